@@ -1,0 +1,83 @@
+# Build settings shared by every target: warnings, sanitizers, ccache, export headers and tests.
+include_guard(GLOBAL)
+include(GenerateExportHeader)
+
+option(HALYARD_WERROR "Treat warnings as errors" OFF)
+set(HALYARD_SANITIZE "" CACHE STRING "Sanitizers to build with (address;undefined or thread)")
+
+find_program(HALYARD_CCACHE ccache)
+if(HALYARD_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${HALYARD_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${HALYARD_CCACHE})
+endif()
+
+add_compile_options(-Wall -Wextra -Wpedantic)
+if(HALYARD_WERROR)
+  add_compile_options(-Werror)
+endif()
+
+if(HALYARD_SANITIZE)
+  list(JOIN HALYARD_SANITIZE "," _halyard_san)
+  add_compile_options(-fsanitize=${_halyard_san} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=${_halyard_san})
+endif()
+
+set(HALYARD_EXPORT_DIR ${CMAKE_BINARY_DIR}/exports)
+
+# A shared library of the communication stack or the runtime: hidden symbols, one export macro
+# (NAME_EXPORT, from <lower/export.h>), headers under include/.
+function(halyard_shared_library target macro_base header_dir)
+  add_library(${target} SHARED ${ARGN})
+  generate_export_header(${target}
+    BASE_NAME ${macro_base}
+    EXPORT_FILE_NAME ${HALYARD_EXPORT_DIR}/${header_dir}/export.h)
+  target_include_directories(${target} PUBLIC
+    ${CMAKE_CURRENT_SOURCE_DIR}/include
+    ${HALYARD_EXPORT_DIR})
+endfunction()
+
+# A GoogleTest executable whose cases become ctest tests with the given label.
+#   halyard_test(name LABEL unit SOURCES a.cpp b.cpp LIBS x y)
+function(halyard_test name)
+  cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_LABEL)
+    set(T_LABEL unit)
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} halyard_test_support GTest::gmock_main)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
+    EXTRA_ARGS --gtest_color=no)
+endfunction()
+
+# The suites of one folder: *_test.cpp become <name> (label unit), *_peer_test.cpp become
+# <name>_peer (label peer: a real peer on loopback or a pty), *_slow_test.cpp <name>_slow.
+function(halyard_test_dir name)
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  file(GLOB _all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  set(_unit "")
+  set(_peer "")
+  set(_slow "")
+  foreach(f IN LISTS _all)
+    if(f MATCHES "_peer_test\\.cpp$")
+      list(APPEND _peer ${f})
+    elseif(f MATCHES "_slow_test\\.cpp$")
+      list(APPEND _slow ${f})
+    else()
+      list(APPEND _unit ${f})
+    endif()
+  endforeach()
+  if(_unit)
+    halyard_test(${name} LABEL unit SOURCES ${_unit} LIBS ${T_LIBS})
+  endif()
+  if(_peer)
+    halyard_test(${name}_peer LABEL peer SOURCES ${_peer} LIBS ${T_LIBS})
+  endif()
+  if(_slow)
+    halyard_test(${name}_slow LABEL slow TIMEOUT 600 SOURCES ${_slow} LIBS ${T_LIBS})
+  endif()
+endfunction()

@@ -1,0 +1,77 @@
+#include <platform/Clock.h>
+#include <platform/Thread.h>
+
+#include <support/ManualClock.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+TEST(PlatformThread, BodySeesItsHandleStoredByTheCreator)
+{
+    // The start gate: the creator's assignment happens before the body runs.
+    std::unique_ptr<Platform::Thread> handle;
+    std::atomic<Platform::ThreadId> seen{0};
+    std::atomic<bool> sawHandle{false};
+    handle = Platform::Thread::Start([&] {
+        sawHandle = handle != nullptr;
+        seen = Platform::CurrentThreadId();
+    });
+    ASSERT_NE(handle, nullptr);
+    EXPECT_TRUE(handle->Join());
+    EXPECT_TRUE(sawHandle.load());
+    EXPECT_EQ(seen.load(), handle->Id());
+    EXPECT_NE(handle->Id(), Platform::CurrentThreadId());
+}
+
+TEST(PlatformThread, TimedJoinReportsARunningThread)
+{
+    std::atomic<bool> release{false};
+    auto thread = Platform::Thread::Start([&] {
+        while (!release) {
+            Platform::SystemClock().SleepMs(1);
+        }
+    });
+    ASSERT_NE(thread, nullptr);
+    EXPECT_FALSE(thread->Join(10));
+    EXPECT_FALSE(thread->HasEnded());
+    release = true;
+    EXPECT_TRUE(thread->Join());
+    EXPECT_TRUE(thread->HasEnded());
+    EXPECT_TRUE(thread->Join());
+}
+
+TEST(PlatformThread, JoiningItselfFails)
+{
+    std::unique_ptr<Platform::Thread> handle;
+    std::atomic<int> result{-1};
+    handle = Platform::Thread::Start([&] { result = handle->Join(0) ? 1 : 0; });
+    ASSERT_NE(handle, nullptr);
+    EXPECT_TRUE(handle->Join());
+    EXPECT_EQ(result.load(), 0);
+}
+
+TEST(PlatformThread, LoweringThePriorityIsAllowed)
+{
+    auto thread = Platform::Thread::Start([] { Platform::SystemClock().SleepMs(20); });
+    ASSERT_NE(thread, nullptr);
+    EXPECT_TRUE(thread->SetPriority(-1));
+    thread->Join();
+}
+
+TEST(PlatformClock, InstalledClockReplacesTheSystemClockUntilRemoved)
+{
+    Halyard::Test::ManualClock fake;
+    {
+        Halyard::Test::ScopedClock scope(fake);
+        fake.SetTickMs(0xFFFFFFF0u);
+        EXPECT_EQ(Platform::Clock().TickMs(), 0xFFFFFFF0u);
+        Platform::Clock().SleepMs(0x20);
+        EXPECT_EQ(Platform::Clock().TickMs(), 0x10u);
+    }
+    EXPECT_EQ(&Platform::Clock(), &Platform::SystemClock());
+}
+
+}  // namespace
