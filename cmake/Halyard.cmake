@@ -81,3 +81,17 @@ function(halyard_test_dir name)
     halyard_test(${name}_slow LABEL slow TIMEOUT 600 SOURCES ${_slow} LIBS ${T_LIBS})
   endif()
 endfunction()
+
+# Adds every direct sub-folder that has a CMakeLists.txt, so that a new library or suite folder
+# needs no edit of its parent.
+function(halyard_add_subdirectories)
+  file(GLOB _children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT _children)
+  foreach(child IN LISTS _children)
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child}
+       AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
