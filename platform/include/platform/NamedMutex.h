@@ -1,0 +1,47 @@
+// A lock shared by the processes of one user under a name.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace Platform {
+
+// An advisory lock on a file in the user's private runtime directory. The lock belongs to this
+// object: a second object of the same name, in this process or another, waits for it. The
+// system drops the lock when the object or its process ends.
+class NamedMutex
+{
+public:
+    static constexpr uint32_t Infinite = 0xFFFFFFFF;
+
+    NamedMutex() = default;
+    ~NamedMutex();
+    NamedMutex(const NamedMutex&) = delete;
+    NamedMutex& operator=(const NamedMutex&) = delete;
+
+    // Opens the lock file of the name, creating it when needed. Returns 0 or an errno value
+    // (ENOTDIR when no private directory can be had, ELOOP when the lock file is a link).
+    int Open(const std::string& name);
+    void Close();
+    bool IsOpen() const { return m_Fd >= 0; }
+
+    bool TryLock();
+    // Waits at most the time (Infinite: as long as needed); false on time-out or when not open.
+    bool Lock(uint32_t timeoutMs);
+    void Unlock();
+    bool IsLocked() const { return m_Locked; }
+
+    // The directory lock files go to: $XDG_RUNTIME_DIR, else /tmp/halyard-<uid> (created), each
+    // only when it is a real directory of this user with mode 0700. Empty when neither is.
+    static std::string LockDirectory();
+    // The file name of a mutex name: the name with every byte outside [A-Za-z0-9._-] written as
+    // "%XX", so no name reaches outside the directory and different names never share a file.
+    // Empty for an empty name or one too long for a file name.
+    static std::string LockFileName(const std::string& name);
+
+private:
+    int m_Fd = -1;
+    bool m_Locked = false;
+};
+
+}  // namespace Platform

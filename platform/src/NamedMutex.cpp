@@ -1,0 +1,199 @@
+#include "platform/NamedMutex.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace Platform {
+namespace {
+
+constexpr size_t MaxFileName = 255;
+
+// Opened without following links, so the checks below are about the directory we then use.
+int OpenPrivateDirectory(const std::string& path)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat info{};
+    if (fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
+        (info.st_mode & 07777) != 0700) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::string FallbackDirectory()
+{
+    return "/tmp/halyard-" + std::to_string(getuid());
+}
+
+int OpenLockDirectory(std::string* path)
+{
+    const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
+    if (runtimeDir != nullptr && runtimeDir[0] == '/') {
+        int fd = OpenPrivateDirectory(runtimeDir);
+        if (fd >= 0) {
+            if (path != nullptr) {
+                *path = runtimeDir;
+            }
+            return fd;
+        }
+    }
+    const std::string fallback = FallbackDirectory();
+    if (mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST) {
+        return -1;
+    }
+    int fd = OpenPrivateDirectory(fallback);
+    if (fd >= 0 && path != nullptr) {
+        *path = fallback;
+    }
+    return fd;
+}
+
+bool IsPlainByte(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+           c == '-';
+}
+
+int Flock(int fd, int operation)
+{
+    int rc;
+    do {
+        rc = flock(fd, operation);
+    } while (rc != 0 && errno == EINTR);
+    return rc;
+}
+
+}  // namespace
+
+NamedMutex::~NamedMutex()
+{
+    Close();
+}
+
+int NamedMutex::Open(const std::string& name)
+{
+    Close();
+    const std::string fileName = LockFileName(name);
+    if (fileName.empty()) {
+        return name.empty() ? EINVAL : ENAMETOOLONG;
+    }
+    int directory = OpenLockDirectory(nullptr);
+    if (directory < 0) {
+        return ENOTDIR;
+    }
+    int fd = openat(directory, fileName.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    int openError = errno;
+    close(directory);
+    if (fd < 0) {
+        return openError;
+    }
+    struct stat info{};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return EINVAL;
+    }
+    m_Fd = fd;
+    return 0;
+}
+
+void NamedMutex::Close()
+{
+    if (m_Fd >= 0) {
+        close(m_Fd);
+    }
+    m_Fd = -1;
+    m_Locked = false;
+}
+
+bool NamedMutex::TryLock()
+{
+    if (m_Fd < 0) {
+        return false;
+    }
+    if (!m_Locked && Flock(m_Fd, LOCK_EX | LOCK_NB) == 0) {
+        m_Locked = true;
+    }
+    return m_Locked;
+}
+
+bool NamedMutex::Lock(uint32_t timeoutMs)
+{
+    if (m_Fd < 0) {
+        return false;
+    }
+    if (TryLock()) {
+        return true;
+    }
+    if (timeoutMs == Infinite) {
+        m_Locked = Flock(m_Fd, LOCK_EX) == 0;
+        return m_Locked;
+    }
+    // flock has no time-out of its own: look again in short steps.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    constexpr auto step = std::chrono::milliseconds(5);
+    for (;;) {
+        auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
+            return TryLock();
+        }
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(step, deadline - now));
+        if (TryLock()) {
+            return true;
+        }
+    }
+}
+
+void NamedMutex::Unlock()
+{
+    if (m_Locked && m_Fd >= 0) {
+        Flock(m_Fd, LOCK_UN);
+    }
+    m_Locked = false;
+}
+
+std::string NamedMutex::LockDirectory()
+{
+    std::string path;
+    int fd = OpenLockDirectory(&path);
+    if (fd < 0) {
+        return {};
+    }
+    close(fd);
+    return path;
+}
+
+std::string NamedMutex::LockFileName(const std::string& name)
+{
+    if (name.empty()) {
+        return {};
+    }
+    static const char hex[] = "0123456789ABCDEF";
+    std::string fileName = "halyard-";
+    for (unsigned char c : name) {
+        if (IsPlainByte(c)) {
+            fileName += static_cast<char>(c);
+        } else {
+            fileName += '%';
+            fileName += hex[c >> 4];
+            fileName += hex[c & 0x0F];
+        }
+    }
+    fileName += ".lock";
+    if (fileName.size() > MaxFileName) {
+        return {};
+    }
+    return fileName;
+}
+
+}  // namespace Platform
