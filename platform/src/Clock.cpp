@@ -31,22 +31,19 @@ public:
 };
 
 SystemClockImpl g_SystemClock;
+std::atomic<ClockAbs*> g_InstalledClock{nullptr};
 
 }  // namespace
 
-// Default visibility on purpose: every shared library that links this layer then resolves to one
-// installed clock, so a test's fake reaches code inside the libraries too.
-__attribute__((visibility("default"))) std::atomic<ClockAbs*> g_HalyardInstalledClock{nullptr};
-
 ClockAbs& Clock()
 {
-    ClockAbs* installed = g_HalyardInstalledClock.load(std::memory_order_acquire);
+    ClockAbs* installed = g_InstalledClock.load(std::memory_order_acquire);
     return installed != nullptr ? *installed : g_SystemClock;
 }
 
 void SetClock(ClockAbs* clock)
 {
-    g_HalyardInstalledClock.store(clock, std::memory_order_release);
+    g_InstalledClock.store(clock, std::memory_order_release);
 }
 
 ClockAbs& SystemClock()

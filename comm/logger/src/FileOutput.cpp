@@ -1,0 +1,54 @@
+#include "FileOutput.h"
+
+#include <stdexcept>
+
+namespace kc::Logger {
+
+FileOutput::FileOutput(const std::string& specification) : m_Specification(specification)
+{
+    const std::string& name = m_Specification.FileName();
+    const std::string& mode = m_Specification.Mode();
+    const int bufferSize = m_Specification.BufferSize();
+
+    m_Stream.reset(std::fopen(name.c_str(), mode.c_str()));
+    if (m_Stream == nullptr) {
+        throw std::runtime_error("Cannot open stream '" + name + "' with mode " + mode);
+    }
+    if (bufferSize == StreamSpecification::FlushEveryLine) {
+        m_FlushEveryLine = true;
+    } else if (bufferSize >= 0) {
+        int result = 0;
+        if (bufferSize == 0) {
+            result = std::setvbuf(m_Stream.get(), nullptr, _IONBF, 0);
+        } else {
+            m_Buffer = std::make_unique<char[]>(static_cast<std::size_t>(bufferSize));
+            result = std::setvbuf(m_Stream.get(), m_Buffer.get(), _IOFBF,
+                                  static_cast<std::size_t>(bufferSize));
+        }
+        if (result != 0) {
+            throw std::runtime_error("setvbuf failed");
+        }
+    }
+    if (!m_Specification.ErrorText().empty()) {
+        Output(m_Specification.ErrorText() + "\n");
+    }
+}
+
+void FileOutput::Close()
+{
+    m_Stream.reset();
+    m_Buffer.reset();
+}
+
+void FileOutput::Output(const std::string& line)
+{
+    if (m_Stream == nullptr) {
+        return;
+    }
+    std::fwrite(line.data(), 1, line.size(), m_Stream.get());
+    if (m_FlushEveryLine) {
+        std::fflush(m_Stream.get());
+    }
+}
+
+} // namespace kc::Logger

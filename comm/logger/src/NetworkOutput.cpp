@@ -1,0 +1,248 @@
+#include "NetworkOutput.h"
+
+#include "logger/Exception.h"
+#include "logger/NetworkSpecification.h"
+
+#include <threadpacer/ThreadPacer.h>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/address.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/write.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <future>
+#include <stdexcept>
+
+namespace kc::Logger {
+
+namespace {
+
+namespace asio = boost::asio;
+using Tcp = asio::ip::tcp;
+using ErrorCode = boost::system::error_code;
+
+// Lines beyond this many queued bytes are dropped: a peer that stops reading must not make the
+// process's memory grow without end.
+constexpr std::size_t MaxQueuedBytes = 1 << 20;
+// How long Close waits for queued lines to leave before it shuts the connection down.
+constexpr std::chrono::milliseconds DrainTimeout{1000};
+
+class NetworkOutput final : public OutputAbs
+{
+public:
+    NetworkOutput(const Tcp::endpoint& peer, const std::string& errorText);
+    ~NetworkOutput() override;
+    NetworkOutput(const NetworkOutput&) = delete;
+    NetworkOutput& operator=(const NetworkOutput&) = delete;
+
+    void Close() override;
+    void Output(const std::string& line) override;
+    // True from creation until Close, whether or not the connect has succeeded.
+    bool IsOpen() const override { return m_Open.load(); }
+
+private:
+    enum class State
+    {
+        Connecting,
+        Connected,
+        Failed,
+        Closed,
+    };
+
+    static unsigned long ThreadEntry(void* self);
+
+    // The members below Enqueue run on the output's thread only.
+    void Enqueue(std::string line);
+    void OnConnected(const ErrorCode& error);
+    void StartWrite();
+    void OnWritten(const ErrorCode& error);
+    void Fail();
+    void BeginClose(std::shared_ptr<std::promise<void>> closed);
+    void FinishClose();
+
+    asio::io_context m_Io;
+    asio::executor_work_guard<asio::io_context::executor_type> m_Work;
+    Tcp::socket m_Socket;
+    std::atomic<bool> m_Open{true};
+    std::atomic<bool> m_Connected{false};
+    void* m_Thread = nullptr;
+
+    State m_State = State::Connecting;
+    std::deque<std::string> m_Queue;
+    std::size_t m_QueuedBytes = 0;
+    bool m_Writing = false;
+    bool m_Closing = false;
+    std::shared_ptr<std::promise<void>> m_Closed;
+};
+
+NetworkOutput::NetworkOutput(const Tcp::endpoint& peer, const std::string& errorText)
+    : m_Work(asio::make_work_guard(m_Io)), m_Socket(m_Io)
+{
+    m_Thread = Tiller::Utility::ThreadPacer::CreateThread(nullptr, 0, &NetworkOutput::ThreadEntry,
+                                                          this, nullptr);
+    if (m_Thread == nullptr) {
+        throw std::runtime_error("Cannot start the network log output's thread");
+    }
+    asio::post(m_Io, [this, peer] {
+        m_Socket.async_connect(peer, [this](const ErrorCode& error) { OnConnected(error); });
+    });
+    if (!errorText.empty()) {
+        Output(errorText + "\n");
+    }
+}
+
+NetworkOutput::~NetworkOutput()
+{
+    Close();
+    m_Work.reset();
+    m_Io.stop();
+    Tiller::Utility::ThreadPacer::WaitForThread(m_Thread, -1);
+    Tiller::Utility::ThreadPacer::CloseHandle(m_Thread);
+}
+
+unsigned long NetworkOutput::ThreadEntry(void* self)
+{
+    static_cast<NetworkOutput*>(self)->m_Io.run();
+    return 0;
+}
+
+void NetworkOutput::Close()
+{
+    if (!m_Open.exchange(false)) {
+        return;
+    }
+    auto closed = std::make_shared<std::promise<void>>();
+    std::future<void> done = closed->get_future();
+    asio::post(m_Io, [this, closed] { BeginClose(closed); });
+    if (done.wait_for(DrainTimeout) != std::future_status::ready) {
+        // The peer does not take the rest: cancelling the pending operation ends the close.
+        asio::post(m_Io, [this] {
+            ErrorCode ignored;
+            m_Socket.close(ignored);
+        });
+        done.wait();
+    }
+}
+
+void NetworkOutput::Output(const std::string& line)
+{
+    if (!m_Open.load()) {
+        return;
+    }
+    asio::post(m_Io, [this, copy = line]() mutable { Enqueue(std::move(copy)); });
+}
+
+void NetworkOutput::Enqueue(std::string line)
+{
+    if (m_Closing || m_State == State::Failed || m_State == State::Closed ||
+        m_QueuedBytes + line.size() > MaxQueuedBytes) {
+        return;
+    }
+    m_QueuedBytes += line.size();
+    m_Queue.push_back(std::move(line));
+    if (m_State == State::Connected && !m_Writing) {
+        StartWrite();
+    }
+}
+
+void NetworkOutput::OnConnected(const ErrorCode& error)
+{
+    if (m_State != State::Connecting) {
+        return;
+    }
+    if (error) {
+        Fail();
+        return;
+    }
+    m_State = State::Connected;
+    m_Connected = true;
+    ErrorCode ignored;
+    m_Socket.set_option(Tcp::no_delay(true), ignored);
+    if (!m_Queue.empty()) {
+        StartWrite();
+    } else if (m_Closing) {
+        FinishClose();
+    }
+}
+
+void NetworkOutput::StartWrite()
+{
+    m_Writing = true;
+    // A deque keeps its elements in place while lines are added behind them.
+    asio::async_write(m_Socket, asio::buffer(m_Queue.front()),
+                      [this](const ErrorCode& error, std::size_t) { OnWritten(error); });
+}
+
+void NetworkOutput::OnWritten(const ErrorCode& error)
+{
+    m_Writing = false;
+    if (error) {
+        Fail();
+        return;
+    }
+    m_QueuedBytes -= m_Queue.front().size();
+    m_Queue.pop_front();
+    if (!m_Queue.empty()) {
+        StartWrite();
+    } else if (m_Closing) {
+        FinishClose();
+    }
+}
+
+void NetworkOutput::Fail()
+{
+    m_State = State::Failed;
+    m_Queue.clear();
+    m_QueuedBytes = 0;
+    if (m_Closing) {
+        FinishClose();
+    }
+}
+
+void NetworkOutput::BeginClose(std::shared_ptr<std::promise<void>> closed)
+{
+    m_Closing = true;
+    m_Closed = std::move(closed);
+    if (m_State != State::Connecting && !m_Writing) {
+        FinishClose();
+    }
+}
+
+void NetworkOutput::FinishClose()
+{
+    ErrorCode ignored;
+    if (m_Connected.exchange(false)) {
+        m_Socket.shutdown(Tcp::socket::shutdown_both, ignored);
+    }
+    m_Socket.close(ignored);
+    m_State = State::Closed;
+    m_Queue.clear();
+    m_QueuedBytes = 0;
+    if (m_Closed) {
+        m_Closed->set_value();
+        m_Closed.reset();
+    }
+}
+
+} // namespace
+
+std::unique_ptr<OutputAbs> MakeNetworkOutput(const std::string& networkSpecification)
+{
+    const NetworkSpecification specification(networkSpecification);
+    ErrorCode error;
+    const asio::ip::address address = asio::ip::make_address(specification.Host(), error);
+    if (error) {
+        throw Exception("Network specification '" + networkSpecification + "' invalid: host '" +
+                        specification.Host() + "' is not a numeric IP address");
+    }
+    return std::make_unique<NetworkOutput>(Tcp::endpoint(address, specification.Port()),
+                                           specification.ErrorText());
+}
+
+} // namespace kc::Logger

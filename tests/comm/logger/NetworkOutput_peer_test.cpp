@@ -1,0 +1,281 @@
+#include <logger/Logger.h>
+#include <logger/OutputPolicy.h>
+
+#include <support/LogCapture.h>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Halyard::Test::LogCapture;
+using kc::Logger::OutputPolicy::Dynamic;
+namespace Log = kc::Logger::Log;
+
+// A loopback listener that takes one connection and reads what arrives on it.
+class Listener
+{
+public:
+    // Port 0 picks a free port.
+    explicit Listener(int family = AF_INET, uint16_t port = 0)
+    {
+        m_Listen = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (m_Listen < 0) {
+            return;
+        }
+        const int on = 1;
+        ::setsockopt(m_Listen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_storage address{};
+        socklen_t length = 0;
+        if (family == AF_INET) {
+            auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
+            v4->sin_family = AF_INET;
+            v4->sin_port = htons(port);
+            v4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            length = sizeof *v4;
+        } else {
+            auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
+            v6->sin6_family = AF_INET6;
+            v6->sin6_port = htons(port);
+            v6->sin6_addr = in6addr_loopback;
+            length = sizeof *v6;
+        }
+        if (::bind(m_Listen, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(m_Listen, 4) != 0 ||
+            ::getsockname(m_Listen, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            ::close(m_Listen);
+            m_Listen = -1;
+            return;
+        }
+        m_Port = ntohs(family == AF_INET ? reinterpret_cast<sockaddr_in*>(&address)->sin_port
+                                         : reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
+    }
+    ~Listener()
+    {
+        if (m_Peer >= 0) {
+            ::close(m_Peer);
+        }
+        if (m_Listen >= 0) {
+            ::close(m_Listen);
+        }
+    }
+
+    bool Ok() const { return m_Listen >= 0; }
+    uint16_t Port() const { return m_Port; }
+
+    bool Accept(int timeoutMs = 10000)
+    {
+        pollfd wanted{m_Listen, POLLIN, 0};
+        if (::poll(&wanted, 1, timeoutMs) != 1) {
+            return false;
+        }
+        m_Peer = ::accept4(m_Listen, nullptr, nullptr, SOCK_CLOEXEC);
+        return m_Peer >= 0;
+    }
+
+    // Reads until the text holds count line ends, the peer closes, or nothing comes for a while.
+    std::string ReadLines(std::size_t count, int timeoutMs = 10000)
+    {
+        while (static_cast<std::size_t>(std::count(m_Text.begin(), m_Text.end(), '\n')) < count) {
+            if (!ReadSome(timeoutMs)) {
+                break;
+            }
+        }
+        return m_Text;
+    }
+
+    // True when the peer has closed its side (after everything it sent was read).
+    bool ReadsEndOfStream(int timeoutMs = 10000)
+    {
+        while (ReadSome(timeoutMs)) {
+        }
+        return m_Closed;
+    }
+
+private:
+    bool ReadSome(int timeoutMs)
+    {
+        pollfd wanted{m_Peer, POLLIN, 0};
+        if (::poll(&wanted, 1, timeoutMs) != 1) {
+            return false;
+        }
+        char buffer[4096];
+        const ssize_t got = ::recv(m_Peer, buffer, sizeof buffer, 0);
+        if (got <= 0) {
+            m_Closed = true;
+            return false;
+        }
+        m_Text.append(buffer, static_cast<std::size_t>(got));
+        return true;
+    }
+
+    int m_Listen = -1;
+    int m_Peer = -1;
+    uint16_t m_Port = 0;
+    std::string m_Text;
+    bool m_Closed = false;
+};
+
+class NetworkOutput : public ::testing::Test
+{
+protected:
+    LogCapture reset; // returns the logger to its load state around the test
+};
+
+TEST_F(NetworkOutput, DeliversWholeLinesInOrderFromManyThreads)
+{
+    Listener listener;
+    ASSERT_TRUE(listener.Ok());
+    ASSERT_TRUE(Dynamic::Set("tcp://127.0.0.1:" + std::to_string(listener.Port())));
+    EXPECT_TRUE(Dynamic::IsOpen());
+
+    // Logged before the connection is taken: waits in the queue.
+    KC_LOG(Log::Info, "Net") << "first\n";
+    ASSERT_TRUE(listener.Accept());
+
+    constexpr int Threads = 8;
+    constexpr int LinesPerThread = 300;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < Threads; ++t) {
+        writers.emplace_back([t] {
+            for (int i = 0; i < LinesPerThread; ++i) {
+                KC_LOG(Log::Info, "Net") << "thread " << t << " line " << i << ' '
+                                         << std::string(100, static_cast<char>('a' + t)) << '\n';
+            }
+        });
+    }
+    for (auto& writer : writers) {
+        writer.join();
+    }
+    const std::string text = listener.ReadLines(1 + Threads * LinesPerThread);
+
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(1 + Threads * LinesPerThread));
+    EXPECT_EQ(Halyard::Test::AfterTimePrefix(lines[0]), "Info[Net]: first");
+    std::vector<int> next(Threads, 0);
+    for (std::size_t n = 1; n < lines.size(); ++n) {
+        const auto text = Halyard::Test::AfterTimePrefix(lines[n]);
+        ASSERT_TRUE(text) << lines[n];
+        int t = -1;
+        int i = -1;
+        char fill[128] = {};
+        ASSERT_EQ(std::sscanf(text->c_str(), "Info[Net]: thread %d line %d %127s", &t, &i, fill), 3)
+            << lines[n];
+        ASSERT_TRUE(t >= 0 && t < Threads) << lines[n];
+        EXPECT_EQ(i, next[t]++);
+        EXPECT_EQ(std::string(fill), std::string(100, static_cast<char>('a' + t)));
+    }
+
+    Dynamic::Close();
+    EXPECT_FALSE(Dynamic::IsOpen());
+    EXPECT_TRUE(listener.ReadsEndOfStream());
+}
+
+TEST_F(NetworkOutput, CloseSendsWhatIsStillQueued)
+{
+    Listener listener;
+    ASSERT_TRUE(listener.Ok());
+    ASSERT_TRUE(Dynamic::Set("tcp://127.0.0.1:" + std::to_string(listener.Port())));
+    for (int i = 0; i < 50; ++i) {
+        Dynamic::Output("line " + std::to_string(i) + "\n");
+    }
+    std::thread closer([] { Dynamic::Close(); });
+    ASSERT_TRUE(listener.Accept());
+    closer.join();
+    EXPECT_TRUE(listener.ReadsEndOfStream());
+    EXPECT_EQ(listener.ReadLines(50).substr(0, 7), "line 0\n");
+    EXPECT_NE(listener.ReadLines(50).find("line 49\n"), std::string::npos);
+}
+
+TEST_F(NetworkOutput, TooManyFieldsAreReportedAsTheFirstLine)
+{
+    Listener listener;
+    ASSERT_TRUE(listener.Ok());
+    const std::string specification = "127.0.0.1:" + std::to_string(listener.Port()) + ":extra";
+    ASSERT_TRUE(Dynamic::Set("tcp://" + specification));
+    Dynamic::Output("after\n");
+    ASSERT_TRUE(listener.Accept());
+    EXPECT_EQ(listener.ReadLines(2), "Network specification '" + specification +
+                                         "' invalid: too many parameters\nafter\n");
+}
+
+TEST_F(NetworkOutput, BracketedIpv6Address)
+{
+    Listener listener(AF_INET6);
+    if (!listener.Ok()) {
+        GTEST_SKIP() << "no IPv6 loopback here";
+    }
+    ASSERT_TRUE(Dynamic::Set("tcp://[::1]:" + std::to_string(listener.Port())));
+    Dynamic::Output("over v6\n");
+    ASSERT_TRUE(listener.Accept());
+    EXPECT_EQ(listener.ReadLines(1), "over v6\n");
+}
+
+TEST_F(NetworkOutput, DefaultPortIs34223)
+{
+    Listener listener(AF_INET, 34223);
+    if (!listener.Ok()) {
+        GTEST_SKIP() << "port 34223 is taken";
+    }
+    ASSERT_TRUE(Dynamic::Set("tcp://127.0.0.1"));
+    Dynamic::Output("default port\n");
+    ASSERT_TRUE(listener.Accept());
+    EXPECT_EQ(listener.ReadLines(1), "default port\n");
+}
+
+TEST_F(NetworkOutput, RefusedConnectLosesLinesQuietly)
+{
+    uint16_t closedPort = 0;
+    {
+        Listener gone; // a port that was free a moment ago and has no listener now
+        ASSERT_TRUE(gone.Ok());
+        closedPort = gone.Port();
+    }
+    ASSERT_TRUE(Dynamic::Set("tcp://127.0.0.1:" + std::to_string(closedPort)));
+    EXPECT_TRUE(Dynamic::IsOpen());
+    for (int i = 0; i < 100; ++i) {
+        KC_LOG(Log::Error, "Net") << "lost " << i << '\n';
+    }
+    Dynamic::Close();
+    EXPECT_FALSE(Dynamic::IsOpen());
+
+    // A replacement output works as before.
+    Listener listener;
+    ASSERT_TRUE(listener.Ok());
+    ASSERT_TRUE(Dynamic::Set("tcp://127.0.0.1:" + std::to_string(listener.Port())));
+    Dynamic::Output("again\n");
+    ASSERT_TRUE(listener.Accept());
+    EXPECT_EQ(listener.ReadLines(1), "again\n");
+}
+
+TEST_F(NetworkOutput, ReplacingTheOutputEndsTheConnection)
+{
+    Listener listener;
+    ASSERT_TRUE(listener.Ok());
+    ASSERT_TRUE(Dynamic::Set("tcp://127.0.0.1:" + std::to_string(listener.Port())));
+    ASSERT_TRUE(listener.Accept());
+    Dynamic::Output("before\n");
+    EXPECT_EQ(listener.ReadLines(1), "before\n");
+    ASSERT_TRUE(reset.Open());
+    Dynamic::Output("in the file\n");
+    EXPECT_TRUE(listener.ReadsEndOfStream());
+    EXPECT_EQ(reset.Text(), "in the file\n");
+}
+
+} // namespace
