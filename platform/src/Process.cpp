@@ -1,5 +1,8 @@
 #include "platform/Process.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include <dirent.h>
 #include <poll.h>
 #include <signal.h>
@@ -276,6 +279,13 @@ bool SignalProcess(ProcessId pid, StopSignal signal)
 ProcessId CurrentProcessId()
 {
     return getpid();
+}
+
+std::string CurrentExecutablePath()
+{
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : program.string();
 }
 
 uint32_t CurrentUserId()

@@ -48,6 +48,8 @@ bool SignalProcess(ProcessId pid, StopSignal signal);
 
 ProcessId CurrentProcessId();
 uint32_t CurrentUserId();
+// Absolute path of the running program; empty when the system does not tell.
+std::string CurrentExecutablePath();
 
 struct ProcessEntry
 {

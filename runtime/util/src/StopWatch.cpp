@@ -35,4 +35,12 @@ double StopWatch::AccumulatedMs() const
     return static_cast<double>(m_Accumulated) / static_cast<double>(m_Frequency) * 1000.0;
 }
 
+double StopWatch::LastMs() const
+{
+    if (m_Frequency == 0) {
+        return -1.0;
+    }
+    return static_cast<double>(m_Stop - m_Start) / static_cast<double>(m_Frequency) * 1000.0;
+}
+
 }  // namespace Tiller::Utility

@@ -17,6 +17,8 @@ public:
     double ElapsedMs() const;
     // Milliseconds summed over all Start/Stop pairs.
     double AccumulatedMs() const;
+    // Milliseconds between the last Start and the last Stop; -1 without a frequency.
+    double LastMs() const;
 
 private:
     int64_t m_Start;

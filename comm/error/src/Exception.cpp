@@ -1,0 +1,7 @@
+#include "error/Exception.h"
+
+namespace kc::Error {
+
+Exception::~Exception() = default;
+
+} // namespace kc::Error

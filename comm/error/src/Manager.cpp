@@ -1,0 +1,108 @@
+#include "error/Manager.h"
+
+#include "error/MessageAbs.h"
+#include "error/ObserverAbs.h"
+#include "error/UnresolvableError.h"
+
+#include <util/Mutex.h>
+
+#include <algorithm>
+
+namespace kc::Error {
+
+namespace detail {
+
+Manager::Manager() : m_Language(Language::Default) {}
+
+Manager::~Manager() = default;
+
+int Manager::Add(const MessagePtr& message)
+{
+    if (!message) {
+        return NoECN;
+    }
+    const int ecn = m_LastECN.Next();
+    message->SetECN(ecn);
+    m_Store.Put(message);
+    return ecn;
+}
+
+Manager::MessagePtr Manager::GetErrorMessage(int ecn) const
+{
+    MessagePtr message = m_Store.Find(ecn);
+    return message ? message : std::make_shared<ErrorMsg_E_UNRESOLVABLE_ERRROR__Class>();
+}
+
+Manager::MessagePtr Manager::GetAndPopErrorMessage(int ecn)
+{
+    MessagePtr message = m_Store.Pop(ecn);
+    return message ? message : std::make_shared<ErrorMsg_E_UNRESOLVABLE_ERRROR__Class>();
+}
+
+Manager::MessagePtr Manager::GetLastErrorMessage() const
+{
+    return m_Store.Newest();
+}
+
+Manager::MessagePtr Manager::GetAndPopLastErrorMessage()
+{
+    return m_Store.PopNewest();
+}
+
+void Manager::Publish(int ecn)
+{
+    const MessagePtr message = GetAndPopErrorMessage(ecn);
+    ReadLockGuard lock(m_ObserverLock);
+    for (const ObserverPtr& observer : m_Observers) {
+        observer->Notify(message);
+    }
+}
+
+void Manager::RegisterObserver(const ObserverPtr& observer)
+{
+    if (!observer) {
+        return;
+    }
+    WriteLockGuard lock(m_ObserverLock);
+    m_Observers.push_back(observer);
+}
+
+void Manager::UnregisterObserver(const ObserverPtr& observer)
+{
+    WriteLockGuard lock(m_ObserverLock);
+    std::erase(m_Observers, observer);
+}
+
+void Manager::UnregisterAllErrorObservers()
+{
+    WriteLockGuard lock(m_ObserverLock);
+    m_Observers.clear();
+}
+
+} // namespace detail
+
+std::atomic<detail::Manager*> Manager::Instance_{nullptr};
+Tiller::Utility::Mutex Manager::m_Mutex;
+
+detail::Manager& Manager::Instance()
+{
+    detail::Manager* instance = Instance_.load(std::memory_order_acquire);
+    if (instance == nullptr) {
+        Tiller::Utility::ScopedCriticalSection lock(m_Mutex);
+        instance = Instance_.load(std::memory_order_relaxed);
+        if (instance == nullptr) {
+            instance = new detail::Manager();
+            Instance_.store(instance, std::memory_order_release);
+        }
+    }
+    return *instance;
+}
+
+void Manager::Destroy()
+{
+    Tiller::Utility::ScopedCriticalSection lock(m_Mutex);
+    detail::Manager* instance = Instance_.exchange(nullptr, std::memory_order_acq_rel);
+    delete instance;
+}
+
+} // namespace kc::Error
