@@ -55,7 +55,7 @@ ThreadId CurrentThreadId()
     return static_cast<ThreadId>(syscall(SYS_gettid));
 }
 
-std::unique_ptr<Thread> Thread::Start(std::function<void()> body, size_t stackSize)
+std::unique_ptr<Thread> Thread::Start(std::function<void()> body, size_t stackSize, Gate gate)
 {
     auto state = std::make_shared<State>();
     state->body = std::move(body);
@@ -79,12 +79,19 @@ std::unique_ptr<Thread> Thread::Start(std::function<void()> body, size_t stackSi
         state->cond.wait(lock, [&] { return state->id != 0; });
     }
     std::unique_ptr<Thread> thread(new Thread(state));
-    {
-        std::lock_guard lock(state->mutex);
-        state->gateOpen = true;
+    if (gate == Gate::Open) {
+        thread->OpenGate();
     }
-    state->cond.notify_all();
     return thread;
+}
+
+void Thread::OpenGate()
+{
+    {
+        std::lock_guard lock(m_State->mutex);
+        m_State->gateOpen = true;
+    }
+    m_State->cond.notify_all();
 }
 
 Thread::Thread(std::shared_ptr<State> state) : m_State(std::move(state)) {}

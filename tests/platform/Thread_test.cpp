@@ -9,17 +9,22 @@
 
 namespace {
 
-TEST(PlatformThread, BodySeesItsHandleStoredByTheCreator)
+TEST(PlatformThread, ClosedGateHoldsTheBodyUntilTheCreatorOpensIt)
 {
-    // The start gate: the creator's assignment happens before the body runs.
     std::unique_ptr<Platform::Thread> handle;
     std::atomic<Platform::ThreadId> seen{0};
     std::atomic<bool> sawHandle{false};
-    handle = Platform::Thread::Start([&] {
-        sawHandle = handle != nullptr;
-        seen = Platform::CurrentThreadId();
-    });
+    handle = Platform::Thread::Start(
+        [&] {
+            sawHandle = handle != nullptr;
+            seen = Platform::CurrentThreadId();
+        },
+        0, Platform::Thread::Gate::Closed);
     ASSERT_NE(handle, nullptr);
+    EXPECT_NE(handle->Id(), 0u);
+    EXPECT_FALSE(handle->Join(20));
+    EXPECT_EQ(seen.load(), 0u);
+    handle->OpenGate();
     EXPECT_TRUE(handle->Join());
     EXPECT_TRUE(sawHandle.load());
     EXPECT_EQ(seen.load(), handle->Id());
@@ -47,8 +52,10 @@ TEST(PlatformThread, JoiningItselfFails)
 {
     std::unique_ptr<Platform::Thread> handle;
     std::atomic<int> result{-1};
-    handle = Platform::Thread::Start([&] { result = handle->Join(0) ? 1 : 0; });
+    handle = Platform::Thread::Start([&] { result = handle->Join(0) ? 1 : 0; }, 0,
+                                     Platform::Thread::Gate::Closed);
     ASSERT_NE(handle, nullptr);
+    handle->OpenGate();
     EXPECT_TRUE(handle->Join());
     EXPECT_EQ(result.load(), 0);
 }

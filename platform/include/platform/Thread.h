@@ -17,14 +17,24 @@ ThreadId CurrentThreadId();
 // of one thread. Raising it needs privileges; false when the system refuses.
 bool SetThreadPriority(ThreadId id, int priority);
 
-// A running (or ended) thread. The body starts only after Start has returned, so a creator can
-// store the handle before the thread can look for it. Destroying a handle whose thread was not
-// joined lets the thread run on by itself.
+// A running (or ended) thread. Destroying a handle whose thread was not joined lets the thread
+// run on by itself.
 class Thread
 {
 public:
-    // Null when the system cannot create the thread. stackSize 0 uses the default.
-    static std::unique_ptr<Thread> Start(std::function<void()> body, size_t stackSize = 0);
+    enum class Gate
+    {
+        Open,    // the body runs at once
+        Closed,  // the body waits for OpenGate, so the creator can store the handle first
+    };
+
+    // Null when the system cannot create the thread. stackSize 0 uses the default. Id() is
+    // valid on return in both gate modes.
+    static std::unique_ptr<Thread> Start(std::function<void()> body, size_t stackSize = 0,
+                                         Gate gate = Gate::Open);
+
+    // Lets a thread started with a closed gate run its body; harmless when open.
+    void OpenGate();
 
     ~Thread();
     Thread(const Thread&) = delete;

@@ -33,14 +33,18 @@ bool ThreadBase::Start()
         m_ThreadId = static_cast<uint32_t>(id);
         return m_Handle != nullptr;
     }
-    auto thread = Platform::Thread::Start([this] { ThreadEntry(this); });
+    // The body waits until the handle is stored, so it always sees the object running.
+    auto thread = Platform::Thread::Start([this] { ThreadEntry(this); }, 0,
+                                          Platform::Thread::Gate::Closed);
     if (!thread) {
         return false;
     }
     m_ThreadId = thread->Id();
     // A refused priority (raising it needs privileges) leaves the thread at the normal one.
     thread->SetPriority(m_Priority);
-    m_Handle = thread.release();
+    auto* started = thread.release();
+    m_Handle = started;
+    started->OpenGate();
     return true;
 }
 
