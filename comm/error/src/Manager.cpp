@@ -1,5 +1,7 @@
 #include "error/Manager.h"
 
+#include <util/LazyInstance.h>
+
 #include "error/MessageAbs.h"
 #include "error/ObserverAbs.h"
 #include "error/UnresolvableError.h"
@@ -81,28 +83,18 @@ void Manager::UnregisterAllErrorObservers()
 
 } // namespace detail
 
-std::atomic<detail::Manager*> Manager::Instance_{nullptr};
-Tiller::Utility::Mutex Manager::m_Mutex;
+namespace {
+Tiller::Utility::LazyInstance<detail::Manager> g_Instance;
+} // namespace
 
 detail::Manager& Manager::Instance()
 {
-    detail::Manager* instance = Instance_.load(std::memory_order_acquire);
-    if (instance == nullptr) {
-        Tiller::Utility::ScopedCriticalSection lock(m_Mutex);
-        instance = Instance_.load(std::memory_order_relaxed);
-        if (instance == nullptr) {
-            instance = new detail::Manager();
-            Instance_.store(instance, std::memory_order_release);
-        }
-    }
-    return *instance;
+    return g_Instance.Get();
 }
 
 void Manager::Destroy()
 {
-    Tiller::Utility::ScopedCriticalSection lock(m_Mutex);
-    detail::Manager* instance = Instance_.exchange(nullptr, std::memory_order_acq_rel);
-    delete instance;
+    g_Instance.Destroy();
 }
 
 } // namespace kc::Error

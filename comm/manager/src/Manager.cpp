@@ -1,5 +1,7 @@
 #include "manager/Manager.h"
 
+#include <util/LazyInstance.h>
+
 #include "ManagerImpl.h"
 
 #include <error/Manager.h>
@@ -67,27 +69,18 @@ void Manager::FreeLibrariesOnDestruction(bool free)
 
 } // namespace detail
 
-std::atomic<detail::Manager*> Manager::Instance_{nullptr};
-Tiller::Utility::Mutex Manager::m_Mutex;
+namespace {
+Tiller::Utility::LazyInstance<detail::Manager> g_Instance;
+} // namespace
 
 detail::Manager& Manager::Instance()
 {
-    detail::Manager* instance = Instance_.load(std::memory_order_acquire);
-    if (instance == nullptr) {
-        Tiller::Utility::ScopedCriticalSection lock(m_Mutex);
-        instance = Instance_.load(std::memory_order_relaxed);
-        if (instance == nullptr) {
-            instance = new detail::Manager();
-            Instance_.store(instance, std::memory_order_release);
-        }
-    }
-    return *instance;
+    return g_Instance.Get();
 }
 
 void Manager::Destroy()
 {
-    Tiller::Utility::ScopedCriticalSection lock(m_Mutex);
-    delete Instance_.exchange(nullptr, std::memory_order_acq_rel);
+    g_Instance.Destroy();
 }
 
 } // namespace kc

@@ -11,10 +11,6 @@
 #include <memory>
 #include <vector>
 
-namespace Tiller::Utility {
-class Mutex;
-}
-
 namespace kc::Error {
 
 class MessageAbs;
@@ -74,10 +70,6 @@ public:
     // Drops the manager with its messages and observers; a later Instance makes a new one. Must
     // not run while other threads use the manager. Harmless when there is none.
     static void Destroy();
-
-private:
-    static std::atomic<detail::Manager*> Instance_;
-    static Tiller::Utility::Mutex m_Mutex;
 };
 
 } // namespace kc::Error

@@ -69,10 +69,6 @@ public:
     static detail::Manager& Instance();
     // Destroys the manager, and with it the error manager; harmless when there is none.
     static void Destroy();
-
-private:
-    static std::atomic<detail::Manager*> Instance_;
-    static Tiller::Utility::Mutex m_Mutex;
 };
 
 } // namespace kc
