@@ -2,7 +2,7 @@
 #pragma once
 
 #include <linkpatchbay/ConfigFile.h>
-#include <linkpatchbay/TagAddressLess.h>
+#include <manager/CoreTypes.h>
 #include <linkpatchbay/export.h>
 
 #include <manager/PropertyBag.h>

@@ -3,6 +3,7 @@
 
 #include <manager/PropertyBag.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,7 +31,10 @@ using ConnectionProperties = kc::Utility::PropertyBag<std::string, std::less<std
 
 namespace TagAddress::detail {
 // Orders the driver's constant key texts byte by byte.
-struct Less;
+struct Less
+{
+    bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
+};
 } // namespace TagAddress::detail
 
 // The address of one tag: the driver's constant key texts to typed values.

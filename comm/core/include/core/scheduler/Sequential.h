@@ -1,0 +1,412 @@
+// The sequential scheduler of one communication: tag registry, subscriptions, request
+// processing and the cyclic lists, all used on the scheduler thread only.
+#pragma once
+
+#include <core/EfficiencyLogger.h>
+#include <core/IOMode.h>
+#include <core/scheduler/CyclicList.h>
+#include <core/scheduler/Diagnostics.h>
+#include <core/scheduler/ErrorMessages.h>
+#include <core/scheduler/TagHistory.h>
+#include <core/tag/DirectTag.h>
+#include <core/value/ProxyList.h>
+
+#include <error/Manager.h>
+#include <error/Proxy.h>
+#include <manager/CoreTypes.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kc::Scheduler {
+
+// Policies bundles:
+//   Address: the tag address type (see core/tag/RegistrationBlocks.h) with a static
+//     Print(std::ostream&, const Address&).
+//   Client: the protocol client, called on the scheduler thread:
+//     int Read(const TagRecord&), int Write(const TagRecord&): 0, or the handle of an error
+//       message stored in the error manager;
+//     void UpdateCommunicationState(int served, int failed, int handle): counts the values and
+//       sets the communication-state tag (true for handle 0).
+template <class Policies> class Sequential
+{
+public:
+    using Address = typename Policies::Address;
+    using Client = typename Policies::Client;
+    using ValueList = kc::Core::Value::DefaultProxyList;
+    using TagRecord = kc::Adapter::Direct::Tag<Address, std::shared_ptr<ValueList>>;
+    using Container = kc::Core::detail::TagContainer<TagRecord>;
+    using Completion = kc::Core::Completion;
+    using DataList = kc::Core::DataList;
+
+    // Starts inactive: requests fail and no cyclic work is done until SetActive(true).
+    Sequential(std::shared_ptr<Client> client, const kc::Error::Proxy& errorProxy)
+        : m_Client(std::move(client)), m_ErrorProxy(&errorProxy), m_History(errorProxy)
+    {}
+    virtual ~Sequential() = default;
+    Sequential(const Sequential&) = delete;
+    Sequential& operator=(const Sequential&) = delete;
+
+    // --- registry and subscriptions ---
+
+    // One entry per data object of each record; an object registered before keeps its record.
+    void RegisterTags(const Container& tags)
+    {
+        for (const auto& tag : tags) {
+            if (!tag.GetValue()) {
+                continue;
+            }
+            for (const auto& entry : tag.GetValue()->GetEntries()) {
+                if (entry.second) {
+                    m_Registry.try_emplace(entry.second->GetData(), tag);
+                }
+            }
+        }
+        for (const auto& tag : tags) {
+            Diagnostics::LogRegisteredTag(m_Name, tag);
+        }
+    }
+
+    void SetName(const std::string& name) { m_Name = name; }
+    const std::string& GetName() const { return m_Name; }
+
+    // Appends the records of the registered objects, in list order, duplicates included.
+    void LookUpTags(const DataList& list, std::vector<TagRecord>& out) const
+    {
+        for (auto* data : list) {
+            if (auto found = m_Registry.find(data); found != m_Registry.end()) {
+                out.push_back(found->second);
+            }
+        }
+    }
+    DataList FindUnregistered(const DataList& list) const
+    {
+        DataList missing;
+        for (auto* data : list) {
+            if (m_Registry.count(data) == 0) {
+                missing.push_back(data);
+            }
+        }
+        return missing;
+    }
+    std::optional<TagRecord> FindTag(DataModel::DataAbs* data) const
+    {
+        auto found = m_Registry.find(data);
+        return found != m_Registry.end() ? std::optional<TagRecord>(found->second) : std::nullopt;
+    }
+
+    bool Subscribe(const DataList& list, const Completion& completion)
+    {
+        m_Requested.insert(m_Requested.end(), list.begin(), list.end());
+        return Finish(Resolve(), completion);
+    }
+
+    bool Unsubscribe(const DataList& list, const Completion& completion)
+    {
+        const int unsubscribeError = RemoveRequested(list);
+        const int resolveError = Resolve();
+        return Finish(unsubscribeError != 0 ? unsubscribeError : resolveError, completion);
+    }
+
+    bool ChangeSubscription(const DataList& subscribe, const DataList& unsubscribe,
+                            const Completion& completion)
+    {
+        const int unsubscribeError = RemoveRequested(unsubscribe);
+        m_Requested.insert(m_Requested.end(), subscribe.begin(), subscribe.end());
+        const int resolveError = Resolve();
+        return Finish(unsubscribeError != 0 ? unsubscribeError : resolveError, completion);
+    }
+
+    // Stops all cyclic work; the requested objects stay for the next resolution.
+    void UnsubscribeAll()
+    {
+        m_Subscribed.clear();
+        m_CyclicRead.Update(m_Subscribed);
+        m_CyclicWrite.Update(m_Subscribed);
+    }
+
+    const std::vector<TagRecord>& GetSubscribedTags() const { return m_Subscribed; }
+    const DataList& GetRequestedObjects() const { return m_Requested; }
+
+    // --- requests ---
+
+    // Reads each listed tag once; the first failing tag ends the request.
+    bool Read(const DataList& list, const Completion& completion)
+    {
+        kc::Core::EfficiencyLogger::ReadMeasurement measurement(static_cast<unsigned>(list.size()));
+        if (!m_Active) {
+            return Complete(completion, false);
+        }
+        m_ReadScratch.clear();
+        LookUpTags(list, m_ReadScratch);
+        if (m_ReadScratch.size() != list.size()) {
+            m_ErrorProxy->Publish(RaiseError<ErrorMsg_E_READ_NONREGISTERD_TAG__Class>());
+            return Complete(completion, false);
+        }
+        kc::Adapter::Direct::SortUniqueByIdentity(m_ReadScratch);
+        KeepReadable(m_ReadScratch);
+        m_ReadCursor = 0;
+        return Complete(completion, ReadEach(m_ReadScratch, m_ReadCursor));
+    }
+
+    // Every registry entry once per data object, without reduction by identity.
+    bool ReadAllRegisteredTags(const Completion& completion)
+    {
+        kc::Core::EfficiencyLogger::ScopeMeasurement measurement("ReadAllRegisteredTags");
+        if (!m_Active) {
+            return Complete(completion, false);
+        }
+        std::vector<TagRecord> all;
+        all.reserve(m_Registry.size());
+        for (const auto& entry : m_Registry) {
+            all.push_back(entry.second);
+        }
+        KeepReadable(all);
+        std::size_t cursor = 0;
+        return Complete(completion, ReadEach(all, cursor));
+    }
+
+    // Writes each listed tag once; true only when every tag succeeded.
+    bool Write(const DataList& list, const Completion& completion)
+    {
+        kc::Core::EfficiencyLogger::IOMeasurement measurement("Write",
+                                                              static_cast<unsigned>(list.size()));
+        if (!m_Active) {
+            return Complete(completion, false);
+        }
+        std::vector<TagRecord> tags;
+        LookUpTags(list, tags);
+        if (tags.size() != list.size()) {
+            m_ErrorProxy->Publish(RaiseError<ErrorMsg_E_WRITE_NONREGISTERD_TAG__Class>());
+            Diagnostics::LogUnregisteredWrite(FindUnregistered(list));
+            return Complete(completion, false);
+        }
+        kc::Adapter::Direct::SortUniqueByIdentity(tags);
+        return Complete(completion, WriteRequestTags(tags));
+    }
+
+    std::optional<kc::Core::IO::Mode> GetIOMode(DataModel::DataAbs* data) const
+    {
+        auto tag = FindTag(data);
+        if (!tag) {
+            return std::nullopt;
+        }
+        return static_cast<kc::Core::IO::Mode>(tag->GetIOMode());
+    }
+
+    // --- state ---
+
+    void SetActive(bool active) { m_Active = active; }
+    bool IsActive() const { return m_Active; }
+    void SetTagHistoryRefreshTime(uint32_t ms) { m_History.SetRefreshTime(ms); }
+    TagHistory<TagRecord>& History() { return m_History; }
+
+    // --- cyclic work ---
+
+    bool IsPollPending() const { return m_Active && m_CyclicRead.HasEntries(); }
+    bool IsCyclicWritePending() const { return m_Active && m_CyclicWrite.HasEntries(); }
+    // One entry of each list; served tells whether a tag went to the client.
+    bool ProcessNextCyclicWrite(bool* served = nullptr)
+    {
+        return m_CyclicWrite.ProcessNext(
+            [this](const TagRecord& tag) { return CyclicWriteTag(tag); }, served);
+    }
+    bool ProcessNextPoll(bool* served = nullptr)
+    {
+        return m_CyclicRead.ProcessNext([this](const TagRecord& tag) { return ReadTag(tag); },
+                                        served);
+    }
+    // Milliseconds until either list can serve a tag; NeverDue without cyclic work.
+    uint32_t TimeUntilCyclicDue() const
+    {
+        uint32_t due = CyclicList<TagRecord>::NeverDue;
+        if (IsCyclicWritePending()) {
+            due = std::min(due, m_CyclicWrite.TimeUntilDue());
+        }
+        if (IsPollPending()) {
+            due = std::min(due, m_CyclicRead.TimeUntilDue());
+        }
+        return due;
+    }
+    const CyclicList<TagRecord>& CyclicReadList() const { return m_CyclicRead; }
+    const CyclicList<TagRecord>& CyclicWriteList() const { return m_CyclicWrite; }
+
+private:
+    static bool Complete(const Completion& completion, bool result)
+    {
+        if (completion) {
+            completion(result);
+        }
+        return result;
+    }
+
+    // Common last step of the subscription changes: 0, or the handle of the error it raised.
+    int Resolve()
+    {
+        m_Subscribed.clear();
+        std::sort(m_Requested.begin(), m_Requested.end(), std::less<DataModel::DataAbs*>());
+        m_Requested.erase(std::unique(m_Requested.begin(), m_Requested.end()), m_Requested.end());
+        m_Subscribed.reserve(m_Requested.size());
+        LookUpTags(m_Requested, m_Subscribed);
+        if (m_Subscribed.size() == m_Requested.size()) {
+            kc::Adapter::Direct::SortUniqueByIdentity(m_Subscribed);
+            return 0;
+        }
+        const int handle = RaiseError<ErrorMsg_E_SUBSCRIBE_NONREGISTERD_TAG__Class>();
+        Diagnostics::LogRegistryError(handle, FindUnregistered(m_Requested));
+        return handle;
+    }
+
+    // Removes every occurrence of each object; objects never requested raise one error.
+    int RemoveRequested(const DataList& list)
+    {
+        DataList missing;
+        for (auto* data : list) {
+            auto kept = std::remove(m_Requested.begin(), m_Requested.end(), data);
+            if (kept == m_Requested.end()) {
+                missing.push_back(data);
+            }
+            m_Requested.erase(kept, m_Requested.end());
+        }
+        if (missing.empty()) {
+            return 0;
+        }
+        const int handle = RaiseError<ErrorMsg_E_UNSUBSCRIBE_NONSUBSCRIBED_TAG__Class>();
+        Diagnostics::LogRegistryError(handle, missing);
+        return handle;
+    }
+
+    bool Finish(int error, const Completion& completion)
+    {
+        if (error != 0) {
+            m_ErrorProxy->Publish(error);
+            return Complete(completion, false);
+        }
+        m_CyclicRead.Update(m_Subscribed);
+        m_CyclicWrite.Update(m_Subscribed);
+        Diagnostics::LogSubscribedTags(m_Subscribed);
+        return Complete(completion, true);
+    }
+
+    static void KeepReadable(std::vector<TagRecord>& tags)
+    {
+        tags.erase(std::remove_if(tags.begin(), tags.end(),
+                                  [](const TagRecord& tag) {
+                                      return !kc::Core::IO::Has(tag.GetIOMode(),
+                                                                kc::Core::IO::Read) ||
+                                             !tag.GetValue();
+                                  }),
+                   tags.end());
+    }
+
+    bool ReadEach(const std::vector<TagRecord>& tags, std::size_t& cursor)
+    {
+        for (; cursor < tags.size(); ++cursor) {
+            if (!ReadTag(tags[cursor])) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool WriteEach(std::vector<TagRecord> tags)
+    {
+        std::size_t succeeded = 0;
+        for (const auto& tag : tags) {
+            succeeded += WriteTag(tag) ? 1 : 0;
+        }
+        return succeeded == tags.size();
+    }
+
+    bool WriteRequestTags(std::vector<TagRecord>& tags)
+    {
+        auto writable = std::stable_partition(tags.begin(), tags.end(), [](const TagRecord& tag) {
+            return kc::Core::IO::Has(tag.GetIOMode(), kc::Core::IO::Write);
+        });
+        if (writable == tags.end()) {
+            return WriteEach(tags);
+        }
+        WriteEach(std::vector<TagRecord>(tags.begin(), writable));
+        const int handle = RaiseError<ErrorMsg_E_TAG_NOT_WRITABLE__Class>();
+        bool report = false;
+        for (auto tag = writable; tag != tags.end(); ++tag) {
+            report = m_History.ExpireAndCheck(*tag) || report;
+        }
+        if (report) {
+            m_ErrorProxy->Publish(handle);
+        }
+        return false;
+    }
+
+    // Counts the tag's values and sets the communication state for the answer.
+    void Account(const TagRecord& tag, int answer)
+    {
+        const auto count = static_cast<int>(tag.ValueCount());
+        if (count > 0) {
+            m_Client->UpdateCommunicationState(count, count, answer);
+        }
+    }
+
+    void ReportThrottled(const TagRecord& tag, int handle)
+    {
+        m_History.ExpireOld();
+        if (m_History.ShouldReport(tag)) {
+            m_ErrorProxy->Publish(handle);
+        }
+    }
+
+    bool ReadTag(const TagRecord& tag)
+    {
+        const int answer = m_Client->Read(tag);
+        Account(tag, answer);
+        if (answer == 0) {
+            return true;
+        }
+        ReportThrottled(tag, answer);
+        return false;
+    }
+
+    bool CyclicWriteTag(const TagRecord& tag)
+    {
+        const int answer = m_Client->Write(tag);
+        Account(tag, answer);
+        if (answer == 0) {
+            return true;
+        }
+        ReportThrottled(tag, answer);
+        return false;
+    }
+
+    // A failure whose message has error class 6 counts as success of the tag.
+    bool WriteTag(const TagRecord& tag)
+    {
+        const int answer = m_Client->Write(tag);
+        Account(tag, answer);
+        if (answer == 0) {
+            return true;
+        }
+        const auto message = kc::Error::Manager::Instance().GetErrorMessage(answer);
+        const bool tolerated = message && static_cast<int>(message->GetECL()) == 6;
+        ReportThrottled(tag, answer);
+        return tolerated;
+    }
+
+    std::shared_ptr<Client> m_Client;
+    const kc::Error::Proxy* m_ErrorProxy;
+    TagHistory<TagRecord> m_History;
+    bool m_Active = false;
+    std::string m_Name;
+    std::map<DataModel::DataAbs*, TagRecord, std::less<DataModel::DataAbs*>> m_Registry;
+    DataList m_Requested;
+    std::vector<TagRecord> m_Subscribed;
+    std::vector<TagRecord> m_ReadScratch;
+    std::size_t m_ReadCursor = 0;
+    CyclicList<TagRecord> m_CyclicRead{kc::Core::IO::CyclicRead};
+    CyclicList<TagRecord> m_CyclicWrite{kc::Core::IO::CyclicWrite};
+};
+
+} // namespace kc::Scheduler

@@ -1,0 +1,35 @@
+// Binds one data object to its place in a tag and knows its storage size.
+#pragma once
+
+#include <core/value/StorageSize.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace kc::Core::Value {
+
+// Does not own the data object, which must outlive the registration. Read-only once made.
+template <class StoragePolicy> class Proxy
+{
+public:
+    using Storage = typename StoragePolicy::Storage;
+
+    // Throws the storage policy's runtime errors for strings it cannot lay out.
+    static std::shared_ptr<Proxy> Create(Storage data)
+    {
+        return std::shared_ptr<Proxy>(new Proxy(data, StoragePolicy::Size(data)));
+    }
+
+    Storage GetData() const { return m_Data; }
+    DataModel::BitSize GetStorageSize() const { return m_StorageSize; }
+    uint32_t GetAssignerField() const { return m_AssignerField; }
+
+private:
+    Proxy(Storage data, DataModel::BitSize size) : m_Data(data), m_StorageSize(size) {}
+
+    Storage m_Data;
+    DataModel::BitSize m_StorageSize;
+    uint32_t m_AssignerField = 0;
+};
+
+} // namespace kc::Core::Value

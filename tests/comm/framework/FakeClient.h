@@ -1,0 +1,170 @@
+// Scripted protocol client: records every request with the fake time, answers from a script and
+// can run a hook inside a request (a message arriving during a cyclic turn).
+#pragma once
+
+#include "FakeAddress.h"
+
+#include <error/Manager.h>
+#include <error/MessageAbs.h>
+#include <platform/Clock.h>
+#include <platform/Thread.h>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace Halyard::Test {
+
+class FakeClient
+{
+public:
+    struct Call
+    {
+        char op; // 'R' or 'W'
+        uint16_t word;
+        uint32_t tick;
+        Platform::ThreadId thread;
+    };
+
+    // Every request to this word answers an error of the class (kept until Succeed); times > 0
+    // limits it to that many requests.
+    void Fail(uint16_t word, int errorClass, int times = -1)
+    {
+        std::lock_guard lock(m_Mutex);
+        m_Failures[word] = {errorClass, times};
+    }
+    void Succeed(uint16_t word)
+    {
+        std::lock_guard lock(m_Mutex);
+        m_Failures.erase(word);
+    }
+    // Fake milliseconds each request takes (needs a fake clock that SleepMs advances).
+    void SetRequestMs(uint32_t ms) { m_RequestMs = ms; }
+    // Runs inside every request, after it is recorded, on the scheduler thread.
+    void SetHook(std::function<void(const Call&)> hook) { m_Hook = std::move(hook); }
+    // Throws from the next request.
+    void ThrowOnNextRequest(bool standard) { m_Throw = standard ? 1 : 2; }
+
+    template <class Tag> int Read(const Tag& tag) { return Request('R', tag); }
+    template <class Tag> int Write(const Tag& tag) { return Request('W', tag); }
+
+    void UpdateCommunicationState(int served, int failed, int handle)
+    {
+        std::lock_guard lock(m_Mutex);
+        m_Served += served;
+        if (handle != 0) {
+            m_Failed += failed;
+        }
+        m_State = handle == 0;
+        ++m_StateUpdates;
+    }
+
+    std::vector<Call> Calls() const
+    {
+        std::lock_guard lock(m_Mutex);
+        return m_Calls;
+    }
+    // "R100 W101 ..." of the requests so far.
+    std::string Trace() const
+    {
+        std::string text;
+        for (const auto& call : Calls()) {
+            text += (text.empty() ? "" : " ") + std::string(1, call.op) + std::to_string(call.word);
+        }
+        return text;
+    }
+    std::size_t Count() const
+    {
+        std::lock_guard lock(m_Mutex);
+        return m_Calls.size();
+    }
+    int Served() const
+    {
+        std::lock_guard lock(m_Mutex);
+        return m_Served;
+    }
+    int Failed() const
+    {
+        std::lock_guard lock(m_Mutex);
+        return m_Failed;
+    }
+    bool State() const
+    {
+        std::lock_guard lock(m_Mutex);
+        return m_State;
+    }
+    int StateUpdates() const
+    {
+        std::lock_guard lock(m_Mutex);
+        return m_StateUpdates;
+    }
+    void Clear()
+    {
+        std::lock_guard lock(m_Mutex);
+        m_Calls.clear();
+    }
+
+private:
+    template <class Tag> int Request(char op, const Tag& tag)
+    {
+        if (int kind = m_Throw.exchange(0); kind != 0) {
+            if (kind == 1) {
+                throw std::runtime_error("client broke");
+            }
+            throw 42;
+        }
+        const Call call{op, tag.GetAddress()->word, Platform::Clock().TickMs(),
+                        Platform::CurrentThreadId()};
+        int errorClass = 0;
+        {
+            std::lock_guard lock(m_Mutex);
+            m_Calls.push_back(call);
+            if (auto failure = m_Failures.find(call.word); failure != m_Failures.end()) {
+                errorClass = failure->second.first;
+                if (failure->second.second > 0 && --failure->second.second == 0) {
+                    m_Failures.erase(failure);
+                }
+            }
+        }
+        if (m_Hook) {
+            m_Hook(call);
+        }
+        if (m_RequestMs != 0) {
+            Platform::Clock().SleepMs(m_RequestMs);
+        }
+        if (errorClass == 0) {
+            return 0;
+        }
+        auto message = std::make_shared<kc::Error::MessageAbs>(
+            static_cast<kc::Error::ECL>(errorClass), kc::Error::NoECN);
+        message->AddMessage(kc::Error::Language::Default,
+                            "request failed at word " + std::to_string(call.word));
+        return kc::Error::Manager::Instance().Add(message);
+    }
+
+    mutable std::mutex m_Mutex;
+    std::vector<Call> m_Calls;
+    std::map<uint16_t, std::pair<int, int>> m_Failures;
+    std::atomic<uint32_t> m_RequestMs{0};
+    std::function<void(const Call&)> m_Hook;
+    std::atomic<int> m_Throw{0};
+    int m_Served = 0;
+    int m_Failed = 0;
+    bool m_State = false;
+    int m_StateUpdates = 0;
+};
+
+struct FakePolicies
+{
+    using Address = FakeAddress;
+    using Client = FakeClient;
+};
+
+} // namespace Halyard::Test
