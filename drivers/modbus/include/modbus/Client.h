@@ -1,0 +1,63 @@
+// One remote Modbus station: one request per tag read or write, answer checked and assigned.
+#pragma once
+
+#include <modbus/Framing.h>
+#include <modbus/RequestItem.h>
+#include <modbus/TransportAbs.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace kc::Driver::Modbus {
+
+// Used on the communication's scheduler thread only. No operation throws: every failure is the
+// number of a stored message, 0 is success. A failed request leaves the tag's values unchanged.
+//
+// Registers are read and written from WordIdx in ceil((BitIdx + bits) / 16) registers. A write
+// that does not cover its registers whole (a bool or a bit field, an odd byte count) reads them
+// first and writes the merged image, so the other bits keep the PLC's values. Requests above the
+// protocol's limits (125 registers or 2000 coils per read, 123 registers or 1968 coils per
+// write) are refused before anything is sent.
+class Client
+{
+public:
+    static constexpr int MaxReadBytes = 250;
+    static constexpr int MaxWriteBytes = 246;
+
+    Client(std::shared_ptr<TransportAbs> transport, int32_t bigEndian);
+
+    // Connects the transport when needed and, for a transport that asks for it, identifies the
+    // device; a failed identification leaves the client disconnected.
+    int Connect();
+    bool IsConnected() const;
+    int Read(const RequestItem& item);
+    int Write(const RequestItem& item);
+    int CheckLyraDevice();
+
+private:
+    int DoRead(const RequestItem& item);
+    int DoWrite(const RequestItem& item);
+    // Reads quantity units into data (register bytes exchanged when twisted).
+    int ReadData(const RequestItem& item, uint8_t function, uint16_t quantity, int bytes,
+                 std::vector<uint8_t>& data);
+    int WriteData(const RequestItem& item, uint8_t function, uint16_t quantity,
+                  std::vector<uint8_t> data);
+    int Exchange(const RequestItem& item, const Framing::RequestHeader& header, bool isRead,
+                 const std::vector<uint8_t>& data, int bytes);
+    int AssignAnswer(const RequestItem& item, std::vector<uint8_t> image) const;
+    uint16_t AddressOf(const TagAddress& address) const;
+    uint8_t NextTransaction();
+
+    std::shared_ptr<TransportAbs> m_Transport;
+    const int32_t m_BigEndian;
+    bool m_Connected = false;
+    uint8_t m_TransactionCounter = 0;
+    const FrameKind m_Kind;
+    const bool m_AddressOffset;
+    const bool m_Twisted;
+    RequestImage m_Request{};
+    AnswerImage m_Answer{};
+};
+
+} // namespace kc::Driver::Modbus

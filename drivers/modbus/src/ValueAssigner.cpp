@@ -1,0 +1,274 @@
+#include "modbus/ValueAssigner.h"
+
+#include "modbus/ErrorIds.h"
+#include "modbus/StringAssigner.h"
+
+#include <core/BitBuffer.h>
+
+#include <datamodel/Data.h>
+
+#include <logger/Logger.h>
+
+#include <bit>
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+#include <type_traits>
+
+namespace kc::Core::Assigner {
+
+namespace {
+
+using detail::Bytes;
+
+template <class T> constexpr unsigned WidthOf()
+{
+    return std::is_same_v<T, bool> ? 1u : static_cast<unsigned>(sizeof(T));
+}
+
+template <class T>
+using RawOf =
+    std::conditional_t<sizeof(T) == 1, uint8_t,
+                       std::conditional_t<sizeof(T) == 2, uint16_t,
+                                          std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>>;
+
+template <class T> uint64_t ToRaw(const T& value)
+{
+    if constexpr (std::is_same_v<T, bool>) {
+        return value ? 1u : 0u;
+    } else if constexpr (std::is_floating_point_v<T>) {
+        return std::bit_cast<RawOf<T>>(value);
+    } else {
+        return static_cast<RawOf<T>>(value);
+    }
+}
+
+template <class T> T FromRaw(uint64_t raw)
+{
+    if constexpr (std::is_same_v<T, bool>) {
+        return (raw & 0xFF) != 0;
+    } else if constexpr (std::is_floating_point_v<T>) {
+        return std::bit_cast<T>(static_cast<RawOf<T>>(raw));
+    } else {
+        return static_cast<T>(static_cast<RawOf<T>>(raw));
+    }
+}
+
+template <class Order> void PutRaw(uint64_t raw, unsigned width, Bytes& out)
+{
+    for (unsigned i = 0; i < width; ++i) {
+        const unsigned shift = 8 * (Order::Big ? width - 1 - i : i);
+        out.push_back(static_cast<unsigned char>(raw >> shift));
+    }
+}
+
+template <class Order> uint64_t GetRaw(const unsigned char* bytes, unsigned width)
+{
+    uint64_t raw = 0;
+    for (unsigned i = 0; i < width; ++i) {
+        const unsigned shift = 8 * (Order::Big ? width - 1 - i : i);
+        raw |= static_cast<uint64_t>(bytes[i]) << shift;
+    }
+    return raw;
+}
+
+template <class T> bool SameValue(const T& a, const T& b)
+{
+    if constexpr (std::is_same_v<T, DataModel::String>) {
+        return a.GetText() == b.GetText();
+    } else {
+        // Floating-point comparison: a NaN is never the same, so it is stored every time.
+        return a == b;
+    }
+}
+
+template <class T> std::function<void()> StoreLater(DataModel::Data<T>& data, T value)
+{
+    return [&data, value = std::move(value)] {
+        std::lock_guard guard(data.GetLock());
+        if (!SameValue(data.Value(), value)) {
+            data.Value() = value;
+        }
+    };
+}
+
+[[noreturn]] void DurationNotSupported()
+{
+    throw kc::Error::ExceptionT0<E_DURATION_NOT_SUPPORTED>();
+}
+
+template <class Order> Bytes Serialize(const DataModel::DataAbs& data)
+{
+    Bytes bytes;
+    ValueToByteSequence<Order> assigner(bytes);
+    data.Accept(assigner);
+    return bytes;
+}
+
+} // namespace
+
+#define KC_NUMBER_VISITS(Type)                                                                     \
+    template <class Order>                                                                         \
+    void ValueToByteSequence<Order>::Visit(const DataModel::Data<Type>& data)                      \
+    {                                                                                              \
+        m_Out.clear();                                                                             \
+        PutRaw<Order>(ToRaw(data.GetValue()), WidthOf<Type>(), m_Out);                             \
+    }                                                                                              \
+    template <class Order> void ByteSequenceToValue<Order>::Visit(DataModel::Data<Type>& data)     \
+    {                                                                                              \
+        ReadNumber(data);                                                                          \
+    }
+KC_NUMBER_VISITS(double)
+KC_NUMBER_VISITS(float)
+KC_NUMBER_VISITS(std::int64_t)
+KC_NUMBER_VISITS(int)
+KC_NUMBER_VISITS(short)
+KC_NUMBER_VISITS(signed char)
+KC_NUMBER_VISITS(std::uint64_t)
+KC_NUMBER_VISITS(unsigned int)
+KC_NUMBER_VISITS(unsigned short)
+KC_NUMBER_VISITS(unsigned char)
+KC_NUMBER_VISITS(bool)
+#undef KC_NUMBER_VISITS
+
+template <class Order>
+template <class T>
+void ByteSequenceToValue<Order>::ReadNumber(DataModel::Data<T>& data)
+{
+    const auto received = static_cast<unsigned>(m_Last - m_First);
+    if (received < WidthOf<T>()) {
+        throw kc::Error::ExceptionT2<E_VALUE__DATA_TOO_SHORT, unsigned, unsigned>(received,
+                                                                                  WidthOf<T>());
+    }
+    m_Commit = StoreLater(data, FromRaw<T>(GetRaw<Order>(m_First, WidthOf<T>())));
+}
+
+template <class Order>
+void ValueToByteSequence<Order>::Visit(const DataModel::Data<std::vector<unsigned short>>& data)
+{
+    const std::vector<unsigned short> words = data.GetValue();
+    m_Out.clear();
+    for (unsigned short word : words) {
+        PutRaw<Order>(word, 2, m_Out);
+    }
+}
+
+template <class Order>
+void ByteSequenceToValue<Order>::Visit(DataModel::Data<std::vector<unsigned short>>&)
+{
+    throw std::runtime_error("Assign std::vector not supported");
+}
+
+template <class Order>
+void ValueToByteSequence<Order>::Visit(const DataModel::Data<DataModel::Duration>&)
+{
+    DurationNotSupported();
+}
+
+template <class Order> void ByteSequenceToValue<Order>::Visit(DataModel::Data<DataModel::Duration>&)
+{
+    DurationNotSupported();
+}
+
+template <class Order>
+void ValueToByteSequence<Order>::Visit(const DataModel::Data<DataModel::String>& data)
+{
+    const DataModel::String copy = data.GetValue();
+    m_Out = detail::DynamicStringAssignerBase::BuildImage(copy, Order::Big);
+}
+
+template <class Order>
+void ByteSequenceToValue<Order>::Visit(DataModel::Data<DataModel::String>& data)
+{
+    DataModel::String copy = data.GetValue();
+    copy = detail::DynamicStringAssignerBase::ReadText(copy, m_First, m_Last, Order::Big);
+    m_Commit = StoreLater(data, std::move(copy));
+}
+
+template class ValueToByteSequence<LittleEndian>;
+template class ValueToByteSequence<BigEndian>;
+template class ByteSequenceToValue<LittleEndian>;
+template class ByteSequenceToValue<BigEndian>;
+
+Bytes SerializeValue(Endianness::Type order, const DataModel::DataAbs& data)
+{
+    return order == Endianness::Big ? Serialize<BigEndian>(data) : Serialize<LittleEndian>(data);
+}
+
+Bytes BuildImage(Endianness::Type order, const kc::Driver::Modbus::ValueProxyList& list)
+{
+    Bytes image;
+    for (const auto& element : list.Elements) {
+        if (element.Proxy.Data == nullptr) {
+            continue;
+        }
+        const Bytes value = SerializeValue(order, *element.Proxy.Data);
+        kc::Core::detail::Copy(element.Proxy.Size, value, 0, image, element.Position - list.Start);
+    }
+    return image;
+}
+
+ByteSequenceToValue<LittleEndian>::Commit SetData(Endianness::Type order,
+                                                  const kc::Driver::Modbus::ValueProxy& proxy,
+                                                  const unsigned char* first,
+                                                  const unsigned char* last)
+{
+    if (proxy.HoldCount > 0 || proxy.Data == nullptr) {
+        return {};
+    }
+    try {
+        if (order == Endianness::Big) {
+            ByteSequenceToValue<BigEndian> assigner(first, last);
+            proxy.Data->Accept(assigner);
+            return assigner.TakeCommit();
+        }
+        ByteSequenceToValue<LittleEndian> assigner(first, last);
+        proxy.Data->Accept(assigner);
+        return assigner.TakeCommit();
+    } catch (const kc::Error::Exception&) {
+        KC_LOG(kc::Logger::Log::Debug, "Comm") << [&] {
+            std::string text = "ValueProxy: setting data {";
+            for (const unsigned char* byte = first; byte != last; ++byte) {
+                text += (byte == first ? "" : ", ") + std::to_string(*byte);
+            }
+            return text + "} failed\n";
+        }();
+        throw;
+    }
+}
+
+void AssignImage(Endianness::Type order, const kc::Driver::Modbus::ValueProxyList& list,
+                 const Bytes& image)
+{
+    const auto imageBits = static_cast<int64_t>(image.size()) * 8;
+    std::vector<std::function<void()>> commits;
+    for (const auto& element : list.Elements) {
+        const int64_t offset = static_cast<int64_t>(element.Position) - list.Start;
+        const int64_t size = element.Proxy.Size;
+        // A slice that would leave the image is cut at its end; the conversion then finds the
+        // range too short.
+        Bytes slice;
+        if (offset >= 0 && size > 0 && offset % 8 == 0 && size % 8 == 0) {
+            const int64_t begin = std::min<int64_t>(offset / 8, image.size());
+            const int64_t end = std::min<int64_t>(begin + size / 8, image.size());
+            slice.assign(image.begin() + begin, image.begin() + end);
+        } else if (offset >= 0 && size == 1) {
+            if (offset < imageBits) {
+                slice.push_back((image[offset / 8] >> (offset % 8)) & 1);
+            }
+        } else if (offset >= 0 && size > 0) {
+            const auto copied = kc::Core::detail::Copy(static_cast<int32_t>(size), image,
+                                                       static_cast<int32_t>(offset), slice, 0);
+            slice.resize(copied == size ? (size + 7) / 8 : copied / 8);
+        }
+        auto commit = SetData(order, element.Proxy, slice.data(), slice.data() + slice.size());
+        if (commit) {
+            commits.push_back(std::move(commit));
+        }
+    }
+    for (auto& commit : commits) {
+        commit();
+    }
+}
+
+} // namespace kc::Core::Assigner
