@@ -1,0 +1,13 @@
+// Replacing a file so that a power loss or a kill leaves either the old or the new content.
+#pragma once
+
+#include <string>
+
+namespace Tiller::Utility::FileSystem {
+
+// Writes the content to a temporary file in the same folder, syncs it, renames it over the
+// path and syncs the folder. An existing file keeps its permission bits. False, with the old
+// file untouched and the temporary file removed, on any failure.
+bool WriteFileAtomically(const std::string& path, const std::string& content);
+
+}  // namespace Tiller::Utility::FileSystem

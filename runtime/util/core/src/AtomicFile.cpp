@@ -1,0 +1,79 @@
+#include "util/AtomicFile.h"
+
+#include <util/FileSystem.h>
+
+#include <platform/Process.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+namespace Tiller::Utility::FileSystem {
+namespace {
+
+std::atomic<unsigned> g_Sequence{0};
+
+bool WriteAll(int fd, const std::string& content)
+{
+    size_t written = 0;
+    while (written < content.size()) {
+        const ssize_t put = write(fd, content.data() + written, content.size() - written);
+        if (put < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        written += static_cast<size_t>(put);
+    }
+    return true;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& path, const std::string& content)
+{
+    if (path.empty() || path.back() == '/') {
+        return false;
+    }
+    const std::string temporary = path + ".tmp" + std::to_string(Platform::CurrentProcessId()) + "-" +
+                                  std::to_string(g_Sequence.fetch_add(1));
+    mode_t mode = 0644;
+    struct stat existing{};
+    if (stat(path.c_str(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode)) {
+            return false;
+        }
+        mode = existing.st_mode & 07777;
+    }
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written = WriteAll(fd, content) && fsync(fd) == 0;
+    const bool closed = close(fd) == 0;
+    if (!written || !closed || rename(temporary.c_str(), path.c_str()) != 0) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    const int folder = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        fsync(folder);
+        close(folder);
+    }
+    return true;
+}
+
+}  // namespace Tiller::Utility::FileSystem

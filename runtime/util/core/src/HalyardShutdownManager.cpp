@@ -1,0 +1,232 @@
+#include "util/HalyardShutdownManager.h"
+
+#include "util/CommandTokens.h"
+#include "util/GuiShutdownAbs.h"
+#include "util/LogSetup.h"
+#include "util/Paths.h"
+
+#include <util/FileSystem.h>
+#include <util/Process.h>
+
+#include <platform/ErrorText.h>
+#include <platform/Process.h>
+#include <platform/Thread.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+namespace Tiller::Utility {
+namespace {
+
+std::mutex g_InstanceMutex;
+std::unique_ptr<HalyardShutdownManager> g_Instance;
+
+// Windows' THREAD_PRIORITY_ABOVE_NORMAL, so the mutex is released before other work takes over.
+constexpr int AboveNormalPriority = 1;
+
+// The argument vector this process was started with, argv[0] first: the counterpart of the
+// Windows command line. The kernel keeps it NUL-separated.
+std::vector<std::string> OwnArguments()
+{
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> arguments;
+    std::size_t start = 0;
+    while (start < content.size()) {
+        std::size_t end = content.find('\0', start);
+        if (end == std::string::npos) {
+            end = content.size();
+        }
+        arguments.push_back(content.substr(start, end - start));
+        start = end + 1;
+    }
+    return arguments;
+}
+
+bool IsPlainFileNameCharacter(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '_' || c == '-' || c == '+' || c >= 0x80;
+}
+
+// A name that can only mean a file directly inside one folder, and that no reader of a log line
+// or of a process list can take for a command of its own.
+bool IsPlainFileName(const std::string& name)
+{
+    if (name.empty() || name.find("..") != std::string::npos) {
+        return false;
+    }
+    for (unsigned char c : name) {
+        if (!IsPlainFileNameCharacter(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool LiesInside(const std::filesystem::path& file, const std::filesystem::path& directory)
+{
+    const std::string prefix = directory.string() + "/";
+    return file.string().compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string Joined(const std::vector<std::string>& entries)
+{
+    std::string text;
+    for (const std::string& entry : entries) {
+        if (!text.empty()) {
+            text += ' ';
+        }
+        text += "'" + entry + "'";
+    }
+    return text;
+}
+
+void LogRefusal(const std::string& command, const std::string& reason)
+{
+    HALYARD_LOG(kc::Logger::Log::Error, HalyardShutdownManager::LogChannel)
+        << "Error: custom command '" << command << "' refused: " << reason << std::endl;
+}
+
+}  // namespace
+
+HalyardShutdownManager& HalyardShutdownManager::Instance()
+{
+    std::lock_guard lock(g_InstanceMutex);
+    if (!g_Instance) {
+        g_Instance.reset(new HalyardShutdownManager());
+    }
+    return *g_Instance;
+}
+
+void HalyardShutdownManager::Destroy()
+{
+    std::unique_ptr<HalyardShutdownManager> old;
+    {
+        std::lock_guard lock(g_InstanceMutex);
+        old.swap(g_Instance);
+    }
+}
+
+HalyardShutdownManager::~HalyardShutdownManager()
+{
+    Finalize();
+}
+
+void HalyardShutdownManager::SetGui(const std::shared_ptr<GuiShutdownAbs>& gui)
+{
+    m_Gui = gui;
+}
+
+bool HalyardShutdownManager::WaitForPreviousInstance()
+{
+    if (!m_RestartingMutex.IsOpen()) {
+        if (int rc = m_RestartingMutex.Open(RestartingMutexName); rc != 0) {
+            HALYARD_LOG(kc::Logger::Log::Warning, LogChannel)
+                << "Restarting mutex not available: " << Platform::ErrorText(rc) << std::endl;
+            return true;
+        }
+    }
+    m_RestartingMutex.Lock(Platform::NamedMutex::Infinite);
+    return true;
+}
+
+void HalyardShutdownManager::StartGuiShutdown()
+{
+    if (std::shared_ptr<GuiShutdownAbs> gui = m_Gui.lock()) {
+        gui->ShutDownGui();
+    }
+}
+
+bool HalyardShutdownManager::RequestShutdown()
+{
+    StartGuiShutdown();
+    return true;
+}
+
+bool HalyardShutdownManager::Restart(const std::string& customCommand)
+{
+    StartGuiShutdown();
+
+    const std::string executable = FileSystem::GetExecutablePath();
+    const std::string coordinator = FileSystem::JoinPath(FileSystem::DirectoryOf(executable), CoordinatorFileName);
+    if (executable.empty() || !FileSystem::PathExists(coordinator)) {
+        HALYARD_LOG(kc::Logger::Log::Error, LogChannel) << "Error: relaunchwarden.exe not deployed!" << std::endl;
+        return false;
+    }
+
+    std::vector<std::string> arguments{coordinator, std::to_string(Platform::CurrentProcessId()), executable};
+    std::vector<std::string> own = OwnArguments();
+    if (own.empty()) {
+        own.push_back(executable);
+    }
+    arguments.insert(arguments.end(), own.begin(), own.end());
+
+    Process::ProcessInformation information;
+    if (!Process::Create(coordinator, arguments, std::nullopt, "", information)) {
+        return false;
+    }
+    m_CustomCommand = customCommand;
+    return true;
+}
+
+void HalyardShutdownManager::RunCustomCommand(const std::string& command, const std::string& base)
+{
+    const std::vector<std::string> tokens = SplitCommandTokens(command);
+    if (tokens.empty()) {
+        return;
+    }
+    if (base.empty()) {
+        LogRefusal(command, "no project directory");
+        return;
+    }
+    if (!IsPlainFileName(tokens[0])) {
+        LogRefusal(command, "the program must be a file name inside the project's custom folder");
+        return;
+    }
+
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path customDirectory = fs::canonical(fs::path(base) / "custom", error);
+    if (error) {
+        LogRefusal(command, "no custom folder in '" + base + "'");
+        return;
+    }
+    const fs::path program = fs::canonical(customDirectory / tokens[0], error);
+    if (error || !LiesInside(program, customDirectory) || !fs::is_regular_file(program, error)) {
+        LogRefusal(command, "no file '" + tokens[0] + "' inside '" + customDirectory.string() + "'");
+        return;
+    }
+
+    std::vector<std::string> arguments{program.string()};
+    arguments.insert(arguments.end(), tokens.begin() + 1, tokens.end());
+    HALYARD_LOG(kc::Logger::Log::Info, LogChannel) << "Custom command: " << Joined(arguments) << std::endl;
+
+    Platform::ProcessId pid = 0;
+    if (int rc = Platform::SpawnProcess(program.string(), arguments, std::nullopt, "", pid); rc != 0) {
+        HALYARD_LOG(kc::Logger::Log::Error, LogChannel) << "Error: " << rc << std::endl;
+        return;
+    }
+    int exitCode = 0;
+    if (Process::Wait(pid, Process::Infinite, &exitCode)) {
+        HALYARD_LOG(kc::Logger::Log::Info, LogChannel)
+            << "Custom command ended with exit code " << exitCode << std::endl;
+    }
+}
+
+void HalyardShutdownManager::Finalize()
+{
+    if (!m_RestartingMutex.IsLocked()) {
+        return;
+    }
+    if (!m_CustomCommand.empty()) {
+        RunCustomCommand(m_CustomCommand, m_BaseDirectory);
+    }
+    Platform::SetThreadPriority(Platform::CurrentThreadId(), AboveNormalPriority);
+    m_RestartingMutex.Unlock();
+    m_RestartingMutex.Close();
+}
+
+}  // namespace Tiller::Utility

@@ -1,0 +1,165 @@
+#include <util/TaskQueue.h>
+
+#include <support/TestMessageLoop.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Halyard::Test::TestMessageLoop;
+using Tiller::Utility::TaskQueue;
+
+class TaskQueueTest : public ::testing::Test
+{
+protected:
+    std::size_t Wakes() { return loop.ArmedTimers().size(); }
+
+    TestMessageLoop loop;
+    TaskQueue queue;
+    int window = 0;
+};
+
+TEST_F(TaskQueueTest, ManyThreadsPostingArmOneWakePerEmptyToNonEmptyChange)
+{
+    queue.SetWindow(&window);
+    std::atomic<int> ran{0};
+    std::vector<std::thread> posters;
+    for (int t = 0; t < 8; ++t) {
+        posters.emplace_back([&] {
+            for (int i = 0; i < 200; ++i) {
+                queue.Post([&] { ++ran; });
+            }
+        });
+    }
+    for (std::thread& poster : posters) {
+        poster.join();
+    }
+    ASSERT_EQ(Wakes(), 1u);
+    const TestMessageLoop::Armed armed = loop.ArmedTimers()[0];
+    EXPECT_EQ(armed.window, &window);
+    EXPECT_EQ(armed.id, TaskQueue::WakeTimerId);
+    EXPECT_EQ(armed.ms, 0u);
+
+    queue.Run();
+    EXPECT_EQ(ran.load(), 1600);
+    queue.Post([&] { ++ran; });
+    EXPECT_EQ(Wakes(), 2u);
+}
+
+TEST_F(TaskQueueTest, WakesWhileTheGuiThreadRunsAreNeverLost)
+{
+    // Each time Run empties the queue, the next post must arm a wake: count posts that found
+    // the queue empty from the GUI side's view of what ran.
+    queue.SetWindow(&window);
+    std::atomic<bool> done{false};
+    std::thread poster([&] {
+        for (int i = 0; i < 2000; ++i) {
+            queue.Post([] {});
+        }
+        done = true;
+    });
+    std::size_t runs = 0;
+    while (!done) {
+        queue.Run();
+        ++runs;
+    }
+    poster.join();
+    queue.Run();
+    // At least one wake, never more wakes than posts; and after the last Run a new post wakes.
+    EXPECT_GE(Wakes(), 1u);
+    EXPECT_LE(Wakes(), 2000u);
+    const std::size_t before = Wakes();
+    queue.Post([] {});
+    EXPECT_EQ(Wakes(), before + 1);
+    EXPECT_GT(runs, 0u);
+}
+
+TEST_F(TaskQueueTest, TheWakeTimerFiresOnceAndTheNextTurnRunsTheQueue)
+{
+    queue.SetWindow(&window);
+    int ran = 0;
+    queue.Post([&] { ++ran; });
+    EXPECT_EQ(loop.Pump(), 1);
+    EXPECT_EQ(loop.ActiveCount(), 0u);
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(loop.Pump(), 0);
+    queue.Run();
+    EXPECT_EQ(ran, 1);
+}
+
+TEST_F(TaskQueueTest, EmptyTasksAreIgnored)
+{
+    queue.SetWindow(&window);
+    queue.Post({});
+    EXPECT_EQ(Wakes(), 0u);
+    queue.Run();
+}
+
+TEST_F(TaskQueueTest, TasksPostedByTasksRunInTheSameTurnInOrder)
+{
+    std::vector<int> order;
+    queue.Post([&] {
+        order.push_back(1);
+        queue.Post([&] {
+            order.push_back(3);
+            queue.Post([&] { order.push_back(4); });
+        });
+    });
+    queue.Post([&] { order.push_back(2); });
+    queue.Run();
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST_F(TaskQueueTest, AThrowingTaskLeavesTheRestQueuedForTheNextTurn)
+{
+    std::vector<int> order;
+    queue.Post([&] { order.push_back(1); });
+    queue.Post([] { throw std::runtime_error("task"); });
+    queue.Post([&] { order.push_back(3); });
+    EXPECT_THROW(queue.Run(), std::runtime_error);
+    EXPECT_EQ(order, (std::vector<int>{1}));
+    queue.Run();
+    EXPECT_EQ(order, (std::vector<int>{1, 3}));
+}
+
+TEST_F(TaskQueueTest, PostsBeforeTheWindowIsSetRunWithoutAWake)
+{
+    int ran = 0;
+    queue.Post([&] { ++ran; });
+    EXPECT_EQ(Wakes(), 0u);
+    queue.Run();
+    EXPECT_EQ(ran, 1);
+}
+
+TEST_F(TaskQueueTest, OnlyTheFirstWindowIsKept)
+{
+    int other = 0;
+    queue.SetWindow(&window);
+    queue.SetWindow(&other);
+    queue.Post([] {});
+    ASSERT_EQ(Wakes(), 1u);
+    EXPECT_EQ(loop.ArmedTimers()[0].window, &window);
+}
+
+TEST(TaskQueueInstance, DestroyDropsQueuedTasksWithoutRunningThem)
+{
+    auto token = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = token;
+    bool ran = false;
+    TaskQueue::Instance().Post([token, &ran] { ran = true; });
+    token.reset();
+    TaskQueue::Destroy();
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(watch.expired());
+    TaskQueue::Instance().Run();
+    EXPECT_FALSE(ran);
+    TaskQueue::Destroy();
+}
+
+} // namespace
