@@ -23,11 +23,12 @@ namespace {
 std::mutex g_InstanceMutex;
 std::unique_ptr<HalyardShutdownManager> g_Instance;
 
-// Windows' THREAD_PRIORITY_ABOVE_NORMAL, so the mutex is released before other work takes over.
+// "Above normal" on SetThreadPriority's scale, so the mutex is released before other work takes
+// over; without the privilege to raise it the thread goes on as it is.
 constexpr int AboveNormalPriority = 1;
 
-// The argument vector this process was started with, argv[0] first: the counterpart of the
-// Windows command line. The kernel keeps it NUL-separated.
+// The argument vector this process was started with, argv[0] first, as the kernel keeps it:
+// NUL-separated entries.
 std::vector<std::string> OwnArguments()
 {
     std::ifstream in("/proc/self/cmdline", std::ios::binary);

@@ -1,0 +1,72 @@
+// The one interface through which the runtime reads Halyard.ini and reads and writes AppState.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class ProjectHeaderAbs;
+
+class ConfigurationAbs
+{
+public:
+    virtual ~ConfigurationAbs() = default;
+
+    virtual bool SaveIfChanged() = 0;
+    virtual bool Load(const std::string& projectName, const ProjectHeaderAbs& header, bool& reset) = 0;
+    virtual void HoldSaving() = 0;
+    virtual void ResumeSaving() = 0;
+    virtual void SetAlarmPriority(bool on) = 0;
+    virtual void SetSummerTime(bool on) = 0;
+    virtual void Set12HourClock(bool on) = 0;
+    virtual void SetLanguage(uint32_t language) = 0;
+    virtual void SetWindowFrameVisible(bool visible) = 0;
+    virtual void SetWindowPos(int32_t x, int32_t y) = 0;
+    virtual void SetUserLoggerActive(bool active) = 0;
+    virtual void SetAudioVolume(uint32_t volume) = 0;
+    virtual void SetCommunicationOff(uint32_t mask) = 0;
+    virtual void SetCommunicationQuiet(uint32_t value) = 0;
+    virtual void SetCurrentConversion(uint16_t index, uint16_t value) = 0;
+    virtual void SetConversionCount(uint16_t count) = 0;
+    virtual void SetKeyboardPos(uint32_t index, uint16_t x, uint16_t y) = 0;
+    virtual void SetDialogPos(uint32_t index, uint16_t x, uint16_t y) = 0;
+    virtual void SetGraphsRunning(uint16_t index, bool running) = 0;
+    virtual void SetGraphsArchiveNo(uint16_t index, uint16_t number) = 0;
+    virtual void SetRecipes(uint16_t index, uint16_t recipe) = 0;
+    virtual void SetDefaultPrinter(const std::string& printer) = 0;
+    virtual void SetGraphsActiveCharts(uint16_t index, int32_t chart) = 0;
+    virtual std::string GetSimulationDataPath() const = 0;
+    virtual bool GetAlarmPriority() const = 0;
+    virtual bool GetSummerTime() const = 0;
+    virtual bool Get12HourClock() const = 0;
+    virtual uint32_t GetLanguage() const = 0;
+    virtual bool GetWindowFrameVisible() const = 0;
+    virtual bool GetWindowPos(int32_t& x, int32_t& y) const = 0;
+    virtual bool GetUserLoggerActive() const = 0;
+    virtual uint32_t GetCommunicationOff() const = 0;
+    virtual uint32_t GetCommunicationQuiet() const = 0;
+    virtual uint16_t GetCurrentConversion(uint16_t index) const = 0;
+    virtual bool GetKeyboardPos(uint32_t index, uint16_t& x, uint16_t& y) const = 0;
+    virtual bool GetDialogPos(uint32_t index, uint16_t& x, uint16_t& y) const = 0;
+    virtual uint32_t GetSchedulerStrategy() const = 0;
+    virtual uint32_t GetQuantumVisualization() const = 0;
+    virtual uint32_t GetQuantumCommunication() const = 0;
+    virtual uint32_t GetQuantumSuspend() const = 0;
+    virtual bool GetTurnCommOffOnConnectFail() const = 0;
+    virtual std::string GetCommIniPath() const = 0;
+    virtual bool GetGraphRunning(uint16_t index) const = 0;
+    virtual uint16_t GetGraphArchiveNo(uint16_t index) const = 0;
+    virtual bool GetCreateGraphBufferOnDemand(uint16_t index) const = 0;
+    virtual uint16_t GetRecipe(uint16_t index) const = 0;
+    virtual uint32_t GetMinimumFreeMemory() const = 0;
+    virtual int32_t GetScreenCacheMaxCount() const = 0;
+    virtual uint32_t GetOverlapCheck() const = 0;
+    virtual std::string GetDefaultPrinter() const = 0;
+    virtual uint32_t GetRpcResponseTimeout() const = 0;
+    virtual uint32_t GetHWSMemoryThreshold() const = 0;
+    virtual uint32_t GetAudioVolume() const = 0;
+    virtual uint32_t GetWebcamTimeout() const = 0;
+    virtual bool GetPrefetchingAfterDataSync() const = 0;
+    virtual bool GetUseC8StringHandling() const = 0;
+    virtual bool GetStreamButtonSecureWin32Touch() const = 0;
+    virtual int32_t GetGraphActiveChart(uint16_t index) const = 0;
+};

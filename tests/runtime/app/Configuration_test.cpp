@@ -1,0 +1,343 @@
+#include "FakeProjectHeader.h"
+
+#include <app/AppStateWeb.h>
+#include <app/Configuration.h>
+#include <app/DaemonClientAbs.h>
+
+#include "support/FakeRuntime.h"
+#include "support/ManualClock.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <util/MessageBox.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Halyard::Test::FakeProjectHeader;
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class ConfigurationTest : public testing::Test
+{
+protected:
+    ConfigurationTest()
+    {
+        m_Runtime.projectDirectory = m_Dir.Path().string() + "/project/";
+        m_Runtime.dataDirectory = m_Dir.Path().string() + "/data/";
+        fs::create_directories(m_Runtime.projectDirectory + "appl");
+        fs::create_directories(m_Runtime.dataDirectory);
+        SystemMessage::SetConsoleMode(true);
+    }
+
+    void WriteIni(const std::string& text) const
+    {
+        std::ofstream(m_Runtime.projectDirectory + "appl/Halyard.ini", std::ios::binary) << text;
+    }
+
+    // Loads and returns what the message boxes wrote to the console.
+    std::string Load(Configuration& configuration, bool expected = true)
+    {
+        bool reset = false;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(configuration.Load("proj", m_Header, reset), expected);
+        return testing::internal::GetCapturedStdout();
+    }
+
+    std::string AppStateText() const { return ReadAll(m_Runtime.dataDirectory + "AppState"); }
+
+    Halyard::Test::TempDir m_Dir;
+    Halyard::Test::FakeRuntime m_Runtime;
+    FakeProjectHeader m_Header;
+};
+
+TEST_F(ConfigurationTest, HalyardIniOverridesDefaults)
+{
+    WriteIni("[Scheduler]\nQuantumVisualization=50\n[Performance]\nMinimumFreeMemory=4\n"
+             "CreateGraphBufferOnDemand=0 1 1\n");
+    Configuration configuration(m_Runtime);
+    EXPECT_EQ(configuration.GetMinimumFreeMemory(), 3145728u) << "before loading";
+    EXPECT_EQ(Load(configuration), "");
+    EXPECT_EQ(configuration.GetQuantumVisualization(), 50u);
+    EXPECT_EQ(configuration.GetMinimumFreeMemory(), 4194304u);
+    EXPECT_EQ(configuration.GetSchedulerStrategy(), 2u);
+    EXPECT_EQ(configuration.GetQuantumCommunication(), 5u);
+    EXPECT_EQ(configuration.GetQuantumSuspend(), 5u);
+    EXPECT_EQ(configuration.GetScreenCacheMaxCount(), -1);
+    EXPECT_EQ(configuration.GetOverlapCheck(), 1u);
+    EXPECT_EQ(configuration.GetRpcResponseTimeout(), 1000u);
+    EXPECT_EQ(configuration.GetHWSMemoryThreshold(), 20u);
+    EXPECT_EQ(configuration.GetWebcamTimeout(), 10u);
+    EXPECT_FALSE(configuration.GetTurnCommOffOnConnectFail());
+    EXPECT_FALSE(configuration.GetPrefetchingAfterDataSync());
+    EXPECT_FALSE(configuration.GetUseC8StringHandling());
+    EXPECT_FALSE(configuration.GetStreamButtonSecureWin32Touch());
+    EXPECT_FALSE(configuration.GetCreateGraphBufferOnDemand(0));
+    EXPECT_TRUE(configuration.GetCreateGraphBufferOnDemand(2));
+    EXPECT_FALSE(configuration.GetCreateGraphBufferOnDemand(3));
+}
+
+TEST_F(ConfigurationTest, UnknownNamesInHalyardIniFailTheLoad)
+{
+    struct Case
+    {
+        const char* text;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"[Scheduler]\nStrategy=1\n[Display]\nWidth=3\n", "Error: Error in Halyard.ini: Category 'Display' is unknown!\n"},
+        {"[General]\nFoo=1\n", "Error: Error in Halyard.ini: Property 'Foo' is unknown!\n"},
+        {"[general]\nWebcamTimeout=1\n", "Error: Error in Halyard.ini: Category 'general' is unknown!\n"},
+    };
+    for (const Case& c : cases) {
+        WriteIni(c.text);
+        Configuration configuration(m_Runtime);
+        EXPECT_EQ(Load(configuration, false), c.box);
+        EXPECT_EQ(AppStateText().find("[Project]"), 0u) << "the state is loaded all the same";
+    }
+    Configuration configuration(m_Runtime);
+    WriteIni("[Scheduler]\nStrategy=1\n[Display]\nWidth=3\n");
+    Load(configuration, false);
+    EXPECT_EQ(configuration.GetSchedulerStrategy(), 1u) << "keys read before the unknown one stay";
+}
+
+TEST_F(ConfigurationTest, AnInvalidOrMissingHalyardIniGivesTheDefaults)
+{
+    for (const std::string& text : {std::string("[Scheduler]\nStrategy 3\n"), std::string("\0\x01\x02\xFF", 4)}) {
+        WriteIni(text);
+        Configuration configuration(m_Runtime);
+        EXPECT_EQ(Load(configuration), "");
+        EXPECT_EQ(configuration.GetSchedulerStrategy(), 2u);
+        EXPECT_EQ(ReadAll(m_Runtime.projectDirectory + "appl/Halyard.ini"), text);
+    }
+    fs::remove(m_Runtime.projectDirectory + "appl/Halyard.ini");
+    Configuration configuration(m_Runtime);
+    EXPECT_EQ(Load(configuration), "");
+    EXPECT_EQ(configuration.GetQuantumVisualization(), 100u);
+}
+
+TEST_F(ConfigurationTest, HalyardIniIsFoundWhateverItsCase)
+{
+    std::ofstream(m_Runtime.projectDirectory + "appl/HALYARD.INI") << "[Scheduler]\nStrategy=7\n";
+    Configuration configuration(m_Runtime);
+    Load(configuration);
+    EXPECT_EQ(configuration.GetSchedulerStrategy(), 7u);
+}
+
+TEST_F(ConfigurationTest, PathsUseForwardSlashes)
+{
+    m_Runtime.projectDirectory = "C:\\panel\\proj\\";
+    Configuration configuration(m_Runtime);
+    EXPECT_EQ(configuration.GetCommIniPath(), "C:/panel/proj/appl/Comm.ini");
+}
+
+TEST_F(ConfigurationTest, SimulationKeepsTheStateBesideTheProjectName)
+{
+    const char* previous = std::getenv("TMPDIR");
+    const std::string saved = previous != nullptr ? previous : "";
+    setenv("TMPDIR", m_Dir.Path().c_str(), 1);
+    m_Runtime.simulation = true;
+    m_Runtime.projectName = "P";
+    {
+        Configuration configuration(m_Runtime);
+        EXPECT_EQ(configuration.GetSimulationDataPath(), m_Dir.Path().string() + "/Halyard_SIMULATOR_DATA/");
+        fs::create_directories(configuration.GetSimulationDataPath());
+        Load(configuration);
+    }
+    if (previous != nullptr) {
+        setenv("TMPDIR", saved.c_str(), 1);
+    } else {
+        unsetenv("TMPDIR");
+    }
+    EXPECT_TRUE(fs::exists(m_Dir.Path() / "Halyard_SIMULATOR_DATA" / "PAppState"));
+}
+
+TEST_F(ConfigurationTest, SettersCompareWithTheGettersDefault)
+{
+    Configuration configuration(m_Runtime);
+    Load(configuration);
+    const std::string fresh = AppStateText();
+    configuration.SetAudioVolume(100);
+    configuration.SetUserLoggerActive(true);
+    configuration.SetSummerTime(false);
+    EXPECT_EQ(AppStateText(), fresh) << "the values the getters give already";
+    configuration.SetAudioVolume(0);
+    EXPECT_EQ(configuration.GetAudioVolume(), 0u);
+    EXPECT_NE(AppStateText().find("AudioVolume=0\r\n"), std::string::npos);
+    configuration.SetUserLoggerActive(false);
+    EXPECT_FALSE(configuration.GetUserLoggerActive());
+    configuration.Set12HourClock(true);
+    configuration.SetCommunicationOff(5);
+    EXPECT_TRUE(configuration.Get12HourClock());
+    EXPECT_EQ(configuration.GetCommunicationOff(), 5u);
+    const std::string before = AppStateText();
+    configuration.SetWindowFrameVisible(true);
+    EXPECT_NE(AppStateText(), before) << "written without comparing";
+    EXPECT_TRUE(configuration.GetWindowFrameVisible());
+}
+
+TEST_F(ConfigurationTest, ListsPositionsAndConversions)
+{
+    m_Header.conversions = 2;
+    Configuration configuration(m_Runtime);
+    Load(configuration);
+    configuration.SetGraphsActiveCharts(1, 4);
+    EXPECT_EQ(configuration.GetGraphActiveChart(0), -1);
+    EXPECT_EQ(configuration.GetGraphActiveChart(1), 4);
+    EXPECT_NE(AppStateText().find("GraphsActiveCharts=-1 4 \r\n"), std::string::npos);
+    configuration.SetGraphsRunning(0, true);
+    configuration.SetRecipes(1, 12);
+    configuration.SetGraphsArchiveNo(1, 3);
+    EXPECT_TRUE(configuration.GetGraphRunning(0));
+    EXPECT_EQ(configuration.GetRecipe(1), 12);
+    EXPECT_EQ(configuration.GetGraphArchiveNo(1), 3);
+
+    configuration.SetCurrentConversion(1, 8);
+    configuration.SetCurrentConversion(0xFFFF, 8);
+    EXPECT_EQ(configuration.GetCurrentConversion(1), 8) << "read from the list in memory";
+    EXPECT_EQ(configuration.GetCurrentConversion(0xFFFF), 0);
+    EXPECT_TRUE(configuration.SaveIfChanged());
+    EXPECT_NE(AppStateText().find("CurrentConversions=0 8 \r\n"), std::string::npos);
+    EXPECT_FALSE(configuration.SaveIfChanged());
+
+    configuration.SetKeyboardPos(2, 100, 200);
+    uint16_t x = 0;
+    uint16_t y = 0;
+    EXPECT_TRUE(configuration.GetKeyboardPos(2, x, y));
+    EXPECT_EQ(AppStateText().find("KeyboardPos2"), std::string::npos) << "written at the next save";
+    configuration.HoldSaving();
+    configuration.SetLanguage(3);
+    configuration.ResumeSaving();
+    EXPECT_EQ(AppStateText().find("Language=3"), std::string::npos);
+    EXPECT_TRUE(configuration.SaveIfChanged());
+    EXPECT_NE(AppStateText().find("KeyboardPos2=100 200\r\n"), std::string::npos);
+    EXPECT_NE(AppStateText().find("Language=3\r\n"), std::string::npos);
+}
+
+// The daemon end of the link: keeps what it is sent and answers fetches when told to.
+class FakeDaemonClient final : public WebInterface::DaemonClientAbs
+{
+public:
+    void Send(const WebInterface::DaemonMessage& message) override { sent.push_back(message); }
+
+    bool Service(uint32_t milliseconds) override
+    {
+        ++services;
+        if (!connected) {
+            return false;
+        }
+        if (answer && m_Handler) {
+            m_Handler(*answer);
+            return true;
+        }
+        if (clock != nullptr) {
+            clock->AdvanceMs(milliseconds);
+        }
+        return true;
+    }
+
+    void SetReplyHandler(std::function<void(const std::string&)> handler) override { m_Handler = std::move(handler); }
+
+    std::vector<WebInterface::DaemonMessage> sent;
+    std::optional<std::string> answer;
+    bool connected = true;
+    int services = 0;
+    Halyard::Test::ManualClock* clock = nullptr;
+
+private:
+    std::function<void(const std::string&)> m_Handler;
+};
+
+std::vector<uint8_t> Bytes(std::initializer_list<uint32_t> numbers, const std::string& tail)
+{
+    std::vector<uint8_t> bytes;
+    for (uint32_t n : numbers) {
+        for (int i = 0; i < 4; ++i) {
+            bytes.push_back(static_cast<uint8_t>(n >> (8 * i)));
+        }
+    }
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    return bytes;
+}
+
+class WebStateTest : public ConfigurationTest
+{
+protected:
+    std::unique_ptr<Configuration> Make()
+    {
+        auto state = std::make_unique<AppStateWeb>("P", m_Client);
+        return std::make_unique<Configuration>(m_Runtime, std::move(state));
+    }
+
+    Halyard::Test::ManualClock m_Clock;
+    Halyard::Test::ScopedClock m_ClockGuard{m_Clock};
+    FakeDaemonClient m_Client;
+};
+
+TEST_F(WebStateTest, StoresAndFetchesAtTheDaemon)
+{
+    m_Client.answer = "[Project]\nName=proj\nSignature=2009879978\nBuildCount=17\n[General]\nLanguage=6\n";
+    auto configuration = Make();
+    bool reset = true;
+    ASSERT_TRUE(configuration->Load("proj", m_Header, reset));
+    EXPECT_FALSE(reset);
+    EXPECT_EQ(configuration->GetLanguage(), 6u);
+    ASSERT_EQ(m_Client.sent.size(), 2u);
+    EXPECT_EQ(m_Client.sent[0].kind, 2u);
+    EXPECT_EQ(m_Client.sent[0].payload, Bytes({23, 1}, "P"));
+    const std::string stored = "[Project]\nName=proj\nSignature=2009879978\nBuildCount=17\n"
+                               "[General]\nLanguage=6\nCurrentConversions=0 \nRecipes=0 0 \n"
+                               "GraphsRunning=0 0 \nGraphsArchiveNo=0 0 \nGraphsActiveCharts=-1 -1 \n";
+    EXPECT_EQ(m_Client.sent[1].payload, Bytes({22, 1, static_cast<uint32_t>(stored.size())}, "P" + stored));
+    EXPECT_FALSE(fs::exists(m_Runtime.dataDirectory + "AppState")) << "nothing on disk";
+}
+
+TEST_F(WebStateTest, ADroppedConnectionResetsTheState)
+{
+    m_Client.connected = false;
+    auto configuration = Make();
+    bool reset = false;
+    ASSERT_TRUE(configuration->Load("proj", m_Header, reset));
+    EXPECT_TRUE(reset);
+    EXPECT_EQ(configuration->GetLanguage(), 2u);
+    EXPECT_EQ(m_Client.services, 1);
+}
+
+TEST_F(WebStateTest, ASilentDaemonIsWaitedForAtMostTheResponseTimeout)
+{
+    WriteIni("[H2H]\nRpcResponseTimeout=250\n");
+    m_Client.clock = &m_Clock;
+    auto configuration = Make();
+    bool reset = false;
+    const uint32_t start = m_Clock.TickMs();
+    ASSERT_TRUE(configuration->Load("proj", m_Header, reset));
+    EXPECT_TRUE(reset);
+    EXPECT_EQ(m_Clock.TickMs() - start, 250u);
+    ASSERT_EQ(m_Client.sent.size(), 2u) << "the fetch, then the fresh state";
+    EXPECT_EQ(m_Client.sent[1].payload[0], 22);
+}
+
+TEST_F(WebStateTest, NothingIsSentAtDestruction)
+{
+    m_Client.connected = false;
+    {
+        auto configuration = Make();
+        bool reset = false;
+        configuration->Load("proj", m_Header, reset);
+        configuration->SetKeyboardPos(1, 2, 3);
+        m_Client.sent.clear();
+    }
+    EXPECT_TRUE(m_Client.sent.empty());
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+// The readable description of a project file that prjgen writes and prjdump prints (JSON).
+#pragma once
+
+#include <project/TagDefinition.h>
+
+#include <cstdint>
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace PrjTools {
+
+struct TextEntry
+{
+    uint32_t id = 0;
+    std::string text;
+};
+
+struct TagNameRecord
+{
+    int32_t element = 0;
+    int32_t textId = -1;
+    uint32_t parent = 0xFFFFFFFF;
+};
+
+struct ScreenFileRecord
+{
+    uint32_t id = 0;
+    std::string name;
+    uint16_t links = 0;
+    uint32_t linkOffset = 0;
+};
+
+struct Description
+{
+    std::string visualization = "Local";
+    std::string group = "Local";
+    // Header settings by their layout name; absent ones are 0 (CompilerVersion: 373).
+    std::map<std::string, uint32_t> header;
+    std::string projectName;
+    // Text sections by name: "project", "tagNames", "images", "videos".
+    std::map<std::string, std::vector<TextEntry>> texts;
+    std::vector<TagNameRecord> tagNameTable;
+    std::vector<ScreenFileRecord> screenFiles;
+    // Tag ids follow the order; type null with typeCode set writes a code the reader refuses.
+    std::vector<Tag::TagDefinition> tags;
+};
+
+// The text section names of a description and their sections in the file.
+const std::vector<std::string>& TextSectionNames();
+
+// False with a reason on error.
+bool ParseDescription(std::istream& in, Description& description, std::string& error);
+// The canonical form: settings that are not 0, texts sorted by id (first text of an id), every
+// field of every tag. Parsing a description and writing it gives what prjdump prints.
+void WriteDescription(const Description& description, std::ostream& out);
+
+}  // namespace PrjTools
