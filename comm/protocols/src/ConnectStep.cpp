@@ -16,22 +16,6 @@ namespace kc::Protocol::Socket {
 
 namespace {
 
-// Writable alone does not mean connected on Linux: a refused or reset attempt is writable too
-// and leaves its error in SO_ERROR; a socket shut down meanwhile has no peer.
-int ConnectOutcome(int handle)
-{
-    const int error = detail::PendingError(handle);
-    if (error != 0) {
-        return error;
-    }
-    sockaddr_in peer{};
-    socklen_t size = sizeof peer;
-    if (getpeername(handle, reinterpret_cast<sockaddr*>(&peer), &size) != 0) {
-        return errno;
-    }
-    return 0;
-}
-
 ConnectError Step(int handle, const Endpoint& remote, const Endpoint& startpoint,
                   uint64_t timeoutUs, SystemErrorRecord& lastError,
                   const std::function<bool()>& interrupted)
@@ -69,7 +53,7 @@ ConnectError Step(int handle, const Endpoint& remote, const Endpoint& startpoint
             } else if ((revents & POLLNVAL) != 0) {
                 lastError.Record(EBADF);
                 code = SelectError;
-            } else if (const int outcome = ConnectOutcome(handle); outcome != 0) {
+            } else if (const int outcome = detail::ConnectOutcome(handle); outcome != 0) {
                 lastError.Record(outcome);
                 code = SelectError;
             } else if ((revents & POLLOUT) == 0) {

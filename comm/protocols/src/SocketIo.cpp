@@ -128,4 +128,18 @@ int PendingError(int handle)
     return error;
 }
 
+int ConnectOutcome(int handle)
+{
+    const int error = PendingError(handle);
+    if (error != 0) {
+        return error;
+    }
+    sockaddr_in peer{};
+    socklen_t size = sizeof peer;
+    if (getpeername(handle, reinterpret_cast<sockaddr*>(&peer), &size) != 0) {
+        return errno;
+    }
+    return 0;
+}
+
 } // namespace kc::Protocol::detail

@@ -34,6 +34,10 @@ void CloseQuietly(int handle);
 
 // The pending error of a socket (SO_ERROR), or the errno of reading it.
 int PendingError(int handle);
+// The result of a non-blocking connect that polled writable: 0 when connected, else an errno.
+// Writable alone does not mean connected on Linux: a refused or reset attempt is writable too and
+// leaves its error in SO_ERROR, and a socket shut down meanwhile has no peer.
+int ConnectOutcome(int handle);
 
 // Microseconds of the monotonic clock that the waits run on.
 int64_t MonotonicUs();

@@ -21,22 +21,6 @@ int64_t WaitLimit(uint64_t timeoutUs)
     return timeoutUs == 0 ? detail::WaitForever : static_cast<int64_t>(timeoutUs);
 }
 
-// A connect that ends without an error but also without a peer (the socket was shut down
-// meanwhile) is not a connection.
-int ConnectOutcome(int handle)
-{
-    const int error = detail::PendingError(handle);
-    if (error != 0) {
-        return error;
-    }
-    sockaddr_in peer{};
-    socklen_t size = sizeof peer;
-    if (getpeername(handle, reinterpret_cast<sockaddr*>(&peer), &size) != 0) {
-        return errno;
-    }
-    return 0;
-}
-
 void SetNoDelay(int handle)
 {
     const int one = 1;
@@ -109,7 +93,7 @@ bool TcpStreamSocket::Connect(unsigned int address, unsigned short port)
             if (detail::WaitForEvents(handle, POLLOUT, detail::WaitForever, revents) != 1) {
                 error = errno;
             } else {
-                error = ConnectOutcome(handle);
+                error = detail::ConnectOutcome(handle);
             }
         } else if (error == EISCONN) {
             error = 0;
