@@ -1,0 +1,86 @@
+// The hardware access layer: result codes, non-volatile memory regions, backlight, the rest.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace Hwapi {
+
+enum Result : uint32_t
+{
+    Success = 0,
+    Failure = 1,
+    NotSupportedResult = 2,
+    InvalidArgument = 3,
+    SystemCallFailed = 4,
+    AllocationFailure = 9,
+    Incompatible = 14,
+    InvalidEmulationDrive = 16,
+    LastResultCode = 24,
+};
+
+enum class MemoryKind : uint32_t
+{
+    Flash = 0,
+    Eeprom = 1,
+    Nvram = 2,
+};
+
+struct Guid
+{
+    std::array<uint8_t, 16> bytes {};
+
+    // Lower-case 8-4-4-4-12 of the bytes in memory order; the region file's base name.
+    std::string ToString() const;
+    // False for any other form.
+    static bool Parse(const std::string& text, Guid& guid);
+};
+
+// One region as its users see it. Offsets and lengths are checked against the size.
+class NonVolatileMemoryAccess
+{
+public:
+    virtual ~NonVolatileMemoryAccess() = default;
+    virtual uint32_t GetSize(uint32_t* size) const = 0;
+    virtual uint32_t Read(uint32_t offset, void* buffer, uint32_t length) = 0;
+    // The region file is replaced as a whole: a kill leaves the old or the new content.
+    virtual uint32_t Write(uint32_t offset, const void* buffer, uint32_t length) = 0;
+    virtual uint32_t ReadDirect(uint32_t offset, void* buffer, uint32_t length) = 0;
+    virtual uint32_t WriteDirect(uint32_t offset, const void* buffer, uint32_t length) = 0;
+    // Flash only: 0xFF over the whole region.
+    virtual uint32_t Erase() = 0;
+};
+
+// "HWAPI_Success" ... ; above 24 "HWAPI_LastResultCode".
+std::u16string ResultCodeName(uint32_t code);
+std::string ResultCodeText(uint32_t code);
+
+// The directory below which the regions lie, in "Flash/", "Eeprom/" and "Nvram/". 3 for an
+// empty path, 16 for a path that is not absolute, 1 when a directory cannot be made.
+uint32_t NvmSetEmulationPath(const std::string& path);
+// Opens or creates the region with exactly these properties; 14 for a file of another size,
+// name or GUID, which is left as it is.
+uint32_t NvmOpen(const Guid* guid, MemoryKind kind, uint32_t size, const std::u16string& name,
+                 NonVolatileMemoryAccess** region);
+// Size and name from the file; 1 for a missing file.
+uint32_t NvmOpenExisting(const Guid* guid, MemoryKind kind, NonVolatileMemoryAccess** region);
+// Releases one reference and clears the caller's handle.
+uint32_t NvmClose(NonVolatileMemoryAccess** handle);
+uint32_t NvmGetSize(NonVolatileMemoryAccess* region, uint32_t* size);
+uint32_t NvmRead(NonVolatileMemoryAccess* region, uint32_t offset, void* buffer, uint32_t length);
+uint32_t NvmWrite(NonVolatileMemoryAccess* region, uint32_t offset, const void* buffer, uint32_t length);
+uint32_t NvmErase(NonVolatileMemoryAccess* region);
+
+// The first device below the backlight class directory (HALYARD_BACKLIGHT_DIR, else
+// /sys/class/backlight). 3 above 100; 2 without a device; 4 when it cannot be read or written.
+uint32_t SetBacklight(uint8_t percent);
+uint32_t GetBacklight(uint8_t* percent);
+
+// Every other hardware function of the panel.
+uint32_t NotSupported();
+
+uint32_t RegisterThread();
+uint32_t UnregisterThread();
+
+}  // namespace Hwapi

@@ -1,0 +1,17 @@
+#include <app/CoreModule.h>
+
+#include <util/TaskQueue.h>
+
+namespace Tiller::Core {
+
+Module::~Module()
+{
+    Tiller::Utility::TaskQueue::Destroy();
+}
+
+std::shared_ptr<Module> CreateCoreModule()
+{
+    return std::make_shared<Module>();
+}
+
+}  // namespace Tiller::Core

@@ -1,0 +1,129 @@
+#include <app/RuntimeDataDirectory.h>
+
+#include <support/TempDir.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A registry file and a temporary directory of the test's own, named through the environment.
+class RuntimeDataDirectoryTest : public testing::Test
+{
+protected:
+    RuntimeDataDirectoryTest()
+    {
+        m_Registry = m_Dir.File("registry.ini");
+        fs::create_directory(m_Dir.Path() / "tmp");
+        setenv("HALYARD_REGISTRY", m_Registry.c_str(), 1);
+        setenv("TMPDIR", (m_Dir.Path() / "tmp").c_str(), 1);
+        WriteRegistry("");
+    }
+    ~RuntimeDataDirectoryTest() override
+    {
+        unsetenv("HALYARD_REGISTRY");
+        unsetenv("TMPDIR");
+    }
+
+    void WriteRegistry(const std::string& dataPath)
+    {
+        std::ofstream out(m_Registry, std::ios::trunc);
+        out << "[Software\\Vossberg\\Corvin]\n";
+        if (!dataPath.empty())
+        {
+            out << "RuntimeDataPath=" << dataPath << "\n";
+        }
+    }
+
+    Halyard::Test::TempDir m_Dir;
+    std::string m_Registry;
+};
+
+TEST_F(RuntimeDataDirectoryTest, RegistryValueIsCreatedAndEndsInSlash)
+{
+    WriteRegistry((m_Dir.Path() / "site").string() + "\\data");
+    {
+        RuntimeDataDirectory directory(true, "/fallback/");
+        EXPECT_EQ(directory.GetPath(), (m_Dir.Path() / "site").string() + "/data/");
+        EXPECT_TRUE(fs::is_directory(m_Dir.Path() / "site" / "data"));
+        EXPECT_FALSE(directory.WillRemoveAtEnd());
+    }
+    // The configured directory survives the end of a simulation run.
+    EXPECT_TRUE(fs::is_directory(m_Dir.Path() / "site" / "data"));
+}
+
+TEST_F(RuntimeDataDirectoryTest, EmptyRegistryValueFallsBack)
+{
+    WriteRegistry("");
+    std::ofstream(m_Registry, std::ios::app) << "RuntimeDataPath=\n";
+    RuntimeDataDirectory directory(false, "/fallback/data/");
+    EXPECT_EQ(directory.GetPath(), "/fallback/data/");
+}
+
+TEST_F(RuntimeDataDirectoryTest, MissingRegistryFileFallsBack)
+{
+    fs::remove(m_Registry);
+    RuntimeDataDirectory directory(false, "/fallback/data");
+    EXPECT_EQ(directory.GetPath(), "/fallback/data/");
+}
+
+TEST_F(RuntimeDataDirectoryTest, SimulationDirectoryIsRemovedAtTheEnd)
+{
+    std::string path;
+    {
+        RuntimeDataDirectory directory(true, "/fallback/");
+        path = directory.GetPath();
+        ASSERT_FALSE(path.empty());
+        EXPECT_EQ(path, directory.GetSimulationPath());
+        EXPECT_NE(path.find("Halyard_TEMP_"), std::string::npos);
+        ASSERT_TRUE(fs::is_directory(path));
+        std::ofstream(path + "state.bin") << "x";
+        EXPECT_TRUE(directory.WillRemoveAtEnd());
+    }
+    EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(RuntimeDataDirectoryTest, ExistingSimulationDirectoryIsNotOurs)
+{
+    const std::string path = RuntimeDataDirectory(false, "").GetSimulationPath();
+    fs::create_directories(path);
+    {
+        RuntimeDataDirectory directory(true, "/fallback/");
+        EXPECT_FALSE(directory.WillRemoveAtEnd());
+    }
+    EXPECT_TRUE(fs::is_directory(path));
+}
+
+TEST_F(RuntimeDataDirectoryTest, SymlinkInPlaceOfTheDirectoryIsNotFollowed)
+{
+    const fs::path victim = m_Dir.Path() / "victim";
+    fs::create_directory(victim);
+    std::ofstream(victim / "keep.txt") << "x";
+    {
+        RuntimeDataDirectory directory(true, "/fallback/");
+        const std::string path = directory.GetPath();
+        fs::path own(path.substr(0, path.size() - 1));
+        fs::remove_all(own);
+        fs::create_directory_symlink(victim, own);
+    }
+    EXPECT_TRUE(fs::exists(victim / "keep.txt"));
+}
+
+TEST_F(RuntimeDataDirectoryTest, LinksInsideAreRemovedNotFollowed)
+{
+    const fs::path victim = m_Dir.Path() / "victim";
+    fs::create_directory(victim);
+    std::ofstream(victim / "keep.txt") << "x";
+    {
+        RuntimeDataDirectory directory(true, "/fallback/");
+        fs::create_directory_symlink(victim, fs::path(directory.GetPath()) / "link");
+    }
+    EXPECT_TRUE(fs::exists(victim / "keep.txt"));
+}
+
+}  // namespace
