@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -22,13 +23,29 @@ extern char** environ;
 
 namespace {
 
+// The file appears under its name only when it is complete: a test that waits for it (the child
+// may be started by another program) never reads half of it.
+bool WriteWhole(const char* path, const std::string& content)
+{
+    const std::string part = std::string(path) + ".part";
+    {
+        std::ofstream out(part, std::ios::binary);
+        out << content;
+        if (!out.flush()) {
+            return false;
+        }
+    }
+    return std::rename(part.c_str(), path) == 0;
+}
+
 bool WriteEntries(const char* path, char** begin, char** end)
 {
-    std::ofstream out(path, std::ios::binary);
+    std::string content;
     for (char** entry = begin; entry != end && *entry != nullptr; ++entry) {
-        out << *entry << '\0';
+        content += *entry;
+        content += '\0';
     }
-    return static_cast<bool>(out);
+    return WriteWhole(path, content);
 }
 
 bool Exists(const char* path)
@@ -93,8 +110,7 @@ int main(int argc, char** argv)
         if (getcwd(cwd, sizeof cwd) == nullptr) {
             return 2;
         }
-        std::ofstream(argv[2]) << cwd;
-        return 0;
+        return WriteWhole(argv[2], cwd) ? 0 : 2;
     }
     if (mode == "fds" && argc > 2) {
         return WriteDescriptors(argv[2]) ? 0 : 2;
