@@ -1,0 +1,101 @@
+// The tag model's data object: the communication stack's data object with observers and a hold
+// flag.
+#pragma once
+
+#include <tags/DataObserverAbs.h>
+#include <tags/OwnedPtr.h>
+
+#include <datamodel/Data.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+namespace Tag {
+
+namespace detail {
+
+template <typename T> bool SameContent(const T& a, const T& b)
+{
+    return a == b;
+}
+inline bool SameContent(const DataModel::String& a, const DataModel::String& b)
+{
+    return a.GetText() == b.GetText();
+}
+// A duration's store compares only the milliseconds.
+inline bool SameContent(const DataModel::Duration& a, const DataModel::Duration& b)
+{
+    return a.GetValue() == b.GetValue();
+}
+
+} // namespace detail
+
+template <typename T> class ObservedData final : public DataModel::Data<T>
+{
+public:
+    using Base = DataModel::Data<T>;
+
+    ObservedData() = default;
+    explicit ObservedData(const T& value) : Base(value) {}
+    ~ObservedData() override = default;
+
+    // False when the content equals the held one; otherwise stores it and calls every observer
+    // while the lock is held.
+    bool Store(const T& value)
+    {
+        std::lock_guard guard(this->GetLock());
+        if (detail::SameContent(this->Value(), value))
+            return false;
+        this->Value() = value;
+        for (std::size_t i = 0; i < m_Observers.size(); ++i)
+            m_Observers[i]->Update(this);
+        return true;
+    }
+
+    void AddObserver(OwnedPtr<DataObserverAbs> observer)
+    {
+        std::lock_guard guard(this->GetLock());
+        m_Observers.push_back(std::move(observer));
+    }
+    void RemoveObserver(DataObserverAbs* observer)
+    {
+        std::vector<OwnedPtr<DataObserverAbs>> removed;
+        {
+            std::lock_guard guard(this->GetLock());
+            auto it = std::stable_partition(
+                m_Observers.begin(), m_Observers.end(),
+                [observer](const auto& entry) { return entry.Get() != observer; });
+            std::move(it, m_Observers.end(), std::back_inserter(removed));
+            m_Observers.erase(it, m_Observers.end());
+        }
+    }
+    std::size_t GetObserverCount() const
+    {
+        std::lock_guard guard(this->GetLock());
+        return m_Observers.size();
+    }
+    void SuspendRefresh()
+    {
+        std::lock_guard guard(this->GetLock());
+        for (auto& observer : m_Observers)
+            observer->SuspendRefresh(this);
+    }
+    void ResumeRefresh()
+    {
+        std::lock_guard guard(this->GetLock());
+        for (auto& observer : m_Observers)
+            observer->ResumeRefresh(this);
+    }
+
+    // True when the flag changed.
+    bool SetHold(bool on) { return m_Hold.exchange(on) != on; }
+    bool IsHeld() const { return m_Hold.load(); }
+
+private:
+    std::vector<OwnedPtr<DataObserverAbs>> m_Observers;
+    std::atomic<bool> m_Hold{false};
+};
+
+} // namespace Tag

@@ -1,0 +1,140 @@
+#include <tags/NumericValue.h>
+#include <tags/UpdateObserver.h>
+
+#include <util/TaskQueue.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace Tag {
+namespace {
+
+class RecordingObserver : public UpdateObserver
+{
+public:
+    explicit RecordingObserver(Tiller::Utility::TaskQueueAbs& queue) : UpdateObserver(&queue) {}
+    void OnUpdate(DataModel::DataAbs* data) override
+    {
+        calls.push_back(data);
+        threads.push_back(std::this_thread::get_id());
+    }
+
+    std::vector<DataModel::DataAbs*> calls;
+    std::vector<std::thread::id> threads;
+};
+
+class RecordingServices : public UpdateServicesAbs
+{
+public:
+    RecordingServices() { Install(this); }
+    ~RecordingServices() override { Install(nullptr); }
+    void SuspendRefresh() override { ++suspends; }
+    void ResumeRefresh() override { ++resumes; }
+    void AddScriptInputTag(DataModel::DataAbs* data) override { inputs.push_back(data); }
+
+    int suspends = 0;
+    int resumes = 0;
+    std::vector<DataModel::DataAbs*> inputs;
+};
+
+// Two tags watched by one observer; the test thread plays the GUI thread.
+class UpdateObserverTest : public ::testing::Test
+{
+protected:
+    UpdateObserverTest()
+    {
+        first.GetObservedData().AddObserver(OwnedPtr<DataObserverAbs>::Borrow(&observer));
+        second.GetObservedData().AddObserver(OwnedPtr<DataObserverAbs>::Borrow(&observer));
+    }
+    ~UpdateObserverTest() override
+    {
+        first.GetObservedData().RemoveObserver(&observer);
+        second.GetObservedData().RemoveObserver(&observer);
+    }
+
+    // Stores from a driver thread; nothing may reach the observer there.
+    void StoreFromDriver(const std::vector<std::pair<NumericValueImpl<int>*, int>>& stores)
+    {
+        std::thread driver([&] {
+            for (const auto& [value, content] : stores)
+                value->Set(content);
+        });
+        driver.join();
+        EXPECT_TRUE(observer.calls.empty());
+    }
+
+    Tiller::Utility::TaskQueue queue;
+    RecordingServices services;
+    RecordingObserver observer{queue};
+    NumericValueImpl<int> first{0};
+    NumericValueImpl<int> second{0};
+};
+
+TEST_F(UpdateObserverTest, EachChangeIsDeliveredOnTheQueueThread)
+{
+    StoreFromDriver({{&first, 1}, {&first, 2}, {&first, 3}});
+    queue.Run();
+    ASSERT_EQ(observer.calls.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(observer.calls[i], first.GetData());
+        EXPECT_EQ(observer.threads[i], std::this_thread::get_id());
+    }
+    EXPECT_EQ(services.inputs.size(), 3u);
+}
+
+TEST_F(UpdateObserverTest, BatchesCollapseAndNest)
+{
+    observer.BeginBatch();
+    observer.BeginBatch();
+    StoreFromDriver({{&first, 1}, {&second, 1}, {&first, 2}, {&first, 3}});
+    queue.Run();
+    observer.EndBatch();
+    EXPECT_TRUE(observer.calls.empty());
+    observer.EndBatch();
+    ASSERT_EQ(observer.calls.size(), 2u);
+    EXPECT_LT(observer.calls[0], observer.calls[1]);
+    EXPECT_EQ(services.inputs, observer.calls);
+    observer.EndBatch();
+    EXPECT_EQ(observer.calls.size(), 2u);
+}
+
+TEST_F(UpdateObserverTest, RefreshSwitchesArePostedToo)
+{
+    first.GetObservedData().SuspendRefresh();
+    first.GetObservedData().ResumeRefresh();
+    EXPECT_EQ(services.suspends, 0);
+    queue.Run();
+    EXPECT_EQ(services.suspends, 1);
+    EXPECT_EQ(services.resumes, 1);
+}
+
+TEST(UpdateObserverLifetimeTest, QueuedUpdateOfADestroyedObserverDoesNothing)
+{
+    Tiller::Utility::TaskQueue queue;
+    NumericValueImpl<int> value(0);
+    auto observer = std::make_unique<RecordingObserver>(queue);
+    value.GetObservedData().AddObserver(OwnedPtr<DataObserverAbs>::Borrow(observer.get()));
+    value.Set(5);
+    value.GetObservedData().RemoveObserver(observer.get());
+    observer.reset();
+    queue.Run();
+    SUCCEED();
+}
+
+TEST(UpdateObserverLifetimeTest, OwnedObserverIsDeletedWithItsDataObject)
+{
+    Tiller::Utility::TaskQueue queue;
+    auto value = std::make_unique<NumericValueImpl<int>>(0);
+    value->GetObservedData().AddObserver(OwnedPtr<DataObserverAbs>(new RecordingObserver(queue)));
+    value->Set(1);
+    value.reset();
+    queue.Run();
+    SUCCEED();
+}
+
+} // namespace
+} // namespace Tag
