@@ -1,0 +1,142 @@
+// The Modbus policies of the driver framework: the tag address and the client adapter.
+#pragma once
+
+#include "SpecialTagBlock.h"
+
+#include <modbus/CommAdapter.h>
+#include <modbus/TagAddress.h>
+
+#include <core/CommunicationState.h>
+#include <core/value/ProxyList.h>
+#include <manager/CoreTypes.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <ostream>
+
+namespace kc::Driver::Modbus {
+
+// The protocol's address with the accessors the framework reads.
+class AddressAdapter
+{
+public:
+    AddressAdapter() = default;
+    explicit AddressAdapter(const TagAddress& address) : m_Address(address) {}
+
+    uint8_t GetMemoryType() const { return m_Address.MemoryType; }
+    uint8_t GetUnitId() const { return m_Address.UnitId; }
+    uint8_t GetRemoteIp3() const { return m_Address.RemoteIP3; }
+    uint16_t GetWordIdx() const { return m_Address.WordIdx; }
+    uint16_t GetBitIdx() const { return m_Address.BitIdx; }
+    bool IsBitArea() const { return !MemoryType::IsRegister(m_Address.MemoryType); }
+    const TagAddress& Get() const { return m_Address; }
+    TagAddress& Get() { return m_Address; }
+
+    static std::ostream& Print(std::ostream& out, const AddressAdapter& address)
+    {
+        return TagAddress::Print(out, address.m_Address);
+    }
+
+private:
+    TagAddress m_Address;
+};
+
+// Turns the framework's tag records into the protocol client's request items. Scheduler thread
+// only, except SetConnectionCallback.
+class ClientAdapter
+{
+public:
+    ClientAdapter(std::shared_ptr<TransportCreatorAbs> creator, int32_t bigEndian,
+                  SpecialTagBlock& block)
+        : m_StateTag(m_OwnState),
+          m_Adapter(std::move(creator), bigEndian, m_Counter, m_Counter, m_StateTag), m_Block(block)
+    {}
+
+    template <class Tag> int Read(const Tag& tag)
+    {
+        return Run(tag, [this](const RequestItem& item) { return m_Adapter.Read(item); });
+    }
+    template <class Tag> int Write(const Tag& tag)
+    {
+        return Run(tag, [this](const RequestItem& item) { return m_Adapter.Write(item); });
+    }
+
+    void UpdateCommunicationState(int served, int failed, int handle)
+    {
+        if (served == 0) {
+            return;
+        }
+        m_Block.AddServed(static_cast<uint32_t>(served));
+        if (handle != 0) {
+            m_Block.AddFailed(static_cast<uint32_t>(failed));
+        }
+        const bool connected = handle == 0;
+        const bool changed = m_Block.IsConnected() != connected || !m_Reported;
+        m_Reported = true;
+        m_Block.SetConnected(connected);
+        if (changed) {
+            std::function<void(bool)> callback;
+            {
+                std::lock_guard lock(m_CallbackMutex);
+                callback = m_Callback;
+            }
+            if (callback) {
+                callback(connected);
+            }
+        }
+    }
+
+    // Called with every change of the connection state that a request finds.
+    void SetConnectionCallback(std::function<void(bool)> callback)
+    {
+        std::lock_guard lock(m_CallbackMutex);
+        m_Callback = std::move(callback);
+    }
+
+private:
+    struct NullCounter final : StatisticsCounterAbs
+    {
+        void Add(int32_t) override {}
+    };
+
+    template <class Tag, class Operation> int Run(const Tag& tag, Operation operation)
+    {
+        RequestItem item;
+        item.Bits = tag.GetSize();
+        item.Address = tag.GetAddress()->Get();
+        item.Count = static_cast<int32_t>(tag.ValueCount());
+        ValueProxyList list;
+        if (const auto& values = tag.GetValue()) {
+            list.Start = values->GetOffset() == values->NoOffset ? 0 : values->GetOffset();
+            list.Size = values->GetSize();
+            list.Elements.reserve(values->Count());
+            for (const auto& [offset, proxy] : values->GetEntries()) {
+                if (proxy) {
+                    list.Elements.push_back(
+                        {offset, ValueProxy{proxy->GetData(), proxy->GetStorageSize(), 0}});
+                }
+            }
+        }
+        item.Proxies = &list;
+        return operation(item);
+    }
+
+    DataModel::Data<bool> m_OwnState;
+    kc::Core::Tag::Special::CommunicationState m_StateTag;
+    NullCounter m_Counter;
+    CommAdapter m_Adapter;
+    SpecialTagBlock& m_Block;
+    bool m_Reported = false;
+    std::mutex m_CallbackMutex;
+    std::function<void(bool)> m_Callback;
+};
+
+struct Policies
+{
+    using Address = AddressAdapter;
+    using Client = ClientAdapter;
+};
+
+} // namespace kc::Driver::Modbus

@@ -1,0 +1,75 @@
+// The loaded plug-in's RTU communication against the libmodbus RTU server over a socat pty pair.
+#include "Bags.h"
+#include "ServerProcess.h"
+
+#include <PtyPair.h>
+
+#include <modbus/contract/Commands.h>
+#include <modbus/contract/SpecialTag.h>
+
+#include <datamodel/Data.h>
+#include <manager/Manager.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using namespace Halyard::Test;
+
+TEST(ModbusRtuPeerTest, WritesAndReadsOverASerialLine)
+{
+    PtyPair pty;
+    ASSERT_TRUE(pty.IsReady());
+    const std::string registry = pty.Dir().File("registry.ini");
+    std::ofstream(registry) << "[Serial]\nCOM1=" << pty.PortB() << "\n";
+    ::setenv("HALYARD_REGISTRY", registry.c_str(), 1);
+    ::setenv("HALYARD_DRIVER_DIR", HALYARD_TEST_DRIVER_DIR, 1);
+
+    ServerProcess server({"--rtu", pty.PortA()});
+    ASSERT_TRUE(server.IsReady());
+
+    DataModel::Data<unsigned int> out(0xCAFE0001u);
+    DataModel::Data<unsigned int> in(0);
+    DataModel::Data<uint16_t> input(0);
+    DataModel::Data<bool> state(false);
+
+    kc::Core::ConnectionProperties bag;
+    bag.Set("CommunicationName", std::string("Line"));
+    bag.Set("LibraryPath", std::string("DRV.Modbus.dll"));
+    bag.Set("CommunicationID", 0x076E01u);
+    bag.Set("StopBits", std::string("1"));
+    bag.Set("Parity", std::string("0"));
+    bag.Set("Baudrate", std::string("19200"));
+    bag.Set("BitMode", std::string("8"));
+    bag.Set("COM", std::string("0"));
+    bag.Set("ReadTimeout", std::string("1000"));
+    bag.Set("AddressOffset", std::string("0"));
+    bag.Set("Twisted", std::string("0"));
+    bag.Set("Endianness", std::string("Big"));
+    bag.Set("StructElementAlignment", std::string("Word"));
+    const int index = kc::Manager::Instance().CreateCommunication(bag);
+    ASSERT_NE(index, kc::detail::Manager::NoCommunication);
+    {
+        kc::CommunicationProxy comm = kc::Manager::Instance().GetCommunication(index);
+        comm.RegisterTag(kc::Core::Tag::Special::CommunicationStateTag(&state));
+        ASSERT_TRUE(comm.RegisterTag(Simple('R', 20, &out)));
+        ASSERT_TRUE(comm.RegisterTag(Simple('R', 20, &in)));
+        ASSERT_TRUE(comm.RegisterTag(Simple('W', 9, &input)));
+        comm.RegistrationFinished();
+        kc::Core::Command::EnableCommunication enable;
+        ASSERT_TRUE(comm.Execute(enable));
+        enable.result->Get();
+        EXPECT_TRUE(comm.PriorityWriteSync({&out}));
+        EXPECT_TRUE(comm.PriorityReadSync({&in, &input}));
+        EXPECT_EQ(in.GetValue(), 0xCAFE0001u);
+        EXPECT_EQ(input.GetValue(), 9);
+        EXPECT_TRUE(state.GetValue());
+    }
+    kc::Manager::Instance().CloseCommunication(index);
+}
+
+} // namespace
