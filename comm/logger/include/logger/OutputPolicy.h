@@ -17,7 +17,7 @@ namespace kc::Logger::OutputPolicy {
 class KC_LOGGER_EXPORT Dynamic
 {
 public:
-    // Replaces the target by the one the specification names: "<stderr>", "<stdout>",
+    // Replaces the target by the one the output text names: "<stderr>", "<stdout>",
     // "<VSDebugOutput>" (syslog, debug priority), "tcp://host[:port]" (host numeric IPv4, or IPv6
     // in brackets; port 34223 by default) or name[:mode[:buffer size]] for a file. False when no
     // target could be made; the previous one then stays, and error (when given) gets the reason.

@@ -46,7 +46,7 @@ std::string LogFilePath(const std::string& fileName)
         return {};
     }
     const std::string path = DataDirectory() + "/" + fileName;
-    // The logger parses ":" as fields of the specification.
+    // The logger parses ":" as fields of an output text.
     if (path.find(':') != std::string::npos) {
         return {};
     }
