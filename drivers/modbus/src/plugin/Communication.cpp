@@ -55,6 +55,15 @@ namespace kc::Driver::Modbus {
 
 namespace {
 
+// Answers a request that never reaches the scheduler: the completion runs once, here.
+bool AnswerAtOnce(const kc::Core::Completion& completion, bool result)
+{
+    if (completion) {
+        completion(result);
+    }
+    return result;
+}
+
 constexpr const char* Channel = "Comm";
 
 bool InfoLogged()
@@ -255,16 +264,10 @@ bool CommunicationImpl::PriorityRequest(const kc::Core::DataList& list, bool syn
                                         const kc::Core::Completion& completion)
 {
     if (!m_Enabled.load() || !m_Scheduler) {
-        if (completion) {
-            completion(false);
-        }
-        return false;
+        return AnswerAtOnce(completion, false);
     }
     if (list.empty()) {
-        if (completion) {
-            completion(true);
-        }
-        return true;
+        return AnswerAtOnce(completion, true);
     }
     if (!sync) {
         read ? m_Scheduler->Read(list, completion) : m_Scheduler->Write(list, completion);
@@ -342,16 +345,10 @@ bool CommunicationImpl::Subscribe(const kc::Core::DataList& subscribe,
                                   kc::Core::Completion completion)
 {
     if (subscribe.empty() && unsubscribe.empty()) {
-        if (completion) {
-            completion(true);
-        }
-        return true;
+        return AnswerAtOnce(completion, true);
     }
     if (!m_Scheduler) {
-        if (completion) {
-            completion(false);
-        }
-        return false;
+        return AnswerAtOnce(completion, false);
     }
     return m_Scheduler->ChangeSubscription(subscribe, unsubscribe, std::move(completion));
 }
@@ -359,16 +356,10 @@ bool CommunicationImpl::Subscribe(const kc::Core::DataList& subscribe,
 bool CommunicationImpl::Subscribe(const kc::Core::DataList& list, kc::Core::Completion completion)
 {
     if (list.empty()) {
-        if (completion) {
-            completion(true);
-        }
-        return true;
+        return AnswerAtOnce(completion, true);
     }
     if (!m_Scheduler) {
-        if (completion) {
-            completion(false);
-        }
-        return false;
+        return AnswerAtOnce(completion, false);
     }
     return m_Scheduler->Subscribe(list, std::move(completion));
 }
@@ -376,16 +367,10 @@ bool CommunicationImpl::Subscribe(const kc::Core::DataList& list, kc::Core::Comp
 bool CommunicationImpl::UnSubscribe(const kc::Core::DataList& list, kc::Core::Completion completion)
 {
     if (list.empty()) {
-        if (completion) {
-            completion(true);
-        }
-        return true;
+        return AnswerAtOnce(completion, true);
     }
     if (!m_Scheduler) {
-        if (completion) {
-            completion(false);
-        }
-        return false;
+        return AnswerAtOnce(completion, false);
     }
     return m_Scheduler->Unsubscribe(list, std::move(completion));
 }
