@@ -39,7 +39,7 @@ endfunction()
 # A GoogleTest executable whose cases become ctest tests with the given label.
 #   halyard_test(name LABEL unit SOURCES a.cpp b.cpp LIBS x y)
 function(halyard_test name)
-  cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   if(NOT T_LABEL)
     set(T_LABEL unit)
   endif()
@@ -48,22 +48,30 @@ function(halyard_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} halyard_test_support GTest::gmock_main)
+  set(_props LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
+  if(T_ENVIRONMENT)
+    list(APPEND _props ENVIRONMENT "${T_ENVIRONMENT}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
+    PROPERTIES ${_props}
     EXTRA_ARGS --gtest_color=no)
 endfunction()
 
 # The suites of one folder: *_test.cpp become <name> (label unit), *_peer_test.cpp become
-# <name>_peer (label peer: a real peer on loopback or a pty), *_slow_test.cpp <name>_slow.
+# <name>_peer (label peer: a real peer on loopback or a pty), *_slow_test.cpp <name>_slow,
+# *_gui_test.cpp <name>_gui (label gui: SDL's offscreen video driver, no display needed).
 function(halyard_test_dir name)
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
   file(GLOB _all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   set(_unit "")
   set(_peer "")
   set(_slow "")
+  set(_gui "")
   foreach(f IN LISTS _all)
-    if(f MATCHES "_peer_test\\.cpp$")
+    if(f MATCHES "_gui_test\\.cpp$")
+      list(APPEND _gui ${f})
+    elseif(f MATCHES "_peer_test\\.cpp$")
       list(APPEND _peer ${f})
     elseif(f MATCHES "_slow_test\\.cpp$")
       list(APPEND _slow ${f})
@@ -79,6 +87,10 @@ function(halyard_test_dir name)
   endif()
   if(_slow)
     halyard_test(${name}_slow LABEL slow TIMEOUT 600 SOURCES ${_slow} LIBS ${T_LIBS})
+  endif()
+  if(_gui)
+    halyard_test(${name}_gui LABEL gui SOURCES ${_gui} LIBS ${T_LIBS}
+      ENVIRONMENT "SDL_VIDEODRIVER=offscreen")
   endif()
 endfunction()
 
