@@ -1,0 +1,244 @@
+#include <kit/GUIText.h>
+
+#include <kit/GfxWrap.h>
+
+#include <algorithm>
+
+CGUIText::CGUIText(CGUIObject* parent, const eC_String& text, eC_Value relX, eC_Value relY,
+                   eC_Value width, eC_Value height, FontResource_t font)
+    : m_Text(text), m_Font(font), m_RelX(relX), m_RelY(relY), m_Width(std::max<eC_Value>(width, 0)),
+      m_Height(std::max<eC_Value>(height, 0)), m_Parent(parent)
+{}
+
+void CGUIText::InvalidateParent() const
+{
+    if (CGUIObject* parent = m_Parent.Get())
+        parent->InvalidateArea();
+}
+
+void CGUIText::SetTextString(const eC_String& text)
+{
+    if (text == m_Text)
+        return;
+    m_Text = text;
+    m_NeedsLayout = true;
+    InvalidateParent();
+}
+
+void CGUIText::SetFont(FontResource_t font)
+{
+    if (font == m_Font)
+        return;
+    m_Font = font;
+    m_NeedsLayout = true;
+    InvalidateParent();
+}
+
+void CGUIText::SetTextColors(const Colors& colors)
+{
+    m_Colors = colors;
+    InvalidateParent();
+}
+
+uint32_t CGUIText::GetCurrentColor() const
+{
+    const CGUIObject* parent = m_Parent.Get();
+    if (!parent)
+        return m_Colors.standard;
+    if (parent->IsInputDisabled())
+        return m_Colors.grayedOut;
+    if (parent->IsPressed())
+        return m_Colors.pressed;
+    if (parent->IsFocused())
+        return m_Colors.highlighted;
+    return m_Colors.standard;
+}
+
+void CGUIText::SetAligned(int32_t horizontal, int32_t vertical)
+{
+    m_HorizontalAlignment = horizontal;
+    m_VerticalAlignment = vertical;
+    InvalidateParent();
+}
+
+void CGUIText::SetWordWrap(bool wordWrap)
+{
+    if (wordWrap == m_WordWrap)
+        return;
+    m_WordWrap = wordWrap;
+    m_NeedsLayout = true;
+    InvalidateParent();
+}
+
+void CGUIText::SetWidth(eC_Value width)
+{
+    width = std::max<eC_Value>(width, 0);
+    if (width == m_Width)
+        return;
+    m_Width = width;
+    m_NeedsLayout = true;
+    InvalidateParent();
+}
+
+void CGUIText::SetHeight(eC_Value height)
+{
+    m_Height = std::max<eC_Value>(height, 0);
+    InvalidateParent();
+}
+
+void CGUIText::SetRelXPos(eC_Value x)
+{
+    m_RelX = x;
+    InvalidateParent();
+}
+
+void CGUIText::SetRelYPos(eC_Value y)
+{
+    m_RelY = y;
+    InvalidateParent();
+}
+
+void CGUIText::SetParent(CGUIObject* parent)
+{
+    InvalidateParent();
+    m_Parent = parent;
+    InvalidateParent();
+}
+
+eC_Value CGUIText::GetAbsXPos() const
+{
+    const CGUIObject* base = m_UseAnchor && m_Anchor ? m_Anchor.Get() : m_Parent.Get();
+    return (base ? base->GetAbsXPos() : 0) + m_RelX;
+}
+
+eC_Value CGUIText::GetAbsYPos() const
+{
+    const CGUIObject* base = m_UseAnchor && m_Anchor ? m_Anchor.Get() : m_Parent.Get();
+    return (base ? base->GetAbsYPos() : 0) + m_RelY;
+}
+
+eC_Value CGUIText::Measure(const std::string& text) const
+{
+    CFntWrap* fnt = CFntWrap::GetInstance();
+    if (!fnt || text.empty())
+        return 0;
+    fnt->SetFont(m_Font);
+    eC_Value width = 0;
+    eC_Value height = 0;
+    fnt->GetTextExtent(text, width, height);
+    return width;
+}
+
+eC_Value CGUIText::GetLineHeight() const
+{
+    CFntWrap* fnt = CFntWrap::GetInstance();
+    if (!fnt)
+        return 0;
+    fnt->SetFont(m_Font);
+    return fnt->GetFontHeight() + static_cast<eC_Value>(std::max(0, fnt->GetLineGap()));
+}
+
+void CGUIText::BreakParagraph(const eC_String& paragraph, size_t start)
+{
+    const size_t length = paragraph.GetLength();
+    if (!m_WordWrap || m_Width <= 0 || Measure(paragraph.ToUtf8()) <= m_Width) {
+        m_Lines.push_back({paragraph, start, Measure(paragraph.ToUtf8())});
+        return;
+    }
+    size_t lineStart = 0;
+    while (lineStart < length) {
+        size_t end = lineStart;
+        size_t lastBlank = eC_String::npos;
+        // The longest run from lineStart that fits; at least one code point per line.
+        while (end < length) {
+            if (end > lineStart &&
+                Measure(paragraph.Mid(lineStart, end + 1 - lineStart).ToUtf8()) > m_Width)
+                break;
+            if (paragraph.CodePointAt(end) == U' ')
+                lastBlank = end;
+            ++end;
+        }
+        if (end >= length) {
+            const eC_String rest = paragraph.Mid(lineStart);
+            m_Lines.push_back({rest, start + lineStart, Measure(rest.ToUtf8())});
+            break;
+        }
+        // Break at the last blank inside the run (the blank itself is dropped), else inside the
+        // word.
+        const bool atBlank = lastBlank != eC_String::npos && lastBlank > lineStart;
+        const size_t lineEnd = atBlank ? lastBlank : end;
+        const eC_String text = paragraph.Mid(lineStart, lineEnd - lineStart);
+        m_Lines.push_back({text, start + lineStart, Measure(text.ToUtf8())});
+        lineStart = atBlank ? lastBlank + 1 : end;
+    }
+}
+
+void CGUIText::PrepareLines()
+{
+    if (!m_NeedsLayout)
+        return;
+    m_NeedsLayout = false;
+    m_Lines.clear();
+    if (m_Text.IsEmpty())
+        return;
+    const std::string& utf8 = m_Text.ToUtf8();
+    size_t byteStart = 0;
+    size_t start = 0;
+    while (true) {
+        const size_t newline = utf8.find('\n', byteStart);
+        const eC_String paragraph(utf8.substr(
+            byteStart, newline == std::string::npos ? std::string::npos : newline - byteStart));
+        BreakParagraph(paragraph, start);
+        if (newline == std::string::npos)
+            break;
+        start += paragraph.GetLength() + 1;
+        byteStart = newline + 1;
+    }
+}
+
+void CGUIText::GetTextExtent(eC_Value& width, eC_Value& height)
+{
+    PrepareLines();
+    width = 0;
+    for (const Line& line : m_Lines)
+        width = std::max(width, line.width);
+    height = GetLineHeight() * static_cast<eC_Value>(m_Lines.size());
+}
+
+eC_Value CGUIText::LinesTop() const
+{
+    const eC_Value total = GetLineHeight() * static_cast<eC_Value>(m_Lines.size());
+    if (m_VerticalAlignment == ALIGN_CENTER)
+        return (m_Height - total) / 2;
+    if (m_VerticalAlignment != ALIGN_START)
+        return m_Height - total;
+    return 0;
+}
+
+eC_Value CGUIText::LineLeft(const Line& line) const
+{
+    if (m_HorizontalAlignment == ALIGN_CENTER)
+        return (m_Width - line.width) / 2;
+    if (m_HorizontalAlignment != ALIGN_START)
+        return m_Width - line.width;
+    return 0;
+}
+
+void CGUIText::DoDraw()
+{
+    CFntWrap* fnt = CFntWrap::GetInstance();
+    CGfxWrap* gfx = CGfxWrap::GetInstance();
+    if (!fnt || !gfx)
+        return;
+    PrepareLines();
+    const eC_Value x = GetAbsXPos();
+    const eC_Value lineHeight = GetLineHeight();
+    eC_Value y = GetAbsYPos() + LinesTop();
+    gfx->SetForegroundColor(GetCurrentColor());
+    fnt->SetFont(m_Font);
+    for (const Line& line : m_Lines) {
+        if (!line.text.IsEmpty())
+            fnt->Text(x + LineLeft(line), y, line.text.ToUtf8());
+        y += lineHeight;
+    }
+}

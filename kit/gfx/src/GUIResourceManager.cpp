@@ -1,0 +1,223 @@
+#include <kit/GUIResourceManager.h>
+
+#include <algorithm>
+
+namespace {
+CGUIResourceManager* g_Manager = nullptr;
+}
+
+CGUIResourceManager& CGUIResourceManager::Instance()
+{
+    if (!g_Manager)
+        g_Manager = new CGUIResourceManager();
+    return *g_Manager;
+}
+
+void CGUIResourceManager::Destroy()
+{
+    delete g_Manager;
+    g_Manager = nullptr;
+}
+
+CGUIResourceManager::~CGUIResourceManager()
+{
+    CFntWrap* fonts = CFntWrap::GetInstance();
+    for (auto& [id, entry] : m_Fonts)
+        if (entry.users > 0 && fonts)
+            fonts->FreeFont(id);
+    CGfxWrap* gfx = CGfxWrap::GetInstance();
+    for (auto& [id, entry] : m_Images)
+        if (entry.loaded && gfx && gfx->IsValidImageId(id))
+            gfx->UnloadImg(id);
+}
+
+// --- Fonts -----------------------------------------------------------------------------------
+
+FontResource_t CGUIResourceManager::RegisterFontResource(const std::string& name, uint32_t size,
+                                                         uint32_t style)
+{
+    for (const auto& [id, entry] : m_Fonts)
+        if (id >= 1 && entry.name == name && entry.size == size && entry.style == style)
+            return id;
+    const FontResource_t id = m_NextFont++;
+    m_Fonts[id] = FontEntry{name, size, style, 0};
+    return id;
+}
+
+void CGUIResourceManager::RegisterFontResource(FontResource_t id, const std::string& name,
+                                               uint32_t size, uint32_t style)
+{
+    FontEntry& entry = m_Fonts[id];
+    const uint32_t users = entry.users;
+    entry = FontEntry{name, size, style, users};
+    if (users > 0)
+        if (CFntWrap* fonts = CFntWrap::GetInstance())
+            fonts->CreateFont(id, name, size, style);
+    if (id >= m_NextFont)
+        m_NextFont = id + 1;
+}
+
+void CGUIResourceManager::RequestFontResource(FontResource_t id)
+{
+    const auto it = m_Fonts.find(id);
+    if (it == m_Fonts.end())
+        return;
+    FontEntry& entry = it->second;
+    CFntWrap* fonts = CFntWrap::GetInstance();
+    if (entry.users++ == 0 || (fonts && !fonts->HasFont(id)))
+        if (fonts)
+            fonts->CreateFont(id, entry.name, entry.size, entry.style);
+}
+
+void CGUIResourceManager::FreeFontResource(FontResource_t id)
+{
+    const auto it = m_Fonts.find(id);
+    if (it == m_Fonts.end() || it->second.users == 0)
+        return;
+    if (--it->second.users == 0)
+        if (CFntWrap* fonts = CFntWrap::GetInstance())
+            fonts->FreeFont(id);
+}
+
+uint32_t CGUIResourceManager::GetFontSize(FontResource_t id) const
+{
+    const auto it = m_Fonts.find(id);
+    return it == m_Fonts.end() ? 0 : it->second.size;
+}
+
+uint32_t CGUIResourceManager::GetFontStyle(FontResource_t id) const
+{
+    const auto it = m_Fonts.find(id);
+    return it == m_Fonts.end() ? 0 : it->second.style;
+}
+
+std::string CGUIResourceManager::GetFontName(FontResource_t id) const
+{
+    const auto it = m_Fonts.find(id);
+    return it == m_Fonts.end() ? std::string() : it->second.name;
+}
+
+uint32_t CGUIResourceManager::GetFontUserCount(FontResource_t id) const
+{
+    const auto it = m_Fonts.find(id);
+    return it == m_Fonts.end() ? 0 : it->second.users;
+}
+
+// --- Images ----------------------------------------------------------------------------------
+
+ImageResource_t CGUIResourceManager::RegisterDynamicImage(const std::string& path, bool cached)
+{
+    if (const auto it = m_ImageByPath.find(path); it != m_ImageByPath.end()) {
+        m_Images[it->second].cached = cached;
+        return it->second;
+    }
+    const ImageResource_t id = m_NextImage++;
+    RegisterImageResource(id, path, cached);
+    return id;
+}
+
+void CGUIResourceManager::RegisterImageResource(ImageResource_t id, const std::string& name,
+                                                bool cached)
+{
+    ImageEntry& entry = m_Images[id];
+    if (!entry.name.empty() && entry.name != name) {
+        m_ImageByPath.erase(entry.name);
+        if (entry.loaded)
+            UnloadImages({id}); // the old picture must not stand for the new name
+    }
+    entry.name = name;
+    entry.cached = cached;
+    if (id >= FIRST_DYNAMIC_IMAGE) {
+        m_ImageByPath[name] = id;
+        if (id >= m_NextImage)
+            m_NextImage = id + 1;
+    }
+    if (entry.users > 0 && !entry.loaded)
+        LoadImage(id, entry);
+}
+
+void CGUIResourceManager::LoadImage(ImageResource_t id, ImageEntry& entry)
+{
+    CGfxWrap* gfx = CGfxWrap::GetInstance();
+    if (!gfx)
+        return;
+    if (id >= 0 && static_cast<uint32_t>(id) >= gfx->GetNOFImages()) {
+        // Grow in steps so that registering many images does not resize every time.
+        const uint32_t wanted =
+            std::max<uint32_t>(static_cast<uint32_t>(id) + 1, gfx->GetNOFImages() * 2);
+        if (!gfx->SetNOFImages(wanted) && !gfx->SetNOFImages(static_cast<uint32_t>(id) + 1)) {
+            CGfxWrap::ReportError("CGUIResourceManager: image table cannot hold image " +
+                                  std::to_string(id) + ".\n");
+            return;
+        }
+    }
+    gfx->LoadImg(entry.name, id);
+    entry.loaded = gfx->ImageExists(id);
+}
+
+void CGUIResourceManager::RequestImageResource(ImageResource_t id)
+{
+    const auto it = m_Images.find(id);
+    if (it == m_Images.end())
+        return;
+    ImageEntry& entry = it->second;
+    ++entry.users;
+    m_Cache.Remove(id);
+    CGfxWrap* gfx = CGfxWrap::GetInstance();
+    if (!entry.loaded || (gfx && !gfx->ImageExists(id)))
+        LoadImage(id, entry);
+}
+
+void CGUIResourceManager::FreeImageResource(ImageResource_t id)
+{
+    const auto it = m_Images.find(id);
+    if (it == m_Images.end() || it->second.users == 0)
+        return;
+    ImageEntry& entry = it->second;
+    if (--entry.users > 0 || !entry.loaded)
+        return;
+    CGfxWrap* gfx = CGfxWrap::GetInstance();
+    if (entry.cached && m_KeepImages && gfx)
+        UnloadImages(m_Cache.Insert(id, gfx->GetImgSize(id)));
+    else
+        UnloadImages({id});
+}
+
+void CGUIResourceManager::UnloadImages(const std::vector<ImageResource_t>& ids)
+{
+    CGfxWrap* gfx = CGfxWrap::GetInstance();
+    for (ImageResource_t id : ids) {
+        m_Cache.Remove(id);
+        const auto it = m_Images.find(id);
+        if (it == m_Images.end() || !it->second.loaded)
+            continue;
+        it->second.loaded = false;
+        if (gfx && gfx->IsValidImageId(id))
+            gfx->UnloadImg(id);
+    }
+}
+
+std::string CGUIResourceManager::GetImageName(ImageResource_t id) const
+{
+    const auto it = m_Images.find(id);
+    return it == m_Images.end() ? std::string() : it->second.name;
+}
+
+uint32_t CGUIResourceManager::GetImageUserCount(ImageResource_t id) const
+{
+    const auto it = m_Images.find(id);
+    return it == m_Images.end() ? 0 : it->second.users;
+}
+
+void CGUIResourceManager::SetKeepImages(bool keep)
+{
+    m_KeepImages = keep;
+    if (!keep)
+        UnloadImages(m_Cache.TakeAll());
+}
+
+void CGUIResourceManager::SetImageCacheSize(uint64_t bytes)
+{
+    m_Cache.SetMaxSize(bytes);
+    UnloadImages(m_Cache.Trim());
+}

@@ -1,0 +1,63 @@
+// The kit's root: the top of the object tree and one turn of the main loop.
+#pragma once
+
+#include <kit/GUICompositeObject.h>
+
+#include <cstdint>
+
+class HALYARD_KIT_EXPORT CGUI : public CGUICompositeObject
+{
+public:
+    // The first root built is the kit's (Instance) until destroyed. Opens the command handler.
+    CGUI(eC_Value x, eC_Value y, eC_Value width, eC_Value height, ObjectHandle_t id = NO_HANDLE);
+    ~CGUI() override;
+
+    static CGUI* Instance();
+
+    // One turn: an event from the input media (waiting at most what the timers, commands and
+    // redraw allow), the due timers, the queued commands, the redraw of the invalidated area.
+    // False once the root was told to quit; the quit stays.
+    bool RunOnce();
+    // The current turn does nothing more after it (no further phase, no redraw); queued commands
+    // are dropped and new ones refused from now on.
+    void Quit();
+    bool IsQuitting() const { return m_Quit; }
+
+    // Dispatches one event into the tree (RunOnce does this with the input media's events).
+    void HandleEvent(const CGUIEvent& event);
+
+    // The longest wait of one turn (ms): the input media never blocks longer.
+    void SetMaxWait(uint32_t ms) { m_MaxWaitMs = ms; }
+    uint32_t GetMaxWait() const { return m_MaxWaitMs; }
+
+    // Input roots: while a modal object is set, pointer input reaches only it and its
+    // descendants, key input only when the focus lies inside it.
+    void SetModalObject(CGUIObject* object) { m_Modal = object; }
+    CGUIObject* GetModalObject() const { return m_Modal.Get(); }
+    // False when the object is not focusable or takes no input; null clears the focus.
+    bool SetFocus(CGUIObject* object);
+    CGUIObject* GetFocusedObject() const { return m_Focus.Get(); }
+    CGUIObject* GetPressedObject() const { return m_Pressed.Get(); }
+    // Ends the current press; the pressed object gets a button-up at (-1, -1) unless suppressed.
+    void ReleasePressedObject(bool sendButtonUp = true);
+
+    // Root invalidation through the installed graphics wrapper, cut to the root.
+    void InvalidateRect(const CGUIRect& absRect) const;
+    // Draws every invalidated area and presents it (RunOnce does this last).
+    bool Redraw();
+
+private:
+    void DrawTree(CGUIObject& object, const CGUIRect& area);
+    CGUIObject* InputRoot();
+    // Sends to the first object of the chain from `object` up to the input root that handles it.
+    template <class Call> bool Bubble(CGUIObject* start, const CGUIEvent& event, Call&& call);
+    uint32_t ComputeWait() const;
+
+    bool m_Quit = false;
+    uint32_t m_MaxWaitMs = 100;
+    CGUIObjectHandle m_Modal;
+    CGUIObjectHandle m_Focus;
+    CGUIObjectHandle m_Pressed;
+    eC_Value m_LastPointerX = 0;
+    eC_Value m_LastPointerY = 0;
+};

@@ -1,0 +1,44 @@
+// Turns the SDL events of one window into the message queue's Windows-shaped input messages.
+#pragma once
+
+#include <platform/MessageQueue.h>
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <utility>
+
+namespace Platform::Gui {
+
+// The Windows virtual-key code of an SDL key, 0 for keys the runtime has no code for.
+uintptr_t VirtualKeyOf(SDL_Keycode key);
+
+// Appends the UTF-16 code units of UTF-8 text; a malformed sequence becomes U+FFFD.
+void AppendUtf16(const char* utf8, std::basic_string<char16_t>& out);
+
+class SdlInput
+{
+public:
+    using Sink = std::function<void(uint32_t message, uintptr_t wParam, intptr_t lParam)>;
+
+    void SetSize(int width, int height);
+    // One input event of the window (mouse, wheel, touch, key, text); anything else is ignored.
+    void Translate(const SDL_Event& event, const Sink& sink);
+    // Forgets pressed buttons and touch contacts, e.g. when input was dropped for a while.
+    void Reset();
+
+private:
+    uintptr_t KeyFlags() const;
+    void Touch(const SDL_TouchFingerEvent& finger, const Sink& sink);
+
+    int m_Width = 1;
+    int m_Height = 1;
+    uintptr_t m_Buttons = 0;
+    uint16_t m_Modifiers = 0;
+    std::set<std::pair<SDL_TouchID, SDL_FingerID>> m_Contacts;
+};
+
+}  // namespace Platform::Gui
