@@ -66,13 +66,14 @@ bool Client::IsConnected() const
     return m_Connected && m_Transport->IsConnected();
 }
 
-int Client::Connect()
+int Client::Connect(bool once)
 {
-    return Guarded([this] {
+    return Guarded([this, once] {
         if (IsConnected()) {
             return 0;
         }
-        if (const int error = m_Transport->Connect(); error != 0) {
+        if (const int error = once ? m_Transport->ConnectOnce() : m_Transport->Connect();
+            error != 0) {
             return error;
         }
         m_Connected = true;

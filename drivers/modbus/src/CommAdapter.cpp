@@ -49,6 +49,18 @@ template <class Operation> int CommAdapter::Run(const RequestItem& item, Operati
     }
 }
 
+int CommAdapter::Connect(uint8_t remoteIP3)
+{
+    try {
+        Client& client = ClientOf(remoteIP3);
+        return client.IsConnected() ? 0 : client.Connect(true);
+    } catch (const kc::Error::Exception& error) {
+        return error.Report();
+    } catch (const std::exception& error) {
+        return Raise<E_UNEXPECTED_EXCEPTION>(std::string(error.what()));
+    }
+}
+
 int CommAdapter::Read(const RequestItem& item)
 {
     return Run(item, [&item](Client& client) { return client.Read(item); });

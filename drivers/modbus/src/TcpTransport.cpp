@@ -87,6 +87,21 @@ int TcpTransport::Connect()
     }
 }
 
+int TcpTransport::ConnectOnce()
+{
+    if (IsConnected()) {
+        return 0;
+    }
+    if (!m_Socket->IsIOReady()) {
+        const int code = m_Socket->Connect(kc::Protocol::Socket::Endpoint(m_Address, m_Port));
+        if (code != kc::Protocol::Socket::Connected && !m_Socket->IsIOReady()) {
+            return ConnectError(code);
+        }
+    }
+    m_Connected = true;
+    return IsConnected() ? 0 : Raise<E_SOCKET_CANNOT_CONNECT_NO_REASON>(m_Address, m_Port);
+}
+
 int TcpTransport::ConnectError(int code)
 {
     using namespace kc::Protocol::Socket;

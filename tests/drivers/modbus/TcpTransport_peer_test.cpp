@@ -165,6 +165,21 @@ TEST(TcpRefused, ARefusingStationIsTriedUntilTheDeadline)
         << text;
 }
 
+TEST(TcpRefused, OneAttemptGivesUpAtTheFirstRefusalWithTheSameMessage)
+{
+    Halyard::Test::RefusingPort refusing;
+    TcpTransport transport("127.0.0.1", refusing.Port(), false, false, false);
+    const auto start = std::chrono::steady_clock::now();
+    const std::string text = TextOf(transport.ConnectOnce());
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(TcpTransport::ConnectDeadlineMs / 2));
+    EXPECT_EQ(text.rfind(
+                  "Socket: Connect to 127.0.0.1:" + std::to_string(refusing.Port()) + " failed", 0),
+              0u)
+        << text;
+    EXPECT_FALSE(transport.IsConnected());
+}
+
 TEST(TcpCreator, StationAddressTakesRemoteIP3AsItsLastOctet)
 {
     kc::Driver::Modbus::TcpTransportCreator creator("192.168.0.10", 502, true, false, false);

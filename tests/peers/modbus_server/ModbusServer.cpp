@@ -6,7 +6,8 @@
 //
 // Input register i starts as i, discrete input i as i % 2. Input register 9999 counts the
 // requests served. --animate increments holding register 0 and input register 1 every 100 ms and
-// toggles coil 0. The RTU server is unit 1.
+// toggles coil 0. The RTU server is unit 1. The server ends with its parent, so that a test that
+// dies leaves no server behind.
 #include <modbus/modbus.h>
 
 #include <arpa/inet.h>
@@ -27,6 +28,12 @@
 namespace {
 
 volatile std::sig_atomic_t g_Stop = 0;
+pid_t g_Parent = 0;
+
+bool Running()
+{
+    return !g_Stop && ::getppid() == g_Parent;
+}
 
 void OnSignal(int)
 {
@@ -151,7 +158,7 @@ int RunTcp(const Options& options, modbus_mapping_t* mapping)
     std::fflush(stdout);
 
     std::vector<int> clients;
-    while (!g_Stop) {
+    while (Running()) {
         std::vector<pollfd> fds{{server, POLLIN, 0}};
         for (int client : clients) {
             fds.push_back({client, POLLIN, 0});
@@ -197,7 +204,7 @@ int RunRtu(const Options& options, modbus_mapping_t* mapping)
     std::printf("READY\n");
     std::fflush(stdout);
     const int fd = modbus_get_socket(ctx);
-    while (!g_Stop) {
+    while (Running()) {
         pollfd pfd{fd, POLLIN, 0};
         if (::poll(&pfd, 1, 20) > 0) {
             Serve(ctx, mapping, options, -1);
@@ -213,6 +220,7 @@ int RunRtu(const Options& options, modbus_mapping_t* mapping)
 
 int main(int argc, char** argv)
 {
+    g_Parent = ::getppid();
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGPIPE, SIG_IGN);

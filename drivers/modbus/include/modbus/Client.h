@@ -28,8 +28,9 @@ public:
     Client(std::shared_ptr<TransportAbs> transport, int32_t bigEndian);
 
     // Connects the transport when needed and, for a transport that asks for it, identifies the
-    // device; a failed identification leaves the client disconnected.
-    int Connect();
+    // device; a failed identification leaves the client disconnected. once: a single connect
+    // attempt (TransportAbs::ConnectOnce).
+    int Connect(bool once = false);
     bool IsConnected() const;
     int Read(const RequestItem& item);
     int Write(const RequestItem& item);

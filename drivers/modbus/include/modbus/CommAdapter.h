@@ -35,6 +35,9 @@ public:
     // The client of the item's RemoteIP3 (made on first use), connected first when it is not.
     int Read(const RequestItem& item);
     int Write(const RequestItem& item);
+    // Connects the client of the station (made on first use) when it is not connected, with one
+    // attempt; 0 or the number of the stored connect error.
+    int Connect(uint8_t remoteIP3);
     // Nothing for a count of 0; otherwise counts the request, and an error, and sets the state.
     void RecordOutcome(int32_t count, int32_t errorCount, int errorNumber);
 

@@ -34,6 +34,7 @@ public:
     // Attempts until connected or the deadline has passed, pausing between attempts; the last
     // attempt's error is returned.
     int Connect() override;
+    int ConnectOnce() override;
     void Close() override;
     int Request(const uint8_t* request, int32_t requestLength, uint8_t* answer, int32_t& byteCount,
                 bool isRead) override;

@@ -20,6 +20,9 @@ public:
 
     // Makes the link usable; 0 at once when it is.
     virtual int Connect() = 0;
+    // As Connect, with one attempt where Connect tries again until its deadline: a background
+    // connect learns at once that a station refuses.
+    virtual int ConnectOnce() { return Connect(); }
     virtual void Close() = 0;
     // One exchange. request is the request image, requestLength the bytes to send (serial
     // transports send from image offset 6); answer is the answer image of 267 bytes; byteCount

@@ -132,6 +132,24 @@ public:
     }
 };
 
+// Runs on the scheduler thread at the start of its next turn: connects the stations so that an
+// unreachable PLC shows in the communication-state tag before any request is made.
+class BackgroundConnect final : public CommunicationImpl::AO::RunnerType::Command
+{
+public:
+    BackgroundConnect(std::shared_ptr<ClientAdapter> client, std::set<uint8_t> stations)
+        : m_Client(std::move(client)), m_Stations(std::move(stations))
+    {}
+    void Execute(CommunicationImpl::AO::RunnerType&) override
+    {
+        m_Client->ConnectStations(m_Stations);
+    }
+
+private:
+    std::shared_ptr<ClientAdapter> m_Client;
+    std::set<uint8_t> m_Stations;
+};
+
 CommunicationImpl::BoolFuture ReadyFuture()
 {
     Tiller::Utility::Promise<bool> promise;
@@ -221,6 +239,7 @@ int CommunicationImpl::DoInit(kc::Core::ConnectionProperties& properties)
         runner->PushCommand(std::make_shared<AO::RunnerType::ActivateEfficiencyLoggingCommand>(
             m_Parameters.LogEfficiency_BufferEntrySize));
     }
+    m_Runner = runner;
     m_Scheduler = std::make_shared<AO>(runner);
     if (!m_Scheduler) {
         return kc::Error::Manager::Instance().Add(
@@ -315,6 +334,14 @@ bool CommunicationImpl::RegisterTag(const kc::Core::AddressedTag& tag)
     } catch (const std::exception&) {
         return false;
     }
+    {
+        std::lock_guard lock(m_StationsMutex);
+        for (const auto& record : records) {
+            if (record.GetAddress()) {
+                m_Stations.insert(record.GetAddress()->GetRemoteIp3());
+            }
+        }
+    }
     kc::Core::Blocks::MergeIntoBlocks(records);
     m_Scheduler->RegisterTag(records);
     std::lock_guard lock(m_WriteObserversMutex);
@@ -393,7 +420,20 @@ CommunicationImpl::BoolFuture CommunicationImpl::SetEnabled(bool enabled, uint32
     if (!m_Scheduler) {
         return ReadyFuture();
     }
-    return enabled ? m_Scheduler->Activate(delaySeconds) : m_Scheduler->Deactivate(delaySeconds);
+    if (!enabled) {
+        return m_Scheduler->Deactivate(delaySeconds);
+    }
+    // Pushed ahead of the activation message, so the turn that follows the activation runs it
+    // even when the scheduler thread is waiting for messages.
+    if (m_Runner && m_Client) {
+        std::set<uint8_t> stations;
+        {
+            std::lock_guard lock(m_StationsMutex);
+            stations = m_Stations;
+        }
+        m_Runner->PushCommand(std::make_shared<BackgroundConnect>(m_Client, std::move(stations)));
+    }
+    return m_Scheduler->Activate(delaySeconds);
 }
 
 CommunicationImpl::WriteObserver* CommunicationImpl::FindWriteObserver(DataModel::DataAbs* data)

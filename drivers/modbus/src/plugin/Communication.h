@@ -15,6 +15,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -76,7 +77,11 @@ private:
     kc::Error::Proxy m_ErrorProxy;
     std::shared_ptr<kc::Error::ObserverAbs> m_ErrorLog;
     std::shared_ptr<ClientAdapter> m_Client;
+    std::shared_ptr<AO::RunnerType> m_Runner;
     std::shared_ptr<AO> m_Scheduler;
+    // The stations of the registered tags, connected in the background on enabling.
+    std::mutex m_StationsMutex;
+    std::set<uint8_t> m_Stations;
     std::mutex m_WriteObserversMutex;
     std::unordered_map<DataModel::DataAbs*, std::shared_ptr<WriteObserver>> m_WriteObservers;
 };

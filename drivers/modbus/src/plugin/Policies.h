@@ -72,7 +72,35 @@ public:
         if (handle != 0) {
             m_Block.AddFailed(static_cast<uint32_t>(failed));
         }
-        const bool connected = handle == 0;
+        ReportConnection(handle == 0);
+    }
+
+    // Connects every station that is not connected and reports the outcome as a request would:
+    // the communication state is true only when all stations are connected. Connect errors are
+    // stored, not published; the state tag tells.
+    template <class Stations> void ConnectStations(const Stations& stations)
+    {
+        if (stations.empty()) {
+            return;
+        }
+        bool connected = true;
+        for (const uint8_t station : stations) {
+            connected = m_Adapter.Connect(station) == 0 && connected;
+        }
+        ReportConnection(connected);
+    }
+
+    // Called with every change of the connection state that a request or the background connect
+    // finds.
+    void SetConnectionCallback(std::function<void(bool)> callback)
+    {
+        std::lock_guard lock(m_CallbackMutex);
+        m_Callback = std::move(callback);
+    }
+
+private:
+    void ReportConnection(bool connected)
+    {
         const bool changed = m_Block.IsConnected() != connected || !m_Reported;
         m_Reported = true;
         m_Block.SetConnected(connected);
@@ -88,14 +116,6 @@ public:
         }
     }
 
-    // Called with every change of the connection state that a request finds.
-    void SetConnectionCallback(std::function<void(bool)> callback)
-    {
-        std::lock_guard lock(m_CallbackMutex);
-        m_Callback = std::move(callback);
-    }
-
-private:
     struct NullCounter final : StatisticsCounterAbs
     {
         void Add(int32_t) override {}

@@ -1,7 +1,8 @@
-// The loaded DRV.Modbus plug-in against the libmodbus server on loopback: round trips of every
-// data type and memory type, word orders, subscriptions, a server that stops and comes back,
-// and servers that misbehave.
+// The loaded DRV.Modbus plug-in against the libmodbus and the pymodbus servers on loopback: round
+// trips of every data type and memory type, word orders, subscriptions, a server that stops and
+// comes back, and servers that misbehave.
 #include "Bags.h"
+#include "PluginComm.h"
 #include "ServerProcess.h"
 
 #include <modbus/contract/Commands.h>
@@ -29,82 +30,47 @@ namespace {
 using namespace Halyard::Test;
 using DataModel::Data;
 
-class ErrorCounter : public kc::Error::ObserverAbs
+enum class Peer
 {
-public:
-    explicit ErrorCounter(std::string prefix) : m_Prefix(std::move(prefix)) {}
-    void Notify(const std::shared_ptr<kc::Error::MessageAbs>& message) override
+    LibModbus,
+    PyModbus
+};
+
+// Every case runs against both server implementations; input register 1 counts up.
+class ModbusPeerTest : public ::testing::TestWithParam<Peer>
+{
+protected:
+    void SetUp() override
     {
-        if (message && message->GetMessageW().rfind(m_Prefix, 0) == 0) {
-            ++m_Count;
+        if (GetParam() == Peer::PyModbus) {
+            if (const std::string missing = ServerProcess::PyModbusMissing(); !missing.empty()) {
+                GTEST_SKIP() << "no pymodbus server: " << missing;
+            }
         }
+        m_Server = Launch({"--port", "0", "--animate"});
+        ASSERT_TRUE(m_Server->IsReady());
+        server_port = m_Server->Port();
     }
-    int Count() const { return m_Count.load(); }
+
+    void StopServer() { m_Server.reset(); }
+    // On the same port as before, without animation.
+    bool RestartServer()
+    {
+        m_Server = Launch({"--port", std::to_string(server_port)});
+        return m_Server->IsReady();
+    }
+
+    int server_port = 0;
 
 private:
-    std::string m_Prefix;
-    std::atomic<int> m_Count{0};
+    std::unique_ptr<ServerProcess> Launch(std::vector<std::string> arguments) const
+    {
+        return GetParam() == Peer::PyModbus ? ServerProcess::PyModbus(std::move(arguments))
+                                            : std::make_unique<ServerProcess>(std::move(arguments));
+    }
+
+    std::unique_ptr<ServerProcess> m_Server;
 };
-
-class Communication
-{
-public:
-    Communication(kc::Core::ConnectionProperties bag)
-    {
-        ::setenv("HALYARD_DRIVER_DIR", HALYARD_TEST_DRIVER_DIR, 1);
-        bag.Set("LibraryPath", std::string("DRV.Modbus.dll"));
-        bag.Set("CommunicationID", 0x100301u);
-        m_Index = kc::Manager::Instance().CreateCommunication(bag);
-        m_Proxy = kc::Manager::Instance().GetCommunication(m_Index);
-        if (m_Proxy) {
-            m_Proxy.RegisterTag(kc::Core::Tag::Special::CommunicationStateTag(&state));
-        }
-    }
-    ~Communication()
-    {
-        m_Proxy = {};
-        if (m_Index != kc::detail::Manager::NoCommunication) {
-            kc::Manager::Instance().CloseCommunication(m_Index);
-        }
-    }
-    const kc::CommunicationProxy& Proxy() const { return m_Proxy; }
-    explicit operator bool() const { return static_cast<bool>(m_Proxy); }
-
-    bool Register(const kc::Core::AddressedTag& tag) const { return m_Proxy.RegisterTag(tag); }
-    bool Start() const
-    {
-        m_Proxy.RegistrationFinished();
-        kc::Core::Command::EnableCommunication enable;
-        return m_Proxy.Execute(enable) && enable.result->Get();
-    }
-    bool Write(std::vector<DataModel::DataAbs*> list) const
-    {
-        return m_Proxy.PriorityWriteSync(list);
-    }
-    bool Read(std::vector<DataModel::DataAbs*> list) const
-    {
-        return m_Proxy.PriorityReadSync(list);
-    }
-
-    Data<bool> state{false};
-
-private:
-    int m_Index = kc::detail::Manager::NoCommunication;
-    kc::CommunicationProxy m_Proxy;
-};
-
-struct ModbusPeerTest : ::testing::Test
-{
-    ServerProcess server{{"--port", "0", "--animate"}};
-
-    void SetUp() override { ASSERT_TRUE(server.IsReady()); }
-};
-
-std::string LastError()
-{
-    auto message = kc::Error::Manager::Instance().GetLastErrorMessage();
-    return message ? ": " + message->GetMessageW() : std::string();
-}
 
 // Writes the value through one object and reads it back through another at the same address.
 // The registered data objects must outlive the communication.
@@ -126,7 +92,7 @@ void RoundTrip(const Communication& comm, char area, uint16_t word, T value, uin
     EXPECT_EQ(in.GetValue(), value) << area << word;
 }
 
-TEST_F(ModbusPeerTest, EveryDataTypeRoundTripsThroughHoldingRegistersAndCoils)
+TEST_P(ModbusPeerTest, EveryDataTypeRoundTripsThroughHoldingRegistersAndCoils)
 {
     for (const char* endianness : {"Big", "Little"}) {
         SCOPED_TRACE(endianness);
@@ -134,7 +100,7 @@ TEST_F(ModbusPeerTest, EveryDataTypeRoundTripsThroughHoldingRegistersAndCoils)
         auto back = std::make_shared<Data<DataModel::String>>(FixedText(8));
         g_Kept.push_back(text);
         g_Kept.push_back(back);
-        Communication comm(TcpBag(std::string("PLC_") + endianness, server.Port(), endianness));
+        Communication comm(TcpBag(std::string("PLC_") + endianness, server_port, endianness));
         ASSERT_TRUE(comm);
         ASSERT_TRUE(comm.Start());
         RoundTrip<int16_t>(comm, 'R', 100, -1234);
@@ -158,12 +124,12 @@ TEST_F(ModbusPeerTest, EveryDataTypeRoundTripsThroughHoldingRegistersAndCoils)
     }
 }
 
-TEST_F(ModbusPeerTest, BitsInsideARegisterKeepTheirNeighbours)
+TEST_P(ModbusPeerTest, BitsInsideARegisterKeepTheirNeighbours)
 {
     Data<uint16_t> word(0x00F0);
     Data<bool> bit3(true);
     Data<bool> bit4(false);
-    Communication comm(TcpBag("PLC", server.Port()));
+    Communication comm(TcpBag("PLC", server_port));
     ASSERT_TRUE(comm.Start());
     ASSERT_TRUE(comm.Register(Simple('R', 140, &word)));
     ASSERT_TRUE(comm.Register(Simple('R', 140, &bit3, 3)));
@@ -176,11 +142,17 @@ TEST_F(ModbusPeerTest, BitsInsideARegisterKeepTheirNeighbours)
     ASSERT_TRUE(comm.Read({&word, &bit3, &bit4}));
     EXPECT_TRUE(bit3.GetValue());
     EXPECT_FALSE(bit4.GetValue());
-    // The bit is counted in the register's transmitted byte order; all other bits stay.
-    EXPECT_EQ(__builtin_popcount(word.GetValue() ^ 0x00F0u), 1) << word.GetValue();
+    // Bits count from bit 0 of the first transmitted byte, the register's high byte: bit 3 is
+    // register bit 11, bit 4 register bit 12; all other bits stay.
+    EXPECT_EQ(word.GetValue(), 0x08F0) << std::hex << word.GetValue();
+    Data<uint16_t> neighbour(0xFFFF);
+    ASSERT_TRUE(comm.Register(Simple('R', 140, &neighbour, 8)));
+    ASSERT_TRUE(comm.Read({&neighbour}));
+    // Bits 8 to 23 span the low byte of R140 and the high byte of R141 (0), high byte first.
+    EXPECT_EQ(neighbour.GetValue(), 0xF000) << std::hex << neighbour.GetValue();
 }
 
-TEST_F(ModbusPeerTest, WordOrderFollowsEndianness)
+TEST_P(ModbusPeerTest, WordOrderFollowsEndianness)
 {
     struct Row
     {
@@ -193,7 +165,7 @@ TEST_F(ModbusPeerTest, WordOrderFollowsEndianness)
         Data<unsigned int> value(0x12345678u);
         Data<uint16_t> first, second;
         Communication comm(
-            TcpBag(std::string("Order") + row.endianness, server.Port(), row.endianness));
+            TcpBag(std::string("Order") + row.endianness, server_port, row.endianness));
         ASSERT_TRUE(comm.Start());
         ASSERT_TRUE(comm.Register(Simple('R', 150, &value)));
         ASSERT_TRUE(comm.Register(Simple('R', 150, &first)));
@@ -205,11 +177,11 @@ TEST_F(ModbusPeerTest, WordOrderFollowsEndianness)
     }
 }
 
-TEST_F(ModbusPeerTest, InputRegistersAndDiscreteInputsAreRead)
+TEST_P(ModbusPeerTest, InputRegistersAndDiscreteInputsAreRead)
 {
     Data<uint16_t> input;
     Data<bool> odd, even(true);
-    Communication comm(TcpBag("PLC", server.Port()));
+    Communication comm(TcpBag("PLC", server_port));
     ASSERT_TRUE(comm.Start());
     ASSERT_TRUE(comm.Register(Simple('W', 5, &input)));
     ASSERT_TRUE(comm.Register(Simple('X', 3, &odd)));
@@ -220,10 +192,10 @@ TEST_F(ModbusPeerTest, InputRegistersAndDiscreteInputsAreRead)
     EXPECT_FALSE(even.GetValue());
 }
 
-TEST_F(ModbusPeerTest, ASubscribedTagFollowsTheServer)
+TEST_P(ModbusPeerTest, ASubscribedTagFollowsTheServer)
 {
     Data<uint16_t> counter;
-    Communication comm(TcpBag("PLC", server.Port()));
+    Communication comm(TcpBag("PLC", server_port));
     ASSERT_TRUE(comm.Register(Simple('W', 1, &counter)));
     ASSERT_TRUE(comm.Start());
     std::atomic<bool> subscribed{false};
@@ -234,13 +206,10 @@ TEST_F(ModbusPeerTest, ASubscribedTagFollowsTheServer)
     EXPECT_TRUE(Eventually([&] { return counter.GetValue() != seen; }));
 }
 
-TEST(ModbusPeerRestartTest, AStoppedServerTurnsTheStateFalseOnceAndValuesReturnAfterARestart)
+TEST_P(ModbusPeerTest, AStoppedServerTurnsTheStateFalseOnceAndValuesReturnAfterARestart)
 {
-    auto server = std::make_unique<ServerProcess>(std::vector<std::string>{"--port", "0"});
-    ASSERT_TRUE(server->IsReady());
-    const int port = server->Port();
     Data<uint16_t> input;
-    Communication comm(TcpBag("Restart", port));
+    Communication comm(TcpBag("Restart", server_port));
     ASSERT_TRUE(comm.Register(Simple('W', 42, &input)));
     ASSERT_TRUE(comm.Start());
     comm.Proxy().Subscribe({&input}, {});
@@ -248,20 +217,25 @@ TEST(ModbusPeerRestartTest, AStoppedServerTurnsTheStateFalseOnceAndValuesReturnA
 
     auto errors = std::make_shared<ErrorCounter>("Restart");
     kc::Error::Manager::Instance().RegisterObserver(errors);
-    server.reset();
+    StopServer();
     EXPECT_TRUE(Eventually([&] { return !comm.state.GetValue(); }));
     std::this_thread::sleep_for(std::chrono::seconds(3));
     EXPECT_LE(errors->Count(), 1);
     EXPECT_FALSE(comm.Read({&input}));
     EXPECT_EQ(input.GetValue(), 42);
 
-    server =
-        std::make_unique<ServerProcess>(std::vector<std::string>{"--port", std::to_string(port)});
-    ASSERT_TRUE(server->IsReady());
+    ASSERT_TRUE(RestartServer());
     EXPECT_TRUE(Eventually([&] { return comm.state.GetValue(); }, 30));
     EXPECT_TRUE(comm.Read({&input}));
+    EXPECT_EQ(input.GetValue(), 42);
     kc::Error::Manager::Instance().UnregisterObserver(errors);
 }
+
+INSTANTIATE_TEST_SUITE_P(Peers, ModbusPeerTest, ::testing::Values(Peer::LibModbus, Peer::PyModbus),
+                         [](const auto& info) {
+                             return info.param == Peer::PyModbus ? std::string("PyModbus")
+                                                                 : std::string("LibModbus");
+                         });
 
 struct BadPeerRow
 {
@@ -295,5 +269,49 @@ INSTANTIATE_TEST_SUITE_P(Modes, ModbusBadPeerTest,
                                         ? std::string("WrongTransaction")
                                         : std::string(info.param.mode + 2);
                          });
+
+} // namespace
+
+namespace {
+
+// Enabling connects the stations of the registered tags at once: the state tag tells whether the
+// PLC is there before the application asks for anything.
+TEST(ModbusBackgroundConnectTest, EnablingReportsTheStateWithoutARequest)
+{
+    ServerProcess server({"--port", "0"});
+    ASSERT_TRUE(server.IsReady());
+    Data<uint16_t> value;
+    Communication comm(TcpBag("Reachable", server.Port()));
+    ASSERT_TRUE(comm.Register(Simple('R', 1, &value)));
+    std::atomic<int> calls{0};
+    std::atomic<bool> reported{false};
+    kc::Core::Command::SetConnectionStateCallback callback;
+    callback.completion = [&](bool connected) {
+        reported = connected;
+        ++calls;
+    };
+    comm.Proxy().Execute(callback);
+    ASSERT_TRUE(comm.Start());
+    EXPECT_TRUE(Eventually([&] { return comm.state.GetValue(); }, 10));
+    EXPECT_TRUE(Eventually([&] { return calls.load() == 1; }, 10));
+    EXPECT_TRUE(reported.load());
+}
+
+TEST(ModbusBackgroundConnectTest, AnUnreachablePlcTurnsTheStateFalseWithoutARequest)
+{
+    int port = 0;
+    {
+        ServerProcess gone({"--port", "0"});
+        ASSERT_TRUE(gone.IsReady());
+        port = gone.Port();
+    }
+    Data<uint16_t> value(5);
+    Communication comm(TcpBag("Unreachable", port));
+    ASSERT_TRUE(comm.Register(Simple('R', 1, &value)));
+    comm.state.SetValue(true);
+    ASSERT_TRUE(comm.Start());
+    EXPECT_TRUE(Eventually([&] { return !comm.state.GetValue(); }, 15));
+    EXPECT_EQ(value.GetValue(), 5);
+}
 
 } // namespace

@@ -1,4 +1,5 @@
-// Starts the libmodbus test server as a child process and learns the port it listens on.
+// Starts a test server (the libmodbus one, or the pymodbus one) as a child process and learns the
+// port it listens on.
 #pragma once
 
 #include <fcntl.h>
@@ -9,6 +10,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,9 @@ class ServerProcess
 public:
     // Waits up to 10 s for the server's "PORT n" (TCP) or "READY" (serial) line.
     explicit ServerProcess(std::vector<std::string> arguments)
+        : ServerProcess(MODBUS_SERVER_PATH, std::move(arguments))
+    {}
+    ServerProcess(const std::string& program, std::vector<std::string> arguments)
     {
         int pipeFds[2];
         if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
@@ -29,13 +35,13 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-        arguments.insert(arguments.begin(), MODBUS_SERVER_PATH);
+        arguments.insert(arguments.begin(), program);
         std::vector<char*> argv;
         for (auto& argument : arguments) {
             argv.push_back(argument.data());
         }
         argv.push_back(nullptr);
-        if (posix_spawn(&m_Pid, MODBUS_SERVER_PATH, &actions, nullptr, argv.data(), environ) != 0) {
+        if (posix_spawn(&m_Pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
             m_Pid = -1;
         }
         posix_spawn_file_actions_destroy(&actions);
@@ -45,7 +51,7 @@ public:
         if (line.rfind("PORT ", 0) == 0) {
             m_Port = std::stoi(line.substr(5));
         }
-        m_Ready = !line.empty();
+        m_Ready = line.rfind("PORT ", 0) == 0 || line == "READY";
     }
     ~ServerProcess()
     {
@@ -70,7 +76,36 @@ public:
         }
     }
 
+    // The pymodbus server with the same options as the libmodbus one (--port, --rtu, --animate)
+    // and --ascii.
+    static std::unique_ptr<ServerProcess> PyModbus(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), PYMODBUS_SERVER_SCRIPT);
+        return std::make_unique<ServerProcess>(PythonPath, std::move(arguments));
+    }
+    // Empty when the pymodbus server can run here; otherwise why not.
+    static std::string PyModbusMissing()
+    {
+        static const std::string reason = FindPyModbusMissing();
+        return reason;
+    }
+
 private:
+    static constexpr const char* PythonPath = "/usr/bin/python3";
+
+    static std::string FindPyModbusMissing()
+    {
+        if (::access(PythonPath, X_OK) != 0) {
+            return std::string(PythonPath) + " is missing";
+        }
+        const std::string probe =
+            std::string(PythonPath) + " -c 'import pymodbus.server.async_io' >/dev/null 2>&1";
+        if (std::system(probe.c_str()) != 0) {
+            return "pymodbus is not installed for " + std::string(PythonPath);
+        }
+        return {};
+    }
+
     std::string ReadLine(int timeoutMs)
     {
         std::string line;
