@@ -2,6 +2,7 @@
 
 #include <project/HeaderLayout.h>
 #include <project/ProjectFile.h>
+#include <project/ScreenFiles.h>
 #include <project/SectionStream.h>
 #include <project/TagDefinitionContainerDeserializer.h>
 #include <project/TagDefinitionSinkAbs.h>
@@ -80,30 +81,12 @@ bool ReadTagNameTable(Project::SectionStream& stream, Project::SectionRef ref,
 bool ReadScreenFiles(Project::SectionStream& stream, Project::SectionRef ref,
                      std::vector<ScreenFileRecord>& records)
 {
-    if (ref.count == 0) {
-        return true;
-    }
-    std::vector<uint8_t> bytes;
-    if (stream.FitsRecords(ref.offset, ref.count, 16)) {
-        bytes.resize(static_cast<std::size_t>(ref.count) * 16);
-    }
-    if (bytes.empty() || !stream.ReadAt(ref.offset, bytes.data(), bytes.size())) {
-        Project::ReportWrongStructure("screen files");
+    std::vector<Project::ScreenFileRecord> read;
+    if (!Project::ReadScreenFiles(stream, ref, read)) {
         return false;
     }
-    for (uint32_t i = 0; i < ref.count; ++i) {
-        const uint8_t* p = bytes.data() + i * 16;
-        ScreenFileRecord record;
-        record.id = Project::Le32(p);
-        const uint16_t length = Project::Le16(p + 8);
-        record.links = Project::Le16(p + 10);
-        record.linkOffset = Project::Le32(p + 12);
-        record.name.resize(length == 0 ? 0 : length - 1u);
-        if (!record.name.empty() && !stream.ReadAt(Project::Le32(p + 4), record.name.data(), record.name.size())) {
-            Project::ReportWrongStructure("screen files");
-            return false;
-        }
-        records.push_back(std::move(record));
+    for (Project::ScreenFileRecord& record : read) {
+        records.push_back({record.id, std::move(record.name), record.links, record.linkOffset});
     }
     return true;
 }

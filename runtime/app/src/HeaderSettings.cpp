@@ -78,4 +78,20 @@ void ApplyHeaderSettings(Runtime& runtime, const Project::ProjectHeader& header)
         ids[i] = header.U32(564 + 4 * i);
     }
     runtime.SetSystemImageIds(ids);
+    ApplySettingsRecord(runtime.GetSettingsRecord(), header);
+}
+
+void ApplySettingsRecord(SettingsRecord& record, const Project::ProjectHeader& header)
+{
+    // The header keeps the record's entries out of their order.
+    static constexpr std::array<std::size_t, 6> numberEntries {13, 14, 12, 10, 9, 11};
+    static constexpr std::array<std::size_t, 9> colourEntries {1, 5, 7, 3, 0, 4, 6, 2, 8};
+    for (std::size_t i = 0; i < numberEntries.size(); ++i)
+    {
+        record[numberEntries[i]] = header.U8(77 + i);
+    }
+    for (std::size_t i = 0; i < colourEntries.size(); ++i)
+    {
+        record[colourEntries[i]] = header.U32(84 + 4 * i);
+    }
 }

@@ -1,5 +1,7 @@
 #include <app/RuntimeDataDirectory.h>
 
+#include <app/Hwapi.h>
+
 #include <util/FileOperations.h>
 #include <util/FileSystem.h>
 #include <util/Registry.h>
@@ -55,6 +57,12 @@ RuntimeDataDirectory::RuntimeDataDirectory(bool simulation, const std::string& f
     if (!m_Path.empty() && m_Path.back() != '/')
     {
         m_Path += "/";
+    }
+    // The emulated non-volatile memories live below the data directory. A directory that the
+    // hardware layer cannot use is not removed at the end either: it may hold what it could.
+    if (Hwapi::NvmSetEmulationPath(m_Path.size() > 1 ? m_Path.substr(0, m_Path.size() - 1) : m_Path) != Hwapi::Success)
+    {
+        m_RemoveAtEnd = false;
     }
 }
 

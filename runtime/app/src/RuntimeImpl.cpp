@@ -1,6 +1,14 @@
 #include <app/RuntimeImpl.h>
 
+#include <app/ConfigurationAbs.h>
+#include <app/SystemKeyTexts.h>
+#include <project/ScreenInfoTable.h>
 #include <project/TagNameTable.h>
+#include <tags/FormatTable.h>
+#include <tags/NumericValue.h>
+#include <tags/Value.h>
+#include <util/DateTime.h>
+#include <util/DeferredCallQueue.h>
 #include <util/DirectoryListing.h>
 #include <util/FileOperations.h>
 #include <util/LogSetup.h>
@@ -8,9 +16,11 @@
 #include <util/Registry.h>
 #include <util/StringMap.h>
 #include <util/SystemMessages.h>
+#include <util/TimeoutThread.h>
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 
 namespace {
 
@@ -53,6 +63,13 @@ private:
 };
 
 RuntimeImpl::RuntimeImpl(bool commOff, bool simulation, bool atfTest, bool panelPc)
+    : RuntimeImpl(commOff, simulation, atfTest, nullptr, nullptr, nullptr, panelPc)
+{
+}
+
+RuntimeImpl::RuntimeImpl(bool commOff, bool simulation, bool atfTest, std::shared_ptr<Factory::Base> factory,
+                         std::shared_ptr<Tag::CS::ServiceAbs> controlStatusService,
+                         std::shared_ptr<Tag::ConnectionStatus> connectionStatus, bool panelPc)
     : m_CommOff(commOff),
       m_Simulation(simulation),
       m_AtfTest(atfTest),
@@ -61,10 +78,21 @@ RuntimeImpl::RuntimeImpl(bool commOff, bool simulation, bool atfTest, bool panel
       m_VideoNameTable(std::make_unique<Tiller::Utility::StringMap>()),
       m_ScreenFileTable(std::make_unique<Tiller::Utility::StringMap>()),
       m_TagNameTable(std::make_unique<Project::TagNameTable>(*m_TextTable)),
-      m_ServiceView(std::make_unique<ServiceView>(*this))
+      m_ServiceView(std::make_unique<ServiceView>(*this)),
+      m_Factory(std::move(factory)),
+      m_ScreenInfoTable(std::make_unique<Project::ScreenInfoTable>()),
+      m_FormatTable(std::make_unique<Tag::FormatTable>()),
+      m_ControlStatusService(std::move(controlStatusService)),
+      m_ConnectionStatus(std::move(connectionStatus)),
+      m_DeferredCallQueue(std::make_unique<Tiller::Utility::DeferredCallQueue>(
+          [this] { return m_DeferredCallReady && m_DeferredCallReady(); }))
 {
     m_FirstOfStatus.fill(0xFFFFFFFF);
     MakeDeviceType(panelPc);
+    for (auto& value : m_StateValues)
+    {
+        value = Tag::Value::Create<uint8_t>(0);
+    }
     LogDeviceType();
 }
 
@@ -381,4 +409,136 @@ std::string& RuntimeImpl::GetTagDisplayName(std::string& out, uint32_t nameIndex
 {
     out = m_TagNameTable->GetDisplayName(nameIndex, arrayFlag);
     return out;
+}
+
+std::string& RuntimeImpl::GetTagDisplayName(std::string& out, const Tag::Value* tag) const
+{
+    if (!tag)
+    {
+        out.clear();
+        return out;
+    }
+    return GetTagDisplayName(out, tag->GetNameIndex(), tag->HasFlag(Tag::Value::Array));
+}
+
+uint16_t RuntimeImpl::GetTagId(const Tag::Value* tag) const
+{
+    return tag ? tag->GetHelpId() : 0xFFFF;
+}
+
+uint8_t RuntimeImpl::GetTagFlag4(const Tag::Value* tag) const
+{
+    return tag && tag->HasFlag(Tag::Value::LogChanges) ? 1 : 0;
+}
+
+bool RuntimeImpl::LookupTagRef(const Tag::Value* value, uint16_t& formatIndex, uint8_t& variant) const
+{
+    const auto found = m_TagRefTable.find(value);
+    if (found == m_TagRefTable.end())
+    {
+        return false;
+    }
+    formatIndex = found->second.formatIndex;
+    variant = found->second.variant;
+    return true;
+}
+
+void RuntimeImpl::RefreshPeriodicSystemValues()
+{
+    for (const uint32_t id : {16u, 17u, 143u})
+    {
+        const auto found = m_SystemValues.find(id);
+        if (found != m_SystemValues.end() && found->second)
+        {
+            found->second->Update();
+        }
+    }
+}
+
+void RuntimeImpl::SetSystemValues133And134(uint32_t x, uint32_t y)
+{
+    if (!m_PointerValuesFetched)
+    {
+        const auto find = [this](uint32_t id) -> Tag::Value* {
+            const auto found = m_SystemValues.find(id);
+            return found == m_SystemValues.end() ? nullptr : found->second;
+        };
+        m_SystemValue133 = find(133);
+        m_SystemValue134 = find(134);
+        m_PointerValuesFetched = true;
+    }
+    if (m_SystemValue133)
+    {
+        m_SystemValue133->Set(x);
+    }
+    if (m_SystemValue134)
+    {
+        m_SystemValue134->Set(y);
+    }
+}
+
+void RuntimeImpl::SetTimeoutThread(Tiller::Utility::TimeoutThread* thread)
+{
+    m_TimeoutThread = thread;
+    if (m_TimeoutThread && m_TimeoutPending)
+    {
+        m_TimeoutPending = false;
+        SetTimeout(m_PendingTimeout);
+    }
+}
+
+void RuntimeImpl::SetTimeout(uint32_t ms)
+{
+    if (!m_TimeoutThread)
+    {
+        m_TimeoutPending = true;
+        m_PendingTimeout = ms;
+        return;
+    }
+    // The thread counts in int; a longer time-out is as good as the longest it can hold.
+    const int limited = ms > static_cast<uint32_t>(INT_MAX) ? INT_MAX : static_cast<int>(ms);
+    m_TimeoutThread->SetTimeout(limited, Tiller::Utility::TimeoutThread::DisplayTimeout);
+}
+
+void RuntimeImpl::RestartTimeout()
+{
+    if (m_TimeoutThread)
+    {
+        m_TimeoutThread->Restart();
+    }
+}
+
+bool RuntimeImpl::LoadSystemKeyTexts(const std::string& folder)
+{
+    return SystemKeyTexts::Load(folder);
+}
+
+// Project reading
+
+void RuntimeImpl::SetConfiguration(std::shared_ptr<ConfigurationAbs> configuration)
+{
+    m_Configuration = std::move(configuration);
+}
+
+void RuntimeImpl::SetProjectFileTime(const Tiller::Utility::DateTime& time)
+{
+    m_ProjectFileTime = std::make_unique<Tiller::Utility::DateTime>(time);
+}
+
+const Tiller::Utility::DateTime* RuntimeImpl::GetProjectFileTime() const
+{
+    if (!m_ProjectFileTime)
+    {
+        m_ProjectFileTime = std::make_unique<Tiller::Utility::DateTime>();
+    }
+    return m_ProjectFileTime.get();
+}
+
+Tag::Value* RuntimeImpl::StateValue(std::unique_ptr<Tag::Value>& slot)
+{
+    if (!slot)
+    {
+        slot.reset(Tag::Value::Create<uint8_t>(0).Release());
+    }
+    return slot.get();
 }

@@ -1,3 +1,4 @@
+#include <app/Hwapi.h>
 #include <app/RuntimeDataDirectory.h>
 
 #include <support/TempDir.h>
@@ -124,6 +125,24 @@ TEST_F(RuntimeDataDirectoryTest, LinksInsideAreRemovedNotFollowed)
         fs::create_directory_symlink(victim, fs::path(directory.GetPath()) / "link");
     }
     EXPECT_TRUE(fs::exists(victim / "keep.txt"));
+}
+
+TEST_F(RuntimeDataDirectoryTest, NonVolatileMemoryRegionsLiveInTheDataDirectory)
+{
+    const fs::path site = m_Dir.Path() / "site";
+    WriteRegistry(site.string());
+    RuntimeDataDirectory directory(false, "/fallback/");
+    ASSERT_EQ(directory.GetPath(), site.string() + "/");
+    for (const char* folder : {"Flash", "Eeprom", "Nvram"})
+    {
+        EXPECT_TRUE(fs::is_directory(site / folder)) << folder;
+    }
+    Hwapi::Guid guid;
+    guid.bytes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    Hwapi::NonVolatileMemoryAccess* region = nullptr;
+    ASSERT_EQ(Hwapi::NvmOpen(&guid, Hwapi::MemoryKind::Eeprom, 64, u"cal", &region), Hwapi::Success);
+    Hwapi::NvmClose(&region);
+    EXPECT_TRUE(fs::exists(site / "Eeprom" / (guid.ToString() + ".dat")));
 }
 
 }  // namespace

@@ -1,25 +1,75 @@
 // The one object through which the runtime reaches the loaded project: settings, tables, paths.
 #pragma once
 
+#include <app/RuntimeTables.h>
+
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+class ConfigurationAbs;
 class RuntimeAbs;
 
+// Services of subsystems that their creators hand to the runtime.
+class RecipeManager;
+class Scripts;
+class GraphBlockManager;
+class ParameterList;
+class SystemMessageTable;
+class TouchManager;
+
+namespace Factory {
+class Base;
+}
+
+namespace Alarm {
+class ServiceAbs;
+}
+
+namespace Controls {
+class RecipeControl;
+}
+
+namespace SF::detail {
+class Permissions;
+}
+
+namespace Tiller::Print {
+class PrinterAbs;
+}
+
 namespace Tiller::Utility {
+class DateTime;
 class StringMap;
+class DeferredCallQueue;
+class TimeoutThread;
 }
 
 namespace Tag {
 class Value;
+class FormatTable;
+class ConnectionStatus;
+namespace CS {
+class ServiceAbs;
+}
 }
 
 namespace Project {
 class TagNameTable;
+class ScreenInfoTable;
 }
+
+// Told the current screen id after every finished screen change.
+class ScreenListenerAbs
+{
+public:
+    virtual ~ScreenListenerAbs() = default;
+    virtual void OnScreen(uint16_t screenId) = 0;
+};
 
 // Thrown by Runtime::GetSystemValue for an id that no tag definition registered.
 class UnkownSystemValueID : public std::logic_error
@@ -260,8 +310,9 @@ public:
     virtual std::string& MakeTempImageFileName(std::string& out, uint32_t number) const = 0;
     virtual void SetMediaFile(uint32_t id, const std::string& path, int a, int b) = 0;
     virtual bool GetMediaFile(uint32_t id, std::string& path, int& a, int& b) const = 0;
-    virtual void SetRecipeControlEntry(uint32_t value) = 0;
-    virtual uint32_t GetRecipeControlEntry() const = 0;
+    // The recipe context of the value entry in progress (0 for none); a pointer's width.
+    virtual void SetRecipeControlEntry(uintptr_t value) = 0;
+    virtual uintptr_t GetRecipeControlEntry() const = 0;
     virtual void SetRecipeControlWord(uint16_t value) = 0;
     virtual uint16_t GetRecipeControlWord() const = 0;
     virtual void SetLoaderFlag(uint8_t value) = 0;
@@ -270,6 +321,125 @@ public:
     virtual uint8_t IsNoImagePrefetch() const = 0;
     virtual const DeviceType* GetDeviceType() const = 0;
 
+    // The run-mode factory given at construction; empty when none was.
+    virtual std::shared_ptr<Factory::Base> GetFactory() const = 0;
+
+    // Project tables that the project reader fills.
+    virtual SettingsRecord& GetSettingsRecord() = 0;
+    virtual const SettingsRecord& GetSettingsRecord() const = 0;
+    virtual ProjectPairSet& GetProjectMap() = 0;
+    virtual const ProjectPairSet& GetProjectMap() const = 0;
+    virtual Project::ScreenInfoTable& GetScreenInfoTable() = 0;
+    virtual const Project::ScreenInfoTable& GetScreenInfoTable() const = 0;
+    virtual Tag::FormatTable& GetFormatTable() = 0;
+    virtual const Tag::FormatTable& GetFormatTable() const = 0;
+    virtual TagRefTable& GetTagRefTable() = 0;
+    virtual const TagRefTable& GetTagRefTable() const = 0;
+    // The multi-file images.
+    virtual MultiFileImageTable& GetProjectTableA() = 0;
+    // The arrays by number.
+    virtual ArrayTable& GetProjectTableB() = 0;
+    virtual std::shared_ptr<Tiller::Utility::StringMap> GetTextTableShared() const = 0;
+    // False, and the outputs unchanged, for a value without an entry.
+    virtual bool LookupTagRef(const Tag::Value* value, uint16_t& formatIndex, uint8_t& variant) const = 0;
+
+    // Tag definitions: the 16-bit number the definition carries (0xFFFF for null) and bit 4 of
+    // its flags (0 for null).
+    virtual std::string& GetTagDisplayName(std::string& out, const Tag::Value* tag) const = 0;
+    virtual uint16_t GetTagId(const Tag::Value* tag) const = 0;
+    virtual uint8_t GetTagFlag4(const Tag::Value* tag) const = 0;
+    virtual bool AlwaysFalse(uint32_t) const = 0;
+
+    // Services held by the runtime and set by whoever creates them; null until then. A
+    // replaced service is released.
+    virtual void SetRecipeManager(std::shared_ptr<RecipeManager> manager) = 0;
+    virtual RecipeManager* GetRecipeManager() const = 0;
+    virtual void SetScripts(std::shared_ptr<Scripts> scripts) = 0;
+    virtual Scripts* GetScripts() const = 0;
+    virtual void SetGraphBlockManager(std::shared_ptr<GraphBlockManager> manager) = 0;
+    virtual GraphBlockManager* GetGraphBlockManager() const = 0;
+    virtual void SetPrinter(std::shared_ptr<Tiller::Print::PrinterAbs> printer) = 0;
+    virtual Tiller::Print::PrinterAbs* GetPrinter() const = 0;
+    virtual void SetParameterList(std::shared_ptr<ParameterList> list) = 0;
+    virtual ParameterList* GetParameterList() const = 0;
+    virtual void SetSystemMessageTable(std::shared_ptr<SystemMessageTable> table) = 0;
+    virtual SystemMessageTable* GetSystemMessageTable() const = 0;
+    virtual void SetTouchManager(std::shared_ptr<TouchManager> manager) = 0;
+    virtual TouchManager* GetTouchManager() const = 0;
+    virtual void SetAlarmSink(std::shared_ptr<Alarm::ServiceAbs> sink) = 0;
+    virtual Alarm::ServiceAbs* GetAlarmSink() const = 0;
+    virtual void SetControlStatusService(std::shared_ptr<Tag::CS::ServiceAbs> service) = 0;
+    virtual Tag::CS::ServiceAbs* GetControlStatusService() const = 0;
+    virtual void SetConnectionStatus(std::shared_ptr<Tag::ConnectionStatus> status) = 0;
+    virtual Tag::ConnectionStatus* GetConnectionStatus() const = 0;
+    virtual void SetScreenListener(std::shared_ptr<ScreenListenerAbs> listener) = 0;
+    virtual ScreenListenerAbs* GetScreenListener() const = 0;
+    virtual void SetSpecialFunctionPermissions(std::shared_ptr<SF::detail::Permissions> permissions) = 0;
+    virtual SF::detail::Permissions* GetSpecialFunctionPermissions() const = 0;
+    // Made with the runtime; dispatches only while the ready check says so.
+    virtual Tiller::Utility::DeferredCallQueue* GetDeferredCallQueue() const = 0;
+    // The root visualization's ready flag; without one nothing is dispatched.
+    virtual void SetDeferredCallReadyCheck(std::function<bool()> ready) = 0;
+
+    // Further runtime state values: uint8 values, made with 0, each with its own lock.
+    // Alarm history shown, system history shown, alarm autoscroll.
+    virtual Tag::Value* GetAlarmListStateValue1() const = 0;
+    virtual Tag::Value* GetAlarmListStateValue2() const = 0;
+    virtual Tag::Value* GetAlarmListStateValue3() const = 0;
+    virtual Tag::Value* GetAllSynchronisedValue() const = 0;
+    // Set while an alarm that needs confirmation is active or unconfirmed.
+    virtual Tag::Value* GetStateValueB() const = 0;
+
+    // Update of system values 16, 17 and 143, each one that exists (the main loop's 5 s tick).
+    virtual void RefreshPeriodicSystemValues() = 0;
+    // The pointer position into system values 133 and 134, each one that exists.
+    virtual void SetSystemValues133And134(uint32_t x, uint32_t y) = 0;
+
+    // Time-out 2 (display time-out) of the time-out thread; 0 switches it off. A time-out set
+    // before the thread is attached applies when it is.
+    virtual void SetTimeoutThread(Tiller::Utility::TimeoutThread* thread) = 0;
+    virtual void SetTimeout(uint32_t ms) = 0;
+    virtual void RestartTimeout() = 0;
+
+    // Settings that the project header does not carry; their users set them.
+    virtual void SetCloseAlarmDialogs(bool on) = 0;
+    // An alarm leaving the alarm list closes a dialog opened for it.
+    virtual bool GetCloseAlarmDialogs() const = 0;
+    virtual void SetConfirmActiveAlarms(bool on) = 0;
+    // Alarms that need confirmation may be confirmed while still active.
+    virtual bool GetConfirmActiveAlarms() const = 0;
+    // Tenths of a second; the getter gives milliseconds.
+    virtual void SetGraphMenuDelay(uint8_t tenths) = 0;
+    virtual uint32_t GetGraphMenuDelay() const = 0;
+    // Base directory of exported files (history exports, screenshots).
+    virtual void SetExportDirectory(const std::string& directory) = 0;
+    virtual const std::string& GetExportDirectory() const = 0;
+    // Seconds of browser inactivity after which a web-server process drops its link; 0 none.
+    virtual void SetWebSessionTimeout(uint32_t seconds) = 0;
+    virtual uint32_t GetWebSessionTimeout() const = 0;
+    // This runtime knows no protected boot medium: false for every directory.
+    virtual bool IsOnBootMedium(const std::string& directory) const = 0;
+    // "SYSKEYTEXT.XML" of the folder into the system key texts; false when it cannot be read.
+    virtual bool LoadSystemKeyTexts(const std::string& folder) = 0;
+    // The recipe (0xFFFF none) and recipe control last worked on.
+    virtual void SetLastRecipe(uint16_t recipeNumber) = 0;
+    virtual uint16_t GetLastRecipe() const = 0;
+    virtual void SetLastRecipeControl(Controls::RecipeControl* control) = 0;
+    virtual Controls::RecipeControl* GetLastRecipeControl() const = 0;
+
     // The view of the runtime that the service layer reads.
     virtual const RuntimeAbs& GetServiceView() const = 0;
+
+    // Project reading
+    // The configuration of the run, handed over by the project reader; null before.
+    virtual void SetConfiguration(std::shared_ptr<ConfigurationAbs> configuration) = 0;
+    virtual ConfigurationAbs* GetConfiguration() const = 0;
+    // State values the GUI and the application state share: uint8 values, 0 at construction.
+    virtual Tag::Value* GetLanguageValue() = 0;
+    virtual Tag::Value* GetWindowFrameVisibleValue() = 0;
+    virtual Tag::Value* GetAlarmPriorityValue() = 0;
+    virtual Tag::Value* GetUserLoggerActiveValue() = 0;
+    // The current time at construction; the project reader stores the file's last-write time.
+    virtual void SetProjectFileTime(const Tiller::Utility::DateTime& time) = 0;
+    virtual const Tiller::Utility::DateTime* GetProjectFileTime() const = 0;
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <app/Runtime.h>
+#include <tags/OwnedPtr.h>
 #include <util/RuntimeAbs.h>
 
 #include <map>
@@ -14,6 +15,10 @@ class RuntimeImpl final : public Runtime
 public:
     // panelPc: the machine is the panel PC of type "LS-620" (see IsPanelPc).
     RuntimeImpl(bool commOff, bool simulation, bool atfTest, bool panelPc = IsPanelPc());
+    // With the run-mode factory and the tag module's two products.
+    RuntimeImpl(bool commOff, bool simulation, bool atfTest, std::shared_ptr<Factory::Base> factory,
+                std::shared_ptr<Tag::CS::ServiceAbs> controlStatusService,
+                std::shared_ptr<Tag::ConnectionStatus> connectionStatus, bool panelPc = IsPanelPc());
     ~RuntimeImpl() override;
     RuntimeImpl(const RuntimeImpl&) = delete;
     RuntimeImpl& operator=(const RuntimeImpl&) = delete;
@@ -203,8 +208,8 @@ public:
     std::string& MakeTempImageFileName(std::string& out, uint32_t number) const override;
     void SetMediaFile(uint32_t id, const std::string& path, int a, int b) override;
     bool GetMediaFile(uint32_t id, std::string& path, int& a, int& b) const override;
-    void SetRecipeControlEntry(uint32_t value) override { m_RecipeControlEntry = value; }
-    uint32_t GetRecipeControlEntry() const override { return m_RecipeControlEntry; }
+    void SetRecipeControlEntry(uintptr_t value) override { m_RecipeControlEntry = value; }
+    uintptr_t GetRecipeControlEntry() const override { return m_RecipeControlEntry; }
     void SetRecipeControlWord(uint16_t value) override { m_RecipeControlWord = value; }
     uint16_t GetRecipeControlWord() const override { return m_RecipeControlWord; }
     void SetLoaderFlag(uint8_t value) override { m_LoaderFlag = value; }
@@ -213,12 +218,105 @@ public:
     uint8_t IsNoImagePrefetch() const override { return m_NoImagePrefetch; }
     const DeviceType* GetDeviceType() const override { return &m_DeviceType; }
 
+    std::shared_ptr<Factory::Base> GetFactory() const override { return m_Factory; }
+
+    SettingsRecord& GetSettingsRecord() override { return m_SettingsRecord; }
+    const SettingsRecord& GetSettingsRecord() const override { return m_SettingsRecord; }
+    ProjectPairSet& GetProjectMap() override { return m_ProjectMap; }
+    const ProjectPairSet& GetProjectMap() const override { return m_ProjectMap; }
+    Project::ScreenInfoTable& GetScreenInfoTable() override { return *m_ScreenInfoTable; }
+    const Project::ScreenInfoTable& GetScreenInfoTable() const override { return *m_ScreenInfoTable; }
+    Tag::FormatTable& GetFormatTable() override { return *m_FormatTable; }
+    const Tag::FormatTable& GetFormatTable() const override { return *m_FormatTable; }
+    TagRefTable& GetTagRefTable() override { return m_TagRefTable; }
+    const TagRefTable& GetTagRefTable() const override { return m_TagRefTable; }
+    MultiFileImageTable& GetProjectTableA() override { return m_MultiFileImages; }
+    ArrayTable& GetProjectTableB() override { return m_ArrayTable; }
+    std::shared_ptr<Tiller::Utility::StringMap> GetTextTableShared() const override { return m_TextTable; }
+    bool LookupTagRef(const Tag::Value* value, uint16_t& formatIndex, uint8_t& variant) const override;
+
+    std::string& GetTagDisplayName(std::string& out, const Tag::Value* tag) const override;
+    uint16_t GetTagId(const Tag::Value* tag) const override;
+    uint8_t GetTagFlag4(const Tag::Value* tag) const override;
+    bool AlwaysFalse(uint32_t) const override { return false; }
+
+    void SetRecipeManager(std::shared_ptr<RecipeManager> manager) override { m_RecipeManager = std::move(manager); }
+    RecipeManager* GetRecipeManager() const override { return m_RecipeManager.get(); }
+    void SetScripts(std::shared_ptr<Scripts> scripts) override { m_Scripts = std::move(scripts); }
+    Scripts* GetScripts() const override { return m_Scripts.get(); }
+    void SetGraphBlockManager(std::shared_ptr<GraphBlockManager> manager) override { m_GraphBlockManager = std::move(manager); }
+    GraphBlockManager* GetGraphBlockManager() const override { return m_GraphBlockManager.get(); }
+    void SetPrinter(std::shared_ptr<Tiller::Print::PrinterAbs> printer) override { m_Printer = std::move(printer); }
+    Tiller::Print::PrinterAbs* GetPrinter() const override { return m_Printer.get(); }
+    void SetParameterList(std::shared_ptr<ParameterList> list) override { m_ParameterList = std::move(list); }
+    ParameterList* GetParameterList() const override { return m_ParameterList.get(); }
+    void SetSystemMessageTable(std::shared_ptr<SystemMessageTable> table) override { m_SystemMessageTable = std::move(table); }
+    SystemMessageTable* GetSystemMessageTable() const override { return m_SystemMessageTable.get(); }
+    void SetTouchManager(std::shared_ptr<TouchManager> manager) override { m_TouchManager = std::move(manager); }
+    TouchManager* GetTouchManager() const override { return m_TouchManager.get(); }
+    void SetAlarmSink(std::shared_ptr<Alarm::ServiceAbs> sink) override { m_AlarmSink = std::move(sink); }
+    Alarm::ServiceAbs* GetAlarmSink() const override { return m_AlarmSink.get(); }
+    void SetControlStatusService(std::shared_ptr<Tag::CS::ServiceAbs> service) override { m_ControlStatusService = std::move(service); }
+    Tag::CS::ServiceAbs* GetControlStatusService() const override { return m_ControlStatusService.get(); }
+    void SetConnectionStatus(std::shared_ptr<Tag::ConnectionStatus> status) override { m_ConnectionStatus = std::move(status); }
+    Tag::ConnectionStatus* GetConnectionStatus() const override { return m_ConnectionStatus.get(); }
+    void SetScreenListener(std::shared_ptr<ScreenListenerAbs> listener) override { m_ScreenListener = std::move(listener); }
+    ScreenListenerAbs* GetScreenListener() const override { return m_ScreenListener.get(); }
+    void SetSpecialFunctionPermissions(std::shared_ptr<SF::detail::Permissions> permissions) override
+    {
+        m_SpecialFunctionPermissions = std::move(permissions);
+    }
+    SF::detail::Permissions* GetSpecialFunctionPermissions() const override { return m_SpecialFunctionPermissions.get(); }
+    Tiller::Utility::DeferredCallQueue* GetDeferredCallQueue() const override { return m_DeferredCallQueue.get(); }
+    void SetDeferredCallReadyCheck(std::function<bool()> ready) override { m_DeferredCallReady = std::move(ready); }
+
+    Tag::Value* GetAlarmListStateValue1() const override { return m_StateValues[AlarmListState1].Get(); }
+    Tag::Value* GetAlarmListStateValue2() const override { return m_StateValues[AlarmListState2].Get(); }
+    Tag::Value* GetAlarmListStateValue3() const override { return m_StateValues[AlarmListState3].Get(); }
+    Tag::Value* GetAllSynchronisedValue() const override { return m_StateValues[AllSynchronisedState].Get(); }
+    Tag::Value* GetStateValueB() const override { return m_StateValues[StateB].Get(); }
+
+    void RefreshPeriodicSystemValues() override;
+    void SetSystemValues133And134(uint32_t x, uint32_t y) override;
+
+    void SetTimeoutThread(Tiller::Utility::TimeoutThread* thread) override;
+    void SetTimeout(uint32_t ms) override;
+    void RestartTimeout() override;
+
+    void SetCloseAlarmDialogs(bool on) override { m_CloseAlarmDialogs = on; }
+    bool GetCloseAlarmDialogs() const override { return m_CloseAlarmDialogs; }
+    void SetConfirmActiveAlarms(bool on) override { m_ConfirmActiveAlarms = on; }
+    bool GetConfirmActiveAlarms() const override { return m_ConfirmActiveAlarms; }
+    void SetGraphMenuDelay(uint8_t tenths) override { m_GraphMenuDelay = tenths; }
+    uint32_t GetGraphMenuDelay() const override { return m_GraphMenuDelay * 100u; }
+    void SetExportDirectory(const std::string& directory) override { m_ExportDirectory = directory; }
+    const std::string& GetExportDirectory() const override { return m_ExportDirectory; }
+    void SetWebSessionTimeout(uint32_t seconds) override { m_WebSessionTimeout = seconds; }
+    uint32_t GetWebSessionTimeout() const override { return m_WebSessionTimeout; }
+    bool IsOnBootMedium(const std::string&) const override { return false; }
+    bool LoadSystemKeyTexts(const std::string& folder) override;
+    void SetLastRecipe(uint16_t recipeNumber) override { m_LastRecipe = recipeNumber; }
+    uint16_t GetLastRecipe() const override { return m_LastRecipe; }
+    void SetLastRecipeControl(Controls::RecipeControl* control) override { m_LastRecipeControl = control; }
+    Controls::RecipeControl* GetLastRecipeControl() const override { return m_LastRecipeControl; }
+
     const RuntimeAbs& GetServiceView() const override;
 
     static constexpr uint16_t DefaultTransitionDuration = 650;
 
 private:
     class ServiceView;
+
+    // Five of the state values, in creation order; the other four are made on first use.
+    enum FlagState
+    {
+        AlarmListState1,
+        AlarmListState2,
+        AlarmListState3,
+        AllSynchronisedState,
+        StateB,
+        FlagStateCount,
+    };
 
     void MakeDeviceType(bool panelPc);
     void LogDeviceType() const;
@@ -304,10 +402,73 @@ private:
     std::map<uint32_t, Tag::Value*> m_SystemValues;
     std::unordered_map<uint32_t, uint32_t> m_TempImages;
     std::unordered_map<uint32_t, std::tuple<std::string, int, int>> m_MediaFiles;
-    uint32_t m_RecipeControlEntry = 0;
+    uintptr_t m_RecipeControlEntry = 0;
     uint16_t m_RecipeControlWord = 0xFFFF;
     uint8_t m_LoaderFlag = 0;
     uint8_t m_NoImagePrefetch = 0;
     DeviceType m_DeviceType;
     std::unique_ptr<ServiceView> m_ServiceView;
+
+    std::shared_ptr<Factory::Base> m_Factory;
+    SettingsRecord m_SettingsRecord {};
+    ProjectPairSet m_ProjectMap;
+    std::unique_ptr<Project::ScreenInfoTable> m_ScreenInfoTable;
+    std::unique_ptr<Tag::FormatTable> m_FormatTable;
+    TagRefTable m_TagRefTable;
+    MultiFileImageTable m_MultiFileImages;
+    ArrayTable m_ArrayTable;
+
+    std::shared_ptr<RecipeManager> m_RecipeManager;
+    std::shared_ptr<Scripts> m_Scripts;
+    std::shared_ptr<GraphBlockManager> m_GraphBlockManager;
+    std::shared_ptr<Tiller::Print::PrinterAbs> m_Printer;
+    std::shared_ptr<ParameterList> m_ParameterList;
+    std::shared_ptr<SystemMessageTable> m_SystemMessageTable;
+    std::shared_ptr<TouchManager> m_TouchManager;
+    std::shared_ptr<Alarm::ServiceAbs> m_AlarmSink;
+    std::shared_ptr<Tag::CS::ServiceAbs> m_ControlStatusService;
+    std::shared_ptr<Tag::ConnectionStatus> m_ConnectionStatus;
+    std::shared_ptr<ScreenListenerAbs> m_ScreenListener;
+    std::shared_ptr<SF::detail::Permissions> m_SpecialFunctionPermissions;
+    std::function<bool()> m_DeferredCallReady;
+    std::unique_ptr<Tiller::Utility::DeferredCallQueue> m_DeferredCallQueue;
+
+    std::array<Tag::OwnedPtr<Tag::Value>, FlagStateCount> m_StateValues;
+    bool m_PointerValuesFetched = false;
+    Tag::Value* m_SystemValue133 = nullptr;
+    Tag::Value* m_SystemValue134 = nullptr;
+
+    Tiller::Utility::TimeoutThread* m_TimeoutThread = nullptr;
+    bool m_TimeoutPending = false;
+    uint32_t m_PendingTimeout = 0;
+
+    bool m_CloseAlarmDialogs = false;
+    bool m_ConfirmActiveAlarms = false;
+    uint8_t m_GraphMenuDelay = 0;
+    std::string m_ExportDirectory;
+    uint32_t m_WebSessionTimeout = 0;
+    uint16_t m_LastRecipe = 0xFFFF;
+    Controls::RecipeControl* m_LastRecipeControl = nullptr;
+
+public:
+    // Project reading
+    void SetConfiguration(std::shared_ptr<ConfigurationAbs> configuration) override;
+    ConfigurationAbs* GetConfiguration() const override { return m_Configuration.get(); }
+    Tag::Value* GetLanguageValue() override { return StateValue(m_LanguageValue); }
+    Tag::Value* GetWindowFrameVisibleValue() override { return StateValue(m_WindowFrameVisibleValue); }
+    Tag::Value* GetAlarmPriorityValue() override { return StateValue(m_AlarmPriorityValue); }
+    Tag::Value* GetUserLoggerActiveValue() override { return StateValue(m_UserLoggerActiveValue); }
+    void SetProjectFileTime(const Tiller::Utility::DateTime& time) override;
+    const Tiller::Utility::DateTime* GetProjectFileTime() const override;
+
+private:
+    // Made on first use, so the constructor stays as it is.
+    static Tag::Value* StateValue(std::unique_ptr<Tag::Value>& slot);
+
+    std::shared_ptr<ConfigurationAbs> m_Configuration;
+    std::unique_ptr<Tag::Value> m_LanguageValue;
+    std::unique_ptr<Tag::Value> m_WindowFrameVisibleValue;
+    std::unique_ptr<Tag::Value> m_AlarmPriorityValue;
+    std::unique_ptr<Tag::Value> m_UserLoggerActiveValue;
+    mutable std::unique_ptr<Tiller::Utility::DateTime> m_ProjectFileTime;
 };

@@ -219,6 +219,11 @@ void GetTotalPhysVirt(uint64_t& physical, uint64_t& virt)
     virt = status.totalVirtual;
 }
 
+uint64_t GetProcessUsed()
+{
+    return ReadKeyValue(CurrentSources().processStatus, "VmRSS").value_or(0);
+}
+
 void SetSources(const Sources& sources)
 {
     std::lock_guard lock(g_SourcesMutex);

@@ -59,6 +59,13 @@ TEST_F(MemoryStatus, ReadsMemInfoAndTheAddressSpace)
     EXPECT_EQ(Memory::GetAvailable(), 1000 * MiB - 256000 * KiB);
 }
 
+TEST_F(MemoryStatus, ProcessUsedIsItsResidentMemory)
+{
+    EXPECT_EQ(Memory::GetProcessUsed(), 1000 * KiB);
+    Write("status", "Name:\tfake\nVmSize:\t  256000 kB\n");
+    EXPECT_EQ(Memory::GetProcessUsed(), 0u);
+}
+
 TEST_F(MemoryStatus, AvailableIsTheSmallerUnlessOneIsZero)
 {
     sources.addressSpaceBytes = 100000 * MiB;

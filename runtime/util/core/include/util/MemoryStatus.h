@@ -18,6 +18,8 @@ namespace Memory {
 uint64_t GetAvailable();
 void GetAvailablePhysVirt(uint64_t& physical, uint64_t& virt);
 void GetTotalPhysVirt(uint64_t& physical, uint64_t& virt);
+// The process's resident memory (VmRSS of its status file), in bytes.
+uint64_t GetProcessUsed();
 
 // Where the status comes from. Tests point the files at their own.
 struct Sources
