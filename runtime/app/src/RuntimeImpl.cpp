@@ -220,7 +220,9 @@ std::string& RuntimeImpl::MapCustomPath(std::string& out, const std::string& pat
 void RuntimeImpl::CreateDataDirectory(uint32_t textId)
 {
     std::string path = GetText(textId);
-    if (path.empty() || (path.back() != '/' && path.back() != '\\'))
+    // A missing text names the project directory itself. Appending "/" to it would make a
+    // rooted path here, and the AppState would land in the file system's root.
+    if (!path.empty() && path.back() != '/' && path.back() != '\\')
     {
         path += "/";
     }

@@ -214,6 +214,10 @@ TEST_F(RuntimeTest, CreatePathBelowTheProjectDirectory)
 
     m_Runtime.CreatePath("D:\\logs");
     EXPECT_EQ(m_Runtime.GetDataDirectory(), "D:/logs");
+
+    // A data-directory text the project does not hold is the project directory, never "/".
+    m_Runtime.CreateDataDirectory(10);
+    EXPECT_EQ(m_Runtime.GetDataDirectory(), project);
 }
 
 TEST_F(RuntimeTest, CreatePathThatFailsPostsAMessageAndKeepsThePath)

@@ -66,7 +66,7 @@ struct AlarmPayload
     uint32_t startupReadRef = 0xFFFFFFFF;  // 0xFFFFFFFF: none
     uint8_t alarmFlags = 0;                // alarmFlag0 to alarmFlag3 in bits 0 to 3
     uint8_t alarmCode = 0;
-    uint32_t alarmOrdinal = 0;  // position among the alarm tags, in tag-id order
+    uint32_t alarmOrdinal = 0;  // tag id minus the first alarm tag's id: stored alarm ids map back by adding it
 };
 
 struct StringPayload
