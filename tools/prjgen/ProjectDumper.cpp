@@ -6,6 +6,7 @@
 #include <project/SectionStream.h>
 #include <project/TagDefinitionContainerDeserializer.h>
 #include <project/TagDefinitionSinkAbs.h>
+#include <project/TagNameTable.h>
 #include <project/TextSection.h>
 
 #include <util/RuntimeExceptions.h>
@@ -59,21 +60,14 @@ bool ReadTexts(Project::SectionStream& stream, Project::SectionRef ref, const st
 bool ReadTagNameTable(Project::SectionStream& stream, Project::SectionRef ref,
                       std::vector<TagNameRecord>& records)
 {
-    if (ref.count == 0) {
-        return true;
-    }
-    std::vector<uint8_t> bytes;
-    if (stream.FitsRecords(ref.offset, ref.count, 12)) {
-        bytes.resize(static_cast<std::size_t>(ref.count) * 12);
-    }
-    if (bytes.empty() || !stream.ReadAt(ref.offset, bytes.data(), bytes.size())) {
+    const Tiller::Utility::StringMap noTexts;
+    Project::TagNameTable table(noTexts);
+    if (!table.Read(stream, ref.offset, ref.count)) {
         Project::ReportWrongStructure("tag-name table");
         return false;
     }
-    for (uint32_t i = 0; i < ref.count; ++i) {
-        const uint8_t* p = bytes.data() + i * 12;
-        records.push_back({static_cast<int32_t>(Project::Le32(p)),
-                           static_cast<int32_t>(Project::Le32(p + 4)), Project::Le32(p + 8)});
+    for (const Project::TagNameRecord& record : table.Records()) {
+        records.push_back({record.elementNumber, record.textId, record.parent});
     }
     return true;
 }

@@ -32,6 +32,7 @@ public:
     bool Read(SectionStream& stream, uint32_t offset, uint32_t count);
     void Add(const TagNameRecord& record) { m_Records.push_back(record); }
     std::size_t Size() const { return m_Records.size(); }
+    const std::vector<TagNameRecord>& Records() const { return m_Records; }
 
     // Empty for an index outside the table or a record without a name.
     std::string GetName(uint32_t index) const;
