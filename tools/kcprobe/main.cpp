@@ -2,9 +2,9 @@
 // communication manager and the DRV.Modbus plug-in.
 #include <linkpatchbay/VuzeZavoved.h>
 
-#include <modbus/contract/Commands.h>
-#include <modbus/contract/SpecialTag.h>
-#include <modbus/contract/Tag.h>
+#include <core/command/Commands.h>
+#include <core/tag/SpecialTag.h>
+#include <core/tag/Tag.h>
 
 #include <datamodel/Data.h>
 #include <datamodel/String.h>

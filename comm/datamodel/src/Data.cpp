@@ -6,6 +6,8 @@ DataAbs::~DataAbs() = default;
 
 VisitorAbs::~VisitorAbs() = default;
 
+ChangeObserverAbs::~ChangeObserverAbs() = default;
+
 template <typename T, typename Enable>
 void Data<T, Enable>::Accept(VisitorAbs& visitor) const
 {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <typeindex>
 #include <typeinfo>
@@ -179,6 +181,108 @@ TEST(DataObject, ConstantAcceptOnUnsignedShortReachesTheConstantVisit)
     EXPECT_TRUE(visitor.calls[0].constant);
     EXPECT_FALSE(visitor.calls[1].constant);
     EXPECT_EQ(visitor.calls[0].type, std::type_index(typeid(unsigned short)));
+}
+
+// Records the objects it was told about, and can detach itself while it is told.
+class RecordingObserver : public DataModel::ChangeObserverAbs
+{
+public:
+    explicit RecordingObserver(std::vector<std::string>* log = nullptr, std::string name = {})
+        : m_Log(log), m_Name(std::move(name))
+    {}
+    void OnChanged(DataModel::DataAbs& data) override
+    {
+        told.push_back(&data);
+        if (m_Log != nullptr) {
+            m_Log->push_back(m_Name);
+        }
+        if (detachOnChange) {
+            data.DetachObserver(this);
+        }
+    }
+    std::vector<const DataModel::DataAbs*> told;
+    bool detachOnChange = false;
+
+private:
+    std::vector<std::string>* m_Log;
+    std::string m_Name;
+};
+
+template <class T>
+std::size_t ToldAfterStores(const T& initial, const std::vector<T>& stores)
+{
+    Data<T> data(initial);
+    auto observer = std::make_shared<RecordingObserver>();
+    data.AttachObserver(observer);
+    for (const T& value : stores) {
+        data.SetValue(value);
+    }
+    return observer->told.size();
+}
+
+TEST(DataObserver, OnlyAStoreThatChangesTheContentIsTold)
+{
+    EXPECT_EQ(ToldAfterStores<int>(1, {1, 2, 2, 3}), 2u);
+    EXPECT_EQ(ToldAfterStores<bool>(false, {false, true, true}), 1u);
+    EXPECT_EQ(ToldAfterStores<double>(0.5, {0.5, -0.5}), 1u);
+    // Texts compare by their text, whatever their description.
+    EXPECT_EQ(ToldAfterStores<DataModel::String>(
+                  DataModel::String("ab"), {DataModel::String("ab"), DataModel::String("abc")}),
+              1u);
+    EXPECT_EQ(ToldAfterStores<std::vector<unsigned short>>({1, 2}, {{1, 2}, {1, 2, 3}}), 1u);
+}
+
+TEST(DataObserver, ObserversAreToldInOrderWithTheObjectAndDetachRemovesEveryEntry)
+{
+    std::vector<std::string> log;
+    auto first = std::make_shared<RecordingObserver>(&log, "first");
+    auto second = std::make_shared<RecordingObserver>(&log, "second");
+    Data<unsigned short> data;
+    data.AttachObserver(first);
+    data.AttachObserver(second);
+    data.AttachObserver(first);
+    data.AttachObserver(nullptr);
+    data.SetValue(7);
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "second", "first"}));
+    EXPECT_EQ(second->told, (std::vector<const DataModel::DataAbs*>{&data}));
+
+    log.clear();
+    data.DetachObserver(first.get());
+    data.DetachObserver(nullptr);
+    data.SetValue(8);
+    EXPECT_EQ(log, (std::vector<std::string>{"second"}));
+}
+
+TEST(DataObserver, AnObserverThatHasGoneOrDetachesItselfIsNotToldAgain)
+{
+    std::vector<std::string> log;
+    auto gone = std::make_shared<RecordingObserver>(&log, "gone");
+    auto once = std::make_shared<RecordingObserver>(&log, "once");
+    auto kept = std::make_shared<RecordingObserver>(&log, "kept");
+    once->detachOnChange = true;
+    Data<int> data;
+    data.AttachObserver(gone);
+    data.AttachObserver(once);
+    data.AttachObserver(kept);
+    gone.reset();
+    data.SetValue(1);
+    data.SetValue(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"once", "kept", "kept"}));
+}
+
+// Code that changes the value under the lock itself tells the observers explicitly.
+TEST(DataObserver, NotifyChangedTellsWithoutAStore)
+{
+    auto observer = std::make_shared<RecordingObserver>();
+    Data<float> data;
+    data.AttachObserver(observer);
+    {
+        std::lock_guard guard(data.GetLock());
+        data.Value() = 2.5f;
+        data.NotifyChanged();
+    }
+    EXPECT_EQ(observer->told.size(), 1u);
+    EXPECT_EQ(data.GetValue(), 2.5f);
 }
 
 }  // namespace

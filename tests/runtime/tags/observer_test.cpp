@@ -3,6 +3,8 @@
 
 #include <util/TaskQueue.h>
 
+#include <datamodel/ChangeObserverAbs.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -134,6 +136,27 @@ TEST(UpdateObserverLifetimeTest, OwnedObserverIsDeletedWithItsDataObject)
     value.reset();
     queue.Run();
     SUCCEED();
+}
+
+// A driver watches the data object through the communication stack's observers; a store by the
+// tag model must reach it, once per real change.
+TEST(ObservedDataTest, AStoreThatChangesTheContentTellsTheStacksObservers)
+{
+    struct Counter : DataModel::ChangeObserverAbs
+    {
+        void OnChanged(DataModel::DataAbs&) override { ++changes; }
+        int changes = 0;
+    };
+    NumericValueImpl<int> value(0);
+    auto counter = std::make_shared<Counter>();
+    value.GetObservedData().AttachObserver(counter);
+    value.Set(5);
+    value.Set(5);
+    value.Set(6);
+    EXPECT_EQ(counter->changes, 2);
+    value.GetObservedData().DetachObserver(counter.get());
+    value.Set(7);
+    EXPECT_EQ(counter->changes, 2);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The concrete data objects: a value of one of the fourteen tag types and the lock that guards it.
 #pragma once
 
+#include <datamodel/ChangeObserverAbs.h>
 #include <datamodel/DataAbs.h>
 #include <datamodel/DataFwd.h>
 #include <datamodel/Duration.h>
@@ -10,7 +11,9 @@
 
 #include <platform/CriticalSection.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <type_traits>
 #include <vector>
@@ -49,10 +52,27 @@ inline BitSize GetBufferSize(const std::vector<unsigned short>& words)
     return static_cast<BitSize>(16 * words.size());
 }
 
+// Whether a store changes the value: texts compare by their text, durations by their
+// milliseconds.
+template <typename T>
+bool SameContent(const T& a, const T& b)
+{
+    return a == b;
+}
+inline bool SameContent(const String& a, const String& b)
+{
+    return a.GetText() == b.GetText();
+}
+inline bool SameContent(const Duration& a, const Duration& b)
+{
+    return a.GetValue() == b.GetValue();
+}
+
 }  // namespace detail
 
 // Shared between the runtime's threads and a driver's thread: whoever touches the value holds
 // GetLock() for the duration of the access. Accept is exported by KC.datamodel and adds no lock.
+// The observers of the value's changes are guarded by the same lock and run under it.
 template <typename T, typename Enable>
 class KC_DATAMODEL_EXPORT Data : public DataAbs
 {
@@ -87,14 +107,59 @@ public:
         std::lock_guard guard(m_Lock);
         return m_Value;
     }
+    // Tells the observers when the content changed.
     void SetValue(const T& value)
     {
         std::lock_guard guard(m_Lock);
+        const bool changed = !detail::SameContent(m_Value, value);
         m_Value = value;
+        if (changed) {
+            NotifyChanged();
+        }
+    }
+
+    void AttachObserver(const std::shared_ptr<ChangeObserverAbs>& observer) override
+    {
+        if (observer) {
+            std::lock_guard guard(m_Lock);
+            m_Observers.push_back({observer, observer.get()});
+        }
+    }
+    void DetachObserver(const ChangeObserverAbs* observer) override
+    {
+        if (observer != nullptr) {
+            std::lock_guard guard(m_Lock);
+            std::erase_if(m_Observers,
+                          [observer](const Entry& entry) { return entry.key == observer; });
+        }
+    }
+    // By index: an observer may detach itself while it is told, and the next one is still told.
+    void NotifyChanged() override
+    {
+        std::lock_guard guard(m_Lock);
+        for (std::size_t i = 0; i < m_Observers.size();) {
+            const auto observer = m_Observers[i].observer.lock();
+            if (!observer) {
+                m_Observers.erase(m_Observers.begin() + static_cast<std::ptrdiff_t>(i));
+                continue;
+            }
+            observer->OnChanged(*this);
+            if (i < m_Observers.size() && m_Observers[i].key == observer.get()) {
+                ++i;
+            }
+        }
     }
 
 private:
+    struct Entry
+    {
+        std::weak_ptr<ChangeObserverAbs> observer;
+        // Identifies the entry for a detach, also after the observer has gone.
+        const ChangeObserverAbs* key;
+    };
+
     T m_Value;
+    std::vector<Entry> m_Observers;
     mutable Platform::CriticalSection m_Lock;
 };
 

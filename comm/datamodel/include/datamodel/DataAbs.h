@@ -4,8 +4,11 @@
 #include <datamodel/BitSize.h>
 #include <datamodel/export.h>
 
+#include <memory>
+
 namespace DataModel {
 
+class ChangeObserverAbs;
 class VisitorAbs;
 
 class KC_DATAMODEL_EXPORT DataAbs
@@ -22,6 +25,15 @@ public:
     virtual void Accept(VisitorAbs& visitor) const = 0;
     // The same with the modifiable form, for visitors that store a value.
     virtual void Accept(VisitorAbs& visitor) = 0;
+    // Adds an observer of the value's changes at the end of the list; an empty one is ignored.
+    // The data object keeps a weak reference: an observer is told while it lives, and its entry
+    // goes once it has gone, so either side may be destroyed first.
+    virtual void AttachObserver(const std::shared_ptr<ChangeObserverAbs>& observer) = 0;
+    // Removes every entry of that observer, keeping the others in order; null is ignored.
+    virtual void DetachObserver(const ChangeObserverAbs* observer) = 0;
+    // For code that has changed the value itself while holding the object's lock: tells the
+    // observers, in list order, on this thread.
+    virtual void NotifyChanged() = 0;
 
 protected:
     DataAbs() = default;

@@ -6,11 +6,11 @@
 #include <modbus/BadTagAddressCast.h>
 #include <modbus/RtuTransport.h>
 #include <modbus/TransportCreator.h>
-#include <modbus/contract/SpecialTag.h>
 #include <protocols/SerialPortAbs.h>
 
 #include <core/CommunicationName.h>
 #include <core/tag/RegistrationBlocks.h>
+#include <core/tag/SpecialTag.h>
 #include <error/Manager.h>
 #include <error/MessageAbs.h>
 #include <logger/Logger.h>
@@ -167,7 +167,12 @@ CommunicationImpl::~CommunicationImpl()
         kc::Error::Manager::Instance().UnregisterObserver(m_ErrorLog);
     }
     {
+        // The data objects may be gone already, so they are not touched: they hold the observers
+        // weakly, and a disconnected observer forwards nothing.
         std::lock_guard lock(m_WriteObserversMutex);
+        for (const auto& entry : m_WriteObservers) {
+            entry.second->Disconnect();
+        }
         m_WriteObservers.clear();
     }
     m_Scheduler.reset();
@@ -351,9 +356,12 @@ bool CommunicationImpl::RegisterTag(const kc::Core::AddressedTag& tag)
         }
         for (const auto& entry : record.GetValue()->GetEntries()) {
             if (entry.second) {
-                m_WriteObservers.try_emplace(
-                    entry.second->GetData(),
-                    std::make_shared<WriteObserver>(entry.second, m_Scheduler));
+                DataModel::DataAbs* data = entry.second->GetData();
+                const auto [slot, added] = m_WriteObservers.try_emplace(
+                    data, std::make_shared<WriteObserver>(entry.second, m_Scheduler));
+                if (added) {
+                    data->AttachObserver(slot->second);
+                }
             }
         }
     }

@@ -1,7 +1,7 @@
 // Carries out the commands of the runtime on one Modbus communication.
 #pragma once
 
-#include <modbus/contract/Commands.h>
+#include <core/command/Commands.h>
 
 #include <string>
 

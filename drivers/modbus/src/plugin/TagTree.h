@@ -3,10 +3,9 @@
 
 #include "Policies.h"
 
-#include <modbus/contract/Tag.h>
-
 #include <core/Settings.h>
 #include <core/scheduler/Sequential.h>
+#include <core/tag/Tag.h>
 
 #include <vector>
 

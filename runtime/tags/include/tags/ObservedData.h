@@ -14,24 +14,6 @@
 
 namespace Tag {
 
-namespace detail {
-
-template <typename T> bool SameContent(const T& a, const T& b)
-{
-    return a == b;
-}
-inline bool SameContent(const DataModel::String& a, const DataModel::String& b)
-{
-    return a.GetText() == b.GetText();
-}
-// A duration's store compares only the milliseconds.
-inline bool SameContent(const DataModel::Duration& a, const DataModel::Duration& b)
-{
-    return a.GetValue() == b.GetValue();
-}
-
-} // namespace detail
-
 template <typename T> class ObservedData final : public DataModel::Data<T>
 {
 public:
@@ -46,11 +28,13 @@ public:
     bool Store(const T& value)
     {
         std::lock_guard guard(this->GetLock());
-        if (detail::SameContent(this->Value(), value))
+        if (DataModel::detail::SameContent(this->Value(), value))
             return false;
         this->Value() = value;
         for (std::size_t i = 0; i < m_Observers.size(); ++i)
             m_Observers[i]->Update(this);
+        // The communication stack's observers: a driver turns the change into an implicit write.
+        this->NotifyChanged();
         return true;
     }
 

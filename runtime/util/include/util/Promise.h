@@ -3,30 +3,53 @@
 
 #include <util/ConditionEvent.h>
 #include <util/Mutex.h>
+#include <util/SpinWait.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <memory>
 
 namespace Tiller::Utility {
 
 namespace detail {
 
-// The state a promise and its futures share. The set event is one semaphore count: a Get that
-// starts after Set returns at once, a second Get waits for another Set.
+// The state a promise and its futures share. Every Set adds one pending count (at most
+// MaximumCount) and every Get takes one: a Get that starts after Set returns at once, a second
+// Get waits for another Set. A Get first spins briefly, since the answer of a request often
+// comes within a network round trip, and only then sleeps; Set wakes a sleeper only when there
+// is one.
 template <typename T>
 class FutureImpl
 {
 public:
+    static constexpr uint32_t MaximumCount = ConditionEvent::MaximumCount;
+    static constexpr std::chrono::microseconds SpinLimit{250};
+
     void Set(const T& value)
     {
         ScopedCriticalSection lock(m_Section);
         m_Value = value;
-        m_Event.Signal();
+        if (m_Pending.load(std::memory_order_relaxed) < MaximumCount) {
+            m_Pending.fetch_add(1, std::memory_order_release);
+        }
+        if (m_Sleepers > 0) {
+            m_Event.Signal();
+        }
     }
 
     T Get()
     {
+        if (m_Pending.load(std::memory_order_acquire) == 0) {
+            SpinUntil([this] { return m_Pending.load(std::memory_order_acquire) > 0; }, SpinLimit);
+        }
         ScopedCriticalSection lock(m_Section);
-        m_Event.Wait(lock);
+        while (m_Pending.load(std::memory_order_relaxed) == 0) {
+            ++m_Sleepers;
+            m_Event.Wait(lock);
+            --m_Sleepers;
+        }
+        m_Pending.fetch_sub(1, std::memory_order_relaxed);
         return m_Value;
     }
 
@@ -34,6 +57,9 @@ private:
     T m_Value{};
     Platform::CriticalSection m_Section;
     ConditionEvent m_Event;
+    // Changed only under m_Section; atomic so that a spinning Get may look without the lock.
+    std::atomic<uint32_t> m_Pending{0};
+    uint32_t m_Sleepers = 0;
 };
 
 }  // namespace detail

@@ -1,7 +1,7 @@
 // Connection-property and tag-address bags of Modbus communications for the plug-in suites.
 #pragma once
 
-#include <modbus/contract/Tag.h>
+#include <core/tag/Tag.h>
 
 #include <datamodel/String.h>
 #include <datamodel/StringConcept.h>

@@ -6,8 +6,8 @@
 #include <Executor.h>
 #include <Parameters.h>
 
-#include <modbus/contract/Commands.h>
-#include <modbus/contract/SpecialTag.h>
+#include <core/command/Commands.h>
+#include <core/tag/SpecialTag.h>
 
 #include <datamodel/Data.h>
 #include <error/Manager.h>

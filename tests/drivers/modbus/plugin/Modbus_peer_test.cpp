@@ -5,8 +5,8 @@
 #include "PluginComm.h"
 #include "ServerProcess.h"
 
-#include <modbus/contract/Commands.h>
-#include <modbus/contract/SpecialTag.h>
+#include <core/command/Commands.h>
+#include <core/tag/SpecialTag.h>
 
 #include <datamodel/Data.h>
 #include <error/Manager.h>
@@ -76,6 +76,13 @@ private:
 // The registered data objects must outlive the communication.
 std::vector<std::shared_ptr<DataModel::DataAbs>> g_Kept;
 
+// Changes the value here only: no observer is told, so no implicit write goes to the PLC.
+template <class T> void ChangeLocally(Data<T>& data, const T& value)
+{
+    std::lock_guard guard(data.GetLock());
+    data.Value() = value;
+}
+
 template <class T>
 void RoundTrip(const Communication& comm, char area, uint16_t word, T value, uint16_t bit = 0)
 {
@@ -137,8 +144,8 @@ TEST_P(ModbusPeerTest, BitsInsideARegisterKeepTheirNeighbours)
     ASSERT_TRUE(comm.Write({&word}));
     ASSERT_TRUE(comm.Write({&bit3}));
     ASSERT_TRUE(comm.Write({&bit4}));
-    bit3.SetValue(false);
-    bit4.SetValue(true);
+    ChangeLocally(bit3, false);
+    ChangeLocally(bit4, true);
     ASSERT_TRUE(comm.Read({&word, &bit3, &bit4}));
     EXPECT_TRUE(bit3.GetValue());
     EXPECT_FALSE(bit4.GetValue());
@@ -204,6 +211,62 @@ TEST_P(ModbusPeerTest, ASubscribedTagFollowsTheServer)
     ASSERT_TRUE(Eventually([&] { return counter.GetValue() > 1; }));
     const uint16_t seen = counter.GetValue();
     EXPECT_TRUE(Eventually([&] { return counter.GetValue() != seen; }));
+}
+
+// A writable value changed by another thread goes to the PLC on its own; read-only values and
+// values whose forwarding is switched off stay where they are, and held-back writes go out once
+// processing is switched on again.
+TEST_P(ModbusPeerTest, AChangedWritableValueIsWrittenToThePlc)
+{
+    namespace Command = kc::Core::Command;
+    auto out = std::make_shared<Data<uint16_t>>();
+    auto held = std::make_shared<Data<uint16_t>>();
+    auto readOnly = std::make_shared<Data<uint16_t>>();
+    Data<uint16_t> outBack, heldBack, readOnlyBack;
+    {
+        Communication comm(TcpBag("Implicit", server_port));
+        ASSERT_TRUE(comm.Register(Simple('R', 300, out.get())));
+        ASSERT_TRUE(comm.Register(Simple('R', 301, held.get())));
+        ASSERT_TRUE(comm.Register(Simple('R', 302, readOnly.get(), 0, 1)));
+        ASSERT_TRUE(comm.Register(Simple('R', 300, &outBack, 0, 1)));
+        ASSERT_TRUE(comm.Register(Simple('R', 301, &heldBack, 0, 1)));
+        ASSERT_TRUE(comm.Register(Simple('R', 302, &readOnlyBack, 0, 1)));
+        ASSERT_TRUE(comm.Start());
+        const auto onServer = [&](Data<uint16_t>& back, uint16_t value) {
+            return Eventually([&] { return comm.Read({&back}) && back.GetValue() == value; });
+        };
+
+        readOnly->SetValue(77);
+        out->SetValue(4321);
+        EXPECT_TRUE(onServer(outBack, 4321));
+        ASSERT_TRUE(comm.Read({&readOnlyBack}));
+        EXPECT_EQ(readOnlyBack.GetValue(), 0);
+
+        Command::ChangeImplicitWriteFwdState off;
+        off.data = held.get();
+        off.state = Command::ChangeImplicitWriteFwdState::Disable;
+        ASSERT_TRUE(comm.Proxy().Execute(off));
+        held->SetValue(11);
+        out->SetValue(4322);
+        EXPECT_TRUE(onServer(outBack, 4322));
+        ASSERT_TRUE(comm.Read({&heldBack}));
+        EXPECT_EQ(heldBack.GetValue(), 0);
+
+        Command::ChangeImplicitWriteFwdState on;
+        on.data = held.get();
+        ASSERT_TRUE(comm.Proxy().Execute(on));
+        ASSERT_TRUE(comm.Proxy().Execute(Command::TurnOffImplicitWrites{}));
+        held->SetValue(12);
+        for (int i = 0; i < 5; ++i) {
+            ASSERT_TRUE(comm.Read({&heldBack}));
+            EXPECT_EQ(heldBack.GetValue(), 0);
+        }
+        ASSERT_TRUE(comm.Proxy().Execute(Command::TurnOnImplicitWrites{}));
+        EXPECT_TRUE(onServer(heldBack, 12));
+    }
+    // The communication has gone first: changes reach nobody and nothing breaks.
+    out->SetValue(1);
+    held.reset();
 }
 
 TEST_P(ModbusPeerTest, AStoppedServerTurnsTheStateFalseOnceAndValuesReturnAfterARestart)

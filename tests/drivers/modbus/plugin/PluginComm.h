@@ -2,8 +2,8 @@
 // observer, for the plug-in's peer suites.
 #pragma once
 
-#include <modbus/contract/Commands.h>
-#include <modbus/contract/SpecialTag.h>
+#include <core/command/Commands.h>
+#include <core/tag/SpecialTag.h>
 
 #include <datamodel/Data.h>
 #include <error/Manager.h>

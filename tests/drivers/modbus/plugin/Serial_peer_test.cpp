@@ -5,8 +5,8 @@
 
 #include <PtyPair.h>
 
-#include <modbus/contract/Commands.h>
-#include <modbus/contract/SpecialTag.h>
+#include <core/command/Commands.h>
+#include <core/tag/SpecialTag.h>
 
 #include <datamodel/Data.h>
 #include <manager/Manager.h>

@@ -4,17 +4,21 @@
 
 #include <core/value/WriteCommand.h>
 
+#include <datamodel/ChangeObserverAbs.h>
+
 #include <platform/Thread.h>
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace kc::Scheduler {
 
 // FrontEnd is the scheduler's active object (IOThreadId, SetIOThreadId, GetIOThreadID,
 // AddImplicitWrite). OnChanged runs on the thread that changed the value; it only compares
-// thread ids, reads the enabled flag and posts.
-template <class FrontEnd> class ImplicitWriteObserver
+// thread ids, reads the enabled flag and posts. Attached to the data object of its proxy, which
+// does not own it.
+template <class FrontEnd> class ImplicitWriteObserver final : public DataModel::ChangeObserverAbs
 {
 public:
     using ProxyPtr = kc::Core::WriteCommand::ProxyPtr;
@@ -26,6 +30,10 @@ public:
     // Values assigned by the scheduler thread itself (reads) never produce a write.
     void OnChanged()
     {
+        std::lock_guard lock(m_FrontEndMutex);
+        if (!m_FrontEnd) {
+            return;
+        }
         Platform::ThreadId schedulerThread = m_FrontEnd->IOThreadId();
         if (schedulerThread == 0) {
             schedulerThread = m_FrontEnd->GetIOThreadID();
@@ -37,12 +45,24 @@ public:
         m_FrontEnd->AddImplicitWrite(std::make_shared<kc::Core::WriteCommand>(m_Proxy));
     }
 
+    void OnChanged(DataModel::DataAbs&) override { OnChanged(); }
+
+    // From now on changes are not forwarded, and a notification still running has ended: the
+    // communication calls it before it lets its scheduler go, whichever data object still
+    // holds this observer.
+    void Disconnect()
+    {
+        std::lock_guard lock(m_FrontEndMutex);
+        m_FrontEnd.reset();
+    }
+
     void SetEnabled(bool enabled) { m_Enabled.store(enabled); }
     bool IsEnabled() const { return m_Enabled.load(); }
     const ProxyPtr& GetProxy() const { return m_Proxy; }
 
 private:
     ProxyPtr m_Proxy;
+    std::mutex m_FrontEndMutex;
     std::shared_ptr<FrontEnd> m_FrontEnd;
     std::atomic<bool> m_Enabled{true};
 };

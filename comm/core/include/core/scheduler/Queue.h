@@ -6,7 +6,11 @@
 #include <platform/Clock.h>
 #include <util/ConditionEvent.h>
 #include <util/Mutex.h>
+#include <util/SpinWait.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -14,7 +18,10 @@
 namespace kc::Utility::TS {
 
 // Any thread pushes; only the scheduler thread takes. Availability is re-tested under the lock
-// after every wake-up: the semaphore count only hints that something was pushed.
+// after every wake-up: the semaphore count only hints that something was pushed. A waiting
+// consumer first spins briefly on the push count, since a caller that has just had its answer
+// often sends the next request within microseconds; a push wakes the consumer only when it
+// sleeps.
 class Queue
 {
 public:
@@ -34,7 +41,7 @@ public:
             Tiller::Utility::ScopedCriticalSection lock(m_Section);
             if (!m_Closed) {
                 m_Contents.Push(message);
-                m_Event.Signal();
+                Notify();
                 return;
             }
         }
@@ -52,8 +59,13 @@ public:
     MessagePtr WaitAndPop()
     {
         Tiller::Utility::ScopedCriticalSection lock(m_Section);
-        while (!m_Contents.HasMessage() && !m_Closed) {
+        if (!Available()) {
+            Spin(lock, SpinLimit);
+        }
+        while (!Available()) {
+            ++m_Sleepers;
             m_Event.Wait(lock);
+            --m_Sleepers;
         }
         return TakeLocked();
     }
@@ -63,8 +75,15 @@ public:
     {
         Tiller::Utility::ScopedCriticalSection lock(m_Section);
         const uint32_t start = Platform::Clock().TickMs();
-        while (!m_Contents.HasMessage() && !m_Closed) {
-            if (!m_Event.WaitUntil(start, ms, lock)) {
+        if (!Available() && ms > 0) {
+            Spin(lock,
+                 std::min<std::chrono::microseconds>(SpinLimit, std::chrono::milliseconds(ms)));
+        }
+        while (!Available()) {
+            ++m_Sleepers;
+            const bool waited = m_Event.WaitUntil(start, ms, lock);
+            --m_Sleepers;
+            if (!waited) {
                 break;
             }
         }
@@ -93,6 +112,7 @@ public:
         {
             Tiller::Utility::ScopedCriticalSection lock(m_Section);
             m_Closed = true;
+            m_Pushes.fetch_add(1, std::memory_order_release);
             m_Event.WakeAll();
         }
         AbandonAll();
@@ -104,6 +124,31 @@ public:
     }
 
 private:
+    static constexpr std::chrono::microseconds SpinLimit{50};
+
+    // Under the lock.
+    bool Available() const { return m_Closed || m_Contents.HasMessage(); }
+
+    // Under the lock: counts the change for a spinning consumer, wakes a sleeping one.
+    void Notify()
+    {
+        m_Pushes.fetch_add(1, std::memory_order_release);
+        if (m_Sleepers > 0) {
+            m_Event.Signal();
+        }
+    }
+
+    // Leaves the lock while it spins until something was pushed (or the limit passed), then
+    // takes it again; the caller re-tests availability.
+    void Spin(Tiller::Utility::ScopedCriticalSection& lock, std::chrono::microseconds limit)
+    {
+        const uint32_t seen = m_Pushes.load(std::memory_order_relaxed);
+        lock.Leave();
+        Tiller::Utility::SpinUntil(
+            [this, seen] { return m_Pushes.load(std::memory_order_acquire) != seen; }, limit);
+        lock.Enter();
+    }
+
     MessagePtr TakeLocked()
     {
         if (!m_Contents.HasMessage()) {
@@ -130,6 +175,9 @@ private:
     mutable Platform::CriticalSection m_Section;
     Tiller::Utility::ConditionEvent m_Event;
     bool m_Closed = false;
+    // Changed under m_Section; atomic so that a spinning consumer may look without the lock.
+    std::atomic<uint32_t> m_Pushes{0};
+    uint32_t m_Sleepers = 0;
 };
 
 } // namespace kc::Utility::TS
