@@ -1,6 +1,7 @@
 // The readable description of a project file that prjgen writes and prjdump prints (JSON).
 #pragma once
 
+#include <project/ScreenFiles.h>
 #include <project/TagDefinition.h>
 
 #include <cstdint>
@@ -24,13 +25,8 @@ struct TagNameRecord
     uint32_t parent = 0xFFFFFFFF;
 };
 
-struct ScreenFileRecord
-{
-    uint32_t id = 0;
-    std::string name;
-    uint16_t links = 0;
-    uint32_t linkOffset = 0;
-};
+// The record as the project reader reads it.
+using ScreenFileRecord = Project::ScreenFileRecord;
 
 struct Description
 {

@@ -72,19 +72,6 @@ bool ReadTagNameTable(Project::SectionStream& stream, Project::SectionRef ref,
     return true;
 }
 
-bool ReadScreenFiles(Project::SectionStream& stream, Project::SectionRef ref,
-                     std::vector<ScreenFileRecord>& records)
-{
-    std::vector<Project::ScreenFileRecord> read;
-    if (!Project::ReadScreenFiles(stream, ref, read)) {
-        return false;
-    }
-    for (Project::ScreenFileRecord& record : read) {
-        records.push_back({record.id, std::move(record.name), record.links, record.linkOffset});
-    }
-    return true;
-}
-
 }  // namespace
 
 DumpResult DumpProject(const std::string& projectDir, const std::string& visualization,
@@ -129,7 +116,7 @@ DumpResult DumpProject(const std::string& projectDir, const std::string& visuali
         }
     }
     ok = ReadTagNameTable(stream, header.Section(Project::SectionId::TagNameTable), description.tagNameTable) && ok;
-    ok = ReadScreenFiles(stream, header.Section(Project::SectionId::ScreenFiles), description.screenFiles) && ok;
+    ok = Project::ReadScreenFiles(stream, header.Section(Project::SectionId::ScreenFiles), description.screenFiles) && ok;
 
     Tiller::Utility::StringMap projectTexts;
     for (const TextEntry& entry : description.texts["project"]) {

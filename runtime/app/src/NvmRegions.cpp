@@ -316,7 +316,11 @@ uint32_t NvmSetEmulationPath(const std::string& path)
     std::lock_guard<std::mutex> lock(registry.mutex);
     for (const std::string& folder : {directory, directory + "/Flash", directory + "/Eeprom", directory + "/Nvram"})
     {
-        if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        // An existing entry counts only when it is a directory: a plain file of that name
+        // would let every region open fail later, far from the cause.
+        struct stat info {};
+        if (mkdir(folder.c_str(), 0700) != 0 &&
+            (errno != EEXIST || stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)))
         {
             registry.initialised = false;
             return Failure;

@@ -60,7 +60,7 @@ RuntimeDataDirectory::RuntimeDataDirectory(bool simulation, const std::string& f
     }
     // The emulated non-volatile memories live below the data directory. A directory that the
     // hardware layer cannot use is not removed at the end either: it may hold what it could.
-    if (Hwapi::NvmSetEmulationPath(m_Path.size() > 1 ? m_Path.substr(0, m_Path.size() - 1) : m_Path) != Hwapi::Success)
+    if (Hwapi::NvmSetEmulationPath(m_Path) != Hwapi::Success)
     {
         m_RemoveAtEnd = false;
     }

@@ -85,7 +85,8 @@ RuntimeImpl::RuntimeImpl(bool commOff, bool simulation, bool atfTest, std::share
       m_ControlStatusService(std::move(controlStatusService)),
       m_ConnectionStatus(std::move(connectionStatus)),
       m_DeferredCallQueue(std::make_unique<Tiller::Utility::DeferredCallQueue>(
-          [this] { return m_DeferredCallReady && m_DeferredCallReady(); }))
+          [this] { return m_DeferredCallReady && m_DeferredCallReady(); })),
+      m_ProjectFileTime(std::make_unique<Tiller::Utility::DateTime>())
 {
     m_FirstOfStatus.fill(0xFFFFFFFF);
     MakeDeviceType(panelPc);
@@ -524,23 +525,5 @@ void RuntimeImpl::SetConfiguration(std::shared_ptr<ConfigurationAbs> configurati
 
 void RuntimeImpl::SetProjectFileTime(const Tiller::Utility::DateTime& time)
 {
-    m_ProjectFileTime = std::make_unique<Tiller::Utility::DateTime>(time);
-}
-
-const Tiller::Utility::DateTime* RuntimeImpl::GetProjectFileTime() const
-{
-    if (!m_ProjectFileTime)
-    {
-        m_ProjectFileTime = std::make_unique<Tiller::Utility::DateTime>();
-    }
-    return m_ProjectFileTime.get();
-}
-
-Tag::Value* RuntimeImpl::StateValue(std::unique_ptr<Tag::Value>& slot)
-{
-    if (!slot)
-    {
-        slot.reset(Tag::Value::Create<uint8_t>(0).Release());
-    }
-    return slot.get();
+    *m_ProjectFileTime = time;
 }

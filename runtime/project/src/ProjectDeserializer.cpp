@@ -6,6 +6,7 @@
 #include <app/Runtime.h>
 #include <app/RuntimeTables.h>
 #include <project/ConversionReader.h>
+#include <project/ScreenFiles.h>
 #include <project/ScreenInfoTable.h>
 #include <project/SectionStream.h>
 #include <project/TagDefinitionContainerDeserializer.h>
@@ -34,12 +35,12 @@ class HeaderView final : public ProjectHeaderAbs
 public:
     explicit HeaderView(const ProjectHeader& header) : m_Header(header) {}
 
-    uint32_t GetBuildCount() const override { return m_Header.U32(16); }
-    uint8_t GetDefaultAlarmPriority() const override { return m_Header.U8(132); }
+    uint32_t GetBuildCount() const override { return m_Header.BuildCount(); }
+    uint8_t GetDefaultAlarmPriority() const override { return m_Header.DefaultAlarmPriority(); }
     uint16_t GetRecipeCount() const override { return m_Header.U16(188); }
     uint16_t GetGraphBlockCount() const override { return m_Header.U16(190); }
     uint16_t GetChartCount() const override { return m_Header.U16(202); }
-    uint8_t GetDefaultLanguage() const override { return m_Header.U8(357); }
+    uint8_t GetDefaultLanguage() const override { return m_Header.DefaultLanguage(); }
     uint16_t GetConversionCount() const override { return m_Header.U16(542); }
 
 private:
@@ -75,17 +76,6 @@ bool HasSystemValue(const Runtime& runtime, uint32_t id)
     }
 }
 
-// count records of recordSize bytes in one read, or nothing when they do not lie in the file.
-bool ReadRecords(SectionStream& stream, SectionRef section, uint32_t recordSize,
-                 std::vector<uint8_t>& bytes)
-{
-    if (!stream.FitsRecords(section.offset, section.count, recordSize)) {
-        return false;
-    }
-    bytes.resize(static_cast<std::size_t>(section.count) * recordSize);
-    return stream.ReadAt(section.offset, bytes.data(), bytes.size());
-}
-
 // Records of 4 bytes: uint16 number, uint8 number.
 bool ReadPairSet(SectionStream& stream, SectionRef section, ProjectPairSet& pairs)
 {
@@ -93,7 +83,7 @@ bool ReadPairSet(SectionStream& stream, SectionRef section, ProjectPairSet& pair
     if (section.count == 0) {
         return true;
     }
-    if (!ReadRecords(stream, section, 4, bytes)) {
+    if (!stream.ReadRecords(section.offset, section.count, 4, bytes)) {
         ReportWrongStructure("pair set");
         return false;
     }
@@ -144,7 +134,7 @@ bool ReadArrayTable(SectionStream& stream, SectionRef section, ArrayTable& table
     if (section.count == 0) {
         return true;
     }
-    if (!ReadRecords(stream, section, 8, bytes)) {
+    if (!stream.ReadRecords(section.offset, section.count, 8, bytes)) {
         ReportWrongStructure("array table");
         return false;
     }
@@ -162,7 +152,7 @@ bool ReadTagFormatRefs(SectionStream& stream, SectionRef section, const Tag::Val
     if (section.count == 0) {
         return true;
     }
-    if (!ReadRecords(stream, section, 8, bytes)) {
+    if (!stream.ReadRecords(section.offset, section.count, 8, bytes)) {
         ReportWrongStructure("tag display formats");
         return false;
     }
@@ -198,7 +188,7 @@ void ReadFormatTable(SectionStream& stream, const ProjectHeader& header, Runtime
     Tag::FormatTable& table = runtime.GetFormatTable();
     const SectionRef formats = header.Section(SectionId::ValueFormats);
     std::vector<uint8_t> bytes;
-    if (formats.count != 0 && !ReadRecords(stream, formats, 28, bytes)) {
+    if (formats.count != 0 && !stream.ReadRecords(formats.offset, formats.count, 28, bytes)) {
         ReportWrongStructure("value formats");
         bytes.clear();
     }

@@ -48,9 +48,7 @@ bool ProjectReader::Deserialize(Runtime& runtime)
     m_Services.SetSplashStatus("Deserializing project...");
     std::string visualization;
     runtime.GetVisualizationName(visualization);
-    const std::string fileName = ProjectFile::FindProjectFile(m_ProjectDirectory, visualization);
-    runtime.SetProjectFilePath(fileName.empty() ? std::string()
-                                                : m_ProjectDirectory + "appl/" + fileName);
+    runtime.SetProjectFilePath(ProjectFile::GetProjectFilePath(m_ProjectDirectory, visualization));
 
     std::string group;
     runtime.GetVisualizationGroup(group);

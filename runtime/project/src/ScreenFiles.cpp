@@ -13,10 +13,7 @@ bool ReadScreenFiles(SectionStream& stream, SectionRef section,
         return true;
     }
     std::vector<uint8_t> bytes;
-    if (stream.FitsRecords(section.offset, section.count, ScreenFileRecord::RecordSize)) {
-        bytes.resize(static_cast<std::size_t>(section.count) * ScreenFileRecord::RecordSize);
-    }
-    if (bytes.empty() || !stream.ReadAt(section.offset, bytes.data(), bytes.size())) {
+    if (!stream.ReadRecords(section.offset, section.count, ScreenFileRecord::RecordSize, bytes)) {
         ReportWrongStructure("screen files");
         return false;
     }

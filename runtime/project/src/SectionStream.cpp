@@ -57,6 +57,16 @@ bool SectionStream::ReadAt(uint64_t offset, void* destination, std::size_t n)
     return Fits(offset, n) && Seek(offset) && Read(destination, n);
 }
 
+bool SectionStream::ReadRecords(uint64_t offset, uint64_t count, uint64_t recordSize,
+                                std::vector<uint8_t>& bytes)
+{
+    if (!FitsRecords(offset, count, recordSize)) {
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(count * recordSize));
+    return ReadAt(offset, bytes.data(), bytes.size());
+}
+
 void ReportWrongStructure(const std::string& section)
 {
     SystemMessage::PostError("Wrong file structure (" + section + ")",

@@ -87,6 +87,10 @@ TEST(HwapiTest, EmulationPathChecks)
     const std::string blocker = dir.File("file");
     std::ofstream(blocker) << "x";
     EXPECT_EQ(Hwapi::NvmSetEmulationPath(blocker + "/nvm"), Hwapi::Failure);
+    // A plain file where a region folder belongs is no region folder.
+    fs::create_directory(dir.Path() / "taken");
+    std::ofstream((dir.Path() / "taken" / "Nvram").string()) << "x";
+    EXPECT_EQ(Hwapi::NvmSetEmulationPath(dir.File("taken")), Hwapi::Failure);
     // Not initialised after a failure: opens fail.
     Hwapi::Guid guid;
     Hwapi::NonVolatileMemoryAccess* region = nullptr;

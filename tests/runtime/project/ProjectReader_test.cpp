@@ -563,6 +563,9 @@ TEST_F(TagModelSinkTest, SystemValuesGoToTheRuntimeUnderTheirLowByte)
 
 namespace {
 
+// Two value formats and three conversions appended to a written project.
+std::vector<uint8_t> WithFormats(std::vector<uint8_t> bytes);
+
 // The small tables that the description has no words for, appended to a written project.
 class SmallTablesTest : public ProjectReaderTest
 {
@@ -666,10 +669,15 @@ TEST_F(SmallTablesTest, DamagedTablesAreReported)
          "Wrong file structure (screen info)"},
         {"tag display formats", [](std::vector<uint8_t>& b) { PutU32(b, 556, 0x20000000); }, false,
          "Wrong file structure (tag display formats)"},
+        // The formats and the conversions never fail the load.
+        {"value formats", [](std::vector<uint8_t>& b) { PutU16(b, 542, 0xFFFF); }, true,
+         "Wrong file structure (value formats)"},
+        {"conversions", [](std::vector<uint8_t>& b) { PutU16(b, 550, 0xFFFF); }, true,
+         "Wrong file structure (conversions)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<uint8_t> bytes = WithTables();
+        std::vector<uint8_t> bytes = WithFormats(WithTables());
         c.damage(bytes);
         WriteBytes(bytes);
         Halyard::Test::SystemMessageRecorder messages;

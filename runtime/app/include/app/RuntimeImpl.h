@@ -307,9 +307,13 @@ public:
 private:
     class ServiceView;
 
-    // Five of the state values, in creation order; the other four are made on first use.
+    // The nine state values, in creation order.
     enum FlagState
     {
+        LanguageState,
+        WindowFrameVisibleState,
+        AlarmPriorityState,
+        UserLoggerActiveState,
         AlarmListState1,
         AlarmListState2,
         AlarmListState3,
@@ -454,21 +458,14 @@ public:
     // Project reading
     void SetConfiguration(std::shared_ptr<ConfigurationAbs> configuration) override;
     ConfigurationAbs* GetConfiguration() const override { return m_Configuration.get(); }
-    Tag::Value* GetLanguageValue() override { return StateValue(m_LanguageValue); }
-    Tag::Value* GetWindowFrameVisibleValue() override { return StateValue(m_WindowFrameVisibleValue); }
-    Tag::Value* GetAlarmPriorityValue() override { return StateValue(m_AlarmPriorityValue); }
-    Tag::Value* GetUserLoggerActiveValue() override { return StateValue(m_UserLoggerActiveValue); }
+    Tag::Value* GetLanguageValue() override { return m_StateValues[LanguageState].Get(); }
+    Tag::Value* GetWindowFrameVisibleValue() override { return m_StateValues[WindowFrameVisibleState].Get(); }
+    Tag::Value* GetAlarmPriorityValue() override { return m_StateValues[AlarmPriorityState].Get(); }
+    Tag::Value* GetUserLoggerActiveValue() override { return m_StateValues[UserLoggerActiveState].Get(); }
     void SetProjectFileTime(const Tiller::Utility::DateTime& time) override;
-    const Tiller::Utility::DateTime* GetProjectFileTime() const override;
+    const Tiller::Utility::DateTime* GetProjectFileTime() const override { return m_ProjectFileTime.get(); }
 
 private:
-    // Made on first use, so the constructor stays as it is.
-    static Tag::Value* StateValue(std::unique_ptr<Tag::Value>& slot);
-
     std::shared_ptr<ConfigurationAbs> m_Configuration;
-    std::unique_ptr<Tag::Value> m_LanguageValue;
-    std::unique_ptr<Tag::Value> m_WindowFrameVisibleValue;
-    std::unique_ptr<Tag::Value> m_AlarmPriorityValue;
-    std::unique_ptr<Tag::Value> m_UserLoggerActiveValue;
-    mutable std::unique_ptr<Tiller::Utility::DateTime> m_ProjectFileTime;
+    std::unique_ptr<Tiller::Utility::DateTime> m_ProjectFileTime;
 };

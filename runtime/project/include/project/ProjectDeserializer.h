@@ -3,18 +3,15 @@
 #pragma once
 
 #include <project/ProjectHeader.h>
-#include <project/ScreenFiles.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 class ConfigurationAbs;
 class Runtime;
 
 namespace Tiller::Utility {
-class StringMap;
 class TextFile;
 } // namespace Tiller::Utility
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Tiller::Utility {
 class TextFile;
@@ -35,6 +36,10 @@ public:
     // destination; n beyond the rest of the file fails before anything is read.
     bool Read(void* destination, std::size_t n);
     bool ReadAt(uint64_t offset, void* destination, std::size_t n);
+    // count records of recordSize bytes from offset in one read; false, before anything is
+    // reserved, when they do not lie inside the file.
+    bool ReadRecords(uint64_t offset, uint64_t count, uint64_t recordSize,
+                     std::vector<uint8_t>& bytes);
 
 private:
     Tiller::Utility::TextFile& m_File;
