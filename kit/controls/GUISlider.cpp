@@ -93,12 +93,8 @@ int32_t CGUISlider::ValueFromPosition(eC_Value position) const
         fraction = std::clamp((double(position) - GetKnobTravelStart()) / travel, 0.0, 1.0);
     if (m_Range.IsInverted())
         fraction = 1.0 - fraction;
-    const int64_t raw =
-        m_Range.GetMinValue() + int64_t(std::llround(fraction * double(m_Range.GetSpan())));
-    CGUIRange probe(m_Range.GetMinValue(), m_Range.GetMaxValue(), m_Range.GetMinValue(),
-                    m_Range.GetStepSize());
-    probe.SetValueClamped(raw);
-    return probe.GetValue();
+    return m_Range.Snap(m_Range.GetMinValue() +
+                        int64_t(std::llround(fraction * double(m_Range.GetSpan()))));
 }
 
 CGUIRect CGUISlider::GetKnobRect() const

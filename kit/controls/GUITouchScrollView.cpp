@@ -98,6 +98,13 @@ bool CGUITouchScrollView::RemoveObject(CGUIObject* object)
     return CGUICompositeObject::RemoveObject(object);
 }
 
+void CGUITouchScrollView::RemoveAllObjects()
+{
+    // The view's own parts are not the caller's to delete: the content would be left dangling.
+    m_Content->RemoveAllObjects();
+    AdjustContentSize();
+}
+
 void CGUITouchScrollView::AdjustContentSize()
 {
     if (!m_Content)

@@ -140,11 +140,12 @@ eC_Value CGUIText::GetLineHeight() const
 
 void CGUIText::BreakParagraph(const eC_String& paragraph, size_t start)
 {
-    const size_t length = paragraph.GetLength();
-    if (!m_WordWrap || m_Width <= 0 || Measure(paragraph.ToUtf8()) <= m_Width) {
-        m_Lines.push_back({paragraph, start, Measure(paragraph.ToUtf8())});
+    const eC_Value whole = Measure(paragraph.ToUtf8());
+    if (!m_WordWrap || m_Width <= 0 || whole <= m_Width) {
+        m_Lines.push_back({paragraph, start, whole});
         return;
     }
+    const size_t length = paragraph.GetLength();
     size_t lineStart = 0;
     while (lineStart < length) {
         size_t end = lineStart;

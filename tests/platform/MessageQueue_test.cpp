@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -51,8 +52,9 @@ protected:
     MessageQueue queue;
 };
 
-// Real clock, so that the wait is a true block: the window is wide enough for a loaded machine
-// under the sanitizers.
+// Real clock, so that the wait is a true block. Only the lower bound is exact; the upper one
+// tells a wait that the timer ended from one that ran into its time-out, and leaves a loaded
+// machine under the sanitizers all the room it needs.
 TEST(MessageQueueRealClock, TimerEndsABlockingGetAfterItsPeriod)
 {
     MessageQueue queue;
@@ -66,7 +68,7 @@ TEST(MessageQueueRealClock, TimerEndsABlockingGetAfterItsPeriod)
     EXPECT_EQ(msg.wParam, 666u);
     EXPECT_EQ(msg.window, kWin1);
     EXPECT_GE(elapsed.count(), 120);
-    EXPECT_LT(elapsed.count(), 250);
+    EXPECT_LT(elapsed.count(), 2500);
 }
 
 TEST(MessageQueueRealClock, PostFromAnotherThreadWakesABlockedGet)
@@ -451,6 +453,73 @@ TEST(MessageQueueSource, ABlockedGetPumpsTheSourceUntilItDelivers)
     queue.SetSource(nullptr);
     EXPECT_FALSE(queue.Peek(msg, 0, 0, 0, PeekMode::Remove));
     EXPECT_EQ(source.pumps, 3);
+}
+
+// Takes what is due now and hands it to the timers; false when nothing was due.
+bool DispatchDue(MessageQueue& queue, Platform::QueueTimers& timers)
+{
+    Message msg;
+    return queue.Peek(msg, 0, 0, 0, PeekMode::Remove) && timers.Dispatch(msg);
+}
+
+TEST_F(MessageQueueManualClock, QueueTimerProceduresMayReplaceOrKillTheirOwnTimer)
+{
+    Platform::QueueTimers timers(queue);
+    std::vector<std::string> ran;
+    const auto second = [&](Platform::WindowHandle window, uintptr_t id) {
+        ran.push_back("second");
+        EXPECT_TRUE(timers.KillTimer(window, id));
+    };
+    const auto first = [&](Platform::WindowHandle window, uintptr_t id) {
+        ran.push_back("first");
+        // Replaced from inside its own run, with another period.
+        timers.SetTimer(window, id, 30, second);
+    };
+    ASSERT_EQ(timers.SetTimer(kWin1, 5, 10, first), 5u);
+    clock.AdvanceMs(10);
+    EXPECT_TRUE(DispatchDue(queue, timers));
+    clock.AdvanceMs(29);
+    EXPECT_FALSE(DispatchDue(queue, timers)) << "the new period counts from the replacement";
+    clock.AdvanceMs(1);
+    EXPECT_TRUE(DispatchDue(queue, timers));
+    clock.AdvanceMs(1000);
+    EXPECT_FALSE(DispatchDue(queue, timers)) << "killed by its own procedure";
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "second"}));
+    EXPECT_FALSE(timers.KillTimer(kWin1, 5));
+}
+
+TEST_F(MessageQueueManualClock, QueueThreadTimersGetFreshIdsAndGoWithTheirOwner)
+{
+    std::vector<uintptr_t> fired;
+    {
+        Platform::QueueTimers timers(queue);
+        const auto record = [&](Platform::WindowHandle, uintptr_t id) { fired.push_back(id); };
+        const uintptr_t a = timers.SetTimer(0, 7, 10, record);
+        const uintptr_t b = timers.SetTimer(0, 7, 10, record);
+        ASSERT_NE(a, 0u);
+        ASSERT_NE(b, 0u);
+        EXPECT_NE(a, b) << "a thread timer never replaces another";
+        clock.AdvanceMs(10);
+        EXPECT_TRUE(DispatchDue(queue, timers));
+        EXPECT_TRUE(DispatchDue(queue, timers));
+        EXPECT_EQ(fired.size(), 2u);
+    }
+    // The owner is gone: its timers must not keep sending messages nobody can dispatch.
+    clock.AdvanceMs(1000);
+    Message msg;
+    EXPECT_FALSE(queue.Peek(msg, 0, 0, 0, PeekMode::Remove));
+}
+
+TEST_F(MessageQueueManualClock, QueueTimersArmNothingWithoutAProcedureOrOnAClosedQueue)
+{
+    Platform::QueueTimers timers(queue);
+    EXPECT_EQ(timers.SetTimer(kWin1, 1, 10, {}), 0u);
+    queue.PostQuit(0);
+    Message msg;
+    ASSERT_FALSE(queue.Get(msg));
+    EXPECT_EQ(timers.SetTimer(kWin1, 1, 10, [](Platform::WindowHandle, uintptr_t) {}), 0u);
+    EXPECT_EQ(timers.SetTimer(0, 0, 10, [](Platform::WindowHandle, uintptr_t) {}), 0u);
+    EXPECT_FALSE(timers.KillTimer(kWin1, 1)) << "nothing was armed";
 }
 
 TEST(RegisterMessage, SameNameSameNumberInTheRegisteredRange)

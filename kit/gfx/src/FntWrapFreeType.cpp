@@ -202,7 +202,8 @@ struct CFntWrapFreeType::Impl
         return &glyphs.emplace(key, std::move(glyph)).first->second;
     }
 
-    template <typename Visit> FT_Pos Layout(Font& font, const std::string& text, Visit&& visit)
+    template <typename Visit>
+    FT_Pos Layout(Font& font, const std::string& text, bool kerning, Visit&& visit)
     {
         FT_Pos pen = 0;
         FT_Face previousFace = nullptr;
@@ -211,8 +212,7 @@ struct CFntWrapFreeType::Impl
             if (cp < 0x20 || cp == 0x7F)
                 continue; // control characters take no room
             const auto [face, index] = Resolve(font, cp);
-            if (g_Kerning.load() && face == previousFace && previous && index &&
-                FT_HAS_KERNING(face)) {
+            if (kerning && face == previousFace && previous && index && FT_HAS_KERNING(face)) {
                 FT_Vector delta{};
                 if (FT_Get_Kerning(face, previous, index, FT_KERNING_DEFAULT, &delta) == 0)
                     pen += delta.x;
@@ -331,7 +331,8 @@ void CFntWrapFreeType::GetTextExtent(const std::string& text, eC_Value& width, e
         width = height = 0;
         return;
     }
-    const FT_Pos pen = m_pImpl->Layout(*font, text, [](const Impl::Glyph&, FT_Pos) {});
+    const FT_Pos pen =
+        m_pImpl->Layout(*font, text, g_Kerning.load(), [](const Impl::Glyph&, FT_Pos) {});
     width = static_cast<eC_Value>(pen) / 64.0f;
     height = static_cast<eC_Value>(font->ascender - font->descender);
 }
@@ -362,9 +363,7 @@ eC_Value CFntWrapFreeType::GetAverageCharWidth()
     std::string printable;
     for (char c = 0x20; c < 0x7F; ++c)
         printable.push_back(c);
-    const bool kerning = g_Kerning.exchange(false);
-    const FT_Pos pen = m_pImpl->Layout(*font, printable, [](const Impl::Glyph&, FT_Pos) {});
-    g_Kerning.store(kerning);
+    const FT_Pos pen = m_pImpl->Layout(*font, printable, false, [](const Impl::Glyph&, FT_Pos) {});
     return static_cast<eC_Value>(pen) / 64.0f / static_cast<eC_Value>(printable.size());
 }
 
@@ -376,18 +375,19 @@ void CFntWrapFreeType::Text(eC_Value x, eC_Value y, const std::string& text)
     const auto originX = static_cast<FT_Pos>(std::lround(x * 64.0f));
     const auto baseline = static_cast<int32_t>(std::lround(y)) + font->ascender;
     BeginText();
-    const FT_Pos pen = m_pImpl->Layout(*font, text, [&](const Impl::Glyph& glyph, FT_Pos at) {
-        if (glyph.width == 0 || glyph.height == 0)
-            return;
-        GlyphBitmap bitmap;
-        bitmap.coverage = glyph.coverage.data();
-        bitmap.width = glyph.width;
-        bitmap.height = glyph.height;
-        bitmap.pitch = static_cast<int32_t>(glyph.width);
-        bitmap.key = glyph.key;
-        const auto penX = static_cast<int32_t>((originX + at + 32) >> 6);
-        DrawGlyph(bitmap, penX + glyph.left, baseline - glyph.top);
-    });
+    const FT_Pos pen =
+        m_pImpl->Layout(*font, text, g_Kerning.load(), [&](const Impl::Glyph& glyph, FT_Pos at) {
+            if (glyph.width == 0 || glyph.height == 0)
+                return;
+            GlyphBitmap bitmap;
+            bitmap.coverage = glyph.coverage.data();
+            bitmap.width = glyph.width;
+            bitmap.height = glyph.height;
+            bitmap.pitch = static_cast<int32_t>(glyph.width);
+            bitmap.key = glyph.key;
+            const auto penX = static_cast<int32_t>((originX + at + 32) >> 6);
+            DrawGlyph(bitmap, penX + glyph.left, baseline - glyph.top);
+        });
     EndText();
     if ((font->style & FNT_UNDERLINE) && pen > 0)
         if (CGfxWrap* gfx = CGfxWrap::GetInstance()) {

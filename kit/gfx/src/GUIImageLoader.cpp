@@ -74,17 +74,26 @@ ImageDecodeResult CGUIImageLoader::Decode(const uint8_t* data, size_t size, CGUI
     image = CGUIImageData{};
     if (!data || size == 0)
         return ImageDecodeResult::Damaged;
-    Registry& registry = GetRegistry();
-    std::lock_guard lock(registry.mutex);
-    for (const auto& decoder : registry.decoders) {
-        if (!decoder->CanDecode(data, size))
-            continue;
-        const ImageDecodeResult result = decoder->Decode(data, size, image, registry.maxPixels);
-        if (result != ImageDecodeResult::Ok)
-            image = CGUIImageData{};
-        return result;
+    std::shared_ptr<CGUIImageDecoder> chosen;
+    uint64_t maxPixels = 0;
+    {
+        Registry& registry = GetRegistry();
+        std::lock_guard lock(registry.mutex);
+        for (const auto& decoder : registry.decoders) {
+            if (decoder->CanDecode(data, size)) {
+                chosen = decoder;
+                break;
+            }
+        }
+        maxPixels = registry.maxPixels;
     }
-    return ImageDecodeResult::Unsupported;
+    if (!chosen)
+        return ImageDecodeResult::Unsupported;
+    // Outside the lock: one large picture must not hold up every other thread's images.
+    const ImageDecodeResult result = chosen->Decode(data, size, image, maxPixels);
+    if (result != ImageDecodeResult::Ok)
+        image = CGUIImageData{};
+    return result;
 }
 
 ImageDecodeResult CGUIImageLoader::LoadImage(const std::string& name, CGUIImageData& image)

@@ -20,7 +20,7 @@ public:
     // Detaches without deleting; the caller owns the object afterwards. False when not a child.
     virtual bool RemoveObject(CGUIObject* object);
     // Deletes every child, topmost first.
-    void RemoveAllObjects();
+    virtual void RemoveAllObjects();
 
     size_t GetNumberOfChildren() const { return m_Children.size(); }
     // In z-order: 0 is drawn first (the bottom).

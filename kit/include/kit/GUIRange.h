@@ -47,6 +47,9 @@ public:
     bool IsInverted() const { return m_Inverted; }
     void SetInverted(bool inverted) { m_Inverted = inverted; }
 
+    // The value this range would take for value (clamped and snapped); changes nothing.
+    int32_t Snap(int64_t value) const;
+
     // The value one step up or down (clamped).
     bool StepUp() { return SetValueClamped(int64_t(m_Value) + m_Step); }
     bool StepDown() { return SetValueClamped(int64_t(m_Value) - m_Step); }
@@ -56,7 +59,6 @@ public:
     void RemoveObserver(CGUIRangeObserver* observer);
 
 private:
-    int32_t Snap(int64_t value) const;
     void Notify();
 
     int32_t m_Min = 0;

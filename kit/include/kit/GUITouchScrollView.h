@@ -53,6 +53,8 @@ public:
     // Into the content (the view's own parts stay the view's).
     bool AddObject(CGUIObject* object) override;
     bool RemoveObject(CGUIObject* object) override;
+    // Deletes the content's children; the content and the scroll bars stay.
+    void RemoveAllObjects() override;
     // Sets the content's size to the extent of its children (run by add and remove; call it
     // after resizing a child). The scroll position is kept within the new limits.
     void AdjustContentSize();

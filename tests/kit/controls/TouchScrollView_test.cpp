@@ -66,6 +66,23 @@ TEST_F(TouchScroll, ContentTakesTheChildrenAndTheirExtent)
     EXPECT_FALSE(view->RemoveObject(view->GetContent()));
 }
 
+TEST_F(TouchScroll, RemovingAllObjectsEmptiesTheContentAndKeepsTheParts)
+{
+    view->ScrollTo(0, 600);
+    CGUIObjectHandle removed(column);
+    view->RemoveAllObjects();
+    EXPECT_EQ(removed.Get(), nullptr);
+    ASSERT_NE(view->GetContent(), nullptr);
+    EXPECT_EQ(view->GetContent()->GetNumberOfChildren(), 0u);
+    EXPECT_EQ(view->GetScrollPosY(), 0);
+    EXPECT_EQ(view->GetMaxScrollPosY(), 0);
+    ASSERT_NE(view->GetVerticalScrollBar(), nullptr);
+    // Still usable: new children go into the same content.
+    auto* again = new CGUIObject(view, 0, 0, 200, 300);
+    EXPECT_EQ(again->GetParent(), view->GetContent());
+    EXPECT_EQ(view->GetMaxScrollPosY(), 200);
+}
+
 TEST_F(TouchScroll, ScrollToClampsToTheContent)
 {
     const struct

@@ -67,7 +67,7 @@ protected:
         const std::string path = std::string(KIT_GFX_GOLDEN_DIR) + "/" + name + ".png";
         const char* regenerate = std::getenv("HALYARD_REGENERATE_GOLDEN");
         if (regenerate && std::string(regenerate) == "1") {
-            WritePngFile(path, actual);
+            ASSERT_TRUE(WritePngFile(path, actual)) << path;
             std::cout << "wrote " << path << "\n";
             return;
         }
@@ -90,9 +90,10 @@ protected:
                 }
         if (wrong) {
             const std::string out = ::testing::TempDir() + name + "-actual.png";
-            WritePngFile(out, actual);
+            const bool written = WritePngFile(out, actual);
             ADD_FAILURE() << wrong << " pixels differ from " << path << ", first at " << first
-                          << "; the drawn image is " << out;
+                          << "; the drawn image " << (written ? "is " : "could not be written to ")
+                          << out;
         }
     }
 

@@ -7,6 +7,11 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 using namespace KitGfxTest;
 
 namespace {
@@ -316,4 +321,65 @@ TEST_F(ImageDecoderTest, LoaderKeepsOneDecoderPerFormatAndNeedsOne)
     CGUIImageLoader::ClearDecoders();
     CGUIImageData image;
     EXPECT_EQ(ImageDecodeResult::Unsupported, Decode(MakePng(Colours()), image));
+}
+
+namespace {
+
+// A decoder that holds its caller until released, as a large picture would.
+class HoldingDecoder final : public CGUIImageDecoder
+{
+public:
+    const char* GetName() const override { return "HOLD"; }
+    bool CanDecode(const uint8_t* data, size_t size) const override
+    {
+        return size > 0 && data[0] == 'H';
+    }
+    ImageDecodeResult Decode(const uint8_t*, size_t, CGUIImageData& image, uint64_t) const override
+    {
+        std::unique_lock lock(mutex);
+        entered = true;
+        changed.notify_all();
+        if (!changed.wait_for(lock, std::chrono::seconds(10), [this] { return released; }))
+            return ImageDecodeResult::Damaged;
+        image = MakeImage(1, 1, {0xFF102030});
+        return ImageDecodeResult::Ok;
+    }
+
+    mutable std::mutex mutex;
+    mutable std::condition_variable changed;
+    mutable bool entered = false;
+    bool released = false;
+};
+
+} // namespace
+
+TEST_F(ImageDecoderTest, OneSlowDecodeDoesNotHoldUpAnotherThreadsImages)
+{
+    auto holding = std::make_unique<HoldingDecoder>();
+    HoldingDecoder& hold = *holding;
+    CGUIImageLoader::AddDecoder(std::move(holding));
+
+    ImageDecodeResult slowResult = ImageDecodeResult::Unsupported;
+    std::thread slow([&] {
+        const std::vector<uint8_t> bytes = {'H'};
+        CGUIImageData image;
+        slowResult = Decode(bytes, image);
+    });
+    {
+        std::unique_lock lock(hold.mutex);
+        EXPECT_TRUE(
+            hold.changed.wait_for(lock, std::chrono::seconds(10), [&] { return hold.entered; }));
+    }
+    // Decoded while the other thread is still inside its decoder; only then is that one let go.
+    CGUIImageData image;
+    EXPECT_EQ(ImageDecodeResult::Ok, Decode(MakePng(Colours()), image));
+    {
+        std::lock_guard lock(hold.mutex);
+        hold.released = true;
+    }
+    hold.changed.notify_all();
+    slow.join();
+    EXPECT_EQ(ImageDecodeResult::Ok, slowResult) << "the second decode waited for the first";
+    CGUIImageLoader::ClearDecoders();
+    CGUIImageLoader::AddDefaultDecoders();
 }

@@ -23,11 +23,12 @@ inline void PutLE(std::vector<uint8_t>& out, uint32_t value, int bytes)
         out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-inline void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
+inline bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out.flush());
 }
 
 // A BMP of the given pixel rows (top row first) with a 40-byte header. For 1, 4 and 8 bits a
@@ -133,8 +134,7 @@ inline std::vector<uint8_t> MakePng(const CGUIImageData& image)
 
 inline bool WritePngFile(const std::string& path, const CGUIImageData& image)
 {
-    WriteFile(path, MakePng(image));
-    return true;
+    return WriteFile(path, MakePng(image));
 }
 
 // Grey-scale or RGB JPEG at the given quality.
