@@ -5,14 +5,17 @@
 #include <support/TempDir.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -70,14 +73,29 @@ protected:
         Outcome outcome;
         pid_t pid = -1;
         if (posix_spawn(&pid, KCPROBE_PATH, &actions, nullptr, argv.data(), environ) == 0) {
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-            outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            outcome.exitCode = WaitBounded(pid);
         }
         posix_spawn_file_actions_destroy(&actions);
         outcome.out = ReadFile(out);
         outcome.err = ReadFile(err);
         return outcome;
+    }
+
+    // The exit code, or -1 for a signal; a kcprobe that hangs is killed rather than left behind.
+    static int WaitBounded(pid_t pid)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        int status = 0;
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > limit) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                ADD_FAILURE() << "kcprobe did not end within 60 s";
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
     static int Count(const std::string& text, const std::string& what)

@@ -91,6 +91,16 @@ TEST_F(SchedulerThreadTest, RequestsRunOnTheSchedulerThreadWhileActive)
     EXPECT_FALSE(ao->Read({&a}, {})->Get());
 }
 
+// Change observers run under a data object's lock and must not wait for the scheduler thread to
+// learn its id, also before registration has finished.
+TEST_F(SchedulerThreadTest, TheSchedulerThreadIsKnownBeforeRegistrationFinishes)
+{
+    auto fresh = std::make_shared<AO>(std::make_shared<AO::RunnerType>(client, proxy));
+    const Platform::ThreadId known = fresh->IOThreadId();
+    EXPECT_NE(known, 0u);
+    EXPECT_EQ(known, fresh->GetIOThreadID()) << "the id of the thread that serves the requests";
+}
+
 TEST_F(SchedulerThreadTest, ActivationDelayPassesOnTheSchedulerThread)
 {
     auto activated = ao->Activate(3);

@@ -70,8 +70,17 @@ public:
     {
         if (m_Pid > 0) {
             ::kill(m_Pid, SIGTERM);
+            // A server that does not end on its own within 5 s is killed, never left behind.
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
             int status = 0;
-            ::waitpid(m_Pid, &status, 0);
+            while (::waitpid(m_Pid, &status, WNOHANG) == 0) {
+                if (std::chrono::steady_clock::now() > limit) {
+                    ::kill(m_Pid, SIGKILL);
+                    ::waitpid(m_Pid, &status, 0);
+                    break;
+                }
+                ::usleep(10'000);
+            }
             m_Pid = -1;
         }
     }

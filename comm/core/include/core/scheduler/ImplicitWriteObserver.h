@@ -52,8 +52,13 @@ public:
     // holds this observer.
     void Disconnect()
     {
-        std::lock_guard lock(m_FrontEndMutex);
-        m_FrontEnd.reset();
+        std::shared_ptr<FrontEnd> frontEnd;
+        {
+            std::lock_guard lock(m_FrontEndMutex);
+            frontEnd.swap(m_FrontEnd);
+        }
+        // Let go outside the lock: the last reference stops the scheduler thread, which may be
+        // storing a value whose observer waits for this lock.
     }
 
     void SetEnabled(bool enabled) { m_Enabled.store(enabled); }

@@ -72,7 +72,7 @@ public:
     {
         Post(std::make_shared<Msg::RegisterTag<Sched>>(Target(), std::move(tags)));
     }
-    // The first call also learns the scheduler thread's id, waiting for it.
+    // Asks for the scheduler thread's id, waiting for it, only when it is not known already.
     void RegistrationFinished()
     {
         Post(std::make_shared<Msg::RegistrationFinished<Sched>>(Target()));
@@ -131,7 +131,7 @@ public:
         }
         return PostWithFuture<Msg::GetIOThreadID>()->Get();
     }
-    // The scheduler thread's id as learnt so far; 0 until known.
+    // The scheduler thread's id, stored once the thread has started.
     Platform::ThreadId IOThreadId() const { return m_IOThreadId.load(); }
     void SetIOThreadId(Platform::ThreadId id) { m_IOThreadId.store(id); }
 
@@ -216,6 +216,9 @@ private:
         m_Thread = handle;
         m_ThreadId = static_cast<unsigned int>(id);
         started.GetFuture()->Get();
+        // Known from the start, so that a change observer, which runs under a data object's lock,
+        // never has to ask the scheduler thread (which may be waiting for that very lock).
+        m_IOThreadId.store(static_cast<Platform::ThreadId>(id));
     }
 
     void Stop()
