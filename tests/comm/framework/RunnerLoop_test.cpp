@@ -69,7 +69,11 @@ TEST_F(RunnerLoopTest, EachTurnWritesOneTagThenReadsOne)
     SimQueue queue(clock, 95);
     Setup({Leaf(&a, 1, ReadWriteCyclic), Leaf(&b, 2, ReadCyclic)});
     runner.Run(queue);
-    EXPECT_EQ(client->Trace(), "W1 R1 W1 R2 W1 R1 W1 R2 W1 R1");
+    // The cyclic list is ordered by the identity of the tags' value lists, that is by where
+    // they were allocated, so either tag may be read first; the reads alternate either way.
+    const std::string trace = client->Trace();
+    EXPECT_TRUE(trace == "W1 R1 W1 R2 W1 R1 W1 R2 W1 R1" || trace == "W1 R2 W1 R1 W1 R2 W1 R1 W1 R2")
+        << trace;
 }
 
 TEST_F(RunnerLoopTest, BreakTimePausesBetweenTurns)
