@@ -25,7 +25,7 @@ void RunFile(const std::filesystem::path& path, size_t& count)
     ++count;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -127,7 +127,7 @@ void CheckUtf16Input(const uint8_t* data, std::size_t size)
     }
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -58,7 +58,7 @@ private:
     uint32_t m_Count = 0;
 };
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -86,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         screenInfo.Read(stream, header.Section(Project::SectionId::ScreenInfo));
         const Project::SectionRef tags = header.Section(Project::SectionId::TagDefinitions);
         CountingSink sink;
-        Tag::TagDefinitionContainerDeserializer reader(tags.count, stream, tags.offset, texts, sink);
+        Tag::TagDefinitionContainerDeserializer reader(tags.count, stream, tags.offset, texts,
+                                                       sink);
         reader.Deserialize();
     } catch (const ShutDownError&) {
     } catch (const std::runtime_error&) {

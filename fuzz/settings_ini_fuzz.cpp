@@ -52,14 +52,15 @@ const std::string& ApplDirectory()
         // Unknown names show their message box on the console; keep it quiet.
         Check(std::freopen("/dev/null", "w", stdout) != nullptr);
         const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/settings-fuzz-XXXXXX";
+        std::string pattern =
+            std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/settings-fuzz-XXXXXX";
         Check(mkdtemp(pattern.data()) != nullptr);
         return pattern + "/";
     }();
     return directory;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -33,7 +33,7 @@ public:
 SystemClockImpl g_SystemClock;
 std::atomic<ClockAbs*> g_InstalledClock{nullptr};
 
-}  // namespace
+} // namespace
 
 ClockAbs& Clock()
 {
@@ -51,4 +51,4 @@ ClockAbs& SystemClock()
     return g_SystemClock;
 }
 
-}  // namespace Platform
+} // namespace Platform

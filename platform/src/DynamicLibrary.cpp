@@ -14,7 +14,7 @@ void RememberError()
     t_LastError = text != nullptr ? text : "unknown loader error";
 }
 
-}  // namespace
+} // namespace
 
 void* OpenLibrary(const std::string& path)
 {
@@ -55,4 +55,4 @@ std::string LibraryError()
     return t_LastError;
 }
 
-}  // namespace Platform
+} // namespace Platform

@@ -16,7 +16,7 @@ namespace {
     return xsiResult == 0 ? buffer : "Unknown error";
 }
 
-}  // namespace
+} // namespace
 
 std::string ErrorText(int error)
 {
@@ -30,4 +30,4 @@ bool IsKnownError(int error)
     return strerrordesc_np(error) != nullptr;
 }
 
-}  // namespace Platform
+} // namespace Platform

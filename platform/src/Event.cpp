@@ -5,8 +5,7 @@
 namespace Platform {
 
 Event::Event(bool manualReset, bool initiallySet) : m_ManualReset(manualReset), m_Set(initiallySet)
-{
-}
+{}
 
 void Event::Set()
 {
@@ -54,4 +53,4 @@ bool Event::IsSet() const
     return m_Set;
 }
 
-}  // namespace Platform
+} // namespace Platform

@@ -35,7 +35,7 @@ uint32_t MsUntil(int64_t nowNs, int64_t dueNs)
     return static_cast<uint32_t>(std::min<int64_t>(ms, UINT32_MAX));
 }
 
-}  // namespace
+} // namespace
 
 struct MessageQueue::State
 {
@@ -155,7 +155,7 @@ struct MessageQueue::State
 
     // Blocks for a message; no deadline when timeoutMs is empty.
     GetResult Wait(MessageQueue& queue, Message& msg, const Filter& filter,
-                    std::optional<uint32_t> timeoutMs)
+                   std::optional<uint32_t> timeoutMs)
     {
         const int64_t startNs = Clock().MonotonicNs();
         for (;;) {
@@ -197,9 +197,8 @@ struct MessageQueue::State
                 // Nobody moved the injected clock meanwhile: let the wait take its time from it,
                 // as a sleep would, so that a test's loop reaches its timers and time-outs.
                 lock.unlock();
-                Clock().SleepMs(feeder != nullptr
-                                    ? std::min(*deadlineMs, feeder->PollIntervalMs())
-                                    : *deadlineMs);
+                Clock().SleepMs(feeder != nullptr ? std::min(*deadlineMs, feeder->PollIntervalMs())
+                                                  : *deadlineMs);
             }
         }
     }
@@ -218,9 +217,7 @@ struct MessageQueue::State
     }
 };
 
-MessageQueue::MessageQueue() : m_State(std::make_unique<State>())
-{
-}
+MessageQueue::MessageQueue() : m_State(std::make_unique<State>()) {}
 
 MessageQueue::~MessageQueue() = default;
 
@@ -254,12 +251,12 @@ void MessageQueue::PostQuit(int exitCode)
 
 bool MessageQueue::Get(Message& msg, WindowHandle window, uint32_t filterMin, uint32_t filterMax)
 {
-    return m_State->Wait(*this, msg, {window, filterMin, filterMax}, std::nullopt)
-           == GetResult::Message;
+    return m_State->Wait(*this, msg, {window, filterMin, filterMax}, std::nullopt) ==
+           GetResult::Message;
 }
 
 GetResult MessageQueue::GetFor(Message& msg, uint32_t timeoutMs, WindowHandle window,
-                                uint32_t filterMin, uint32_t filterMax)
+                               uint32_t filterMin, uint32_t filterMax)
 {
     return m_State->Wait(*this, msg, {window, filterMin, filterMax}, timeoutMs);
 }
@@ -328,8 +325,7 @@ void MessageQueue::SetSource(MessageSourceAbs* source)
 QueueTimers::QueueTimers(MessageQueue& queue)
     // Thread timers get ids well above the small fixed ids that windows use.
     : m_Queue(queue), m_NextThreadTimerId(0x10000)
-{
-}
+{}
 
 QueueTimers::~QueueTimers()
 {
@@ -410,4 +406,4 @@ uint32_t RegisterMessage(std::string_view name)
     return next;
 }
 
-}  // namespace Platform
+} // namespace Platform

@@ -22,7 +22,9 @@ int OpenPrivateDirectory(const std::string& path)
     if (fd < 0) {
         return -1;
     }
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
         (info.st_mode & 07777) != 0700) {
         close(fd);
@@ -61,8 +63,8 @@ int OpenLockDirectory(std::string* path)
 
 bool IsPlainByte(unsigned char c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
-           c == '-';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '_' || c == '-';
 }
 
 int Flock(int fd, int operation)
@@ -74,7 +76,7 @@ int Flock(int fd, int operation)
     return rc;
 }
 
-}  // namespace
+} // namespace
 
 NamedMutex::~NamedMutex()
 {
@@ -92,13 +94,16 @@ int NamedMutex::Open(const std::string& name)
     if (directory < 0) {
         return ENOTDIR;
     }
-    int fd = openat(directory, fileName.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    int fd = openat(directory, fileName.c_str(),
+                    O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
     int openError = errno;
     close(directory);
     if (fd < 0) {
         return openError;
     }
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
         return EINVAL;
@@ -147,7 +152,8 @@ bool NamedMutex::Lock(uint32_t timeoutMs)
         if (now >= deadline) {
             return TryLock();
         }
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(step, deadline - now));
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(step, deadline - now));
         if (TryLock()) {
             return true;
         }
@@ -196,4 +202,4 @@ std::string NamedMutex::LockFileName(const std::string& name)
     return fileName;
 }
 
-}  // namespace Platform
+} // namespace Platform

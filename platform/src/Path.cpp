@@ -54,4 +54,4 @@ std::string AbsolutePath(const std::string& path)
     return result;
 }
 
-}  // namespace Platform
+} // namespace Platform

@@ -60,7 +60,8 @@ public:
     int Prepare(const std::string& workingDirectory)
     {
         if (!workingDirectory.empty()) {
-            if (int rc = posix_spawn_file_actions_addchdir_np(&m_Actions, workingDirectory.c_str()); rc != 0) {
+            if (int rc = posix_spawn_file_actions_addchdir_np(&m_Actions, workingDirectory.c_str());
+                rc != 0) {
                 return rc;
             }
         }
@@ -74,7 +75,8 @@ public:
         sigfillset(&all);
         posix_spawnattr_setsigmask(&m_Attributes, &none);
         posix_spawnattr_setsigdefault(&m_Attributes, &all);
-        return posix_spawnattr_setflags(&m_Attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        return posix_spawnattr_setflags(&m_Attributes,
+                                        POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     }
 
     const posix_spawn_file_actions_t* Actions() const { return &m_Actions; }
@@ -169,7 +171,8 @@ std::string ReadExecutablePath(const std::string& procDir)
     std::string path(target, static_cast<size_t>(length));
     // A program file replaced while running (an update) still names the process.
     static const std::string deleted = " (deleted)";
-    if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0) {
+    if (path.size() > deleted.size() &&
+        path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0) {
         path.resize(path.size() - deleted.size());
     }
     return path;
@@ -188,7 +191,7 @@ bool IsAllDigits(const char* text)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int SpawnProcess(const std::string& program, const std::vector<std::string>& arguments,
                  const std::optional<std::vector<std::string>>& environment,
@@ -197,7 +200,8 @@ int SpawnProcess(const std::string& program, const std::vector<std::string>& arg
     if (program.empty() || HasNul(program) || HasNul(workingDirectory)) {
         return EINVAL;
     }
-    std::vector<std::string> argv = arguments.empty() ? std::vector<std::string>{program} : arguments;
+    std::vector<std::string> argv =
+        arguments.empty() ? std::vector<std::string>{program} : arguments;
     for (const std::string& argument : argv) {
         if (HasNul(argument)) {
             return EINVAL;
@@ -219,8 +223,8 @@ int SpawnProcess(const std::string& program, const std::vector<std::string>& arg
         return rc;
     }
     pid_t child = 0;
-    int rc = posix_spawn(&child, program.c_str(), setup.Actions(), setup.Attributes(), argvPointers.data(),
-                         environment ? environmentPointers.data() : environ);
+    int rc = posix_spawn(&child, program.c_str(), setup.Actions(), setup.Attributes(),
+                         argvPointers.data(), environment ? environmentPointers.data() : environ);
     if (rc == 0) {
         pid = child;
     }
@@ -237,7 +241,8 @@ WaitResult WaitForProcess(ProcessId pid, std::optional<uint32_t> timeoutMs, Exit
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(*timeoutMs);
     auto remainingMs = [&deadline] {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         return left.count() > 0 ? static_cast<int>(std::min<int64_t>(left.count(), INT_MAX)) : 0;
     };
 
@@ -311,7 +316,8 @@ bool ListProcesses(std::vector<ProcessEntry>& processes)
             continue;
         }
         process.executablePath = ReadExecutablePath(procDir);
-        process.executableName = process.executablePath.substr(process.executablePath.rfind('/') + 1);
+        process.executableName =
+            process.executablePath.substr(process.executablePath.rfind('/') + 1);
         processes.push_back(std::move(process));
     }
     closedir(proc);
@@ -336,4 +342,4 @@ std::optional<uint64_t> ResidentMemoryBytes(ProcessId pid)
     return residentPages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
 }
 
-}  // namespace Platform
+} // namespace Platform

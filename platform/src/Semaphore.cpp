@@ -6,8 +6,7 @@ namespace Platform {
 
 Semaphore::Semaphore(uint32_t initial, uint32_t maximum)
     : m_Count(initial < maximum ? initial : maximum), m_Maximum(maximum)
-{
-}
+{}
 
 bool Semaphore::Release(uint32_t count)
 {
@@ -59,4 +58,4 @@ uint32_t Semaphore::Count() const
     return m_Count;
 }
 
-}  // namespace Platform
+} // namespace Platform

@@ -80,8 +80,9 @@ bool StorableSection(const std::string& section)
 
 bool StorableKey(const std::string& key)
 {
-    return !key.empty() && !HasLineBreak(key) && !HasOuterBlank(key) && key.find('=') == std::string::npos &&
-           key.front() != '[' && key.front() != ';' && key.front() != '#';
+    return !key.empty() && !HasLineBreak(key) && !HasOuterBlank(key) &&
+           key.find('=') == std::string::npos && key.front() != '[' && key.front() != ';' &&
+           key.front() != '#';
 }
 
 bool StorableValue(const std::string& value)
@@ -138,8 +139,9 @@ bool RestoreEmptySections(const std::string& content, ptree& root)
         }
         seen.push_back(name);
         auto found = root.find(name);
-        position = found != root.not_found() ? std::next(root.to_iterator(found))
-                                             : std::next(root.insert(position, ptree::value_type(name, ptree())));
+        position = found != root.not_found()
+                       ? std::next(root.to_iterator(found))
+                       : std::next(root.insert(position, ptree::value_type(name, ptree())));
     }
     return true;
 }
@@ -193,7 +195,9 @@ int WriteAll(int fd, const std::string& text)
 // A link to the settings file stays a link: the file it names is the one replaced.
 std::string WriteTarget(const std::string& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
         char resolved[PATH_MAX];
         if (realpath(path.c_str(), resolved) != nullptr) {
@@ -203,11 +207,9 @@ std::string WriteTarget(const std::string& path)
     return path;
 }
 
-}  // namespace
+} // namespace
 
-Settings::Settings() : m_Tree(std::make_unique<Tree>())
-{
-}
+Settings::Settings() : m_Tree(std::make_unique<Tree>()) {}
 
 Settings::~Settings() = default;
 Settings::Settings(Settings&&) noexcept = default;
@@ -250,7 +252,8 @@ bool Settings::HasSection(const std::string& section) const
     return found != nullptr && found->data().empty();
 }
 
-bool Settings::GetString(const std::string& section, const std::string& key, std::string& value) const
+bool Settings::GetString(const std::string& section, const std::string& key,
+                         std::string& value) const
 {
     const ptree* found = FindChild(m_Tree->root, section);
     if (found == nullptr || !found->data().empty()) {
@@ -275,7 +278,8 @@ bool Settings::AddSection(const std::string& section)
     return HasSection(section);
 }
 
-bool Settings::SetString(const std::string& section, const std::string& key, const std::string& value)
+bool Settings::SetString(const std::string& section, const std::string& key,
+                         const std::string& value)
 {
     if (!StorableKey(key) || !StorableValue(value) || !AddSection(section)) {
         return false;
@@ -304,7 +308,9 @@ int Settings::Save() const
     if (fd < 0) {
         return errno;
     }
-    struct stat existing{};
+    struct stat existing
+    {
+    };
     mode_t mode = stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
 
     int error = WriteAll(fd, Serialize(m_Tree->root));
@@ -333,4 +339,4 @@ int Settings::Save() const
     return 0;
 }
 
-}  // namespace Platform
+} // namespace Platform

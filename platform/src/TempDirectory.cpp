@@ -7,11 +7,12 @@ namespace Platform {
 std::string TempDirectory()
 {
     const char* fromEnvironment = std::getenv("TMPDIR");
-    std::string directory = fromEnvironment != nullptr && *fromEnvironment != '\0' ? fromEnvironment : "/tmp";
+    std::string directory =
+        fromEnvironment != nullptr && *fromEnvironment != '\0' ? fromEnvironment : "/tmp";
     if (directory.back() != '/') {
         directory += '/';
     }
     return directory;
 }
 
-}  // namespace Platform
+} // namespace Platform

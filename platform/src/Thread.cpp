@@ -48,7 +48,7 @@ void* Entry(void* arg)
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 ThreadId CurrentThreadId()
 {
@@ -143,4 +143,4 @@ bool SetThreadPriority(ThreadId id, int priority)
     return id != 0 && setpriority(PRIO_PROCESS, static_cast<id_t>(id), nice) == 0;
 }
 
-}  // namespace Platform
+} // namespace Platform

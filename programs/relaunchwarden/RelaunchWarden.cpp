@@ -99,7 +99,8 @@ Ended WaitForEnd(Platform::ProcessId pid, int timeoutMs)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     Ended result = Ended::Failed;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         pollfd entry{fd, POLLIN, 0};
         const int rc = poll(&entry, 1, left.count() > 0 ? static_cast<int>(left.count()) : 0);
         if (rc > 0) {
@@ -118,7 +119,7 @@ Ended WaitForEnd(Platform::ProcessId pid, int timeoutMs)
     return result;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

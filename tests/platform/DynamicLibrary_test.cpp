@@ -9,7 +9,8 @@ TEST(DynamicLibrary, CallsAnExportedFunctionOfALoadedLibrary)
     void* library = Platform::OpenLibrary(HALYARD_TEST_LIBRARY);
     ASSERT_NE(library, nullptr) << Platform::LibraryError();
     using Answer = int (*)();
-    auto answer = reinterpret_cast<Answer>(Platform::LibrarySymbol(library, "HalyardTestLibraryAnswer"));
+    auto answer =
+        reinterpret_cast<Answer>(Platform::LibrarySymbol(library, "HalyardTestLibraryAnswer"));
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer(), 42);
     EXPECT_TRUE(Platform::CloseLibrary(library));
@@ -29,4 +30,4 @@ TEST(DynamicLibrary, FailuresKeepTheLoaderTextForLater)
     Platform::CloseLibrary(library);
 }
 
-}  // namespace
+} // namespace

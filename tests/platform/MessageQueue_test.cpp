@@ -12,10 +12,10 @@
 
 namespace {
 
+using Platform::GetResult;
 using Platform::Message;
 using Platform::MessageQueue;
 using Platform::PeekMode;
-using Platform::GetResult;
 namespace Msg = Platform::Msg;
 
 constexpr Platform::WindowHandle kWin1 = 1;
@@ -168,7 +168,7 @@ TEST_P(MessageQueueFilter, TakesTheFirstMatchAndLeavesTheRestInOrder)
         uint32_t message;
     };
     const std::vector<Posted> posted = {
-        {kWin1, Msg::User + 1}, {kWin2, Msg::KeyDown}, {kWin1, Msg::MouseMove},
+        {kWin1, Msg::User + 1},    {kWin2, Msg::KeyDown},     {kWin1, Msg::MouseMove},
         {kWin2, Msg::LButtonDown}, {kWin1, Msg::MouseHWheel}, {kWin2, Msg::Char},
     };
     for (std::size_t i = 0; i < posted.size(); ++i) {
@@ -198,8 +198,7 @@ TEST_P(MessageQueueFilter, TakesTheFirstMatchAndLeavesTheRestInOrder)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MessageQueueFilter,
-    ::testing::Values(FilterCase{"Everything", 0, 0, 0, 0},
-                      FilterCase{"Window", kWin2, 0, 0, 1},
+    ::testing::Values(FilterCase{"Everything", 0, 0, 0, 0}, FilterCase{"Window", kWin2, 0, 0, 1},
                       FilterCase{"MouseRange", 0, Msg::MouseFirst, Msg::MouseLast, 2},
                       FilterCase{"MouseRangeOfWindow", kWin2, Msg::MouseFirst, Msg::MouseLast, 3},
                       FilterCase{"LastOfRange", kWin1, Msg::MouseWheel, Msg::MouseLast, 4},
@@ -252,7 +251,7 @@ TEST_F(MessageQueueManualClock, TimerFiresByTheInjectedClockAndNeverPilesUp)
     clock.AdvanceMs(99);
     EXPECT_FALSE(queue.Peek(msg, 0, 0, 0, PeekMode::Remove));
 
-    clock.AdvanceMs(501);  // five periods missed
+    clock.AdvanceMs(501); // five periods missed
     queue.Post(kWin1, Msg::User);
     EXPECT_EQ(Numbers(Drain(queue)), (std::vector<uint32_t>{Msg::User, Msg::Timer}))
         << "posted messages first, and a single WM_TIMER for all missed periods";
@@ -535,4 +534,4 @@ TEST(RegisterMessage, SameNameSameNumberInTheRegisteredRange)
     EXPECT_EQ(Platform::RegisterMessage(""), 0u);
 }
 
-}  // namespace
+} // namespace

@@ -56,7 +56,9 @@ TEST_F(NamedMutexTest, SecondProcessWaitsUntilTheHolderReleases)
     const std::string go = m_Dir.File("go");
     const std::string child = Halyard::Test::TestChildPath();
     Platform::ProcessId pid = 0;
-    ASSERT_EQ(Platform::SpawnProcess(child, {child, "hold-lock", UniqueName(), ready, go}, std::nullopt, "", pid), 0);
+    ASSERT_EQ(Platform::SpawnProcess(child, {child, "hold-lock", UniqueName(), ready, go},
+                                     std::nullopt, "", pid),
+              0);
     ASSERT_TRUE(Halyard::Test::WaitForFile(ready));
 
     Platform::NamedMutex mutex;
@@ -90,7 +92,8 @@ TEST_F(NamedMutexTest, TwoObjectsOfOneProcessExcludeEachOther)
 
 TEST_F(NamedMutexTest, NamesStayInsideTheDirectoryAndKeepApart)
 {
-    const std::vector<std::string> names{"plain", "a/b", "a_b", "a%2Fb", "..", "../../escape", "Global\\Name", "a b"};
+    const std::vector<std::string> names{"plain", "a/b",          "a_b",          "a%2Fb",
+                                         "..",    "../../escape", "Global\\Name", "a b"};
     std::set<std::string> files;
     for (const std::string& name : names) {
         Platform::NamedMutex mutex;
@@ -105,8 +108,12 @@ TEST_F(NamedMutexTest, NamesStayInsideTheDirectoryAndKeepApart)
               static_cast<long>(names.size()));
     EXPECT_EQ(std::distance(fs::directory_iterator(m_Dir.Path()), fs::directory_iterator()), 1);
 
-    struct stat info{};
-    ASSERT_EQ(stat((fs::path(m_RuntimeDir) / Platform::NamedMutex::LockFileName("plain")).c_str(), &info), 0);
+    struct stat info
+    {
+    };
+    ASSERT_EQ(
+        stat((fs::path(m_RuntimeDir) / Platform::NamedMutex::LockFileName("plain")).c_str(), &info),
+        0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
@@ -123,8 +130,9 @@ TEST_F(NamedMutexTest, RuntimeDirectoryThatIsNotPrivateIsPassedOver)
 {
     const std::string shared = m_Dir.File("shared");
     fs::create_directory(shared);
-    fs::permissions(shared, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                fs::perms::others_read | fs::perms::others_exec,
+    fs::permissions(shared,
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                        fs::perms::others_read | fs::perms::others_exec,
                     fs::perm_options::replace);
     const std::string link = m_Dir.File("link");
     fs::create_directory_symlink(m_RuntimeDir, link);
@@ -146,11 +154,12 @@ TEST_F(NamedMutexTest, RuntimeDirectoryThatIsNotPrivateIsPassedOver)
 TEST_F(NamedMutexTest, LockFileThatIsALinkIsNotFollowed)
 {
     const std::string target = m_Dir.File("target");
-    fs::create_symlink(target, fs::path(m_RuntimeDir) / Platform::NamedMutex::LockFileName(UniqueName()));
+    fs::create_symlink(target,
+                       fs::path(m_RuntimeDir) / Platform::NamedMutex::LockFileName(UniqueName()));
 
     Platform::NamedMutex mutex;
     EXPECT_EQ(mutex.Open(UniqueName()), ELOOP);
     EXPECT_FALSE(fs::exists(target));
 }
 
-}  // namespace
+} // namespace

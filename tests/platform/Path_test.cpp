@@ -35,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, AbsolutePathLexical,
                                          LexicalCase{"RepeatedSlashes", "//a//b/", "/a/b/"},
                                          LexicalCase{"EndsInDotDot", "/a/b/..", "/a"},
                                          LexicalCase{"ClimbsPastTheTop", "/a/../../b", "/b"},
-                                         LexicalCase{"Root", "/", "/"}, LexicalCase{"Empty", "", ""}),
+                                         LexicalCase{"Root", "/", "/"},
+                                         LexicalCase{"Empty", "", ""}),
                          [](const auto& info) { return info.param.name; });
 
 TEST(AbsolutePath, JoinsRelativePathsToTheWorkingDirectory)
@@ -55,4 +56,4 @@ TEST(AbsolutePath, DoesNotResolveLinks)
     EXPECT_EQ(Platform::AbsolutePath(dir.File("link") + "/../x"), dir.File("x"));
 }
 
-}  // namespace
+} // namespace

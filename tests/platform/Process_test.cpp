@@ -55,7 +55,8 @@ TEST_F(ProcessList, ShowsAChildWithItsUserAndProgram)
     std::vector<Platform::ProcessEntry> processes;
     ASSERT_TRUE(Platform::ListProcesses(processes));
 
-    auto child = std::find_if(processes.begin(), processes.end(), [pid](const auto& p) { return p.pid == pid; });
+    auto child = std::find_if(processes.begin(), processes.end(),
+                              [pid](const auto& p) { return p.pid == pid; });
     ASSERT_NE(child, processes.end());
     EXPECT_EQ(child->realUserId, getuid());
     EXPECT_EQ(child->executablePath, std::filesystem::canonical(TestChildPath()).string());
@@ -83,7 +84,8 @@ TEST_F(ProcessWait, PassesTheExitCodeBack)
     Platform::ExitStatus status;
     EXPECT_EQ(Platform::WaitForProcess(timed, 20'000, &status), Platform::WaitResult::Exited);
     EXPECT_EQ(status.code, 7);
-    EXPECT_EQ(Platform::WaitForProcess(untimed, std::nullopt, &status), Platform::WaitResult::Exited);
+    EXPECT_EQ(Platform::WaitForProcess(untimed, std::nullopt, &status),
+              Platform::WaitResult::Exited);
     EXPECT_EQ(status.code, 0);
     EXPECT_EQ(status.signal, 0);
 }
@@ -142,4 +144,4 @@ TEST(ProcessMemory, ResidentSizeMatchesWhatTheSystemShows)
     EXPECT_FALSE(Platform::ResidentMemoryBytes(0).has_value());
 }
 
-}  // namespace
+} // namespace

@@ -66,7 +66,7 @@ TEST_F(SettingsFile, SectionNamesAreTakenWholeWithBackslashesAndDots)
 struct LoadCase
 {
     const char* name;
-    const char* content;  // null: no file; "" with isDirectory: a directory
+    const char* content; // null: no file; "" with isDirectory: a directory
     bool isDirectory;
     int expected;
 };
@@ -97,15 +97,16 @@ TEST_P(SettingsLoad, ReportsWhyAFileCannotBeRead)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SettingsLoad,
-                         testing::Values(LoadCase{"Missing", nullptr, false, ENOENT},
-                                         LoadCase{"Directory", "", true, EISDIR},
-                                         LoadCase{"DuplicateSection", "[A]\nk=1\n[A]\nk=2\n", false, EBADMSG},
-                                         LoadCase{"DuplicateKey", "[A]\nk=1\nk=2\n", false, EBADMSG},
-                                         LoadCase{"UnclosedSection", "[A\nk=1\n", false, EBADMSG},
-                                         LoadCase{"DuplicateEmptySection", "[A]\n[A]\n", false, EBADMSG},
-                                         LoadCase{"Empty", "", false, 0}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsLoad,
+    testing::Values(LoadCase{"Missing", nullptr, false, ENOENT},
+                    LoadCase{"Directory", "", true, EISDIR},
+                    LoadCase{"DuplicateSection", "[A]\nk=1\n[A]\nk=2\n", false, EBADMSG},
+                    LoadCase{"DuplicateKey", "[A]\nk=1\nk=2\n", false, EBADMSG},
+                    LoadCase{"UnclosedSection", "[A\nk=1\n", false, EBADMSG},
+                    LoadCase{"DuplicateEmptySection", "[A]\n[A]\n", false, EBADMSG},
+                    LoadCase{"Empty", "", false, 0}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(SettingsFile, SaveKeepsEverySectionIncludingEmptyOnes)
 {
@@ -145,7 +146,9 @@ TEST_F(SettingsFile, SaveKeepsTheFileModeAndALinkToTheFile)
     ASSERT_EQ(settings.Save(), 0);
 
     EXPECT_TRUE(fs::is_symlink(m_Path));
-    struct stat info{};
+    struct stat info
+    {
+    };
     ASSERT_EQ(stat(real.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
     EXPECT_NE(Read(real).find("D=/srv/d"), std::string::npos);
@@ -210,4 +213,4 @@ TEST(SettingsPath, ComesFromTheEnvironmentElseTheSystemFolder)
     EXPECT_EQ(Platform::Settings::DefaultPath(), "/etc/halyard/registry.ini");
 }
 
-}  // namespace
+} // namespace

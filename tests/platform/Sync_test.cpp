@@ -50,8 +50,14 @@ TEST(Event, ManualResetStaysSetForEveryWaiterUntilReset)
 {
     Platform::Event event(true, false);
     std::atomic<int> through{0};
-    std::thread a([&] { event.Wait(); ++through; });
-    std::thread b([&] { event.Wait(); ++through; });
+    std::thread a([&] {
+        event.Wait();
+        ++through;
+    });
+    std::thread b([&] {
+        event.Wait();
+        ++through;
+    });
     event.Set();
     a.join();
     b.join();
@@ -74,4 +80,4 @@ TEST(CriticalSection, OwnerMayEnterAgainOthersWait)
     section.Unlock();
 }
 
-}  // namespace
+} // namespace

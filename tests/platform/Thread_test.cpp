@@ -81,4 +81,4 @@ TEST(PlatformClock, InstalledClockReplacesTheSystemClockUntilRemoved)
     EXPECT_EQ(&Platform::Clock(), &Platform::SystemClock());
 }
 
-}  // namespace
+} // namespace

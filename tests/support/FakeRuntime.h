@@ -38,4 +38,4 @@ public:
     ScopedRunnerRuntime& operator=(const ScopedRunnerRuntime&) = delete;
 };
 
-}  // namespace Halyard::Test
+} // namespace Halyard::Test

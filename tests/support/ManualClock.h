@@ -35,4 +35,4 @@ public:
     ScopedClock& operator=(const ScopedClock&) = delete;
 };
 
-}  // namespace Halyard::Test
+} // namespace Halyard::Test

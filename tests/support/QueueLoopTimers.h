@@ -56,4 +56,4 @@ private:
     Platform::QueueTimers m_Timers;
 };
 
-}  // namespace Halyard::Test
+} // namespace Halyard::Test

@@ -22,8 +22,7 @@ public:
     ScriptedMessages(Platform::MessageQueue& queue, Platform::WindowHandle window,
                      ManualClock& clock)
         : m_Queue(queue), m_Window(window), m_Clock(clock)
-    {
-    }
+    {}
 
     ScriptedMessages& Press(int x, int y)
     {
@@ -189,4 +188,4 @@ private:
     uintptr_t m_Modifiers = 0;
 };
 
-}  // namespace Halyard::Test
+} // namespace Halyard::Test

@@ -14,7 +14,7 @@ namespace Halyard::Test {
 struct RaisedMessage
 {
     int number = -1;
-    std::string text;  // the final text
+    std::string text; // the final text
     SystemMessage::Action action = SystemMessage::Action::Continue;
 };
 
@@ -52,4 +52,4 @@ private:
     std::shared_ptr<Observer> m_Observer;
 };
 
-}  // namespace Halyard::Test
+} // namespace Halyard::Test

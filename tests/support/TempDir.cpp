@@ -21,4 +21,4 @@ TempDir::~TempDir()
     std::filesystem::remove_all(m_Path, ignored);
 }
 
-}  // namespace Halyard::Test
+} // namespace Halyard::Test

@@ -22,4 +22,4 @@ private:
     std::filesystem::path m_Path;
 };
 
-}  // namespace Halyard::Test
+} // namespace Halyard::Test

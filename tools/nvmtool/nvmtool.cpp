@@ -24,20 +24,13 @@ int Usage()
 
 bool ParseKind(const std::string& text, Hwapi::MemoryKind& kind)
 {
-    if (text == "flash")
-    {
+    if (text == "flash") {
         kind = Hwapi::MemoryKind::Flash;
-    }
-    else if (text == "eeprom")
-    {
+    } else if (text == "eeprom") {
         kind = Hwapi::MemoryKind::Eeprom;
-    }
-    else if (text == "nvram")
-    {
+    } else if (text == "nvram") {
         kind = Hwapi::MemoryKind::Nvram;
-    }
-    else
-    {
+    } else {
         return false;
     }
     return true;
@@ -48,8 +41,7 @@ bool ParseNumber(const std::string& text, uint32_t& value)
     char* end = nullptr;
     errno = 0;
     const unsigned long long parsed = std::strtoull(text.c_str(), &end, 0);
-    if (text.empty() || *end != '\0' || errno != 0 || parsed > 0xFFFFFFFFull || text[0] == '-')
-    {
+    if (text.empty() || *end != '\0' || errno != 0 || parsed > 0xFFFFFFFFull || text[0] == '-') {
         return false;
     }
     value = static_cast<uint32_t>(parsed);
@@ -58,25 +50,20 @@ bool ParseNumber(const std::string& text, uint32_t& value)
 
 bool ParseData(const std::string& text, std::vector<uint8_t>& data)
 {
-    if (!text.empty() && text[0] == '@')
-    {
+    if (!text.empty() && text[0] == '@') {
         std::ifstream in(text.substr(1), std::ios::binary);
-        if (!in)
-        {
+        if (!in) {
             return false;
         }
         data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         return true;
     }
-    if (text.size() % 2 != 0)
-    {
+    if (text.size() % 2 != 0) {
         return false;
     }
-    for (std::size_t i = 0; i < text.size(); i += 2)
-    {
+    for (std::size_t i = 0; i < text.size(); i += 2) {
         uint32_t value = 0;
-        if (!ParseNumber("0x" + text.substr(i, 2), value))
-        {
+        if (!ParseNumber("0x" + text.substr(i, 2), value)) {
             return false;
         }
         data.push_back(static_cast<uint8_t>(value));
@@ -86,89 +73,74 @@ bool ParseData(const std::string& text, std::vector<uint8_t>& data)
 
 int Report(uint32_t result)
 {
-    if (result != Hwapi::Success)
-    {
+    if (result != Hwapi::Success) {
         std::cerr << "nvmtool: " << Hwapi::ResultCodeText(result) << "\n";
         return 1;
     }
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 5)
-    {
+    if (argc < 5) {
         return Usage();
     }
     const std::vector<std::string> args(argv + 1, argv + argc);
     const std::string& command = args[1];
-    Hwapi::MemoryKind kind {};
+    Hwapi::MemoryKind kind{};
     Hwapi::Guid guid;
-    if (!ParseKind(args[2], kind) || !Hwapi::Guid::Parse(args[3], guid))
-    {
+    if (!ParseKind(args[2], kind) || !Hwapi::Guid::Parse(args[3], guid)) {
         return Usage();
     }
-    if (const uint32_t result = Hwapi::NvmSetEmulationPath(args[0]); result != Hwapi::Success)
-    {
+    if (const uint32_t result = Hwapi::NvmSetEmulationPath(args[0]); result != Hwapi::Success) {
         return Report(result);
     }
     Hwapi::NonVolatileMemoryAccess* region = nullptr;
     uint32_t result = Hwapi::Success;
-    if (command == "open")
-    {
+    if (command == "open") {
         uint32_t size = 0;
-        if (args.size() != 6 || !ParseNumber(args[4], size))
-        {
+        if (args.size() != 6 || !ParseNumber(args[4], size)) {
             return Usage();
         }
-        result = Hwapi::NvmOpen(&guid, kind, size, std::u16string(args[5].begin(), args[5].end()), &region);
-    }
-    else if (command == "read" || command == "write" || command == "erase")
-    {
+        result = Hwapi::NvmOpen(&guid, kind, size, std::u16string(args[5].begin(), args[5].end()),
+                                &region);
+    } else if (command == "read" || command == "write" || command == "erase") {
         result = Hwapi::NvmOpenExisting(&guid, kind, &region);
-        if (result == Hwapi::Success && command == "read")
-        {
+        if (result == Hwapi::Success && command == "read") {
             uint32_t offset = 0;
             uint32_t length = 0;
-            if (args.size() != 6 || !ParseNumber(args[4], offset) || !ParseNumber(args[5], length))
-            {
+            if (args.size() != 6 || !ParseNumber(args[4], offset) ||
+                !ParseNumber(args[5], length)) {
                 Hwapi::NvmClose(&region);
                 return Usage();
             }
             std::vector<uint8_t> data(length);
             result = Hwapi::NvmRead(region, offset, data.data(), length);
-            if (result == Hwapi::Success)
-            {
+            if (result == Hwapi::Success) {
                 static const char digits[] = "0123456789abcdef";
                 std::string hex;
-                for (uint8_t byte : data)
-                {
+                for (uint8_t byte : data) {
                     hex += digits[byte >> 4];
                     hex += digits[byte & 0x0F];
                 }
                 std::cout << hex << "\n";
             }
-        }
-        else if (result == Hwapi::Success && command == "write")
-        {
+        } else if (result == Hwapi::Success && command == "write") {
             uint32_t offset = 0;
             std::vector<uint8_t> data;
-            if (args.size() != 6 || !ParseNumber(args[4], offset) || !ParseData(args[5], data) || data.size() > 0xFFFFFFFFu)
-            {
+            if (args.size() != 6 || !ParseNumber(args[4], offset) || !ParseData(args[5], data) ||
+                data.size() > 0xFFFFFFFFu) {
                 Hwapi::NvmClose(&region);
                 return Usage();
             }
-            result = Hwapi::NvmWrite(region, offset, data.data(), static_cast<uint32_t>(data.size()));
-        }
-        else if (result == Hwapi::Success)
-        {
+            result =
+                Hwapi::NvmWrite(region, offset, data.data(), static_cast<uint32_t>(data.size()));
+        } else if (result == Hwapi::Success) {
             result = Hwapi::NvmErase(region);
         }
-    }
-    else
-    {
+    } else {
         return Usage();
     }
     Hwapi::NvmClose(&region);

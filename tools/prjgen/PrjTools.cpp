@@ -30,7 +30,7 @@ private:
     std::ostream& m_Err;
 };
 
-}  // namespace
+} // namespace
 
 int RunPrjGen(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
 {
@@ -45,7 +45,8 @@ int RunPrjGen(const std::vector<std::string>& arguments, std::ostream& out, std:
     }
     Description description;
     std::string error;
-    if (!ParseDescription(in, description, error) || !WriteProject(description, arguments[1], error)) {
+    if (!ParseDescription(in, description, error) ||
+        !WriteProject(description, arguments[1], error)) {
         err << "prjgen: " << error << "\n";
         return 1;
     }
@@ -79,4 +80,4 @@ int RunPrjDump(const std::vector<std::string>& arguments, std::ostream& out, std
     return result;
 }
 
-}  // namespace PrjTools
+} // namespace PrjTools

@@ -16,4 +16,4 @@ int RunPrjGen(const std::vector<std::string>& arguments, std::ostream& out, std:
 // name that is not a safe file-name part.
 int RunPrjDump(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 
-}  // namespace PrjTools
+} // namespace PrjTools

@@ -31,7 +31,8 @@ int64_t ParseInteger(const std::string& text, int64_t low, int64_t high, const s
     int64_t value = 0;
     const char* end = text.data() + text.size();
     const auto result = std::from_chars(text.data(), end, value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != end || value < low || value > high) {
+    if (text.empty() || result.ec != std::errc() || result.ptr != end || value < low ||
+        value > high) {
         throw ParseError(what + ": \"" + text + "\" is not a number from " + std::to_string(low) +
                          " to " + std::to_string(high));
     }
@@ -83,9 +84,9 @@ uint32_t ParseConstant(const std::string& text, uint8_t code, const std::string&
         return bits;
     }
     const int width = ByteWidth(code);
-    const int64_t high = width == 4 ? (IsSigned(code) ? INT32_MAX : UINT32_MAX)
-                                    : (IsSigned(code) ? (1ll << (8 * width - 1)) - 1
-                                                      : (1ll << (8 * width)) - 1);
+    const int64_t high =
+        width == 4 ? (IsSigned(code) ? INT32_MAX : UINT32_MAX)
+                   : (IsSigned(code) ? (1ll << (8 * width - 1)) - 1 : (1ll << (8 * width)) - 1);
     const int64_t low = IsSigned(code) ? -high - 1 : 0;
     const int64_t value = ParseInteger(text, low, high, what);
     const uint64_t mask = width == 4 ? 0xFFFFFFFFull : (1ull << (8 * width)) - 1;
@@ -184,9 +185,10 @@ Tag::TagDefinition ParseTag(const ptree& node, uint32_t id)
         Tag::NumericPayload& numeric = tag.numeric;
         numeric.limitFlags = static_cast<uint8_t>(Number(node, "limitFlags", 0, 31, 0));
         const uint8_t flags = numeric.limitFlags;
-        numeric.initial = node.get_optional<std::string>("initial")
-                              ? ParseConstant(node.get<std::string>("initial"), tag.typeCode, "initial")
-                              : 0;
+        numeric.initial =
+            node.get_optional<std::string>("initial")
+                ? ParseConstant(node.get<std::string>("initial"), tag.typeCode, "initial")
+                : 0;
         numeric.maximum = Source(node, "maximum", flags, Tag::LimitMaximumIsTag, tag.typeCode);
         numeric.highLimit = Source(node, "highLimit", flags, Tag::LimitHighIsTag, tag.typeCode);
         numeric.lowLimit = Source(node, "lowLimit", flags, Tag::LimitLowIsTag, tag.typeCode);
@@ -250,10 +252,14 @@ ptree TagTree(const Tag::TagDefinition& tag)
         const uint8_t flags = numeric.limitFlags;
         Put(node, "limitFlags", flags);
         node.put("initial", FormatConstant(numeric.initial, tag.typeCode));
-        node.put("maximum", FormatSource(numeric.maximum, flags, Tag::LimitMaximumIsTag, tag.typeCode));
-        node.put("highLimit", FormatSource(numeric.highLimit, flags, Tag::LimitHighIsTag, tag.typeCode));
-        node.put("lowLimit", FormatSource(numeric.lowLimit, flags, Tag::LimitLowIsTag, tag.typeCode));
-        node.put("minimum", FormatSource(numeric.minimum, flags, Tag::LimitMinimumIsTag, tag.typeCode));
+        node.put("maximum",
+                 FormatSource(numeric.maximum, flags, Tag::LimitMaximumIsTag, tag.typeCode));
+        node.put("highLimit",
+                 FormatSource(numeric.highLimit, flags, Tag::LimitHighIsTag, tag.typeCode));
+        node.put("lowLimit",
+                 FormatSource(numeric.lowLimit, flags, Tag::LimitLowIsTag, tag.typeCode));
+        node.put("minimum",
+                 FormatSource(numeric.minimum, flags, Tag::LimitMinimumIsTag, tag.typeCode));
         break;
     }
     case Tag::TagKind::String:
@@ -282,7 +288,7 @@ void ParseName(const ptree& root, const std::string& key, std::string& name)
     }
 }
 
-}  // namespace
+} // namespace
 
 const std::vector<std::string>& TextSectionNames()
 {
@@ -305,7 +311,10 @@ bool ParseDescription(std::istream& in, Description& description, std::string& e
                 if (field == nullptr || name == "ImageCount") {
                     throw ParseError("header: unknown setting \"" + name + "\"");
                 }
-                const int64_t high = field->bit >= 0 ? 1 : (field->width == 4 ? UINT32_MAX : (1ll << (8 * field->width)) - 1);
+                const int64_t high =
+                    field->bit >= 0
+                        ? 1
+                        : (field->width == 4 ? UINT32_MAX : (1ll << (8 * field->width)) - 1);
                 description.header[name] =
                     static_cast<uint32_t>(ParseInteger(value.data(), 0, high, name));
             }
@@ -319,9 +328,11 @@ bool ParseDescription(std::istream& in, Description& description, std::string& e
                 }
                 auto& entries = description.texts[section];
                 for (const auto& item : list) {
-                    entries.push_back({U32(item.second, "id"), item.second.get<std::string>("text", "")});
+                    entries.push_back(
+                        {U32(item.second, "id"), item.second.get<std::string>("text", "")});
                     if (entries.back().text.size() > 0xFFFE) {
-                        throw ParseError("texts: text " + std::to_string(entries.back().id) + " is too long");
+                        throw ParseError("texts: text " + std::to_string(entries.back().id) +
+                                         " is too long");
                     }
                 }
             }
@@ -329,8 +340,10 @@ bool ParseDescription(std::istream& in, Description& description, std::string& e
         if (const auto table = root.get_child_optional("tagNameTable")) {
             for (const auto& item : *table) {
                 TagNameRecord record;
-                record.element = static_cast<int32_t>(Number(item.second, "element", INT32_MIN, INT32_MAX, 0));
-                record.textId = static_cast<int32_t>(Number(item.second, "textId", INT32_MIN, INT32_MAX, -1));
+                record.element =
+                    static_cast<int32_t>(Number(item.second, "element", INT32_MIN, INT32_MAX, 0));
+                record.textId =
+                    static_cast<int32_t>(Number(item.second, "textId", INT32_MIN, INT32_MAX, -1));
                 record.parent = U32(item.second, "parent", 0xFFFFFFFF);
                 description.tagNameTable.push_back(record);
             }
@@ -436,4 +449,4 @@ void WriteDescription(const Description& description, std::ostream& out)
     boost::property_tree::write_json(out, root, true);
 }
 
-}  // namespace PrjTools
+} // namespace PrjTools

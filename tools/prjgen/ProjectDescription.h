@@ -52,4 +52,4 @@ bool ParseDescription(std::istream& in, Description& description, std::string& e
 // field of every tag. Parsing a description and writing it gives what prjdump prints.
 void WriteDescription(const Description& description, std::ostream& out);
 
-}  // namespace PrjTools
+} // namespace PrjTools

@@ -26,7 +26,10 @@ public:
 
     void InsertBucket(uint32_t) override {}
     void CountType(uint8_t, uint32_t) override {}
-    void AddDefinition(const Tag::TagDefinition& definition) override { m_Tags.push_back(definition); }
+    void AddDefinition(const Tag::TagDefinition& definition) override
+    {
+        m_Tags.push_back(definition);
+    }
     void ResetLimits(const Tag::TagDefinition&) override {}
     void BindLimits(const Tag::TagDefinition&) override {}
 
@@ -43,7 +46,8 @@ bool ReadTexts(Project::SectionStream& stream, Project::SectionRef ref, const st
     if (!Project::TextSection::Read(stream, ref, map, name)) {
         return false;
     }
-    std::vector<uint8_t> table(static_cast<std::size_t>(ref.count) * Project::TextSection::EntrySize);
+    std::vector<uint8_t> table(static_cast<std::size_t>(ref.count) *
+                               Project::TextSection::EntrySize);
     if (!stream.ReadAt(ref.offset, table.data(), table.size())) {
         return false;
     }
@@ -72,7 +76,7 @@ bool ReadTagNameTable(Project::SectionStream& stream, Project::SectionRef ref,
     return true;
 }
 
-}  // namespace
+} // namespace
 
 DumpResult DumpProject(const std::string& projectDir, const std::string& visualization,
                        Description& description)
@@ -94,8 +98,9 @@ DumpResult DumpProject(const std::string& projectDir, const std::string& visuali
         return DumpOpenFailed;
     }
     const std::string suffix = "@" + visualization + ".gfx";
-    description.group = fileName.size() > suffix.size() ? fileName.substr(0, fileName.size() - suffix.size())
-                                                        : std::string();
+    description.group = fileName.size() > suffix.size()
+                            ? fileName.substr(0, fileName.size() - suffix.size())
+                            : std::string();
 
     const Project::ProjectHeader& header = file.GetHeader();
     for (const Project::HeaderField& field : Project::HeaderFields()) {
@@ -105,8 +110,9 @@ DumpResult DumpProject(const std::string& projectDir, const std::string& visuali
     }
     Project::SectionStream stream(file.GetStream());
     bool ok = Project::ReadProjectName(stream, header, description.projectName);
-    const Project::SectionId textSections[] = {Project::SectionId::ProjectTexts, Project::SectionId::TagNameTexts,
-                                               Project::SectionId::ImageFiles, Project::SectionId::VideoFiles};
+    const Project::SectionId textSections[] = {
+        Project::SectionId::ProjectTexts, Project::SectionId::TagNameTexts,
+        Project::SectionId::ImageFiles, Project::SectionId::VideoFiles};
     for (std::size_t i = 0; i < TextSectionNames().size(); ++i) {
         const std::string& name = TextSectionNames()[i];
         std::vector<TextEntry> entries;
@@ -115,8 +121,12 @@ DumpResult DumpProject(const std::string& projectDir, const std::string& visuali
             description.texts[name] = std::move(entries);
         }
     }
-    ok = ReadTagNameTable(stream, header.Section(Project::SectionId::TagNameTable), description.tagNameTable) && ok;
-    ok = Project::ReadScreenFiles(stream, header.Section(Project::SectionId::ScreenFiles), description.screenFiles) && ok;
+    ok = ReadTagNameTable(stream, header.Section(Project::SectionId::TagNameTable),
+                          description.tagNameTable) &&
+         ok;
+    ok = Project::ReadScreenFiles(stream, header.Section(Project::SectionId::ScreenFiles),
+                                  description.screenFiles) &&
+         ok;
 
     Tiller::Utility::StringMap projectTexts;
     for (const TextEntry& entry : description.texts["project"]) {
@@ -127,7 +137,8 @@ DumpResult DumpProject(const std::string& projectDir, const std::string& visuali
     }
     const Project::SectionRef tags = header.Section(Project::SectionId::TagDefinitions);
     RecordingSink sink(description.tags);
-    Tag::TagDefinitionContainerDeserializer reader(tags.count, stream, tags.offset, projectTexts, sink);
+    Tag::TagDefinitionContainerDeserializer reader(tags.count, stream, tags.offset, projectTexts,
+                                                   sink);
     try {
         ok = reader.Deserialize() && ok;
     } catch (const std::runtime_error& e) {
@@ -137,4 +148,4 @@ DumpResult DumpProject(const std::string& projectDir, const std::string& visuali
     return ok ? DumpOk : DumpReadFailed;
 }
 
-}  // namespace PrjTools
+} // namespace PrjTools

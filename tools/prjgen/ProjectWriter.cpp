@@ -122,7 +122,7 @@ const std::vector<TextEntry>& TextsOf(const Description& description, const std:
     return found == description.texts.end() ? none : found->second;
 }
 
-}  // namespace
+} // namespace
 
 std::string ProjectFileName(const Description& description)
 {
@@ -139,10 +139,14 @@ std::vector<uint8_t> BuildProjectFile(const Description& description)
     }
     Bytes out(Project::ProjectHeader::Size);
 
-    header.SetSection(Project::SectionId::ProjectTexts, WriteTexts(out, TextsOf(description, "project")));
-    header.SetSection(Project::SectionId::TagNameTexts, WriteTexts(out, TextsOf(description, "tagNames")));
-    header.SetSection(Project::SectionId::ImageFiles, WriteTexts(out, TextsOf(description, "images")));
-    header.SetSection(Project::SectionId::VideoFiles, WriteTexts(out, TextsOf(description, "videos")));
+    header.SetSection(Project::SectionId::ProjectTexts,
+                      WriteTexts(out, TextsOf(description, "project")));
+    header.SetSection(Project::SectionId::TagNameTexts,
+                      WriteTexts(out, TextsOf(description, "tagNames")));
+    header.SetSection(Project::SectionId::ImageFiles,
+                      WriteTexts(out, TextsOf(description, "images")));
+    header.SetSection(Project::SectionId::VideoFiles,
+                      WriteTexts(out, TextsOf(description, "videos")));
 
     header.SetSection(Project::SectionId::TagNameTable,
                       {out.Size(), static_cast<uint32_t>(description.tagNameTable.size())});
@@ -200,7 +204,8 @@ bool WriteProject(const Description& description, const std::string& outDir, std
     const std::vector<uint8_t> bytes = BuildProjectFile(description);
     const std::filesystem::path path = appl / ProjectFileName(description);
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     file.close();
     if (!file) {
         error = "cannot write " + path.string();
@@ -209,4 +214,4 @@ bool WriteProject(const Description& description, const std::string& outDir, std
     return true;
 }
 
-}  // namespace PrjTools
+} // namespace PrjTools

@@ -19,4 +19,4 @@ std::string ProjectFileName(const Description& description);
 // Creates outDir/appl/ and writes the file there. False with a reason on error.
 bool WriteProject(const Description& description, const std::string& outDir, std::string& error);
 
-}  // namespace PrjTools
+} // namespace PrjTools

@@ -9,7 +9,8 @@ void RightShiftBuffer(Bytes& buffer, unsigned int bits)
 {
     const size_t whole = bits / 8;
     if (whole > 0) {
-        buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(std::min(whole, buffer.size())));
+        buffer.erase(buffer.begin(),
+                     buffer.begin() + static_cast<std::ptrdiff_t>(std::min(whole, buffer.size())));
     }
     const unsigned int k = bits % 8;
     if (buffer.empty() || k == 0) {
@@ -53,18 +54,19 @@ void WriteBits(Bytes& destination, int64_t position, unsigned int value, unsigne
     const unsigned int shifted = (value << shift) & mask;
     destination[byte] = static_cast<unsigned char>((destination[byte] & ~mask) | shifted);
     if (shift + count > 8) {
-        destination[byte + 1] = static_cast<unsigned char>(
-            (destination[byte + 1] & ~(mask >> 8)) | (shifted >> 8));
+        destination[byte + 1] =
+            static_cast<unsigned char>((destination[byte + 1] & ~(mask >> 8)) | (shifted >> 8));
     }
 }
 
-}  // namespace
+} // namespace
 
 BitSize Copy(BitSize count, const Bytes& source, BitSize sourcePosition, Bytes& destination,
              BitSize destinationPosition)
 {
     const int64_t available = 8 * static_cast<int64_t>(source.size());
-    if (count <= 0 || sourcePosition < 0 || destinationPosition < 0 || sourcePosition >= available) {
+    if (count <= 0 || sourcePosition < 0 || destinationPosition < 0 ||
+        sourcePosition >= available) {
         return 0;
     }
     count = static_cast<BitSize>(std::min<int64_t>(count, available - sourcePosition));
@@ -79,7 +81,8 @@ BitSize Copy(BitSize count, const Bytes& source, BitSize sourcePosition, Bytes& 
     const unsigned int offset = static_cast<unsigned int>(sourcePosition % 8);
     const auto spanned = static_cast<size_t>((offset + count + 7) / 8);
     Bytes aligned(source.begin() + static_cast<std::ptrdiff_t>(first),
-                  source.begin() + static_cast<std::ptrdiff_t>(std::min(first + spanned, source.size())));
+                  source.begin() +
+                      static_cast<std::ptrdiff_t>(std::min(first + spanned, source.size())));
     RightShiftBuffer(aligned, offset);
 
     int64_t position = destinationPosition;
@@ -94,4 +97,4 @@ BitSize Copy(BitSize count, const Bytes& source, BitSize sourcePosition, Bytes& 
     return count;
 }
 
-}  // namespace kc::Core::detail
+} // namespace kc::Core::detail

@@ -49,6 +49,6 @@ int ExtractCommunicationName(ConnectionProperties& properties, std::string& name
     return 0;
 }
 
-}  // namespace Parameter::detail
+} // namespace Parameter::detail
 
-}  // namespace kc::Core
+} // namespace kc::Core

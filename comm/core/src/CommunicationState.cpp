@@ -4,8 +4,7 @@ namespace kc::Core::Tag::Special {
 
 CommunicationState::CommunicationState(DataModel::Data<bool>& value, LostCallback onLost)
     : m_Value(value), m_OnLost(std::move(onLost))
-{
-}
+{}
 
 void CommunicationState::Set(bool connected)
 {
@@ -16,4 +15,4 @@ void CommunicationState::Set(bool connected)
     }
 }
 
-}  // namespace kc::Core::Tag::Special
+} // namespace kc::Core::Tag::Special

@@ -10,8 +10,7 @@ namespace kc::Core::Parameter::Conversion::detail {
 
 Failed::Failed(std::string parameter, std::string value, std::string type)
     : m_Parameter(std::move(parameter)), m_Value(std::move(value)), m_Type(std::move(type))
-{
-}
+{}
 
 Failed::~Failed() = default;
 
@@ -125,7 +124,7 @@ Narrow ToNarrow(const std::string& text, const std::string& parameter, const cha
     return static_cast<Narrow>(wide);
 }
 
-}  // namespace
+} // namespace
 
 unsigned char Converter<unsigned char>::ToValue(const std::string& text,
                                                 const std::string& parameter)
@@ -138,4 +137,4 @@ signed char Converter<signed char>::ToValue(const std::string& text, const std::
     return ToNarrow<signed char, int>(text, parameter, "int8_t");
 }
 
-}  // namespace kc::Core::Parameter::Conversion::detail
+} // namespace kc::Core::Parameter::Conversion::detail

@@ -33,8 +33,7 @@ struct Figures
     double deviation = 0.0;
 };
 
-template <class Get>
-Figures Statistics(const std::vector<CycleRecord>& ring, Get get)
+template <class Get> Figures Statistics(const std::vector<CycleRecord>& ring, Get get)
 {
     Figures figures;
     const double n = static_cast<double>(ring.size());
@@ -59,7 +58,7 @@ std::ostream& operator<<(std::ostream& out, const Figures& figures)
     return out << figures.mean << "+-" << figures.deviation << "ms";
 }
 
-}  // namespace
+} // namespace
 
 namespace detail {
 
@@ -130,7 +129,7 @@ EfficiencyLoggerImpl* ThreadImpl()
     return t_Impl.get();
 }
 
-}  // namespace
+} // namespace
 
 // A measurement gives its thread a private record for its lifetime and restores the one it
 // replaced, so that nested measurements unwind in order.
@@ -172,7 +171,8 @@ public:
             break;
         case Kind::Read:
             KC_LOG(kc::Logger::Log::Debug, Channel)
-                << "EffLog: " << "Read (" << m_Size << "): " << total << "ms"
+                << "EffLog: "
+                << "Read (" << m_Size << "): " << total << "ms"
                 << ", rw=" << m_Record.readWrite.LastMs() << "ms\n";
             break;
         }
@@ -191,7 +191,7 @@ private:
     CycleRecord* m_Replaced = nullptr;
 };
 
-}  // namespace detail
+} // namespace detail
 
 void EfficiencyLogger::Activate(unsigned int entries)
 {
@@ -266,24 +266,21 @@ std::unique_ptr<detail::Measurement> Open(Kind kind, const char* name, unsigned 
                                         : nullptr;
 }
 
-}  // namespace
+} // namespace
 
 EfficiencyLogger::ScopeMeasurement::ScopeMeasurement(const char* name)
     : m_Impl(Open(Kind::Scope, name, 0))
-{
-}
+{}
 EfficiencyLogger::ScopeMeasurement::~ScopeMeasurement() = default;
 
 EfficiencyLogger::IOMeasurement::IOMeasurement(const char* name, unsigned int size)
     : m_Impl(Open(Kind::IO, name, size))
-{
-}
+{}
 EfficiencyLogger::IOMeasurement::~IOMeasurement() = default;
 
 EfficiencyLogger::ReadMeasurement::ReadMeasurement(unsigned int size)
     : m_Impl(Open(Kind::Read, nullptr, size))
-{
-}
+{}
 EfficiencyLogger::ReadMeasurement::~ReadMeasurement() = default;
 
-}  // namespace kc::Core
+} // namespace kc::Core

@@ -21,4 +21,4 @@ int GetInByte(Size size)
     throw std::runtime_error("GetInByte: alignment value unknown");
 }
 
-}  // namespace kc::Core::Alignment
+} // namespace kc::Core::Alignment

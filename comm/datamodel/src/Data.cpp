@@ -8,14 +8,12 @@ VisitorAbs::~VisitorAbs() = default;
 
 ChangeObserverAbs::~ChangeObserverAbs() = default;
 
-template <typename T, typename Enable>
-void Data<T, Enable>::Accept(VisitorAbs& visitor) const
+template <typename T, typename Enable> void Data<T, Enable>::Accept(VisitorAbs& visitor) const
 {
     visitor.Visit(*this);
 }
 
-template <typename T, typename Enable>
-void Data<T, Enable>::Accept(VisitorAbs& visitor)
+template <typename T, typename Enable> void Data<T, Enable>::Accept(VisitorAbs& visitor)
 {
     visitor.Visit(*this);
 }
@@ -35,4 +33,4 @@ template class KC_DATAMODEL_EXPORT Data<unsigned short>;
 template class KC_DATAMODEL_EXPORT Data<unsigned char>;
 template class KC_DATAMODEL_EXPORT Data<bool>;
 
-}  // namespace DataModel
+} // namespace DataModel

@@ -19,6 +19,6 @@ BitSize GetBufferSize(const Duration& value)
     return static_cast<BitSize>(8 * value.GetBufferSize());
 }
 
-}  // namespace detail
+} // namespace detail
 
-}  // namespace DataModel
+} // namespace DataModel

@@ -11,18 +11,16 @@ std::unique_ptr<detail::StringConcept> MakeConcept(StrEncoding::Type encoding, u
     return detail::StringModelFactory::Create(encoding, StrTermination::Invalid, size);
 }
 
-}  // namespace
+} // namespace
 
 String::String() : m_Concept(MakeConcept(StrEncoding::Utf8, 0)) {}
 
 String::String(const std::string& text) : m_Text(text), m_Concept(MakeConcept(StrEncoding::Utf8, 0))
-{
-}
+{}
 
 String::String(StrEncoding::Type encoding, const std::string& text)
     : m_Text(text), m_Concept(MakeConcept(encoding, 0))
-{
-}
+{}
 
 String::String(StrEncoding::Type encoding, unsigned int size)
     : m_Concept(MakeConcept(encoding, size))
@@ -42,8 +40,7 @@ String::String(StrEncoding::Type encoding, unsigned int size, const std::string&
     Reserve();
 }
 
-String::String(StrEncoding::Type encoding, unsigned int size, const char* data,
-               unsigned int length)
+String::String(StrEncoding::Type encoding, unsigned int size, const char* data, unsigned int length)
     : m_Text(data, length), m_Concept(MakeConcept(encoding, size))
 {
     Reserve();
@@ -105,6 +102,6 @@ BitSize GetBufferSize(const String& value)
     return static_cast<BitSize>(8 * value.GetConcept().GetBufferBytes());
 }
 
-}  // namespace detail
+} // namespace detail
 
-}  // namespace DataModel
+} // namespace DataModel

@@ -11,8 +11,7 @@ BadEncoding::~BadEncoding() = default;
 
 StringConcept::StringConcept(StrTermination::Type termination, unsigned int size)
     : m_Termination(termination), m_Size(size)
-{
-}
+{}
 
 StringConcept::~StringConcept() = default;
 
@@ -53,8 +52,7 @@ constexpr unsigned int ReserveFactorOf(StrEncoding::Type encoding)
     return UnitBytesOf(encoding) == 2 ? 4 : 2;
 }
 
-template <StrEncoding::Type Encoding>
-class EncodedStringConcept final : public StringConcept
+template <StrEncoding::Type Encoding> class EncodedStringConcept final : public StringConcept
 {
 public:
     using StringConcept::StringConcept;
@@ -78,15 +76,15 @@ std::unique_ptr<StringConcept> CreateEncoded(StrTermination::Type termination, u
 }
 
 template <int... Encodings>
-constexpr std::array<Creator, sizeof...(Encodings)> MakeCreators(
-    std::integer_sequence<int, Encodings...>)
+constexpr std::array<Creator, sizeof...(Encodings)>
+MakeCreators(std::integer_sequence<int, Encodings...>)
 {
     return {&CreateEncoded<Encodings>...};
 }
 
 constexpr auto Creators = MakeCreators(std::make_integer_sequence<int, StrEncoding::Count>());
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<StringConcept> StringModelFactory::Create(StrEncoding::Type encoding,
                                                           StrTermination::Type termination,
@@ -99,4 +97,4 @@ std::unique_ptr<StringConcept> StringModelFactory::Create(StrEncoding::Type enco
     return Creators[static_cast<std::size_t>(index)](termination, size);
 }
 
-}  // namespace DataModel::detail
+} // namespace DataModel::detail

@@ -37,4 +37,4 @@ void SetCategory(unsigned int, ThreadCategory) {}
 
 void Remove(unsigned int) {}
 
-}  // namespace Tiller::Utility::ThreadPacer
+} // namespace Tiller::Utility::ThreadPacer

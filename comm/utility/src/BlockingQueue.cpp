@@ -44,4 +44,4 @@ BlockingQueue::Item BlockingQueue::TakeFront()
     return item;
 }
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

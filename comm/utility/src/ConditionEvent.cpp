@@ -46,4 +46,4 @@ bool ConditionEvent::WaitUntil(uint32_t start, uint32_t period, ScopedCriticalSe
     return true;
 }
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

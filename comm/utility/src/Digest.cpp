@@ -18,4 +18,4 @@ bool Digest16Equal(const void* first, const void* second)
     return difference == 0;
 }
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

@@ -7,17 +7,16 @@ namespace Tiller::Utility::DigitPairs {
 
 namespace {
 
-constexpr char Pairs[] =
-    "00010203040506070809"
-    "10111213141516171819"
-    "20212223242526272829"
-    "30313233343536373839"
-    "40414243444546474849"
-    "50515253545556575859"
-    "60616263646566676869"
-    "70717273747576777879"
-    "80818283848586878889"
-    "90919293949596979899";
+constexpr char Pairs[] = "00010203040506070809"
+                         "10111213141516171819"
+                         "20212223242526272829"
+                         "30313233343536373839"
+                         "40414243444546474849"
+                         "50515253545556575859"
+                         "60616263646566676869"
+                         "70717273747576777879"
+                         "80818283848586878889"
+                         "90919293949596979899";
 
 // Enough for the 20 digits of 2^64 - 1 and a sign.
 constexpr std::size_t MaxChars = 21;
@@ -75,13 +74,13 @@ std::string Format(T value, std::size_t position, std::size_t width, bool keepSi
     return text;
 }
 
-}  // namespace
+} // namespace
 
-#define TILLER_DEFINE_WRITER(name, type)                                                \
-    void name(type value, std::string& output, std::size_t position, std::size_t width, \
-              bool keepSize)                                                            \
-    {                                                                                   \
-        Write(value, output, position, width, keepSize);                                \
+#define TILLER_DEFINE_WRITER(name, type)                                                           \
+    void name(type value, std::string& output, std::size_t position, std::size_t width,            \
+              bool keepSize)                                                                       \
+    {                                                                                              \
+        Write(value, output, position, width, keepSize);                                           \
     }
 TILLER_DEFINE_WRITER(WriteInt8, int8_t)
 TILLER_DEFINE_WRITER(WriteUInt8, uint8_t)
@@ -112,4 +111,4 @@ std::string FormatInt64(int64_t value, std::size_t position, std::size_t width, 
     return Format(value, position, width, keepSize);
 }
 
-}  // namespace Tiller::Utility::DigitPairs
+} // namespace Tiller::Utility::DigitPairs

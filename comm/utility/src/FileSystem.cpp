@@ -61,7 +61,9 @@ void CloseDescriptor(intptr_t fd)
 // Any entry at the path, a link included whether or not its target exists.
 bool FileExists(const std::string& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     return lstat(path.c_str(), &info) == 0;
 }
 
@@ -90,7 +92,7 @@ int OpenNearestExisting(std::string path)
     }
 }
 
-}  // namespace
+} // namespace
 
 namespace FileSystem {
 
@@ -113,7 +115,9 @@ bool DeleteFile(const std::string& path)
 
 bool PathExists(const std::string& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     return stat(path.c_str(), &info) == 0;
 }
 
@@ -165,7 +169,7 @@ FILE* OpenStdioFile(const std::string& path, const std::string& mode)
     return std::fopen(path.c_str(), closeOnExec.c_str());
 }
 
-}  // namespace FileSystem
+} // namespace FileSystem
 
 std::string TmpDirPath()
 {
@@ -192,6 +196,6 @@ bool CreateNew(std::fstream& stream, const std::string& path, std::ios_base::ope
     return true;
 }
 
-}  // namespace BinaryFile
+} // namespace BinaryFile
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

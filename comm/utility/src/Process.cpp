@@ -30,14 +30,15 @@ bool NamesMatch(const std::string& executableName, const std::string& name, bool
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool Create(const std::string& applicationPath, const std::vector<std::string>& arguments,
-            const std::optional<std::vector<std::string>>& environment, const std::string& workingDirectory,
-            ProcessInformation& information)
+            const std::optional<std::vector<std::string>>& environment,
+            const std::string& workingDirectory, ProcessInformation& information)
 {
     Platform::ProcessId pid = 0;
-    if (Platform::SpawnProcess(applicationPath, arguments, environment, workingDirectory, pid) != 0) {
+    if (Platform::SpawnProcess(applicationPath, arguments, environment, workingDirectory, pid) !=
+        0) {
         return false;
     }
     information.processId = pid;
@@ -110,4 +111,4 @@ unsigned GetOwnMemoryUsage()
     return GetMemoryUsage(Platform::CurrentProcessId());
 }
 
-}  // namespace Tiller::Utility::Process
+} // namespace Tiller::Utility::Process

@@ -24,13 +24,14 @@ long FromErrno(int error)
     }
 }
 
-}  // namespace
+} // namespace
 
 long RegistryKey::Open(RegistryRoot, const std::string& subKey, bool, bool)
 {
     Close();
     Platform::Settings settings;
-    if (long result = FromErrno(settings.Load(Platform::Settings::DefaultPath())); result != Success) {
+    if (long result = FromErrno(settings.Load(Platform::Settings::DefaultPath()));
+        result != Success) {
         return result;
     }
     if (!settings.HasSection(subKey)) {
@@ -76,4 +77,4 @@ bool RegistryKey::QueryString(const std::string& valueName, std::string& value) 
     return m_Open && m_Settings.GetString(m_Section, valueName, value);
 }
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

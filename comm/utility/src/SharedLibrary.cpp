@@ -11,9 +11,9 @@ SharedLibrary::SharedLibrary(const std::string& path) : m_Path(path)
     }
 }
 
-SharedLibrary::SharedLibrary(const char* path) : SharedLibrary(std::string(path != nullptr ? path : ""))
-{
-}
+SharedLibrary::SharedLibrary(const char* path)
+    : SharedLibrary(std::string(path != nullptr ? path : ""))
+{}
 
 SharedLibrary::~SharedLibrary()
 {
@@ -41,4 +41,4 @@ void SharedLibrary::Detach()
     m_Handle = nullptr;
 }
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

@@ -43,4 +43,4 @@ double StopWatch::LastMs() const
     return static_cast<double>(m_Stop - m_Start) / static_cast<double>(m_Frequency) * 1000.0;
 }
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

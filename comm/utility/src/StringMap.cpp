@@ -40,4 +40,4 @@ std::string_view StringMap::GetView(uint32_t id) const
     return it->second;
 }
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

@@ -27,4 +27,4 @@ std::string GetLastErrorText()
     return text;
 }
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

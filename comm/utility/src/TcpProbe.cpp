@@ -66,7 +66,8 @@ std::vector<uint32_t> ResolveIpv4(const std::string& host)
             continue;
         }
         // Linux would take 0.0.0.0 for this host itself; neither it nor broadcast is a peer.
-        const uint32_t address = ntohl(reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr.s_addr);
+        const uint32_t address =
+            ntohl(reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr.s_addr);
         if (address != 0 && address != NoAddress) {
             addresses.push_back(address);
         }
@@ -91,11 +92,9 @@ bool Connected(int fd, int timeoutMs)
     return getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
 }
 
-}  // namespace
+} // namespace
 
-TcpProbe::TcpProbe(uint16_t port, uint32_t timeoutMs) : m_Port(port), m_TimeoutMs(timeoutMs)
-{
-}
+TcpProbe::TcpProbe(uint16_t port, uint32_t timeoutMs) : m_Port(port), m_TimeoutMs(timeoutMs) {}
 
 TcpProbe::~TcpProbe()
 {
@@ -139,7 +138,8 @@ bool TcpProbe::Connect(const std::string& host)
         peer.sin_port = htons(m_Port);
         peer.sin_addr.s_addr = htonl(m_Address);
         int rc = connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
-        if (rc == 0 || errno == EISCONN || (errno == EINPROGRESS && Connected(fd, attemptTimeoutMs))) {
+        if (rc == 0 || errno == EISCONN ||
+            (errno == EINPROGRESS && Connected(fd, attemptTimeoutMs))) {
             m_Socket = fd;
             return true;
         }
@@ -160,4 +160,4 @@ int TcpProbe::Close()
     return rc;
 }
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

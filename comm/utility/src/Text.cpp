@@ -75,7 +75,7 @@ bool Convert(const char* source, const char* target, const char* inBytes, std::s
     }
     char buffer[BufferSize];
     std::size_t carried = 0;
-    char* in = const_cast<char*>(inBytes);  // iconv never writes through its input pointer
+    char* in = const_cast<char*>(inBytes); // iconv never writes through its input pointer
     std::size_t inLeft = inLength;
     try {
         for (;;) {
@@ -102,7 +102,7 @@ bool Convert(const char* source, const char* target, const char* inBytes, std::s
     }
 }
 
-}  // namespace
+} // namespace
 
 bool IconvConvert(const char* source, const std::string& input, const char* target,
                   std::u16string& output)
@@ -158,26 +158,26 @@ bool Utf16BeToUtf8(const std::u16string& input, std::string& output)
     return IconvConvert("UTF-16BE", input, "UTF-8", output);
 }
 
-#define TILLER_DEFINE_ISO8859(n)                                            \
-    bool Utf8ToIso8859_##n(const std::string& input, std::string& output)   \
-    {                                                                       \
-        return IconvConvert("UTF-8", input, "ISO-8859-" #n, output);        \
-    }                                                                       \
-    bool Iso8859_##n##ToUtf8(const std::string& input, std::string& output) \
-    {                                                                       \
-        return IconvConvert("ISO-8859-" #n, input, "UTF-8", output);        \
+#define TILLER_DEFINE_ISO8859(n)                                                                   \
+    bool Utf8ToIso8859_##n(const std::string& input, std::string& output)                          \
+    {                                                                                              \
+        return IconvConvert("UTF-8", input, "ISO-8859-" #n, output);                               \
+    }                                                                                              \
+    bool Iso8859_##n##ToUtf8(const std::string& input, std::string& output)                        \
+    {                                                                                              \
+        return IconvConvert("ISO-8859-" #n, input, "UTF-8", output);                               \
     }
 TILLER_ISO8859_PAGES(TILLER_DEFINE_ISO8859)
 #undef TILLER_DEFINE_ISO8859
 
 namespace {
 
-#define TILLER_ISO8859_ENTRY(n) \
+#define TILLER_ISO8859_ENTRY(n)                                                                    \
     Iso8859Page{n, "ISO-8859-" #n, &Utf8ToIso8859_##n, &Iso8859_##n##ToUtf8},
 constexpr Iso8859Page PageTable[] = {TILLER_ISO8859_PAGES(TILLER_ISO8859_ENTRY)};
 #undef TILLER_ISO8859_ENTRY
 
-}  // namespace
+} // namespace
 
 std::span<const Iso8859Page> Iso8859Pages()
 {
@@ -232,7 +232,7 @@ bool IsContinuation(unsigned char byte)
     return (byte & 0xC0) == 0x80;
 }
 
-}  // namespace
+} // namespace
 
 int Utf8CharCount(const char* bytes, std::size_t length)
 {
@@ -352,4 +352,4 @@ std::string Int64ToString(int64_t value)
     return std::to_string(value);
 }
 
-}  // namespace Tiller::Utility::Text
+} // namespace Tiller::Utility::Text

@@ -34,8 +34,8 @@ bool ThreadBase::Start()
         return m_Handle != nullptr;
     }
     // The body waits until the handle is stored, so it always sees the object running.
-    auto thread = Platform::Thread::Start([this] { ThreadEntry(this); }, 0,
-                                          Platform::Thread::Gate::Closed);
+    auto thread =
+        Platform::Thread::Start([this] { ThreadEntry(this); }, 0, Platform::Thread::Gate::Closed);
     if (!thread) {
         return false;
     }
@@ -90,7 +90,7 @@ uint32_t GetCurrentThreadId()
     return Platform::CurrentThreadId();
 }
 
-}  // namespace Thread
+} // namespace Thread
 
 namespace Clock {
 
@@ -99,11 +99,11 @@ uint32_t GetTickCount()
     return Platform::Clock().TickMs();
 }
 
-}  // namespace Clock
+} // namespace Clock
 
 void SleepMs(uint32_t ms)
 {
     Platform::Clock().SleepMs(ms);
 }
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

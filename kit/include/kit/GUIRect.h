@@ -13,8 +13,7 @@ public:
     CGUIRect() = default;
     CGUIRect(eC_Value x1, eC_Value y1, eC_Value x2, eC_Value y2)
         : m_Valid(true), m_X1(x1), m_Y1(y1), m_X2(x2), m_Y2(y2)
-    {
-    }
+    {}
     static CGUIRect FromSize(eC_Value x, eC_Value y, eC_Value width, eC_Value height)
     {
         return CGUIRect(x, y, x + width, y + height);
@@ -59,24 +58,27 @@ public:
     // The smallest rectangle holding both; an invalid operand is ignored.
     CGUIRect Union(const CGUIRect& other) const
     {
-        if (!other.m_Valid) return *this;
-        if (!m_Valid) return other;
+        if (!other.m_Valid)
+            return *this;
+        if (!m_Valid)
+            return other;
         return CGUIRect(std::min(m_X1, other.m_X1), std::min(m_Y1, other.m_Y1),
                         std::max(m_X2, other.m_X2), std::max(m_Y2, other.m_Y2));
     }
     // The common part; invalid when they do not overlap.
     CGUIRect Intersection(const CGUIRect& other) const
     {
-        if (!Overlaps(other)) return CGUIRect();
+        if (!Overlaps(other))
+            return CGUIRect();
         return CGUIRect(std::max(m_X1, other.m_X1), std::max(m_Y1, other.m_Y1),
                         std::min(m_X2, other.m_X2), std::min(m_Y2, other.m_Y2));
     }
 
     bool operator==(const CGUIRect& other) const
     {
-        if (!m_Valid || !other.m_Valid) return m_Valid == other.m_Valid;
-        return m_X1 == other.m_X1 && m_Y1 == other.m_Y1 && m_X2 == other.m_X2 &&
-               m_Y2 == other.m_Y2;
+        if (!m_Valid || !other.m_Valid)
+            return m_Valid == other.m_Valid;
+        return m_X1 == other.m_X1 && m_Y1 == other.m_Y1 && m_X2 == other.m_X2 && m_Y2 == other.m_Y2;
     }
 
 private:

@@ -2,8 +2,8 @@
 #pragma once
 
 #include <linkpatchbay/ConfigFile.h>
-#include <manager/CoreTypes.h>
 #include <linkpatchbay/export.h>
+#include <manager/CoreTypes.h>
 
 #include <manager/PropertyBag.h>
 

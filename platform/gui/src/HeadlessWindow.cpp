@@ -14,8 +14,7 @@ public:
     HeadlessWindow(MessageQueue& queue, const WindowOptions& options)
         : m_Queue(queue), m_Handle(g_NextHandle++), m_Width(options.width),
           m_Height(options.height), m_FrameVisible(options.frameVisible)
-    {
-    }
+    {}
 
     WindowHandle Handle() const override { return m_Handle; }
     MessageQueue& Queue() override { return m_Queue; }
@@ -67,7 +66,7 @@ private:
     bool m_Captured = false;
 };
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<RuntimeWindowAbs> CreateHeadlessWindow(MessageQueue& queue,
                                                        const WindowOptions& options)
@@ -75,4 +74,4 @@ std::unique_ptr<RuntimeWindowAbs> CreateHeadlessWindow(MessageQueue& queue,
     return std::make_unique<HeadlessWindow>(queue, options);
 }
 
-}  // namespace Platform::Gui
+} // namespace Platform::Gui

@@ -41,4 +41,4 @@ private:
     std::set<std::pair<SDL_TouchID, SDL_FingerID>> m_Contacts;
 };
 
-}  // namespace Platform::Gui
+} // namespace Platform::Gui

@@ -77,9 +77,9 @@ public:
             SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
             SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
             SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-            m_Window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED,
-                                        SDL_WINDOWPOS_UNDEFINED, options.width, options.height,
-                                        flags);
+            m_Window =
+                SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED,
+                                 SDL_WINDOWPOS_UNDEFINED, options.width, options.height, flags);
             if (m_Window != nullptr) {
                 m_Context = SDL_GL_CreateContext(m_Window);
                 if (m_Context != nullptr) {
@@ -142,10 +142,11 @@ public:
             SDL_SetWindowBordered(m_Window, SDL_FALSE);
             SDL_Rect screen{};
             const int display = SDL_GetWindowDisplayIndex(m_Window);
-            if (display >= 0 && SDL_GetDisplayBounds(display, &screen) == 0
-                && screen.w == m_Width && screen.h == m_Height) {
+            if (display >= 0 && SDL_GetDisplayBounds(display, &screen) == 0 &&
+                screen.w == m_Width && screen.h == m_Height) {
                 // The project fills the screen: cover it whole, panels and bars included.
-                m_FullScreen = SDL_SetWindowFullscreen(m_Window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+                m_FullScreen =
+                    SDL_SetWindowFullscreen(m_Window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
                 if (!m_FullScreen) {
                     SDL_SetWindowPosition(m_Window, screen.x, screen.y);
                 }
@@ -251,8 +252,8 @@ private:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP:
             // Touch events name the window since 2.0.12; 0 means "the one with the touch focus".
-            if (m_Enabled && m_TouchMessages
-                && (event.tfinger.windowID == m_Id || event.tfinger.windowID == 0)) {
+            if (m_Enabled && m_TouchMessages &&
+                (event.tfinger.windowID == m_Id || event.tfinger.windowID == 0)) {
                 m_Input.Translate(event, post);
             }
             return;
@@ -265,8 +266,7 @@ private:
         m_Input.Translate(event, post);
     }
 
-    template <typename Post>
-    void WindowEvent(const SDL_WindowEvent& window, Post& post)
+    template <typename Post> void WindowEvent(const SDL_WindowEvent& window, Post& post)
     {
         switch (window.event) {
         case SDL_WINDOWEVENT_CLOSE:
@@ -319,11 +319,10 @@ private:
     SdlInput m_Input;
 };
 
-}  // namespace
+} // namespace
 
-std::unique_ptr<RuntimeWindowAbs> CreateRuntimeWindow(MessageQueue& queue,
-                                                      const WindowOptions& options,
-                                                      std::string& error)
+std::unique_ptr<RuntimeWindowAbs>
+CreateRuntimeWindow(MessageQueue& queue, const WindowOptions& options, std::string& error)
 {
     if (g_WindowExists.exchange(true)) {
         error = "A runtime window exists already";
@@ -336,4 +335,4 @@ std::unique_ptr<RuntimeWindowAbs> CreateRuntimeWindow(MessageQueue& queue,
     return window;
 }
 
-}  // namespace Platform::Gui
+} // namespace Platform::Gui

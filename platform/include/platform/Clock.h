@@ -31,4 +31,4 @@ void SetClock(ClockAbs* clock);
 // The real clock, for fakes that want to delegate part of their work.
 ClockAbs& SystemClock();
 
-}  // namespace Platform
+} // namespace Platform

@@ -25,4 +25,4 @@ private:
     std::recursive_mutex m_Mutex;
 };
 
-}  // namespace Platform
+} // namespace Platform

@@ -14,4 +14,4 @@ bool CloseLibrary(void* library);
 // Text of the last failure of the three calls above on the calling thread; empty when none.
 std::string LibraryError();
 
-}  // namespace Platform
+} // namespace Platform

@@ -10,4 +10,4 @@ std::string ErrorText(int error);
 // Whether the system has a text of its own for the number.
 bool IsKnownError(int error);
 
-}  // namespace Platform
+} // namespace Platform

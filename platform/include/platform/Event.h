@@ -30,4 +30,4 @@ private:
     bool m_Set;
 };
 
-}  // namespace Platform
+} // namespace Platform

@@ -24,4 +24,4 @@ public:
     virtual uint32_t Height() const = 0;
 };
 
-}  // namespace Platform
+} // namespace Platform

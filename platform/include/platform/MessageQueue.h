@@ -11,7 +11,8 @@
 
 namespace Platform {
 
-// Identifies a window of this process; 0 means "no window" in a message and "any window" in a filter.
+// Identifies a window of this process; 0 means "no window" in a message and "any window" in a
+// filter.
 using WindowHandle = uint32_t;
 
 // The message numbers the runtime speaks. They keep the Windows values because project data,
@@ -49,7 +50,7 @@ inline constexpr uint32_t User = 0x0400;
 inline constexpr uint32_t App = 0x8000;
 inline constexpr uint32_t RegisteredFirst = 0xC000;
 inline constexpr uint32_t RegisteredLast = 0xFFFF;
-}  // namespace Msg
+} // namespace Msg
 
 // Button and modifier flags in wParam of mouse messages (in its low word for the wheels, whose high
 // word is the signed delta, 120 per notch; unlike Windows, a wheel's lParam is the pointer's
@@ -61,7 +62,7 @@ inline constexpr uintptr_t Right = 0x0002;
 inline constexpr uintptr_t Shift = 0x0004;
 inline constexpr uintptr_t Control = 0x0008;
 inline constexpr uintptr_t Middle = 0x0010;
-}  // namespace MouseKey
+} // namespace MouseKey
 
 // Virtual-key codes in wParam of WM_KEYDOWN and WM_KEYUP: letters and digits are their upper-case
 // ASCII codes ('A'..'Z', '0'..'9').
@@ -90,34 +91,34 @@ inline constexpr uintptr_t Delete = 0x2E;
 inline constexpr uintptr_t LWin = 0x5B;
 inline constexpr uintptr_t RWin = 0x5C;
 inline constexpr uintptr_t Apps = 0x5D;
-inline constexpr uintptr_t Numpad0 = 0x60;  // .. Numpad9 = 0x69
+inline constexpr uintptr_t Numpad0 = 0x60; // .. Numpad9 = 0x69
 inline constexpr uintptr_t Multiply = 0x6A;
 inline constexpr uintptr_t Add = 0x6B;
 inline constexpr uintptr_t Subtract = 0x6D;
 inline constexpr uintptr_t Decimal = 0x6E;
 inline constexpr uintptr_t Divide = 0x6F;
-inline constexpr uintptr_t F1 = 0x70;  // .. F24 = 0x87
+inline constexpr uintptr_t F1 = 0x70; // .. F24 = 0x87
 inline constexpr uintptr_t NumLock = 0x90;
 inline constexpr uintptr_t Scroll = 0x91;
-inline constexpr uintptr_t Oem1 = 0xBA;  // ;:
+inline constexpr uintptr_t Oem1 = 0xBA; // ;:
 inline constexpr uintptr_t OemPlus = 0xBB;
 inline constexpr uintptr_t OemComma = 0xBC;
 inline constexpr uintptr_t OemMinus = 0xBD;
 inline constexpr uintptr_t OemPeriod = 0xBE;
-inline constexpr uintptr_t Oem2 = 0xBF;  // /?
-inline constexpr uintptr_t Oem3 = 0xC0;  // `~
-inline constexpr uintptr_t Oem4 = 0xDB;  // [{
-inline constexpr uintptr_t Oem5 = 0xDC;  // \|
-inline constexpr uintptr_t Oem6 = 0xDD;  // ]}
-inline constexpr uintptr_t Oem7 = 0xDE;  // '"
-}  // namespace Vk
+inline constexpr uintptr_t Oem2 = 0xBF; // /?
+inline constexpr uintptr_t Oem3 = 0xC0; // `~
+inline constexpr uintptr_t Oem4 = 0xDB; // [{
+inline constexpr uintptr_t Oem5 = 0xDC; // \|
+inline constexpr uintptr_t Oem6 = 0xDD; // ]}
+inline constexpr uintptr_t Oem7 = 0xDE; // '"
+} // namespace Vk
 
 // lParam of WM_KEYDOWN and WM_KEYUP: bit 30 is set when the key was down before (an auto-repeat or
 // any release), bit 31 on a release; the repeat count in the low word is 1.
 namespace KeyFlag {
 inline constexpr intptr_t WasDown = intptr_t(1) << 30;
 inline constexpr intptr_t Released = intptr_t(1) << 31;
-}  // namespace KeyFlag
+} // namespace KeyFlag
 
 struct Message
 {
@@ -134,13 +135,28 @@ constexpr intptr_t MakePointParam(int x, int y)
 {
     return intptr_t(uint32_t(uint16_t(x)) | (uint32_t(uint16_t(y)) << 16));
 }
-constexpr int PointParamX(intptr_t lParam) { return int16_t(uint16_t(uint32_t(lParam) & 0xFFFF)); }
-constexpr int PointParamY(intptr_t lParam) { return int16_t(uint16_t(uint32_t(lParam) >> 16)); }
+constexpr int PointParamX(intptr_t lParam)
+{
+    return int16_t(uint16_t(uint32_t(lParam) & 0xFFFF));
+}
+constexpr int PointParamY(intptr_t lParam)
+{
+    return int16_t(uint16_t(uint32_t(lParam) >> 16));
+}
 
-enum class PeekMode { NoRemove, Remove };
+enum class PeekMode
+{
+    NoRemove,
+    Remove
+};
 
 // The outcome of GetFor.
-enum class GetResult { Message, Quit, Timeout };
+enum class GetResult
+{
+    Message,
+    Quit,
+    Timeout
+};
 
 class MessageQueue;
 
@@ -187,7 +203,7 @@ public:
     bool Get(Message& msg, WindowHandle window = 0, uint32_t filterMin = 0, uint32_t filterMax = 0);
     // As Get, but gives up after timeoutMs of the process clock.
     GetResult GetFor(Message& msg, uint32_t timeoutMs, WindowHandle window = 0,
-                      uint32_t filterMin = 0, uint32_t filterMax = 0);
+                     uint32_t filterMin = 0, uint32_t filterMax = 0);
     // Never blocks. True when a matching message was found (and removed in Remove mode).
     bool Peek(Message& msg, WindowHandle window, uint32_t filterMin, uint32_t filterMax,
               PeekMode mode);
@@ -243,4 +259,4 @@ private:
 // [Msg::RegisteredFirst, Msg::RegisteredLast]; 0 when the range is used up or the name is empty.
 uint32_t RegisterMessage(std::string_view name);
 
-}  // namespace Platform
+} // namespace Platform

@@ -44,4 +44,4 @@ private:
     bool m_Locked = false;
 };
 
-}  // namespace Platform
+} // namespace Platform

@@ -11,4 +11,4 @@ namespace Platform {
 // directory cannot be read.
 std::string AbsolutePath(const std::string& path);
 
-}  // namespace Platform
+} // namespace Platform

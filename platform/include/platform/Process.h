@@ -28,18 +28,19 @@ enum class WaitResult
 
 struct ExitStatus
 {
-    int code = -1;   // exit code; -1 when ended by a signal
-    int signal = 0;  // the signal that ended it, else 0
+    int code = -1;  // exit code; -1 when ended by a signal
+    int signal = 0; // the signal that ended it, else 0
 };
 
 // Reaps a child of this process; no time-out waits as long as needed. Failed when the id is
 // not a child of the caller.
-WaitResult WaitForProcess(ProcessId pid, std::optional<uint32_t> timeoutMs, ExitStatus* status = nullptr);
+WaitResult WaitForProcess(ProcessId pid, std::optional<uint32_t> timeoutMs,
+                          ExitStatus* status = nullptr);
 
 enum class StopSignal
 {
-    Terminate,  // asks the process to end (it may clean up)
-    Kill,       // ends it at once
+    Terminate, // asks the process to end (it may clean up)
+    Kill,      // ends it at once
 };
 
 // False for an id of 0 or below (process groups are never signalled) and when the system
@@ -55,8 +56,8 @@ struct ProcessEntry
 {
     ProcessId pid = 0;
     uint32_t realUserId = 0;
-    std::string executablePath;  // empty when the system does not show it (other users, kernel)
-    std::string executableName;  // the file name of executablePath
+    std::string executablePath; // empty when the system does not show it (other users, kernel)
+    std::string executableName; // the file name of executablePath
 };
 
 // Every process the system shows. False when the process list cannot be read.
@@ -65,4 +66,4 @@ bool ListProcesses(std::vector<ProcessEntry>& processes);
 // Resident memory of a process in bytes; nullopt when it cannot be read.
 std::optional<uint64_t> ResidentMemoryBytes(ProcessId pid);
 
-}  // namespace Platform
+} // namespace Platform

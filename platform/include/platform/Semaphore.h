@@ -30,4 +30,4 @@ private:
     const uint32_t m_Maximum;
 };
 
-}  // namespace Platform
+} // namespace Platform

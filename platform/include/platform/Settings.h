@@ -44,4 +44,4 @@ private:
     std::string m_Path;
 };
 
-}  // namespace Platform
+} // namespace Platform

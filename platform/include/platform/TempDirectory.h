@@ -8,4 +8,4 @@ namespace Platform {
 // TMPDIR when it is set and not empty, else "/tmp"; always ends in "/".
 std::string TempDirectory();
 
-}  // namespace Platform
+} // namespace Platform

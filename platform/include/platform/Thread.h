@@ -24,8 +24,8 @@ class Thread
 public:
     enum class Gate
     {
-        Open,    // the body runs at once
-        Closed,  // the body waits for OpenGate, so the creator can store the handle first
+        Open,   // the body runs at once
+        Closed, // the body waits for OpenGate, so the creator can store the handle first
     };
 
     // Null when the system cannot create the thread. stackSize 0 uses the default. Id() is
@@ -54,4 +54,4 @@ private:
     std::shared_ptr<State> m_State;
 };
 
-}  // namespace Platform
+} // namespace Platform

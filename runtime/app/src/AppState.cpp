@@ -71,7 +71,7 @@ bool ReadPair(const std::string& text, T& x, T& y, Convert convert)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 struct AppState::Tree
 {
@@ -113,15 +113,18 @@ bool AppState::GetBool(const std::string& key, bool defaultValue) const
     return text ? SettingsText::ToBool(*text).value_or(defaultValue) : defaultValue;
 }
 
-uint16_t AppState::GetListUShort(const std::string& key, uint16_t index, uint16_t defaultValue) const
+uint16_t AppState::GetListUShort(const std::string& key, uint16_t index,
+                                 uint16_t defaultValue) const
 {
-    const auto entries = SettingsText::ReadList<uint16_t>(GetString(key, ""), SettingsText::ToUShort);
+    const auto entries =
+        SettingsText::ReadList<uint16_t>(GetString(key, ""), SettingsText::ToUShort);
     return index < entries.size() ? entries[index] : defaultValue;
 }
 
 bool AppState::GetListBool(const std::string& key, uint16_t index, bool defaultValue) const
 {
-    const auto entries = SettingsText::ReadList<bool>(GetString(key, ""), SettingsText::ToBoolEntry);
+    const auto entries =
+        SettingsText::ReadList<bool>(GetString(key, ""), SettingsText::ToBoolEntry);
     return index < entries.size() ? entries[index] : defaultValue;
 }
 
@@ -136,7 +139,8 @@ uint16_t AppState::CountListEntries(const std::string& key) const
     return static_cast<uint16_t>(SettingsText::Tokens(GetString(key, "")).size());
 }
 
-std::vector<uint16_t> AppState::GetUShortVector(const std::string& key, const std::vector<uint16_t>& defaultValue) const
+std::vector<uint16_t> AppState::GetUShortVector(const std::string& key,
+                                                const std::vector<uint16_t>& defaultValue) const
 {
     const auto text = m_Tree->Find(key);
     return text ? SettingsText::ReadList<uint16_t>(*text, SettingsText::ToUShort) : defaultValue;
@@ -144,7 +148,8 @@ std::vector<uint16_t> AppState::GetUShortVector(const std::string& key, const st
 
 bool AppState::GetKeyboardPos(uint32_t index, uint16_t& x, uint16_t& y) const
 {
-    return ReadPair(GetString(KeyboardPos + std::to_string(index), ""), x, y, SettingsText::ToUShort);
+    return ReadPair(GetString(KeyboardPos + std::to_string(index), ""), x, y,
+                    SettingsText::ToUShort);
 }
 
 bool AppState::GetDialogPos(uint32_t index, uint16_t& x, uint16_t& y) const
@@ -181,7 +186,8 @@ void AppState::SetUChar(const std::string& key, uint8_t value, bool save)
     SetString(key, std::to_string(value), save);
 }
 
-void AppState::SetUShortVector(const std::string& key, const std::vector<uint16_t>& values, bool save)
+void AppState::SetUShortVector(const std::string& key, const std::vector<uint16_t>& values,
+                               bool save)
 {
     std::vector<std::string> entries;
     for (uint16_t value : values) {
@@ -242,7 +248,8 @@ std::string AppState::MakeListUInt(uint16_t count, uint32_t value)
 
 void AppState::SetKeyboardPos(uint32_t index, uint16_t x, uint16_t y, bool save)
 {
-    SetString(KeyboardPos + std::to_string(index), std::to_string(x) + " " + std::to_string(y), save);
+    SetString(KeyboardPos + std::to_string(index), std::to_string(x) + " " + std::to_string(y),
+              save);
 }
 
 void AppState::SetDialogPos(uint32_t index, uint16_t x, uint16_t y, bool save)
@@ -303,7 +310,8 @@ void AppState::SetConversion(uint16_t index, uint16_t value)
 
 void AppState::ReloadConversions()
 {
-    m_Conversions = SettingsText::ReadList<uint16_t>(GetString(Conversions, ""), SettingsText::ToUShort);
+    m_Conversions =
+        SettingsText::ReadList<uint16_t>(GetString(Conversions, ""), SettingsText::ToUShort);
     m_ConversionsChanged = false;
 }
 
@@ -400,9 +408,12 @@ bool AppState::Load(const std::string& projectName, const ProjectHeaderAbs& head
                 SetString(Conversions, MakeListUShort(header.GetConversionCount(), 0), true);
             }
             StoreList(Recipes, MakeListUShort(header.GetRecipeCount(), 0), header.GetRecipeCount());
-            StoreList(GraphsRunning, MakeListBool(header.GetGraphBlockCount(), false), header.GetGraphBlockCount());
-            StoreList(GraphsArchiveNo, MakeListUShort(header.GetGraphBlockCount(), 0), header.GetGraphBlockCount());
-            StoreList(GraphsActiveCharts, MakeListUInt(header.GetChartCount(), NoChart), header.GetChartCount());
+            StoreList(GraphsRunning, MakeListBool(header.GetGraphBlockCount(), false),
+                      header.GetGraphBlockCount());
+            StoreList(GraphsArchiveNo, MakeListUShort(header.GetGraphBlockCount(), 0),
+                      header.GetGraphBlockCount());
+            StoreList(GraphsActiveCharts, MakeListUInt(header.GetChartCount(), NoChart),
+                      header.GetChartCount());
             Save(true);
             ResumeSaving(false);
         }

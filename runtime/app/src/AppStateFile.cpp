@@ -16,7 +16,9 @@ namespace {
 
 bool IsDirectory(const std::string& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
@@ -33,7 +35,7 @@ std::string WithCrLf(const std::string& text)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 AppStateFile::AppStateFile() = default;
 
@@ -51,11 +53,13 @@ bool AppStateFile::StoreText()
     }
     if (m_KeepUserFile) {
         HALYARD_LOG(kc::Logger::Log::Warning, "AppState")
-            << "Not writing " << GetPath() << ": it could not be read and is kept as it is" << std::endl;
+            << "Not writing " << GetPath() << ": it could not be read and is kept as it is"
+            << std::endl;
         return false;
     }
     std::string text;
-    return WriteIniText(text) && Tiller::Utility::FileSystem::WriteFileAtomically(GetPath(), WithCrLf(text));
+    return WriteIniText(text) &&
+           Tiller::Utility::FileSystem::WriteFileAtomically(GetPath(), WithCrLf(text));
 }
 
 bool AppStateFile::FetchText(std::ostream& text)

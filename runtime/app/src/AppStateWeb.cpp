@@ -22,7 +22,7 @@ void PutText(std::vector<uint8_t>& bytes, const std::string& text)
     bytes.insert(bytes.end(), text.begin(), text.end());
 }
 
-}  // namespace
+} // namespace
 
 AppStateWeb::AppStateWeb(std::string name, WebInterface::DaemonClientAbs& client)
     : m_Name(std::move(name)), m_Client(client)
@@ -75,7 +75,8 @@ bool AppStateWeb::FetchText(std::ostream& text)
         const uint32_t waited = clock.TickMs() - start;
         if (waited >= m_ResponseTimeoutMs) {
             HALYARD_LOG(kc::Logger::Log::Warning, "AppState")
-                << "No application state from the web daemon within " << m_ResponseTimeoutMs << " ms" << std::endl;
+                << "No application state from the web daemon within " << m_ResponseTimeoutMs
+                << " ms" << std::endl;
             return false;
         }
         if (!m_Client.Service(m_ResponseTimeoutMs - waited)) {

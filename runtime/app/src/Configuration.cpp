@@ -10,7 +10,7 @@ namespace {
 
 constexpr uint16_t NoIndex = 0xFFFF;
 
-}  // namespace
+} // namespace
 
 Configuration::Configuration(const RuntimeAbs& runtime)
     : m_SimulationDataPath(false), m_AppState(std::make_unique<AppStateFile>())
@@ -29,15 +29,18 @@ Configuration::~Configuration() = default;
 
 void Configuration::BuildPaths(const RuntimeAbs& runtime)
 {
-    m_AppStateDirectory = runtime.IsSimulation() ? m_SimulationDataPath.GetPath() + runtime.GetProjectName()
-                                                 : runtime.GetDataDirectory();
-    m_ApplDirectory = Tiller::Utility::Text::ReplaceAll(runtime.GetProjectDirectory() + "appl/", "\\", "/");
+    m_AppStateDirectory = runtime.IsSimulation()
+                              ? m_SimulationDataPath.GetPath() + runtime.GetProjectName()
+                              : runtime.GetDataDirectory();
+    m_ApplDirectory =
+        Tiller::Utility::Text::ReplaceAll(runtime.GetProjectDirectory() + "appl/", "\\", "/");
     m_CommIniPath = m_ApplDirectory + "Comm.ini";
     m_AppState->SetPath(m_AppStateDirectory);
     m_HalyardIni.SetPath(m_ApplDirectory);
 }
 
-bool Configuration::Load(const std::string& projectName, const ProjectHeaderAbs& header, bool& reset)
+bool Configuration::Load(const std::string& projectName, const ProjectHeaderAbs& header,
+                         bool& reset)
 {
     const bool knownKeys = m_HalyardIni.CheckKnownKeys();
     if (m_WebState != nullptr) {
@@ -338,5 +341,6 @@ bool Configuration::GetStreamButtonSecureWin32Touch() const
 
 int32_t Configuration::GetGraphActiveChart(uint16_t index) const
 {
-    return static_cast<int32_t>(m_AppState->GetListUInt("General.GraphsActiveCharts", index, 0xFFFFFFFF));
+    return static_cast<int32_t>(
+        m_AppState->GetListUInt("General.GraphsActiveCharts", index, 0xFFFFFFFF));
 }

@@ -14,4 +14,4 @@ std::shared_ptr<Module> CreateCoreModule()
     return std::make_shared<Module>();
 }
 
-}  // namespace Tiller::Core
+} // namespace Tiller::Core

@@ -44,7 +44,7 @@ void ShowError(const std::string& text)
     SystemMessage::ShowMessageBox("Error", "Error in Halyard.ini: " + text, 0);
 }
 
-}  // namespace
+} // namespace
 
 struct HalyardIni::Tree
 {
@@ -60,7 +60,8 @@ struct HalyardIni::Tree
     }
 
     // Names taken whole: a "." inside a name from the file is no path separator.
-    static boost::property_tree::ptree& Child(boost::property_tree::ptree& parent, const std::string& name)
+    static boost::property_tree::ptree& Child(boost::property_tree::ptree& parent,
+                                              const std::string& name)
     {
         const auto found = parent.find(name);
         if (found != parent.not_found()) {
@@ -93,7 +94,8 @@ bool HalyardIni::CheckKnownKeys()
     m_Tree->SetDefaults();
     boost::property_tree::ptree file;
     try {
-        std::ifstream in(Tiller::Utility::PathMapper::Instance()->Resolve(m_Path), std::ios::binary);
+        std::ifstream in(Tiller::Utility::PathMapper::Instance()->Resolve(m_Path),
+                         std::ios::binary);
         if (!in) {
             return true;
         }
@@ -144,6 +146,7 @@ bool HalyardIni::GetBool(const std::string& key, bool defaultValue) const
 
 bool HalyardIni::GetListBool(const std::string& key, uint16_t index, bool defaultValue) const
 {
-    const auto entries = SettingsText::ReadList<bool>(GetString(key, ""), SettingsText::ToBoolEntry);
+    const auto entries =
+        SettingsText::ReadList<bool>(GetString(key, ""), SettingsText::ToBoolEntry);
     return index < entries.size() ? entries[index] : defaultValue;
 }

@@ -10,13 +10,14 @@ uint8_t Bit(const Project::ProjectHeader& header, std::size_t offset, int bit)
     return static_cast<uint8_t>((header.U8(offset) >> bit) & 1u);
 }
 
-std::string WebFilePath(const Runtime& runtime, const Project::ProjectHeader& header, std::size_t textIdOffset)
+std::string WebFilePath(const Runtime& runtime, const Project::ProjectHeader& header,
+                        std::size_t textIdOffset)
 {
     const std::string& text = runtime.GetText(header.U32(textIdOffset));
     return Bit(header, 337, 2) ? runtime.GetProjectDirectory() + "appl/" + text : text;
 }
 
-}  // namespace
+} // namespace
 
 void ApplyHeaderSettings(Runtime& runtime, const Project::ProjectHeader& header)
 {
@@ -72,9 +73,8 @@ void ApplyHeaderSettings(Runtime& runtime, const Project::ProjectHeader& header)
     runtime.SetUserLoggerFileSizeMB(header.U16(506));
     runtime.SetUserLoggerDirectoryTextId(header.U32(508));
     runtime.SetImageCount(header.U16(526));
-    std::array<uint32_t, Runtime::SystemImageCount> ids {};
-    for (std::size_t i = 0; i < ids.size(); ++i)
-    {
+    std::array<uint32_t, Runtime::SystemImageCount> ids{};
+    for (std::size_t i = 0; i < ids.size(); ++i) {
         ids[i] = header.U32(564 + 4 * i);
     }
     runtime.SetSystemImageIds(ids);
@@ -84,14 +84,12 @@ void ApplyHeaderSettings(Runtime& runtime, const Project::ProjectHeader& header)
 void ApplySettingsRecord(SettingsRecord& record, const Project::ProjectHeader& header)
 {
     // The header keeps the record's entries out of their order.
-    static constexpr std::array<std::size_t, 6> numberEntries {13, 14, 12, 10, 9, 11};
-    static constexpr std::array<std::size_t, 9> colourEntries {1, 5, 7, 3, 0, 4, 6, 2, 8};
-    for (std::size_t i = 0; i < numberEntries.size(); ++i)
-    {
+    static constexpr std::array<std::size_t, 6> numberEntries{13, 14, 12, 10, 9, 11};
+    static constexpr std::array<std::size_t, 9> colourEntries{1, 5, 7, 3, 0, 4, 6, 2, 8};
+    for (std::size_t i = 0; i < numberEntries.size(); ++i) {
         record[numberEntries[i]] = header.U8(77 + i);
     }
-    for (std::size_t i = 0; i < colourEntries.size(); ++i)
-    {
+    for (std::size_t i = 0; i < colourEntries.size(); ++i) {
         record[colourEntries[i]] = header.U32(84 + 4 * i);
     }
 }

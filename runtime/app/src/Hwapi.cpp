@@ -14,24 +14,41 @@ namespace Hwapi {
 namespace {
 
 const char* const ResultNames[] = {
-    "HWAPI_Success", "HWAPI_Failure", "HWAPI_NotSupported", "HWAPI_InvalidArgument",
-    "HWAPI_SystemCallFailed", "HWAPI_InsufficientBuffer", "HWAPI_WStringConversionError",
-    "HWAPI_AStringConversionError", "HWAPI_CanDeviceNotCompatible", "HWAPI_AllocationFailure",
-    "HWAPI_COMNotCompatible", "HWAPI_COMNotPresent", "HWAPI_SWDTNotCompatible",
-    "HWAPI_ProfibusNotCompatible", "HWAPI_Incompatible", "HWAPI_DeviceNotPresent",
-    "HWAPI_InvalidEmulationDrive", "HWAPI_Timeout", "HWAPI_Locked", "HWAPI_OutOfMemory",
-    "HWAPI_IsEmpty", "HWAPI_UnknownResultCode", "HWAPI_DeviceNotAvailable", "HWAPI_TupleNotFound",
+    "HWAPI_Success",
+    "HWAPI_Failure",
+    "HWAPI_NotSupported",
+    "HWAPI_InvalidArgument",
+    "HWAPI_SystemCallFailed",
+    "HWAPI_InsufficientBuffer",
+    "HWAPI_WStringConversionError",
+    "HWAPI_AStringConversionError",
+    "HWAPI_CanDeviceNotCompatible",
+    "HWAPI_AllocationFailure",
+    "HWAPI_COMNotCompatible",
+    "HWAPI_COMNotPresent",
+    "HWAPI_SWDTNotCompatible",
+    "HWAPI_ProfibusNotCompatible",
+    "HWAPI_Incompatible",
+    "HWAPI_DeviceNotPresent",
+    "HWAPI_InvalidEmulationDrive",
+    "HWAPI_Timeout",
+    "HWAPI_Locked",
+    "HWAPI_OutOfMemory",
+    "HWAPI_IsEmpty",
+    "HWAPI_UnknownResultCode",
+    "HWAPI_DeviceNotAvailable",
+    "HWAPI_TupleNotFound",
     "HWAPI_LastResultCode",
 };
 
 std::string BacklightDevice()
 {
     const char* fromEnvironment = std::getenv("HALYARD_BACKLIGHT_DIR");
-    const std::filesystem::path root = fromEnvironment && *fromEnvironment ? fromEnvironment : "/sys/class/backlight";
+    const std::filesystem::path root =
+        fromEnvironment && *fromEnvironment ? fromEnvironment : "/sys/class/backlight";
     std::error_code error;
     std::vector<std::string> devices;
-    for (const auto& entry : std::filesystem::directory_iterator(root, error))
-    {
+    for (const auto& entry : std::filesystem::directory_iterator(root, error)) {
         devices.push_back(entry.path().string());
     }
     std::sort(devices.begin(), devices.end());
@@ -56,7 +73,7 @@ std::set<std::thread::id>& Threads()
     return threads;
 }
 
-}  // namespace
+} // namespace
 
 std::u16string ResultCodeName(uint32_t code)
 {
@@ -71,18 +88,15 @@ std::string ResultCodeText(uint32_t code)
 
 uint32_t SetBacklight(uint8_t percent)
 {
-    if (percent > 100)
-    {
+    if (percent > 100) {
         return InvalidArgument;
     }
     const std::string device = BacklightDevice();
-    if (device.empty())
-    {
+    if (device.empty()) {
         return NotSupportedResult;
     }
     long maximum = 0;
-    if (!ReadNumber(device + "/max_brightness", maximum) || maximum <= 0)
-    {
+    if (!ReadNumber(device + "/max_brightness", maximum) || maximum <= 0) {
         return SystemCallFailed;
     }
     const long level = std::max<long>(percent, 1) * maximum / 100;
@@ -94,19 +108,17 @@ uint32_t SetBacklight(uint8_t percent)
 
 uint32_t GetBacklight(uint8_t* percent)
 {
-    if (!percent)
-    {
+    if (!percent) {
         return InvalidArgument;
     }
     const std::string device = BacklightDevice();
-    if (device.empty())
-    {
+    if (device.empty()) {
         return NotSupportedResult;
     }
     long maximum = 0;
     long level = 0;
-    if (!ReadNumber(device + "/max_brightness", maximum) || maximum <= 0 || !ReadNumber(device + "/brightness", level))
-    {
+    if (!ReadNumber(device + "/max_brightness", maximum) || maximum <= 0 ||
+        !ReadNumber(device + "/brightness", level)) {
         return SystemCallFailed;
     }
     *percent = static_cast<uint8_t>(std::clamp<long>(level * 100 / maximum + 1, 0, 100));
@@ -120,14 +132,11 @@ uint32_t NotSupported()
 
 uint32_t RegisterThread()
 {
-    try
-    {
+    try {
         std::lock_guard<std::mutex> lock(ThreadMutex());
         Threads().insert(std::this_thread::get_id());
         return Success;
-    }
-    catch (...)
-    {
+    } catch (...) {
         return Failure;
     }
 }
@@ -139,4 +148,4 @@ uint32_t UnregisterThread()
     return Success;
 }
 
-}  // namespace Hwapi
+} // namespace Hwapi

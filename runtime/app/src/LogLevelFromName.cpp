@@ -23,7 +23,8 @@ int LogLevelFromName(const std::string& name)
             return level;
         }
     }
-    throw ShutDownError("Log level '" + name +
-                        "' is invalid. Available levels are Error, Warning, Info, Test, Debug, Debug1, Debug2, "
-                        "Debug3, Debug4");
+    throw ShutDownError(
+        "Log level '" + name +
+        "' is invalid. Available levels are Error, Warning, Info, Test, Debug, Debug1, Debug2, "
+        "Debug3, Debug4");
 }

@@ -21,8 +21,7 @@ constexpr uint32_t HeaderSize = 24;
 
 void PutLe32(std::string& bytes, uint32_t value)
 {
-    for (int i = 0; i < 4; ++i)
-    {
+    for (int i = 0; i < 4; ++i) {
         bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
     }
 }
@@ -35,8 +34,7 @@ uint32_t GetLe32(const uint8_t* bytes)
 std::string NameBytes(const std::u16string& name)
 {
     std::string bytes;
-    for (char16_t c : name)
-    {
+    for (char16_t c : name) {
         bytes += static_cast<char>(c & 0xFF);
         bytes += static_cast<char>(c >> 8);
     }
@@ -46,15 +44,12 @@ std::string NameBytes(const std::u16string& name)
 bool ReadExactly(int fd, uint64_t offset, void* buffer, std::size_t length)
 {
     auto* out = static_cast<uint8_t*>(buffer);
-    while (length > 0)
-    {
+    while (length > 0) {
         const ssize_t n = pread(fd, out, length, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR)
-        {
+        if (n < 0 && errno == EINTR) {
             continue;
         }
-        if (n <= 0)
-        {
+        if (n <= 0) {
             return false;
         }
         out += n;
@@ -67,14 +62,14 @@ bool ReadExactly(int fd, uint64_t offset, void* buffer, std::size_t length)
 bool ReadWholeFile(const std::string& path, std::string& content)
 {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-    {
+    if (fd < 0) {
         return false;
     }
-    struct stat info {};
-    bool ok = fstat(fd, &info) == 0;
-    if (ok)
+    struct stat info
     {
+    };
+    bool ok = fstat(fd, &info) == 0;
+    if (ok) {
         content.resize(static_cast<std::size_t>(info.st_size));
         ok = content.empty() || ReadExactly(fd, 0, content.data(), content.size());
     }
@@ -87,13 +82,11 @@ class Region final : public NonVolatileMemoryAccess
 public:
     Region(MemoryKind kind, std::string path, const Guid& guid, uint32_t size, std::string name)
         : m_Kind(kind), m_Path(std::move(path)), m_Guid(guid), m_Size(size), m_Name(std::move(name))
-    {
-    }
+    {}
 
     uint32_t GetSize(uint32_t* size) const override
     {
-        if (!size)
-        {
+        if (!size) {
             return InvalidArgument;
         }
         *size = m_Size;
@@ -102,14 +95,12 @@ public:
 
     uint32_t Read(uint32_t offset, void* buffer, uint32_t length) override
     {
-        if (!buffer || static_cast<uint64_t>(offset) + length > m_Size)
-        {
+        if (!buffer || static_cast<uint64_t>(offset) + length > m_Size) {
             return InvalidArgument;
         }
         std::lock_guard<std::mutex> lock(m_Mutex);
         const int fd = open(m_Path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-        {
+        if (fd < 0) {
             return Failure;
         }
         const bool ok = length == 0 || ReadExactly(fd, DataStart() + offset, buffer, length);
@@ -119,18 +110,17 @@ public:
 
     uint32_t Write(uint32_t offset, const void* buffer, uint32_t length) override
     {
-        if (!buffer || static_cast<uint64_t>(offset) + length > m_Size)
-        {
+        if (!buffer || static_cast<uint64_t>(offset) + length > m_Size) {
             return InvalidArgument;
         }
         std::lock_guard<std::mutex> lock(m_Mutex);
         std::string content;
-        if (!ReadWholeFile(m_Path, content) || content.size() != DataStart() + m_Size)
-        {
+        if (!ReadWholeFile(m_Path, content) || content.size() != DataStart() + m_Size) {
             return Failure;
         }
         std::memcpy(content.data() + DataStart() + offset, buffer, length);
-        return Tiller::Utility::FileSystem::WriteFileAtomically(m_Path, content) ? Success : Failure;
+        return Tiller::Utility::FileSystem::WriteFileAtomically(m_Path, content) ? Success
+                                                                                 : Failure;
     }
 
     uint32_t ReadDirect(uint32_t offset, void* buffer, uint32_t length) override
@@ -145,8 +135,7 @@ public:
 
     uint32_t Erase() override
     {
-        if (m_Kind != MemoryKind::Flash)
-        {
+        if (m_Kind != MemoryKind::Flash) {
             return NotSupportedResult;
         }
         const std::string erased(m_Size, '\xFF');
@@ -163,7 +152,7 @@ private:
     std::string m_Path;
     Guid m_Guid;
     uint32_t m_Size;
-    std::string m_Name;  // UTF-16LE bytes
+    std::string m_Name; // UTF-16LE bytes
     std::mutex m_Mutex;
 };
 
@@ -189,10 +178,8 @@ public:
 
     Region* Find(const Guid& guid)
     {
-        for (auto& region : regions)
-        {
-            if (region->GetGuid().bytes == guid.bytes)
-            {
+        for (auto& region : regions) {
+            if (region->GetGuid().bytes == guid.bytes) {
                 return region.get();
             }
         }
@@ -209,34 +196,27 @@ bool ValidKind(MemoryKind kind)
 uint32_t ReadHeader(const std::string& path, const Guid& guid, uint32_t& size, std::string& name)
 {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-    {
+    if (fd < 0) {
         return Failure;
     }
     uint8_t header[HeaderSize];
     uint32_t result = Success;
-    if (!ReadExactly(fd, 0, header, HeaderSize))
-    {
+    if (!ReadExactly(fd, 0, header, HeaderSize)) {
         result = Failure;
-    }
-    else if (std::memcmp(header, guid.bytes.data(), 16) != 0)
-    {
+    } else if (std::memcmp(header, guid.bytes.data(), 16) != 0) {
         result = Incompatible;
-    }
-    else
-    {
+    } else {
         size = GetLe32(header + 16);
         const uint32_t nameBytes = GetLe32(header + 20);
-        struct stat info {};
-        if (fstat(fd, &info) != 0 || static_cast<uint64_t>(info.st_size) != uint64_t {HeaderSize} + nameBytes + size)
+        struct stat info
         {
+        };
+        if (fstat(fd, &info) != 0 ||
+            static_cast<uint64_t>(info.st_size) != uint64_t{HeaderSize} + nameBytes + size) {
             result = Failure;
-        }
-        else
-        {
+        } else {
             name.resize(nameBytes);
-            if (nameBytes > 0 && !ReadExactly(fd, HeaderSize, name.data(), nameBytes))
-            {
+            if (nameBytes > 0 && !ReadExactly(fd, HeaderSize, name.data(), nameBytes)) {
                 result = Failure;
             }
         }
@@ -245,16 +225,14 @@ uint32_t ReadHeader(const std::string& path, const Guid& guid, uint32_t& size, s
     return result;
 }
 
-}  // namespace
+} // namespace
 
 std::string Guid::ToString() const
 {
     static const char digits[] = "0123456789abcdef";
     std::string text;
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-    {
-        if (i == 4 || i == 6 || i == 8 || i == 10)
-        {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) {
             text += '-';
         }
         text += digits[bytes[i] >> 4];
@@ -267,21 +245,16 @@ bool Guid::Parse(const std::string& text, Guid& guid)
 {
     Guid parsed;
     std::size_t at = 0;
-    for (std::size_t i = 0; i < parsed.bytes.size(); ++i)
-    {
-        if (i == 4 || i == 6 || i == 8 || i == 10)
-        {
-            if (at >= text.size() || text[at] != '-')
-            {
+    for (std::size_t i = 0; i < parsed.bytes.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) {
+            if (at >= text.size() || text[at] != '-') {
                 return false;
             }
             ++at;
         }
         uint8_t value = 0;
-        for (int half = 0; half < 2; ++half, ++at)
-        {
-            if (at >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[at])))
-            {
+        for (int half = 0; half < 2; ++half, ++at) {
+            if (at >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[at]))) {
                 return false;
             }
             const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[at])));
@@ -289,8 +262,7 @@ bool Guid::Parse(const std::string& text, Guid& guid)
         }
         parsed.bytes[i] = value;
     }
-    if (at != text.size())
-    {
+    if (at != text.size()) {
         return false;
     }
     guid = parsed;
@@ -299,29 +271,27 @@ bool Guid::Parse(const std::string& text, Guid& guid)
 
 uint32_t NvmSetEmulationPath(const std::string& path)
 {
-    if (path.empty())
-    {
+    if (path.empty()) {
         return InvalidArgument;
     }
-    if (path[0] != '/')
-    {
+    if (path[0] != '/') {
         return InvalidEmulationDrive;
     }
     std::string directory = path;
-    while (directory.size() > 1 && directory.back() == '/')
-    {
+    while (directory.size() > 1 && directory.back() == '/') {
         directory.pop_back();
     }
     NvmRegistry& registry = NvmRegistry::Instance();
     std::lock_guard<std::mutex> lock(registry.mutex);
-    for (const std::string& folder : {directory, directory + "/Flash", directory + "/Eeprom", directory + "/Nvram"})
-    {
+    for (const std::string& folder :
+         {directory, directory + "/Flash", directory + "/Eeprom", directory + "/Nvram"}) {
         // An existing entry counts only when it is a directory: a plain file of that name
         // would let every region open fail later, far from the cause.
-        struct stat info {};
-        if (mkdir(folder.c_str(), 0700) != 0 &&
-            (errno != EEXIST || stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)))
+        struct stat info
         {
+        };
+        if (mkdir(folder.c_str(), 0700) != 0 &&
+            (errno != EEXIST || stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))) {
             registry.initialised = false;
             return Failure;
         }
@@ -334,54 +304,46 @@ uint32_t NvmSetEmulationPath(const std::string& path)
 uint32_t NvmOpen(const Guid* guid, MemoryKind kind, uint32_t size, const std::u16string& name,
                  NonVolatileMemoryAccess** region)
 {
-    if (!guid || !region)
-    {
+    if (!guid || !region) {
         return InvalidArgument;
     }
     NvmRegistry& registry = NvmRegistry::Instance();
     std::lock_guard<std::mutex> lock(registry.mutex);
-    if (Region* open = registry.Find(*guid))
-    {
+    if (Region* open = registry.Find(*guid)) {
         uint32_t openSize = 0;
         open->GetSize(&openSize);
-        if (openSize != size)
-        {
+        if (openSize != size) {
             return Incompatible;
         }
         ++open->m_References;
         *region = open;
         return Success;
     }
-    if (!registry.initialised || !ValidKind(kind))
-    {
+    if (!registry.initialised || !ValidKind(kind)) {
         return Failure;
     }
     const std::string path = registry.FilePath(kind, *guid);
     const std::string nameBytes = NameBytes(name);
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || info.st_size == 0)
+    struct stat info
     {
+    };
+    if (stat(path.c_str(), &info) != 0 || info.st_size == 0) {
         std::string content(guid->bytes.begin(), guid->bytes.end());
         PutLe32(content, size);
         PutLe32(content, static_cast<uint32_t>(nameBytes.size()));
         content += nameBytes;
         content.append(size, '\xFF');
-        if (!Tiller::Utility::FileSystem::WriteFileAtomically(path, content))
-        {
+        if (!Tiller::Utility::FileSystem::WriteFileAtomically(path, content)) {
             return Failure;
         }
-    }
-    else
-    {
+    } else {
         uint32_t storedSize = 0;
         std::string storedName;
         const uint32_t result = ReadHeader(path, *guid, storedSize, storedName);
-        if (result != Success)
-        {
+        if (result != Success) {
             return result;
         }
-        if (storedSize != size || storedName != nameBytes)
-        {
+        if (storedSize != size || storedName != nameBytes) {
             return Incompatible;
         }
     }
@@ -392,28 +354,24 @@ uint32_t NvmOpen(const Guid* guid, MemoryKind kind, uint32_t size, const std::u1
 
 uint32_t NvmOpenExisting(const Guid* guid, MemoryKind kind, NonVolatileMemoryAccess** region)
 {
-    if (!guid || !region)
-    {
+    if (!guid || !region) {
         return InvalidArgument;
     }
     NvmRegistry& registry = NvmRegistry::Instance();
     std::lock_guard<std::mutex> lock(registry.mutex);
-    if (Region* open = registry.Find(*guid))
-    {
+    if (Region* open = registry.Find(*guid)) {
         ++open->m_References;
         *region = open;
         return Success;
     }
-    if (!registry.initialised || !ValidKind(kind))
-    {
+    if (!registry.initialised || !ValidKind(kind)) {
         return Failure;
     }
     const std::string path = registry.FilePath(kind, *guid);
     uint32_t size = 0;
     std::string name;
     const uint32_t result = ReadHeader(path, *guid, size, name);
-    if (result != Success)
-    {
+    if (result != Success) {
         return result;
     }
     registry.regions.push_back(std::make_unique<Region>(kind, path, *guid, size, name));
@@ -423,22 +381,17 @@ uint32_t NvmOpenExisting(const Guid* guid, MemoryKind kind, NonVolatileMemoryAcc
 
 uint32_t NvmClose(NonVolatileMemoryAccess** handle)
 {
-    if (!handle)
-    {
+    if (!handle) {
         return InvalidArgument;
     }
-    if (!*handle)
-    {
+    if (!*handle) {
         return Success;
     }
     NvmRegistry& registry = NvmRegistry::Instance();
     std::lock_guard<std::mutex> lock(registry.mutex);
-    for (auto it = registry.regions.begin(); it != registry.regions.end(); ++it)
-    {
-        if (it->get() == *handle)
-        {
-            if (--(*it)->m_References == 0)
-            {
+    for (auto it = registry.regions.begin(); it != registry.regions.end(); ++it) {
+        if (it->get() == *handle) {
+            if (--(*it)->m_References == 0) {
                 registry.regions.erase(it);
             }
             break;
@@ -458,7 +411,8 @@ uint32_t NvmRead(NonVolatileMemoryAccess* region, uint32_t offset, void* buffer,
     return region ? region->Read(offset, buffer, length) : InvalidArgument;
 }
 
-uint32_t NvmWrite(NonVolatileMemoryAccess* region, uint32_t offset, const void* buffer, uint32_t length)
+uint32_t NvmWrite(NonVolatileMemoryAccess* region, uint32_t offset, const void* buffer,
+                  uint32_t length)
 {
     return region ? region->Write(offset, buffer, length) : InvalidArgument;
 }
@@ -468,4 +422,4 @@ uint32_t NvmErase(NonVolatileMemoryAccess* region)
     return region ? region->Erase() : InvalidArgument;
 }
 
-}  // namespace Hwapi
+} // namespace Hwapi

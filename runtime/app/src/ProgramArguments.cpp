@@ -30,11 +30,11 @@ int LeadingNumber(const std::string& text)
     return static_cast<int>(negative ? -value : value);
 }
 
-}  // namespace
+} // namespace
 
-ProgramArguments::ProgramArguments(std::string modulePath) : ProgramArgumentsAbs(std::move(modulePath))
-{
-}
+ProgramArguments::ProgramArguments(std::string modulePath)
+    : ProgramArgumentsAbs(std::move(modulePath))
+{}
 
 bool ProgramArguments::Parse(const ArgumentList& arguments)
 {
@@ -116,7 +116,8 @@ bool ProgramArguments::Parse(const ArgumentList& arguments)
             }
             m_H2HPort = static_cast<uint16_t>(static_cast<uint32_t>(LeadingNumber(value)));
         } else if (option == "-visu") {
-            if (!takeValue("No value given for parameter '-visu'. Value format GROUP@VISU", value)) {
+            if (!takeValue("No value given for parameter '-visu'. Value format GROUP@VISU",
+                           value)) {
                 return false;
             }
             const std::size_t at = value.find('@');
@@ -137,7 +138,8 @@ bool ProgramArguments::Parse(const ArgumentList& arguments)
 bool ProgramArguments::CheckCombination()
 {
     if (m_Hws && (m_Gui || m_WebDaemon)) {
-        ShowError("Invalid parameter combination: '-isHWS' used together with '-noGui' or '-webdaemon'.");
+        ShowError(
+            "Invalid parameter combination: '-isHWS' used together with '-noGui' or '-webdaemon'.");
         return false;
     }
     if (!m_Hws && !m_Gui && !m_WebDaemon) {

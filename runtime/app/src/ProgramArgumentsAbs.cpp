@@ -42,9 +42,10 @@ std::string CommandLineTextOf(const std::vector<std::string>& arguments)
     return text;
 }
 
-}  // namespace
+} // namespace
 
-ProgramArgumentsAbs::ProgramArgumentsAbs(std::string modulePath) : m_ModulePath(std::move(modulePath))
+ProgramArgumentsAbs::ProgramArgumentsAbs(std::string modulePath)
+    : m_ModulePath(std::move(modulePath))
 {
     if (m_ModulePath.empty()) {
         m_ModulePath = Tiller::Utility::FileSystem::GetExecutablePath();
@@ -200,7 +201,8 @@ void ProgramArgumentsAbs::SetDefaults()
 void ProgramArgumentsAbs::SetProgramPath(const ArgumentList&)
 {
     const std::size_t separator = m_ModulePath.find_last_of("/\\");
-    m_ProgramText = separator == std::string::npos ? m_ModulePath : m_ModulePath.substr(separator + 1);
+    m_ProgramText =
+        separator == std::string::npos ? m_ModulePath : m_ModulePath.substr(separator + 1);
 }
 
 void ProgramArgumentsAbs::DeriveProjectDirectory(const ArgumentList&)

@@ -14,8 +14,8 @@
 bool ReadRuntimeDataPath(std::string& value)
 {
     Tiller::Utility::RegistryKey key;
-    if (key.Open(Tiller::Utility::RegistryRoot::LocalMachine, "Software\\Vossberg\\Corvin", false, false) != 0)
-    {
+    if (key.Open(Tiller::Utility::RegistryRoot::LocalMachine, "Software\\Vossberg\\Corvin", false,
+                 false) != 0) {
         return false;
     }
     return key.QueryString("RuntimeDataPath", value);
@@ -25,51 +25,42 @@ bool CreateHiddenPath(const std::string& path)
 {
     std::string unified = path;
     std::replace(unified.begin(), unified.end(), '\\', '/');
-    return Tiller::Utility::FileSystem::CreateDirectories(unified)
-        && Tiller::Utility::FileSystem::IsDirectory(unified);
+    return Tiller::Utility::FileSystem::CreateDirectories(unified) &&
+           Tiller::Utility::FileSystem::IsDirectory(unified);
 }
 
-RuntimeDataDirectory::RuntimeDataDirectory(bool simulation, const std::string& fallbackPath, bool panelPc)
-    : m_SimulationPath(Tiller::Utility::SimulationDataPath(true).GetPath()), m_Simulation(simulation)
+RuntimeDataDirectory::RuntimeDataDirectory(bool simulation, const std::string& fallbackPath,
+                                           bool panelPc)
+    : m_SimulationPath(Tiller::Utility::SimulationDataPath(true).GetPath()),
+      m_Simulation(simulation)
 {
     std::string value;
-    if (ReadRuntimeDataPath(value) && !value.empty())
-    {
+    if (ReadRuntimeDataPath(value) && !value.empty()) {
         UseIfUsable(value);
-    }
-    else if (panelPc)
-    {
+    } else if (panelPc) {
         UseIfUsable(PanelDataPath);
-    }
-    else if (simulation)
-    {
+    } else if (simulation) {
         m_Path = m_SimulationPath;
-        if (!m_Path.empty() && !Tiller::Utility::FileSystem::PathExists(m_Path))
-        {
+        if (!m_Path.empty() && !Tiller::Utility::FileSystem::PathExists(m_Path)) {
             m_CreatedSimulationPath = CreateHiddenPath(m_Path);
         }
-    }
-    else
-    {
+    } else {
         m_Path = fallbackPath;
     }
     std::replace(m_Path.begin(), m_Path.end(), '\\', '/');
-    if (!m_Path.empty() && m_Path.back() != '/')
-    {
+    if (!m_Path.empty() && m_Path.back() != '/') {
         m_Path += "/";
     }
     // The emulated non-volatile memories live below the data directory. A directory that the
     // hardware layer cannot use is not removed at the end either: it may hold what it could.
-    if (Hwapi::NvmSetEmulationPath(m_Path) != Hwapi::Success)
-    {
+    if (Hwapi::NvmSetEmulationPath(m_Path) != Hwapi::Success) {
         m_RemoveAtEnd = false;
     }
 }
 
 bool RuntimeDataDirectory::UseIfUsable(const std::string& candidate)
 {
-    if (Tiller::Utility::FileSystem::PathExists(candidate) || CreateHiddenPath(candidate))
-    {
+    if (Tiller::Utility::FileSystem::PathExists(candidate) || CreateHiddenPath(candidate)) {
         m_Path = candidate + "/";
         return true;
     }
@@ -78,21 +69,21 @@ bool RuntimeDataDirectory::UseIfUsable(const std::string& candidate)
 
 bool RuntimeDataDirectory::WillRemoveAtEnd() const
 {
-    return m_Simulation && m_RemoveAtEnd && m_CreatedSimulationPath && !m_Path.empty() && m_Path == m_SimulationPath;
+    return m_Simulation && m_RemoveAtEnd && m_CreatedSimulationPath && !m_Path.empty() &&
+           m_Path == m_SimulationPath;
 }
 
 RuntimeDataDirectory::~RuntimeDataDirectory()
 {
-    if (!WillRemoveAtEnd())
-    {
+    if (!WillRemoveAtEnd()) {
         return;
     }
     // A symlink put in the directory's place is never followed; remove_all does not follow
     // the links inside it either.
     std::error_code error;
     const std::filesystem::path directory(m_Path.substr(0, m_Path.size() - 1));
-    if (std::filesystem::symlink_status(directory, error).type() != std::filesystem::file_type::directory)
-    {
+    if (std::filesystem::symlink_status(directory, error).type() !=
+        std::filesystem::file_type::directory) {
         return;
     }
     std::filesystem::remove_all(directory, error);

@@ -29,12 +29,11 @@ bool StartsWithDrive(const std::string& path)
     return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
 }
 
-}  // namespace
+} // namespace
 
 UnkownSystemValueID::UnkownSystemValueID(uint32_t id)
     : std::logic_error("Unknown system value id " + std::to_string(id))
-{
-}
+{}
 
 const char* DeviceType::FamilyName(int family)
 {
@@ -49,14 +48,20 @@ public:
     explicit ServiceView(const RuntimeImpl& runtime) : m_Runtime(runtime) {}
 
     bool IsSimulation() const override { return m_Runtime.IsSimulation(); }
-    const std::string& GetProjectDirectory() const override { return m_Runtime.GetProjectDirectory(); }
+    const std::string& GetProjectDirectory() const override
+    {
+        return m_Runtime.GetProjectDirectory();
+    }
     const std::string& GetDataDirectory() const override { return m_Runtime.GetDataDirectory(); }
     std::string GetProjectName() const override
     {
         std::string name;
         return m_Runtime.GetProjectBaseName(name);
     }
-    std::string GetImageFileName(uint32_t index) const override { return m_Runtime.GetImageName(index); }
+    std::string GetImageFileName(uint32_t index) const override
+    {
+        return m_Runtime.GetImageName(index);
+    }
 
 private:
     const RuntimeImpl& m_Runtime;
@@ -64,22 +69,19 @@ private:
 
 RuntimeImpl::RuntimeImpl(bool commOff, bool simulation, bool atfTest, bool panelPc)
     : RuntimeImpl(commOff, simulation, atfTest, nullptr, nullptr, nullptr, panelPc)
-{
-}
+{}
 
-RuntimeImpl::RuntimeImpl(bool commOff, bool simulation, bool atfTest, std::shared_ptr<Factory::Base> factory,
+RuntimeImpl::RuntimeImpl(bool commOff, bool simulation, bool atfTest,
+                         std::shared_ptr<Factory::Base> factory,
                          std::shared_ptr<Tag::CS::ServiceAbs> controlStatusService,
                          std::shared_ptr<Tag::ConnectionStatus> connectionStatus, bool panelPc)
-    : m_CommOff(commOff),
-      m_Simulation(simulation),
-      m_AtfTest(atfTest),
+    : m_CommOff(commOff), m_Simulation(simulation), m_AtfTest(atfTest),
       m_TextTable(std::make_shared<Tiller::Utility::StringMap>()),
       m_ImageNameTable(std::make_unique<Tiller::Utility::StringMap>()),
       m_VideoNameTable(std::make_unique<Tiller::Utility::StringMap>()),
       m_ScreenFileTable(std::make_unique<Tiller::Utility::StringMap>()),
       m_TagNameTable(std::make_unique<Project::TagNameTable>(*m_TextTable)),
-      m_ServiceView(std::make_unique<ServiceView>(*this)),
-      m_Factory(std::move(factory)),
+      m_ServiceView(std::make_unique<ServiceView>(*this)), m_Factory(std::move(factory)),
       m_ScreenInfoTable(std::make_unique<Project::ScreenInfoTable>()),
       m_FormatTable(std::make_unique<Tag::FormatTable>()),
       m_ControlStatusService(std::move(controlStatusService)),
@@ -90,8 +92,7 @@ RuntimeImpl::RuntimeImpl(bool commOff, bool simulation, bool atfTest, std::share
 {
     m_FirstOfStatus.fill(0xFFFFFFFF);
     MakeDeviceType(panelPc);
-    for (auto& value : m_StateValues)
-    {
+    for (auto& value : m_StateValues) {
         value = Tag::Value::Create<uint8_t>(0);
     }
     LogDeviceType();
@@ -108,8 +109,9 @@ bool RuntimeImpl::IsPanelPc()
 {
     Tiller::Utility::RegistryKey key;
     std::string value;
-    return key.Open(Tiller::Utility::RegistryRoot::LocalMachine, "Software\\Vossberg\\Corvin", false, false) == 0
-        && key.QueryString("PanelPC", value) && value == "1";
+    return key.Open(Tiller::Utility::RegistryRoot::LocalMachine, "Software\\Vossberg\\Corvin",
+                    false, false) == 0 &&
+           key.QueryString("PanelPC", value) && value == "1";
 }
 
 void RuntimeImpl::MakeDeviceType(bool panelPc)
@@ -120,28 +122,26 @@ void RuntimeImpl::MakeDeviceType(bool panelPc)
     const std::string second = dash == std::string::npos ? std::string() : name.substr(dash + 1);
     m_DeviceType.typeName = name;
     m_DeviceType.compactName = first + second;
-    if (!first.empty())
-    {
+    if (!first.empty()) {
         static const char* const families[] = {"LQ", "LR", "LS", "Desktop"};
         m_DeviceType.family = 4;
-        for (int i = 0; i < 4; ++i)
-        {
-            if (first == families[i])
-            {
+        for (int i = 0; i < 4; ++i) {
+            if (first == families[i]) {
                 m_DeviceType.family = i;
             }
         }
     }
-    if (!second.empty() && std::all_of(second.begin(), second.end(), [](unsigned char c) { return std::isdigit(c); }))
-    {
+    if (!second.empty() && std::all_of(second.begin(), second.end(),
+                                       [](unsigned char c) { return std::isdigit(c); })) {
         m_DeviceType.model = std::stoi(second);
     }
 }
 
 void RuntimeImpl::LogDeviceType() const
 {
-    HALYARD_LOG(kc::Logger::Log::Info, "Setup") << "Device type: family=" << DeviceType::FamilyName(m_DeviceType.family)
-                                                 << ", model=" << m_DeviceType.model << std::endl;
+    HALYARD_LOG(kc::Logger::Log::Info, "Setup")
+        << "Device type: family=" << DeviceType::FamilyName(m_DeviceType.family)
+        << ", model=" << m_DeviceType.model << std::endl;
 }
 
 void RuntimeImpl::SetProjectDirectory(const std::string& directory)
@@ -183,8 +183,7 @@ std::string& RuntimeImpl::GetMgfVariantPath(std::string& out, uint32_t screenId,
     std::string name;
     GetScreenName(name, screenId);
     const auto dot = name.find('.');
-    if (variant > 0 && dot != std::string::npos)
-    {
+    if (variant > 0 && dot != std::string::npos) {
         name.insert(dot, "%" + std::to_string(variant));
     }
     GetMgfDirectory(out);
@@ -196,8 +195,7 @@ std::string& RuntimeImpl::GetScreenFilePath(std::string& out, uint32_t screenId)
 {
     std::string name;
     GetMgfDirectory(out);
-    if (screenId > 65000)
-    {
+    if (screenId > 65000) {
         out += m_SystemKeyboardFolder + "/";
     }
     out += GetScreenName(name, screenId);
@@ -207,13 +205,13 @@ std::string& RuntimeImpl::GetScreenFilePath(std::string& out, uint32_t screenId)
 std::string& RuntimeImpl::MapCustomPath(std::string& out, const std::string& path) const
 {
     static const std::string marker = "<CUSTOM>";
-    if (path.compare(0, marker.size(), marker) != 0)
-    {
+    if (path.compare(0, marker.size(), marker) != 0) {
         out = path;
         return out;
     }
     namespace Fs = Tiller::Utility::FileSystem;
-    const std::string custom = Fs::NormalizePath(Fs::ResolvePath(Fs::JoinPath(m_ProjectDirectory, "custom/")));
+    const std::string custom =
+        Fs::NormalizePath(Fs::ResolvePath(Fs::JoinPath(m_ProjectDirectory, "custom/")));
     out = Fs::JoinPath(custom, path.substr(marker.size()));
     return out;
 }
@@ -223,8 +221,7 @@ void RuntimeImpl::CreateDataDirectory(uint32_t textId)
     std::string path = GetText(textId);
     // A missing text names the project directory itself. Appending "/" to it would make a
     // rooted path here, and the AppState would land in the file system's root.
-    if (!path.empty() && path.back() != '/' && path.back() != '\\')
-    {
+    if (!path.empty() && path.back() != '/' && path.back() != '\\') {
         path += "/";
     }
     CreatePath(path);
@@ -233,24 +230,22 @@ void RuntimeImpl::CreateDataDirectory(uint32_t textId)
 void RuntimeImpl::CreatePath(std::string path)
 {
     // A rooted path is absolute on this system, like a drive path.
-    if (!StartsWithDrive(path) && (path.empty() || (path[0] != '/' && path[0] != '\\')))
-    {
+    if (!StartsWithDrive(path) && (path.empty() || (path[0] != '/' && path[0] != '\\'))) {
         path = m_ProjectDirectory + path;
     }
     std::replace(path.begin(), path.end(), '\\', '/');
     m_DataDirectory = path;
-    if (Tiller::Utility::FileSystem::IsDirectory(path))
-    {
+    if (Tiller::Utility::FileSystem::IsDirectory(path)) {
         return;
     }
     const auto split = path.size() > 3 ? path.find('/', 3) : std::string::npos;
-    if (split == std::string::npos)
-    {
+    if (split == std::string::npos) {
         return;
     }
-    if (!Tiller::Utility::FileSystem::CreatePathUnder(path.substr(split + 1), "", path.substr(0, split + 1)))
-    {
-        SystemMessage::PostError("Can't create path '" + path + "' !", SystemMessage::Action::Continue);
+    if (!Tiller::Utility::FileSystem::CreatePathUnder(path.substr(split + 1), "",
+                                                      path.substr(0, split + 1))) {
+        SystemMessage::PostError("Can't create path '" + path + "' !",
+                                 SystemMessage::Action::Continue);
     }
 }
 
@@ -282,8 +277,7 @@ int RuntimeImpl::GetCommunicationIndex(uint8_t number) const
 
 void RuntimeImpl::CountStatus(uint8_t status)
 {
-    if (status == 0xFF)
-    {
+    if (status == 0xFF) {
         return;
     }
     ++m_StatusCount[status];
@@ -292,8 +286,7 @@ void RuntimeImpl::CountStatus(uint8_t status)
 
 void RuntimeImpl::SetFirstOfStatus(uint8_t status, uint32_t index)
 {
-    if (m_FirstOfStatus[status] == 0xFFFFFFFF)
-    {
+    if (m_FirstOfStatus[status] == 0xFFFFFFFF) {
         m_FirstOfStatus[status] = index;
     }
 }
@@ -306,8 +299,7 @@ uint32_t RuntimeImpl::GetFirstOfStatus(uint8_t status) const
 Tag::Value* RuntimeImpl::GetSystemValue(uint32_t id) const
 {
     const auto found = m_SystemValues.find(id);
-    if (found == m_SystemValues.end())
-    {
+    if (found == m_SystemValues.end()) {
         throw UnkownSystemValueID(id);
     }
     return found->second;
@@ -322,11 +314,11 @@ uint32_t RuntimeImpl::GetTempImage(uint32_t number) const
 std::string& RuntimeImpl::MakeTempImageFileName(std::string& out, uint32_t number) const
 {
     out = Tiller::Utility::FileSystem::GetTempDirectory();
-    if (out.empty())
-    {
+    if (out.empty()) {
         out = m_ProjectDirectory + "data/";
     }
-    out += "~$HalyardImage" + std::to_string(number) + "_Build(" + std::to_string(GetBuildCount()) + ").TMP";
+    out += "~$HalyardImage" + std::to_string(number) + "_Build(" + std::to_string(GetBuildCount()) +
+           ").TMP";
     return out;
 }
 
@@ -335,8 +327,7 @@ void RuntimeImpl::SetMediaFile(uint32_t id, const std::string& path, int a, int 
     std::string stored = path;
     std::replace(stored.begin(), stored.end(), '\\', '/');
     const auto found = m_MediaFiles.find(id);
-    if (found != m_MediaFiles.end() && std::get<0>(found->second) == stored)
-    {
+    if (found != m_MediaFiles.end() && std::get<0>(found->second) == stored) {
         return;
     }
     m_MediaFiles[id] = {stored, a, b};
@@ -345,8 +336,7 @@ void RuntimeImpl::SetMediaFile(uint32_t id, const std::string& path, int a, int 
 bool RuntimeImpl::GetMediaFile(uint32_t id, std::string& path, int& a, int& b) const
 {
     const auto found = m_MediaFiles.find(id);
-    if (found == m_MediaFiles.end())
-    {
+    if (found == m_MediaFiles.end()) {
         return false;
     }
     std::tie(path, a, b) = found->second;
@@ -365,22 +355,20 @@ std::string& RuntimeImpl::FindLanguageFile(std::string& out, uint8_t language, b
     const std::string folder = m_ProjectDirectory + "appl/lang/";
     const std::string pattern = LanguageFilePattern(language);
     Tiller::Utility::DirectoryListing listing;
-    if (!listing.Open(folder, {pattern}, false))
-    {
+    if (!listing.Open(folder, {pattern}, false)) {
         SystemMessage::PostNoMatchingFile(folder + pattern, SystemMessage::Action::Continue);
         return out;
     }
     const auto& entries = listing.GetEntries();
-    if (entries.empty())
-    {
-        SystemMessage::PostNoMatchingFile(folder + pattern,
-                                          required ? SystemMessage::Action::ShutDown : SystemMessage::Action::Continue);
+    if (entries.empty()) {
+        SystemMessage::PostNoMatchingFile(folder + pattern, required
+                                                                ? SystemMessage::Action::ShutDown
+                                                                : SystemMessage::Action::Continue);
         return out;
     }
-    if (entries.size() > 1)
-    {
-        SystemMessage::PostError(" More than 1 matching text file in directory (" + entries[0].name + ", "
-                                     + entries[1].name + ",.. )",
+    if (entries.size() > 1) {
+        SystemMessage::PostError(" More than 1 matching text file in directory (" +
+                                     entries[0].name + ", " + entries[1].name + ",.. )",
                                  SystemMessage::Action::Continue);
         return out;
     }
@@ -391,24 +379,23 @@ std::string& RuntimeImpl::FindLanguageFile(std::string& out, uint8_t language, b
 std::string& RuntimeImpl::FindDataLanguageFile(std::string& out, uint8_t language) const
 {
     out.clear();
-    if (m_DataDirectory.empty())
-    {
+    if (m_DataDirectory.empty()) {
         return out;
     }
     std::string folder = m_DataDirectory;
-    if (folder.back() != '/')
-    {
+    if (folder.back() != '/') {
         folder += "/";
     }
     Tiller::Utility::DirectoryListing listing;
-    if (listing.Open(folder, {LanguageFilePattern(language)}, false) && listing.GetEntries().size() == 1)
-    {
+    if (listing.Open(folder, {LanguageFilePattern(language)}, false) &&
+        listing.GetEntries().size() == 1) {
         out = folder + listing.GetEntries()[0].name;
     }
     return out;
 }
 
-std::string& RuntimeImpl::GetTagDisplayName(std::string& out, uint32_t nameIndex, bool arrayFlag) const
+std::string& RuntimeImpl::GetTagDisplayName(std::string& out, uint32_t nameIndex,
+                                            bool arrayFlag) const
 {
     out = m_TagNameTable->GetDisplayName(nameIndex, arrayFlag);
     return out;
@@ -416,8 +403,7 @@ std::string& RuntimeImpl::GetTagDisplayName(std::string& out, uint32_t nameIndex
 
 std::string& RuntimeImpl::GetTagDisplayName(std::string& out, const Tag::Value* tag) const
 {
-    if (!tag)
-    {
+    if (!tag) {
         out.clear();
         return out;
     }
@@ -434,11 +420,11 @@ uint8_t RuntimeImpl::GetTagFlag4(const Tag::Value* tag) const
     return tag && tag->HasFlag(Tag::Value::LogChanges) ? 1 : 0;
 }
 
-bool RuntimeImpl::LookupTagRef(const Tag::Value* value, uint16_t& formatIndex, uint8_t& variant) const
+bool RuntimeImpl::LookupTagRef(const Tag::Value* value, uint16_t& formatIndex,
+                               uint8_t& variant) const
 {
     const auto found = m_TagRefTable.find(value);
-    if (found == m_TagRefTable.end())
-    {
+    if (found == m_TagRefTable.end()) {
         return false;
     }
     formatIndex = found->second.formatIndex;
@@ -448,11 +434,9 @@ bool RuntimeImpl::LookupTagRef(const Tag::Value* value, uint16_t& formatIndex, u
 
 void RuntimeImpl::RefreshPeriodicSystemValues()
 {
-    for (const uint32_t id : {16u, 17u, 143u})
-    {
+    for (const uint32_t id : {16u, 17u, 143u}) {
         const auto found = m_SystemValues.find(id);
-        if (found != m_SystemValues.end() && found->second)
-        {
+        if (found != m_SystemValues.end() && found->second) {
             found->second->Update();
         }
     }
@@ -460,8 +444,7 @@ void RuntimeImpl::RefreshPeriodicSystemValues()
 
 void RuntimeImpl::SetSystemValues133And134(uint32_t x, uint32_t y)
 {
-    if (!m_PointerValuesFetched)
-    {
+    if (!m_PointerValuesFetched) {
         const auto find = [this](uint32_t id) -> Tag::Value* {
             const auto found = m_SystemValues.find(id);
             return found == m_SystemValues.end() ? nullptr : found->second;
@@ -470,12 +453,10 @@ void RuntimeImpl::SetSystemValues133And134(uint32_t x, uint32_t y)
         m_SystemValue134 = find(134);
         m_PointerValuesFetched = true;
     }
-    if (m_SystemValue133)
-    {
+    if (m_SystemValue133) {
         m_SystemValue133->Set(x);
     }
-    if (m_SystemValue134)
-    {
+    if (m_SystemValue134) {
         m_SystemValue134->Set(y);
     }
 }
@@ -483,8 +464,7 @@ void RuntimeImpl::SetSystemValues133And134(uint32_t x, uint32_t y)
 void RuntimeImpl::SetTimeoutThread(Tiller::Utility::TimeoutThread* thread)
 {
     m_TimeoutThread = thread;
-    if (m_TimeoutThread && m_TimeoutPending)
-    {
+    if (m_TimeoutThread && m_TimeoutPending) {
         m_TimeoutPending = false;
         SetTimeout(m_PendingTimeout);
     }
@@ -492,8 +472,7 @@ void RuntimeImpl::SetTimeoutThread(Tiller::Utility::TimeoutThread* thread)
 
 void RuntimeImpl::SetTimeout(uint32_t ms)
 {
-    if (!m_TimeoutThread)
-    {
+    if (!m_TimeoutThread) {
         m_TimeoutPending = true;
         m_PendingTimeout = ms;
         return;
@@ -505,8 +484,7 @@ void RuntimeImpl::SetTimeout(uint32_t ms)
 
 void RuntimeImpl::RestartTimeout()
 {
-    if (m_TimeoutThread)
-    {
+    if (m_TimeoutThread) {
         m_TimeoutThread->Restart();
     }
 }

@@ -58,14 +58,15 @@ bool Decimal(const std::string& token, bool& negative, uint64_t& magnitude)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<uint32_t> ToUInt(const std::string& text)
 {
     const auto token = Single(text);
     bool negative = false;
     uint64_t magnitude = 0;
-    if (!token || !Decimal(*token, negative, magnitude) || magnitude > std::numeric_limits<uint32_t>::max()) {
+    if (!token || !Decimal(*token, negative, magnitude) ||
+        magnitude > std::numeric_limits<uint32_t>::max()) {
         return std::nullopt;
     }
     const auto value = static_cast<uint32_t>(magnitude);
@@ -80,8 +81,10 @@ std::optional<int32_t> ToInt(const std::string& text)
     if (!token || !Decimal(*token, negative, magnitude)) {
         return std::nullopt;
     }
-    const int64_t value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
-    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
+    const int64_t value =
+        negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+    if (value < std::numeric_limits<int32_t>::min() ||
+        value > std::numeric_limits<int32_t>::max()) {
         return std::nullopt;
     }
     return static_cast<int32_t>(value);
@@ -142,4 +145,4 @@ std::vector<std::string> Tokens(const std::string& text)
     return tokens;
 }
 
-}  // namespace SettingsText
+} // namespace SettingsText

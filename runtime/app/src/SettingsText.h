@@ -35,4 +35,4 @@ std::vector<T> ReadList(const std::string& text, Convert convert)
     return values;
 }
 
-}  // namespace SettingsText
+} // namespace SettingsText

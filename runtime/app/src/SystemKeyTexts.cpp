@@ -26,15 +26,11 @@ void AddLocked(uint32_t id, const std::string& text)
 {
     std::string caption;
     caption.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i)
-    {
-        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n')
-        {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
             caption += '\n';
             ++i;
-        }
-        else
-        {
+        } else {
             caption += text[i];
         }
     }
@@ -45,23 +41,16 @@ void AddLocked(uint32_t id, const std::string& text)
 std::string Utf8Of(uint32_t code)
 {
     std::string out;
-    if (code < 0x80)
-    {
+    if (code < 0x80) {
         out += static_cast<char>(code);
-    }
-    else if (code < 0x800)
-    {
+    } else if (code < 0x800) {
         out += static_cast<char>(0xC0 | (code >> 6));
         out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    else if (code < 0x10000 && (code < 0xD800 || code > 0xDFFF))
-    {
+    } else if (code < 0x10000 && (code < 0xD800 || code > 0xDFFF)) {
         out += static_cast<char>(0xE0 | (code >> 12));
         out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    else if (code >= 0x10000 && code <= 0x10FFFF)
-    {
+    } else if (code >= 0x10000 && code <= 0x10FFFF) {
         out += static_cast<char>(0xF0 | (code >> 18));
         out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
         out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
@@ -70,19 +59,17 @@ std::string Utf8Of(uint32_t code)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 bool Load(const std::string& folder)
 {
     std::string path = folder;
-    if (path.empty() || path.back() != '/')
-    {
+    if (path.empty() || path.back() != '/') {
         path += "/";
     }
     path += "SYSKEYTEXT.XML";
     Project::TextXmlReader reader;
-    if (!reader.Open(path))
-    {
+    if (!reader.Open(path)) {
         return false;
     }
     {
@@ -90,8 +77,7 @@ bool Load(const std::string& folder)
         Table().clear();
         int32_t id = 0;
         std::string text;
-        while (reader.ReadData(id, text))
-        {
+        while (reader.ReadData(id, text)) {
             AddLocked(static_cast<uint32_t>(id), text);
             id = 0;
             text.clear();
@@ -104,8 +90,8 @@ bool Load(const std::string& folder)
 
 bool IsSystemKeyCode(uint32_t keyCode, uint32_t parameter)
 {
-    if ((keyCode >= FirstCharacterKey && keyCode <= LastCharacterKey) || keyCode == ParameterCharacterKey)
-    {
+    if ((keyCode >= FirstCharacterKey && keyCode <= LastCharacterKey) ||
+        keyCode == ParameterCharacterKey) {
         return true;
     }
     std::lock_guard<std::mutex> lock(TableMutex());
@@ -114,20 +100,15 @@ bool IsSystemKeyCode(uint32_t keyCode, uint32_t parameter)
 
 std::string& GetText(std::string& out, uint32_t keyCode, uint32_t parameter)
 {
-    if (keyCode == ParameterCharacterKey)
-    {
-        if (parameter >= 1 && parameter <= 26)
-        {
+    if (keyCode == ParameterCharacterKey) {
+        if (parameter >= 1 && parameter <= 26) {
             out = std::string("^") + static_cast<char>(64 + parameter);
-        }
-        else
-        {
+        } else {
             out = Utf8Of(parameter);
         }
         return out;
     }
-    if (keyCode >= FirstCharacterKey && keyCode <= LastCharacterKey)
-    {
+    if (keyCode >= FirstCharacterKey && keyCode <= LastCharacterKey) {
         out = std::string(1, static_cast<char>(keyCode - 1024));
         return out;
     }
@@ -148,4 +129,4 @@ void Clear()
     Table().clear();
 }
 
-}  // namespace SystemKeyTexts
+} // namespace SystemKeyTexts

@@ -7,8 +7,7 @@ namespace Tag {
 ConversionReader::ConversionReader(Project::SectionStream& stream,
                                    const CurrentConversionSourceAbs& source)
     : m_Stream(stream), m_Source(source)
-{
-}
+{}
 
 bool ConversionReader::Read(uint16_t id, ConversionDefinition& conversion)
 {
@@ -39,4 +38,4 @@ bool ConversionReader::Read(uint16_t id, ConversionDefinition& conversion)
     return true;
 }
 
-}  // namespace Tag
+} // namespace Tag

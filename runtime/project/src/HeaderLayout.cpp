@@ -132,7 +132,7 @@ constexpr SectionField Sections[] = {
     {SectionId::TagFormatRefs, "TagFormatRefs", 556, 4, 560, 8},
 };
 
-}  // namespace
+} // namespace
 
 std::span<const HeaderField> HeaderFields()
 {
@@ -164,4 +164,4 @@ const SectionField& SectionFieldOf(SectionId id)
     throw std::logic_error("unknown project section");
 }
 
-}  // namespace Project
+} // namespace Project

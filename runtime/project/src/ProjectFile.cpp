@@ -16,10 +16,8 @@ using Tiller::Utility::TextFile;
 
 ProjectFile::ProjectFile(std::string projectDirectory, std::string visualizationName)
     : m_ProjectDirectory(std::move(projectDirectory)),
-      m_VisualizationName(std::move(visualizationName)),
-      m_Stream(std::make_unique<TextFile>())
-{
-}
+      m_VisualizationName(std::move(visualizationName)), m_Stream(std::make_unique<TextFile>())
+{}
 
 ProjectFile::~ProjectFile()
 {
@@ -38,8 +36,7 @@ std::string ProjectFile::FindProjectFile(const std::string& projectDirectory,
     const std::string folder = projectDirectory + "appl/";
     Tiller::Utility::DirectoryListing listing;
     std::vector<std::string> names;
-    if (!listing.Open(folder, {lower, upper}, false) || !listing.GetNames(names) ||
-        names.empty()) {
+    if (!listing.Open(folder, {lower, upper}, false) || !listing.GetNames(names) || names.empty()) {
         SystemMessage::PostNoMatchingFile(folder + lower, SystemMessage::Action::ShutDown);
         return {};
     }
@@ -67,15 +64,15 @@ bool ProjectFile::ReadHeader(ProjectHeader& header, TextFile& stream)
         return false;
     }
     stream.Seek(0);
-    if (!Tiller::Utility::ProjectFileInfo::Check(stream, Tiller::Utility::ProjectFileInfo::Project)) {
+    if (!Tiller::Utility::ProjectFileInfo::Check(stream,
+                                                 Tiller::Utility::ProjectFileInfo::Project)) {
         return false;
     }
     if (!stream.Seek(0)) {
         return false;
     }
     std::size_t count = 0;
-    return stream.Read(header.Data(), ProjectHeader::Size, &count) &&
-           count == ProjectHeader::Size;
+    return stream.Read(header.Data(), ProjectHeader::Size, &count) && count == ProjectHeader::Size;
 }
 
 bool ProjectFile::Open()
@@ -90,4 +87,4 @@ bool ProjectFile::Open()
     return ReadHeader(m_Header, *m_Stream);
 }
 
-}  // namespace Project
+} // namespace Project

@@ -114,4 +114,4 @@ uint16_t ProjectHeader::TransitionDuration() const
     return stored == 0 ? 650 : stored;
 }
 
-}  // namespace Project
+} // namespace Project

@@ -17,4 +17,4 @@ bool IsSafeName(std::string_view name)
     return true;
 }
 
-}  // namespace Project
+} // namespace Project

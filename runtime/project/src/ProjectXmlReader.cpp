@@ -13,7 +13,7 @@ class ProjectXmlReader::Impl
 {
 public:
     XmlPullReader reader;
-    std::array<bool, 5> classFound {};
+    std::array<bool, 5> classFound{};
     bool fontsFound = false;
     bool fontsOver = false;
     uint16_t major = 0;
@@ -29,11 +29,9 @@ bool IsTextEntry(const std::string& name)
     return name == "s" || name == "e" || name == "h" || name == "sys";
 }
 
-}  // namespace
+} // namespace
 
-ProjectXmlReader::ProjectXmlReader() : m_Impl(std::make_unique<Impl>())
-{
-}
+ProjectXmlReader::ProjectXmlReader() : m_Impl(std::make_unique<Impl>()) {}
 
 ProjectXmlReader::~ProjectXmlReader() = default;
 
@@ -47,17 +45,15 @@ bool ProjectXmlReader::ReadFileVersion(uint16_t& major, uint16_t& minor)
     XmlPullReader& reader = m_Impl->reader;
     reader.Search("fileversion");
     const auto& attributes = reader.Attributes();
-    if (reader.Type() != NodeType::ElementStart || reader.Name() != "fileversion" || attributes.size() != 2)
-    {
+    if (reader.Type() != NodeType::ElementStart || reader.Name() != "fileversion" ||
+        attributes.size() != 2) {
         return false;
     }
-    if (attributes[0].first == "major")
-    {
+    if (attributes[0].first == "major") {
         m_Impl->major = static_cast<uint16_t>(XmlPullReader::ToInt(attributes[0].second));
         major = m_Impl->major;
     }
-    if (attributes[1].first == "minor")
-    {
+    if (attributes[1].first == "minor") {
         m_Impl->minor = static_cast<uint16_t>(XmlPullReader::ToInt(attributes[1].second));
         minor = m_Impl->minor;
     }
@@ -67,31 +63,22 @@ bool ProjectXmlReader::ReadFileVersion(uint16_t& major, uint16_t& minor)
 bool ProjectXmlReader::ReadTextPrint(int32_t& fontId, int32_t& size, bool& bold, bool& italic)
 {
     XmlPullReader& reader = m_Impl->reader;
-    if (!reader.Search("textprint"))
-    {
+    if (!reader.Search("textprint")) {
         return false;
     }
     std::bitset<4> marked;
-    for (const auto& [name, value] : reader.Attributes())
-    {
+    for (const auto& [name, value] : reader.Attributes()) {
         const int32_t number = XmlPullReader::ToInt(value);
-        if (name == "fontid")
-        {
+        if (name == "fontid") {
             fontId = number;
             marked.set(0);
-        }
-        else if (name == "size")
-        {
+        } else if (name == "size") {
             size = number;
             marked.set(1);
-        }
-        else if (name == "bold")
-        {
+        } else if (name == "bold") {
             bold = number == 1;
             marked.set(2);
-        }
-        else if (name == "italic")
-        {
+        } else if (name == "italic") {
             italic = number == 1;
             marked.set(3);
         }
@@ -102,92 +89,69 @@ bool ProjectXmlReader::ReadTextPrint(int32_t& fontId, int32_t& size, bool& bold,
 bool ProjectXmlReader::ReadSystemKeyboard(std::string& path)
 {
     path = "de_CH";
-    if (m_Impl->major < 2 && m_Impl->minor < 5)
-    {
+    if (m_Impl->major < 2 && m_Impl->minor < 5) {
         return true;
     }
     XmlPullReader& reader = m_Impl->reader;
     reader.Search("systemkeyboard");
     const auto& attributes = reader.Attributes();
-    if (reader.Type() != NodeType::ElementStart || reader.Name() != "systemkeyboard" || attributes.size() != 1
-        || attributes[0].first != "path")
-    {
+    if (reader.Type() != NodeType::ElementStart || reader.Name() != "systemkeyboard" ||
+        attributes.size() != 1 || attributes[0].first != "path") {
         return false;
     }
     path = attributes[0].second;
     return true;
 }
 
-bool ProjectXmlReader::ReadFont(int32_t& id, std::string& fontName, std::string& fileName, int32_t& sizeFactor,
-                                bool& regular, bool& bold, bool& italic)
+bool ProjectXmlReader::ReadFont(int32_t& id, std::string& fontName, std::string& fileName,
+                                int32_t& sizeFactor, bool& regular, bool& bold, bool& italic)
 {
     std::bitset<7> marked;
     // Files of these versions carry no size factor.
-    if (m_Impl->major < 2 && m_Impl->minor == 0)
-    {
+    if (m_Impl->major < 2 && m_Impl->minor == 0) {
         sizeFactor = 100;
         marked.set(3);
     }
     XmlPullReader& reader = m_Impl->reader;
-    if (!m_Impl->fontsFound)
-    {
-        if (!reader.Search("fonts"))
-        {
+    if (!m_Impl->fontsFound) {
+        if (!reader.Search("fonts")) {
             return false;
         }
         m_Impl->fontsFound = true;
         m_Impl->fontsOver = reader.IsEmptyElement();
     }
-    if (m_Impl->fontsOver)
-    {
+    if (m_Impl->fontsOver) {
         return false;
     }
-    for (;;)
-    {
-        if (!reader.Read() || reader.Type() == NodeType::ElementEnd)
-        {
+    for (;;) {
+        if (!reader.Read() || reader.Type() == NodeType::ElementEnd) {
             m_Impl->fontsOver = true;
             return false;
         }
-        if (reader.Type() == NodeType::ElementStart)
-        {
+        if (reader.Type() == NodeType::ElementStart) {
             break;
         }
     }
-    for (const auto& [name, value] : reader.Attributes())
-    {
-        if (name == "id")
-        {
+    for (const auto& [name, value] : reader.Attributes()) {
+        if (name == "id") {
             id = XmlPullReader::ToInt(value);
             marked.set(0);
-        }
-        else if (name == "fontname")
-        {
+        } else if (name == "fontname") {
             fontName = value;
             marked.set(1);
-        }
-        else if (name == "filename")
-        {
+        } else if (name == "filename") {
             fileName = value;
             marked.set(2);
-        }
-        else if (name == "fontsizefactor")
-        {
+        } else if (name == "fontsizefactor") {
             sizeFactor = XmlPullReader::ToInt(value);
             marked.set(3);
-        }
-        else if (name == "regular")
-        {
+        } else if (name == "regular") {
             regular = XmlPullReader::ToInt(value) != 0;
             marked.set(4);
-        }
-        else if (name == "bold")
-        {
+        } else if (name == "bold") {
             bold = XmlPullReader::ToInt(value) != 0;
             marked.set(5);
-        }
-        else if (name == "italic")
-        {
+        } else if (name == "italic") {
             italic = XmlPullReader::ToInt(value) != 0;
             marked.set(6);
         }
@@ -197,46 +161,39 @@ bool ProjectXmlReader::ReadFont(int32_t& id, std::string& fontName, std::string&
 
 bool ProjectXmlReader::ReadText(uint8_t kind, int32_t& id, std::string& text, bool& end)
 {
-    if (kind > SystemTexts)
-    {
+    if (kind > SystemTexts) {
         return false;
     }
     XmlPullReader& reader = m_Impl->reader;
-    if (!m_Impl->classFound[kind])
-    {
-        if (!reader.Search(ClassNames[kind]))
-        {
+    if (!m_Impl->classFound[kind]) {
+        if (!reader.Search(ClassNames[kind])) {
             end = true;
             return false;
         }
         m_Impl->classFound[kind] = true;
-        if (reader.IsEmptyElement())
-        {
+        if (reader.IsEmptyElement()) {
             end = true;
             return true;
         }
     }
-    if (!reader.Read())
-    {
+    if (!reader.Read()) {
         return false;
     }
-    if (reader.Type() == NodeType::ElementEnd)
-    {
+    if (reader.Type() == NodeType::ElementEnd) {
         end = true;
         return true;
     }
     end = false;
-    if (reader.Type() != NodeType::ElementStart || !IsTextEntry(reader.Name()) || reader.Attributes().empty())
-    {
+    if (reader.Type() != NodeType::ElementStart || !IsTextEntry(reader.Name()) ||
+        reader.Attributes().empty()) {
         return false;
     }
     id = XmlPullReader::ToInt(reader.Attributes()[0].second);
-    if (reader.IsEmptyElement() || !reader.Read() || reader.Type() != NodeType::CData)
-    {
+    if (reader.IsEmptyElement() || !reader.Read() || reader.Type() != NodeType::CData) {
         return false;
     }
     text = reader.Value();
     return reader.Read() && reader.Type() == NodeType::ElementEnd;
 }
 
-}  // namespace Project
+} // namespace Project

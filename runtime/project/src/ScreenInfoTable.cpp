@@ -7,7 +7,9 @@ namespace {
 
 ScreenInfoEntry Expand(const uint8_t* record)
 {
-    auto number = [record](std::size_t offset) { return static_cast<float>(Le16(record + offset)); };
+    auto number = [record](std::size_t offset) {
+        return static_cast<float>(Le16(record + offset));
+    };
     ScreenInfoEntry entry;
     entry.fieldA = Le32(record);
     entry.fieldB = Le32(record + 4);
@@ -30,7 +32,7 @@ ScreenInfoEntry Expand(const uint8_t* record)
     return entry;
 }
 
-}  // namespace
+} // namespace
 
 bool ScreenInfoTable::Read(SectionStream& stream, SectionRef section)
 {
@@ -59,4 +61,4 @@ const ScreenInfoEntry* ScreenInfoTable::GetEntry(uint16_t index) const
     return index < m_Entries.size() ? &m_Entries[index] : nullptr;
 }
 
-}  // namespace Project
+} // namespace Project

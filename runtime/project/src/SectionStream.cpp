@@ -73,4 +73,4 @@ void ReportWrongStructure(const std::string& section)
                              SystemMessage::Action::Continue);
 }
 
-}  // namespace Project
+} // namespace Project

@@ -6,8 +6,7 @@ bool SystemMessageXmlReader::ReadFileVersion(int& major, int& minor)
 {
     uint16_t readMajor = 0;
     uint16_t readMinor = 0;
-    if (!m_Reader.ReadFileVersion(readMajor, readMinor))
-    {
+    if (!m_Reader.ReadFileVersion(readMajor, readMinor)) {
         return false;
     }
     major = readMajor;
@@ -17,8 +16,7 @@ bool SystemMessageXmlReader::ReadFileVersion(int& major, int& minor)
 
 bool SystemMessageXmlReader::ReadNextText(int textClass, int& number, std::string& text, bool& end)
 {
-    if (textClass < 0 || textClass > ProjectXmlReader::SystemTexts)
-    {
+    if (textClass < 0 || textClass > ProjectXmlReader::SystemTexts) {
         end = true;
         return false;
     }
@@ -31,7 +29,8 @@ bool SystemMessageXmlReader::ReadNextText(int textClass, int& number, std::strin
 
 void SystemMessageXmlReader::Install()
 {
-    SystemMessage::SetProjectXmlReaderFactory([] { return std::make_unique<SystemMessageXmlReader>(); });
+    SystemMessage::SetProjectXmlReaderFactory(
+        [] { return std::make_unique<SystemMessageXmlReader>(); });
 }
 
-}  // namespace Project
+} // namespace Project

@@ -26,7 +26,7 @@ constexpr TagTypeInfo Types[] = {
     {54, "internalDouble", 0, TagKind::Internal},
 };
 
-}  // namespace
+} // namespace
 
 const TagTypeInfo* FindTagType(uint8_t code)
 {
@@ -48,4 +48,4 @@ const TagTypeInfo* FindTagType(std::string_view name)
     return nullptr;
 }
 
-}  // namespace Tag
+} // namespace Tag

@@ -25,14 +25,13 @@ void ReportRecord(uint32_t index, const std::string& problem)
                                   problem);
 }
 
-}  // namespace
+} // namespace
 
 TagDefinitionContainerDeserializer::TagDefinitionContainerDeserializer(
     uint32_t count, Project::SectionStream& stream, uint32_t offset,
     const Tiller::Utility::StringMap& texts, TagDefinitionSinkAbs& sink)
     : m_Count(count), m_Stream(stream), m_Offset(offset), m_Texts(texts), m_Sink(sink)
-{
-}
+{}
 
 bool TagDefinitionContainerDeserializer::Deserialize()
 {
@@ -160,4 +159,4 @@ bool TagDefinitionContainerDeserializer::ReadPayload(TagDefinition& definition)
     return true;
 }
 
-}  // namespace Tag
+} // namespace Tag

@@ -7,22 +7,18 @@ namespace Project {
 
 bool TagNameTable::Read(SectionStream& stream, uint32_t offset, uint32_t count)
 {
-    if (count == 0)
-    {
+    if (count == 0) {
         return true;
     }
-    if (!stream.FitsRecords(offset, count, RecordSize) || !stream.Seek(offset))
-    {
+    if (!stream.FitsRecords(offset, count, RecordSize) || !stream.Seek(offset)) {
         return false;
     }
     std::vector<uint8_t> bytes(static_cast<std::size_t>(count) * RecordSize);
-    if (!stream.Read(bytes.data(), bytes.size()))
-    {
+    if (!stream.Read(bytes.data(), bytes.size())) {
         return false;
     }
-    m_Records.assign(count, TagNameRecord {});
-    for (uint32_t i = 0; i < count; ++i)
-    {
+    m_Records.assign(count, TagNameRecord{});
+    for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* record = bytes.data() + static_cast<std::size_t>(i) * RecordSize;
         m_Records[i].elementNumber = static_cast<int32_t>(Le32(record));
         m_Records[i].textId = static_cast<int32_t>(Le32(record + 4));
@@ -33,8 +29,7 @@ bool TagNameTable::Read(SectionStream& stream, uint32_t offset, uint32_t count)
 
 std::string TagNameTable::GetName(uint32_t index) const
 {
-    if (index >= m_Records.size() || m_Records[index].textId == -1)
-    {
+    if (index >= m_Records.size() || m_Records[index].textId == -1) {
         return {};
     }
     return m_Texts.Get(static_cast<uint32_t>(m_Records[index].textId));
@@ -42,17 +37,14 @@ std::string TagNameTable::GetName(uint32_t index) const
 
 std::string TagNameTable::GetPath(uint32_t index) const
 {
-    if (index >= m_Records.size())
-    {
+    if (index >= m_Records.size()) {
         return {};
     }
     std::string result;
     uint32_t parent = m_Records[index].parent;
-    for (std::size_t steps = 0; parent < m_Records.size() && steps < m_Records.size(); ++steps)
-    {
+    for (std::size_t steps = 0; parent < m_Records.size() && steps < m_Records.size(); ++steps) {
         std::string name = GetName(parent);
-        if (!name.empty())
-        {
+        if (!name.empty()) {
             name += ".";
         }
         result = name + result;
@@ -63,8 +55,7 @@ std::string TagNameTable::GetPath(uint32_t index) const
 
 std::string TagNameTable::GetIndexSuffix(bool withIndex, uint32_t index) const
 {
-    if (!withIndex || index >= m_Records.size())
-    {
+    if (!withIndex || index >= m_Records.size()) {
         return {};
     }
     return "[" + std::to_string(m_Records[index].elementNumber) + "]";
@@ -72,11 +63,10 @@ std::string TagNameTable::GetIndexSuffix(bool withIndex, uint32_t index) const
 
 std::string TagNameTable::GetDisplayName(uint32_t index, bool withIndex) const
 {
-    if (index == 0xFFFFFFFF)
-    {
+    if (index == 0xFFFFFFFF) {
         return {};
     }
     return GetPath(index) + GetName(index) + GetIndexSuffix(withIndex, index);
 }
 
-}  // namespace Project
+} // namespace Project

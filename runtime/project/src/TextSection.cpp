@@ -9,8 +9,8 @@
 
 namespace Project {
 
-bool TextSection::Read(SectionStream& stream, SectionRef section,
-                       Tiller::Utility::StringMap& texts, const std::string& name)
+bool TextSection::Read(SectionStream& stream, SectionRef section, Tiller::Utility::StringMap& texts,
+                       const std::string& name)
 {
     if (section.count == 0) {
         return true;
@@ -53,4 +53,4 @@ bool ReadProjectName(SectionStream& stream, const ProjectHeader& header, std::st
     return true;
 }
 
-}  // namespace Project
+} // namespace Project

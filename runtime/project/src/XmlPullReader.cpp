@@ -24,11 +24,9 @@ bool IsBlank(const std::string& text)
 }
 
 // Silences libxml2's default printing of parse errors; a failed read is the caller's result.
-void IgnoreErrors(void*, const char*, xmlParserSeverities, xmlTextReaderLocatorPtr)
-{
-}
+void IgnoreErrors(void*, const char*, xmlParserSeverities, xmlTextReaderLocatorPtr) {}
 
-}  // namespace
+} // namespace
 
 XmlPullReader::~XmlPullReader()
 {
@@ -38,9 +36,9 @@ XmlPullReader::~XmlPullReader()
 bool XmlPullReader::Open(const std::string& path)
 {
     Close();
-    xmlTextReaderPtr reader = xmlReaderForFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    if (!reader)
-    {
+    xmlTextReaderPtr reader = xmlReaderForFile(
+        path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!reader) {
         return false;
     }
     xmlTextReaderSetErrorHandler(reader, IgnoreErrors, nullptr);
@@ -50,8 +48,7 @@ bool XmlPullReader::Open(const std::string& path)
 
 void XmlPullReader::Close()
 {
-    if (m_Reader)
-    {
+    if (m_Reader) {
         xmlFreeTextReader(AsReader(m_Reader));
         m_Reader = nullptr;
     }
@@ -69,44 +66,35 @@ bool XmlPullReader::Read()
     m_Value.clear();
     m_Attributes.clear();
     m_Empty = false;
-    if (!m_Reader)
-    {
+    if (!m_Reader) {
         return false;
     }
     xmlTextReaderPtr reader = AsReader(m_Reader);
-    for (;;)
-    {
-        if (xmlTextReaderRead(reader) != 1)
-        {
+    for (;;) {
+        if (xmlTextReaderRead(reader) != 1) {
             return false;
         }
         const int type = xmlTextReaderNodeType(reader);
-        if (type == XML_READER_TYPE_WHITESPACE || type == XML_READER_TYPE_SIGNIFICANT_WHITESPACE
-            || type == XML_READER_TYPE_COMMENT)
-        {
+        if (type == XML_READER_TYPE_WHITESPACE || type == XML_READER_TYPE_SIGNIFICANT_WHITESPACE ||
+            type == XML_READER_TYPE_COMMENT) {
             continue;
         }
-        if (type == XML_READER_TYPE_TEXT)
-        {
+        if (type == XML_READER_TYPE_TEXT) {
             std::string value = Text(xmlTextReaderConstValue(reader));
-            if (IsBlank(value))
-            {
+            if (IsBlank(value)) {
                 continue;
             }
             m_Type = NodeType::Text;
             m_Value = std::move(value);
             return true;
         }
-        switch (type)
-        {
+        switch (type) {
         case XML_READER_TYPE_ELEMENT:
             m_Type = NodeType::ElementStart;
             m_Name = Text(xmlTextReaderConstName(reader));
             m_Empty = xmlTextReaderIsEmptyElement(reader) == 1;
-            if (xmlTextReaderMoveToFirstAttribute(reader) == 1)
-            {
-                do
-                {
+            if (xmlTextReaderMoveToFirstAttribute(reader) == 1) {
+                do {
                     m_Attributes.emplace_back(Text(xmlTextReaderConstName(reader)),
                                               Text(xmlTextReaderConstValue(reader)));
                 } while (xmlTextReaderMoveToNextAttribute(reader) == 1);
@@ -131,10 +119,8 @@ bool XmlPullReader::Read()
 
 bool XmlPullReader::Search(const std::string& name)
 {
-    while (Read())
-    {
-        if (m_Type == NodeType::ElementStart && m_Name == name)
-        {
+    while (Read()) {
+        if (m_Type == NodeType::ElementStart && m_Name == name) {
             return true;
         }
     }
@@ -146,4 +132,4 @@ int32_t XmlPullReader::ToInt(const std::string& text)
     return static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10));
 }
 
-}  // namespace Project
+} // namespace Project

@@ -42,7 +42,10 @@ public:
     const std::string& Value() const { return m_Value; }
     // An element written as <a/>: no end node follows it.
     bool IsEmptyElement() const { return m_Empty; }
-    const std::vector<std::pair<std::string, std::string>>& Attributes() const { return m_Attributes; }
+    const std::vector<std::pair<std::string, std::string>>& Attributes() const
+    {
+        return m_Attributes;
+    }
 
     // Decimal with an optional sign; what follows the digits is ignored, no digits give 0.
     static int32_t ToInt(const std::string& text);
@@ -56,4 +59,4 @@ private:
     std::vector<std::pair<std::string, std::string>> m_Attributes;
 };
 
-}  // namespace Project
+} // namespace Project

@@ -41,24 +41,27 @@ std::string FolderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-}  // namespace
+} // namespace
 
 bool WriteFileAtomically(const std::string& path, const std::string& content)
 {
     if (path.empty() || path.back() == '/') {
         return false;
     }
-    const std::string temporary = path + ".tmp" + std::to_string(Platform::CurrentProcessId()) + "-" +
-                                  std::to_string(g_Sequence.fetch_add(1));
+    const std::string temporary = path + ".tmp" + std::to_string(Platform::CurrentProcessId()) +
+                                  "-" + std::to_string(g_Sequence.fetch_add(1));
     mode_t mode = 0644;
-    struct stat existing{};
+    struct stat existing
+    {
+    };
     if (stat(path.c_str(), &existing) == 0) {
         if (S_ISDIR(existing.st_mode)) {
             return false;
         }
         mode = existing.st_mode & 07777;
     }
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    const int fd =
+        open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd < 0) {
         return false;
     }
@@ -76,4 +79,4 @@ bool WriteFileAtomically(const std::string& path, const std::string& content)
     return true;
 }
 
-}  // namespace Tiller::Utility::FileSystem
+} // namespace Tiller::Utility::FileSystem

@@ -28,7 +28,7 @@ void WriteLittleEndian(std::uint32_t word, std::uint8_t* bytes)
     }
 }
 
-}  // namespace
+} // namespace
 
 struct Blowfish::Schedule
 {
@@ -64,8 +64,7 @@ void Blowfish::EncryptBlock()
 }
 
 std::unique_ptr<std::uint8_t[]> Blowfish::EncryptBuffer(const std::uint8_t* input,
-                                                        std::size_t length,
-                                                        std::size_t& outLength)
+                                                        std::size_t length, std::size_t& outLength)
 {
     const std::size_t padded = (length + BlockBytes - 1) / BlockBytes * BlockBytes;
     auto output = std::make_unique<std::uint8_t[]>(padded);
@@ -85,4 +84,4 @@ std::unique_ptr<std::uint8_t[]> Blowfish::EncryptBuffer(const std::uint8_t* inpu
     return output;
 }
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

@@ -29,4 +29,4 @@ std::vector<std::string> SplitCommandTokens(const std::string& text)
     return tokens;
 }
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

@@ -19,7 +19,7 @@ std::string Native(const std::string& path)
     return PathMapper::Instance()->Resolve(path);
 }
 
-}  // namespace
+} // namespace
 
 bool DirectoryListing::Open(const std::string& directory)
 {
@@ -61,7 +61,9 @@ bool DirectoryListing::AddMatches(const std::string& pattern, bool includeDirect
             }
             Entry entry;
             entry.name = name;
-            struct stat info{};
+            struct stat info
+            {
+            };
             const std::string full = native + "/" + name;
             if (stat(full.c_str(), &info) == 0 || lstat(full.c_str(), &info) == 0) {
                 entry.isDirectory = S_ISDIR(info.st_mode);
@@ -83,7 +85,8 @@ bool DirectoryListing::AddMatches(const std::string& pattern, bool includeDirect
 
 bool DirectoryListing::Contains(const std::string& name) const
 {
-    return std::any_of(m_Entries.begin(), m_Entries.end(), [&name](const Entry& e) { return e.name == name; });
+    return std::any_of(m_Entries.begin(), m_Entries.end(),
+                       [&name](const Entry& e) { return e.name == name; });
 }
 
 bool DirectoryListing::GetNames(std::vector<std::string>& names) const
@@ -141,6 +144,6 @@ bool CanList(const std::string& directory)
     return true;
 }
 
-}  // namespace FileSystem
+} // namespace FileSystem
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

@@ -16,7 +16,9 @@ namespace {
 
 bool IsLink(const std::string& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     const std::string native = PathMapper::Instance()->Resolve(path);
     return lstat(native.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
@@ -42,7 +44,9 @@ int DeleteNative(const std::string& directory, bool recursive)
     bool subdirectoryStays = false;
     for (const std::string& name : names) {
         const std::string path = directory + "/" + name;
-        struct stat info{};
+        struct stat info
+        {
+        };
         if (lstat(path.c_str(), &info) != 0) {
             return errno;
         }
@@ -66,7 +70,7 @@ int DeleteNative(const std::string& directory, bool recursive)
     return rmdir(directory.c_str()) == 0 ? 0 : errno;
 }
 
-}  // namespace
+} // namespace
 
 uint64_t DirectorySize(const std::string& directory, const std::string& pattern)
 {
@@ -105,4 +109,4 @@ int DeleteDirectoryTree(const std::string& directory, bool recursive)
     return DeleteNative(native, recursive);
 }
 
-}  // namespace Tiller::Utility::FileSystem
+} // namespace Tiller::Utility::FileSystem

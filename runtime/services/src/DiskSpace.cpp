@@ -11,11 +11,14 @@
 
 namespace Tiller::Utility::FileSystem {
 
-bool GetDiskFreeSpace(const std::string& directory, uint64_t& freeToCaller, uint64_t& total, uint64_t& totalFree)
+bool GetDiskFreeSpace(const std::string& directory, uint64_t& freeToCaller, uint64_t& total,
+                      uint64_t& totalFree)
 {
     freeToCaller = total = totalFree = 0;
     const std::string native = PathMapper::Instance()->Resolve(directory);
-    struct statvfs info{};
+    struct statvfs info
+    {
+    };
     if (native.empty() || statvfs(native.c_str(), &info) != 0) {
         return false;
     }
@@ -61,8 +64,9 @@ bool CheckFreeSpace(const std::string& path, uint64_t neededBytes)
     if (GetFreeSpace(path) >= neededBytes) {
         return true;
     }
-    SystemMessage::PostDiskSpaceLow(static_cast<int>(static_cast<uint32_t>(neededBytes / 1024)), SystemMessage::Action::Continue);
+    SystemMessage::PostDiskSpaceLow(static_cast<int>(static_cast<uint32_t>(neededBytes / 1024)),
+                                    SystemMessage::Action::Continue);
     return false;
 }
 
-}  // namespace Tiller::Utility::FileSystem
+} // namespace Tiller::Utility::FileSystem

@@ -65,26 +65,34 @@ bool CopyContent(int from, int to)
     }
 }
 
-}  // namespace
+} // namespace
 
 bool IsDirectory(const std::string& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     return StatNative(Native(path), info) && S_ISDIR(info.st_mode);
 }
 
 bool FileExists(const std::string& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     return StatNative(Native(path), info);
 }
 
 bool IsSameFile(const std::string& a, const std::string& b)
 {
-    struct stat first{};
-    struct stat second{};
-    return StatNative(Native(a), first) && StatNative(Native(b), second) && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
+    struct stat first
+    {
+    };
+    struct stat second
+    {
+    };
+    return StatNative(Native(a), first) && StatNative(Native(b), second) &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 bool CreateDirectory(const std::string& path)
@@ -97,7 +105,9 @@ bool CreateDirectory(const std::string& path)
         return true;
     }
     // Another process may have made it meanwhile.
-    struct stat info{};
+    struct stat info
+    {
+    };
     return errno == EEXIST && stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
@@ -122,7 +132,8 @@ bool CreatePath(const std::string& path)
     return CreateDirectories(AbsolutePath(path));
 }
 
-bool CreatePathUnder(const std::string& directory, const std::string& prefix, const std::string& base)
+bool CreatePathUnder(const std::string& directory, const std::string& prefix,
+                     const std::string& base)
 {
     std::string path = prefix + Text::WithTrailingSlash(directory);
     if (path.empty()) {
@@ -138,14 +149,18 @@ bool CopyFile(const std::string& source, const std::string& target)
 {
     const std::string from = Native(source);
     const std::string to = Native(target);
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (!StatNative(from, info) || S_ISDIR(info.st_mode) || to.empty()) {
         return false;
     }
     if (IsSameFile(source, target)) {
         return true;
     }
-    struct stat existing{};
+    struct stat existing
+    {
+    };
     if (stat(to.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
         return false;
     }
@@ -155,7 +170,8 @@ bool CopyFile(const std::string& source, const std::string& target)
     }
     const std::string temporary = to + ".tmp" + std::to_string(Platform::CurrentProcessId()) + "-" +
                                   std::to_string(g_CopySequence.fetch_add(1));
-    const int out = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, info.st_mode & 07777);
+    const int out = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                         info.st_mode & 07777);
     if (out < 0) {
         close(in);
         return false;
@@ -180,7 +196,8 @@ bool CopyFileCreatingPath(const std::string& source, const std::string& target)
     }
     const std::string directory = DirectoryOf(target);
     if (!CreatePathUnder(directory, "", "")) {
-        SystemMessage::PostError("Cannot create path '" + directory + "'!", SystemMessage::Action::Continue);
+        SystemMessage::PostError("Cannot create path '" + directory + "'!",
+                                 SystemMessage::Action::Continue);
         return false;
     }
     return CopyFile(source, target);
@@ -216,7 +233,9 @@ void CreateEmptyFile(const std::string& path)
 int64_t FileSize(const std::string& path)
 {
     const std::string native = Native(path);
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (!StatNative(native, info) || S_ISDIR(info.st_mode)) {
         return -1;
     }
@@ -231,12 +250,17 @@ int64_t FileSize(const std::string& path)
 bool GetModificationTime(const std::string& path, DateTime& time)
 {
     const std::string native = Native(path);
-    ScopedHandle file = native.empty() ? ScopedHandle() : CreateFile(native, FileAccess::Read, FileDisposition::OpenExisting);
-    struct stat info{};
+    ScopedHandle file = native.empty()
+                            ? ScopedHandle()
+                            : CreateFile(native, FileAccess::Read, FileDisposition::OpenExisting);
+    struct stat info
+    {
+    };
     if (!file.IsValid() || fstat(static_cast<int>(file.Get()), &info) != 0) {
         return false;
     }
-    DateTime::FromFileTimeMs(static_cast<int64_t>(info.st_mtime) * 1000 + UnixEpochIn1601Ms, true, time);
+    DateTime::FromFileTimeMs(static_cast<int64_t>(info.st_mtime) * 1000 + UnixEpochIn1601Ms, true,
+                             time);
     return true;
 }
 
@@ -246,7 +270,8 @@ bool IsNetworkShareReachable(const std::string& path, uint32_t timeoutMs)
         return false;
     }
     const size_t hostEnd = path.find_first_of("/\\", 2);
-    const std::string host = path.substr(2, hostEnd == std::string::npos ? std::string::npos : hostEnd - 2);
+    const std::string host =
+        path.substr(2, hostEnd == std::string::npos ? std::string::npos : hostEnd - 2);
     TcpProbe probe(SmbPort, timeoutMs);
     const bool reached = probe.Connect(host);
     probe.Close();
@@ -262,4 +287,4 @@ bool IsPathReachable(const std::string& path, uint32_t timeoutMs)
     return CreateDirectories(AbsolutePath(path));
 }
 
-}  // namespace Tiller::Utility::FileSystem
+} // namespace Tiller::Utility::FileSystem

@@ -32,7 +32,8 @@ constexpr int AboveNormalPriority = 1;
 std::vector<std::string> OwnArguments()
 {
     std::ifstream in("/proc/self/cmdline", std::ios::binary);
-    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string content((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
     std::vector<std::string> arguments;
     std::size_t start = 0;
     while (start < content.size()) {
@@ -91,7 +92,7 @@ void LogRefusal(const std::string& command, const std::string& reason)
         << "Error: custom command '" << command << "' refused: " << reason << std::endl;
 }
 
-}  // namespace
+} // namespace
 
 HalyardShutdownManager& HalyardShutdownManager::Instance()
 {
@@ -152,13 +153,16 @@ bool HalyardShutdownManager::Restart(const std::string& customCommand)
     StartGuiShutdown();
 
     const std::string executable = FileSystem::GetExecutablePath();
-    const std::string coordinator = FileSystem::JoinPath(FileSystem::DirectoryOf(executable), CoordinatorFileName);
+    const std::string coordinator =
+        FileSystem::JoinPath(FileSystem::DirectoryOf(executable), CoordinatorFileName);
     if (executable.empty() || !FileSystem::PathExists(coordinator)) {
-        HALYARD_LOG(kc::Logger::Log::Error, LogChannel) << "Error: relaunchwarden.exe not deployed!" << std::endl;
+        HALYARD_LOG(kc::Logger::Log::Error, LogChannel)
+            << "Error: relaunchwarden.exe not deployed!" << std::endl;
         return false;
     }
 
-    std::vector<std::string> arguments{coordinator, std::to_string(Platform::CurrentProcessId()), executable};
+    std::vector<std::string> arguments{coordinator, std::to_string(Platform::CurrentProcessId()),
+                                       executable};
     std::vector<std::string> own = OwnArguments();
     if (own.empty()) {
         own.push_back(executable);
@@ -197,16 +201,19 @@ void HalyardShutdownManager::RunCustomCommand(const std::string& command, const 
     }
     const fs::path program = fs::canonical(customDirectory / tokens[0], error);
     if (error || !LiesInside(program, customDirectory) || !fs::is_regular_file(program, error)) {
-        LogRefusal(command, "no file '" + tokens[0] + "' inside '" + customDirectory.string() + "'");
+        LogRefusal(command,
+                   "no file '" + tokens[0] + "' inside '" + customDirectory.string() + "'");
         return;
     }
 
     std::vector<std::string> arguments{program.string()};
     arguments.insert(arguments.end(), tokens.begin() + 1, tokens.end());
-    HALYARD_LOG(kc::Logger::Log::Info, LogChannel) << "Custom command: " << Joined(arguments) << std::endl;
+    HALYARD_LOG(kc::Logger::Log::Info, LogChannel)
+        << "Custom command: " << Joined(arguments) << std::endl;
 
     Platform::ProcessId pid = 0;
-    if (int rc = Platform::SpawnProcess(program.string(), arguments, std::nullopt, "", pid); rc != 0) {
+    if (int rc = Platform::SpawnProcess(program.string(), arguments, std::nullopt, "", pid);
+        rc != 0) {
         HALYARD_LOG(kc::Logger::Log::Error, LogChannel) << "Error: " << rc << std::endl;
         return;
     }
@@ -230,4 +237,4 @@ void HalyardShutdownManager::Finalize()
     m_RestartingMutex.Close();
 }
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

@@ -13,7 +13,8 @@ constexpr uint32_t JpegScanLimit = 61440;
 
 int32_t Little32(const uint8_t* bytes)
 {
-    return static_cast<int32_t>(bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24));
+    return static_cast<int32_t>(bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) |
+                                (static_cast<uint32_t>(bytes[3]) << 24));
 }
 
 uint32_t Big32(const uint8_t* bytes)
@@ -31,7 +32,7 @@ bool IsStartOfFrame(uint8_t marker)
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
-}  // namespace
+} // namespace
 
 ImageFile::ImageFile(const std::string& path)
 {
@@ -47,12 +48,12 @@ bool ImageFile::Read(uint32_t offset, void* destination, uint32_t count)
 
 BitmapFolderFile::BitmapFolderFile(uint32_t imageIndex, const RuntimeAbs& runtime)
     : ImageFile(runtime.GetProjectDirectory() + "appl/bmp/" + runtime.GetImageFileName(imageIndex))
-{
-}
+{}
 
 bool MemoryImageSource::Read(uint32_t offset, void* destination, uint32_t count)
 {
-    if (m_Base == nullptr || m_Size < 0 || static_cast<uint64_t>(offset) + count > static_cast<uint64_t>(m_Size)) {
+    if (m_Base == nullptr || m_Size < 0 ||
+        static_cast<uint64_t>(offset) + count > static_cast<uint64_t>(m_Size)) {
         return false;
     }
     std::memcpy(destination, m_Base + offset, count);
@@ -104,7 +105,8 @@ bool ImageFileInfo::GetSize(int& width, int& height)
         return true;
     }
     case Jpeg: {
-        const uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(m_Source.GetSize(), JpegScanLimit));
+        const uint32_t count =
+            static_cast<uint32_t>(std::min<uint64_t>(m_Source.GetSize(), JpegScanLimit));
         std::vector<uint8_t> bytes(count);
         if (count < 9 || !m_Source.Read(0, bytes.data(), count)) {
             return false;
@@ -166,4 +168,4 @@ int ImageFileInfo::GetBitsPerPixel()
     }
 }
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

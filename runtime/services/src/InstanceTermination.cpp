@@ -22,7 +22,9 @@ constexpr char StopByte = 'q';
 std::mutex g_Mutex;
 int g_Pipe[2] = {-1, -1};
 std::thread g_Watcher;
-struct sigaction g_PreviousAction{};
+struct sigaction g_PreviousAction
+{
+};
 
 // Only async-signal-safe work here: one byte into the pipe.
 extern "C" void OnTerminate(int)
@@ -54,7 +56,7 @@ std::string FileNameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-}  // namespace
+} // namespace
 
 bool QuitOtherInstances()
 {
@@ -78,7 +80,9 @@ bool TerminationRequest::Install(std::function<void()> onRequest)
     if (pipe2(g_Pipe, O_CLOEXEC) != 0) {
         return false;
     }
-    struct sigaction action{};
+    struct sigaction action
+    {
+    };
     action.sa_handler = OnTerminate;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
@@ -110,4 +114,4 @@ void TerminationRequest::Uninstall()
     g_Pipe[0] = g_Pipe[1] = -1;
 }
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

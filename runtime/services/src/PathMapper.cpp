@@ -47,7 +47,9 @@ bool IsUnc(const std::string& slashed)
 
 bool Exists(const std::string& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     return lstat(path.c_str(), &info) == 0;
 }
 
@@ -109,13 +111,12 @@ std::string DefaultRootFromSettings(const Platform::Settings& settings)
     return SimulationDataPath(false).GetPath();
 }
 
-}  // namespace
+} // namespace
 
 PathMapper::PathMapper(Platform::Settings settings, std::string defaultDriveRoot)
     : m_Settings(std::move(settings)),
       m_DefaultDriveRoot(Text::WithTrailingSlash(ForwardSlashes(std::move(defaultDriveRoot))))
-{
-}
+{}
 
 std::string PathMapper::Root(const std::string& section, const std::string& key) const
 {
@@ -149,11 +150,13 @@ std::string PathMapper::ToNative(const std::string& path) const
     const std::string slashed = ForwardSlashes(path);
     if (IsUnc(slashed)) {
         const size_t hostEnd = slashed.find('/', 2);
-        const size_t shareEnd = hostEnd == std::string::npos ? std::string::npos : slashed.find('/', hostEnd + 1);
+        const size_t shareEnd =
+            hostEnd == std::string::npos ? std::string::npos : slashed.find('/', hostEnd + 1);
         if (hostEnd == std::string::npos || hostEnd + 1 >= slashed.size()) {
             return {};
         }
-        const std::string name = slashed.substr(2, shareEnd == std::string::npos ? std::string::npos : shareEnd - 2);
+        const std::string name =
+            slashed.substr(2, shareEnd == std::string::npos ? std::string::npos : shareEnd - 2);
         const std::string root = Root("Shares", "\\\\" + ReplaceSlashes(name));
         if (root.empty()) {
             return {};
@@ -204,4 +207,4 @@ std::string PathMapper::Resolve(const std::string& path) const
     return current;
 }
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

@@ -54,7 +54,7 @@ std::vector<std::string> FoldedParts(const std::string& path)
     return parts;
 }
 
-}  // namespace
+} // namespace
 
 bool IsUncPath(const std::string& path)
 {
@@ -167,7 +167,8 @@ std::string GetTempDirectory()
 std::string DirectoryOf(const std::string& path)
 {
     const std::string slashed = ForwardSlashes(path);
-    if (HasDriveLetter(slashed) && (slashed.size() == 2 || (slashed.size() == 3 && slashed[2] == '/'))) {
+    if (HasDriveLetter(slashed) &&
+        (slashed.size() == 2 || (slashed.size() == 3 && slashed[2] == '/'))) {
         return slashed.substr(0, 2);
     }
     const size_t last = slashed.rfind('/');
@@ -193,4 +194,4 @@ std::string ResolvePath(const std::string& path)
     return Platform::AbsolutePath(slashed);
 }
 
-}  // namespace Tiller::Utility::FileSystem
+} // namespace Tiller::Utility::FileSystem

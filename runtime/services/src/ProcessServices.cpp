@@ -20,7 +20,7 @@ unsigned ReadNumber(const char*& text)
     return value;
 }
 
-}  // namespace
+} // namespace
 
 void GetOsVersion(unsigned& major, unsigned& minor)
 {
@@ -53,26 +53,18 @@ bool IsService()
 
 namespace Taskbar {
 
-void Find(std::function<bool()>)
-{
-}
+void Find(std::function<bool()>) {}
 
-void Hide()
-{
-}
+void Hide() {}
 
-void Show()
-{
-}
+void Show() {}
 
-}  // namespace Taskbar
+} // namespace Taskbar
 
 namespace Sound {
 
-void Beep(unsigned, unsigned)
-{
-}
+void Beep(unsigned, unsigned) {}
 
-}  // namespace Sound
+} // namespace Sound
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

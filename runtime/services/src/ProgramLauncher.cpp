@@ -29,7 +29,8 @@ bool IsExecutableFile(const std::filesystem::path& path)
     if (error || !fs::is_regular_file(status)) {
         return false;
     }
-    const fs::perms anyExec = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    const fs::perms anyExec =
+        fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
     return (status.permissions() & anyExec) != fs::perms::none;
 }
 
@@ -49,7 +50,8 @@ std::string FindExecutable(const std::string& name)
             end = searchPath.size();
         }
         if (end > start) {
-            const std::filesystem::path candidate = std::filesystem::path(searchPath.substr(start, end - start)) / name;
+            const std::filesystem::path candidate =
+                std::filesystem::path(searchPath.substr(start, end - start)) / name;
             if (IsExecutableFile(candidate)) {
                 return candidate.string();
             }
@@ -65,12 +67,13 @@ void ReapInBackground(Platform::ProcessId pid)
     std::thread([pid] { Process::Wait(pid, Process::Infinite); }).detach();
 }
 
-}  // namespace
+} // namespace
 
-ProgramLauncher::ProgramLauncher(std::string program, std::string parameters, bool errorDialogsAllowed)
-    : m_Program(std::move(program)), m_Parameters(std::move(parameters)), m_ErrorDialogsAllowed(errorDialogsAllowed)
-{
-}
+ProgramLauncher::ProgramLauncher(std::string program, std::string parameters,
+                                 bool errorDialogsAllowed)
+    : m_Program(std::move(program)), m_Parameters(std::move(parameters)),
+      m_ErrorDialogsAllowed(errorDialogsAllowed)
+{}
 
 bool ProgramLauncher::Run()
 {
@@ -96,10 +99,11 @@ bool ProgramLauncher::Run()
         }
     }
     if (m_ErrorDialogsAllowed) {
-        SystemMessage::ShowMessageBox("Error", "Cannot open '" + m_Program + "': " + Platform::ErrorText(error),
-                                      SystemMessage::MessageBoxFlags::IconError);
+        SystemMessage::ShowMessageBox(
+            "Error", "Cannot open '" + m_Program + "': " + Platform::ErrorText(error),
+            SystemMessage::MessageBoxFlags::IconError);
     }
     return false;
 }
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

@@ -41,7 +41,7 @@ int Report(const char* reason, int result)
     return result;
 }
 
-}  // namespace
+} // namespace
 
 int Read(FileInfoHeader& header, TextFile& file, int kind, uint32_t& formatVersion)
 {
@@ -62,7 +62,8 @@ int Read(FileInfoHeader& header, TextFile& file, int kind, uint32_t& formatVersi
     }
     const bool versioned = kind == Recipe || kind == RecipeV5 || kind == User;
     formatVersion = versioned ? header.formatVersion : NoFormatVersion;
-    const std::string signature(header.signature, strnlen(header.signature, sizeof header.signature));
+    const std::string signature(header.signature,
+                                strnlen(header.signature, sizeof header.signature));
     if (signature != SignatureOf(kind)) {
         return Report("Signature", WrongSignature);
     }
@@ -85,4 +86,4 @@ bool Check(TextFile& file, int kind)
     return Read(header, file, kind, formatVersion) == Valid;
 }
 
-}  // namespace Tiller::Utility::ProjectFileInfo
+} // namespace Tiller::Utility::ProjectFileInfo

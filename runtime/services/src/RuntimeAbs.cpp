@@ -6,7 +6,7 @@ namespace {
 
 std::atomic<const RuntimeAbs*> g_RunnerRuntime{nullptr};
 
-}  // namespace
+} // namespace
 
 const RuntimeAbs* GetRunnerRuntime()
 {

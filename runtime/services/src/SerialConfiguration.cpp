@@ -43,7 +43,7 @@ bool ParsePort(const std::string& text, uint8_t& port)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 struct SerialConfiguration::Tree
 {
@@ -51,7 +51,8 @@ struct SerialConfiguration::Tree
     boost::property_tree::ptree loaded;
 };
 
-SerialConfiguration::SerialConfiguration(const RuntimeAbs& runtime) : m_Tree(std::make_unique<Tree>())
+SerialConfiguration::SerialConfiguration(const RuntimeAbs& runtime)
+    : m_Tree(std::make_unique<Tree>())
 {
     if (runtime.IsSimulation()) {
         m_Path = SimulationDataPath(false).GetPath() + runtime.GetProjectName() + FileName;
@@ -62,7 +63,8 @@ SerialConfiguration::SerialConfiguration(const RuntimeAbs& runtime) : m_Tree(std
     if (!file) {
         if (errno != ENOENT) {
             m_LoadFailed = true;
-            SystemMessage::PostError("Failed to load serial configuration", SystemMessage::Action::Continue);
+            SystemMessage::PostError("Failed to load serial configuration",
+                                     SystemMessage::Action::Continue);
         }
         return;
     }
@@ -72,7 +74,8 @@ SerialConfiguration::SerialConfiguration(const RuntimeAbs& runtime) : m_Tree(std
     } catch (const boost::property_tree::ptree_error&) {
         m_Tree->current.clear();
         m_LoadFailed = true;
-        SystemMessage::PostError("Failed to load serial configuration", SystemMessage::Action::Continue);
+        SystemMessage::PostError("Failed to load serial configuration",
+                                 SystemMessage::Action::Continue);
     }
 }
 
@@ -104,7 +107,8 @@ bool SerialConfiguration::Save()
 {
     if (m_LoadFailed) {
         HALYARD_LOG(kc::Logger::Log::Warning, "Serial")
-            << "Serial configuration " << m_Path << " kept as it is: it could not be read" << std::endl;
+            << "Serial configuration " << m_Path << " kept as it is: it could not be read"
+            << std::endl;
         return false;
     }
     if (m_Tree->current == m_Tree->loaded) {
@@ -114,15 +118,17 @@ bool SerialConfiguration::Save()
     try {
         boost::property_tree::write_ini(text, m_Tree->current);
     } catch (const boost::property_tree::ptree_error&) {
-        SystemMessage::PostError("Failed to write serial configuration", SystemMessage::Action::Continue);
+        SystemMessage::PostError("Failed to write serial configuration",
+                                 SystemMessage::Action::Continue);
         return false;
     }
     if (!FileSystem::WriteFileAtomically(m_Path, text.str())) {
-        SystemMessage::PostError("Failed to write serial configuration", SystemMessage::Action::Continue);
+        SystemMessage::PostError("Failed to write serial configuration",
+                                 SystemMessage::Action::Continue);
         return false;
     }
     m_Tree->loaded = m_Tree->current;
     return true;
 }
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

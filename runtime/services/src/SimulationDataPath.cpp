@@ -29,4 +29,4 @@ SimulationDataPath::SimulationDataPath(bool temporary) : m_Temporary(temporary)
     m_Path = Text::ReplaceAll(m_Path, "\\", "/");
 }
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

@@ -2,7 +2,6 @@
 
 #include <util/Text.h>
 
-
 namespace Tiller::Utility::Text {
 
 namespace {
@@ -15,7 +14,7 @@ std::string UpToFirstZero(const std::string& text)
     return text.substr(0, text.find('\0'));
 }
 
-}  // namespace
+} // namespace
 
 unsigned int Utf8Length(const std::string& text)
 {
@@ -85,4 +84,4 @@ unsigned int LengthInEncoding(const std::string& text, unsigned int id)
     return 0xFFFFFFFFu;
 }
 
-}  // namespace Tiller::Utility::Text
+} // namespace Tiller::Utility::Text

@@ -38,7 +38,7 @@ void DropLast(TextFile::Encoding encoding, std::string& bytes, std::u16string& u
     }
 }
 
-}  // namespace
+} // namespace
 
 TextFile::TextFile() = default;
 
@@ -53,13 +53,15 @@ bool TextFile::Open(const std::string& path, uint32_t mode, Encoding encoding)
     m_Mode = mode;
     m_Pending = 0;
     if ((mode & ModeRead) != 0) {
-        if (!m_File.Open(path, Win32File::AccessRead | Win32File::OpenExisting | Win32File::ShareRead) ||
+        if (!m_File.Open(path,
+                         Win32File::AccessRead | Win32File::OpenExisting | Win32File::ShareRead) ||
             !DetectEncoding()) {
             m_File.Close();
             return false;
         }
     } else if ((mode & ModeWrite) != 0) {
-        if (!m_File.Open(path, Win32File::AccessRead | Win32File::AccessWrite | Win32File::OpenExisting) ||
+        if (!m_File.Open(path, Win32File::AccessRead | Win32File::AccessWrite |
+                                   Win32File::OpenExisting) ||
             !DetectEncoding()) {
             m_File.Close();
             return false;
@@ -69,7 +71,8 @@ bool TextFile::Open(const std::string& path, uint32_t mode, Encoding encoding)
             return false;
         }
     } else if ((mode & ModeCreate) != 0) {
-        if (!m_File.Open(path, Win32File::AccessRead | Win32File::AccessWrite | Win32File::CreateAlways)) {
+        if (!m_File.Open(path, Win32File::AccessRead | Win32File::AccessWrite |
+                                   Win32File::CreateAlways)) {
             return false;
         }
         m_Encoding = encoding;
@@ -113,7 +116,8 @@ bool TextFile::DetectEncoding()
     if (!m_File.SeekTo(0) || !m_File.Read(mark, sizeof mark, got)) {
         return false;
     }
-    const uint32_t value = mark[0] | (mark[1] << 8) | (mark[2] << 16) | (static_cast<uint32_t>(mark[3]) << 24);
+    const uint32_t value =
+        mark[0] | (mark[1] << 8) | (mark[2] << 16) | (static_cast<uint32_t>(mark[3]) << 24);
     if ((value & 0xFFFF) == Utf16LE) {
         m_Encoding = Utf16LE;
     } else if ((value & 0xFFFF) == Utf16BE) {
@@ -131,7 +135,8 @@ bool TextFile::WriteEncodingMark()
 {
     unsigned char mark[4] = {};
     size_t length = 0;
-    for (uint32_t value = m_Encoding == NoMark ? 0u : static_cast<uint32_t>(m_Encoding); value != 0; value >>= 8) {
+    for (uint32_t value = m_Encoding == NoMark ? 0u : static_cast<uint32_t>(m_Encoding); value != 0;
+         value >>= 8) {
         mark[length++] = static_cast<unsigned char>(value & 0xFF);
     }
     return length == 0 || m_File.Write(mark, length);
@@ -501,4 +506,4 @@ bool TextFile::AtEnd() const
     return m_File.AtEnd() && m_ReadIndex < 0;
 }
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

@@ -42,8 +42,7 @@ constexpr std::array<CasePair, 256> MakeCaseTable()
 
 constexpr std::array<CasePair, 256> CaseTable = MakeCaseTable();
 
-template <typename Column>
-std::string MapAscii(const std::string& text, Column column)
+template <typename Column> std::string MapAscii(const std::string& text, Column column)
 {
     std::string result = text;
     for (char& c : result) {
@@ -60,7 +59,7 @@ bool IsSeparator(char c)
     return c == '/' || c == '\\';
 }
 
-}  // namespace
+} // namespace
 
 std::string ToUpper(const std::string& text)
 {
@@ -217,8 +216,8 @@ std::string FileNameWithoutExtension(const std::string& path)
 int DecimalDigitCount(int value)
 {
     // The magnitude of INT_MIN does not fit an int.
-    std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value)
-                                        : static_cast<std::uint32_t>(value);
+    std::uint32_t magnitude =
+        value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
     int count = 1;
     while (magnitude >= 10) {
         magnitude /= 10;
@@ -227,4 +226,4 @@ int DecimalDigitCount(int value)
     return count;
 }
 
-}  // namespace Tiller::Utility::Text
+} // namespace Tiller::Utility::Text

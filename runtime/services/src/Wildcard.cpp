@@ -9,7 +9,8 @@ namespace {
 
 bool SameLetter(char a, char b)
 {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    return std::tolower(static_cast<unsigned char>(a)) ==
+           std::tolower(static_cast<unsigned char>(b));
 }
 
 size_t SequenceEnd(const std::string& text, size_t at)
@@ -18,7 +19,7 @@ size_t SequenceEnd(const std::string& text, size_t at)
     return end > text.size() ? text.size() : end;
 }
 
-}  // namespace
+} // namespace
 
 bool MatchesWildcard(const std::string& pattern, const std::string& name)
 {
@@ -54,4 +55,4 @@ bool MatchesWildcard(const std::string& pattern, const std::string& name)
     return p == pattern.size();
 }
 
-}  // namespace Tiller::Utility::FileSystem
+} // namespace Tiller::Utility::FileSystem

@@ -21,7 +21,9 @@ bool Win32File::Open(const std::string& path, uint32_t flags)
     if ((!read && !write) || (flags & (OpenExisting | CreateAlways)) == 0) {
         return false;
     }
-    const FileAccess access = read && write ? FileAccess::ReadWrite : write ? FileAccess::Write : FileAccess::Read;
+    const FileAccess access = read && write ? FileAccess::ReadWrite
+                              : write       ? FileAccess::Write
+                                            : FileAccess::Read;
     const bool existing = (flags & OpenExisting) != 0;
     const std::string native = PathMapper::Instance()->Resolve(path);
     if (native.empty()) {
@@ -33,7 +35,9 @@ bool Win32File::Open(const std::string& path, uint32_t flags)
         return false;
     }
     const int fd = static_cast<int>(handle.Get());
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
         return false;
     }
@@ -124,7 +128,9 @@ uint64_t Win32File::Tell() const
 
 uint64_t Win32File::Size() const
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (IsInvalid() || fstat(Descriptor(), &info) != 0) {
         return 0;
     }
@@ -136,4 +142,4 @@ bool Win32File::AtEnd() const
     return Tell() >= Size();
 }
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

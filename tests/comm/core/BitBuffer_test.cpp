@@ -32,14 +32,12 @@ TEST_P(RightShift, DropsTheLowestBits)
     EXPECT_EQ(buffer, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RightShift,
-                         ::testing::Values(ShiftCase{{0x01, 0x80}, 1, {0x00, 0x40}},
-                                           ShiftCase{{0x01, 0x80}, 9, {0x40}},
-                                           ShiftCase{{0x01, 0x80}, 16, {}},
-                                           ShiftCase{{0x01, 0x80}, 40, {}},
-                                           ShiftCase{{0xFF, 0xFF}, 3, {0xFF, 0x1F}},
-                                           ShiftCase{{}, 3, {}},
-                                           ShiftCase{{0x12, 0x34}, 0, {0x12, 0x34}}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, RightShift,
+    ::testing::Values(ShiftCase{{0x01, 0x80}, 1, {0x00, 0x40}}, ShiftCase{{0x01, 0x80}, 9, {0x40}},
+                      ShiftCase{{0x01, 0x80}, 16, {}}, ShiftCase{{0x01, 0x80}, 40, {}},
+                      ShiftCase{{0xFF, 0xFF}, 3, {0xFF, 0x1F}}, ShiftCase{{}, 3, {}},
+                      ShiftCase{{0x12, 0x34}, 0, {0x12, 0x34}}));
 
 class LeftShift : public ::testing::TestWithParam<ShiftCase>
 {
@@ -120,4 +118,4 @@ TEST(BitCopy, NegativeArgumentsCopyNothing)
     EXPECT_TRUE(destination.empty());
 }
 
-}  // namespace
+} // namespace

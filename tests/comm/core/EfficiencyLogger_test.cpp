@@ -22,8 +22,7 @@ protected:
         kc::Logger::LineLogger::SetReportingLevel(kc::Logger::Log::Debug);
     }
 
-    template <class Body>
-    static void OnNewThread(Body body)
+    template <class Body> static void OnNewThread(Body body)
     {
         std::thread thread(body);
         thread.join();
@@ -163,7 +162,10 @@ TEST_F(EfficiencyLoggerTest, MarksInsideAMeasurementStayOutOfTheRing)
 TEST_F(EfficiencyLoggerTest, ThreadsKeepSeparateRings)
 {
     EfficiencyLogger::Activate(2);
-    std::thread a([] { EfficiencyLogger::MarkStopRW(7); EfficiencyLogger::StartNewCycle(); });
+    std::thread a([] {
+        EfficiencyLogger::MarkStopRW(7);
+        EfficiencyLogger::StartNewCycle();
+    });
     a.join();
     std::thread b([] {
         EfficiencyLogger::MarkStopRW(1);
@@ -177,4 +179,4 @@ TEST_F(EfficiencyLoggerTest, ThreadsKeepSeparateRings)
     EXPECT_NE(texts[0].find("numTagsRead=2"), std::string::npos) << texts[0];
 }
 
-}  // namespace
+} // namespace

@@ -15,8 +15,7 @@ namespace Conv = kc::Core::Parameter::Conversion::detail;
 using kc::Core::Alignment::Size;
 using kc::Core::Endianness::Type;
 
-template <class T>
-void ExpectFails(const std::string& text, const std::string& type)
+template <class T> void ExpectFails(const std::string& text, const std::string& type)
 {
     try {
         Conv::Converter<T>::ToValue(text, "Param");
@@ -60,8 +59,9 @@ TEST(Conversion, Bool)
 TEST(Conversion, AlignmentTextsAndCodesAreNotTheEnumValues)
 {
     const std::pair<const char*, Size> accepted[] = {
-        {"3", Size::Byte}, {"Byte", Size::Byte},   {"4", Size::Word},       {"Word", Size::Word},
-        {"5", Size::DWord}, {"DWord", Size::DWord}, {"6", Size::Siemens}, {"Siemens", Size::Siemens},
+        {"3", Size::Byte},    {"Byte", Size::Byte},       {"4", Size::Word},
+        {"Word", Size::Word}, {"5", Size::DWord},         {"DWord", Size::DWord},
+        {"6", Size::Siemens}, {"Siemens", Size::Siemens},
     };
     for (const auto& [text, value] : accepted) {
         EXPECT_EQ(Conv::Converter<Size>::ToValue(text, "p"), value) << text;
@@ -145,7 +145,8 @@ TEST_F(CommunicationName, MissingOrNotTextIsAStoredMessage)
 
     m_Bag.Set("CommunicationName", 17);
     const int wrongType = kc::Core::Parameter::detail::ExtractCommunicationName(m_Bag, name);
-    EXPECT_EQ(TextOf(wrongType), "Connection properties contains no parameter \"CommunicationName\"");
+    EXPECT_EQ(TextOf(wrongType),
+              "Connection properties contains no parameter \"CommunicationName\"");
     EXPECT_TRUE(m_Bag.Contains("CommunicationName"));
 }
 
@@ -179,4 +180,4 @@ TEST(CommunicationState, LostCallbackOnlyOnTheFallingEdge)
     silent.Set(false);
 }
 
-}  // namespace
+} // namespace

@@ -26,9 +26,15 @@ public:
     };
     std::vector<Call> calls;
 
-#define RECORD_PAIR(T)                                                                            \
-    void Visit(const Data<T>& data) override { calls.push_back({typeid(T), &data, true}); }      \
-    void Visit(Data<T>& data) override { calls.push_back({typeid(T), &data, false}); }
+#define RECORD_PAIR(T)                                                                             \
+    void Visit(const Data<T>& data) override                                                       \
+    {                                                                                              \
+        calls.push_back({typeid(T), &data, true});                                                 \
+    }                                                                                              \
+    void Visit(Data<T>& data) override                                                             \
+    {                                                                                              \
+        calls.push_back({typeid(T), &data, false});                                                \
+    }
     RECORD_PAIR(std::vector<unsigned short>)
     RECORD_PAIR(DataModel::Duration)
     RECORD_PAIR(DataModel::String)
@@ -56,8 +62,8 @@ public:
     }
     void Visit(const DataModel::Data<DataModel::String>&) override {}
 
-#define IGNORE_PAIR(T)                         \
-    void Visit(const Data<T>&) override {}     \
+#define IGNORE_PAIR(T)                                                                             \
+    void Visit(const Data<T>&) override {}                                                         \
     void Visit(Data<T>&) override {}
     IGNORE_PAIR(std::vector<unsigned short>)
     IGNORE_PAIR(DataModel::Duration)
@@ -76,24 +82,23 @@ public:
 };
 
 // The type table of the data objects, with the values they hold by default.
-template <typename T, int Code, int Bits>
-struct Expect
+template <typename T, int Code, int Bits> struct Expect
 {
     using Type = T;
     static constexpr int code = Code;
     static constexpr int bits = Bits;
 };
 
-template <typename E>
-class DataObjectTest : public ::testing::Test
+template <typename E> class DataObjectTest : public ::testing::Test
 {
 };
 
-using DataTypes = ::testing::Types<
-    Expect<bool, 2, 1>, Expect<signed char, 3, 8>, Expect<short, 4, 16>, Expect<int, 5, 32>,
-    Expect<std::int64_t, 6, 64>, Expect<unsigned char, 7, 8>, Expect<unsigned short, 8, 16>,
-    Expect<unsigned int, 9, 32>, Expect<std::uint64_t, 10, 64>, Expect<float, 11, 32>,
-    Expect<double, 12, 64>, Expect<DataModel::String, 13, 0>, Expect<DataModel::Duration, 14, 16>>;
+using DataTypes =
+    ::testing::Types<Expect<bool, 2, 1>, Expect<signed char, 3, 8>, Expect<short, 4, 16>,
+                     Expect<int, 5, 32>, Expect<std::int64_t, 6, 64>, Expect<unsigned char, 7, 8>,
+                     Expect<unsigned short, 8, 16>, Expect<unsigned int, 9, 32>,
+                     Expect<std::uint64_t, 10, 64>, Expect<float, 11, 32>, Expect<double, 12, 64>,
+                     Expect<DataModel::String, 13, 0>, Expect<DataModel::Duration, 14, 16>>;
 TYPED_TEST_SUITE(DataObjectTest, DataTypes);
 
 TYPED_TEST(DataObjectTest, TypeCodeAndBufferSizeFollowTheTable)
@@ -154,8 +159,8 @@ TEST(DataObject, StringOnlyVisitorLeavesOtherObjectsUnchanged)
     Data<std::vector<unsigned short>> words(std::vector<unsigned short>{7, 8});
 
     StringOnlyWriter writer;
-    for (DataModel::DataAbs* object : std::vector<DataModel::DataAbs*>{
-             &number, &flag, &real, &duration, &text, &words}) {
+    for (DataModel::DataAbs* object :
+         std::vector<DataModel::DataAbs*>{&number, &flag, &real, &duration, &text, &words}) {
         object->Accept(writer);
     }
 
@@ -208,8 +213,7 @@ private:
     std::string m_Name;
 };
 
-template <class T>
-std::size_t ToldAfterStores(const T& initial, const std::vector<T>& stores)
+template <class T> std::size_t ToldAfterStores(const T& initial, const std::vector<T>& stores)
 {
     Data<T> data(initial);
     auto observer = std::make_shared<RecordingObserver>();
@@ -285,4 +289,4 @@ TEST(DataObserver, NotifyChangedTellsWithoutAStore)
     EXPECT_EQ(data.GetValue(), 2.5f);
 }
 
-}  // namespace
+} // namespace

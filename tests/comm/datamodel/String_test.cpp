@@ -210,4 +210,4 @@ TEST(DataModelDuration, OnlyFormatZeroHasAnImage)
     }
 }
 
-}  // namespace
+} // namespace

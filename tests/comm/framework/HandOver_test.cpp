@@ -48,7 +48,8 @@ struct Pace
 
 // The pauses lie inside, around and well past the brief spin of each side.
 class HandOverTest : public ::testing::TestWithParam<Pace>
-{};
+{
+};
 
 TEST_P(HandOverTest, EveryRequestIsServedAndAnsweredInOrder)
 {
@@ -91,15 +92,12 @@ TEST(HandOverTimedTest, ATimedWaitTakesWhatArrivesWithinItsTime)
 
 INSTANTIATE_TEST_SUITE_P(
     Paces, HandOverTest,
-    ::testing::Values(Pace{"BackToBack", std::chrono::microseconds(0), std::chrono::microseconds(0)},
-                      Pace{"WithinTheSpin", std::chrono::microseconds(20),
-                           std::chrono::microseconds(20)},
-                      Pace{"AroundTheSpin", std::chrono::microseconds(60),
-                           std::chrono::microseconds(60)},
-                      Pace{"CallerAsleep", std::chrono::microseconds(600),
-                           std::chrono::microseconds(0)},
-                      Pace{"SchedulerAsleep", std::chrono::microseconds(0),
-                           std::chrono::microseconds(600)}),
+    ::testing::Values(
+        Pace{"BackToBack", std::chrono::microseconds(0), std::chrono::microseconds(0)},
+        Pace{"WithinTheSpin", std::chrono::microseconds(20), std::chrono::microseconds(20)},
+        Pace{"AroundTheSpin", std::chrono::microseconds(60), std::chrono::microseconds(60)},
+        Pace{"CallerAsleep", std::chrono::microseconds(600), std::chrono::microseconds(0)},
+        Pace{"SchedulerAsleep", std::chrono::microseconds(0), std::chrono::microseconds(600)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

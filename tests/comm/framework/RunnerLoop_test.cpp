@@ -72,7 +72,8 @@ TEST_F(RunnerLoopTest, EachTurnWritesOneTagThenReadsOne)
     // The cyclic list is ordered by the identity of the tags' value lists, that is by where
     // they were allocated, so either tag may be read first; the reads alternate either way.
     const std::string trace = client->Trace();
-    EXPECT_TRUE(trace == "W1 R1 W1 R2 W1 R1 W1 R2 W1 R1" || trace == "W1 R2 W1 R1 W1 R2 W1 R1 W1 R2")
+    EXPECT_TRUE(trace == "W1 R1 W1 R2 W1 R1 W1 R2 W1 R1" ||
+                trace == "W1 R2 W1 R1 W1 R2 W1 R1 W1 R2")
         << trace;
 }
 

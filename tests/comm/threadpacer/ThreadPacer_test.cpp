@@ -52,4 +52,4 @@ TEST(ThreadPacer, SchedulingHooksAcceptAnything)
     Pacer::Remove(0xFFFFFFFFu);
 }
 
-}  // namespace
+} // namespace

@@ -56,9 +56,9 @@ TEST(BlockingQueue, StaleCountWakesAPopWithNothing)
     BlockingQueue queue;
     queue.Push(5);
     queue.Push(6);
-    EXPECT_EQ(queue.Pop(), 5u);  // items waiting: no count consumed
+    EXPECT_EQ(queue.Pop(), 5u); // items waiting: no count consumed
     EXPECT_EQ(queue.Pop(), 6u);
-    EXPECT_EQ(queue.Pop(), BlockingQueue::NoItem);  // a stale count, no block
+    EXPECT_EQ(queue.Pop(), BlockingQueue::NoItem); // a stale count, no block
     EXPECT_EQ(queue.TimedPop(0), BlockingQueue::NoItem);
     EXPECT_EQ(queue.TimedPop(10), BlockingQueue::TimedOut);
 }
@@ -111,7 +111,7 @@ TEST(ConditionEvent, WaitUntilCountsElapsedTimeAcrossTheTickWrap)
     // 0xFFFFFFF0 to 0x10 is 0x20 ms.
     EXPECT_FALSE(event.WaitUntil(0xFFFFFFF0u, 0x20, lock));
     EXPECT_TRUE(lock.IsLocked());
-    EXPECT_TRUE(event.WaitUntil(0xFFFFFFF0u, 0x21, lock));  // waits the 1 ms left
+    EXPECT_TRUE(event.WaitUntil(0xFFFFFFF0u, 0x21, lock)); // waits the 1 ms left
     EXPECT_TRUE(lock.IsLocked());
     EXPECT_FALSE(event.WaitUntil(0x0, 0x10, lock));
 }
@@ -178,4 +178,4 @@ TEST(Promise, GetAfterSetReturnsAtOnceAndASecondGetWaits)
     EXPECT_TRUE(secondDone.load());
 }
 
-}  // namespace
+} // namespace

@@ -23,4 +23,4 @@ TEST(Digest16Equal, EveryByteCounts)
     }
 }
 
-}  // namespace
+} // namespace

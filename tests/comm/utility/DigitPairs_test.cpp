@@ -10,11 +10,9 @@ namespace DigitPairs = Tiller::Utility::DigitPairs;
 
 namespace {
 
-template <typename T>
-using Writer = void (*)(T, std::string&, std::size_t, std::size_t, bool);
+template <typename T> using Writer = void (*)(T, std::string&, std::size_t, std::size_t, bool);
 
-template <typename T>
-std::string Plain(Writer<T> write, T value)
+template <typename T> std::string Plain(Writer<T> write, T value)
 {
     std::string text = "previous content";
     write(value, text, 0, 0, false);
@@ -45,8 +43,9 @@ TEST(DigitPairs, EveryWriterGivesThePlainDecimalText)
 // where a dropped or doubled zero would show.
 TEST(DigitPairs, PairBoundaries)
 {
-    const uint64_t values[] = {0, 1, 9, 10, 11, 99, 100, 101, 999, 1000, 1009, 10000, 100001,
-                               4294967295u, 10000000000000000000u};
+    const uint64_t values[] = {0,    1,     9,      10,          11,
+                               99,   100,   101,    999,         1000,
+                               1009, 10000, 100001, 4294967295u, 10000000000000000000u};
     for (const uint64_t value : values) {
         EXPECT_EQ(DigitPairs::FormatUInt64(value, 0, 0, false), std::to_string(value));
         const int64_t negative = -static_cast<int64_t>(value % 1000000000000000000u);
@@ -87,9 +86,13 @@ TEST(DigitPairs, AFieldTooSmallNeverWritesOutsideTheString)
 
     std::string shortText = "ab";
     DigitPairs::WriteInt32(7, shortText, 5, 0, true);
-    EXPECT_EQ(shortText, std::string("ab\0\0\0" "7", 6));
+    EXPECT_EQ(shortText, std::string("ab\0\0\0"
+                                     "7",
+                                     6));
 
-    EXPECT_EQ(DigitPairs::FormatUInt16(5, 0, 3, false), std::string("\0\0" "5", 3));
+    EXPECT_EQ(DigitPairs::FormatUInt16(5, 0, 3, false), std::string("\0\0"
+                                                                    "5",
+                                                                    3));
 }
 
-}  // namespace
+} // namespace

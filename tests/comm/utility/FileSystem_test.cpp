@@ -31,7 +31,7 @@ struct DispositionCase
     FileDisposition disposition;
     bool existsBefore;
     bool opens;
-    const char* contentAfter;  // null: no file afterwards
+    const char* contentAfter; // null: no file afterwards
 };
 
 std::ostream& operator<<(std::ostream& out, const DispositionCase& c)
@@ -71,22 +71,26 @@ TEST_P(CreateFileDisposition, OpensCreatesOrTruncatesAsAsked)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CreateFileDisposition,
-    testing::Values(DispositionCase{"CreateNewOverExisting", FileDisposition::CreateNew, true, false, "old"},
-                    DispositionCase{"CreateNew", FileDisposition::CreateNew, false, true, ""},
-                    DispositionCase{"CreateAlwaysEmpties", FileDisposition::CreateAlways, true, true, ""},
-                    DispositionCase{"OpenExistingMissing", FileDisposition::OpenExisting, false, false, nullptr},
-                    DispositionCase{"OpenExisting", FileDisposition::OpenExisting, true, true, "old"},
-                    DispositionCase{"OpenAlwaysCreates", FileDisposition::OpenAlways, false, true, ""},
-                    DispositionCase{"OpenAlwaysKeeps", FileDisposition::OpenAlways, true, true, "old"},
-                    DispositionCase{"TruncateMissing", FileDisposition::TruncateExisting, false, false, nullptr},
-                    DispositionCase{"TruncateExisting", FileDisposition::TruncateExisting, true, true, ""}),
+    testing::Values(
+        DispositionCase{"CreateNewOverExisting", FileDisposition::CreateNew, true, false, "old"},
+        DispositionCase{"CreateNew", FileDisposition::CreateNew, false, true, ""},
+        DispositionCase{"CreateAlwaysEmpties", FileDisposition::CreateAlways, true, true, ""},
+        DispositionCase{"OpenExistingMissing", FileDisposition::OpenExisting, false, false,
+                        nullptr},
+        DispositionCase{"OpenExisting", FileDisposition::OpenExisting, true, true, "old"},
+        DispositionCase{"OpenAlwaysCreates", FileDisposition::OpenAlways, false, true, ""},
+        DispositionCase{"OpenAlwaysKeeps", FileDisposition::OpenAlways, true, true, "old"},
+        DispositionCase{"TruncateMissing", FileDisposition::TruncateExisting, false, false,
+                        nullptr},
+        DispositionCase{"TruncateExisting", FileDisposition::TruncateExisting, true, true, ""}),
     [](const auto& info) { return info.param.name; });
 
 TEST(CreateFile, ReadAccessCannotWrite)
 {
     Halyard::Test::TempDir dir;
     std::ofstream(dir.File("file")) << "old";
-    auto handle = FileSystem::CreateFile(dir.File("file"), FileAccess::Read, FileDisposition::OpenExisting);
+    auto handle =
+        FileSystem::CreateFile(dir.File("file"), FileAccess::Read, FileDisposition::OpenExisting);
     ASSERT_TRUE(handle.IsValid());
     EXPECT_EQ(write(static_cast<int>(handle.Get()), "x", 1), -1);
 }
@@ -161,7 +165,7 @@ TEST(ListFiles, RefusesLongTextsAndWhatIsNoDirectory)
 struct FlushCase
 {
     const char* name;
-    const char* path;  // "%" stands for a fresh temporary directory
+    const char* path; // "%" stands for a fresh temporary directory
     bool flushed;
 };
 
@@ -184,15 +188,16 @@ TEST_P(FlushVolume, SyncsLocalPathsOnly)
     EXPECT_EQ(FileSystem::FlushVolume(path), GetParam().flushed) << path;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FlushVolume,
-                         testing::Values(FlushCase{"Root", "/", true}, FlushCase{"Directory", "%", true},
-                                         FlushCase{"MissingFile", "%/missing/deeper/file.ini", true},
-                                         FlushCase{"DriveLetter", "C:\\data\\a.ini", true},
-                                         FlushCase{"Unc", "\\\\server\\share\\a.ini", false},
-                                         FlushCase{"Relative", "relative/a.ini", false},
-                                         FlushCase{"DigitBeforeColon", "1:\\a.ini", false},
-                                         FlushCase{"Empty", "", false}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FlushVolume,
+    testing::Values(FlushCase{"Root", "/", true}, FlushCase{"Directory", "%", true},
+                    FlushCase{"MissingFile", "%/missing/deeper/file.ini", true},
+                    FlushCase{"DriveLetter", "C:\\data\\a.ini", true},
+                    FlushCase{"Unc", "\\\\server\\share\\a.ini", false},
+                    FlushCase{"Relative", "relative/a.ini", false},
+                    FlushCase{"DigitBeforeColon", "1:\\a.ini", false},
+                    FlushCase{"Empty", "", false}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(OpenStdioFile, OpensWithCloseOnExecAndFailsOnMissingFiles)
 {
@@ -281,4 +286,4 @@ TEST(BinaryFile, OpenSetsTheFailStateOnFailure)
     EXPECT_TRUE(stream.fail());
 }
 
-}  // namespace
+} // namespace

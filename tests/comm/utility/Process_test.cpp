@@ -69,8 +69,18 @@ TEST_F(ProcessCreate, ArgumentsArriveLiterally)
     fs::create_directory(work);
     const std::string out = m_Dir.File("args");
     const std::string marker = m_Dir.File("marker");
-    const std::vector<std::string> arguments{"a b", "$(touch " + marker + ")", ";", "*", "'", "\"",
-                                             "", "`touch x`", "| cat", "&&", ">redirected", "back\\slash"};
+    const std::vector<std::string> arguments{"a b",
+                                             "$(touch " + marker + ")",
+                                             ";",
+                                             "*",
+                                             "'",
+                                             "\"",
+                                             "",
+                                             "`touch x`",
+                                             "| cat",
+                                             "&&",
+                                             ">redirected",
+                                             "back\\slash"};
     std::vector<std::string> childArguments{"args", out};
     childArguments.insert(childArguments.end(), arguments.begin(), arguments.end());
 
@@ -91,7 +101,8 @@ TEST_F(ProcessCreate, GivenEnvironmentReplacesOurs)
     const std::string inherited = m_Dir.File("inherited");
     EXPECT_EQ(Finish(Start(TestChildPath(), {"env", inherited})), 0);
     const std::vector<std::string> entries = ReadChildEntries(inherited);
-    EXPECT_NE(std::find(entries.begin(), entries.end(), "HALYARD_PROCESS_TEST_INHERITED=1"), entries.end());
+    EXPECT_NE(std::find(entries.begin(), entries.end(), "HALYARD_PROCESS_TEST_INHERITED=1"),
+              entries.end());
     unsetenv("HALYARD_PROCESS_TEST_INHERITED");
 }
 
@@ -111,7 +122,8 @@ TEST_F(ProcessCreate, FailsWhenTheProgramCannotStart)
     information.processId = 12345;
     EXPECT_FALSE(Process::Create("", {}, std::nullopt, "", information));
     EXPECT_FALSE(Process::Create(m_Dir.File("missing"), {}, std::nullopt, "", information));
-    EXPECT_FALSE(Process::Create(TestChildPath(), {}, std::nullopt, m_Dir.File("no-such-dir"), information));
+    EXPECT_FALSE(
+        Process::Create(TestChildPath(), {}, std::nullopt, m_Dir.File("no-such-dir"), information));
     // A file that exists but is no program.
     std::ofstream(m_Dir.File("text")) << "#!/bin/sh\n";
     EXPECT_FALSE(Process::Create(m_Dir.File("text"), {}, std::nullopt, "", information));
@@ -132,7 +144,7 @@ TEST_F(ProcessCreate, WaitTimesOutThenGivesTheExitCode)
 struct NameCase
 {
     const char* name;
-    const char* query;  // "%" stands for a token unique to this test run
+    const char* query; // "%" stands for a token unique to this test run
     unsigned message;
     bool terminate;
     bool caseSensitive;
@@ -169,7 +181,9 @@ TEST_P(TerminateByName, MatchesWholeExecutableNamesOnly)
     }
 
     const NameCase& c = GetParam();
-    EXPECT_EQ(Process::TerminateByName(Expand(c.query, token), c.message, c.terminate, c.caseSensitive), c.result);
+    EXPECT_EQ(
+        Process::TerminateByName(Expand(c.query, token), c.message, c.terminate, c.caseSensitive),
+        c.result);
 
     // Finish each child with the other signal: how it ended shows whether it was hit. A fatal
     // signal fixes the exit status when it is sent, so this does not race the first one.
@@ -184,13 +198,21 @@ TEST_P(TerminateByName, MatchesWholeExecutableNamesOnly)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TerminateByName,
-    testing::Values(NameCase{"IgnoringCase", "%.app", Process::CloseMessage, false, false, true, {"%.app", "%.APP"}},
-                    NameCase{"CaseSensitive", "%.app", Process::CloseMessage, false, true, true, {"%.app"}},
-                    NameCase{"LongerQueryIsNoPrefixMatch", "%.app.bak", Process::CloseMessage, false, false, true,
-                             {"%.app.bak"}},
-                    NameCase{"ShorterQueryIsNoPrefixMatch", "%.a", Process::CloseMessage, false, false, true, {}},
-                    NameCase{"Terminate", "%.APP", 0, true, false, true, {"%.app", "%.APP"}},
-                    NameCase{"OtherMessagesAreNotSent", "%.app", 0x0012, false, false, false, {}}),
+    testing::Values(
+        NameCase{
+            "IgnoringCase", "%.app", Process::CloseMessage, false, false, true, {"%.app", "%.APP"}},
+        NameCase{"CaseSensitive", "%.app", Process::CloseMessage, false, true, true, {"%.app"}},
+        NameCase{"LongerQueryIsNoPrefixMatch",
+                 "%.app.bak",
+                 Process::CloseMessage,
+                 false,
+                 false,
+                 true,
+                 {"%.app.bak"}},
+        NameCase{
+            "ShorterQueryIsNoPrefixMatch", "%.a", Process::CloseMessage, false, false, true, {}},
+        NameCase{"Terminate", "%.APP", 0, true, false, true, {"%.app", "%.APP"}},
+        NameCase{"OtherMessagesAreNotSent", "%.app", 0x0012, false, false, false, {}}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(ProcessCreate, SendMessageToProcessesClosesMatchingOnes)
@@ -199,7 +221,8 @@ TEST_F(ProcessCreate, SendMessageToProcessesClosesMatchingOnes)
     fs::copy_file(TestChildPath(), copy);
     fs::permissions(copy, fs::perms::owner_all);
     const int pid = Start(copy, {"wait"});
-    EXPECT_TRUE(Process::SendMessageToProcesses(fs::path(copy).filename().string(), Process::CloseMessage, true));
+    EXPECT_TRUE(Process::SendMessageToProcesses(fs::path(copy).filename().string(),
+                                                Process::CloseMessage, true));
     EXPECT_EQ(Finish(pid), 128 + SIGTERM);
 }
 
@@ -213,4 +236,4 @@ TEST_F(ProcessCreate, MemoryUsageOfLiveAndEndedProcesses)
     EXPECT_EQ(Process::GetMemoryUsage(pid), 0u);
 }
 
-}  // namespace
+} // namespace

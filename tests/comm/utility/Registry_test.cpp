@@ -40,7 +40,8 @@ TEST_F(RegistryTest, ReadsTheRuntimeDataPathOfTheSoftwareKey)
 {
     Write("[Drives]\nC=/srv/c\n[Software\\Vossberg\\Corvin]\nRuntimeDataPath=/var/lib/halyard/\n");
     RegistryKey key;
-    ASSERT_EQ(key.Open(RegistryRoot::LocalMachine, "Software\\Vossberg\\Corvin", false, true), RegistryKey::Success);
+    ASSERT_EQ(key.Open(RegistryRoot::LocalMachine, "Software\\Vossberg\\Corvin", false, true),
+              RegistryKey::Success);
     std::string value;
     EXPECT_TRUE(key.QueryString("RuntimeDataPath", value));
     EXPECT_EQ(value, "/var/lib/halyard/");
@@ -56,7 +57,7 @@ TEST_F(RegistryTest, ReadsTheRuntimeDataPathOfTheSoftwareKey)
 struct OpenCase
 {
     const char* name;
-    const char* content;  // null: no file
+    const char* content; // null: no file
     const char* subKey;
     long expected;
 };
@@ -76,7 +77,8 @@ TEST_P(RegistryOpen, ReportsWhyAKeyCannotBeOpened)
         Write(GetParam().content);
     }
     RegistryKey key;
-    EXPECT_EQ(key.Open(RegistryRoot::LocalMachine, GetParam().subKey, false, false), GetParam().expected);
+    EXPECT_EQ(key.Open(RegistryRoot::LocalMachine, GetParam().subKey, false, false),
+              GetParam().expected);
     EXPECT_FALSE(key.IsOpen());
     std::string value;
     EXPECT_FALSE(key.QueryString("k", value));
@@ -87,8 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(OpenCase{"NoFile", nullptr, "Software", RegistryKey::FileNotFound},
                     OpenCase{"NoSection", "[Software\\Other]\nk=1\n", "Software\\Vossberg\\Corvin",
                              RegistryKey::FileNotFound},
-                    OpenCase{"ParentIsNoSection", "[Software\\Vossberg\\Corvin]\nk=1\n", "Software\\Vossberg",
-                             RegistryKey::FileNotFound},
+                    OpenCase{"ParentIsNoSection", "[Software\\Vossberg\\Corvin]\nk=1\n",
+                             "Software\\Vossberg", RegistryKey::FileNotFound},
                     OpenCase{"Malformed", "[A]\nk=1\n[A]\n", "A", RegistryKey::BadDatabase}),
     [](const auto& info) { return info.param.name; });
 
@@ -96,13 +98,15 @@ TEST_F(RegistryTest, CreateAddsTheSectionAndKeepsTheRest)
 {
     Write("[Drives]\nC=/srv/c\n");
     RegistryKey created;
-    ASSERT_EQ(created.Create(RegistryRoot::LocalMachine, "Software\\Vossberg\\Corvin", false), RegistryKey::Success);
+    ASSERT_EQ(created.Create(RegistryRoot::LocalMachine, "Software\\Vossberg\\Corvin", false),
+              RegistryKey::Success);
     EXPECT_TRUE(created.IsOpen());
 
     RegistryKey reopened;
     EXPECT_EQ(reopened.Open(RegistryRoot::LocalMachine, "Software\\Vossberg\\Corvin", false, false),
               RegistryKey::Success);
-    EXPECT_EQ(reopened.Open(RegistryRoot::LocalMachine, "Drives", false, false), RegistryKey::Success);
+    EXPECT_EQ(reopened.Open(RegistryRoot::LocalMachine, "Drives", false, false),
+              RegistryKey::Success);
     std::string value;
     EXPECT_TRUE(reopened.QueryString("C", value));
     EXPECT_EQ(value, "/srv/c");
@@ -120,4 +124,4 @@ TEST_F(RegistryTest, CreateMakesAMissingFileButLeavesAMalformedOne)
     EXPECT_EQ(std::distance(fs::directory_iterator(m_Dir.Path()), fs::directory_iterator()), 1);
 }
 
-}  // namespace
+} // namespace

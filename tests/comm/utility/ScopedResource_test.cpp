@@ -15,8 +15,9 @@ class ScopedOwnerTest : public testing::Test
 protected:
     ScopedResource Resource(intptr_t value)
     {
-        return ScopedResource(reinterpret_cast<void*>(value),
-                              [this](void* handle) { m_Freed.push_back(reinterpret_cast<intptr_t>(handle)); });
+        return ScopedResource(reinterpret_cast<void*>(value), [this](void* handle) {
+            m_Freed.push_back(reinterpret_cast<intptr_t>(handle));
+        });
     }
     ScopedHandle Handle(intptr_t value)
     {
@@ -53,8 +54,9 @@ TEST_F(ScopedOwnerTest, DescriptorZeroIsAHandleNotNone)
 TEST_F(ScopedOwnerTest, ResetReleasesTheOldHandleOnce)
 {
     ScopedResource owner = Resource(1);
-    owner.Reset(reinterpret_cast<void*>(2),
-                [this](void* handle) { m_Freed.push_back(10 * reinterpret_cast<intptr_t>(handle)); });
+    owner.Reset(reinterpret_cast<void*>(2), [this](void* handle) {
+        m_Freed.push_back(10 * reinterpret_cast<intptr_t>(handle));
+    });
     EXPECT_EQ(m_Freed, std::vector<intptr_t>{1});
     owner.Reset();
     owner.Reset();
@@ -101,4 +103,4 @@ TEST_F(ScopedOwnerTest, HandleWithoutDeleterIsDroppedQuietly)
     EXPECT_FALSE(owner.IsValid());
 }
 
-}  // namespace
+} // namespace

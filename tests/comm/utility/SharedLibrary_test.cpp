@@ -25,7 +25,8 @@ TEST(SharedLibrary, CallsAnExportedFunction)
     ASSERT_TRUE(library->IsLoaded());
     EXPECT_EQ(library->GetPath(), HALYARD_TEST_LIBRARY);
     using Answer = int (*)();
-    auto answer = reinterpret_cast<Answer>(library->GetSymbol(std::string("HalyardTestLibraryAnswer")));
+    auto answer =
+        reinterpret_cast<Answer>(library->GetSymbol(std::string("HalyardTestLibraryAnswer")));
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer(), 42);
     EXPECT_EQ(library->GetSymbol("Missing"), nullptr);
@@ -67,4 +68,4 @@ TEST(SharedLibrary, UnloadsWhenDestroyedButNotAfterDetach)
     dlclose(kept);
 }
 
-}  // namespace
+} // namespace

@@ -21,4 +21,4 @@ TEST(StopWatch, MeasuresWithSubMillisecondResolutionAndAccumulates)
     EXPECT_DOUBLE_EQ(watch.AccumulatedMs(), 5.0);
 }
 
-}  // namespace
+} // namespace

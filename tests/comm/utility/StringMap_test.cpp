@@ -61,4 +61,4 @@ TEST_F(StringMapTest, InsertKeepsTheFirstTextAndSetOnlyReplaces)
     EXPECT_EQ(m_Map.Size(), 3u);
 }
 
-}  // namespace
+} // namespace

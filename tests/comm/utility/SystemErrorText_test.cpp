@@ -41,4 +41,4 @@ TEST(LastErrorText, ReadsErrno)
     EXPECT_EQ(Tiller::Utility::GetLastErrorText(), "Permission denied");
 }
 
-}  // namespace
+} // namespace

@@ -97,4 +97,4 @@ TEST(TcpProbe, RefusedPortFailsWithoutWaitingOutTheTimeOut)
     EXPECT_FALSE(probe.Connect("127.0.0.1")) << "a probe object tries once";
 }
 
-}  // namespace
+} // namespace

@@ -28,10 +28,12 @@ std::u16string AsHeldBigEndian(const std::u16string& units)
 
 TEST(TextConversion, GermanWordToLatin1ShrinksToOneBytePerCharacter)
 {
-    const std::string word = "Gr\xC3\xB6\xC3\x9F" "e";
+    const std::string word = "Gr\xC3\xB6\xC3\x9F"
+                             "e";
     std::string latin;
     ASSERT_TRUE(Text::Utf8ToIso8859_1(word, latin));
-    EXPECT_EQ(latin, "Gr\xF6\xDF" "e");
+    EXPECT_EQ(latin, "Gr\xF6\xDF"
+                     "e");
 
     std::string back;
     ASSERT_TRUE(Text::Iso8859_1ToUtf8(latin, back));
@@ -63,7 +65,9 @@ TEST(TextConversion, UnknownEncodingFails)
 TEST(TextConversion, UnmappableCharacterFailsWithTheTextBeforeIt)
 {
     std::string out;
-    EXPECT_FALSE(Text::Utf8ToIso8859_1("ab\xE4\xB8\xAD" "cd", out));  // U+4E2D
+    EXPECT_FALSE(Text::Utf8ToIso8859_1("ab\xE4\xB8\xAD"
+                                       "cd",
+                                       out)); // U+4E2D
     EXPECT_EQ(out, "ab");
 
     // The euro sign exists on page 15 but not on page 1.
@@ -102,17 +106,17 @@ TEST_P(TextInvalidUtf8, EveryConverterFromUtf8Fails)
     EXPECT_EQ(narrow, "ok");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    All, TextInvalidUtf8,
-    ::testing::Values(InvalidUtf8Case{"LoneContinuation", "\x80"},
-                      InvalidUtf8Case{"TruncatedAtEnd", "\xC3"},
-                      InvalidUtf8Case{"TruncatedThreeByte", "\xE2\x82"},
-                      InvalidUtf8Case{"LeadWithoutContinuation", "\xC3" "A"},
-                      InvalidUtf8Case{"EncodedSurrogate", "\xED\xA0\x80"},
-                      InvalidUtf8Case{"Overlong", "\xC0\xAF"},
-                      InvalidUtf8Case{"BeyondUnicode", "\xF4\x90\x80\x80"},
-                      InvalidUtf8Case{"ByteFF", "\xFF"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(All, TextInvalidUtf8,
+                         ::testing::Values(InvalidUtf8Case{"LoneContinuation", "\x80"},
+                                           InvalidUtf8Case{"TruncatedAtEnd", "\xC3"},
+                                           InvalidUtf8Case{"TruncatedThreeByte", "\xE2\x82"},
+                                           InvalidUtf8Case{"LeadWithoutContinuation", "\xC3"
+                                                                                      "A"},
+                                           InvalidUtf8Case{"EncodedSurrogate", "\xED\xA0\x80"},
+                                           InvalidUtf8Case{"Overlong", "\xC0\xAF"},
+                                           InvalidUtf8Case{"BeyondUnicode", "\xF4\x90\x80\x80"},
+                                           InvalidUtf8Case{"ByteFF", "\xFF"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextConversion, LoneSurrogatesInUtf16Fail)
 {
@@ -156,13 +160,16 @@ TEST_P(TextUtf16RoundTrip, BigEndianUnitsHoldTheBytesAsWritten)
 
 INSTANTIATE_TEST_SUITE_P(
     All, TextUtf16RoundTrip,
-    ::testing::Values(
-        Utf16Case{"Ascii", "Halyard 1", u"Halyard 1"},
-        Utf16Case{"EmbeddedNul", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
-        Utf16Case{"Latin", "\xC3\xA4\xC3\x9F", {0x00E4, 0x00DF}},
-        Utf16Case{"Bmp", "\xE2\x82\xAC\xE4\xB8\xAD\xEF\xBF\xBD", {0x20AC, 0x4E2D, 0xFFFD}},
-        Utf16Case{"SurrogatePair", "a\xF0\x9F\x98\x80" "b", {u'a', 0xD83D, 0xDE00, u'b'}},
-        Utf16Case{"LastPlane", "\xF4\x8F\xBF\xBF", {0xDBFF, 0xDFFF}}),
+    ::testing::Values(Utf16Case{"Ascii", "Halyard 1", u"Halyard 1"},
+                      Utf16Case{"EmbeddedNul", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+                      Utf16Case{"Latin", "\xC3\xA4\xC3\x9F", {0x00E4, 0x00DF}},
+                      Utf16Case{
+                          "Bmp", "\xE2\x82\xAC\xE4\xB8\xAD\xEF\xBF\xBD", {0x20AC, 0x4E2D, 0xFFFD}},
+                      Utf16Case{"SurrogatePair",
+                                "a\xF0\x9F\x98\x80"
+                                "b",
+                                {u'a', 0xD83D, 0xDE00, u'b'}},
+                      Utf16Case{"LastPlane", "\xF4\x8F\xBF\xBF", {0xDBFF, 0xDFFF}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The converters work in 1000-byte steps; these texts need several.
@@ -305,11 +312,13 @@ TEST(TextUtf8, CharCountFollowsTheLeadByteRule)
 {
     const CountCase cases[] = {
         {"", 0},
-        {"A\xE2\x82\xAC" "B", 3},
+        {"A\xE2\x82\xAC"
+         "B",
+         3},
         {"\xF0\x9F\x98\x80", 1},
         {std::string("a\0b", 3), 3},
-        {"\x80\x80\x80", 2},  // a stray continuation byte counts as a two-byte lead
-        {"A\xE2\x82", 2},     // an incomplete last character still counts
+        {"\x80\x80\x80", 2}, // a stray continuation byte counts as a two-byte lead
+        {"A\xE2\x82", 2},    // an incomplete last character still counts
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Text::Utf8CharCount(c.bytes.data(), c.bytes.size()), c.count) << c.bytes;
@@ -318,7 +327,8 @@ TEST(TextUtf8, CharCountFollowsTheLeadByteRule)
 
 TEST(TextUtf8, LongerThanAndAdvanceAgreeWithTheCount)
 {
-    const std::string text = "A\xE2\x82\xAC" "B\xF0\x9F\x98\x80";  // A € B 😀
+    const std::string text = "A\xE2\x82\xAC"
+                             "B\xF0\x9F\x98\x80"; // A € B 😀
     const char* start = text.data();
     EXPECT_EQ(Text::Utf8Advance(start, text.size(), 0), start);
     EXPECT_EQ(Text::Utf8Advance(start, text.size(), 1), start + 1);
@@ -341,16 +351,33 @@ TEST(TextUtf8, LongerThanAndAdvanceAgreeWithTheCount)
 TEST(TextUtf8, IsValidUtf8ChecksStructureOnly)
 {
     const std::string valid[] = {
-        "", "abc", std::string("\0", 1), "\xC3\xA4", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
-        "\xED\x9F\xBF",  // last character before the surrogates
-        "\xC0\x80",      // overlong forms pass
+        "",
+        "abc",
+        std::string("\0", 1),
+        "\xC3\xA4",
+        "\xE2\x82\xAC",
+        "\xF0\x9F\x98\x80",
+        "\xED\x9F\xBF", // last character before the surrogates
+        "\xC0\x80",     // overlong forms pass
     };
     for (const auto& text : valid) {
         EXPECT_TRUE(Text::IsValidUtf8(text)) << testing::PrintToString(text);
     }
     const std::string invalid[] = {
-        "\xED\xA0\x80", "\xED\xBF\xBF", "\x80", "a\xBF", "\xC3", "\xE2\x82", "\xF0\x9F\x98",
-        "\xC3" "A", "\xE2\x82" "A", "\xF8\x80\x80\x80\x80", "\xFF", "\xC3\xA4\xC3",
+        "\xED\xA0\x80",
+        "\xED\xBF\xBF",
+        "\x80",
+        "a\xBF",
+        "\xC3",
+        "\xE2\x82",
+        "\xF0\x9F\x98",
+        "\xC3"
+        "A",
+        "\xE2\x82"
+        "A",
+        "\xF8\x80\x80\x80\x80",
+        "\xFF",
+        "\xC3\xA4\xC3",
     };
     for (const auto& text : invalid) {
         EXPECT_FALSE(Text::IsValidUtf8(text)) << testing::PrintToString(text);
@@ -380,18 +407,21 @@ TEST(TextUtf8, RemoveLastCharTakesAWholeCharacter)
 
 TEST(TextUtf8, RemoveCharBeforeCursor)
 {
-    const std::string text = "A\xE2\x82\xAC" "B";  // A € B
+    const std::string text = "A\xE2\x82\xAC"
+                             "B"; // A € B
     EXPECT_EQ(Text::RemoveUtf8CharBefore(text, 4), "AB");
-    EXPECT_EQ(Text::RemoveUtf8CharBefore(text, 1), "\xE2\x82\xAC" "B");
+    EXPECT_EQ(Text::RemoveUtf8CharBefore(text, 1), "\xE2\x82\xAC"
+                                                   "B");
     EXPECT_EQ(Text::RemoveUtf8CharBefore(text, 0), text);
     EXPECT_EQ(Text::RemoveUtf8CharBefore(text, text.size()), "");
     EXPECT_EQ(Text::RemoveUtf8CharBefore(text, 99), "");
-    EXPECT_EQ(Text::RemoveUtf8CharBefore("\xE2\x82\xAC", 1), "");  // one character only
+    EXPECT_EQ(Text::RemoveUtf8CharBefore("\xE2\x82\xAC", 1), ""); // one character only
 }
 
 TEST(TextUtf8, LeftKeepsWholeCharacters)
 {
-    const std::string text = "A\xE2\x82\xAC" "B";
+    const std::string text = "A\xE2\x82\xAC"
+                             "B";
     EXPECT_EQ(Text::Utf8Left(text, 0), "");
     EXPECT_EQ(Text::Utf8Left(text, 2), "A\xE2\x82\xAC");
     EXPECT_EQ(Text::Utf8Left(text, 3), text);
@@ -415,8 +445,7 @@ TEST(TextUtf8, DropIncompleteTailAfterAByteCut)
     // Cutting a long text at every byte count leaves only whole characters.
     const std::string text = "a\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80z";
     for (std::size_t size = 0; size <= text.size(); ++size) {
-        EXPECT_TRUE(Text::IsValidUtf8(Text::DropIncompleteUtf8Tail(text.substr(0, size))))
-            << size;
+        EXPECT_TRUE(Text::IsValidUtf8(Text::DropIncompleteUtf8Tail(text.substr(0, size)))) << size;
     }
 }
 
@@ -443,4 +472,4 @@ TEST(TextMisc, NumberTexts)
     EXPECT_EQ(Text::Int64ToString(std::numeric_limits<int64_t>::min()), "-9223372036854775808");
 }
 
-}  // namespace
+} // namespace

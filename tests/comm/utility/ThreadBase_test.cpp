@@ -88,4 +88,4 @@ TEST(ThreadBase, DestructorOfDerivedStopsTheThread)
     SUCCEED();
 }
 
-}  // namespace
+} // namespace

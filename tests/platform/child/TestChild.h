@@ -23,7 +23,8 @@ inline std::vector<std::string> ReadChildEntries(const std::string& path)
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<std::string> entries;
     size_t start = 0;
-    for (size_t end = content.find('\0'); end != std::string::npos; end = content.find('\0', start)) {
+    for (size_t end = content.find('\0'); end != std::string::npos;
+         end = content.find('\0', start)) {
         entries.push_back(content.substr(start, end - start));
         start = end + 1;
     }
@@ -31,7 +32,8 @@ inline std::vector<std::string> ReadChildEntries(const std::string& path)
 }
 
 // Waits for the child to create a file; false after the limit.
-inline bool WaitForFile(const std::string& path, std::chrono::milliseconds limit = std::chrono::seconds(20))
+inline bool WaitForFile(const std::string& path,
+                        std::chrono::milliseconds limit = std::chrono::seconds(20))
 {
     const auto giveUp = std::chrono::steady_clock::now() + limit;
     while (!std::filesystem::exists(path)) {
@@ -43,4 +45,4 @@ inline bool WaitForFile(const std::string& path, std::chrono::milliseconds limit
     return true;
 }
 
-}  // namespace Halyard::Test
+} // namespace Halyard::Test

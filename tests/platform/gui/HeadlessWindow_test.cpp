@@ -48,4 +48,4 @@ TEST(HeadlessWindow, DisablingReportsThePreviousStateAndEndsTheCapture)
     EXPECT_TRUE(window->IsEnabled());
 }
 
-}  // namespace
+} // namespace

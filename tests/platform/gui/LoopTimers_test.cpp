@@ -88,4 +88,4 @@ TEST(QueueLoopTimers, ForeignTimerMessagesAreLeftToTheLoop)
     EXPECT_EQ(timers.SetTimer(nullptr, 0, 10, {}), 0u);
 }
 
-}  // namespace
+} // namespace

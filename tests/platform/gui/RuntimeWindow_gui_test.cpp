@@ -245,11 +245,21 @@ TEST_F(RuntimeWindow, WheelsGiveSignedDeltasAtThePointer)
 TEST_F(RuntimeWindow, KeysGiveVirtualKeyCodes)
 {
     const std::vector<std::pair<SDL_Keycode, uintptr_t>> keys = {
-        {SDLK_a, 'A'},          {SDLK_z, 'Z'},          {SDLK_0, '0'},
-        {SDLK_9, '9'},          {SDLK_F1, Vk::F1},      {SDLK_F12, Vk::F1 + 11},
-        {SDLK_LEFT, Vk::Left},  {SDLK_DOWN, Vk::Down},  {SDLK_DELETE, Vk::Delete},
-        {SDLK_HOME, Vk::Home},  {SDLK_PAGEDOWN, Vk::Next}, {SDLK_KP_0, Vk::Numpad0},
-        {SDLK_KP_9, Vk::Numpad0 + 9}, {SDLK_RCTRL, Vk::Control}, {SDLK_SPACE, Vk::Space},
+        {SDLK_a, 'A'},
+        {SDLK_z, 'Z'},
+        {SDLK_0, '0'},
+        {SDLK_9, '9'},
+        {SDLK_F1, Vk::F1},
+        {SDLK_F12, Vk::F1 + 11},
+        {SDLK_LEFT, Vk::Left},
+        {SDLK_DOWN, Vk::Down},
+        {SDLK_DELETE, Vk::Delete},
+        {SDLK_HOME, Vk::Home},
+        {SDLK_PAGEDOWN, Vk::Next},
+        {SDLK_KP_0, Vk::Numpad0},
+        {SDLK_KP_9, Vk::Numpad0 + 9},
+        {SDLK_RCTRL, Vk::Control},
+        {SDLK_SPACE, Vk::Space},
         {SDLK_MINUS, Vk::OemMinus},
     };
     for (const auto& [key, vk] : keys) {
@@ -301,7 +311,7 @@ TEST_F(RuntimeWindow, TouchContactsArriveOnlyOnceTouchMessagesAreEnabled)
     EXPECT_TRUE(Input().empty());
 
     window->EnableTouchMessages();
-    PushFinger(SDL_FINGERUP, 1, 0.5f, 0.5f);  // the contact from before lifts
+    PushFinger(SDL_FINGERUP, 1, 0.5f, 0.5f); // the contact from before lifts
     PushFinger(SDL_FINGERDOWN, 1, 0.0f, 0.0f);
     PushFinger(SDL_FINGERDOWN, 2, 1.0f, 1.0f);
     PushFinger(SDL_FINGERMOTION, 2, 0.5f, 0.25f);
@@ -402,7 +412,7 @@ TEST_F(RuntimeWindow, TerminationSignalClosesTheWindow)
 }
 #endif
 
-}  // namespace
+} // namespace
 
 // Under X11 the video system opens the session bus and keeps it for the process; the bus library
 // frees it only in a shutdown the window never does (it keeps the video system for the process).

@@ -34,8 +34,14 @@ protected:
 TEST_F(ScriptedMessagesTest, NextPostsUpToTheWaitAndLetsItsTimePass)
 {
     clock.SetTickMs(1000);
-    script.Press(10, 20).Wait(600).Move(12, 21).Release(12, 21).KeyDown(Platform::Vk::Shift)
-        .Click(5, 6).KeyUp(Platform::Vk::Shift).Text(u"\u00e9!");
+    script.Press(10, 20)
+        .Wait(600)
+        .Move(12, 21)
+        .Release(12, 21)
+        .KeyDown(Platform::Vk::Shift)
+        .Click(5, 6)
+        .KeyUp(Platform::Vk::Shift)
+        .Text(u"\u00e9!");
 
     ASSERT_TRUE(script.Next());
     std::vector<Message> first = Drain();
@@ -78,12 +84,8 @@ TEST_F(ScriptedMessagesTest, NextPostsUpToTheWaitAndLetsItsTimePass)
 TEST_F(ScriptedMessagesTest, PlayTurnsTheLoopAfterEachMessageAndEachSliceOfAWait)
 {
     script.Press(1, 1).Wait(250).Release(1, 1);
-    std::vector<std::pair<uint32_t, std::size_t>> turns;  // (tick, messages taken)
-    script.Play(
-        [&] {
-            turns.emplace_back(clock.TickMs(), Drain().size());
-        },
-        100);
+    std::vector<std::pair<uint32_t, std::size_t>> turns; // (tick, messages taken)
+    script.Play([&] { turns.emplace_back(clock.TickMs(), Drain().size()); }, 100);
     const std::vector<std::pair<uint32_t, std::size_t>> want = {
         {0, 1}, {100, 0}, {200, 0}, {250, 0}, {250, 1}};
     EXPECT_EQ(turns, want);
@@ -102,4 +104,4 @@ TEST_F(ScriptedMessagesTest, DragMovesInStepsWithTheButtonHeld)
     EXPECT_EQ(got[3].message, Msg::LButtonUp);
 }
 
-}  // namespace
+} // namespace

@@ -3,9 +3,9 @@
 
 #include <support/TempDir.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 
 #include <chrono>
 #include <cstring>
@@ -52,13 +52,15 @@ struct RunResult
 };
 
 // Runs the program to its end with standard error in a file; -1 when it did not end normally.
-inline RunResult RunToEnd(const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
+inline RunResult RunToEnd(const std::vector<std::string>& arguments,
+                          const std::vector<std::string>& environment)
 {
     TempDir dir;
     const std::string errorFile = dir.File("stderr");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     std::vector<char*> argv;
     for (const std::string& a : arguments) {
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -71,7 +73,8 @@ inline RunResult RunToEnd(const std::vector<std::string>& arguments, const std::
     envp.push_back(nullptr);
     RunResult result;
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, arguments[0].c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int rc =
+        posix_spawn(&pid, arguments[0].c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         return result;
@@ -81,7 +84,8 @@ inline RunResult RunToEnd(const std::vector<std::string>& arguments, const std::
     }
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::ifstream in(errorFile);
-    result.standardError.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    result.standardError.assign(std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>());
     return result;
 }
 
@@ -97,14 +101,16 @@ inline std::vector<std::string> ReadEntries(const std::string& path)
     const std::string content = ReadText(path);
     std::vector<std::string> entries;
     std::size_t start = 0;
-    for (std::size_t end = content.find('\0'); end != std::string::npos; end = content.find('\0', start)) {
+    for (std::size_t end = content.find('\0'); end != std::string::npos;
+         end = content.find('\0', start)) {
         entries.push_back(content.substr(start, end - start));
         start = end + 1;
     }
     return entries;
 }
 
-inline bool WaitForFile(const std::string& path, std::chrono::milliseconds limit = std::chrono::seconds(30))
+inline bool WaitForFile(const std::string& path,
+                        std::chrono::milliseconds limit = std::chrono::seconds(30))
 {
     const auto giveUp = std::chrono::steady_clock::now() + limit;
     while (!std::filesystem::exists(path)) {
@@ -121,8 +127,9 @@ inline std::string PrivateLockDirectory(const TempDir& dir)
 {
     const std::filesystem::path path = dir.Path() / "locks";
     std::filesystem::create_directory(path);
-    std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
     return path.string();
 }
 
-}  // namespace Halyard::Test
+} // namespace Halyard::Test

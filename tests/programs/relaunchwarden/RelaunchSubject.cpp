@@ -55,7 +55,8 @@ int Restart(const std::vector<std::string>& arguments)
     if (std::filesystem::exists(state + "/first.args")) {
         manager.WaitForPreviousInstance();
         std::vector<std::string> record = arguments;
-        record.push_back(std::filesystem::exists(state + "/custom-ran") ? "custom-ran" : "custom-not-run");
+        record.push_back(std::filesystem::exists(state + "/custom-ran") ? "custom-ran"
+                                                                        : "custom-not-run");
         WriteEntries(state + "/second.args", record);
         HalyardShutdownManager::Destroy();
         return 0;
@@ -92,7 +93,7 @@ int WaitForTerm(const std::string& state, const std::string& name)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

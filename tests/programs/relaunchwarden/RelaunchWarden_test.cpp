@@ -27,9 +27,11 @@ class RelaunchWardenTest : public ::testing::Test
 {
 protected:
     // relaunchwarden arguments that start the test child, which records its arguments in OUT.
-    std::vector<std::string> Restarting(const std::string& pid, const std::vector<std::string>& extra = {}) const
+    std::vector<std::string> Restarting(const std::string& pid,
+                                        const std::vector<std::string>& extra = {}) const
     {
-        std::vector<std::string> arguments{RelaunchWarden, pid, Child, "child-argv0", "args", Out()};
+        std::vector<std::string> arguments{RelaunchWarden, pid,    Child,
+                                           "child-argv0",  "args", Out()};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         return arguments;
     }
@@ -40,8 +42,10 @@ protected:
 
 TEST_F(RelaunchWardenTest, StartsTheProgramWithExactlyTheGivenArguments)
 {
-    const std::vector<std::string> extra = {"with blank", "a;b $(rm -rf /) `id` | & > *", "", "-debug", "\"q\""};
-    const RunResult result = RunToEnd(Restarting(std::to_string(EndedProcess()), extra), TestEnvironment());
+    const std::vector<std::string> extra = {"with blank", "a;b $(rm -rf /) `id` | & > *", "",
+                                            "-debug", "\"q\""};
+    const RunResult result =
+        RunToEnd(Restarting(std::to_string(EndedProcess()), extra), TestEnvironment());
     EXPECT_EQ(result.exitCode, 0) << result.standardError;
     ASSERT_TRUE(WaitForFile(Out()));
     EXPECT_EQ(ReadEntries(Out()), extra);
@@ -72,8 +76,8 @@ TEST_F(RelaunchWardenTest, AProcessThatDoesNotEndGivesTheTimeOut)
 {
     Platform::ProcessId running = 0;
     ASSERT_EQ(Platform::SpawnProcess(Child, {Child, "wait"}, std::nullopt, "", running), 0);
-    const RunResult result =
-        RunToEnd(Restarting(std::to_string(running)), TestEnvironment({"HALYARD_RELAUNCH_TIMEOUT_MS=200"}));
+    const RunResult result = RunToEnd(Restarting(std::to_string(running)),
+                                      TestEnvironment({"HALYARD_RELAUNCH_TIMEOUT_MS=200"}));
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.standardError, "Error!: Restart not possible: WaitForSingleObject timeout!\n");
     EXPECT_FALSE(std::filesystem::exists(Out()));
@@ -84,10 +88,10 @@ TEST_F(RelaunchWardenTest, AProcessThatDoesNotEndGivesTheTimeOut)
 TEST_F(RelaunchWardenTest, AProgramThatCannotStartIsReported)
 {
     const std::string pid = std::to_string(EndedProcess());
-    const RunResult result =
-        RunToEnd({RelaunchWarden, pid, m_Dir.File("missing-program"), "missing-program"}, TestEnvironment());
+    const RunResult result = RunToEnd(
+        {RelaunchWarden, pid, m_Dir.File("missing-program"), "missing-program"}, TestEnvironment());
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.standardError, "Error!: Restart not possible: error in create process!\n");
 }
 
-}  // namespace
+} // namespace

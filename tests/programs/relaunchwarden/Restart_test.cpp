@@ -47,8 +47,15 @@ protected:
 TEST_F(RestartTest, TheRuntimeIsStartedAgainWithItsArgumentsIntact)
 {
     const std::vector<std::string> arguments = {
-        Subject, "restart", m_State.Path().string(), m_Project.Path().string() + "/",
-        "-project", "/srv/my project", "a;b $(touch x) `id` | & > *", "", "-debug",
+        Subject,
+        "restart",
+        m_State.Path().string(),
+        m_Project.Path().string() + "/",
+        "-project",
+        "/srv/my project",
+        "a;b $(touch x) `id` | & > *",
+        "",
+        "-debug",
     };
     EXPECT_EQ(RunSubject(Subject, arguments), 0) << ReadText(State("subject.log"));
     EXPECT_TRUE(fs::exists(State("gui-shutdown")));
@@ -73,7 +80,8 @@ TEST_F(RestartTest, AMissingRelaunchWardenIsLoggedAndNothingRestarts)
                                                 m_Project.Path().string() + "/"};
     EXPECT_EQ(RunSubject(lonely, arguments), 3);
     EXPECT_TRUE(fs::exists(State("gui-shutdown")));
-    EXPECT_NE(ReadText(State("subject.log")).find("Error: relaunchwarden.exe not deployed!"), std::string::npos)
+    EXPECT_NE(ReadText(State("subject.log")).find("Error: relaunchwarden.exe not deployed!"),
+              std::string::npos)
         << ReadText(State("subject.log"));
     EXPECT_FALSE(fs::exists(State("custom-ran")));
     EXPECT_FALSE(fs::exists(State("second.args")));
@@ -92,12 +100,14 @@ TEST_F(RestartTest, QuitClosesOnlyInstancesOfTheSameProgram)
 
     Platform::ProcessId target = 0;
     Platform::ProcessId bystander = 0;
-    ASSERT_EQ(Platform::SpawnProcess(program, {program, "wait-term", m_State.Path().string(), "target"},
+    ASSERT_EQ(Platform::SpawnProcess(program,
+                                     {program, "wait-term", m_State.Path().string(), "target"},
                                      Environment(), "", target),
               0);
-    ASSERT_EQ(Platform::SpawnProcess(bystanderProgram,
-                                     {bystanderProgram, "wait-term", m_State.Path().string(), "bystander"},
-                                     Environment(), "", bystander),
+    ASSERT_EQ(Platform::SpawnProcess(
+                  bystanderProgram,
+                  {bystanderProgram, "wait-term", m_State.Path().string(), "bystander"},
+                  Environment(), "", bystander),
               0);
     ASSERT_TRUE(WaitForFile(State("target.ready")));
     ASSERT_TRUE(WaitForFile(State("bystander.ready")));
@@ -114,4 +124,4 @@ TEST_F(RestartTest, QuitClosesOnlyInstancesOfTheSameProgram)
     EXPECT_TRUE(fs::exists(State("bystander.closed")));
 }
 
-}  // namespace
+} // namespace

@@ -44,12 +44,13 @@ long CheckWhole(const std::string& path)
     }
     EXPECT_EQ(tree.get<std::string>("Project.Signature", ""), "2009879978");
     std::istringstream recipes(tree.get<std::string>("General.Recipes", ""));
-    EXPECT_EQ(std::distance(std::istream_iterator<std::string>(recipes), std::istream_iterator<std::string>()), 3000);
+    EXPECT_EQ(std::distance(std::istream_iterator<std::string>(recipes),
+                            std::istream_iterator<std::string>()),
+              3000);
     return tree.get<long>("General.Language", -1);
 }
 
-template <typename Condition>
-bool WaitFor(Condition condition)
+template <typename Condition> bool WaitFor(Condition condition)
 {
     const auto deadline = Clock::now() + std::chrono::seconds(60);
     while (!condition()) {
@@ -67,7 +68,8 @@ TEST(AppStateCrash, AKillDuringSavesLeavesTheOldOrTheNewFile)
         Halyard::Test::TempDir dir;
         const std::string path = dir.File("AppState");
         Platform::ProcessId child = 0;
-        ASSERT_EQ(Platform::SpawnProcess(HALYARD_APPSTATE_CHILD, {HALYARD_APPSTATE_CHILD, dir.Path().string()},
+        ASSERT_EQ(Platform::SpawnProcess(HALYARD_APPSTATE_CHILD,
+                                         {HALYARD_APPSTATE_CHILD, dir.Path().string()},
                                          std::nullopt, "", child),
                   0);
         ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(dir.File("started")); }));
@@ -79,10 +81,11 @@ TEST(AppStateCrash, AKillDuringSavesLeavesTheOldOrTheNewFile)
         }));
         ASSERT_TRUE(Platform::SignalProcess(child, Platform::StopSignal::Kill));
         Platform::ExitStatus status;
-        ASSERT_EQ(Platform::WaitForProcess(child, std::nullopt, &status), Platform::WaitResult::Exited);
+        ASSERT_EQ(Platform::WaitForProcess(child, std::nullopt, &status),
+                  Platform::WaitResult::Exited);
         EXPECT_NE(status.signal, 0);
         EXPECT_GE(CheckWhole(path), seen) << "round " << round;
     }
 }
 
-}  // namespace
+} // namespace

@@ -45,7 +45,10 @@ protected:
         return state;
     }
 
-    void WriteState(const std::string& text) const { std::ofstream(Path(), std::ios::binary) << text; }
+    void WriteState(const std::string& text) const
+    {
+        std::ofstream(Path(), std::ios::binary) << text;
+    }
     std::string Path() const { return m_Dir.File("AppState"); }
 
     Halyard::Test::TempDir m_Dir;
@@ -72,7 +75,8 @@ TEST_F(AppStateTest, AMatchingStateIsKeptAndItsListsRenewed)
     auto state = Loaded(reset);
     EXPECT_FALSE(reset) << "the name differs only in case";
     EXPECT_EQ(state->GetUInt("General.Language", 0), 5u);
-    EXPECT_EQ(state->GetString("General.Recipes", ""), "3 4") << "two entries for two recipes, trimmed by the reader";
+    EXPECT_EQ(state->GetString("General.Recipes", ""), "3 4")
+        << "two entries for two recipes, trimmed by the reader";
     EXPECT_EQ(state->GetString("General.GraphsRunning", ""), "0 0 ");
     EXPECT_EQ(state->GetString("General.GraphsArchiveNo", ""), "7 8");
     EXPECT_EQ(state->GetString("General.GraphsActiveCharts", ""), "-1 -1 ");
@@ -108,7 +112,9 @@ TEST_F(AppStateTest, AForeignStateIsReplaced)
 TEST_F(AppStateTest, ABadFileGivesDefaultsAndIsLeftAsItWas)
 {
     const std::vector<std::string> bad = {
-        std::string("\x7F" "ELF\x02\x01\x01\0\0\0binary", 16),
+        std::string("\x7F"
+                    "ELF\x02\x01\x01\0\0\0binary",
+                    16),
         "[Project\nName=proj\n",
         "[Project]\nName=proj\nName=proj\n",
         "[Project]\nName=proj\nSignature=2009879978\nBuildCo",
@@ -156,17 +162,27 @@ TEST_F(AppStateTest, ADirectoryInPlaceOfTheFileIsNeitherReadNorWritten)
 struct ValueCase
 {
     const char* text;
-    uint32_t asUInt;  // default 77
-    int asBool;       // -1: the default (false)
+    uint32_t asUInt; // default 77
+    int asBool;      // -1: the default (false)
 };
 
 TEST_F(AppStateTest, ValueTextsConvertOnlyWhenWhole)
 {
     const ValueCase cases[] = {
-        {"12", 12, -1},        {" 12 ", 12, -1},   {"12ab", 77, -1},     {"-1", 4294967295u, -1},
-        {"4294967296", 77, -1}, {"", 77, -1},       {"1", 1, 1},          {" 1 ", 1, 1},
-        {"0", 0, 0},           {"true", 77, 1},    {"false", 77, 0},     {"2", 2, -1},
-        {"True", 77, -1},      {"1 2", 77, -1},
+        {"12", 12, -1},
+        {" 12 ", 12, -1},
+        {"12ab", 77, -1},
+        {"-1", 4294967295u, -1},
+        {"4294967296", 77, -1},
+        {"", 77, -1},
+        {"1", 1, 1},
+        {" 1 ", 1, 1},
+        {"0", 0, 0},
+        {"true", 77, 1},
+        {"false", 77, 0},
+        {"2", 2, -1},
+        {"True", 77, -1},
+        {"1 2", 77, -1},
     };
     bool reset = false;
     auto state = Loaded(reset);
@@ -291,4 +307,4 @@ TEST_F(AppStateTest, TheDestructorSavesEvenWhileHeld)
     EXPECT_NE(ReadAll(Path()).find("KeyboardPos2=5 6\r\n"), std::string::npos);
 }
 
-}  // namespace
+} // namespace

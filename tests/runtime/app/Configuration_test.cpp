@@ -95,9 +95,11 @@ TEST_F(ConfigurationTest, UnknownNamesInHalyardIniFailTheLoad)
         const char* box;
     };
     const Case cases[] = {
-        {"[Scheduler]\nStrategy=1\n[Display]\nWidth=3\n", "Error: Error in Halyard.ini: Category 'Display' is unknown!\n"},
+        {"[Scheduler]\nStrategy=1\n[Display]\nWidth=3\n",
+         "Error: Error in Halyard.ini: Category 'Display' is unknown!\n"},
         {"[General]\nFoo=1\n", "Error: Error in Halyard.ini: Property 'Foo' is unknown!\n"},
-        {"[general]\nWebcamTimeout=1\n", "Error: Error in Halyard.ini: Category 'general' is unknown!\n"},
+        {"[general]\nWebcamTimeout=1\n",
+         "Error: Error in Halyard.ini: Category 'general' is unknown!\n"},
     };
     for (const Case& c : cases) {
         WriteIni(c.text);
@@ -113,7 +115,8 @@ TEST_F(ConfigurationTest, UnknownNamesInHalyardIniFailTheLoad)
 
 TEST_F(ConfigurationTest, AnInvalidOrMissingHalyardIniGivesTheDefaults)
 {
-    for (const std::string& text : {std::string("[Scheduler]\nStrategy 3\n"), std::string("\0\x01\x02\xFF", 4)}) {
+    for (const std::string& text :
+         {std::string("[Scheduler]\nStrategy 3\n"), std::string("\0\x01\x02\xFF", 4)}) {
         WriteIni(text);
         Configuration configuration(m_Runtime);
         EXPECT_EQ(Load(configuration), "");
@@ -150,7 +153,8 @@ TEST_F(ConfigurationTest, SimulationKeepsTheStateBesideTheProjectName)
     m_Runtime.projectName = "P";
     {
         Configuration configuration(m_Runtime);
-        EXPECT_EQ(configuration.GetSimulationDataPath(), m_Dir.Path().string() + "/Halyard_SIMULATOR_DATA/");
+        EXPECT_EQ(configuration.GetSimulationDataPath(),
+                  m_Dir.Path().string() + "/Halyard_SIMULATOR_DATA/");
         fs::create_directories(configuration.GetSimulationDataPath());
         Load(configuration);
     }
@@ -246,7 +250,10 @@ public:
         return true;
     }
 
-    void SetReplyHandler(std::function<void(const std::string&)> handler) override { m_Handler = std::move(handler); }
+    void SetReplyHandler(std::function<void(const std::string&)> handler) override
+    {
+        m_Handler = std::move(handler);
+    }
 
     std::vector<WebInterface::DaemonMessage> sent;
     std::optional<std::string> answer;
@@ -286,7 +293,8 @@ protected:
 
 TEST_F(WebStateTest, StoresAndFetchesAtTheDaemon)
 {
-    m_Client.answer = "[Project]\nName=proj\nSignature=2009879978\nBuildCount=17\n[General]\nLanguage=6\n";
+    m_Client.answer =
+        "[Project]\nName=proj\nSignature=2009879978\nBuildCount=17\n[General]\nLanguage=6\n";
     auto configuration = Make();
     bool reset = true;
     ASSERT_TRUE(configuration->Load("proj", m_Header, reset));
@@ -295,10 +303,12 @@ TEST_F(WebStateTest, StoresAndFetchesAtTheDaemon)
     ASSERT_EQ(m_Client.sent.size(), 2u);
     EXPECT_EQ(m_Client.sent[0].kind, 2u);
     EXPECT_EQ(m_Client.sent[0].payload, Bytes({23, 1}, "P"));
-    const std::string stored = "[Project]\nName=proj\nSignature=2009879978\nBuildCount=17\n"
-                               "[General]\nLanguage=6\nCurrentConversions=0 \nRecipes=0 0 \n"
-                               "GraphsRunning=0 0 \nGraphsArchiveNo=0 0 \nGraphsActiveCharts=-1 -1 \n";
-    EXPECT_EQ(m_Client.sent[1].payload, Bytes({22, 1, static_cast<uint32_t>(stored.size())}, "P" + stored));
+    const std::string stored =
+        "[Project]\nName=proj\nSignature=2009879978\nBuildCount=17\n"
+        "[General]\nLanguage=6\nCurrentConversions=0 \nRecipes=0 0 \n"
+        "GraphsRunning=0 0 \nGraphsArchiveNo=0 0 \nGraphsActiveCharts=-1 -1 \n";
+    EXPECT_EQ(m_Client.sent[1].payload,
+              Bytes({22, 1, static_cast<uint32_t>(stored.size())}, "P" + stored));
     EXPECT_FALSE(fs::exists(m_Runtime.dataDirectory + "AppState")) << "nothing on disk";
 }
 
@@ -340,4 +350,4 @@ TEST_F(WebStateTest, NothingIsSentAtDestruction)
     EXPECT_TRUE(m_Client.sent.empty());
 }
 
-}  // namespace
+} // namespace

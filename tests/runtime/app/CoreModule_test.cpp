@@ -29,4 +29,4 @@ TEST(CoreModuleTest, WithoutAQueueDestroyingDoesNothing)
     EXPECT_NO_THROW(Tiller::Core::CreateCoreModule().reset());
 }
 
-}  // namespace
+} // namespace

@@ -24,4 +24,4 @@ struct FakeProjectHeader final : ProjectHeaderAbs
     uint16_t conversions = 1;
 };
 
-}  // namespace Halyard::Test
+} // namespace Halyard::Test

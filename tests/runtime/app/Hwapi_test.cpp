@@ -24,18 +24,17 @@ protected:
     }
     ~NvmTest() override
     {
-        for (auto*& region : m_Open)
-        {
+        for (auto*& region : m_Open) {
             Hwapi::NvmClose(&region);
         }
     }
 
-    Hwapi::NonVolatileMemoryAccess* Open(uint32_t size, const std::u16string& name, uint32_t expected = Hwapi::Success)
+    Hwapi::NonVolatileMemoryAccess* Open(uint32_t size, const std::u16string& name,
+                                         uint32_t expected = Hwapi::Success)
     {
         Hwapi::NonVolatileMemoryAccess* region = nullptr;
         EXPECT_EQ(Hwapi::NvmOpen(&m_Guid, Hwapi::MemoryKind::Flash, size, name, &region), expected);
-        if (region)
-        {
+        if (region) {
             m_Open.push_back(region);
         }
         return region;
@@ -46,7 +45,10 @@ protected:
         std::ifstream in(FilePath(), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    std::string FilePath() const { return (m_Dir.Path() / "Flash" / "12345678-9abc-def0-0102-030405060708.dat").string(); }
+    std::string FilePath() const
+    {
+        return (m_Dir.Path() / "Flash" / "12345678-9abc-def0-0102-030405060708.dat").string();
+    }
 
     Halyard::Test::TempDir m_Dir;
     Hwapi::Guid m_Guid;
@@ -71,9 +73,9 @@ TEST(HwapiTest, GuidText)
     Hwapi::Guid guid;
     ASSERT_TRUE(Hwapi::Guid::Parse("12345678-9ABC-def0-0102-030405060708", guid));
     EXPECT_EQ(guid.ToString(), "12345678-9abc-def0-0102-030405060708");
-    for (const char* bad : {"", "12345678-9abc-def0-0102-03040506070", "12345678x9abc-def0-0102-030405060708",
-                            "12345678-9abc-def0-0102-0304050607080", "g2345678-9abc-def0-0102-030405060708"})
-    {
+    for (const char* bad :
+         {"", "12345678-9abc-def0-0102-03040506070", "12345678x9abc-def0-0102-030405060708",
+          "12345678-9abc-def0-0102-0304050607080", "g2345678-9abc-def0-0102-030405060708"}) {
         EXPECT_FALSE(Hwapi::Guid::Parse(bad, guid)) << bad;
     }
 }
@@ -123,7 +125,7 @@ TEST_F(NvmTest, ReferencesAndMismatchingReopen)
     EXPECT_EQ(Hwapi::NvmClose(&handle), Hwapi::Success);
     EXPECT_EQ(handle, nullptr);
     uint32_t size = 0;
-    EXPECT_EQ(Hwapi::NvmGetSize(second, &size), Hwapi::Success);  // still open
+    EXPECT_EQ(Hwapi::NvmGetSize(second, &size), Hwapi::Success); // still open
     EXPECT_EQ(size, 16u);
     m_Open.clear();
     handle = second;
@@ -234,4 +236,4 @@ TEST_F(BacklightTest, NoDeviceIsNotSupported)
     EXPECT_EQ(Hwapi::SetBacklight(10), Hwapi::NotSupportedResult);
 }
 
-}  // namespace
+} // namespace

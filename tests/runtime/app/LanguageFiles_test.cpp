@@ -56,8 +56,11 @@ TEST_F(LanguageFilesTest, TwoMatchingFilesAreAnError)
     const auto messages = recorder.All();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].number, 1);
-    const bool either = messages[0].text == " More than 1 matching text file in directory (texts_07.xml, site_07.xml,.. )"
-        || messages[0].text == " More than 1 matching text file in directory (site_07.xml, texts_07.xml,.. )";
+    const bool either =
+        messages[0].text ==
+            " More than 1 matching text file in directory (texts_07.xml, site_07.xml,.. )" ||
+        messages[0].text ==
+            " More than 1 matching text file in directory (site_07.xml, texts_07.xml,.. )";
     EXPECT_TRUE(either) << messages[0].text;
 }
 
@@ -100,4 +103,4 @@ TEST_F(LanguageFilesTest, DataDirectoryFileOnlyWhenUnique)
     EXPECT_TRUE(recorder.All().empty());
 }
 
-}  // namespace
+} // namespace

@@ -4,8 +4,8 @@
 
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -27,28 +27,27 @@ pid_t Start(const std::vector<std::string>& args, const std::string& output)
 {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(ToolPath.c_str()));
-    for (const auto& arg : args)
-    {
+    for (const auto& arg : args) {
         argv.push_back(const_cast<char*>(arg.c_str()));
     }
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     pid_t pid = -1;
-    if (posix_spawn(&pid, ToolPath.c_str(), &actions, nullptr, argv.data(), environ) != 0)
-    {
+    if (posix_spawn(&pid, ToolPath.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
         pid = -1;
     }
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
 
-int RunTool(const std::vector<std::string>& args, std::string& output, const std::string& outputFile)
+int RunTool(const std::vector<std::string>& args, std::string& output,
+            const std::string& outputFile)
 {
     const pid_t pid = Start(args, outputFile);
-    if (pid < 0)
-    {
+    if (pid < 0) {
         return -1;
     }
     int status = 0;
@@ -63,7 +62,7 @@ class NvmtoolTest : public testing::Test
 protected:
     int Nvm(const std::vector<std::string>& args)
     {
-        std::vector<std::string> all {m_Dir.File("nvm")};
+        std::vector<std::string> all{m_Dir.File("nvm")};
         all.insert(all.end(), args.begin(), args.end());
         return RunTool(all, m_Output, m_Dir.File("out.txt"));
     }
@@ -80,10 +79,10 @@ TEST_F(NvmtoolTest, OpenWriteReadErase)
     EXPECT_EQ(Nvm({"write", "eeprom", Guid, "1", "a0b1"}), 0);
     EXPECT_EQ(Nvm({"read", "eeprom", Guid, "0", "4"}), 0);
     EXPECT_EQ(m_Output, "ffa0b1ff\n");
-    EXPECT_EQ(Nvm({"write", "eeprom", Guid, "3", "a0b1"}), 1);  // past the end
-    EXPECT_EQ(Nvm({"erase", "eeprom", Guid}), 1);               // flash only
-    EXPECT_EQ(Nvm({"open", "eeprom", Guid, "5", "cfg"}), 1);    // another size
-    EXPECT_EQ(Nvm({"read", "nvram", Guid, "0", "1"}), 1);       // no such region
+    EXPECT_EQ(Nvm({"write", "eeprom", Guid, "3", "a0b1"}), 1); // past the end
+    EXPECT_EQ(Nvm({"erase", "eeprom", Guid}), 1);              // flash only
+    EXPECT_EQ(Nvm({"open", "eeprom", Guid, "5", "cfg"}), 1);   // another size
+    EXPECT_EQ(Nvm({"read", "nvram", Guid, "0", "1"}), 1);      // no such region
     EXPECT_EQ(Nvm({"bogus", "nvram", Guid}), 2);
 }
 
@@ -96,9 +95,9 @@ TEST_F(NvmtoolTest, KilledWriterLeavesOldOrNewContent)
     const std::string path = m_Dir.File("nvm") + "/Flash/" + Guid + ".dat";
     const std::size_t dataStart = 24 + 6;
     bool sawNew = false;
-    for (int delayUs : {0, 2000, 5000, 10000, 20000, 40000})
-    {
-        const pid_t pid = Start({m_Dir.File("nvm"), "write", "flash", Guid, "0", "@" + data}, m_Dir.File("w.txt"));
+    for (int delayUs : {0, 2000, 5000, 10000, 20000, 40000}) {
+        const pid_t pid = Start({m_Dir.File("nvm"), "write", "flash", Guid, "0", "@" + data},
+                                m_Dir.File("w.txt"));
         ASSERT_GT(pid, 0);
         std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
         kill(pid, SIGKILL);
@@ -106,14 +105,15 @@ TEST_F(NvmtoolTest, KilledWriterLeavesOldOrNewContent)
         waitpid(pid, &status, 0);
 
         std::ifstream in(path, std::ios::binary);
-        const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string content((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
         ASSERT_EQ(content.size(), dataStart + size) << delayUs;
         const char first = content[dataStart];
         ASSERT_TRUE(first == '\xFF' || first == '\xAB');
-        EXPECT_EQ(content.find_first_not_of(first, dataStart), std::string::npos) << "mixed content after " << delayUs;
+        EXPECT_EQ(content.find_first_not_of(first, dataStart), std::string::npos)
+            << "mixed content after " << delayUs;
         sawNew = sawNew || first == '\xAB';
-        if (first == '\xAB')
-        {
+        if (first == '\xAB') {
             ASSERT_EQ(Nvm({"erase", "flash", Guid}), 0);
         }
     }
@@ -122,4 +122,4 @@ TEST_F(NvmtoolTest, KilledWriterLeavesOldOrNewContent)
     (void)sawNew;
 }
 
-}  // namespace
+} // namespace

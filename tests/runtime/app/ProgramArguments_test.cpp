@@ -48,7 +48,8 @@ protected:
 
 TEST_F(ProgramArgumentsTest, DefaultsWithoutOptions)
 {
-    for (const auto& arguments : {std::vector<std::string>{}, std::vector<std::string>{"/usr/bin/RunTime"}}) {
+    for (const auto& arguments :
+         {std::vector<std::string>{}, std::vector<std::string>{"/usr/bin/RunTime"}}) {
         const Outcome outcome = Run(arguments);
         EXPECT_EQ(outcome.result, 0);
         EXPECT_EQ(outcome.output, "");
@@ -61,8 +62,8 @@ TEST_F(ProgramArgumentsTest, DefaultsWithoutOptions)
         EXPECT_EQ(a.GetVisualizationName(), "Local");
         EXPECT_EQ(a.GetVisualizationGroup(), "Local");
         EXPECT_TRUE(a.IsGui());
-        EXPECT_FALSE(a.IsSimulation() || a.IsCommOff() || a.IsDebug() || a.IsNoImagePrefetch() || a.IsQuit() ||
-                     a.IsHelp() || a.IsHWS() || a.IsWebDaemon() || a.IsAtfTest());
+        EXPECT_FALSE(a.IsSimulation() || a.IsCommOff() || a.IsDebug() || a.IsNoImagePrefetch() ||
+                     a.IsQuit() || a.IsHelp() || a.IsHWS() || a.IsWebDaemon() || a.IsAtfTest());
         EXPECT_EQ(a.GetWebClientPort(), 0);
         EXPECT_EQ(a.GetH2HPort(), 0);
     }
@@ -79,64 +80,92 @@ TEST_F(ProgramArgumentsTest, AcceptedOptions)
 {
     using A = const ProgramArguments&;
     const std::vector<AcceptedCase> cases = {
-        {"project upper case", {"-PROJECT", "D:\\Proj"}, [](A a) { EXPECT_EQ(a.GetProjectDirectory(), "D:/Proj/"); }},
-        {"project with slash", {"-project", "/srv/p/"}, [](A a) { EXPECT_EQ(a.GetProjectDirectory(), "/srv/p/"); }},
-        {"project with backslash", {"-project", "C:\\p\\"}, [](A a) { EXPECT_EQ(a.GetProjectDirectory(), "C:/p/"); }},
+        {"project upper case",
+         {"-PROJECT", "D:\\Proj"},
+         [](A a) { EXPECT_EQ(a.GetProjectDirectory(), "D:/Proj/"); }},
+        {"project with slash",
+         {"-project", "/srv/p/"},
+         [](A a) { EXPECT_EQ(a.GetProjectDirectory(), "/srv/p/"); }},
+        {"project with backslash",
+         {"-project", "C:\\p\\"},
+         [](A a) { EXPECT_EQ(a.GetProjectDirectory(), "C:/p/"); }},
         {"simulation", {"-simulation"}, [](A a) { EXPECT_TRUE(a.IsSimulation()); }},
         {"readonly", {"-readOnly"}, [](A a) { EXPECT_FALSE(a.IsSimulation() || a.IsCommOff()); }},
         {"commoff", {"-commOff"}, [](A a) { EXPECT_TRUE(a.IsCommOff()); }},
         {"atftest", {"-ATFTEST"}, [](A a) { EXPECT_TRUE(a.IsAtfTest()); }},
-        {"debug alone", {"-debug"},
+        {"debug alone",
+         {"-debug"},
          [](A a) {
              EXPECT_TRUE(a.IsDebug());
              EXPECT_EQ(a.GetLogLevel(), "Info");
          }},
-        {"debug then option", {"-debug", "-simulation"},
+        {"debug then option",
+         {"-debug", "-simulation"},
          [](A a) {
              EXPECT_TRUE(a.IsDebug());
              EXPECT_TRUE(a.IsSimulation());
              EXPECT_EQ(a.GetLogLevel(), "Info");
          }},
-        {"debug with level", {"-Debug", "Debug2"}, [](A a) { EXPECT_EQ(a.GetLogLevel(), "Debug2"); }},
-        {"debug with bad level parses", {"-debug", "debug"}, [](A a) { EXPECT_EQ(a.GetLogLevel(), "debug"); }},
+        {"debug with level",
+         {"-Debug", "Debug2"},
+         [](A a) { EXPECT_EQ(a.GetLogLevel(), "Debug2"); }},
+        {"debug with bad level parses",
+         {"-debug", "debug"},
+         [](A a) { EXPECT_EQ(a.GetLogLevel(), "debug"); }},
         {"noimageprefetch", {"-noImagePrefetch"}, [](A a) { EXPECT_TRUE(a.IsNoImagePrefetch()); }},
         {"quit", {"-quit"}, [](A a) { EXPECT_TRUE(a.IsQuit()); }},
-        {"web lowest port", {"-web", "1"},
+        {"web lowest port",
+         {"-web", "1"},
          [](A a) {
              EXPECT_TRUE(a.IsHWS());
              EXPECT_FALSE(a.IsGui());
              EXPECT_FALSE(a.IsWebDaemon());
              EXPECT_EQ(a.GetWebClientPort(), 1);
          }},
-        {"web highest port", {"-WEB", "65535"}, [](A a) { EXPECT_EQ(a.GetWebClientPort(), 65535); }},
-        {"web leading digits", {"-web", " 8080x"}, [](A a) { EXPECT_EQ(a.GetWebClientPort(), 8080); }},
-        {"webdaemon then web", {"-webdaemon", "-web", "4000"},
+        {"web highest port",
+         {"-WEB", "65535"},
+         [](A a) { EXPECT_EQ(a.GetWebClientPort(), 65535); }},
+        {"web leading digits",
+         {"-web", " 8080x"},
+         [](A a) { EXPECT_EQ(a.GetWebClientPort(), 8080); }},
+        {"webdaemon then web",
+         {"-webdaemon", "-web", "4000"},
          [](A a) {
              EXPECT_TRUE(a.IsHWS());
              EXPECT_FALSE(a.IsWebDaemon());
              EXPECT_EQ(a.GetWebClientPort(), 4000);
          }},
-        {"webdaemon", {"-webDaemon"},
+        {"webdaemon",
+         {"-webDaemon"},
          [](A a) {
              EXPECT_TRUE(a.IsWebDaemon());
              EXPECT_TRUE(a.IsGui());
          }},
-        {"webdaemon without gui", {"-webdaemon", "-noGui"},
+        {"webdaemon without gui",
+         {"-webdaemon", "-noGui"},
          [](A a) {
              EXPECT_TRUE(a.IsWebDaemon());
              EXPECT_FALSE(a.IsGui());
          }},
-        {"dbglogpath as written", {"-dbgLogPath", "Logs/My Run.LOG"}, [](A a) { EXPECT_EQ(a.GetLogFile(), "Logs/My Run.LOG"); }},
-        {"logfilter", {"-logfilter", "Setup, SysMsg"}, [](A a) { EXPECT_EQ(a.GetLogFilter(), "Setup, SysMsg"); }},
+        {"dbglogpath as written",
+         {"-dbgLogPath", "Logs/My Run.LOG"},
+         [](A a) { EXPECT_EQ(a.GetLogFile(), "Logs/My Run.LOG"); }},
+        {"logfilter",
+         {"-logfilter", "Setup, SysMsg"},
+         [](A a) { EXPECT_EQ(a.GetLogFilter(), "Setup, SysMsg"); }},
         {"h2hport", {"-h2hport", "5000"}, [](A a) { EXPECT_EQ(a.GetH2HPort(), 5000); }},
-        {"h2hport kept in 16 bits", {"-h2hport", "70000"}, [](A a) { EXPECT_EQ(a.GetH2HPort(), 70000 - 65536); }},
+        {"h2hport kept in 16 bits",
+         {"-h2hport", "70000"},
+         [](A a) { EXPECT_EQ(a.GetH2HPort(), 70000 - 65536); }},
         {"h2hport not a number", {"-h2hport", "abc"}, [](A a) { EXPECT_EQ(a.GetH2HPort(), 0); }},
-        {"visu", {"-visu", "Line1@Main"},
+        {"visu",
+         {"-visu", "Line1@Main"},
          [](A a) {
              EXPECT_EQ(a.GetVisualizationGroup(), "Line1");
              EXPECT_EQ(a.GetVisualizationName(), "Main");
          }},
-        {"visu splits at the first at sign", {"-VISU", "A@b@C"},
+        {"visu splits at the first at sign",
+         {"-VISU", "A@b@C"},
          [](A a) {
              EXPECT_EQ(a.GetVisualizationGroup(), "A");
              EXPECT_EQ(a.GetVisualizationName(), "b@C");
@@ -179,7 +208,8 @@ TEST_F(ProgramArgumentsTest, RejectedCommandLinesShowOneErrorBox)
         {{"-Bogus"}, 2, "Invalid argument: -bogus"},
         {{"project"}, 2, "Invalid argument: project"},
         {{""}, 2, "Invalid argument: "},
-        {{"-web", "8080", "-webdaemon"}, 3,
+        {{"-web", "8080", "-webdaemon"},
+         3,
          "Invalid parameter combination: '-isHWS' used together with '-noGui' or '-webdaemon'."},
         {{"-nogui"}, 3, "Cannot use parameter '-nogui' without '-webdaemon'."},
     };
@@ -211,19 +241,20 @@ TEST_F(ProgramArgumentsTest, SyntaxLineNamesTheProgramAsStartedInLowerCase)
 
 TEST_F(ProgramArgumentsTest, HelpIsShownAtOnceAndParsingGoesOn)
 {
-    const std::string help =
-        "Corvin Runtime System\n"
-        "Syntax: " + std::string(ProgramArgumentsAbs::UsageLine) + "\n"
-        "\n"
-        "-project\t\tPath to Corvin project. If not declared, the parent\n"
-        "\t\t\tdirectory will be used\n"
-        "-commOff\t\tTurn off all communications\n"
-        "-noimageprefetch\tDisable image prefetching at startup\n"
-        "-quit\t\tTerminate other running Halyard instances\n"
-        "-help\t\t\tThis help printout\n"
-        "-debug\t\t\tActivates the logging output. If a log level is defined\n"
-        "\t\t\tlogging up to this level will be used.\n"
-        "-dbglogpath\t\tDefines the filename for the logging file\n";
+    const std::string help = "Corvin Runtime System\n"
+                             "Syntax: " +
+                             std::string(ProgramArgumentsAbs::UsageLine) +
+                             "\n"
+                             "\n"
+                             "-project\t\tPath to Corvin project. If not declared, the parent\n"
+                             "\t\t\tdirectory will be used\n"
+                             "-commOff\t\tTurn off all communications\n"
+                             "-noimageprefetch\tDisable image prefetching at startup\n"
+                             "-quit\t\tTerminate other running Halyard instances\n"
+                             "-help\t\t\tThis help printout\n"
+                             "-debug\t\t\tActivates the logging output. If a log level is defined\n"
+                             "\t\t\tlogging up to this level will be used.\n"
+                             "-dbglogpath\t\tDefines the filename for the logging file\n";
     EXPECT_EQ(ProgramArgumentsAbs::HelpText(), help);
 
     Outcome outcome = Run({"halyard", "-HELP", "-simulation"});
@@ -239,10 +270,12 @@ TEST_F(ProgramArgumentsTest, HelpIsShownAtOnceAndParsingGoesOn)
 
 TEST_F(ProgramArgumentsTest, UsageLine)
 {
-    EXPECT_STREQ(ProgramArgumentsAbs::UsageLine,
-                 "[-project <dir>] [-simulation] [-quit] [-commOff] [-noimageprefetch] [-debug [logLevel]] "
-                 "[-dbglogpath <filename>] [-logfilter <filterlist>] [-web <ClientPort>] [-webdaemon [-nogui]] "
-                 "[-h2hport <port>] [-help]");
+    EXPECT_STREQ(
+        ProgramArgumentsAbs::UsageLine,
+        "[-project <dir>] [-simulation] [-quit] [-commOff] [-noimageprefetch] [-debug [logLevel]] "
+        "[-dbglogpath <filename>] [-logfilter <filterlist>] [-web <ClientPort>] [-webdaemon "
+        "[-nogui]] "
+        "[-h2hport <port>] [-help]");
 }
 
 TEST_F(ProgramArgumentsTest, ProjectDirectoryIsDerivedFromTheProgramsFolder)
@@ -282,8 +315,8 @@ TEST_F(ProgramArgumentsTest, CommandLineTextKeepsEntriesApart)
 TEST(LogLevelFromName, NamesAreComparedExactly)
 {
     const std::vector<std::pair<std::string, int>> levels = {
-        {"Error", 0}, {"Warning", 1}, {"Test", 2},   {"Info", 3},   {"Debug", 4},
-        {"Debug1", 5}, {"Debug2", 6}, {"Debug3", 7}, {"Debug4", 8},
+        {"Error", 0},  {"Warning", 1}, {"Test", 2},   {"Info", 3},   {"Debug", 4},
+        {"Debug1", 5}, {"Debug2", 6},  {"Debug3", 7}, {"Debug4", 8},
     };
     for (const auto& [name, level] : levels) {
         EXPECT_EQ(LogLevelFromName(name), level) << name;
@@ -294,12 +327,13 @@ TEST(LogLevelFromName, NamesAreComparedExactly)
             ADD_FAILURE() << "accepted '" << name << "'";
         } catch (const ShutDownError& error) {
             EXPECT_TRUE(error.ShowMessage());
-            EXPECT_EQ(std::string(error.what()),
-                      "Log level '" + name +
-                          "' is invalid. Available levels are Error, Warning, Info, Test, Debug, Debug1, "
-                          "Debug2, Debug3, Debug4");
+            EXPECT_EQ(
+                std::string(error.what()),
+                "Log level '" + name +
+                    "' is invalid. Available levels are Error, Warning, Info, Test, Debug, Debug1, "
+                    "Debug2, Debug3, Debug4");
         }
     }
 }
 
-}  // namespace
+} // namespace

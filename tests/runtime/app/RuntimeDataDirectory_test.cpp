@@ -35,8 +35,7 @@ protected:
     {
         std::ofstream out(m_Registry, std::ios::trunc);
         out << "[Software\\Vossberg\\Corvin]\n";
-        if (!dataPath.empty())
-        {
+        if (!dataPath.empty()) {
             out << "RuntimeDataPath=" << dataPath << "\n";
         }
     }
@@ -133,16 +132,16 @@ TEST_F(RuntimeDataDirectoryTest, NonVolatileMemoryRegionsLiveInTheDataDirectory)
     WriteRegistry(site.string());
     RuntimeDataDirectory directory(false, "/fallback/");
     ASSERT_EQ(directory.GetPath(), site.string() + "/");
-    for (const char* folder : {"Flash", "Eeprom", "Nvram"})
-    {
+    for (const char* folder : {"Flash", "Eeprom", "Nvram"}) {
         EXPECT_TRUE(fs::is_directory(site / folder)) << folder;
     }
     Hwapi::Guid guid;
     guid.bytes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     Hwapi::NonVolatileMemoryAccess* region = nullptr;
-    ASSERT_EQ(Hwapi::NvmOpen(&guid, Hwapi::MemoryKind::Eeprom, 64, u"cal", &region), Hwapi::Success);
+    ASSERT_EQ(Hwapi::NvmOpen(&guid, Hwapi::MemoryKind::Eeprom, 64, u"cal", &region),
+              Hwapi::Success);
     Hwapi::NvmClose(&region);
     EXPECT_TRUE(fs::exists(site / "Eeprom" / (guid.ToString() + ".dat")));
 }
 
-}  // namespace
+} // namespace

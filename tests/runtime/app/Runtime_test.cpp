@@ -55,7 +55,7 @@ TEST_F(RuntimeTest, HeaderFieldsReachTheirSettings)
     m_Header.SetU32(12, 373);
     m_Header.SetU32(16, 42);
     m_Header.SetU8(36, 2);
-    m_Header.SetU8(37, 3);  // only 1 counts as set
+    m_Header.SetU8(37, 3); // only 1 counts as set
     m_Header.SetU8(38, 7);
     m_Header.SetU8(39, 3);
     m_Header.SetU16(40, 0x1234);
@@ -132,7 +132,7 @@ TEST_F(RuntimeTest, TextsOfTheHeaderAreLookedUp)
     m_Runtime.GetTextTable()->Insert(6, "dd.MM.yyyy");
     m_Header.SetU32(216, 5);
     m_Header.SetU32(224, 6);
-    m_Header.SetU32(464, 999);  // no such text
+    m_Header.SetU32(464, 999); // no such text
     Apply();
     EXPECT_EQ(m_Runtime.GetProjectText216(), "Machine A");
     EXPECT_EQ(m_Runtime.GetDateTimeFormat(), "dd.MM.yyyy");
@@ -184,8 +184,7 @@ TEST_F(RuntimeTest, ProjectBaseNameCutsAtTheLastDot)
         const char* name;
         const char* base;
     };
-    for (const Case& c : {Case {"plant.v2.prj", "plant.v2"}, Case {"plant", "plant"}, Case {"", ""}})
-    {
+    for (const Case& c : {Case{"plant.v2.prj", "plant.v2"}, Case{"plant", "plant"}, Case{"", ""}}) {
         m_Runtime.SetProjectName(c.name);
         std::string out;
         EXPECT_EQ(m_Runtime.GetProjectBaseName(out), c.base) << c.name;
@@ -198,7 +197,8 @@ TEST_F(RuntimeTest, CustomPathsOnlyWithTheExactMarker)
     Halyard::Test::TempDir dir;
     m_Runtime.SetProjectDirectory(dir.Path().string() + "/");
     std::string out;
-    EXPECT_EQ(m_Runtime.MapCustomPath(out, "<CUSTOM>run.sh"), dir.Path().string() + "/custom/run.sh");
+    EXPECT_EQ(m_Runtime.MapCustomPath(out, "<CUSTOM>run.sh"),
+              dir.Path().string() + "/custom/run.sh");
     EXPECT_EQ(m_Runtime.MapCustomPath(out, "<custom>run.sh"), "<custom>run.sh");
 }
 
@@ -255,13 +255,10 @@ TEST_F(RuntimeTest, SystemValuesKeepTheFirstAndUnknownIdsThrow)
 {
     int first = 0;
     int second = 0;
-    try
-    {
+    try {
         m_Runtime.GetSystemValue(250);
         FAIL() << "no exception";
-    }
-    catch (const UnkownSystemValueID& error)
-    {
+    } catch (const UnkownSystemValueID& error) {
         EXPECT_STREQ(error.what(), "Unknown system value id 250");
     }
     auto* a = reinterpret_cast<Tag::Value*>(&first);
@@ -283,7 +280,7 @@ TEST_F(RuntimeTest, ScratchMaps)
     int b = 0;
     EXPECT_FALSE(m_Runtime.GetMediaFile(4, path, a, b));
     m_Runtime.SetMediaFile(4, "v\\clip.mp4", 1, 2);
-    m_Runtime.SetMediaFile(4, "v/clip.mp4", 7, 8);  // same path: unchanged
+    m_Runtime.SetMediaFile(4, "v/clip.mp4", 7, 8); // same path: unchanged
     ASSERT_TRUE(m_Runtime.GetMediaFile(4, path, a, b));
     EXPECT_EQ(path, "v/clip.mp4");
     EXPECT_EQ(a, 1);
@@ -299,7 +296,7 @@ TEST_F(RuntimeTest, ScratchMaps)
     EXPECT_EQ(m_Runtime.GetCommunicationIndex(2), 5);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -316,4 +313,4 @@ TEST(RuntimeTagNameTest, DisplayNameOfStructuredTags)
     EXPECT_EQ(runtime.GetTagDisplayName(out, 0xFFFFFFFF, true), "");
 }
 
-}  // namespace
+} // namespace

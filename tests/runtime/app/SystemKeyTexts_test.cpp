@@ -19,8 +19,9 @@ protected:
     {
         const auto folder = m_Dir.Path() / name;
         std::filesystem::create_directories(folder);
-        std::ofstream(folder / "SYSKEYTEXT.XML") << "<?xml version=\"1.0\"?>\n<keys>\n  <fileversion major=\"1\" minor=\"1\"/>\n"
-                                                 << body << "</keys>\n";
+        std::ofstream(folder / "SYSKEYTEXT.XML")
+            << "<?xml version=\"1.0\"?>\n<keys>\n  <fileversion major=\"1\" minor=\"1\"/>\n"
+            << body << "</keys>\n";
         return folder.string();
     }
 
@@ -35,11 +36,14 @@ protected:
 
 TEST_F(SystemKeyTextsTest, LoadsCaptionsFirstOfAnIdWinsAndLineBreaks)
 {
-    const std::string folder = Folder("de_CH", "  <data id=\"1100\" text=\"Caps\\nLock\"/>\n  <data id=\"1100\" text=\"Other\"/>\n"
-                                               "  <data id=\"1200\" text=\"Enter\"/>\n  <keysP id=\"1\" K200=\"a\" K201=\"b\" K202=\"c\" K203=\"d\"/>\n");
+    const std::string folder =
+        Folder("de_CH",
+               "  <data id=\"1100\" text=\"Caps\\nLock\"/>\n  <data id=\"1100\" text=\"Other\"/>\n"
+               "  <data id=\"1200\" text=\"Enter\"/>\n  <keysP id=\"1\" K200=\"a\" K201=\"b\" "
+               "K202=\"c\" K203=\"d\"/>\n");
     ASSERT_TRUE(SystemKeyTexts::Load(folder));
     EXPECT_EQ(Text(1200), "Enter");
-    EXPECT_EQ(Text(1250), "");  // absent: added empty
+    EXPECT_EQ(Text(1250), ""); // absent: added empty
     EXPECT_TRUE(SystemKeyTexts::IsSystemKeyCode(1150, 1250));
     // 1100 lies in the character range, so its caption comes from the code.
     EXPECT_EQ(Text(1100), "L");
@@ -51,8 +55,7 @@ TEST_F(SystemKeyTextsTest, LoadsCaptionsFirstOfAnIdWinsAndLineBreaks)
 TEST_F(SystemKeyTextsTest, FolderWithAndWithoutSlashLoadTheSameFile)
 {
     const std::string folder = Folder("fr", "  <data id=\"1200\" text=\"Entree\"/>\n");
-    for (const std::string& path : {folder, folder + "/"})
-    {
+    for (const std::string& path : {folder, folder + "/"}) {
         SystemKeyTexts::Clear();
         ASSERT_TRUE(SystemKeyTexts::Load(path)) << path;
         EXPECT_EQ(Text(1200), "Entree");
@@ -65,7 +68,8 @@ TEST_F(SystemKeyTextsTest, MissingOrInvalidFileKeepsThePreviousCaptions)
     EXPECT_FALSE(SystemKeyTexts::Load(m_Dir.File("nothing")));
     const auto bad = m_Dir.Path() / "bad";
     std::filesystem::create_directories(bad);
-    std::ofstream(bad / "SYSKEYTEXT.XML") << "<keys><fileversion major=\"1\" minor=\"0\"/><data id=\"1200\" text=\"X\"/></keys>";
+    std::ofstream(bad / "SYSKEYTEXT.XML")
+        << "<keys><fileversion major=\"1\" minor=\"0\"/><data id=\"1200\" text=\"X\"/></keys>";
     EXPECT_FALSE(SystemKeyTexts::Load(bad.string()));
     EXPECT_EQ(Text(1200), "Enter");
 }
@@ -79,11 +83,11 @@ TEST_F(SystemKeyTextsTest, CharacterKeys)
         const char* caption;
     };
     const Case cases[] = {
-        {1196, 3, "^C"}, {1196, 1, "^A"}, {1196, 26, "^Z"}, {1196, 65, "A"},
-        {1196, 0xE9, "\xC3\xA9"}, {1097, 0, "I"}, {1065, 0, ")"}, {1057, 0, "!"}, {1149, 0, "}"},
+        {1196, 3, "^C"}, {1196, 1, "^A"},          {1196, 26, "^Z"},
+        {1196, 65, "A"}, {1196, 0xE9, "\xC3\xA9"}, {1097, 0, "I"},
+        {1065, 0, ")"},  {1057, 0, "!"},           {1149, 0, "}"},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         EXPECT_EQ(Text(c.keyCode, c.parameter), c.caption) << c.keyCode << " " << c.parameter;
     }
 }
@@ -97,4 +101,4 @@ TEST_F(SystemKeyTextsTest, SystemKeyCodes)
     EXPECT_TRUE(SystemKeyTexts::IsSystemKeyCode(1150, 0));
 }
 
-}  // namespace
+} // namespace

@@ -93,12 +93,14 @@ TEST_F(PrjToolsTest, DumpReproducesTheDescription)
     EXPECT_EQ(m_Err, "");
 
     // What prjdump prints is itself a description that writes the same file again.
-    const std::vector<uint8_t> first = PrjTools::BuildProjectFile(Halyard::Test::ParseOrFail(FullDescription));
-    const std::vector<uint8_t> again = PrjTools::BuildProjectFile(Halyard::Test::ParseOrFail(m_Out));
-    std::vector<uint8_t> firstDeduplicated = PrjTools::BuildProjectFile(
-        Halyard::Test::ParseOrFail(Canonical(FullDescription)));
+    const std::vector<uint8_t> first =
+        PrjTools::BuildProjectFile(Halyard::Test::ParseOrFail(FullDescription));
+    const std::vector<uint8_t> again =
+        PrjTools::BuildProjectFile(Halyard::Test::ParseOrFail(m_Out));
+    std::vector<uint8_t> firstDeduplicated =
+        PrjTools::BuildProjectFile(Halyard::Test::ParseOrFail(Canonical(FullDescription)));
     EXPECT_EQ(again, firstDeduplicated);
-    EXPECT_GT(first.size(), again.size());  // the duplicate text of id 3 is gone
+    EXPECT_GT(first.size(), again.size()); // the duplicate text of id 3 is gone
 }
 
 TEST_F(PrjToolsTest, EmptyDescriptionRoundTrips)
@@ -112,14 +114,16 @@ TEST_F(PrjToolsTest, DamagedFilesGiveTheRuntimeExitCodesAndMessages)
 {
     ASSERT_EQ(Gen(FullDescription), 0) << m_Err;
     const std::string path = m_Dir.File("out/appl/Plant_1@Press2.gfx");
-    const std::vector<uint8_t> valid = PrjTools::BuildProjectFile(Halyard::Test::ParseOrFail(FullDescription));
+    const std::vector<uint8_t> valid =
+        PrjTools::BuildProjectFile(Halyard::Test::ParseOrFail(FullDescription));
 
     std::vector<uint8_t> bytes = valid;
     bytes.pop_back();
     Halyard::Test::WriteBytes(path, bytes);
     EXPECT_EQ(Dump("Plant_1@Press2"), 6);
     EXPECT_NE(m_Err.find("system message 12: Header information in file is invalid (File Size) !"),
-              std::string::npos) << m_Err;
+              std::string::npos)
+        << m_Err;
     EXPECT_EQ(m_Out, "");
 
     // A tag section cut short: the header and the texts are read, the load fails.
@@ -129,8 +133,10 @@ TEST_F(PrjToolsTest, DamagedFilesGiveTheRuntimeExitCodesAndMessages)
     Halyard::Test::WriteBytes(path, bytes);
     EXPECT_EQ(Dump("Plant_1@Press2"), 2);
     EXPECT_NE(m_Err.find("Wrong file structure (project name)"), std::string::npos) << m_Err;
-    EXPECT_NE(m_Err.find("Wrong file structure (tag definitions: 12 records do not fit in the file)"),
-              std::string::npos) << m_Err;
+    EXPECT_NE(
+        m_Err.find("Wrong file structure (tag definitions: 12 records do not fit in the file)"),
+        std::string::npos)
+        << m_Err;
     EXPECT_NE(m_Out.find("\"Hallo\""), std::string::npos);
 
     // Huge counts in every text section and the tag section.
@@ -144,9 +150,12 @@ TEST_F(PrjToolsTest, DamagedFilesGiveTheRuntimeExitCodesAndMessages)
     Halyard::Test::PutU16(bytes, 518, 0xFFFF);
     Halyard::Test::WriteBytes(path, bytes);
     EXPECT_EQ(Dump("Plant_1@Press2"), 2);
-    for (const char* section : {"project", "tagNames", "images", "videos", "tag-name table", "screen files"}) {
-        EXPECT_NE(m_Err.find(std::string("Wrong file structure (") + section + ")"), std::string::npos)
-            << section << "\n" << m_Err;
+    for (const char* section :
+         {"project", "tagNames", "images", "videos", "tag-name table", "screen files"}) {
+        EXPECT_NE(m_Err.find(std::string("Wrong file structure (") + section + ")"),
+                  std::string::npos)
+            << section << "\n"
+            << m_Err;
     }
 
     EXPECT_EQ(Dump("Plant_1@Nothing"), 6);
@@ -165,7 +174,8 @@ TEST_F(PrjToolsTest, BadCommandLinesAndDescriptionsAreRefused)
 
     for (const std::string json :
          {R"({"visualization": "../etc"})", R"({"group": "a b"})", R"({"header": {"Nope": "1"}})",
-          R"({"header": {"DisplayWidth": "65536"}})", R"({"tags": [{"type": "int8", "initial": "128"}]})",
+          R"({"header": {"DisplayWidth": "65536"}})",
+          R"({"tags": [{"type": "int8", "initial": "128"}]})",
           R"({"tags": [{"type": "quaternion"}]})", R"({"texts": {"other": []}})", "{ not json"}) {
         SCOPED_TRACE(json);
         EXPECT_EQ(Gen(json), 1);
@@ -173,4 +183,4 @@ TEST_F(PrjToolsTest, BadCommandLinesAndDescriptionsAreRefused)
     }
 }
 
-}  // namespace
+} // namespace

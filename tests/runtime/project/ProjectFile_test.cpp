@@ -64,8 +64,7 @@ TEST_F(ProjectFileTest, MissingFileFolderAndNamesWithoutAtSignEndTheRun)
     EXPECT_THROW(ProjectFile::FindProjectFile(Dir(), "Press2"), ShutDownError);
     ASSERT_EQ(m_Messages.All().size(), 1u);
     EXPECT_EQ(m_Messages.All()[0].number, 5);
-    EXPECT_EQ(m_Messages.All()[0].text,
-              "No matching file found (" + Appl("*@Press2.gfx") + ") !");
+    EXPECT_EQ(m_Messages.All()[0].text, "No matching file found (" + Appl("*@Press2.gfx") + ") !");
     EXPECT_EQ(m_Messages.All()[0].action, SystemMessage::Action::ShutDown);
 
     EXPECT_THROW(ProjectFile::FindProjectFile(Dir() + "nothing/", "Local"), ShutDownError);
@@ -111,13 +110,20 @@ TEST_F(ProjectFileTest, DamagedFileHeadsPostMessage12AndEndTheRun)
     const DamagedHead cases[] = {
         {"seventh signature character", [](auto& b) { b[6] = 'X'; }, "Signature"},
         {"other signature", [](auto& b) { b[0] = 'Q'; }, "Signature"},
-        {"compiler version 372", [](auto& b) { Halyard::Test::PutU32(b, 12, 372); }, "Compiler Version"},
-        {"compiler version 374", [](auto& b) { Halyard::Test::PutU32(b, 12, 374); }, "Compiler Version"},
+        {"compiler version 372", [](auto& b) { Halyard::Test::PutU32(b, 12, 372); },
+         "Compiler Version"},
+        {"compiler version 374", [](auto& b) { Halyard::Test::PutU32(b, 12, 374); },
+         "Compiler Version"},
         {"one byte short", [](auto& b) { b.pop_back(); }, "File Size"},
         {"one byte long", [](auto& b) { b.push_back(0); }, "File Size"},
         {"shorter than 32 bytes", [](auto& b) { b.resize(31); }, "File Size"},
         {"empty", [](auto& b) { b.clear(); }, "File Size"},
-        {"byte-order mark", [](auto& b) { b.insert(b.begin(), {0xEF, 0xBB, 0xBF}); Halyard::Test::FixSize(b); }, "Signature"},
+        {"byte-order mark",
+         [](auto& b) {
+             b.insert(b.begin(), {0xEF, 0xBB, 0xBF});
+             Halyard::Test::FixSize(b);
+         },
+         "Signature"},
     };
     for (const DamagedHead& c : cases) {
         SCOPED_TRACE(c.what);
@@ -156,4 +162,4 @@ TEST_F(ProjectFileTest, UnreadableFileFailsTheOpen)
     EXPECT_FALSE(file.Open());
 }
 
-}  // namespace
+} // namespace

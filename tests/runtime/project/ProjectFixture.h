@@ -22,7 +22,8 @@ inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& byte
 {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 inline PrjTools::Description ParseOrFail(const std::string& json)
@@ -81,4 +82,4 @@ private:
     bool m_Open = false;
 };
 
-}  // namespace Halyard::Test
+} // namespace Halyard::Test

@@ -54,7 +54,7 @@ TEST(ProjectHeaderTest, SectionReferencesUseTheirOwnCountWidths)
 
 TEST(ProjectHeaderTest, LayoutTablesStayInsideTheHeaderAndDoNotOverlap)
 {
-    std::set<std::pair<int, int>> used;  // (byte, bit) with bit -1 for a whole byte
+    std::set<std::pair<int, int>> used; // (byte, bit) with bit -1 for a whole byte
     for (const Project::HeaderField& field : Project::HeaderFields()) {
         SCOPED_TRACE(std::string(field.name));
         ASSERT_LE(field.offset + field.width, ProjectHeader::Size);
@@ -74,4 +74,4 @@ TEST(ProjectHeaderTest, LayoutTablesStayInsideTheHeaderAndDoNotOverlap)
     }
 }
 
-}  // namespace
+} // namespace

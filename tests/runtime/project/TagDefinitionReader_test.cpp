@@ -22,7 +22,10 @@ using Tag::TagDefinition;
 class RecordingSink final : public Tag::TagDefinitionSinkAbs
 {
 public:
-    void InsertBucket(uint32_t count) override { calls.push_back("bucket " + std::to_string(count)); }
+    void InsertBucket(uint32_t count) override
+    {
+        calls.push_back("bucket " + std::to_string(count));
+    }
     void CountType(uint8_t code, uint32_t id) override
     {
         calls.push_back("type " + std::to_string(code) + " " + std::to_string(id));
@@ -99,12 +102,13 @@ TEST_F(TagDefinitionReaderTest, ReadsEveryKindThenBindsLimitsInTagOrder)
         {"type": "internalDouble"},
         {"type": "bool", "initial": "1"},
         {"type": "duration"}
-    ]})"), result);
+    ]})"),
+         result);
     ASSERT_TRUE(result.ok);
     const std::vector<std::string> expected = {
-        "bucket 9", "type 5 0", "add 0", "type 1 1", "add 1", "type 10 2", "add 2",
-        "type 12 3", "add 3", "type 1 4", "add 4", "type 34 5", "add 5", "type 54 6", "add 6",
-        "type 0 7", "add 7", "type 13 8", "add 8", "bind 0", "reset 2"};
+        "bucket 9",  "type 5 0", "add 0",    "type 1 1",  "add 1",     "type 10 2", "add 2",
+        "type 12 3", "add 3",    "type 1 4", "add 4",     "type 34 5", "add 5",     "type 54 6",
+        "add 6",     "type 0 7", "add 7",    "type 13 8", "add 8",     "bind 0",    "reset 2"};
     EXPECT_EQ(result.sink.calls, expected);
 
     const auto& tags = result.sink.added;
@@ -164,7 +168,8 @@ TEST_F(TagDefinitionReaderTest, TruncatedSectionsAndHugeCountsFailWithoutReading
     };
     const Case cases[] = {
         {"cut in a payload", offset + 44 + 20 + 10, 3,
-         "Wrong file structure (tag definitions: record 1 has a payload cut off by the end of the file)"},
+         "Wrong file structure (tag definitions: record 1 has a payload cut off by the end of the "
+         "file)"},
         {"cut in a record", offset + 88 + 5, 3,
          "Wrong file structure (tag definitions: record 2 is cut off by the end of the file)"},
         {"huge count", valid.size(), 0xFFFFFFFF,
@@ -201,14 +206,18 @@ TEST_F(TagDefinitionReaderTest, BadStringEncodingAndDurationFormatThrow)
         Read(bytes, result);
         FAIL() << "no exception";
     } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "TagDefinitionContainerDeserializer::DeserializeDuration() invalid format");
+        EXPECT_STREQ(e.what(),
+                     "TagDefinitionContainerDeserializer::DeserializeDuration() invalid format");
     }
 }
 
 class FixedPositions final : public Tag::CurrentConversionSourceAbs
 {
 public:
-    uint16_t GetCurrentConversion(uint16_t id) const override { return static_cast<uint16_t>(10 + id); }
+    uint16_t GetCurrentConversion(uint16_t id) const override
+    {
+        return static_cast<uint16_t>(10 + id);
+    }
 };
 
 TEST_F(TagDefinitionReaderTest, ConversionsAreNumberedBySwitchableOnes)
@@ -242,4 +251,4 @@ TEST_F(TagDefinitionReaderTest, ConversionsAreNumberedBySwitchableOnes)
     EXPECT_EQ(m_Messages.All().back().text, "Wrong file structure (conversions)");
 }
 
-}  // namespace
+} // namespace

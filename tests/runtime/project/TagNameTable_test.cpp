@@ -31,10 +31,10 @@ protected:
 TEST_F(TagNameTableTest, ReadsRecordsAndComposesPathNameAndSuffix)
 {
     std::vector<uint8_t> bytes(40, 0);
-    PutU32(bytes, 16, 0);  // record 0: element 0, name A, parent 9
+    PutU32(bytes, 16, 0); // record 0: element 0, name A, parent 9
     PutU32(bytes, 20, 1);
     PutU32(bytes, 24, 9);
-    PutU32(bytes, 28, 2);  // record 1: element 2, name B, parent 0
+    PutU32(bytes, 28, 2); // record 1: element 2, name B, parent 0
     PutU32(bytes, 32, 2);
     PutU32(bytes, 36, 0);
     Halyard::Test::StreamFixture fixture(bytes);
@@ -67,10 +67,10 @@ TEST_F(TagNameTableTest, SectionOutsideTheFileFailsAndZeroCountKeepsTheTable)
 
 TEST_F(TagNameTableTest, EmptyAncestorAddsNoDotAndOutOfRangeIsEmpty)
 {
-    m_Table.Add({0, 4, 0xFFFFFFFF});  // Line1
-    m_Table.Add({0, 3, 0});           // empty text
-    m_Table.Add({3, 2, 1});           // B
-    m_Table.Add({0, -1, 0});          // no name
+    m_Table.Add({0, 4, 0xFFFFFFFF}); // Line1
+    m_Table.Add({0, 3, 0});          // empty text
+    m_Table.Add({3, 2, 1});          // B
+    m_Table.Add({0, -1, 0});         // no name
     EXPECT_EQ(m_Table.GetDisplayName(2, true), "Line1.B[3]");
     EXPECT_EQ(m_Table.GetName(3), "");
     EXPECT_EQ(m_Table.GetName(99), "");
@@ -81,7 +81,7 @@ TEST_F(TagNameTableTest, EmptyAncestorAddsNoDotAndOutOfRangeIsEmpty)
 TEST_F(TagNameTableTest, CyclicParentChainEnds)
 {
     m_Table.Add({0, 1, 1});  // A, parent B
-    m_Table.Add({-1, 2, 0});  // B, parent A
+    m_Table.Add({-1, 2, 0}); // B, parent A
     // Two records: two steps at most.
     EXPECT_EQ(m_Table.GetPath(0), "A.B.");
     EXPECT_EQ(m_Table.GetIndexSuffix(true, 1), "[-1]");
@@ -91,4 +91,4 @@ TEST_F(TagNameTableTest, CyclicParentChainEnds)
     EXPECT_EQ(self.GetDisplayName(0, false), "A.A");
 }
 
-}  // namespace
+} // namespace

@@ -43,10 +43,10 @@ protected:
 TEST_F(TextSectionTest, ReadsTextsKeepsTheFirstOfAnIdAndTakesLengthsZeroAndOneAsEmpty)
 {
     SectionBuilder b;
-    b.Entry(0, 7, 48, 4);   // "abc" and its zero byte
-    b.Entry(12, 8, 60, 1);  // only the zero byte
-    b.Entry(24, 9, 0, 0);   // no byte at all
-    b.Entry(36, 7, 52, 3);  // a second text of id 7
+    b.Entry(0, 7, 48, 4);  // "abc" and its zero byte
+    b.Entry(12, 8, 60, 1); // only the zero byte
+    b.Entry(24, 9, 0, 0);  // no byte at all
+    b.Entry(36, 7, 52, 3); // a second text of id 7
     b.Text(48, "abc");
     b.Text(52, "zz");
     Halyard::Test::StreamFixture fixture(b.bytes);
@@ -71,10 +71,8 @@ TEST_F(TextSectionTest, SectionsOutsideTheFileFailWithTheLoadersMessage)
         uint16_t length;
     };
     const Case cases[] = {
-        {"entry table past the end", {60, 1}, 0, 1},
-        {"huge count", {0, 0xFFFFFFFF}, 0, 1},
-        {"offset past the end", {0xFFFFFFF0, 2}, 0, 1},
-        {"text past the end", {0, 1}, 60, 10},
+        {"entry table past the end", {60, 1}, 0, 1},          {"huge count", {0, 0xFFFFFFFF}, 0, 1},
+        {"offset past the end", {0xFFFFFFF0, 2}, 0, 1},       {"text past the end", {0, 1}, 60, 10},
         {"text offset far away", {0, 1}, 0xFFFFFFFF, 0xFFFF},
     };
     for (const Case& c : cases) {
@@ -106,8 +104,8 @@ TEST_F(TextSectionTest, EmptySectionReadsNothing)
 
 TEST_F(TextSectionTest, ProjectNameEndsAtItsFirstZeroByte)
 {
-    std::vector<uint8_t> bytes = PrjTools::BuildProjectFile(
-        Halyard::Test::ParseOrFail(R"({"projectName": "Demo.prj"})"));
+    std::vector<uint8_t> bytes =
+        PrjTools::BuildProjectFile(Halyard::Test::ParseOrFail(R"({"projectName": "Demo.prj"})"));
     Project::ProjectHeader header;
     std::copy(bytes.begin(), bytes.begin() + Project::ProjectHeader::Size, header.Data());
     Halyard::Test::StreamFixture fixture(bytes);
@@ -128,10 +126,10 @@ TEST_F(TextSectionTest, ScreenInfoRecordsExpandIntoEntries)
     PutU32(bytes, 4, 0xA1);
     PutU32(bytes, 8, 0xB2);
     PutU16(bytes, 14, 0xC3);
-    PutU16(bytes, 16, 17);     // screen id
-    PutU16(bytes, 18, 5);      // font id
-    PutU16(bytes, 20, 640);    // x
-    PutU16(bytes, 22, 65535);  // y
+    PutU16(bytes, 16, 17);    // screen id
+    PutU16(bytes, 18, 5);     // font id
+    PutU16(bytes, 20, 640);   // x
+    PutU16(bytes, 22, 65535); // y
     PutU32(bytes, 28, 0xFF112233);
     r[29] = 9;
     r[31] = 200;
@@ -165,4 +163,4 @@ TEST_F(TextSectionTest, ScreenInfoRecordsExpandIntoEntries)
     EXPECT_TRUE(cut.Read(stream, SectionRef{4, 0}));
 }
 
-}  // namespace
+} // namespace

@@ -18,18 +18,14 @@ std::string Compact(const std::string& xml)
 {
     std::string out;
     std::size_t i = 0;
-    while (i < xml.size())
-    {
+    while (i < xml.size()) {
         out += xml[i];
-        if (xml[i] == '>')
-        {
+        if (xml[i] == '>') {
             std::size_t j = i + 1;
-            while (j < xml.size() && std::isspace(static_cast<unsigned char>(xml[j])))
-            {
+            while (j < xml.size() && std::isspace(static_cast<unsigned char>(xml[j]))) {
                 ++j;
             }
-            if (j < xml.size() && xml[j] == '<')
-            {
+            if (j < xml.size() && xml[j] == '<') {
                 i = j;
                 continue;
             }
@@ -120,9 +116,9 @@ TEST_P(XmlReadersTest, ReadsALanguageFileInOrder)
     EXPECT_EQ(fontName, "Sans");
     EXPECT_EQ(fileName, "sans.ttf");
     EXPECT_EQ(factor, 90);
-    EXPECT_TRUE(ReadFontOk(reader));    // unknown eighth attribute
-    EXPECT_FALSE(ReadFontOk(reader));   // unknown attribute among the first seven
-    EXPECT_FALSE(ReadFontOk(reader));   // end of the list
+    EXPECT_TRUE(ReadFontOk(reader));  // unknown eighth attribute
+    EXPECT_FALSE(ReadFontOk(reader)); // unknown attribute among the first seven
+    EXPECT_FALSE(ReadFontOk(reader)); // end of the list
 
     std::string text;
     bool end = true;
@@ -149,7 +145,9 @@ TEST_P(XmlReadersTest, ReadsALanguageFileInOrder)
 TEST_P(XmlReadersTest, FileVersionNeedsMajorThenMinor)
 {
     ProjectXmlReader reader;
-    ASSERT_TRUE(reader.Open(Write("v.xml", "<l>\n <fileversion minor=\"5\" major=\"2\"/>\n <systemkeyboard path=\"x\"/>\n</l>")));
+    ASSERT_TRUE(reader.Open(Write(
+        "v.xml",
+        "<l>\n <fileversion minor=\"5\" major=\"2\"/>\n <systemkeyboard path=\"x\"/>\n</l>")));
     uint16_t major = 9;
     uint16_t minor = 9;
     EXPECT_TRUE(reader.ReadFileVersion(major, minor));
@@ -177,10 +175,10 @@ TEST_P(XmlReadersTest, SystemKeyboardByVersion)
         {"major=\"2\" minor=\"0\"", "<systemkeyboard path=\"fr\" x=\"1\"/>", false, "de_CH"},
         {"major=\"2\" minor=\"0\"", "", false, "de_CH"},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         ProjectXmlReader reader;
-        const std::string xml = std::string("<l>\n  <fileversion ") + c.version + "/>\n  " + c.element + "\n</l>\n";
+        const std::string xml =
+            std::string("<l>\n  <fileversion ") + c.version + "/>\n  " + c.element + "\n</l>\n";
         ASSERT_TRUE(reader.Open(Write("k.xml", xml)));
         uint16_t major = 0;
         uint16_t minor = 0;
@@ -193,11 +191,13 @@ TEST_P(XmlReadersTest, SystemKeyboardByVersion)
 
 TEST_P(XmlReadersTest, SizeFactorOnlyFromVersionOneZeroOn)
 {
-    const char* font = "<fonts>\n <font id=\"1\" fontname=\"S\" filename=\"s.ttf\" regular=\"1\" bold=\"0\" italic=\"0\"/>\n</fonts>";
-    for (const auto& [version, complete] : {std::pair {"major=\"1\" minor=\"0\"", true}, std::pair {"major=\"2\" minor=\"0\"", false}})
-    {
+    const char* font = "<fonts>\n <font id=\"1\" fontname=\"S\" filename=\"s.ttf\" regular=\"1\" "
+                       "bold=\"0\" italic=\"0\"/>\n</fonts>";
+    for (const auto& [version, complete] : {std::pair{"major=\"1\" minor=\"0\"", true},
+                                            std::pair{"major=\"2\" minor=\"0\"", false}}) {
         ProjectXmlReader reader;
-        ASSERT_TRUE(reader.Open(Write("f.xml", std::string("<l>\n<fileversion ") + version + "/>\n" + font + "\n</l>")));
+        ASSERT_TRUE(reader.Open(Write("f.xml", std::string("<l>\n<fileversion ") + version +
+                                                   "/>\n" + font + "\n</l>")));
         uint16_t major = 0;
         uint16_t minor = 0;
         ASSERT_TRUE(reader.ReadFileVersion(major, minor));
@@ -208,9 +208,9 @@ TEST_P(XmlReadersTest, SizeFactorOnlyFromVersionOneZeroOn)
         bool regular = false;
         bool bold = false;
         bool italic = false;
-        EXPECT_EQ(reader.ReadFont(id, name, file, factor, regular, bold, italic), complete) << version;
-        if (complete)
-        {
+        EXPECT_EQ(reader.ReadFont(id, name, file, factor, regular, bold, italic), complete)
+            << version;
+        if (complete) {
             EXPECT_EQ(factor, 100);
         }
     }
@@ -223,7 +223,8 @@ TEST_P(XmlReadersTest, MissingEmptyAndBrokenFilesFail)
     ProjectXmlReader empty;
     EXPECT_FALSE(empty.Open(Write("empty.xml", "")));
     ProjectXmlReader broken;
-    ASSERT_TRUE(broken.Open(Write("broken.xml", "<l>\n <standard>\n  <s id=\"1\"><![CDATA[x]]></s>\n <oops")));
+    ASSERT_TRUE(broken.Open(
+        Write("broken.xml", "<l>\n <standard>\n  <s id=\"1\"><![CDATA[x]]></s>\n <oops")));
     int32_t id = 0;
     std::string text;
     bool end = false;
@@ -251,13 +252,13 @@ TEST_P(XmlReadersTest, TextReaderReadsDataAndKeyTexts)
     TextXmlReader reader;
     const std::string path = Write("SYSKEYTEXT.XML", KeyFile);
     ASSERT_TRUE(reader.Open(path));
-    EXPECT_FALSE(reader.Open(path));  // already open
+    EXPECT_FALSE(reader.Open(path)); // already open
     int32_t id = 0;
     std::string text;
     ASSERT_TRUE(reader.ReadData(id, text));
     EXPECT_EQ(id, 5);
     EXPECT_EQ(text, "Caps\\nLock");
-    EXPECT_FALSE(reader.ReadData(id, text));  // no text
+    EXPECT_FALSE(reader.ReadData(id, text)); // no text
     ASSERT_TRUE(reader.ReadData(id, text));
     EXPECT_EQ(text, "Enter");
 
@@ -278,10 +279,11 @@ TEST_P(XmlReadersTest, TextReaderReadsDataAndKeyTexts)
 
 TEST_P(XmlReadersTest, TextReaderNeedsAPositiveVersion)
 {
-    for (const char* version : {"major=\"1\" minor=\"0\"", "major=\"0\" minor=\"3\"", ""})
-    {
+    for (const char* version : {"major=\"1\" minor=\"0\"", "major=\"0\" minor=\"3\"", ""}) {
         TextXmlReader reader;
-        EXPECT_FALSE(reader.Open(Write("v.xml", std::string("<k>\n <fileversion ") + version + "/>\n</k>"))) << version;
+        EXPECT_FALSE(
+            reader.Open(Write("v.xml", std::string("<k>\n <fileversion ") + version + "/>\n</k>")))
+            << version;
     }
     TextXmlReader reader;
     EXPECT_FALSE(reader.Open(m_Dir.File("missing.xml")));
@@ -289,9 +291,11 @@ TEST_P(XmlReadersTest, TextReaderNeedsAPositiveVersion)
 }
 
 INSTANTIATE_TEST_SUITE_P(Indentation, XmlReadersTest, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Compact" : "Indented"; });
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Compact" : "Indented";
+                         });
 
-}  // namespace
+} // namespace
 
 #include <project/SystemMessageXmlReader.h>
 
@@ -301,7 +305,8 @@ TEST(SystemMessageXmlReaderTest, EndOfTheClassIsFalseWithEnd)
 {
     Halyard::Test::TempDir dir;
     const std::string path = dir.File("texts_00.xml");
-    std::ofstream(path) << "<l>\n <fileversion major=\"1\" minor=\"2\"/>\n <system>\n  <sys id=\"4\"><![CDATA[Four]]></sys>\n </system>\n</l>\n";
+    std::ofstream(path) << "<l>\n <fileversion major=\"1\" minor=\"2\"/>\n <system>\n  <sys "
+                           "id=\"4\"><![CDATA[Four]]></sys>\n </system>\n</l>\n";
     Project::SystemMessageXmlReader reader;
     ASSERT_TRUE(reader.Open(path));
     int major = 0;
@@ -318,4 +323,4 @@ TEST(SystemMessageXmlReaderTest, EndOfTheClassIsFalseWithEnd)
     EXPECT_TRUE(end);
 }
 
-}  // namespace
+} // namespace

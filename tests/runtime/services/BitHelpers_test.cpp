@@ -38,4 +38,4 @@ TEST(Color, RgbHasNoFlagByte)
     EXPECT_FALSE(Tiller::Utility::Color::IsRgb(0xFF000000));
 }
 
-}  // namespace
+} // namespace

@@ -77,8 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Short and long keys exercise the cyclic key schedule.
                       Vector{"F0", "FEDCBA9876543210", "F9AD597C49DB005E"},
                       Vector{"F0E1", "FEDCBA9876543210", "E91D21C1D961A6D6"},
-                      Vector{"F0E1D2C3B4A5968778695A4B3C2D1E0F0011223344556677",
-                             "FEDCBA9876543210", "05044B62FA52D080"}));
+                      Vector{"F0E1D2C3B4A5968778695A4B3C2D1E0F0011223344556677", "FEDCBA9876543210",
+                             "05044B62FA52D080"}));
 
 TEST(Blowfish, BufferReadsAndWritesLittleEndianHalves)
 {
@@ -162,4 +162,4 @@ TEST(Blowfish, KeyLengthLimits)
     EXPECT_THROW(Blowfish(longest.data(), 0), std::invalid_argument);
 }
 
-}  // namespace
+} // namespace

@@ -27,4 +27,4 @@ TEST(CommandTokens, SplitsAtBlanksAndKeepsQuotedTextTogether)
     }
 }
 
-}  // namespace
+} // namespace

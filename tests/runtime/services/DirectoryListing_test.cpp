@@ -39,23 +39,21 @@ class WildcardTable : public testing::TestWithParam<WildcardCase>
 TEST_P(WildcardTable, MatchesLikeWindows)
 {
     const WildcardCase& c = GetParam();
-    EXPECT_EQ(FileSystem::MatchesWildcard(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
+    EXPECT_EQ(FileSystem::MatchesWildcard(c.pattern, c.name), c.matches)
+        << c.pattern << " " << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Patterns, WildcardTable,
-                         testing::Values(WildcardCase{"*.*", "README", true},
-                                         WildcardCase{"*.*", ".hidden", true},
-                                         WildcardCase{"*", "a.b.c", true},
-                                         WildcardCase{"*.gfx", "Proj@Local.GFX", true},
-                                         WildcardCase{"*.gfx", "proj.gfx.bak", false},
-                                         WildcardCase{"*@Local.gfx", "x@local.gfx", true},
-                                         WildcardCase{"rec??.rcp", "REC01.rcp", true},
-                                         WildcardCase{"rec??.rcp", "rec1.rcp", false},
-                                         WildcardCase{"?.txt", "\xC3\xA4.txt", true},
-                                         WildcardCase{"a*b*c", "aXbYbZc", true},
-                                         WildcardCase{"a*b*c", "aXbYbZ", false},
-                                         WildcardCase{"", "", true},
-                                         WildcardCase{"x", "", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, WildcardTable,
+    testing::Values(WildcardCase{"*.*", "README", true}, WildcardCase{"*.*", ".hidden", true},
+                    WildcardCase{"*", "a.b.c", true}, WildcardCase{"*.gfx", "Proj@Local.GFX", true},
+                    WildcardCase{"*.gfx", "proj.gfx.bak", false},
+                    WildcardCase{"*@Local.gfx", "x@local.gfx", true},
+                    WildcardCase{"rec??.rcp", "REC01.rcp", true},
+                    WildcardCase{"rec??.rcp", "rec1.rcp", false},
+                    WildcardCase{"?.txt", "\xC3\xA4.txt", true},
+                    WildcardCase{"a*b*c", "aXbYbZc", true}, WildcardCase{"a*b*c", "aXbYbZ", false},
+                    WildcardCase{"", "", true}, WildcardCase{"x", "", false}));
 
 class DirectoryTest : public testing::Test
 {
@@ -94,7 +92,8 @@ TEST_F(DirectoryTest, ListsMatchesOnceAndDirectoriesOnlyWhenAsked)
         EXPECT_FALSE(entry.isDirectory);
     }
     ASSERT_TRUE(listing.Open(m_Root, {"*.*"}, true));
-    EXPECT_EQ(Sorted(listing), (std::vector<std::string>{".profile", "B.TXT", "a.txt", "c.log", "sub.txt"}));
+    EXPECT_EQ(Sorted(listing),
+              (std::vector<std::string>{".profile", "B.TXT", "a.txt", "c.log", "sub.txt"}));
     EXPECT_TRUE(listing.Contains("c.log"));
     EXPECT_FALSE(listing.Contains("C.LOG"));
     ASSERT_TRUE(listing.Open(m_Root, {"*.none"}, true));
@@ -157,7 +156,8 @@ TEST_F(DirectoryTest, TreeDeleteLeavesDotNamesAndNeverFollowsLinks)
     Write("keep/f", 1);
     Write("outside/precious", 1);
     fs::create_directory_symlink(m_Dir.Path() / "outside", m_Dir.Path() / "keep" / "link");
-    EXPECT_NE(FileSystem::DeleteDirectoryTree(m_Root + "/keep", true), 0) << "the directory is not empty";
+    EXPECT_NE(FileSystem::DeleteDirectoryTree(m_Root + "/keep", true), 0)
+        << "the directory is not empty";
     EXPECT_TRUE(fs::exists(m_Dir.Path() / "keep/.hidden"));
     EXPECT_FALSE(fs::exists(m_Dir.Path() / "keep/f"));
     EXPECT_FALSE(fs::exists(m_Dir.Path() / "keep/link"));
@@ -166,7 +166,9 @@ TEST_F(DirectoryTest, TreeDeleteLeavesDotNamesAndNeverFollowsLinks)
 
 TEST_F(DirectoryTest, FreeSpaceOfTheNearestExistingParent)
 {
-    struct statvfs info{};
+    struct statvfs info
+    {
+    };
     ASSERT_EQ(statvfs(m_Root.c_str(), &info), 0);
     const uint64_t free = FileSystem::GetFreeSpace(m_Root + "/not/yet/there.csv");
     const uint64_t expected = static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
@@ -198,4 +200,4 @@ TEST_F(DirectoryTest, CheckFreeSpaceWarnsWithTheKilobytesNeeded)
     EXPECT_EQ(raised[0].action, SystemMessage::Action::Continue);
 }
 
-}  // namespace
+} // namespace

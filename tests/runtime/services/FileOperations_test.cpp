@@ -159,4 +159,4 @@ TEST_F(FileOperationsTest, ReachabilityOfTargets)
     EXPECT_FALSE(FileSystem::IsPathReachable("\\\\127.0.0.1\\share", 200));
 }
 
-}  // namespace
+} // namespace

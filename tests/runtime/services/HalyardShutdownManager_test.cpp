@@ -80,7 +80,10 @@ protected:
     std::string Base() const { return m_Project.Path().string() + "/"; }
     std::string Custom() const { return fs::canonical(m_Project.Path() / "custom").string(); }
     std::string Marker(const std::string& name) const { return m_Project.File(name); }
-    void Run(const std::string& command) { HalyardShutdownManager::Instance().RunCustomCommand(command, Base()); }
+    void Run(const std::string& command)
+    {
+        HalyardShutdownManager::Instance().RunCustomCommand(command, Base());
+    }
 
     static bool NoChildLeft() { return waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD; }
 
@@ -94,7 +97,8 @@ TEST_F(CustomCommandTest, RunsTheProgramInCustomWithItsArgumentsAndWaits)
     EXPECT_TRUE(fs::exists(Marker("one")));
     EXPECT_TRUE(fs::exists(Marker("two words")));
     const std::string log = m_Log.Text();
-    EXPECT_NE(log.find("Custom command: '" + Custom() + "/touch' '" + Marker("one") + "' '" + Marker("two words") + "'"),
+    EXPECT_NE(log.find("Custom command: '" + Custom() + "/touch' '" + Marker("one") + "' '" +
+                       Marker("two words") + "'"),
               std::string::npos)
         << log;
     EXPECT_NE(log.find("Custom command ended with exit code 0"), std::string::npos) << log;
@@ -117,8 +121,9 @@ TEST_F(CustomCommandTest, RefusesEverythingThatIsNotAFileInsideCustom)
     fs::create_symlink("../x", m_Project.Path() / "custom" / "uplink");
 
     const std::vector<std::string> refused = {
-        "../x", "/bin/sh", "/usr/bin/touch", "a;b", "sub/touch", "..\\x", "sub\\touch",
-        "$(touch)", "touch;", "`touch`", "link", "uplink", "missing", ".", "sub", "\"sp ace\"",
+        "../x",     "/bin/sh",    "/usr/bin/touch", "a;b",  "sub/touch", "..\\x",   "sub\\touch",
+        "$(touch)", "touch;",     "`touch`",        "link", "uplink",    "missing", ".",
+        "sub",      "\"sp ace\"",
     };
     for (const std::string& program : refused) {
         SCOPED_TRACE(program);
@@ -127,7 +132,8 @@ TEST_F(CustomCommandTest, RefusesEverythingThatIsNotAFileInsideCustom)
         EXPECT_FALSE(fs::exists(Marker("ran")));
         const std::vector<std::string> lines = m_Log.Lines();
         ASSERT_EQ(lines.size(), before + 1);
-        EXPECT_NE(lines.back().find("Error: custom command '" + program + " " + Marker("ran") + "' refused: "),
+        EXPECT_NE(lines.back().find("Error: custom command '" + program + " " + Marker("ran") +
+                                    "' refused: "),
                   std::string::npos)
             << lines.back();
     }
@@ -152,7 +158,8 @@ TEST_F(CustomCommandTest, AFileThatCannotBeExecutedIsLoggedWithItsErrorNumber)
 {
     std::ofstream(m_Project.Path() / "custom" / "notes.txt") << "not a program\n";
     Run("notes.txt");
-    EXPECT_NE(m_Log.Text().find("Error: " + std::to_string(EACCES)), std::string::npos) << m_Log.Text();
+    EXPECT_NE(m_Log.Text().find("Error: " + std::to_string(EACCES)), std::string::npos)
+        << m_Log.Text();
 }
 
 class RestartingMutexTest : public ::testing::Test
@@ -183,8 +190,9 @@ TEST_F(RestartingMutexTest, ANewInstanceWaitsUntilThePreviousOneLetsGo)
     ASSERT_EQ(previous.Open(HalyardShutdownManager::RestartingMutexName), 0);
     ASSERT_TRUE(previous.TryLock());
 
-    std::future<bool> waiting =
-        std::async(std::launch::async, [] { return HalyardShutdownManager::Instance().WaitForPreviousInstance(); });
+    std::future<bool> waiting = std::async(std::launch::async, [] {
+        return HalyardShutdownManager::Instance().WaitForPreviousInstance();
+    });
     EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
 
     previous.Unlock();
@@ -201,4 +209,4 @@ TEST_F(RestartingMutexTest, FinalizeWithoutTheMutexDoesNothing)
     EXPECT_EQ(manager.GetCustomCommand(), "");
 }
 
-}  // namespace
+} // namespace

@@ -146,7 +146,8 @@ TEST(ImageProbe, ReadsFilesAndTheProjectBitmapFolder)
     std::filesystem::create_directories(dir.Path() / "appl" / "bmp");
     const Bytes jpeg = Jpeg(33, 44, 9000);
     std::ofstream(dir.File("appl/bmp/Photo.JPG"), std::ios::binary)
-        .write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
+        .write(reinterpret_cast<const char*>(jpeg.data()),
+               static_cast<std::streamsize>(jpeg.size()));
     Halyard::Test::FakeRuntime runtime;
     runtime.projectDirectory = dir.Path().string() + "/";
     runtime.imageFiles[7] = "photo.jpg";
@@ -162,4 +163,4 @@ TEST(ImageProbe, ReadsFilesAndTheProjectBitmapFolder)
     EXPECT_EQ(none.GetWidth(), 0);
 }
 
-}  // namespace
+} // namespace

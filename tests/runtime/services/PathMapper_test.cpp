@@ -64,7 +64,8 @@ TEST_F(PathMapperTest, PrefersAnExactNameAndIsStableBetweenCaseVariants)
     std::ofstream(m_Dir.File("data/File.txt")) << "2";
     const std::string root = m_Dir.Path().string();
     EXPECT_EQ(mapper.Resolve("C:/file.TXT"), root + "/data/file.TXT");
-    EXPECT_EQ(mapper.Resolve("C:/FILE.txt"), root + "/data/File.txt") << "the first in sorted order";
+    EXPECT_EQ(mapper.Resolve("C:/FILE.txt"), root + "/data/File.txt")
+        << "the first in sorted order";
 }
 
-}  // namespace
+} // namespace

@@ -37,12 +37,9 @@ INSTANTIATE_TEST_SUITE_P(Paths, NormalizePathTable,
                                          PathCase{"C:\\a\\.\\b\\..\\c", "C:/a/c/"},
                                          PathCase{"\\\\srv\\share\\a\\..\\b", "//srv/share/b/"},
                                          PathCase{"//srv/share", "//srv/share/"},
-                                         PathCase{"/x/y", "/x/y/"},
-                                         PathCase{"\\x\\\\y\\", "/x/y/"},
-                                         PathCase{"a/../../b", "b/"},
-                                         PathCase{"..", ""},
-                                         PathCase{"/", "/"},
-                                         PathCase{"", ""}));
+                                         PathCase{"/x/y", "/x/y/"}, PathCase{"\\x\\\\y\\", "/x/y/"},
+                                         PathCase{"a/../../b", "b/"}, PathCase{"..", ""},
+                                         PathCase{"/", "/"}, PathCase{"", ""}));
 
 TEST(PathForms, TestsOfPaths)
 {
@@ -103,4 +100,4 @@ TEST(PathForms, ResolvePathFoldsAndAnchors)
     EXPECT_EQ(FileSystem::ResolvePath("rel\\f"), Platform::AbsolutePath("rel/f"));
 }
 
-}  // namespace
+} // namespace

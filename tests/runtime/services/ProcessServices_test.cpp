@@ -88,15 +88,18 @@ TEST(TerminationRequest, TurnsSigtermIntoOneCallOfTheHook)
     for (int expected = 1; expected <= 2; ++expected) {
         ASSERT_EQ(kill(getpid(), SIGTERM), 0);
         std::unique_lock lock(mutex);
-        EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] { return calls >= expected; }));
+        EXPECT_TRUE(
+            changed.wait_for(lock, std::chrono::seconds(20), [&] { return calls >= expected; }));
         EXPECT_EQ(calls, expected);
     }
     TerminationRequest::Uninstall();
     TerminationRequest::Uninstall();
 
-    struct sigaction action{};
+    struct sigaction action
+    {
+    };
     sigaction(SIGTERM, nullptr, &action);
     EXPECT_EQ(action.sa_handler, SIG_DFL);
 }
 
-}  // namespace
+} // namespace

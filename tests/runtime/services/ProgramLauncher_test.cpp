@@ -56,7 +56,10 @@ protected:
         }
     }
 
-    void InstallDocumentOpener() { fs::copy_file("/usr/bin/touch", m_Dir.Path() / "bin" / "xdg-open"); }
+    void InstallDocumentOpener()
+    {
+        fs::copy_file("/usr/bin/touch", m_Dir.Path() / "bin" / "xdg-open");
+    }
 
     TempDir m_Dir;
     std::optional<std::string> m_OldPath;
@@ -64,7 +67,9 @@ protected:
 
 TEST_F(ProgramLauncherTest, StartsAProgramByPathOrNameWithItsParameters)
 {
-    EXPECT_TRUE(ProgramLauncher("/usr/bin/touch", m_Dir.File("a") + " \"" + m_Dir.File("b c") + "\"", false).Run());
+    EXPECT_TRUE(
+        ProgramLauncher("/usr/bin/touch", m_Dir.File("a") + " \"" + m_Dir.File("b c") + "\"", false)
+            .Run());
     EXPECT_TRUE(WaitForFile(m_Dir.File("a")));
     EXPECT_TRUE(WaitForFile(m_Dir.File("b c")));
 
@@ -107,4 +112,4 @@ TEST_F(ProgramLauncherTest, FailureIsReportedAndShownOnlyWhenDialogsAreAllowed)
               "Error: Cannot open '" + document + "': No such file or directory\n");
 }
 
-}  // namespace
+} // namespace

@@ -3,8 +3,8 @@
 
 #include "support/SystemMessageRecorder.h"
 
-#include <util/RuntimeExceptions.h>
 #include "support/TempDir.h"
+#include <util/RuntimeExceptions.h>
 
 #include <gtest/gtest.h>
 
@@ -28,13 +28,13 @@ struct HeaderCase
 {
     const char* name;
     int kind;
-    std::string signature;  // up to 8 bytes
-    int lengthDelta;        // added to the real length in the length field
+    std::string signature; // up to 8 bytes
+    int lengthDelta;       // added to the real length in the length field
     uint32_t toolVersion;
     uint32_t formatVersion;
     size_t fileSize;
     int result;
-    const char* reason;  // null: nothing posted
+    const char* reason; // null: nothing posted
 };
 
 std::ostream& operator<<(std::ostream& out, const HeaderCase& c)
@@ -55,7 +55,8 @@ TEST_P(InfoCheck, ReportsTheFirstMismatchInOrder)
     Put32(header, 8, static_cast<uint32_t>(static_cast<int>(c.fileSize) + c.lengthDelta));
     Put32(header, 12, c.toolVersion);
     Put32(header, 20, c.formatVersion);
-    bytes.replace(0, std::min<size_t>(32, bytes.size()), header.substr(0, std::min<size_t>(32, bytes.size())));
+    bytes.replace(0, std::min<size_t>(32, bytes.size()),
+                  header.substr(0, std::min<size_t>(32, bytes.size())));
 
     Halyard::Test::TempDir dir;
     std::ofstream(dir.File("file.bin"), std::ios::binary) << bytes;
@@ -73,7 +74,8 @@ TEST_P(InfoCheck, ReportsTheFirstMismatchInOrder)
         const auto raised = messages.All();
         ASSERT_EQ(raised.size(), 1u);
         EXPECT_EQ(raised[0].number, 12);
-        EXPECT_EQ(raised[0].text, std::string("Header information in file is invalid (") + c.reason + ") !");
+        EXPECT_EQ(raised[0].text,
+                  std::string("Header information in file is invalid (") + c.reason + ") !");
         EXPECT_EQ(raised[0].action, SystemMessage::Action::ShutDown);
     }
     if (c.fileSize >= 32 && c.result != Info::WrongSignature) {
@@ -89,15 +91,20 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"ValidProject", Info::Project, "PRJGF1", 0, 373, 0, 648, Info::Valid, nullptr},
         HeaderCase{"ValidPrefetch", Info::Prefetch, "SPFETCH", 0, 373, 0, 40, Info::Valid, nullptr},
         HeaderCase{"ValidRecipe", Info::Recipe, "RCPREF", 0, 373, 2, 64, Info::Valid, nullptr},
-        HeaderCase{"ShortFile", Info::Project, "PRJGF1", 0, 373, 0, 31, Info::WrongFileLength, "File Size"},
-        HeaderCase{"WrongSignature", Info::Project, "OBJGF1", 0, 373, 0, 64, Info::WrongSignature, "Signature"},
-        HeaderCase{"EightSignatureBytes", Info::Prefetch, "SPFETCHX", 0, 373, 0, 64, Info::WrongSignature,
+        HeaderCase{"ShortFile", Info::Project, "PRJGF1", 0, 373, 0, 31, Info::WrongFileLength,
+                   "File Size"},
+        HeaderCase{"WrongSignature", Info::Project, "OBJGF1", 0, 373, 0, 64, Info::WrongSignature,
                    "Signature"},
-        HeaderCase{"OldRecipeDespiteTool", Info::RecipeV5, "RCPREF", 0, 1, 4, 64, Info::OldFormatVersion,
-                   "Recipe file version"},
-        HeaderCase{"RecipeV5IgnoresTool", Info::RecipeV5, "RCPREF", 0, 1, 5, 64, Info::Valid, nullptr},
-        HeaderCase{"WrongTool", Info::User, "USRREF", 0, 372, 1, 64, Info::WrongToolVersion, "Compiler Version"},
-        HeaderCase{"LengthOneShort", Info::Project, "PRJGF1", -1, 373, 0, 648, Info::WrongFileLength, "File Size"},
+        HeaderCase{"EightSignatureBytes", Info::Prefetch, "SPFETCHX", 0, 373, 0, 64,
+                   Info::WrongSignature, "Signature"},
+        HeaderCase{"OldRecipeDespiteTool", Info::RecipeV5, "RCPREF", 0, 1, 4, 64,
+                   Info::OldFormatVersion, "Recipe file version"},
+        HeaderCase{"RecipeV5IgnoresTool", Info::RecipeV5, "RCPREF", 0, 1, 5, 64, Info::Valid,
+                   nullptr},
+        HeaderCase{"WrongTool", Info::User, "USRREF", 0, 372, 1, 64, Info::WrongToolVersion,
+                   "Compiler Version"},
+        HeaderCase{"LengthOneShort", Info::Project, "PRJGF1", -1, 373, 0, 648,
+                   Info::WrongFileLength, "File Size"},
         HeaderCase{"UnknownKind", 9, "PRJGF1", 0, 373, 0, 64, Info::WrongSignature, "Signature"}),
     [](const testing::TestParamInfo<HeaderCase>& info) { return info.param.name; });
 
@@ -117,4 +124,4 @@ TEST(InfoCheck, CheckIsTrueOnlyForAValidHeader)
     EXPECT_THROW(Info::Check(file, Info::Prefetch), ShutDownError);
 }
 
-}  // namespace
+} // namespace

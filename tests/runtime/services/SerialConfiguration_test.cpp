@@ -30,7 +30,10 @@ protected:
     SerialMappingTest() { m_Runtime.dataDirectory = m_Dir.Path().string() + "/"; }
 
     std::string MappingFile() const { return m_Dir.File("HalyardSerialMapping.ini"); }
-    void WriteMapping(const std::string& text) const { std::ofstream(MappingFile(), std::ios::binary) << text; }
+    void WriteMapping(const std::string& text) const
+    {
+        std::ofstream(MappingFile(), std::ios::binary) << text;
+    }
 
     Halyard::Test::TempDir m_Dir;
     Halyard::Test::FakeRuntime m_Runtime;
@@ -57,7 +60,8 @@ TEST_F(SerialMappingTest, WritesOnlyWhenChanged)
         SerialConfiguration mapping(m_Runtime);
         EXPECT_EQ(mapping.GetPort(1), 0);
     }
-    EXPECT_FALSE(std::filesystem::exists(MappingFile())) << "an unchanged empty mapping is not written";
+    EXPECT_FALSE(std::filesystem::exists(MappingFile()))
+        << "an unchanged empty mapping is not written";
     {
         SerialConfiguration mapping(m_Runtime);
         mapping.Clear();
@@ -142,4 +146,4 @@ TEST_F(SerialMappingTest, SimulationKeepsOneMappingPerProject)
     EXPECT_EQ(second.GetPath(), simulationData + unique + "BHalyardSerialMapping.ini");
 }
 
-}  // namespace
+} // namespace

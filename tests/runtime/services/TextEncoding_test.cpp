@@ -32,7 +32,8 @@ TEST(TextUtf8, LeftOfCStringStopsAtTheFirstZero)
 
 TEST(TextGui, KitStringsRoundTripUpToTheFirstZero)
 {
-    const std::string text = "Gr\xC3\xBC\xC3\x9F" "e";
+    const std::string text = "Gr\xC3\xBC\xC3\x9F"
+                             "e";
     EXPECT_EQ(Text::FromGuiString(Text::ToGuiString(text)), text);
     EXPECT_EQ(Text::FromGuiString(std::string("ab\0cd", 5)), "ab");
 }
@@ -83,18 +84,18 @@ TEST_P(TextToEncodingTest, ConvertsIntoThePageOfTheId)
 
 INSTANTIATE_TEST_SUITE_P(
     AllPages, TextToEncodingTest,
-    ::testing::Values(PageCase{3, "\xC3\xBF", "\xFF"},        // y diaeresis, ISO-8859-1
-                      PageCase{4, "\xC5\x91", "\xF5"},        // o double acute, -2
-                      PageCase{5, "\xC4\x9F", "\xBB"},        // g breve, -3
-                      PageCase{6, "\xC4\xB8", "\xA2"},        // kra, -4
-                      PageCase{7, "\xD0\x96", "\xB6"},        // Cyrillic Zhe, -5
-                      PageCase{8, "\xCE\xA9", "\xD9"},        // Greek Omega, -7
-                      PageCase{9, "\xC4\xB1", "\xFD"},        // dotless i, -9
-                      PageCase{10, "\xC5\x8B", "\xBF"},       // eng, -10
-                      PageCase{11, "\xE2\x80\x9D", "\xA1"},   // right double quote, -13
-                      PageCase{12, "\xC5\xB5", "\xF0"},       // w circumflex, -14
-                      PageCase{13, "\xE2\x82\xAC", "\xA4"},   // euro, -15
-                      PageCase{14, "\xC8\x99", "\xBA"}));     // s comma below, -16
+    ::testing::Values(PageCase{3, "\xC3\xBF", "\xFF"},      // y diaeresis, ISO-8859-1
+                      PageCase{4, "\xC5\x91", "\xF5"},      // o double acute, -2
+                      PageCase{5, "\xC4\x9F", "\xBB"},      // g breve, -3
+                      PageCase{6, "\xC4\xB8", "\xA2"},      // kra, -4
+                      PageCase{7, "\xD0\x96", "\xB6"},      // Cyrillic Zhe, -5
+                      PageCase{8, "\xCE\xA9", "\xD9"},      // Greek Omega, -7
+                      PageCase{9, "\xC4\xB1", "\xFD"},      // dotless i, -9
+                      PageCase{10, "\xC5\x8B", "\xBF"},     // eng, -10
+                      PageCase{11, "\xE2\x80\x9D", "\xA1"}, // right double quote, -13
+                      PageCase{12, "\xC5\xB5", "\xF0"},     // w circumflex, -14
+                      PageCase{13, "\xE2\x82\xAC", "\xA4"}, // euro, -15
+                      PageCase{14, "\xC8\x99", "\xBA"}));   // s comma below, -16
 
 TEST(TextToEncoding, IdsOutsideThePagesGiveAnEmptyText)
 {
@@ -134,4 +135,4 @@ TEST(TextLengthInEncoding, UnknownIdIsAllOnes)
     EXPECT_EQ(Text::LengthInEncoding("", 1), 0u);
 }
 
-}  // namespace
+} // namespace

@@ -107,7 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
     Marks, TextFileMark,
     testing::Values(MarkCase{"Utf8", "\xEF\xBB\xBFxyz", true, TextFile::Utf8WithMark, 3},
                     MarkCase{"Utf16LeEmpty", "\xFF\xFE", true, TextFile::Utf16LE, 2},
-                    MarkCase{"Utf16Le", "\xFF\xFE" "A\0", true, TextFile::Utf16LE, 2},
+                    MarkCase{"Utf16Le",
+                             "\xFF\xFE"
+                             "A\0",
+                             true, TextFile::Utf16LE, 2},
                     MarkCase{"Utf16BeRefused", "\xFE\xFF\0A", false, TextFile::Utf16BE, 2},
                     MarkCase{"NoMark", "plain", true, TextFile::NoMark, 0},
                     MarkCase{"HalfAMark", "\xEF\xBB", true, TextFile::NoMark, 0}),
@@ -116,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TextFileTest, OnlyCrLfEndsALine)
 {
     EXPECT_EQ(Lines("a\r\nb"), (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(Lines("one\ntwo\rthree\r\n\r\nlast\r\n"), (std::vector<std::string>{"one\ntwo\rthree", "", "last"}));
+    EXPECT_EQ(Lines("one\ntwo\rthree\r\n\r\nlast\r\n"),
+              (std::vector<std::string>{"one\ntwo\rthree", "", "last"}));
     EXPECT_EQ(Lines(""), std::vector<std::string>{});
 }
 
@@ -134,15 +138,21 @@ TEST_F(TextFileTest, CrLfSplitAcrossUtf16Blocks)
 {
     // Blocks of 8192 units start after the mark, so the CR is the first block's last unit.
     const std::string first(8191, 'w');
-    EXPECT_EQ(Lines("\xFF\xFE" + Wide(first + "\r\nend")), (std::vector<std::string>{first, "end"}));
+    EXPECT_EQ(Lines("\xFF\xFE" + Wide(first + "\r\nend")),
+              (std::vector<std::string>{first, "end"}));
 }
 
 TEST_F(TextFileTest, Utf16LinesComeBackAsUtf8)
 {
     // "Grüße" and a character outside the basic plane (a surrogate pair).
-    const std::string bytes = std::string("\xFF\xFE", 2) + std::string("G\0r\0\xFC\0\xDF\0" "e\0\r\0\n\0", 14) +
+    const std::string bytes = std::string("\xFF\xFE", 2) +
+                              std::string("G\0r\0\xFC\0\xDF\0"
+                                          "e\0\r\0\n\0",
+                                          14) +
                               std::string("\x3D\xD8\x00\xDE", 4);
-    EXPECT_EQ(Lines(bytes), (std::vector<std::string>{"Gr\xC3\xBC\xC3\x9F" "e", "\xF0\x9F\x98\x80"}));
+    EXPECT_EQ(Lines(bytes), (std::vector<std::string>{"Gr\xC3\xBC\xC3\x9F"
+                                                      "e",
+                                                      "\xF0\x9F\x98\x80"}));
 }
 
 TEST_F(TextFileTest, ReadUntilConsumesTheDelimiterAndFailsAtTheEnd)
@@ -226,7 +236,8 @@ TEST_F(TextFileTest, SeekInsideTheBlockIsServedFromTheBuffer)
 TEST_F(TextFileTest, ReadCountTakesFixedWidthRecords)
 {
     TextFile file;
-    ASSERT_TRUE(file.Open(Make("\xFF\xFE" + Wide("ab") + std::string("\0\0", 2) + Wide("cd")), TextFile::ModeRead));
+    ASSERT_TRUE(file.Open(Make("\xFF\xFE" + Wide("ab") + std::string("\0\0", 2) + Wide("cd")),
+                          TextFile::ModeRead));
     std::string record;
     ASSERT_TRUE(file.Seek(2));
     ASSERT_TRUE(file.ReadCount(record, 2));
@@ -248,7 +259,9 @@ TEST_F(TextFileTest, CreatesWithTheRequestedMark)
         {TextFile::Utf8WithMark, "\xC3\xA9", "\xEF\xBB\xBF\xC3\xA9"},
         // A, e acute, euro sign, G clef (a surrogate pair): little-endian units after FF FE.
         {TextFile::Utf16LE, "A\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E",
-         std::string("\xFF\xFE" "A\0\xE9\0\xAC\x20\x34\xD8\x1E\xDD", 12)},
+         std::string("\xFF\xFE"
+                     "A\0\xE9\0\xAC\x20\x34\xD8\x1E\xDD",
+                     12)},
     };
     for (const Case& c : cases) {
         {
@@ -315,4 +328,4 @@ TEST_F(TextFileTest, AClosedOrFailedFileRefusesEverything)
     EXPECT_FALSE(file.Open(m_Dir.Path().string(), TextFile::ModeRead)) << "a directory is no file";
 }
 
-}  // namespace
+} // namespace

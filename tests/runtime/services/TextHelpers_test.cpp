@@ -29,11 +29,11 @@ TEST(TextCase, LowerCharFollowsTheLatin1Table)
         unsigned int code;
         unsigned int lower;
     };
-    for (const Case c : {Case{'A', 'a'}, Case{'Z', 'z'}, Case{'a', 'a'}, Case{'@', '@'},
-                         Case{'[', '['}, Case{0xC0, 0xE0}, Case{0xC4, 0xE4}, Case{0xDE, 0xFE},
-                         Case{0xD7, 0xD7}, Case{0xF7, 0xF7}, Case{0xDF, 0xDF}, Case{0xFF, 0xFF},
-                         Case{0xE4, 0xE4}, Case{0xB5, 0xB5}, Case{0x100, 0x100},
-                         Case{0x1E9E, 0x1E9E}}) {
+    for (const Case c :
+         {Case{'A', 'a'}, Case{'Z', 'z'}, Case{'a', 'a'}, Case{'@', '@'}, Case{'[', '['},
+          Case{0xC0, 0xE0}, Case{0xC4, 0xE4}, Case{0xDE, 0xFE}, Case{0xD7, 0xD7}, Case{0xF7, 0xF7},
+          Case{0xDF, 0xDF}, Case{0xFF, 0xFF}, Case{0xE4, 0xE4}, Case{0xB5, 0xB5},
+          Case{0x100, 0x100}, Case{0x1E9E, 0x1E9E}}) {
         EXPECT_EQ(Text::ToLowerChar(c.code), c.lower) << std::hex << c.code;
     }
 }
@@ -45,7 +45,9 @@ TEST(TextMask, PasswordGivesOneStarPerCharacter)
     EXPECT_EQ(Text::MaskPassword(""), "");
     EXPECT_EQ(Text::MaskPassword("abc"), "***");
     EXPECT_EQ(Text::MaskPassword("\xC3\xA4\xC3\xB6"), "**");
-    EXPECT_EQ(Text::MaskPassword("\xE2\x82\xAC" "1"), "**");
+    EXPECT_EQ(Text::MaskPassword("\xE2\x82\xAC"
+                                 "1"),
+              "**");
 }
 
 TEST(TextMask, NumberMaskFillsFromTheRight)
@@ -56,13 +58,11 @@ TEST(TextMask, NumberMaskFillsFromTheRight)
         int value;
         const char* result;
     };
-    for (const Case c : {Case{"", 5, ""}, Case{"##.##", 5, "00.05"}, Case{"##", 123, "23"},
-                         Case{"###", 0, "000"}, Case{"###", -1, "295"},
-                         Case{"##########", -1, "4294967295"}, Case{"#-#-#", 42, "0-4-2"},
-                         Case{"abc", 7, "abc"}, Case{"#,###", 1234, "1,234"},
-                         Case{"###", INT_MIN, "648"}}) {
-        EXPECT_EQ(Text::ApplyNumberMask(c.value, c.mask), c.result)
-            << c.mask << " " << c.value;
+    for (const Case c :
+         {Case{"", 5, ""}, Case{"##.##", 5, "00.05"}, Case{"##", 123, "23"}, Case{"###", 0, "000"},
+          Case{"###", -1, "295"}, Case{"##########", -1, "4294967295"}, Case{"#-#-#", 42, "0-4-2"},
+          Case{"abc", 7, "abc"}, Case{"#,###", 1234, "1,234"}, Case{"###", INT_MIN, "648"}}) {
+        EXPECT_EQ(Text::ApplyNumberMask(c.value, c.mask), c.result) << c.mask << " " << c.value;
     }
 }
 
@@ -202,4 +202,4 @@ TEST(TextNumber, DecimalDigitCount)
     }
 }
 
-}  // namespace
+} // namespace

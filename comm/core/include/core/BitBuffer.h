@@ -23,4 +23,4 @@ KC_CORE_EXPORT void LeftShiftBuffer(Bytes& buffer, unsigned int bits);
 KC_CORE_EXPORT BitSize Copy(BitSize count, const Bytes& source, BitSize sourcePosition,
                             Bytes& destination, BitSize destinationPosition);
 
-}  // namespace kc::Core::detail
+} // namespace kc::Core::detail

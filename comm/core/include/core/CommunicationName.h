@@ -33,6 +33,6 @@ using ConnectionProperties = kc::Utility::PropertyBag<std::string, std::less<std
 // stays in the bag).
 KC_CORE_EXPORT int ExtractCommunicationName(ConnectionProperties& properties, std::string& name);
 
-}  // namespace Parameter::detail
+} // namespace Parameter::detail
 
-}  // namespace kc::Core
+} // namespace kc::Core

@@ -27,4 +27,4 @@ private:
     LostCallback m_OnLost;
 };
 
-}  // namespace kc::Core::Tag::Special
+} // namespace kc::Core::Tag::Special

@@ -30,11 +30,9 @@ private:
 
 // ToValue(text, parameterName) throws Failed for a text it does not accept. Texts are compared
 // exactly and case-sensitively.
-template <class T>
-struct Converter;
+template <class T> struct Converter;
 
-template <>
-struct KC_CORE_EXPORT Converter<bool>
+template <> struct KC_CORE_EXPORT Converter<bool>
 {
     static bool ToValue(const std::string& text, const std::string& parameter);
     static std::string ToString(bool value);
@@ -42,37 +40,32 @@ struct KC_CORE_EXPORT Converter<bool>
 
 // The numeric texts "3" to "6" are not the enumeration's values: they are the project's own
 // alignment codes, whose 0 to 2 (bit, double bit, nibble) a driver cannot use.
-template <>
-struct KC_CORE_EXPORT Converter<Alignment::Size>
+template <> struct KC_CORE_EXPORT Converter<Alignment::Size>
 {
     static Alignment::Size ToValue(const std::string& text, const std::string& parameter);
     static std::string ToString(Alignment::Size value);
 };
 
-template <>
-struct KC_CORE_EXPORT Converter<Endianness::Type>
+template <> struct KC_CORE_EXPORT Converter<Endianness::Type>
 {
     static Endianness::Type ToValue(const std::string& text, const std::string& parameter);
     static std::string ToString(Endianness::Type value);
 };
 
-template <>
-struct KC_CORE_EXPORT Converter<kc::Logger::Log::Level_t>
+template <> struct KC_CORE_EXPORT Converter<kc::Logger::Log::Level_t>
 {
     static kc::Logger::Log::Level_t ToValue(const std::string& text, const std::string& parameter);
     static std::string ToString(kc::Logger::Log::Level_t value);
 };
 
-template <>
-struct KC_CORE_EXPORT Converter<unsigned char>
+template <> struct KC_CORE_EXPORT Converter<unsigned char>
 {
     static unsigned char ToValue(const std::string& text, const std::string& parameter);
 };
 
-template <>
-struct KC_CORE_EXPORT Converter<signed char>
+template <> struct KC_CORE_EXPORT Converter<signed char>
 {
     static signed char ToValue(const std::string& text, const std::string& parameter);
 };
 
-}  // namespace kc::Core::Parameter::Conversion::detail
+} // namespace kc::Core::Parameter::Conversion::detail

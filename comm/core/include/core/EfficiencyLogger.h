@@ -70,4 +70,4 @@ public:
     };
 };
 
-}  // namespace kc::Core
+} // namespace kc::Core

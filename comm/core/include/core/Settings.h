@@ -20,7 +20,7 @@ enum Size : int
 // values throw std::runtime_error("GetInByte: alignment value unknown").
 KC_CORE_EXPORT int GetInByte(Size size);
 
-}  // namespace Alignment
+} // namespace Alignment
 
 namespace Endianness {
 
@@ -30,6 +30,6 @@ enum Type : int
     Big = 1,
 };
 
-}  // namespace Endianness
+} // namespace Endianness
 
-}  // namespace kc::Core
+} // namespace kc::Core

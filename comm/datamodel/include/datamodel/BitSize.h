@@ -8,4 +8,4 @@ namespace DataModel {
 // Signed 32 bits with plain arithmetic: callers add and subtract offsets without range checks.
 using BitSize = std::int32_t;
 
-}  // namespace DataModel
+} // namespace DataModel

@@ -21,4 +21,4 @@ protected:
     ChangeObserverAbs& operator=(const ChangeObserverAbs&) = default;
 };
 
-}  // namespace DataModel
+} // namespace DataModel

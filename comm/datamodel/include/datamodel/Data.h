@@ -22,8 +22,7 @@ namespace DataModel {
 
 namespace detail {
 
-template <typename T>
-inline constexpr int TypeCode = -1;
+template <typename T> inline constexpr int TypeCode = -1;
 template <> inline constexpr int TypeCode<bool> = 2;
 template <> inline constexpr int TypeCode<signed char> = 3;
 template <> inline constexpr int TypeCode<short> = 4;
@@ -41,8 +40,7 @@ template <> inline constexpr int TypeCode<Duration> = 14;
 template <> inline constexpr int TypeCode<std::vector<unsigned short>> = 15;
 
 template <typename T>
-    requires std::is_arithmetic_v<T>
-BitSize GetBufferSize(const T&)
+requires std::is_arithmetic_v<T> BitSize GetBufferSize(const T&)
 {
     return std::is_same_v<T, bool> ? 1 : static_cast<BitSize>(8 * sizeof(T));
 }
@@ -54,8 +52,7 @@ inline BitSize GetBufferSize(const std::vector<unsigned short>& words)
 
 // Whether a store changes the value: texts compare by their text, durations by their
 // milliseconds.
-template <typename T>
-bool SameContent(const T& a, const T& b)
+template <typename T> bool SameContent(const T& a, const T& b)
 {
     return a == b;
 }
@@ -68,13 +65,12 @@ inline bool SameContent(const Duration& a, const Duration& b)
     return a.GetValue() == b.GetValue();
 }
 
-}  // namespace detail
+} // namespace detail
 
 // Shared between the runtime's threads and a driver's thread: whoever touches the value holds
 // GetLock() for the duration of the access. Accept is exported by KC.datamodel and adds no lock.
 // The observers of the value's changes are guarded by the same lock and run under it.
-template <typename T, typename Enable>
-class KC_DATAMODEL_EXPORT Data : public DataAbs
+template <typename T, typename Enable> class KC_DATAMODEL_EXPORT Data : public DataAbs
 {
     static_assert(std::is_void_v<Enable>);
     static_assert(detail::TypeCode<T> >= 0, "not a data model type");
@@ -163,4 +159,4 @@ private:
     mutable Platform::CriticalSection m_Lock;
 };
 
-}  // namespace DataModel
+} // namespace DataModel

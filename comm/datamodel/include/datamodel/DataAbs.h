@@ -41,4 +41,4 @@ protected:
     DataAbs& operator=(const DataAbs&) = default;
 };
 
-}  // namespace DataModel
+} // namespace DataModel

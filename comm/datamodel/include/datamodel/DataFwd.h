@@ -4,7 +4,6 @@
 namespace DataModel {
 
 // The second argument is void for every instantiation.
-template <typename T, typename = void>
-class Data;
+template <typename T, typename = void> class Data;
 
-}  // namespace DataModel
+} // namespace DataModel

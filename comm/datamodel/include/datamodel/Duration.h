@@ -31,6 +31,6 @@ private:
 namespace detail {
 // 8 times Duration::GetBufferSize(); throws as that does.
 KC_DATAMODEL_EXPORT BitSize GetBufferSize(const Duration& value);
-}  // namespace detail
+} // namespace detail
 
-}  // namespace DataModel
+} // namespace DataModel

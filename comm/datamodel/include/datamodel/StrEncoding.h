@@ -24,7 +24,7 @@ enum Type : int
     Iso8859_16 = 14,
 };
 constexpr int Count = 15;
-}  // namespace StrEncoding
+} // namespace StrEncoding
 
 namespace StrTermination {
 // The data model only stores the kind; the drivers that lay out the image give it its meaning.
@@ -37,6 +37,6 @@ enum Type : int
     LengthPrefix = 4,
     FixedSize = 5,
 };
-}  // namespace StrTermination
+} // namespace StrTermination
 
-}  // namespace DataModel
+} // namespace DataModel

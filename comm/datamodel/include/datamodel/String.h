@@ -50,12 +50,12 @@ private:
     void Reserve();
 
     std::string m_Text;
-    std::unique_ptr<detail::StringConcept> m_Concept;  // never null
+    std::unique_ptr<detail::StringConcept> m_Concept; // never null
 };
 
 namespace detail {
 // 8 times the description's buffer bytes.
 KC_DATAMODEL_EXPORT BitSize GetBufferSize(const String& value);
-}  // namespace detail
+} // namespace detail
 
-}  // namespace DataModel
+} // namespace DataModel

@@ -49,9 +49,8 @@ private:
 struct KC_DATAMODEL_EXPORT StringModelFactory
 {
     // Throws BadEncoding for an encoding outside 0 to 14.
-    static std::unique_ptr<StringConcept> Create(StrEncoding::Type encoding,
-                                                 StrTermination::Type termination,
-                                                 unsigned int size);
+    static std::unique_ptr<StringConcept>
+    Create(StrEncoding::Type encoding, StrTermination::Type termination, unsigned int size);
 };
 
-}  // namespace DataModel::detail
+} // namespace DataModel::detail

@@ -55,4 +55,4 @@ protected:
     VisitorAbs& operator=(const VisitorAbs&) = default;
 };
 
-}  // namespace DataModel
+} // namespace DataModel

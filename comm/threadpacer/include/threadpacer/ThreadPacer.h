@@ -22,8 +22,7 @@ enum ThreadCategory : unsigned int
 // Starts a thread at once running start(argument). Stores its id through threadId when that
 // pointer is not null (0 on failure). Returns the thread handle, or null when it cannot start.
 THREADPACER_EXPORT void* CreateThread(SecurityAttributes* security, unsigned long stackSize,
-                                      StartRoutine start, void* argument,
-                                      unsigned long* threadId);
+                                      StartRoutine start, void* argument, unsigned long* threadId);
 
 // Releases a handle from CreateThread. The thread itself is not stopped by this. Returns
 // non-zero on success, 0 for a null handle.
@@ -38,4 +37,4 @@ THREADPACER_EXPORT void Start(unsigned int a, unsigned int b, unsigned int c, un
 THREADPACER_EXPORT void SetCategory(unsigned int threadId, ThreadCategory category);
 THREADPACER_EXPORT void Remove(unsigned int threadId);
 
-}  // namespace Tiller::Utility::ThreadPacer
+} // namespace Tiller::Utility::ThreadPacer

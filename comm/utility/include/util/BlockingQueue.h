@@ -41,4 +41,4 @@ private:
     std::deque<Item> m_Items;
 };
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

@@ -42,4 +42,4 @@ private:
     Platform::Semaphore m_Semaphore;
 };
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

@@ -7,4 +7,4 @@ namespace Tiller::Utility {
 // comparison against a secret digest tells nothing about it.
 bool Digest16Equal(const void* first, const void* second);
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

@@ -36,4 +36,4 @@ std::string FormatInt32(int32_t value, std::size_t position, std::size_t width, 
 std::string FormatUInt64(uint64_t value, std::size_t position, std::size_t width, bool keepSize);
 std::string FormatInt64(int64_t value, std::size_t position, std::size_t width, bool keepSize);
 
-}  // namespace Tiller::Utility::DigitPairs
+} // namespace Tiller::Utility::DigitPairs

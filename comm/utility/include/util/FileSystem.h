@@ -4,8 +4,8 @@
 #include <util/ScopedResource.h>
 
 #include <cstdio>
-#include <iosfwd>
 #include <ios>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -20,11 +20,11 @@ enum class FileAccess
 
 enum class FileDisposition
 {
-    CreateNew,         // fails when the file exists
-    CreateAlways,      // creates, or empties an existing file
-    OpenExisting,      // fails when the file is missing
-    OpenAlways,        // opens, creating a missing file
-    TruncateExisting,  // empties an existing file; fails when it is missing
+    CreateNew,        // fails when the file exists
+    CreateAlways,     // creates, or empties an existing file
+    OpenExisting,     // fails when the file is missing
+    OpenAlways,       // opens, creating a missing file
+    TruncateExisting, // empties an existing file; fails when it is missing
 };
 
 // Opens the file (never inherited by child processes); an empty handle on failure. The handle is
@@ -50,7 +50,7 @@ bool FlushVolume(const std::string& path);
 // fopen with the descriptor closed in child processes; null on failure.
 FILE* OpenStdioFile(const std::string& path, const std::string& mode);
 
-}  // namespace Tiller::Utility::FileSystem
+} // namespace Tiller::Utility::FileSystem
 
 namespace Tiller::Utility {
 
@@ -66,6 +66,6 @@ void Open(std::fstream& stream, const std::string& path, std::ios_base::openmode
 // otherwise be written through); else Open and true, and the caller checks the stream.
 bool CreateNew(std::fstream& stream, const std::string& path, std::ios_base::openmode mode);
 
-}  // namespace BinaryFile
+} // namespace BinaryFile
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

@@ -7,8 +7,7 @@
 
 namespace Tiller::Utility {
 
-template <class T>
-class LazyInstance
+template <class T> class LazyInstance
 {
 public:
     // Safe from several threads at once; the object is made once.
@@ -38,4 +37,4 @@ private:
     Mutex m_Mutex;
 };
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

@@ -59,4 +59,4 @@ private:
     bool m_Locked = false;
 };
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

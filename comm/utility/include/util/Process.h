@@ -29,8 +29,8 @@ public:
 // replaces this process's; an empty working directory keeps ours. The caller reaps the child
 // with Wait.
 bool Create(const std::string& applicationPath, const std::vector<std::string>& arguments,
-            const std::optional<std::vector<std::string>>& environment, const std::string& workingDirectory,
-            ProcessInformation& information);
+            const std::optional<std::vector<std::string>>& environment,
+            const std::string& workingDirectory, ProcessInformation& information);
 
 // Waits for a child started by Create; false on time-out or for an id that is not our child.
 // The exit code is 128 + the signal number for a child ended by a signal.
@@ -51,4 +51,4 @@ bool Terminate(int processId);
 unsigned GetMemoryUsage(int processId);
 unsigned GetOwnMemoryUsage();
 
-}  // namespace Tiller::Utility::Process
+} // namespace Tiller::Utility::Process

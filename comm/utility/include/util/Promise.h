@@ -19,8 +19,7 @@ namespace detail {
 // Get waits for another Set. A Get first spins briefly, since the answer of a request often
 // comes within a network round trip, and only then sleeps; Set wakes a sleeper only when there
 // is one.
-template <typename T>
-class FutureImpl
+template <typename T> class FutureImpl
 {
 public:
     static constexpr uint32_t MaximumCount = ConditionEvent::MaximumCount;
@@ -62,10 +61,9 @@ private:
     uint32_t m_Sleepers = 0;
 };
 
-}  // namespace detail
+} // namespace detail
 
-template <typename T>
-class Promise
+template <typename T> class Promise
 {
 public:
     using Future = std::shared_ptr<detail::FutureImpl<T>>;
@@ -79,4 +77,4 @@ private:
     Future m_State;
 };
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

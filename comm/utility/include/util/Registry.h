@@ -52,4 +52,4 @@ private:
     bool m_Open = false;
 };
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

@@ -11,8 +11,7 @@ namespace Tiller::Utility {
 // destroyed, reset or assigned to while it holds a handle other than None; then handle and
 // function are cleared. Moving releases the target's own handle first, then takes the source's
 // handle and function and leaves the source empty. Not copyable.
-template <typename Handle, Handle None>
-class ScopedOwner
+template <typename Handle, Handle None> class ScopedOwner
 {
 public:
     using HandleType = Handle;
@@ -28,9 +27,9 @@ public:
     ScopedOwner& operator=(const ScopedOwner&) = delete;
 
     ScopedOwner(ScopedOwner&& other) noexcept
-        : m_Handle(std::exchange(other.m_Handle, None)), m_Deleter(std::exchange(other.m_Deleter, nullptr))
-    {
-    }
+        : m_Handle(std::exchange(other.m_Handle, None)),
+          m_Deleter(std::exchange(other.m_Deleter, nullptr))
+    {}
 
     ScopedOwner& operator=(ScopedOwner&& other) noexcept
     {
@@ -86,4 +85,4 @@ public:
     void Close() { Free(); }
 };
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

@@ -33,4 +33,4 @@ private:
     void* m_Handle = nullptr;
 };
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

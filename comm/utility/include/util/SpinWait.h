@@ -20,8 +20,7 @@ inline void CpuRelax()
 // must be cheap and must not block; it is called without any lock the caller may hold. The
 // second half of the limit yields the processor between polls, so that on a busy machine the
 // thread being waited for can run.
-template <class Ready>
-bool SpinUntil(Ready&& ready, std::chrono::microseconds limit)
+template <class Ready> bool SpinUntil(Ready&& ready, std::chrono::microseconds limit)
 {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
@@ -45,4 +44,4 @@ bool SpinUntil(Ready&& ready, std::chrono::microseconds limit)
     }
 }
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

@@ -27,4 +27,4 @@ private:
     int64_t m_Frequency;
 };
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

@@ -30,4 +30,4 @@ private:
     std::unordered_map<uint32_t, std::string> m_Texts;
 };
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

@@ -16,4 +16,4 @@ private:
     uint32_t m_Code;
 };
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

@@ -11,4 +11,4 @@ bool GetSystemErrorText(int code, std::string& text);
 // The text of the calling thread's errno.
 std::string GetLastErrorText();
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

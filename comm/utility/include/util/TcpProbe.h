@@ -30,4 +30,4 @@ private:
     int m_Socket = -1;
 };
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

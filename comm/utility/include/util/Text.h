@@ -27,8 +27,8 @@ bool Utf16LeToUtf8(const std::u16string& input, std::string& output);
 bool Utf8ToUtf16Be(const std::string& input, std::u16string& output);
 bool Utf16BeToUtf8(const std::u16string& input, std::string& output);
 
-#define TILLER_DECLARE_ISO8859(n)                                          \
-    bool Utf8ToIso8859_##n(const std::string& input, std::string& output); \
+#define TILLER_DECLARE_ISO8859(n)                                                                  \
+    bool Utf8ToIso8859_##n(const std::string& input, std::string& output);                         \
     bool Iso8859_##n##ToUtf8(const std::string& input, std::string& output);
 TILLER_ISO8859_PAGES(TILLER_DECLARE_ISO8859)
 #undef TILLER_DECLARE_ISO8859
@@ -37,8 +37,8 @@ using NarrowConverter = bool (*)(const std::string& input, std::string& output);
 
 struct Iso8859Page
 {
-    int number;            // n of ISO-8859-n
-    const char* encoding;  // the iconv name, "ISO-8859-n"
+    int number;           // n of ISO-8859-n
+    const char* encoding; // the iconv name, "ISO-8859-n"
     NarrowConverter fromUtf8;
     NarrowConverter toUtf8;
 };
@@ -85,4 +85,4 @@ std::string IntToString(int value);
 std::string UnsignedToString(uint32_t value);
 std::string Int64ToString(int64_t value);
 
-}  // namespace Tiller::Utility::Text
+} // namespace Tiller::Utility::Text

@@ -51,13 +51,13 @@ namespace Thread {
 // Sets the priority of a thread object's running thread; false when none runs.
 bool SetPriority(ThreadBase& thread, int priority);
 uint32_t GetCurrentThreadId();
-}  // namespace Thread
+} // namespace Thread
 
 namespace Clock {
 // Milliseconds since system start, wrapping after about 49.7 days.
 uint32_t GetTickCount();
-}  // namespace Clock
+} // namespace Clock
 
 void SleepMs(uint32_t ms);
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

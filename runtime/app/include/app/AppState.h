@@ -16,7 +16,7 @@ class ProjectHeaderAbs;
 class AppState
 {
 public:
-    static constexpr uint32_t Signature = 2009879978;  // 0x77CC55AA
+    static constexpr uint32_t Signature = 2009879978; // 0x77CC55AA
 
     AppState();
     virtual ~AppState();
@@ -48,7 +48,8 @@ public:
     uint32_t GetListUInt(const std::string& key, uint16_t index, uint32_t defaultValue) const;
     // Blank-separated tokens of any kind.
     uint16_t CountListEntries(const std::string& key) const;
-    std::vector<uint16_t> GetUShortVector(const std::string& key, const std::vector<uint16_t>& defaultValue) const;
+    std::vector<uint16_t> GetUShortVector(const std::string& key,
+                                          const std::vector<uint16_t>& defaultValue) const;
     // False, with x and y 0 or only x read, unless two numbers are stored.
     bool GetKeyboardPos(uint32_t index, uint16_t& x, uint16_t& y) const;
     bool GetDialogPos(uint32_t index, uint16_t& x, uint16_t& y) const;

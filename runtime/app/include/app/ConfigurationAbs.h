@@ -12,7 +12,8 @@ public:
     virtual ~ConfigurationAbs() = default;
 
     virtual bool SaveIfChanged() = 0;
-    virtual bool Load(const std::string& projectName, const ProjectHeaderAbs& header, bool& reset) = 0;
+    virtual bool Load(const std::string& projectName, const ProjectHeaderAbs& header,
+                      bool& reset) = 0;
     virtual void HoldSaving() = 0;
     virtual void ResumeSaving() = 0;
     virtual void SetAlarmPriority(bool on) = 0;

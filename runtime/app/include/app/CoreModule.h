@@ -26,4 +26,4 @@ public:
 // its control block.
 std::shared_ptr<Module> CreateCoreModule();
 
-}  // namespace Tiller::Core
+} // namespace Tiller::Core

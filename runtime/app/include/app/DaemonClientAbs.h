@@ -10,7 +10,7 @@ namespace WebInterface {
 
 struct DaemonMessage
 {
-    uint32_t kind = 0;  // 2 for the application-state messages
+    uint32_t kind = 0; // 2 for the application-state messages
     std::vector<uint8_t> payload;
 };
 
@@ -28,4 +28,4 @@ public:
     virtual void SetReplyHandler(std::function<void(const std::string&)> handler) = 0;
 };
 
-}  // namespace WebInterface
+} // namespace WebInterface

@@ -29,7 +29,7 @@ enum class MemoryKind : uint32_t
 
 struct Guid
 {
-    std::array<uint8_t, 16> bytes {};
+    std::array<uint8_t, 16> bytes{};
 
     // Lower-case 8-4-4-4-12 of the bytes in memory order; the region file's base name.
     std::string ToString() const;
@@ -69,7 +69,8 @@ uint32_t NvmOpenExisting(const Guid* guid, MemoryKind kind, NonVolatileMemoryAcc
 uint32_t NvmClose(NonVolatileMemoryAccess** handle);
 uint32_t NvmGetSize(NonVolatileMemoryAccess* region, uint32_t* size);
 uint32_t NvmRead(NonVolatileMemoryAccess* region, uint32_t offset, void* buffer, uint32_t length);
-uint32_t NvmWrite(NonVolatileMemoryAccess* region, uint32_t offset, const void* buffer, uint32_t length);
+uint32_t NvmWrite(NonVolatileMemoryAccess* region, uint32_t offset, const void* buffer,
+                  uint32_t length);
 uint32_t NvmErase(NonVolatileMemoryAccess* region);
 
 // The first device below the backlight class directory (HALYARD_BACKLIGHT_DIR, else
@@ -83,4 +84,4 @@ uint32_t NotSupported();
 uint32_t RegisterThread();
 uint32_t UnregisterThread();
 
-}  // namespace Hwapi
+} // namespace Hwapi

@@ -13,7 +13,8 @@ public:
 
     static constexpr const char* UsageLine =
         "[-project <dir>] [-simulation] [-quit] [-commOff] [-noimageprefetch] [-debug [logLevel]] "
-        "[-dbglogpath <filename>] [-logfilter <filterlist>] [-web <ClientPort>] [-webdaemon [-nogui]] "
+        "[-dbglogpath <filename>] [-logfilter <filterlist>] [-web <ClientPort>] [-webdaemon "
+        "[-nogui]] "
         "[-h2hport <port>] [-help]";
 
     // 0 accepted, 2 a bad option or value, 3 a bad combination; each rejection has shown its box.

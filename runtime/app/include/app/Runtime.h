@@ -47,7 +47,7 @@ class DateTime;
 class StringMap;
 class DeferredCallQueue;
 class TimeoutThread;
-}
+} // namespace Tiller::Utility
 
 namespace Tag {
 class Value;
@@ -56,12 +56,12 @@ class ConnectionStatus;
 namespace CS {
 class ServiceAbs;
 }
-}
+} // namespace Tag
 
 namespace Project {
 class TagNameTable;
 class ScreenInfoTable;
-}
+} // namespace Project
 
 // Told the current screen id after every finished screen change.
 class ScreenListenerAbs
@@ -127,7 +127,8 @@ public:
     // Screen files: ids above 65000 are the built-in keyboards of the current language.
     virtual std::string& GetMgfDirectory(std::string& out) const = 0;
     virtual std::string& GetMgfFilePath(std::string& out, uint32_t screenId) const = 0;
-    virtual std::string& GetMgfVariantPath(std::string& out, uint32_t screenId, int variant) const = 0;
+    virtual std::string& GetMgfVariantPath(std::string& out, uint32_t screenId,
+                                           int variant) const = 0;
     virtual std::string& GetScreenFilePath(std::string& out, uint32_t screenId) const = 0;
     virtual std::string& GetScreenName(std::string& out, uint32_t screenId) const = 0;
     // "<CUSTOM>" at the start names the project's custom folder, made absolute.
@@ -282,14 +283,16 @@ public:
     // Language files "*_NN.xml" (at least two digits). In the project's "appl/lang/" folder:
     // a missing file posts "no matching file", with the shut-down action when required; more
     // than one posts an error. Empty when not exactly one file matches.
-    virtual std::string& FindLanguageFile(std::string& out, uint8_t language, bool required) const = 0;
+    virtual std::string& FindLanguageFile(std::string& out, uint8_t language,
+                                          bool required) const = 0;
     // In the data directory, without messages.
     virtual std::string& FindDataLanguageFile(std::string& out, uint8_t language) const = 0;
 
     // Structured tag names: path, own name and, with the array flag, "[element]"; empty for the
     // record index 0xFFFFFFFF.
     virtual Project::TagNameTable& GetTagNameTable() = 0;
-    virtual std::string& GetTagDisplayName(std::string& out, uint32_t nameIndex, bool arrayFlag) const = 0;
+    virtual std::string& GetTagDisplayName(std::string& out, uint32_t nameIndex,
+                                           bool arrayFlag) const = 0;
 
     // Status statistics by the type code of a tag definition; 255 is the running total.
     virtual void CountStatus(uint8_t status) = 0;
@@ -341,7 +344,8 @@ public:
     virtual ArrayTable& GetProjectTableB() = 0;
     virtual std::shared_ptr<Tiller::Utility::StringMap> GetTextTableShared() const = 0;
     // False, and the outputs unchanged, for a value without an entry.
-    virtual bool LookupTagRef(const Tag::Value* value, uint16_t& formatIndex, uint8_t& variant) const = 0;
+    virtual bool LookupTagRef(const Tag::Value* value, uint16_t& formatIndex,
+                              uint8_t& variant) const = 0;
 
     // Tag definitions: the 16-bit number the definition carries (0xFFFF for null) and bit 4 of
     // its flags (0 for null).
@@ -374,7 +378,8 @@ public:
     virtual Tag::ConnectionStatus* GetConnectionStatus() const = 0;
     virtual void SetScreenListener(std::shared_ptr<ScreenListenerAbs> listener) = 0;
     virtual ScreenListenerAbs* GetScreenListener() const = 0;
-    virtual void SetSpecialFunctionPermissions(std::shared_ptr<SF::detail::Permissions> permissions) = 0;
+    virtual void
+    SetSpecialFunctionPermissions(std::shared_ptr<SF::detail::Permissions> permissions) = 0;
     virtual SF::detail::Permissions* GetSpecialFunctionPermissions() const = 0;
     // Made with the runtime; dispatches only while the ready check says so.
     virtual Tiller::Utility::DeferredCallQueue* GetDeferredCallQueue() const = 0;

@@ -18,7 +18,8 @@ public:
     // With the run-mode factory and the tag module's two products.
     RuntimeImpl(bool commOff, bool simulation, bool atfTest, std::shared_ptr<Factory::Base> factory,
                 std::shared_ptr<Tag::CS::ServiceAbs> controlStatusService,
-                std::shared_ptr<Tag::ConnectionStatus> connectionStatus, bool panelPc = IsPanelPc());
+                std::shared_ptr<Tag::ConnectionStatus> connectionStatus,
+                bool panelPc = IsPanelPc());
     ~RuntimeImpl() override;
     RuntimeImpl(const RuntimeImpl&) = delete;
     RuntimeImpl& operator=(const RuntimeImpl&) = delete;
@@ -44,10 +45,19 @@ public:
     void SetProjectText216(uint32_t textId) override { m_ProjectText216 = GetText(textId); }
     const std::string& GetProjectText216() const override { return m_ProjectText216; }
     void SetVisualizationName(const std::string& name) override { m_VisualizationName = name; }
-    std::string& GetVisualizationName(std::string& out) const override { return out = m_VisualizationName; }
+    std::string& GetVisualizationName(std::string& out) const override
+    {
+        return out = m_VisualizationName;
+    }
     void SetVisualizationGroup(const std::string& group) override { m_VisualizationGroup = group; }
-    std::string& GetVisualizationGroup(std::string& out) const override { return out = m_VisualizationGroup; }
-    void SetSystemKeyboardFolder(const std::string& folder) override { m_SystemKeyboardFolder = folder; }
+    std::string& GetVisualizationGroup(std::string& out) const override
+    {
+        return out = m_VisualizationGroup;
+    }
+    void SetSystemKeyboardFolder(const std::string& folder) override
+    {
+        m_SystemKeyboardFolder = folder;
+    }
 
     std::string& GetMgfDirectory(std::string& out) const override;
     std::string& GetMgfFilePath(std::string& out, uint32_t screenId) const override;
@@ -73,14 +83,23 @@ public:
     uint32_t GetDisplayWidth() const override { return m_DisplayWidth; }
     void SetDisplayHeight(uint32_t value) override { m_DisplayHeight = value; }
     uint32_t GetDisplayHeight() const override { return m_DisplayHeight; }
-    void SetTransitionDuration(uint16_t value) override { m_TransitionDuration = value == 0 ? DefaultTransitionDuration : value; }
+    void SetTransitionDuration(uint16_t value) override
+    {
+        m_TransitionDuration = value == 0 ? DefaultTransitionDuration : value;
+    }
     uint16_t GetTransitionDuration() const override { return m_TransitionDuration; }
     void SetTargetPlatform(uint32_t value) override { m_TargetPlatform = value; }
     uint32_t GetTargetPlatform() const override { return m_TargetPlatform; }
     void SetImageCount(uint32_t value) override { m_ImageCount = value; }
     uint32_t GetImageCount() const override { return m_ImageCount; }
-    void SetSystemImageIds(const std::array<uint32_t, SystemImageCount>& ids) override { m_SystemImageIds = ids; }
-    uint32_t GetSystemImageId(uint16_t index) const override { return index < SystemImageCount ? m_SystemImageIds[index] : 0; }
+    void SetSystemImageIds(const std::array<uint32_t, SystemImageCount>& ids) override
+    {
+        m_SystemImageIds = ids;
+    }
+    uint32_t GetSystemImageId(uint16_t index) const override
+    {
+        return index < SystemImageCount ? m_SystemImageIds[index] : 0;
+    }
     void SetHelpScreenFlag(uint8_t value) override { m_HelpScreenFlag = value; }
     bool IsHelpScreenFlag() const override { return m_HelpScreenFlag == 1; }
     void SetProjectFlag213(uint8_t value) override { m_ProjectFlag213 = value; }
@@ -120,19 +139,28 @@ public:
     uint8_t GetUserLoggerDayRecord() const override { return m_UserLoggerDayRecord; }
     void SetUserLoggerSystemMessages(uint8_t value) override { m_UserLoggerSystemMessages = value; }
     uint8_t GetUserLoggerSystemMessages() const override { return m_UserLoggerSystemMessages; }
-    void SetUserLoggerRecordsPerFile(uint16_t value) override { m_UserLoggerRecordsPerFile = value; }
+    void SetUserLoggerRecordsPerFile(uint16_t value) override
+    {
+        m_UserLoggerRecordsPerFile = value;
+    }
     uint16_t GetUserLoggerRecordsPerFile() const override { return m_UserLoggerRecordsPerFile; }
     void SetUserLoggerFileCount(uint16_t value) override { m_UserLoggerFileCount = value; }
     uint16_t GetUserLoggerFileCount() const override { return m_UserLoggerFileCount; }
     void SetUserLoggerFileSizeMB(uint32_t value) override { m_UserLoggerFileSizeMB = value; }
     uint32_t GetUserLoggerFileSizeMB() const override { return m_UserLoggerFileSizeMB; }
-    void SetUserLoggerDirectoryTextId(uint32_t value) override { m_UserLoggerDirectoryTextId = value; }
+    void SetUserLoggerDirectoryTextId(uint32_t value) override
+    {
+        m_UserLoggerDirectoryTextId = value;
+    }
     uint32_t GetUserLoggerDirectoryTextId() const override { return m_UserLoggerDirectoryTextId; }
 
     void SetDefaultLanguage(uint8_t value) override { m_DefaultLanguage = value; }
     uint8_t GetDefaultLanguage() const override { return static_cast<uint8_t>(m_DefaultLanguage); }
     void SetDateTimeFormatTextId(uint32_t textId) override { m_DateTimeFormatTextId = textId; }
-    const std::string& GetDateTimeFormat() const override { return LookupText(m_DateTimeFormatTextId); }
+    const std::string& GetDateTimeFormat() const override
+    {
+        return LookupText(m_DateTimeFormatTextId);
+    }
 
     void SetDefaultAlarmPriority(uint8_t value) override { m_DefaultAlarmPriority = value; }
     uint8_t GetDefaultAlarmPriority() const override { return m_DefaultAlarmPriority; }
@@ -183,7 +211,10 @@ public:
     const std::string& LookupText(uint32_t textId) const override { return GetText(textId); }
     const std::string& GetImageName(uint32_t id) const override;
     const std::string& GetVideoName(uint32_t id) const override;
-    void SetCommunicationIndex(uint8_t number, int index) override { m_CommunicationIndex[number] = index; }
+    void SetCommunicationIndex(uint8_t number, int index) override
+    {
+        m_CommunicationIndex[number] = index;
+    }
     int GetCommunicationIndex(uint8_t number) const override;
 
     std::string& FindLanguageFile(std::string& out, uint8_t language, bool required) const override;
@@ -192,15 +223,22 @@ public:
     static std::string LanguageFilePattern(uint8_t language);
 
     Project::TagNameTable& GetTagNameTable() override { return *m_TagNameTable; }
-    std::string& GetTagDisplayName(std::string& out, uint32_t nameIndex, bool arrayFlag) const override;
+    std::string& GetTagDisplayName(std::string& out, uint32_t nameIndex,
+                                   bool arrayFlag) const override;
 
     void CountStatus(uint8_t status) override;
     uint32_t GetStatusTotal() const override { return m_StatusCount[255]; }
-    uint32_t GetStatusCount(uint8_t status) const override { return status == 0xFF ? 0 : m_StatusCount[status]; }
+    uint32_t GetStatusCount(uint8_t status) const override
+    {
+        return status == 0xFF ? 0 : m_StatusCount[status];
+    }
     void SetFirstOfStatus(uint8_t status, uint32_t index) override;
     uint32_t GetFirstOfStatus(uint8_t status) const override;
 
-    void AddSystemValue(uint32_t id, Tag::Value* value) override { m_SystemValues.emplace(id, value); }
+    void AddSystemValue(uint32_t id, Tag::Value* value) override
+    {
+        m_SystemValues.emplace(id, value);
+    }
     Tag::Value* GetSystemValue(uint32_t id) const override;
 
     void SetTempImage(uint32_t number, uint32_t value) override { m_TempImages[number] = value; }
@@ -225,55 +263,120 @@ public:
     ProjectPairSet& GetProjectMap() override { return m_ProjectMap; }
     const ProjectPairSet& GetProjectMap() const override { return m_ProjectMap; }
     Project::ScreenInfoTable& GetScreenInfoTable() override { return *m_ScreenInfoTable; }
-    const Project::ScreenInfoTable& GetScreenInfoTable() const override { return *m_ScreenInfoTable; }
+    const Project::ScreenInfoTable& GetScreenInfoTable() const override
+    {
+        return *m_ScreenInfoTable;
+    }
     Tag::FormatTable& GetFormatTable() override { return *m_FormatTable; }
     const Tag::FormatTable& GetFormatTable() const override { return *m_FormatTable; }
     TagRefTable& GetTagRefTable() override { return m_TagRefTable; }
     const TagRefTable& GetTagRefTable() const override { return m_TagRefTable; }
     MultiFileImageTable& GetProjectTableA() override { return m_MultiFileImages; }
     ArrayTable& GetProjectTableB() override { return m_ArrayTable; }
-    std::shared_ptr<Tiller::Utility::StringMap> GetTextTableShared() const override { return m_TextTable; }
-    bool LookupTagRef(const Tag::Value* value, uint16_t& formatIndex, uint8_t& variant) const override;
+    std::shared_ptr<Tiller::Utility::StringMap> GetTextTableShared() const override
+    {
+        return m_TextTable;
+    }
+    bool LookupTagRef(const Tag::Value* value, uint16_t& formatIndex,
+                      uint8_t& variant) const override;
 
     std::string& GetTagDisplayName(std::string& out, const Tag::Value* tag) const override;
     uint16_t GetTagId(const Tag::Value* tag) const override;
     uint8_t GetTagFlag4(const Tag::Value* tag) const override;
     bool AlwaysFalse(uint32_t) const override { return false; }
 
-    void SetRecipeManager(std::shared_ptr<RecipeManager> manager) override { m_RecipeManager = std::move(manager); }
+    void SetRecipeManager(std::shared_ptr<RecipeManager> manager) override
+    {
+        m_RecipeManager = std::move(manager);
+    }
     RecipeManager* GetRecipeManager() const override { return m_RecipeManager.get(); }
     void SetScripts(std::shared_ptr<Scripts> scripts) override { m_Scripts = std::move(scripts); }
     Scripts* GetScripts() const override { return m_Scripts.get(); }
-    void SetGraphBlockManager(std::shared_ptr<GraphBlockManager> manager) override { m_GraphBlockManager = std::move(manager); }
+    void SetGraphBlockManager(std::shared_ptr<GraphBlockManager> manager) override
+    {
+        m_GraphBlockManager = std::move(manager);
+    }
     GraphBlockManager* GetGraphBlockManager() const override { return m_GraphBlockManager.get(); }
-    void SetPrinter(std::shared_ptr<Tiller::Print::PrinterAbs> printer) override { m_Printer = std::move(printer); }
+    void SetPrinter(std::shared_ptr<Tiller::Print::PrinterAbs> printer) override
+    {
+        m_Printer = std::move(printer);
+    }
     Tiller::Print::PrinterAbs* GetPrinter() const override { return m_Printer.get(); }
-    void SetParameterList(std::shared_ptr<ParameterList> list) override { m_ParameterList = std::move(list); }
+    void SetParameterList(std::shared_ptr<ParameterList> list) override
+    {
+        m_ParameterList = std::move(list);
+    }
     ParameterList* GetParameterList() const override { return m_ParameterList.get(); }
-    void SetSystemMessageTable(std::shared_ptr<SystemMessageTable> table) override { m_SystemMessageTable = std::move(table); }
-    SystemMessageTable* GetSystemMessageTable() const override { return m_SystemMessageTable.get(); }
-    void SetTouchManager(std::shared_ptr<TouchManager> manager) override { m_TouchManager = std::move(manager); }
+    void SetSystemMessageTable(std::shared_ptr<SystemMessageTable> table) override
+    {
+        m_SystemMessageTable = std::move(table);
+    }
+    SystemMessageTable* GetSystemMessageTable() const override
+    {
+        return m_SystemMessageTable.get();
+    }
+    void SetTouchManager(std::shared_ptr<TouchManager> manager) override
+    {
+        m_TouchManager = std::move(manager);
+    }
     TouchManager* GetTouchManager() const override { return m_TouchManager.get(); }
-    void SetAlarmSink(std::shared_ptr<Alarm::ServiceAbs> sink) override { m_AlarmSink = std::move(sink); }
+    void SetAlarmSink(std::shared_ptr<Alarm::ServiceAbs> sink) override
+    {
+        m_AlarmSink = std::move(sink);
+    }
     Alarm::ServiceAbs* GetAlarmSink() const override { return m_AlarmSink.get(); }
-    void SetControlStatusService(std::shared_ptr<Tag::CS::ServiceAbs> service) override { m_ControlStatusService = std::move(service); }
-    Tag::CS::ServiceAbs* GetControlStatusService() const override { return m_ControlStatusService.get(); }
-    void SetConnectionStatus(std::shared_ptr<Tag::ConnectionStatus> status) override { m_ConnectionStatus = std::move(status); }
+    void SetControlStatusService(std::shared_ptr<Tag::CS::ServiceAbs> service) override
+    {
+        m_ControlStatusService = std::move(service);
+    }
+    Tag::CS::ServiceAbs* GetControlStatusService() const override
+    {
+        return m_ControlStatusService.get();
+    }
+    void SetConnectionStatus(std::shared_ptr<Tag::ConnectionStatus> status) override
+    {
+        m_ConnectionStatus = std::move(status);
+    }
     Tag::ConnectionStatus* GetConnectionStatus() const override { return m_ConnectionStatus.get(); }
-    void SetScreenListener(std::shared_ptr<ScreenListenerAbs> listener) override { m_ScreenListener = std::move(listener); }
+    void SetScreenListener(std::shared_ptr<ScreenListenerAbs> listener) override
+    {
+        m_ScreenListener = std::move(listener);
+    }
     ScreenListenerAbs* GetScreenListener() const override { return m_ScreenListener.get(); }
-    void SetSpecialFunctionPermissions(std::shared_ptr<SF::detail::Permissions> permissions) override
+    void
+    SetSpecialFunctionPermissions(std::shared_ptr<SF::detail::Permissions> permissions) override
     {
         m_SpecialFunctionPermissions = std::move(permissions);
     }
-    SF::detail::Permissions* GetSpecialFunctionPermissions() const override { return m_SpecialFunctionPermissions.get(); }
-    Tiller::Utility::DeferredCallQueue* GetDeferredCallQueue() const override { return m_DeferredCallQueue.get(); }
-    void SetDeferredCallReadyCheck(std::function<bool()> ready) override { m_DeferredCallReady = std::move(ready); }
+    SF::detail::Permissions* GetSpecialFunctionPermissions() const override
+    {
+        return m_SpecialFunctionPermissions.get();
+    }
+    Tiller::Utility::DeferredCallQueue* GetDeferredCallQueue() const override
+    {
+        return m_DeferredCallQueue.get();
+    }
+    void SetDeferredCallReadyCheck(std::function<bool()> ready) override
+    {
+        m_DeferredCallReady = std::move(ready);
+    }
 
-    Tag::Value* GetAlarmListStateValue1() const override { return m_StateValues[AlarmListState1].Get(); }
-    Tag::Value* GetAlarmListStateValue2() const override { return m_StateValues[AlarmListState2].Get(); }
-    Tag::Value* GetAlarmListStateValue3() const override { return m_StateValues[AlarmListState3].Get(); }
-    Tag::Value* GetAllSynchronisedValue() const override { return m_StateValues[AllSynchronisedState].Get(); }
+    Tag::Value* GetAlarmListStateValue1() const override
+    {
+        return m_StateValues[AlarmListState1].Get();
+    }
+    Tag::Value* GetAlarmListStateValue2() const override
+    {
+        return m_StateValues[AlarmListState2].Get();
+    }
+    Tag::Value* GetAlarmListStateValue3() const override
+    {
+        return m_StateValues[AlarmListState3].Get();
+    }
+    Tag::Value* GetAllSynchronisedValue() const override
+    {
+        return m_StateValues[AllSynchronisedState].Get();
+    }
     Tag::Value* GetStateValueB() const override { return m_StateValues[StateB].Get(); }
 
     void RefreshPeriodicSystemValues() override;
@@ -289,7 +392,10 @@ public:
     bool GetConfirmActiveAlarms() const override { return m_ConfirmActiveAlarms; }
     void SetGraphMenuDelay(uint8_t tenths) override { m_GraphMenuDelay = tenths; }
     uint32_t GetGraphMenuDelay() const override { return m_GraphMenuDelay * 100u; }
-    void SetExportDirectory(const std::string& directory) override { m_ExportDirectory = directory; }
+    void SetExportDirectory(const std::string& directory) override
+    {
+        m_ExportDirectory = directory;
+    }
     const std::string& GetExportDirectory() const override { return m_ExportDirectory; }
     void SetWebSessionTimeout(uint32_t seconds) override { m_WebSessionTimeout = seconds; }
     uint32_t GetWebSessionTimeout() const override { return m_WebSessionTimeout; }
@@ -297,7 +403,10 @@ public:
     bool LoadSystemKeyTexts(const std::string& folder) override;
     void SetLastRecipe(uint16_t recipeNumber) override { m_LastRecipe = recipeNumber; }
     uint16_t GetLastRecipe() const override { return m_LastRecipe; }
-    void SetLastRecipeControl(Controls::RecipeControl* control) override { m_LastRecipeControl = control; }
+    void SetLastRecipeControl(Controls::RecipeControl* control) override
+    {
+        m_LastRecipeControl = control;
+    }
     Controls::RecipeControl* GetLastRecipeControl() const override { return m_LastRecipeControl; }
 
     const RuntimeAbs& GetServiceView() const override;
@@ -351,7 +460,7 @@ private:
     uint16_t m_TransitionDuration = DefaultTransitionDuration;
     uint32_t m_TargetPlatform = 0;
     uint32_t m_ImageCount = 0;
-    std::array<uint32_t, SystemImageCount> m_SystemImageIds {};
+    std::array<uint32_t, SystemImageCount> m_SystemImageIds{};
     uint8_t m_HelpScreenFlag = 0;
     uint8_t m_ProjectFlag213 = 0;
     uint32_t m_Colour136 = 0xFFC0C0C0;
@@ -401,8 +510,8 @@ private:
     std::map<uint8_t, int> m_CommunicationIndex;
     std::unique_ptr<Project::TagNameTable> m_TagNameTable;
 
-    std::array<uint32_t, 256> m_StatusCount {};
-    std::array<uint32_t, 256> m_FirstOfStatus {};
+    std::array<uint32_t, 256> m_StatusCount{};
+    std::array<uint32_t, 256> m_FirstOfStatus{};
     std::map<uint32_t, Tag::Value*> m_SystemValues;
     std::unordered_map<uint32_t, uint32_t> m_TempImages;
     std::unordered_map<uint32_t, std::tuple<std::string, int, int>> m_MediaFiles;
@@ -414,7 +523,7 @@ private:
     std::unique_ptr<ServiceView> m_ServiceView;
 
     std::shared_ptr<Factory::Base> m_Factory;
-    SettingsRecord m_SettingsRecord {};
+    SettingsRecord m_SettingsRecord{};
     ProjectPairSet m_ProjectMap;
     std::unique_ptr<Project::ScreenInfoTable> m_ScreenInfoTable;
     std::unique_ptr<Tag::FormatTable> m_FormatTable;
@@ -459,11 +568,20 @@ public:
     void SetConfiguration(std::shared_ptr<ConfigurationAbs> configuration) override;
     ConfigurationAbs* GetConfiguration() const override { return m_Configuration.get(); }
     Tag::Value* GetLanguageValue() override { return m_StateValues[LanguageState].Get(); }
-    Tag::Value* GetWindowFrameVisibleValue() override { return m_StateValues[WindowFrameVisibleState].Get(); }
+    Tag::Value* GetWindowFrameVisibleValue() override
+    {
+        return m_StateValues[WindowFrameVisibleState].Get();
+    }
     Tag::Value* GetAlarmPriorityValue() override { return m_StateValues[AlarmPriorityState].Get(); }
-    Tag::Value* GetUserLoggerActiveValue() override { return m_StateValues[UserLoggerActiveState].Get(); }
+    Tag::Value* GetUserLoggerActiveValue() override
+    {
+        return m_StateValues[UserLoggerActiveState].Get();
+    }
     void SetProjectFileTime(const Tiller::Utility::DateTime& time) override;
-    const Tiller::Utility::DateTime* GetProjectFileTime() const override { return m_ProjectFileTime.get(); }
+    const Tiller::Utility::DateTime* GetProjectFileTime() const override
+    {
+        return m_ProjectFileTime.get();
+    }
 
 private:
     std::shared_ptr<ConfigurationAbs> m_Configuration;

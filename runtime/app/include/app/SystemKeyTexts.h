@@ -24,4 +24,4 @@ void Add(uint32_t id, const std::string& text);
 // Empties the table.
 void Clear();
 
-}  // namespace SystemKeyTexts
+} // namespace SystemKeyTexts

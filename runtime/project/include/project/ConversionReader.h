@@ -22,7 +22,7 @@ struct ConversionDefinition
 {
     static constexpr uint16_t NotSwitchable = 0xFFFF;
 
-    std::vector<uint16_t> entries;  // format entry numbers
+    std::vector<uint16_t> entries; // format entry numbers
     uint16_t currentPosition = 0;
     uint16_t conversionId = 0;
 };
@@ -42,4 +42,4 @@ private:
     const CurrentConversionSourceAbs& m_Source;
 };
 
-}  // namespace Tag
+} // namespace Tag

@@ -64,4 +64,4 @@ const HeaderField* FindHeaderField(std::string_view name);
 std::span<const SectionField> SectionFields();
 const SectionField& SectionFieldOf(SectionId id);
 
-}  // namespace Project
+} // namespace Project

@@ -50,4 +50,4 @@ private:
     std::unique_ptr<Tiller::Utility::TextFile> m_Stream;
 };
 
-}  // namespace Project
+} // namespace Project

@@ -60,4 +60,4 @@ private:
     std::array<uint8_t, Size> m_Bytes;
 };
 
-}  // namespace Project
+} // namespace Project

@@ -8,4 +8,4 @@ namespace Project {
 // Letters, digits, "_", "-" and "." only, not empty and without "..".
 bool IsSafeName(std::string_view name);
 
-}  // namespace Project
+} // namespace Project

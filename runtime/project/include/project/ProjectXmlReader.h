@@ -30,8 +30,8 @@ public:
     // "de_CH" unless the file is of version 1.5 or later and names one.
     bool ReadSystemKeyboard(std::string& path);
     // One font per call; false at the end of the list or for an incomplete font.
-    bool ReadFont(int32_t& id, std::string& fontName, std::string& fileName, int32_t& sizeFactor, bool& regular,
-                  bool& bold, bool& italic);
+    bool ReadFont(int32_t& id, std::string& fontName, std::string& fileName, int32_t& sizeFactor,
+                  bool& regular, bool& bold, bool& italic);
     // One entry of the class per call. End set: the class is over (or missing). False with end
     // clear: a faulty entry, whose id is in id when it could be read.
     bool ReadText(uint8_t kind, int32_t& id, std::string& text, bool& end);
@@ -41,4 +41,4 @@ private:
     std::unique_ptr<Impl> m_Impl;
 };
 
-}  // namespace Project
+} // namespace Project

@@ -14,7 +14,7 @@ class SectionStream;
 // unchanged to the help screen.
 struct ScreenInfoEntry
 {
-    uint16_t screenId = 0;  // 0xFFFF: none
+    uint16_t screenId = 0; // 0xFFFF: none
     uint32_t fieldA = 0;
     uint32_t fieldB = 0;
     uint16_t fieldC = 0;
@@ -22,7 +22,7 @@ struct ScreenInfoEntry
     float x = 0;
     float y = 0;
     uint32_t fieldE = 0;
-    uint32_t colour = 0;  // ARGB of the help text
+    uint32_t colour = 0; // ARGB of the help text
     uint8_t fieldG = 0;
     uint8_t fieldH = 0;
     uint8_t fieldI = 0;
@@ -51,4 +51,4 @@ private:
     std::vector<ScreenInfoEntry> m_Entries;
 };
 
-}  // namespace Project
+} // namespace Project

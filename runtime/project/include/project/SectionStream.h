@@ -62,4 +62,4 @@ inline uint32_t Le32(const uint8_t* bytes)
     return Le16(bytes) | (static_cast<uint32_t>(Le16(bytes + 2)) << 16);
 }
 
-}  // namespace Project
+} // namespace Project

@@ -20,4 +20,4 @@ private:
     ProjectXmlReader m_Reader;
 };
 
-}  // namespace Project
+} // namespace Project

@@ -63,20 +63,21 @@ struct AlarmPayload
     uint32_t alarmRef = 0;
     uint32_t alarmParam = 0;
     uint32_t alarmNumber = 0;
-    uint32_t startupReadRef = 0xFFFFFFFF;  // 0xFFFFFFFF: none
-    uint8_t alarmFlags = 0;                // alarmFlag0 to alarmFlag3 in bits 0 to 3
+    uint32_t startupReadRef = 0xFFFFFFFF; // 0xFFFFFFFF: none
+    uint8_t alarmFlags = 0;               // alarmFlag0 to alarmFlag3 in bits 0 to 3
     uint8_t alarmCode = 0;
-    uint32_t alarmOrdinal = 0;  // tag id minus the first alarm tag's id: stored alarm ids map back by adding it
+    uint32_t alarmOrdinal =
+        0; // tag id minus the first alarm tag's id: stored alarm ids map back by adding it
 };
 
 struct StringPayload
 {
-    uint8_t terminationCode = 0;  // as stored, 0 to 3
-    uint8_t terminationKind = 1;  // the data object's kind: 0 -> 1, 1 -> 4, 2 -> 5, 3 -> 0
-    uint8_t encoding = 0;         // 0 to 14
+    uint8_t terminationCode = 0; // as stored, 0 to 3
+    uint8_t terminationKind = 1; // the data object's kind: 0 -> 1, 1 -> 4, 2 -> 5, 3 -> 0
+    uint8_t encoding = 0;        // 0 to 14
     uint16_t bufferSize = 0;
     uint32_t textId = 0;
-    std::string initialText;  // the project text of textId, empty when there is none
+    std::string initialText; // the project text of textId, empty when there is none
 };
 
 struct TagDefinition
@@ -84,18 +85,18 @@ struct TagDefinition
     static constexpr std::size_t RecordSize = 20;
 
     uint32_t id = 0;
-    std::array<uint8_t, RecordSize> record{};  // carried to the users of the tag list
+    std::array<uint8_t, RecordSize> record{}; // carried to the users of the tag list
     uint8_t typeCode = 0;
     uint8_t flags = 0;
     uint16_t helpId = 0xFFFF;
     uint32_t nameIndex = 0xFFFFFFFF;
     const TagTypeInfo* type = nullptr;
 
-    bool initialBool = false;  // bool tags: bit 0 of the payload's first byte
+    bool initialBool = false; // bool tags: bit 0 of the payload's first byte
     NumericPayload numeric;
     AlarmPayload alarm;
     StringPayload string;
     uint32_t systemValueId = 0;
 };
 
-}  // namespace Tag
+} // namespace Tag

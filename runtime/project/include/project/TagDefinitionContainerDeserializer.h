@@ -48,4 +48,4 @@ private:
     std::vector<TagDefinition> m_PendingLimits;
 };
 
-}  // namespace Tag
+} // namespace Tag

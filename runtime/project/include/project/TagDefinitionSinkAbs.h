@@ -28,4 +28,4 @@ public:
     virtual void BindLimits(const TagDefinition& definition) = 0;
 };
 
-}  // namespace Tag
+} // namespace Tag

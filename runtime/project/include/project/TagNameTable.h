@@ -16,8 +16,8 @@ class SectionStream;
 struct TagNameRecord
 {
     int32_t elementNumber = 0;
-    int32_t textId = -1;  // -1: no name
-    uint32_t parent = 0;  // not below the record count: a top-level record
+    int32_t textId = -1; // -1: no name
+    uint32_t parent = 0; // not below the record count: a top-level record
 };
 
 class TagNameTable
@@ -49,4 +49,4 @@ private:
     std::vector<TagNameRecord> m_Records;
 };
 
-}  // namespace Project
+} // namespace Project

@@ -27,10 +27,10 @@ constexpr uint32_t EntrySize = 12;
 bool Read(SectionStream& stream, SectionRef section, Tiller::Utility::StringMap& texts,
           const std::string& name);
 
-}  // namespace TextSection
+} // namespace TextSection
 
 // The name at header offsets 228 (length) and 232 (offset): the bytes up to the first zero byte.
 // False, with "Wrong file structure (project name)", when the bytes lie outside the file.
 bool ReadProjectName(SectionStream& stream, const ProjectHeader& header, std::string& name);
 
-}  // namespace Project
+} // namespace Project

@@ -24,12 +24,12 @@ public:
     bool ReadData(int32_t& id, std::string& text);
     // The next element of that name with "id" and the four texts "K200" to "K203"; the texts are
     // emptied first.
-    bool ReadKeyTexts(const std::string& elementName, int32_t& id, std::string& k200, std::string& k201,
-                      std::string& k202, std::string& k203);
+    bool ReadKeyTexts(const std::string& elementName, int32_t& id, std::string& k200,
+                      std::string& k201, std::string& k202, std::string& k203);
 
 private:
     class Impl;
     std::unique_ptr<Impl> m_Impl;
 };
 
-}  // namespace Project
+} // namespace Project

@@ -10,4 +10,4 @@ namespace Tiller::Utility::FileSystem {
 // file untouched and the temporary file removed, on any failure.
 bool WriteFileAtomically(const std::string& path, const std::string& content);
 
-}  // namespace Tiller::Utility::FileSystem
+} // namespace Tiller::Utility::FileSystem

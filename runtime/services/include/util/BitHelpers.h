@@ -26,7 +26,7 @@ inline void Toggle(std::uint8_t* bytes, std::size_t n)
     bytes[n / 8] = static_cast<std::uint8_t>(bytes[n / 8] ^ (1u << (n % 8)));
 }
 
-}  // namespace Tiller::Utility::Bits
+} // namespace Tiller::Utility::Bits
 
 namespace Tiller::Utility::Color {
 
@@ -36,4 +36,4 @@ constexpr bool IsRgb(std::uint32_t value)
     return value < 0x1000000u;
 }
 
-}  // namespace Tiller::Utility::Color
+} // namespace Tiller::Utility::Color

@@ -33,9 +33,9 @@ public:
 
 private:
     struct Schedule;
-    std::unique_ptr<Schedule> m_Schedule;  // the P-array and the four S-boxes
+    std::unique_ptr<Schedule> m_Schedule; // the P-array and the four S-boxes
     std::uint32_t m_Left = 0;
     std::uint32_t m_Right = 0;
 };
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

@@ -11,4 +11,4 @@ namespace Tiller::Utility {
 // are ordinary characters. An unclosed quote runs to the end of the text.
 std::vector<std::string> SplitCommandTokens(const std::string& text);
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

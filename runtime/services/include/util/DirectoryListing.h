@@ -20,7 +20,8 @@ public:
     // Stores the directory; true when it exists and can be searched. Collects nothing.
     bool Open(const std::string& directory);
     // As above, then AddMatches for each pattern in order, stopping with false at a failure.
-    bool Open(const std::string& directory, const std::vector<std::string>& patterns, bool includeDirectories);
+    bool Open(const std::string& directory, const std::vector<std::string>& patterns,
+              bool includeDirectories);
     // Appends the entries that match (see MatchesWildcard) in the order the system lists them,
     // each name once; "." and ".." never. A directory that cannot be searched matches nothing.
     bool AddMatches(const std::string& pattern, bool includeDirectories);
@@ -50,6 +51,6 @@ namespace FileSystem {
 // The directory can be opened for listing.
 bool CanList(const std::string& directory);
 
-}  // namespace FileSystem
+} // namespace FileSystem
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

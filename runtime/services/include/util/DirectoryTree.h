@@ -16,4 +16,4 @@ uint64_t DirectorySize(const std::string& directory, const std::string& pattern)
 // first failure, where it stops.
 int DeleteDirectoryTree(const std::string& directory, bool recursive);
 
-}  // namespace Tiller::Utility::FileSystem
+} // namespace Tiller::Utility::FileSystem

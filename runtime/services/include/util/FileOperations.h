@@ -27,7 +27,8 @@ bool CreateDirectories(const std::string& path);
 bool CreatePath(const std::string& path);
 // prefix + the directory, put below base when it is not absolute, then CreatePath; an empty
 // result is true.
-bool CreatePathUnder(const std::string& directory, const std::string& prefix, const std::string& base);
+bool CreatePathUnder(const std::string& directory, const std::string& prefix,
+                     const std::string& base);
 
 // Replaces an existing target as a whole (a reader never sees half a copy); a source and target
 // that are one file succeed without copying.
@@ -49,4 +50,4 @@ bool IsNetworkShareReachable(const std::string& path, uint32_t timeoutMs);
 // UNC paths: IsNetworkShareReachable; others: their directories exist or can be created.
 bool IsPathReachable(const std::string& path, uint32_t timeoutMs);
 
-}  // namespace Tiller::Utility::FileSystem
+} // namespace Tiller::Utility::FileSystem

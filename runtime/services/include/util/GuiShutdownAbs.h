@@ -13,4 +13,4 @@ public:
     virtual void ShutDownGui() = 0;
 };
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

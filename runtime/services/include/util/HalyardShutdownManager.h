@@ -76,4 +76,4 @@ private:
     std::weak_ptr<GuiShutdownAbs> m_Gui;
 };
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

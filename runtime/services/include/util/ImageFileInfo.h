@@ -42,7 +42,9 @@ public:
 class MemoryImageSource : public ImageSourceAbs
 {
 public:
-    MemoryImageSource(const void* base, int size) : m_Base(static_cast<const uint8_t*>(base)), m_Size(size) {}
+    MemoryImageSource(const void* base, int size)
+        : m_Base(static_cast<const uint8_t*>(base)), m_Size(size)
+    {}
     bool Read(uint32_t offset, void* destination, uint32_t count) override;
     uint64_t GetSize() const override { return m_Size < 0 ? 0 : static_cast<uint64_t>(m_Size); }
 
@@ -81,4 +83,4 @@ private:
     int m_Type = Unknown;
 };
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

@@ -22,4 +22,4 @@ public:
     static void Uninstall();
 };
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

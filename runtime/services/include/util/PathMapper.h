@@ -40,4 +40,4 @@ private:
     std::string m_DefaultDriveRoot;
 };
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

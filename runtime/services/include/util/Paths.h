@@ -44,4 +44,4 @@ std::string DirectoryOf(const std::string& path);
 // directory.
 std::string ResolvePath(const std::string& path);
 
-}  // namespace Tiller::Utility::FileSystem
+} // namespace Tiller::Utility::FileSystem

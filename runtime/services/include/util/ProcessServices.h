@@ -24,11 +24,11 @@ namespace Taskbar {
 void Find(std::function<bool()> hideTaskbarQuery);
 void Hide();
 void Show();
-}  // namespace Taskbar
+} // namespace Taskbar
 
 // No PC speaker is driven: the call is kept and does nothing.
 namespace Sound {
 void Beep(unsigned frequencyHz, unsigned durationMs);
-}  // namespace Sound
+} // namespace Sound
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

@@ -22,4 +22,4 @@ private:
     bool m_ErrorDialogsAllowed;
 };
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

@@ -11,7 +11,7 @@ class TextFile;
 // Little-endian at the start of the file.
 struct FileInfoHeader
 {
-    char signature[8] = {};  // ASCII, padded with zero bytes
+    char signature[8] = {}; // ASCII, padded with zero bytes
     uint32_t fileLength = 0;
     uint32_t toolVersion = 0;
     uint32_t reserved16 = 0;
@@ -23,12 +23,12 @@ namespace ProjectFileInfo {
 
 enum Kind : int
 {
-    Project = 0,    // "PRJGF1"
-    Object = 1,     // "OBJGF1"
-    Recipe = 2,     // "RCPREF"
-    RecipeV5 = 3,   // "RCPREF", format version 5 or later, tool version not checked
-    User = 4,       // "USRREF"
-    Prefetch = 5,   // "SPFETCH"
+    Project = 0,  // "PRJGF1"
+    Object = 1,   // "OBJGF1"
+    Recipe = 2,   // "RCPREF"
+    RecipeV5 = 3, // "RCPREF", format version 5 or later, tool version not checked
+    User = 4,     // "USRREF"
+    Prefetch = 5, // "SPFETCH"
 };
 
 enum Result : int
@@ -50,6 +50,6 @@ constexpr uint32_t NoFormatVersion = 0xFFFFFFFF;
 int Read(FileInfoHeader& header, TextFile& file, int kind, uint32_t& formatVersion);
 bool Check(TextFile& file, int kind);
 
-}  // namespace ProjectFileInfo
+} // namespace ProjectFileInfo
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

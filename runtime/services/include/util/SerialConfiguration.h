@@ -42,4 +42,4 @@ private:
     bool m_LoadFailed = false;
 };
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

@@ -21,4 +21,4 @@ private:
     bool m_Temporary;
 };
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

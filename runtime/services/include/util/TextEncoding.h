@@ -31,4 +31,4 @@ std::u16string ToUtf16Be(const std::string& text);
 // 0xFFFFFFFF for an unknown id.
 unsigned int LengthInEncoding(const std::string& text, unsigned int id);
 
-}  // namespace Tiller::Utility::Text
+} // namespace Tiller::Utility::Text

@@ -22,16 +22,16 @@ public:
     {
         Utf8WithMark = 0xBFBBEF,
         Utf16LE = 0xFEFF,
-        Utf16BE = 0xFFFE,  // refused when reading
+        Utf16BE = 0xFFFE, // refused when reading
         NoMark = 1,
     };
 
     enum Mode : uint32_t
     {
-        ModeRead = 1,    // an existing file, others may read it too
-        ModeWrite = 2,   // an existing file, nobody else may open it
-        ModeCreate = 4,  // created or emptied, nobody else may open it
-        ModeAppend = 8,  // with ModeWrite: start at the end
+        ModeRead = 1,   // an existing file, others may read it too
+        ModeWrite = 2,  // an existing file, nobody else may open it
+        ModeCreate = 4, // created or emptied, nobody else may open it
+        ModeAppend = 8, // with ModeWrite: start at the end
     };
 
     TextFile();
@@ -102,8 +102,8 @@ private:
     std::unique_ptr<char[]> m_Buffer;
     size_t m_Pending = 0;
     uint64_t m_BlockStart = 0;
-    int64_t m_ReadIndex = -1;  // byte index in the block; -1: no block buffered
+    int64_t m_ReadIndex = -1; // byte index in the block; -1: no block buffered
     size_t m_BlockLength = 0;
 };
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

@@ -51,4 +51,4 @@ std::string FileNameWithoutExtension(const std::string& path);
 // Decimal digits of the magnitude, at least 1.
 int DecimalDigitCount(int value);
 
-}  // namespace Tiller::Utility::Text
+} // namespace Tiller::Utility::Text

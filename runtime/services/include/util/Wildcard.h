@@ -9,4 +9,4 @@ namespace Tiller::Utility::FileSystem {
 // (also one without a dot). Letters are compared without regard to ASCII case.
 bool MatchesWildcard(const std::string& pattern, const std::string& name);
 
-}  // namespace Tiller::Utility::FileSystem
+} // namespace Tiller::Utility::FileSystem

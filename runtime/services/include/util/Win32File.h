@@ -44,4 +44,4 @@ private:
     ScopedHandle m_Handle;
 };
 
-}  // namespace Tiller::Utility
+} // namespace Tiller::Utility

@@ -69,15 +69,15 @@ public:
 };
 
 // The runtime window of the GUI modes, on the queue of the calling thread (which must outlive
-// it). One per process; it feeds the queue with its input from inside the queue's waits. nullptr with the reason in error
-// when no window can be made, the colour depth is not 32 bits, or a runtime window exists already.
-std::unique_ptr<RuntimeWindowAbs> CreateRuntimeWindow(MessageQueue& queue,
-                                                      const WindowOptions& options,
-                                                      std::string& error);
+// it). One per process; it feeds the queue with its input from inside the queue's waits. nullptr
+// with the reason in error when no window can be made, the colour depth is not 32 bits, or a
+// runtime window exists already.
+std::unique_ptr<RuntimeWindowAbs>
+CreateRuntimeWindow(MessageQueue& queue, const WindowOptions& options, std::string& error);
 
 // A window without display: its handle, size and state, no input but what is posted. Any number
 // may exist; the queue must outlive them.
 std::unique_ptr<RuntimeWindowAbs> CreateHeadlessWindow(MessageQueue& queue,
                                                        const WindowOptions& options);
 
-}  // namespace Platform::Gui
+} // namespace Platform::Gui
