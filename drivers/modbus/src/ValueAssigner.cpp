@@ -88,6 +88,9 @@ template <class T> std::function<void()> StoreLater(DataModel::Data<T>& data, T 
         std::lock_guard guard(data.GetLock());
         if (!SameValue(data.Value(), value)) {
             data.Value() = value;
+            // The runtime's observers learn of the received value; the driver's own write
+            // observers ignore a change made on the scheduler thread.
+            data.NotifyChanged();
         }
     };
 }

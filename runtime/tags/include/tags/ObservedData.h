@@ -31,11 +31,19 @@ public:
         if (DataModel::detail::SameContent(this->Value(), value))
             return false;
         this->Value() = value;
+        NotifyChanged();
+        return true;
+    }
+
+    // Whoever changed the content tells both observer sets, a driver that stored a received
+    // value included: first the tag model's, then the communication stack's (a driver turns a
+    // change made on another thread into an implicit write).
+    void NotifyChanged() override
+    {
+        std::lock_guard guard(this->GetLock());
         for (std::size_t i = 0; i < m_Observers.size(); ++i)
             m_Observers[i]->Update(this);
-        // The communication stack's observers: a driver turns the change into an implicit write.
-        this->NotifyChanged();
-        return true;
+        Base::NotifyChanged();
     }
 
     void AddObserver(OwnedPtr<DataObserverAbs> observer)

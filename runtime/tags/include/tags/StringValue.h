@@ -14,7 +14,7 @@ namespace Tag {
 
 // Unlike the numeric setters, SetText returns false when the text did not change, and also when
 // the text cannot be converted into the string's encoding (the value then stays unchanged).
-class StringValue final : public Value
+class StringValue : public Value
 {
 public:
     StringValue(std::uint16_t size, int encoding);

@@ -1,0 +1,14 @@
+// What the runtime's other parts ask of the touch and backlight owner of a runtime.
+#pragma once
+
+#include <cstdint>
+
+class TouchManager
+{
+public:
+    virtual ~TouchManager() = default;
+
+    // The current backlight level (0 to 100); false when it cannot be read.
+    virtual bool BacklightGetValue(uint32_t& level) = 0;
+    virtual bool BacklightSetValue(uint32_t level) = 0;
+};

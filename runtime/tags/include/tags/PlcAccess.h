@@ -1,0 +1,140 @@
+// The one way of the runtime's own code to the PLC communications outside the cyclic
+// subscriptions: reads, writes and commands by communication index or by a value's mask.
+#pragma once
+
+#include <error/ObserverAbs.h>
+#include <manager/CoreTypes.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace kc {
+class CommunicationProxy;
+}
+
+namespace Tag {
+
+class AssignAndSyncWriteAbs;
+class CommunicationRecordAbs;
+class SyncWriteOperation;
+class Value;
+class ValueFormatter;
+
+// The communication index (0 to 7) of the proxy's communication, found through the record of the
+// communication creation. Throws std::logic_error "CommunicationIndexFinder: Cannot find
+// communication" when none of the eight indices has it.
+std::uint8_t CommunicationIndexFinder(const kc::CommunicationProxy& proxy);
+
+// Joins the completions of several communications into one. Completions arrive from several
+// communication threads at once; the final completion runs once, on the thread of the last one,
+// with true only when every one reported true.
+class CallbackCollector
+{
+public:
+    using Completion = std::function<void(bool)>;
+
+    CallbackCollector(Completion completion, std::uint32_t expected);
+    void Add(bool success);
+
+private:
+    std::mutex m_Lock;
+    Completion m_Completion;
+    std::uint32_t m_Expected;
+    std::uint32_t m_Received = 0;
+    std::uint32_t m_Successes = 0;
+};
+
+// No lock: the number of communications, the read lists and the service are set up during
+// start-up and only read afterwards. Every call takes a fresh proxy from the record; none is kept.
+// The synchronous reads and writes return true only when every proxy involved returned true; an
+// empty list (nothing of the communication to transfer) counts as success.
+class PlcAccess
+{
+public:
+    using Completion = std::function<void(bool)>;
+
+    static PlcAccess& Instance();
+
+    PlcAccess() = default;
+    PlcAccess(const PlcAccess&) = delete;
+    PlcAccess& operator=(const PlcAccess&) = delete;
+
+    // Without a record no communication is reached.
+    void SetCommunicationRecord(std::shared_ptr<const CommunicationRecordAbs> record);
+    const CommunicationRecordAbs* GetCommunicationRecord() const { return m_Record.get(); }
+    // The communication of the index; empty without one.
+    kc::CommunicationProxy GetCommunication(std::uint8_t index) const;
+
+    // Resizes both read-list sets (new lists empty, surplus lists dropped).
+    void SetNumberOfCommunications(std::uint8_t count);
+    std::uint8_t GetNumberOfCommunications() const { return m_Count; }
+
+    // Every communication of the value's mask below the number of lists; a null value is ignored.
+    void AddErrorRefreshValue(Value* value, bool front);
+    // Kind 1: the error-refresh lists (at the end); kind 12: the string lists; else nothing.
+    void AddValueToReadLists(std::uint8_t kind, Value* value);
+    const kc::Core::DataList& GetErrorRefreshList(std::uint8_t index) const;
+    const kc::Core::DataList& GetStringList(std::uint8_t index) const;
+
+    // False for an index not below the count, else the proxy's result.
+    bool PriorityReadSync(std::uint8_t index, const kc::Core::DataList& list) const;
+    bool PriorityWriteSync(std::uint8_t index, const kc::Core::DataList& list) const;
+    // False, without calling the completion, for an index not below the count; else the proxy's
+    // result, the completion reporting the outcome.
+    bool PriorityReadAsync(std::uint8_t index, const kc::Core::DataList& list,
+                           const Completion& completion) const;
+    bool PriorityWriteAsync(std::uint8_t index, const kc::Core::DataList& list,
+                            const Completion& completion) const;
+    bool Execute(std::uint8_t index, const kc::Core::Command::Abs& command) const;
+
+    // Per communication of the value's mask below the count; false for a null value or a failed
+    // transfer. A mask without communications transfers nothing and gives true.
+    bool ReadValue(Value* value) const;
+    bool WriteValue(Value* value) const;
+    // After each successful write the communication drops the value's pending implicit writes.
+    bool WriteValueAndNotify(Value* value) const;
+    // Holds back (on) or releases (off) the driver's implicit writes of the value's data object.
+    void SwitchValueCommand(Value* value, bool on) const;
+    // Implicit writes off on every communication / on again, ignoring results; a script runs in
+    // between.
+    void ExecuteOnAll() const;
+    void ExecuteOnAllOther() const;
+
+    // Read the communication's error-refresh / string list asynchronously. Throw std::logic_error
+    // for a proxy of no known communication and std::out_of_range for an index without list.
+    bool StartErrorRefresh(const kc::CommunicationProxy& proxy, const Completion& completion) const;
+    bool StartReadAllStrings(const kc::CommunicationProxy& proxy,
+                             const Completion& completion) const;
+    // The data synchronisation of every communication; the completion runs once with true when
+    // all succeeded (at once with true when there are none).
+    void StartDataSync(const Completion& completion) const;
+
+    void SetAssignAndSyncWriteService(std::shared_ptr<AssignAndSyncWriteAbs> service);
+    // False while no service is set.
+    bool AssignAndSyncWrite(ValueFormatter& formatter, const std::string& text) const;
+    bool SyncWrite(SyncWriteOperation& operation) const;
+
+private:
+    bool StartListRead(const char* what, const std::vector<kc::Core::DataList>& lists,
+                       const kc::CommunicationProxy& proxy, const Completion& completion) const;
+
+    std::uint8_t m_Count = 0;
+    std::vector<kc::Core::DataList> m_ErrorRefreshLists;
+    std::vector<kc::Core::DataList> m_StringLists;
+    std::shared_ptr<const CommunicationRecordAbs> m_Record;
+    std::shared_ptr<AssignAndSyncWriteAbs> m_AssignAndSyncWrite;
+};
+
+// The communications' error observer: every published error message becomes system message 20
+// "Communication disturbed: '%1' !", posted from the GUI thread's task queue.
+class ErrorReporter final : public kc::Error::ObserverAbs
+{
+public:
+    void Notify(const std::shared_ptr<kc::Error::MessageAbs>& message) override;
+};
+
+} // namespace Tag

@@ -1,0 +1,338 @@
+#include <tags/AssignAndSyncWrite.h>
+#include <tags/CommunicationRecord.h>
+#include <tags/PlcAccess.h>
+#include <tags/Value.h>
+
+#include <core/command/Commands.h>
+#include <error/MessageAbs.h>
+#include <manager/Manager.h>
+#include <util/LogSetup.h>
+#include <util/SystemMessages.h>
+#include <util/TaskQueue.h>
+
+#include <atomic>
+#include <stdexcept>
+
+namespace Tag {
+namespace {
+
+constexpr std::uint8_t MaxCommunications = 8;
+
+// Calls f(i) for every communication i below count whose bit is set in mask.
+template <typename F> void ForEachOfMask(std::uint8_t mask, std::size_t count, F&& f)
+{
+    for (std::uint8_t i = 0; i < count && i < MaxCommunications; ++i) {
+        if ((mask >> i) & 1u) {
+            f(i);
+        }
+    }
+}
+
+void InsertByMask(std::vector<kc::Core::DataList>& lists, Value& value, bool front)
+{
+    ForEachOfMask(value.GetCommunicationMask(), lists.size(), [&](std::uint8_t i) {
+        kc::Core::DataList& list = lists[i];
+        list.insert(front ? list.begin() : list.end(), value.GetData());
+    });
+}
+
+// A completion that runs its target at most once, whoever calls it first.
+class OnceCompletion
+{
+public:
+    explicit OnceCompletion(std::function<void(bool)> target)
+        : m_State(std::make_shared<State>(std::move(target)))
+    {}
+    void operator()(bool success) const
+    {
+        if (!m_State->called.exchange(true)) {
+            m_State->target(success);
+        }
+    }
+
+private:
+    struct State
+    {
+        explicit State(std::function<void(bool)> t) : target(std::move(t)) {}
+        std::function<void(bool)> target;
+        std::atomic<bool> called{false};
+    };
+    std::shared_ptr<State> m_State;
+};
+
+const kc::Core::DataList& EmptyList()
+{
+    static const kc::Core::DataList empty;
+    return empty;
+}
+
+} // namespace
+
+kc::CommunicationProxy CommunicationRecordAbs::GetCommunication(std::uint8_t index) const
+{
+    const int number = GetManagerNumber(index);
+    if (number < 0 || number == kc::detail::Manager::NoCommunication) {
+        return {};
+    }
+    return kc::Manager::Instance().GetCommunication(number);
+}
+
+std::uint8_t CommunicationIndexFinder(const kc::CommunicationProxy& proxy)
+{
+    if (proxy) {
+        for (std::uint8_t i = 0; i < MaxCommunications; ++i) {
+            if (PlcAccess::Instance().GetCommunication(i).Get() == proxy.Get()) {
+                return i;
+            }
+        }
+    }
+    throw std::logic_error("CommunicationIndexFinder: Cannot find communication");
+}
+
+CallbackCollector::CallbackCollector(Completion completion, std::uint32_t expected)
+    : m_Completion(std::move(completion)), m_Expected(expected)
+{}
+
+void CallbackCollector::Add(bool success)
+{
+    Completion done;
+    bool result = false;
+    {
+        std::lock_guard guard(m_Lock);
+        if (m_Received >= m_Expected) {
+            return;
+        }
+        ++m_Received;
+        if (success) {
+            ++m_Successes;
+        }
+        if (m_Received != m_Expected) {
+            return;
+        }
+        result = m_Successes == m_Expected;
+        done = std::move(m_Completion);
+    }
+    if (done) {
+        done(result);
+    }
+}
+
+PlcAccess& PlcAccess::Instance()
+{
+    static PlcAccess access;
+    return access;
+}
+
+void PlcAccess::SetCommunicationRecord(std::shared_ptr<const CommunicationRecordAbs> record)
+{
+    m_Record = std::move(record);
+}
+
+kc::CommunicationProxy PlcAccess::GetCommunication(std::uint8_t index) const
+{
+    return m_Record ? m_Record->GetCommunication(index) : kc::CommunicationProxy();
+}
+
+void PlcAccess::SetNumberOfCommunications(std::uint8_t count)
+{
+    m_Count = count;
+    m_ErrorRefreshLists.resize(count);
+    m_StringLists.resize(count);
+}
+
+void PlcAccess::AddErrorRefreshValue(Value* value, bool front)
+{
+    if (value != nullptr) {
+        InsertByMask(m_ErrorRefreshLists, *value, front);
+    }
+}
+
+void PlcAccess::AddValueToReadLists(std::uint8_t kind, Value* value)
+{
+    if (value == nullptr) {
+        return;
+    }
+    if (kind == 1) {
+        InsertByMask(m_ErrorRefreshLists, *value, false);
+    } else if (kind == 12) {
+        InsertByMask(m_StringLists, *value, false);
+    }
+}
+
+const kc::Core::DataList& PlcAccess::GetErrorRefreshList(std::uint8_t index) const
+{
+    return index < m_ErrorRefreshLists.size() ? m_ErrorRefreshLists[index] : EmptyList();
+}
+
+const kc::Core::DataList& PlcAccess::GetStringList(std::uint8_t index) const
+{
+    return index < m_StringLists.size() ? m_StringLists[index] : EmptyList();
+}
+
+// Nothing to transfer is no failure, also for a communication that is disabled or was never
+// created: it must not stop the others.
+bool PlcAccess::PriorityReadSync(std::uint8_t index, const kc::Core::DataList& list) const
+{
+    return index < m_Count && (list.empty() || GetCommunication(index).PriorityReadSync(list));
+}
+
+bool PlcAccess::PriorityWriteSync(std::uint8_t index, const kc::Core::DataList& list) const
+{
+    return index < m_Count && (list.empty() || GetCommunication(index).PriorityWriteSync(list));
+}
+
+bool PlcAccess::PriorityReadAsync(std::uint8_t index, const kc::Core::DataList& list,
+                                  const Completion& completion) const
+{
+    return index < m_Count && GetCommunication(index).PriorityReadAsync(list, completion);
+}
+
+bool PlcAccess::PriorityWriteAsync(std::uint8_t index, const kc::Core::DataList& list,
+                                   const Completion& completion) const
+{
+    return index < m_Count && GetCommunication(index).PriorityWriteAsync(list, completion);
+}
+
+bool PlcAccess::Execute(std::uint8_t index, const kc::Core::Command::Abs& command) const
+{
+    return GetCommunication(index).Execute(command);
+}
+
+bool PlcAccess::ReadValue(Value* value) const
+{
+    if (value == nullptr) {
+        return false;
+    }
+    bool result = true;
+    ForEachOfMask(value->GetCommunicationMask(), m_Count, [&](std::uint8_t i) {
+        result = PriorityReadSync(i, {value->GetData()}) && result;
+    });
+    return result;
+}
+
+bool PlcAccess::WriteValue(Value* value) const
+{
+    if (value == nullptr) {
+        return false;
+    }
+    bool result = true;
+    ForEachOfMask(value->GetCommunicationMask(), m_Count, [&](std::uint8_t i) {
+        result = PriorityWriteSync(i, {value->GetData()}) && result;
+    });
+    return result;
+}
+
+bool PlcAccess::WriteValueAndNotify(Value* value) const
+{
+    if (value == nullptr) {
+        return false;
+    }
+    bool result = true;
+    ForEachOfMask(value->GetCommunicationMask(), m_Count, [&](std::uint8_t i) {
+        if (!PriorityWriteSync(i, {value->GetData()})) {
+            result = false;
+            return;
+        }
+        kc::Core::Command::RemoveImplicitWrites written;
+        written.list = {value->GetData()};
+        Execute(i, written);
+    });
+    return result;
+}
+
+void PlcAccess::SwitchValueCommand(Value* value, bool on) const
+{
+    if (value == nullptr) {
+        return;
+    }
+    kc::Core::Command::ChangeImplicitWriteFwdState command;
+    command.data = value->GetData();
+    command.state = on ? kc::Core::Command::ChangeImplicitWriteFwdState::Disable
+                       : kc::Core::Command::ChangeImplicitWriteFwdState::Enable;
+    ForEachOfMask(value->GetCommunicationMask(), m_Count,
+                  [&](std::uint8_t i) { Execute(i, command); });
+}
+
+void PlcAccess::ExecuteOnAll() const
+{
+    const kc::Core::Command::TurnOffImplicitWrites command;
+    for (std::uint8_t i = 0; i < m_Count; ++i) {
+        Execute(i, command);
+    }
+}
+
+void PlcAccess::ExecuteOnAllOther() const
+{
+    const kc::Core::Command::TurnOnImplicitWrites command;
+    for (std::uint8_t i = 0; i < m_Count; ++i) {
+        Execute(i, command);
+    }
+}
+
+bool PlcAccess::StartListRead(const char* what, const std::vector<kc::Core::DataList>& lists,
+                              const kc::CommunicationProxy& proxy,
+                              const Completion& completion) const
+{
+    HALYARD_LOG(kc::Logger::Log::Debug, "tag") << what << std::endl;
+    const std::uint8_t index = CommunicationIndexFinder(proxy);
+    return proxy.PriorityReadAsync(lists.at(index), completion);
+}
+
+bool PlcAccess::StartErrorRefresh(const kc::CommunicationProxy& proxy,
+                                  const Completion& completion) const
+{
+    return StartListRead("Start error refresh", m_ErrorRefreshLists, proxy, completion);
+}
+
+bool PlcAccess::StartReadAllStrings(const kc::CommunicationProxy& proxy,
+                                    const Completion& completion) const
+{
+    return StartListRead("Start read all strings", m_StringLists, proxy, completion);
+}
+
+void PlcAccess::StartDataSync(const Completion& completion) const
+{
+    if (m_Count == 0) {
+        if (completion) {
+            completion(true);
+        }
+        return;
+    }
+    auto collector = std::make_shared<CallbackCollector>(completion, m_Count);
+    for (std::uint8_t i = 0; i < m_Count; ++i) {
+        // A communication that refuses the command may not call the completion at all; the
+        // collector must hear from every one of them exactly once.
+        const OnceCompletion once([collector](bool success) { collector->Add(success); });
+        kc::Core::Command::ReadAllRegisteredTags command;
+        command.completion = once;
+        if (!Execute(i, command)) {
+            once(false);
+        }
+    }
+}
+
+void PlcAccess::SetAssignAndSyncWriteService(std::shared_ptr<AssignAndSyncWriteAbs> service)
+{
+    m_AssignAndSyncWrite = std::move(service);
+}
+
+bool PlcAccess::AssignAndSyncWrite(ValueFormatter& formatter, const std::string& text) const
+{
+    return m_AssignAndSyncWrite && m_AssignAndSyncWrite->AssignAndSyncWrite(formatter, text);
+}
+
+bool PlcAccess::SyncWrite(SyncWriteOperation& operation) const
+{
+    return m_AssignAndSyncWrite && m_AssignAndSyncWrite->SyncWrite(operation);
+}
+
+void ErrorReporter::Notify(const std::shared_ptr<kc::Error::MessageAbs>& message)
+{
+    if (!message) {
+        return;
+    }
+    Tiller::Utility::TaskQueue::Instance().Post(
+        [text = message->GetMessage()] { ::SystemMessage::PostCommunicationDisturbed(text); });
+}
+
+} // namespace Tag

@@ -1,0 +1,166 @@
+// A value of the tag model through PlcAccess and the loaded DRV.Modbus plug-in to the libmodbus
+// test server on loopback, checked from the server's side with a client of its own.
+#include <drivers/modbus/plugin/ServerProcess.h>
+
+#include <tags/CommunicationRecord.h>
+#include <tags/NumericValue.h>
+#include <tags/PlcAccess.h>
+#include <tags/UpdateObserver.h>
+
+#include <core/command/Commands.h>
+#include <core/tag/Tag.h>
+#include <manager/Manager.h>
+#include <util/TaskQueue.h>
+
+#include <modbus/modbus.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace Tag {
+namespace {
+
+using Halyard::Test::ServerProcess;
+
+class ManagerRecord final : public CommunicationRecordAbs
+{
+public:
+    int GetManagerNumber(std::uint8_t index) const override
+    {
+        const auto found = numbers.find(index);
+        return found == numbers.end() ? kc::detail::Manager::NoCommunication : found->second;
+    }
+    std::map<std::uint8_t, int> numbers;
+};
+
+class Changes final : public UpdateObserver
+{
+public:
+    void OnUpdate(DataModel::DataAbs*) override { seen.push_back(value->AsUInt16()); }
+    Value* value = nullptr;
+    std::vector<std::uint16_t> seen;
+};
+
+// The server's own view of its registers.
+class ServerClient
+{
+public:
+    explicit ServerClient(int port) : m_Context(modbus_new_tcp("127.0.0.1", port))
+    {
+        m_Connected = m_Context != nullptr && modbus_connect(m_Context) == 0;
+    }
+    ~ServerClient()
+    {
+        if (m_Context != nullptr) {
+            modbus_close(m_Context);
+            modbus_free(m_Context);
+        }
+    }
+    bool IsConnected() const { return m_Connected; }
+    int Read(int address)
+    {
+        uint16_t word = 0;
+        return modbus_read_registers(m_Context, address, 1, &word) == 1 ? word : -1;
+    }
+    bool Write(int address, uint16_t word)
+    {
+        return modbus_write_register(m_Context, address, word) == 1;
+    }
+
+private:
+    modbus_t* m_Context;
+    bool m_Connected = false;
+};
+
+kc::Core::ConnectionProperties Bag(int port)
+{
+    kc::Core::ConnectionProperties bag;
+    bag.Set("CommunicationName", std::string("PLC_Peer"));
+    bag.Set("IPAddress", std::string("127.0.0.1"));
+    bag.Set("PortNumber", std::to_string(port));
+    bag.Set("AddressOffset", std::string("0"));
+    bag.Set("Twisted", std::string("0"));
+    bag.Set("Endianness", std::string("Big"));
+    bag.Set("StructElementAlignment", std::string("Word"));
+    bag.Set("LibraryPath", std::string("DRV.Modbus.dll"));
+    bag.Set("CommunicationID", 0x100301u);
+    return bag;
+}
+
+kc::Core::AddressedTag HoldingRegister(uint16_t word, DataModel::DataAbs* data)
+{
+    kc::Core::TagAddressBag address;
+    address.Set("Type", 'R');
+    address.Set("RemoteIP3", static_cast<unsigned char>(1));
+    address.Set("UnitID", static_cast<unsigned char>(1));
+    address.Set("WordIdx", word);
+    address.Set("BitIdx", static_cast<uint16_t>(0));
+    return kc::Core::AddressedTag(address, data, 1 | 2 | 4, 0);
+}
+
+TEST(PlcAccessPeerTest, AValueTravelsToTheServerAndBack)
+{
+    ::setenv("HALYARD_DRIVER_DIR", HALYARD_TEST_DRIVER_DIR, 1);
+    auto server = std::make_unique<ServerProcess>(std::vector<std::string>{"--port", "0"});
+    ASSERT_TRUE(server->IsReady()) << "the libmodbus test server did not start";
+    ServerClient client(server->Port());
+    ASSERT_TRUE(client.IsConnected());
+
+    // Communication index 1 of the project; communication 0 failed to be created.
+    NumericValueImpl<uint16_t> value(0);
+    value.SetCommunicationMask(0x02);
+    Changes changes;
+    changes.value = &value;
+    value.GetObservedData().AddObserver(OwnedPtr<DataObserverAbs>::Borrow(&changes));
+
+    const int number = kc::Manager::Instance().CreateCommunication(Bag(server->Port()));
+    ASSERT_NE(number, kc::detail::Manager::NoCommunication);
+    auto record = std::make_shared<ManagerRecord>();
+    record->numbers[1] = number;
+    PlcAccess& access = PlcAccess::Instance();
+    access.SetCommunicationRecord(record);
+    access.SetNumberOfCommunications(2);
+    {
+        const kc::CommunicationProxy proxy = access.GetCommunication(1);
+        ASSERT_TRUE(proxy);
+        ASSERT_TRUE(proxy.RegisterTag(HoldingRegister(300, value.GetData())));
+        proxy.RegistrationFinished();
+        kc::Core::Command::EnableCommunication enable;
+        ASSERT_TRUE(proxy.Execute(enable));
+        ASSERT_TRUE(enable.result->Get());
+        EXPECT_EQ(CommunicationIndexFinder(proxy), 1);
+    }
+
+    // Hold the implicit write back so that the explicit one is what reaches the server.
+    access.SwitchValueCommand(&value, true);
+    value.Set(uint16_t{1234});
+    EXPECT_TRUE(access.WriteValue(&value));
+    access.SwitchValueCommand(&value, false);
+    EXPECT_EQ(client.Read(300), 1234);
+
+    ASSERT_TRUE(client.Write(300, 4321));
+    EXPECT_TRUE(access.ReadValue(&value));
+    EXPECT_EQ(value.Get(), 4321);
+    Tiller::Utility::TaskQueue::Instance().Run();
+    EXPECT_EQ(changes.seen, (std::vector<std::uint16_t>{1234, 4321}));
+
+    // A server that is gone: the write is reported as failed.
+    server.reset();
+    access.SwitchValueCommand(&value, true);
+    value.Set(uint16_t{99});
+    EXPECT_FALSE(access.WriteValue(&value));
+    access.SwitchValueCommand(&value, false);
+
+    access.SetNumberOfCommunications(0);
+    access.SetCommunicationRecord(nullptr);
+    kc::Manager::Instance().CloseCommunication(number);
+    kc::Manager::Destroy();
+    value.GetObservedData().RemoveObserver(&changes);
+}
+
+} // namespace
+} // namespace Tag

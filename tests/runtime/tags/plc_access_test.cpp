@@ -1,0 +1,264 @@
+#include <support/FakeCommunication.h>
+
+#include <tags/AssignAndSyncWrite.h>
+#include <tags/NumericValue.h>
+#include <tags/PlcAccess.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace Tag {
+namespace {
+
+using Halyard::Test::FakeCommunication;
+using Halyard::Test::FakeCommunicationRecord;
+
+// Three communications by default; communication index 2 has manager number 1, as after a failed
+// creation of communication 1.
+class PlcAccessTest : public ::testing::Test
+{
+protected:
+    PlcAccessTest() : record(std::make_shared<FakeCommunicationRecord>())
+    {
+        for (std::uint8_t i = 0; i < 8; ++i) {
+            comms.push_back(record->Add(i, i < 2 ? i : i - 1));
+        }
+        access.SetCommunicationRecord(record);
+        access.SetNumberOfCommunications(3);
+    }
+    ~PlcAccessTest() override
+    {
+        access.SetNumberOfCommunications(0);
+        access.SetCommunicationRecord(nullptr);
+        access.SetAssignAndSyncWriteService(nullptr);
+    }
+
+    // Which communications saw a transfer.
+    std::vector<int> Touched() const
+    {
+        std::vector<int> touched;
+        for (std::size_t i = 0; i < comms.size(); ++i) {
+            if (!comms[i]->Calls().empty()) {
+                touched.push_back(static_cast<int>(i));
+            }
+        }
+        return touched;
+    }
+
+    PlcAccess& access = PlcAccess::Instance();
+    std::shared_ptr<FakeCommunicationRecord> record;
+    std::vector<std::shared_ptr<FakeCommunication>> comms;
+    NumericValueImpl<int> value{0};
+};
+
+TEST_F(PlcAccessTest, AValueIsTransferredOnlyByTheCommunicationsOfItsMaskBelowTheCount)
+{
+    struct Case
+    {
+        std::uint8_t mask;
+        std::vector<int> touched;
+    };
+    const Case cases[] = {
+        {0x00, {}}, {0x01, {0}}, {0x05, {0, 2}}, {0x20, {}}, {0xFF, {0, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int{c.mask});
+        for (auto& comm : comms) {
+            comm->calls.clear();
+        }
+        value.SetCommunicationMask(c.mask);
+        EXPECT_TRUE(access.ReadValue(&value));
+        EXPECT_EQ(Touched(), c.touched);
+        for (int i : c.touched) {
+            ASSERT_EQ(comms[i]->Calls().size(), 1u);
+            EXPECT_EQ(comms[i]->Calls()[0].what, "read");
+            EXPECT_EQ(comms[i]->Calls()[0].list, kc::Core::DataList{value.GetData()});
+        }
+    }
+}
+
+TEST_F(PlcAccessTest, AFailedTransferIsNeverReportedAsSuccess)
+{
+    value.SetCommunicationMask(0x05);
+    comms[2]->results = {false};
+    EXPECT_FALSE(access.WriteValue(&value));
+    comms[0]->results = {false};
+    EXPECT_FALSE(access.ReadValue(&value));
+    EXPECT_TRUE(access.WriteValue(&value));
+    EXPECT_FALSE(access.ReadValue(nullptr));
+    EXPECT_FALSE(access.WriteValue(nullptr));
+
+    comms[1]->results = {false};
+    EXPECT_FALSE(access.PriorityWriteSync(1, {value.GetData()}));
+    EXPECT_FALSE(access.PriorityReadSync(3, {value.GetData()}));
+    EXPECT_TRUE(comms[3]->Calls().empty());
+}
+
+TEST_F(PlcAccessTest, NothingToTransferCountsAsSuccessEvenWithoutCommunication)
+{
+    auto sparse = std::make_shared<FakeCommunicationRecord>();
+    access.SetCommunicationRecord(sparse);
+    EXPECT_TRUE(access.PriorityWriteSync(1, {}));
+    EXPECT_TRUE(access.PriorityReadSync(1, {}));
+    EXPECT_FALSE(access.PriorityWriteSync(1, {value.GetData()}));
+    EXPECT_FALSE(access.PriorityWriteSync(3, {}));
+}
+
+TEST_F(PlcAccessTest, WriteValueAndNotifyDropsPendingImplicitWritesOnlyAfterASuccessfulWrite)
+{
+    value.SetCommunicationMask(0x03);
+    comms[1]->results = {false};
+    EXPECT_FALSE(access.WriteValueAndNotify(&value));
+    EXPECT_EQ(comms[0]->CommandNames(), std::vector<std::string>{"written"});
+    EXPECT_EQ(comms[0]->commands[0].list, kc::Core::DataList{value.GetData()});
+    EXPECT_TRUE(comms[1]->CommandNames().empty());
+    EXPECT_TRUE(access.WriteValueAndNotify(&value));
+}
+
+TEST_F(PlcAccessTest, CommunicationsAreReachedByTheirRecordedManagerNumberNeverByTheirIndex)
+{
+    // The finder answers with the communication index of the proxy it is given.
+    EXPECT_EQ(CommunicationIndexFinder(kc::CommunicationProxy(comms[2])), 2);
+    EXPECT_EQ(record->GetManagerNumber(2), 1);
+    value.SetCommunicationMask(0x04);
+    EXPECT_TRUE(access.WriteValue(&value));
+    EXPECT_EQ(Touched(), std::vector<int>{2});
+
+    try {
+        CommunicationIndexFinder(kc::CommunicationProxy(std::make_shared<FakeCommunication>()));
+        FAIL() << "no exception";
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "CommunicationIndexFinder: Cannot find communication");
+    }
+    EXPECT_THROW(CommunicationIndexFinder(kc::CommunicationProxy()), std::logic_error);
+}
+
+TEST_F(PlcAccessTest, ReadListsKeepFrontInsertionOrderAndTheirKinds)
+{
+    NumericValueImpl<int> v(1);
+    NumericValueImpl<int> w(2);
+    NumericValueImpl<int> s(3);
+    v.SetCommunicationMask(0x03);
+    w.SetCommunicationMask(0x03);
+    s.SetCommunicationMask(0x02);
+    access.AddErrorRefreshValue(&v, true);
+    access.AddErrorRefreshValue(&w, true);
+    access.AddValueToReadLists(1, &s);
+    access.AddValueToReadLists(12, &s);
+    access.AddValueToReadLists(7, &s);
+    access.AddValueToReadLists(1, nullptr);
+    access.AddErrorRefreshValue(nullptr, true);
+
+    EXPECT_EQ(access.GetErrorRefreshList(0), (kc::Core::DataList{w.GetData(), v.GetData()}));
+    EXPECT_EQ(access.GetErrorRefreshList(1),
+              (kc::Core::DataList{w.GetData(), v.GetData(), s.GetData()}));
+    EXPECT_EQ(access.GetStringList(1), kc::Core::DataList{s.GetData()});
+    EXPECT_TRUE(access.GetStringList(0).empty());
+
+    int answers = 0;
+    EXPECT_TRUE(access.StartErrorRefresh(kc::CommunicationProxy(comms[1]),
+                                         [&](bool ok) { answers += ok ? 1 : 100; }));
+    EXPECT_EQ(answers, 1);
+    ASSERT_EQ(comms[1]->Calls().size(), 1u);
+    EXPECT_EQ(comms[1]->Calls()[0].what, "read async");
+    EXPECT_EQ(comms[1]->Calls()[0].list, access.GetErrorRefreshList(1));
+    EXPECT_TRUE(access.StartReadAllStrings(kc::CommunicationProxy(comms[1]), {}));
+    EXPECT_EQ(comms[1]->Calls()[1].list, kc::Core::DataList{s.GetData()});
+    // Communication 4 is known, but has no list.
+    EXPECT_THROW(access.StartErrorRefresh(kc::CommunicationProxy(comms[4]), {}), std::out_of_range);
+}
+
+TEST_F(PlcAccessTest, AsynchronousCallsOutOfRangeNeverCallTheCompletion)
+{
+    int called = 0;
+    EXPECT_FALSE(access.PriorityReadAsync(3, {value.GetData()}, [&](bool) { ++called; }));
+    EXPECT_FALSE(access.PriorityWriteAsync(3, {value.GetData()}, [&](bool) { ++called; }));
+    EXPECT_EQ(called, 0);
+    EXPECT_TRUE(access.PriorityWriteAsync(2, {value.GetData()}, [&](bool) { ++called; }));
+    EXPECT_EQ(called, 1);
+}
+
+TEST_F(PlcAccessTest, DataSyncCompletesOnceWithTheJoinedResult)
+{
+    std::vector<bool> answers;
+    access.StartDataSync([&](bool ok) { answers.push_back(ok); });
+    comms[0]->AnswerSync(true);
+    comms[1]->AnswerSync(false);
+    EXPECT_TRUE(answers.empty());
+    comms[2]->AnswerSync(true);
+    EXPECT_EQ(answers, std::vector<bool>{false});
+
+    access.StartDataSync([&](bool ok) { answers.push_back(ok); });
+    for (int i = 0; i < 3; ++i) {
+        comms[i]->AnswerSync(true);
+    }
+    EXPECT_EQ(answers, (std::vector<bool>{false, true}));
+}
+
+TEST_F(PlcAccessTest, DataSyncCompletesWhenACommunicationRefusesOrIsMissing)
+{
+    std::vector<bool> answers;
+    // Refuses without calling its completion.
+    comms[0]->executeResult = false;
+    comms[1]->syncAnswersAtOnce = true;
+    access.StartDataSync([&](bool ok) { answers.push_back(ok); });
+    comms[2]->AnswerSync(true);
+    EXPECT_EQ(answers, std::vector<bool>{false});
+    // Refuses after calling it: still once.
+    comms[0]->pendingSyncs.front()(false);
+    EXPECT_EQ(answers, std::vector<bool>{false});
+
+    access.SetCommunicationRecord(std::make_shared<FakeCommunicationRecord>());
+    access.StartDataSync([&](bool ok) { answers.push_back(ok); });
+    EXPECT_EQ(answers, (std::vector<bool>{false, false}));
+
+    access.SetNumberOfCommunications(0);
+    access.StartDataSync([&](bool ok) { answers.push_back(ok); });
+    EXPECT_EQ(answers, (std::vector<bool>{false, false, true}));
+}
+
+TEST(CallbackCollectorTest, CompletionsFromManyThreadsCallTheFinalCompletionOnce)
+{
+    for (int round = 0; round < 20; ++round) {
+        std::atomic<int> calls{0};
+        std::atomic<bool> result{false};
+        auto collector = std::make_shared<CallbackCollector>(
+            [&](bool ok) {
+                ++calls;
+                result = ok;
+            },
+            8);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 8; ++i) {
+            threads.emplace_back([collector] { collector->Add(true); });
+        }
+        for (auto& thread : threads) {
+            thread.join();
+        }
+        collector->Add(false);
+        EXPECT_EQ(calls.load(), 1);
+        EXPECT_TRUE(result.load());
+    }
+}
+
+TEST_F(PlcAccessTest, CommandsGoToTheCommunicationsOfTheMaskOrToAll)
+{
+    value.SetCommunicationMask(0x06);
+    access.SwitchValueCommand(&value, true);
+    access.SwitchValueCommand(&value, false);
+    EXPECT_TRUE(comms[0]->CommandNames().empty());
+    EXPECT_EQ(comms[1]->CommandNames(), (std::vector<std::string>{"hold", "release"}));
+    EXPECT_EQ(comms[2]->commands[0].data, value.GetData());
+
+    access.ExecuteOnAll();
+    access.ExecuteOnAllOther();
+    EXPECT_EQ(comms[0]->CommandNames(), (std::vector<std::string>{"all off", "all on"}));
+    EXPECT_TRUE(comms[3]->CommandNames().empty());
+}
+
+} // namespace
+} // namespace Tag

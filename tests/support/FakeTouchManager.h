@@ -1,0 +1,30 @@
+// A touch manager whose backlight level the test sets and reads.
+#pragma once
+
+#include <app/TouchManager.h>
+
+#include <vector>
+
+namespace Halyard::Test {
+
+class FakeTouchManager final : public TouchManager
+{
+public:
+    bool BacklightGetValue(uint32_t& value) override
+    {
+        value = level;
+        return readable;
+    }
+    bool BacklightSetValue(uint32_t value) override
+    {
+        set.push_back(value);
+        level = value;
+        return true;
+    }
+
+    uint32_t level = 0;
+    bool readable = true;
+    std::vector<uint32_t> set;
+};
+
+} // namespace Halyard::Test
