@@ -141,10 +141,13 @@ TEST(PlcAccessPeerTest, AValueTravelsToTheServerAndBack)
     EXPECT_TRUE(access.WriteValue(&value));
     access.SwitchValueCommand(&value, false);
     EXPECT_EQ(client.Read(300), 1234);
+    Tiller::Utility::TaskQueue::Instance().Run();
+    EXPECT_EQ(changes.seen, std::vector<std::uint16_t>{1234});
 
     ASSERT_TRUE(client.Write(300, 4321));
     EXPECT_TRUE(access.ReadValue(&value));
     EXPECT_EQ(value.Get(), 4321);
+    // The driver's store of the received value reaches the value's observers.
     Tiller::Utility::TaskQueue::Instance().Run();
     EXPECT_EQ(changes.seen, (std::vector<std::uint16_t>{1234, 4321}));
 
