@@ -102,29 +102,32 @@ kc::Core::AddressedTag HoldingRegister(uint16_t word, DataModel::DataAbs* data)
     return kc::Core::AddressedTag(address, data, 1 | 2 | 4, 0);
 }
 
-TEST(PlcAccessPeerTest, AValueTravelsToTheServerAndBack)
+// Communication index 1 of the project on the server; communication 0 failed to be created, so
+// its manager number is not its index.
+class PlcAccessPeerTest : public ::testing::Test
 {
-    ::setenv("HALYARD_DRIVER_DIR", HALYARD_TEST_DRIVER_DIR, 1);
-    auto server = std::make_unique<ServerProcess>(std::vector<std::string>{"--port", "0"});
-    ASSERT_TRUE(server->IsReady()) << "the libmodbus test server did not start";
-    ServerClient client(server->Port());
-    ASSERT_TRUE(client.IsConnected());
-
-    // Communication index 1 of the project; communication 0 failed to be created.
-    NumericValueImpl<uint16_t> value(0);
-    value.SetCommunicationMask(0x02);
-    Changes changes;
-    changes.value = &value;
-    value.GetObservedData().AddObserver(OwnedPtr<DataObserverAbs>::Borrow(&changes));
-
-    const int number = kc::Manager::Instance().CreateCommunication(Bag(server->Port()));
-    ASSERT_NE(number, kc::detail::Manager::NoCommunication);
-    auto record = std::make_shared<ManagerRecord>();
-    record->numbers[1] = number;
-    PlcAccess& access = PlcAccess::Instance();
-    access.SetCommunicationRecord(record);
-    access.SetNumberOfCommunications(2);
+protected:
+    PlcAccessPeerTest() { ::setenv("HALYARD_DRIVER_DIR", HALYARD_TEST_DRIVER_DIR, 1); }
+    ~PlcAccessPeerTest() override
     {
+        access.SetNumberOfCommunications(0);
+        access.SetCommunicationRecord(nullptr);
+        if (m_Number != kc::detail::Manager::NoCommunication) {
+            kc::Manager::Instance().CloseCommunication(m_Number);
+        }
+        kc::Manager::Destroy();
+    }
+
+    // The value, served by communication 1 at holding register 300.
+    void Connect(int port, Value& value)
+    {
+        value.SetCommunicationMask(0x02);
+        m_Number = kc::Manager::Instance().CreateCommunication(Bag(port));
+        ASSERT_NE(m_Number, kc::detail::Manager::NoCommunication);
+        auto record = std::make_shared<ManagerRecord>();
+        record->numbers[1] = m_Number;
+        access.SetCommunicationRecord(record);
+        access.SetNumberOfCommunications(2);
         const kc::CommunicationProxy proxy = access.GetCommunication(1);
         ASSERT_TRUE(proxy);
         ASSERT_TRUE(proxy.RegisterTag(HoldingRegister(300, value.GetData())));
@@ -134,12 +137,35 @@ TEST(PlcAccessPeerTest, AValueTravelsToTheServerAndBack)
         ASSERT_TRUE(enable.result->Get());
         EXPECT_EQ(CommunicationIndexFinder(proxy), 1);
     }
+    // Holds the implicit write back, so that the explicit one is what reaches the server.
+    bool SetAndWrite(NumericValueImpl<uint16_t>& value, uint16_t number)
+    {
+        access.SwitchValueCommand(&value, true);
+        value.Set(number);
+        const bool written = access.WriteValue(&value);
+        access.SwitchValueCommand(&value, false);
+        return written;
+    }
 
-    // Hold the implicit write back so that the explicit one is what reaches the server.
-    access.SwitchValueCommand(&value, true);
-    value.Set(uint16_t{1234});
-    EXPECT_TRUE(access.WriteValue(&value));
-    access.SwitchValueCommand(&value, false);
+    PlcAccess& access = PlcAccess::Instance();
+
+private:
+    int m_Number = kc::detail::Manager::NoCommunication;
+};
+
+TEST_F(PlcAccessPeerTest, AValueTravelsToTheServerAndBack)
+{
+    auto server = std::make_unique<ServerProcess>(std::vector<std::string>{"--port", "0"});
+    ASSERT_TRUE(server->IsReady()) << "the libmodbus test server did not start";
+    ServerClient client(server->Port());
+    ASSERT_TRUE(client.IsConnected());
+    NumericValueImpl<uint16_t> value(0);
+    Changes changes;
+    changes.value = &value;
+    value.GetObservedData().AddObserver(OwnedPtr<DataObserverAbs>::Borrow(&changes));
+    Connect(server->Port(), value);
+
+    EXPECT_TRUE(SetAndWrite(value, 1234));
     EXPECT_EQ(client.Read(300), 1234);
     Tiller::Utility::TaskQueue::Instance().Run();
     EXPECT_EQ(changes.seen, std::vector<std::uint16_t>{1234});
@@ -153,16 +179,19 @@ TEST(PlcAccessPeerTest, AValueTravelsToTheServerAndBack)
 
     // A server that is gone: the write is reported as failed.
     server.reset();
-    access.SwitchValueCommand(&value, true);
-    value.Set(uint16_t{99});
-    EXPECT_FALSE(access.WriteValue(&value));
-    access.SwitchValueCommand(&value, false);
-
-    access.SetNumberOfCommunications(0);
-    access.SetCommunicationRecord(nullptr);
-    kc::Manager::Instance().CloseCommunication(number);
-    kc::Manager::Destroy();
+    EXPECT_FALSE(SetAndWrite(value, 99));
     value.GetObservedData().RemoveObserver(&changes);
+}
+
+TEST_F(PlcAccessPeerTest, AServerThatNeverAnswersFailsTheTransfersWithoutHanging)
+{
+    ServerProcess server({"--port", "0", "--silent"});
+    ASSERT_TRUE(server.IsReady()) << "the libmodbus test server did not start";
+    NumericValueImpl<uint16_t> value(777);
+    Connect(server.Port(), value);
+    EXPECT_FALSE(access.ReadValue(&value));
+    EXPECT_EQ(value.Get(), 777);
+    EXPECT_FALSE(SetAndWrite(value, 5));
 }
 
 } // namespace

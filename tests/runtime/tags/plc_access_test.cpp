@@ -1,8 +1,12 @@
 #include <support/FakeCommunication.h>
+#include <support/SystemMessageRecorder.h>
 
 #include <tags/AssignAndSyncWrite.h>
 #include <tags/NumericValue.h>
 #include <tags/PlcAccess.h>
+
+#include <error/MessageAbs.h>
+#include <util/TaskQueue.h>
 
 #include <gtest/gtest.h>
 
@@ -258,6 +262,32 @@ TEST_F(PlcAccessTest, CommandsGoToTheCommunicationsOfTheMaskOrToAll)
     access.ExecuteOnAllOther();
     EXPECT_EQ(comms[0]->CommandNames(), (std::vector<std::string>{"all off", "all on"}));
     EXPECT_TRUE(comms[3]->CommandNames().empty());
+}
+
+class TextMessage final : public kc::Error::MessageAbs
+{
+public:
+    explicit TextMessage(const std::string& text)
+        : MessageAbs(static_cast<kc::Error::ECL>(2), kc::Error::NoECN)
+    {
+        AddMessage(kc::Error::Language::Default, text);
+    }
+};
+
+TEST(ErrorReporterTest, ADriverErrorBecomesCommunicationDisturbedOnTheGuiThread)
+{
+    Halyard::Test::SystemMessageRecorder messages;
+    ErrorReporter reporter;
+    std::thread driver([&] {
+        reporter.Notify(std::make_shared<TextMessage>("Connection refused"));
+        reporter.Notify(nullptr);
+    });
+    driver.join();
+    EXPECT_TRUE(messages.All().empty());
+    Tiller::Utility::TaskQueue::Instance().Run();
+    ASSERT_EQ(messages.All().size(), 1u);
+    EXPECT_EQ(messages.All()[0].number, 20);
+    EXPECT_EQ(messages.All()[0].text, "Communication disturbed: 'Connection refused' !");
 }
 
 } // namespace
