@@ -111,9 +111,11 @@ public:
     }
     bool RegisterTag(const kc::Core::AddressedTag&) override { return true; }
     void RegistrationFinished() override {}
-    bool Subscribe(const kc::Core::DataList&, const kc::Core::DataList&,
+    bool Subscribe(const kc::Core::DataList& subscribe, const kc::Core::DataList&,
                    kc::Core::Completion) override
     {
+        std::lock_guard guard(m_Lock);
+        calls.push_back({"subscribe", subscribe});
         return true;
     }
     bool Subscribe(const kc::Core::DataList&, kc::Core::Completion) override { return true; }

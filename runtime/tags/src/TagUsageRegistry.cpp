@@ -1,10 +1,11 @@
+#include <tags/PlcAccess.h>
 #include <tags/Subscriptions.h>
 #include <tags/TagUsageRegistry.h>
 #include <tags/Value.h>
 
 #include <util/SystemMessages.h>
 
-#include <manager/Manager.h>
+#include <manager/CommunicationProxy.h>
 
 #include <mutex>
 
@@ -31,8 +32,10 @@ public:
     Result Subscribe(std::size_t index, const DataList& subscribe,
                      const DataList& unsubscribe) override
     {
+        // By the creation's record: after a failed creation the manager's numbers no longer
+        // match the communication indices of the masks.
         const kc::CommunicationProxy proxy =
-            kc::Manager::Instance().GetCommunication(static_cast<int>(index));
+            PlcAccess::Instance().GetCommunication(static_cast<std::uint8_t>(index));
         if (!proxy)
             return Result::NoCommunication;
         return proxy.Subscribe(subscribe, unsubscribe, kc::Core::Completion()) ? Result::Done

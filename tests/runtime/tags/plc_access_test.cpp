@@ -4,6 +4,7 @@
 #include <tags/AssignAndSyncWrite.h>
 #include <tags/NumericValue.h>
 #include <tags/PlcAccess.h>
+#include <tags/Subscriptions.h>
 
 #include <error/MessageAbs.h>
 #include <util/TaskQueue.h>
@@ -139,6 +140,22 @@ TEST_F(PlcAccessTest, CommunicationsAreReachedByTheirRecordedManagerNumberNeverB
         EXPECT_STREQ(e.what(), "CommunicationIndexFinder: Cannot find communication");
     }
     EXPECT_THROW(CommunicationIndexFinder(kc::CommunicationProxy()), std::logic_error);
+}
+
+TEST_F(PlcAccessTest, SubscriptionsReachTheCommunicationOfTheIndexNotOfTheManagerNumber)
+{
+    SubscriptionsHalyard subscriptions;
+    subscriptions.SetCommunicationCount(3);
+    value.SetCommunicationMask(0x04);
+    subscriptions.Add(&value);
+    subscriptions.Commit();
+    for (int i : {0, 1, 2}) {
+        ASSERT_EQ(comms[i]->Calls().size(), 1u) << i;
+        EXPECT_EQ(comms[i]->Calls()[0].what, "subscribe");
+        EXPECT_EQ(comms[i]->Calls()[0].list.size(), i == 2 ? 1u : 0u) << i;
+    }
+    EXPECT_EQ(comms[2]->Calls()[0].list, kc::Core::DataList{value.GetData()});
+    subscriptions.Remove(&value);
 }
 
 TEST_F(PlcAccessTest, ReadListsKeepFrontInsertionOrderAndTheirKinds)
