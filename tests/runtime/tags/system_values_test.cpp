@@ -279,6 +279,21 @@ TEST_F(SystemValuesTest, PostLoadSetsTheBacklightLevelOrLeavesAProjectWithoutIt)
     EXPECT_EQ(observers->log, (std::vector<std::string>{"backlight"}));
 }
 
+TEST(MachineSourcesTest, TheDefaultSourcesReadThisMachine)
+{
+    RuntimeImpl runtime(false, false, false, nullptr, nullptr, nullptr, false);
+    runtime.SetProjectDirectory(HALYARD_TEST_BIN_DIR "/");
+    FactoryHalyard factory(runtime, nullptr);
+    Value::OwnedPtr directory = factory.CreateText(31);
+    directory->Update();
+    EXPECT_EQ(directory->ToText(), HALYARD_TEST_BIN_DIR);
+    for (std::uint32_t id : {0u, 16u, 17u, 143u}) {
+        Value::OwnedPtr figure = factory.CreateUInt32(id);
+        figure->Update();
+        EXPECT_GT(figure->AsUInt32(), 0u) << id;
+    }
+}
+
 class FakeUserCount final : public WebUserCountSourceAbs
 {
 public:
