@@ -25,18 +25,10 @@ public:
 
     // False when the content equals the held one; otherwise stores it and calls every observer
     // while the lock is held.
-    bool Store(const T& value)
-    {
-        std::lock_guard guard(this->GetLock());
-        if (DataModel::detail::SameContent(this->Value(), value))
-            return false;
-        this->Value() = value;
-        for (std::size_t i = 0; i < m_Observers.size(); ++i)
-            m_Observers[i]->Update(this);
-        // The communication stack's observers: a driver turns the change into an implicit write.
-        this->NotifyChanged();
-        return true;
-    }
+    bool Store(const T& value) { return StoreAndNotify(value, true); }
+    // Store without NotifyChanged: the tag's own observers see the change, the communication
+    // stack does not turn it into a write to the peer that owns the value.
+    bool StoreLocally(const T& value) { return StoreAndNotify(value, false); }
 
     void AddObserver(OwnedPtr<DataObserverAbs> observer)
     {
@@ -78,6 +70,20 @@ public:
     bool IsHeld() const { return m_Hold.load(); }
 
 private:
+    bool StoreAndNotify(const T& value, bool peers)
+    {
+        std::lock_guard guard(this->GetLock());
+        if (DataModel::detail::SameContent(this->Value(), value))
+            return false;
+        this->Value() = value;
+        for (std::size_t i = 0; i < m_Observers.size(); ++i)
+            m_Observers[i]->Update(this);
+        // The communication stack's observers: a driver turns the change into an implicit write.
+        if (peers)
+            this->NotifyChanged();
+        return true;
+    }
+
     std::vector<OwnedPtr<DataObserverAbs>> m_Observers;
     std::atomic<bool> m_Hold{false};
 };
