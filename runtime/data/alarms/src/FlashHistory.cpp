@@ -6,6 +6,8 @@
 #include <tags/ValueManager.h>
 #include <util/SystemMessages.h>
 
+#include <logger/Logger.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <ostream>
@@ -251,6 +253,9 @@ FlashHistory::ReadResult FlashHistory::ReadAlarm(const Snapshot& snapshot, std::
         auto* tag = dynamic_cast<Tag::AlarmValue*>(value);
         if (tag) {
             record = Alarm(*tag, entry.time, entry.kind, entry.state);
+        } else {
+            KC_LOG(kc::Logger::Log::Debug, "alarm")
+                << "Corrupt flash entry: tag id " << (m_FirstAlarmTagId + entry.id) << " not found";
         }
         known = tag != nullptr;
     }

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/resource.h>
 
 namespace {
 
@@ -120,6 +122,33 @@ TEST_F(FileSaverTest, AFileInPlaceIsReplacedAndALinkNotFollowed)
     EXPECT_FALSE(fs::is_symlink(m_Dir.File("export/link.csv")));
     std::ifstream victim(m_Dir.File("victim"));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "keep");
+}
+
+// A full disk (here: the file size limit) fails the export with message 11 and leaves the old
+// export as it was, with no partial file beside it.
+TEST_F(FileSaverTest, AFullDiskKeepsTheOldExport)
+{
+    fs::create_directory(m_Dir.File("export"));
+    std::ofstream(m_Dir.File("export/alarms.csv")) << "old";
+    ::Alarm::AlarmContainer container;
+    for (std::uint32_t i = 0; i < 2000; ++i) {
+        container.Append(Alarm(m_Tags[17], March5 + i, 2));
+    }
+    struct rlimit old
+    {
+    };
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const struct rlimit small = {4096, old.rlim_max};
+    signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    Saver().SaveHistoryInFile(container, "alarms.csv", false, ';', 0);
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(Exported("alarms.csv"), "old");
+    ASSERT_EQ(m_Messages.All().size(), 1u);
+    EXPECT_EQ(m_Messages.All()[0].number, 11);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_Dir.File("export")), fs::directory_iterator{}),
+              1);
 }
 
 TEST_F(FileSaverTest, RefusalsArePosted)
