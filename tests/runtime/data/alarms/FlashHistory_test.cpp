@@ -206,6 +206,15 @@ TEST_F(RingTest, EqualNewestTimes)
     auto again = Ring();
     Loaded(*again);
     EXPECT_EQ(again->GetWritePosition(), BlockEntries + 5) << "block 1 holds five entries";
+
+    // Every block full and claiming the same newest time: a position, a load, no crash.
+    for (int block = 0; block < 4; ++block) {
+        Put(block, 0, std::vector<FlashEntry>(BlockEntries, {1, 0x05, 0x02, 777}));
+    }
+    auto full = Ring();
+    EXPECT_EQ(Loaded(*full).GetCount(), 3 * BlockEntries);
+    EXPECT_EQ(full->GetWritePosition(), 0u);
+    EXPECT_EQ(m_Aborts, 0);
 }
 
 TEST_F(RingTest, AContinuationOnTheLastEntryOfABlock)
