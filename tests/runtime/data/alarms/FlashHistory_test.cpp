@@ -207,6 +207,14 @@ TEST_F(RingTest, EqualNewestTimes)
     Loaded(*again);
     EXPECT_EQ(again->GetWritePosition(), BlockEntries + 5) << "block 1 holds five entries";
 
+    // Across the wrap the first block is the earlier one and wins the tie.
+    Put(3, 0, std::vector<FlashEntry>(BlockEntries, {1, 0x05, 0x02, 9500}));
+    Put(0, 0, std::vector<FlashEntry>(3, {2, 0x05, 0x02, 9500}));
+    Put(0, 3, std::vector<FlashEntry>(BlockEntries - 3, {0xFFFF, 0xFF, 0xFF, 0xFFFFFFFF}));
+    auto wrapped = Ring();
+    Loaded(*wrapped);
+    EXPECT_EQ(wrapped->GetWritePosition(), 3u);
+
     // Every block full and claiming the same newest time: a position, a load, no crash.
     for (int block = 0; block < 4; ++block) {
         Put(block, 0, std::vector<FlashEntry>(BlockEntries, {1, 0x05, 0x02, 777}));
