@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <fcntl.h>
 #include <iostream>
-#include <iterator>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -48,16 +50,48 @@ bool ParseNumber(const std::string& text, uint32_t& value)
     return true;
 }
 
-bool ParseData(const std::string& text, std::vector<uint8_t>& data)
+// Reads the bytes of a data file; false with a message for a file that is missing, not a plain
+// file, unreadable or larger than a region can be.
+bool ReadDataFile(const std::string& path, std::vector<uint8_t>& data)
 {
-    if (!text.empty() && text[0] == '@') {
-        std::ifstream in(text.substr(1), std::ios::binary);
-        if (!in) {
-            return false;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info
+    {
+    };
+    const char* problem = nullptr;
+    if (fd < 0 || fstat(fd, &info) != 0) {
+        problem = std::strerror(errno);
+    } else if (!S_ISREG(info.st_mode)) {
+        problem = S_ISDIR(info.st_mode) ? "is a directory" : "is not a regular file";
+    } else if (static_cast<uint64_t>(info.st_size) > 0xFFFFFFFFu) {
+        problem = "is larger than any region";
+    } else {
+        data.resize(static_cast<std::size_t>(info.st_size));
+        std::size_t done = 0;
+        while (done < data.size()) {
+            const ssize_t n = read(fd, data.data() + done, data.size() - done);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                problem = n < 0 ? std::strerror(errno) : "became shorter while read";
+                break;
+            }
+            done += static_cast<std::size_t>(n);
         }
-        data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        return true;
     }
+    if (fd >= 0) {
+        close(fd);
+    }
+    if (problem) {
+        std::cerr << "nvmtool: cannot read data file '" << path << "': " << problem << "\n";
+        return false;
+    }
+    return true;
+}
+
+bool ParseHex(const std::string& text, std::vector<uint8_t>& data)
+{
     if (text.size() % 2 != 0) {
         return false;
     }
@@ -80,18 +114,39 @@ int Report(uint32_t result)
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int Run(const std::vector<std::string>& args)
 {
-    if (argc < 5) {
-        return Usage();
-    }
-    const std::vector<std::string> args(argv + 1, argv + argc);
     const std::string& command = args[1];
     Hwapi::MemoryKind kind{};
     Hwapi::Guid guid;
     if (!ParseKind(args[2], kind) || !Hwapi::Guid::Parse(args[3], guid)) {
+        return Usage();
+    }
+    uint32_t size = 0;
+    uint32_t offset = 0;
+    uint32_t length = 0;
+    std::vector<uint8_t> data;
+    // Arguments first, so that bad input touches no region.
+    if (command == "open") {
+        if (args.size() != 6 || !ParseNumber(args[4], size)) {
+            return Usage();
+        }
+    } else if (command == "read") {
+        if (args.size() != 6 || !ParseNumber(args[4], offset) || !ParseNumber(args[5], length)) {
+            return Usage();
+        }
+    } else if (command == "write") {
+        if (args.size() != 6 || !ParseNumber(args[4], offset)) {
+            return Usage();
+        }
+        if (!args[5].empty() && args[5][0] == '@') {
+            if (!ReadDataFile(args[5].substr(1), data)) {
+                return 1;
+            }
+        } else if (!ParseHex(args[5], data)) {
+            return Usage();
+        }
+    } else if (command != "erase" || args.size() != 4) {
         return Usage();
     }
     if (const uint32_t result = Hwapi::NvmSetEmulationPath(args[0]); result != Hwapi::Success) {
@@ -100,49 +155,53 @@ int main(int argc, char** argv)
     Hwapi::NonVolatileMemoryAccess* region = nullptr;
     uint32_t result = Hwapi::Success;
     if (command == "open") {
-        uint32_t size = 0;
-        if (args.size() != 6 || !ParseNumber(args[4], size)) {
-            return Usage();
-        }
         result = Hwapi::NvmOpen(&guid, kind, size, std::u16string(args[5].begin(), args[5].end()),
                                 &region);
-    } else if (command == "read" || command == "write" || command == "erase") {
-        result = Hwapi::NvmOpenExisting(&guid, kind, &region);
-        if (result == Hwapi::Success && command == "read") {
-            uint32_t offset = 0;
-            uint32_t length = 0;
-            if (args.size() != 6 || !ParseNumber(args[4], offset) ||
-                !ParseNumber(args[5], length)) {
-                Hwapi::NvmClose(&region);
-                return Usage();
-            }
-            std::vector<uint8_t> data(length);
-            result = Hwapi::NvmRead(region, offset, data.data(), length);
-            if (result == Hwapi::Success) {
-                static const char digits[] = "0123456789abcdef";
-                std::string hex;
-                for (uint8_t byte : data) {
-                    hex += digits[byte >> 4];
-                    hex += digits[byte & 0x0F];
-                }
-                std::cout << hex << "\n";
-            }
-        } else if (result == Hwapi::Success && command == "write") {
-            uint32_t offset = 0;
-            std::vector<uint8_t> data;
-            if (args.size() != 6 || !ParseNumber(args[4], offset) || !ParseData(args[5], data) ||
-                data.size() > 0xFFFFFFFFu) {
-                Hwapi::NvmClose(&region);
-                return Usage();
-            }
-            result =
-                Hwapi::NvmWrite(region, offset, data.data(), static_cast<uint32_t>(data.size()));
-        } else if (result == Hwapi::Success) {
-            result = Hwapi::NvmErase(region);
-        }
     } else {
-        return Usage();
+        result = Hwapi::NvmOpenExisting(&guid, kind, &region);
+    }
+    if (result == Hwapi::Success && command == "read") {
+        uint32_t regionSize = 0;
+        Hwapi::NvmGetSize(region, &regionSize);
+        // The range is checked before a buffer is made for it.
+        if (static_cast<uint64_t>(offset) + length > regionSize) {
+            std::cerr << "nvmtool: " << offset << "+" << length << " is beyond the region's "
+                      << regionSize << " bytes\n";
+            Hwapi::NvmClose(&region);
+            return 1;
+        }
+        data.resize(length);
+        result = Hwapi::NvmRead(region, offset, data.data(), length);
+        if (result == Hwapi::Success) {
+            static const char digits[] = "0123456789abcdef";
+            std::string hex;
+            hex.reserve(2 * data.size() + 1);
+            for (uint8_t byte : data) {
+                hex += digits[byte >> 4];
+                hex += digits[byte & 0x0F];
+            }
+            std::cout << hex << "\n";
+        }
+    } else if (result == Hwapi::Success && command == "write") {
+        result = Hwapi::NvmWrite(region, offset, data.data(), static_cast<uint32_t>(data.size()));
+    } else if (result == Hwapi::Success && command == "erase") {
+        result = Hwapi::NvmErase(region);
     }
     Hwapi::NvmClose(&region);
     return Report(result);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 5) {
+        return Usage();
+    }
+    try {
+        return Run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::exception& error) {
+        std::cerr << "nvmtool: " << error.what() << "\n";
+        return 1;
+    }
 }

@@ -1,15 +1,21 @@
 #include <app/Hwapi.h>
 
-#include <util/AtomicFile.h>
+#include <util/PathMapper.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -59,30 +65,104 @@ bool ReadExactly(int fd, uint64_t offset, void* buffer, std::size_t length)
     return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& content)
+bool WriteExactly(int fd, uint64_t offset, const void* buffer, std::size_t length)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
+    const auto* in = static_cast<const uint8_t*>(buffer);
+    while (length > 0) {
+        const ssize_t n = pwrite(fd, in, length, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            if (n == 0) {
+                errno = EIO;
+            }
+            return false;
+        }
+        in += n;
+        offset += static_cast<uint64_t>(n);
+        length -= static_cast<std::size_t>(n);
     }
-    struct stat info
-    {
+    return true;
+}
+
+uint32_t Fnv1a(uint32_t hash, const void* data, std::size_t length)
+{
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (std::size_t i = 0; i < length; ++i) {
+        hash = (hash ^ bytes[i]) * 16777619u;
+    }
+    return hash;
+}
+
+// A durable write first lands in a journal beside the region file: "HNVJ", kind (0 data that
+// follows, 1 a fill with 0xFF), offset, length, FNV-1a over kind, offset, length and data.
+// Only a complete journal is replayed, so a kill or power loss leaves the old or the new bytes.
+constexpr char JournalMagic[4] = {'H', 'N', 'V', 'J'};
+constexpr uint32_t JournalHeaderSize = 20;
+constexpr uint32_t FillChunk = 64 * 1024;
+
+void FillJournalHeader(uint8_t (&header)[JournalHeaderSize], uint32_t kind, uint32_t offset,
+                       uint32_t length, const void* data)
+{
+    std::memcpy(header, JournalMagic, 4);
+    auto put = [&header](int at, uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            header[at + i] = static_cast<uint8_t>(value >> (8 * i));
+        }
     };
-    bool ok = fstat(fd, &info) == 0;
-    if (ok) {
-        content.resize(static_cast<std::size_t>(info.st_size));
-        ok = content.empty() || ReadExactly(fd, 0, content.data(), content.size());
+    put(4, kind);
+    put(8, offset);
+    put(12, length);
+    uint32_t hash = Fnv1a(2166136261u, header + 4, 12);
+    if (kind == 0) {
+        hash = Fnv1a(hash, data, length);
     }
-    close(fd);
-    return ok;
+    put(16, hash);
+}
+
+// Fills [offset, offset + length) of the file with 0xFF in chunks.
+bool FillErased(int fd, uint64_t offset, uint64_t length)
+{
+    std::vector<uint8_t> chunk(static_cast<std::size_t>(std::min<uint64_t>(length, FillChunk)),
+                               0xFF);
+    while (length > 0) {
+        const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(length, chunk.size()));
+        if (!WriteExactly(fd, offset, chunk.data(), n)) {
+            return false;
+        }
+        offset += n;
+        length -= n;
+    }
+    return true;
+}
+
+void SyncFolderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
 }
 
 class Region final : public NonVolatileMemoryAccess
 {
 public:
-    Region(MemoryKind kind, std::string path, const Guid& guid, uint32_t size, std::string name)
-        : m_Kind(kind), m_Path(std::move(path)), m_Guid(guid), m_Size(size), m_Name(std::move(name))
+    Region(MemoryKind kind, std::string path, int fd, const Guid& guid, uint32_t size,
+           std::string name)
+        : m_Kind(kind), m_Path(std::move(path)), m_Fd(fd), m_Guid(guid), m_Size(size),
+          m_Name(std::move(name))
     {}
+    ~Region() override
+    {
+        Sync();
+        close(m_Fd);
+    }
+    Region(const Region&) = delete;
+    Region& operator=(const Region&) = delete;
 
     uint32_t GetSize(uint32_t* size) const override
     {
@@ -99,13 +179,11 @@ public:
             return InvalidArgument;
         }
         std::lock_guard<std::mutex> lock(m_Mutex);
-        const int fd = open(m_Path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
+        if (!HasItsSize()) {
             return Failure;
         }
-        const bool ok = length == 0 || ReadExactly(fd, DataStart() + offset, buffer, length);
-        close(fd);
-        return ok ? Success : Failure;
+        return length == 0 || ReadExactly(m_Fd, DataStart() + offset, buffer, length) ? Success
+                                                                                      : Failure;
     }
 
     uint32_t Write(uint32_t offset, const void* buffer, uint32_t length) override
@@ -113,14 +191,44 @@ public:
         if (!buffer || static_cast<uint64_t>(offset) + length > m_Size) {
             return InvalidArgument;
         }
+        return Journalled(0, offset, length, buffer);
+    }
+
+    uint32_t WriteUnsynced(uint32_t offset, const void* buffer, uint32_t length) override
+    {
+        if (!buffer || static_cast<uint64_t>(offset) + length > m_Size) {
+            return InvalidArgument;
+        }
         std::lock_guard<std::mutex> lock(m_Mutex);
-        std::string content;
-        if (!ReadWholeFile(m_Path, content) || content.size() != DataStart() + m_Size) {
+        if (!HasItsSize() || !WriteExactly(m_Fd, DataStart() + offset, buffer, length)) {
             return Failure;
         }
-        std::memcpy(content.data() + DataStart() + offset, buffer, length);
-        return Tiller::Utility::FileSystem::WriteFileAtomically(m_Path, content) ? Success
-                                                                                 : Failure;
+        m_Dirty = true;
+        return Success;
+    }
+
+    uint32_t Sync() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            if (!m_Dirty) {
+                return Success;
+            }
+            m_Dirty = false;
+        }
+        // Outside the lock: writers never wait for the disk.
+        if (fdatasync(m_Fd) != 0) {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Dirty = true;
+            return Failure;
+        }
+        return Success;
+    }
+
+    bool IsDirty()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Dirty;
     }
 
     uint32_t ReadDirect(uint32_t offset, void* buffer, uint32_t length) override
@@ -138,22 +246,104 @@ public:
         if (m_Kind != MemoryKind::Flash) {
             return NotSupportedResult;
         }
-        const std::string erased(m_Size, '\xFF');
-        return Write(0, erased.data(), m_Size);
+        return Journalled(1, 0, m_Size, nullptr);
     }
 
     const Guid& GetGuid() const { return m_Guid; }
     uint32_t m_References = 1;
 
+    // Completes a write that a kill or power loss interrupted; drops a partial journal.
+    static bool ReplayJournal(const std::string& path, int fd, uint64_t dataStart, uint32_t size)
+    {
+        const std::string journal = path + ".journal";
+        const int in = open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (in < 0) {
+            return errno == ENOENT;
+        }
+        uint8_t header[JournalHeaderSize];
+        bool apply = ReadExactly(in, 0, header, JournalHeaderSize) &&
+                     std::memcmp(header, JournalMagic, 4) == 0;
+        const uint32_t kind = apply ? GetLe32(header + 4) : 0;
+        const uint32_t offset = apply ? GetLe32(header + 8) : 0;
+        const uint32_t length = apply ? GetLe32(header + 12) : 0;
+        apply = apply && kind <= 1 && static_cast<uint64_t>(offset) + length <= size;
+        std::vector<uint8_t> data;
+        if (apply && kind == 0) {
+            data.resize(length);
+            apply = length == 0 || ReadExactly(in, JournalHeaderSize, data.data(), length);
+        }
+        close(in);
+        if (apply) {
+            uint8_t expected[JournalHeaderSize];
+            FillJournalHeader(expected, kind, offset, length, data.data());
+            apply = std::memcmp(expected + 16, header + 16, 4) == 0;
+        }
+        bool ok = true;
+        if (apply) {
+            ok = (kind == 0 ? WriteExactly(fd, dataStart + offset, data.data(), length)
+                            : FillErased(fd, dataStart + offset, length)) &&
+                 fdatasync(fd) == 0;
+        }
+        return ok && unlink(journal.c_str()) == 0;
+    }
+
 private:
     uint64_t DataStart() const { return HeaderSize + m_Name.size(); }
 
+    // A file cut short or grown by someone else is a failure, never zero-filled data.
+    bool HasItsSize() const
+    {
+        struct stat info
+        {
+        };
+        return fstat(m_Fd, &info) == 0 &&
+               static_cast<uint64_t>(info.st_size) == DataStart() + m_Size;
+    }
+
+    uint32_t Journalled(uint32_t kind, uint32_t offset, uint32_t length, const void* data)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (!HasItsSize()) {
+            return Failure;
+        }
+        const std::string journal = m_Path + ".journal";
+        const int out =
+            open(journal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (out < 0) {
+            return Failure;
+        }
+        uint8_t header[JournalHeaderSize];
+        FillJournalHeader(header, kind, offset, length, data);
+        const bool journalled =
+            WriteExactly(out, 0, header, JournalHeaderSize) &&
+            (kind != 0 || length == 0 || WriteExactly(out, JournalHeaderSize, data, length)) &&
+            fdatasync(out) == 0;
+        close(out);
+        if (!journalled) {
+            // The region is untouched: the old content stands.
+            unlink(journal.c_str());
+            return Failure;
+        }
+        SyncFolderOf(journal);
+        const bool ok = (kind == 0 ? WriteExactly(m_Fd, DataStart() + offset, data, length)
+                                   : FillErased(m_Fd, DataStart() + offset, length)) &&
+                        fdatasync(m_Fd) == 0;
+        // A journal that could not be applied stays: the next open completes the write.
+        if (ok) {
+            unlink(journal.c_str());
+            m_Dirty = false;
+        }
+        return ok ? Success : Failure;
+    }
+
     MemoryKind m_Kind;
     std::string m_Path;
+    int m_Fd;
     Guid m_Guid;
     uint32_t m_Size;
     std::string m_Name; // UTF-16LE bytes
     std::mutex m_Mutex;
+    bool m_Dirty = false;
 };
 
 class NvmRegistry
@@ -163,6 +353,18 @@ public:
     {
         static NvmRegistry registry;
         return registry;
+    }
+
+    ~NvmRegistry()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_SyncMutex);
+            m_Stop = true;
+        }
+        m_SyncWake.notify_one();
+        if (m_SyncThread.joinable()) {
+            m_SyncThread.join();
+        }
     }
 
     std::mutex mutex;
@@ -185,6 +387,49 @@ public:
         }
         return nullptr;
     }
+
+    // Requests a sync of every region written without one. The sync thread starts at once, so
+    // requests that come while it syncs are served together by its next round.
+    void RequestSync()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_SyncMutex);
+            m_SyncRequested = true;
+            if (!m_SyncThread.joinable()) {
+                m_SyncThread = std::thread([this] { SyncLoop(); });
+            }
+        }
+        m_SyncWake.notify_one();
+    }
+
+private:
+    void SyncLoop()
+    {
+        std::unique_lock<std::mutex> lock(m_SyncMutex);
+        while (true) {
+            m_SyncWake.wait(lock, [this] { return m_SyncRequested || m_Stop; });
+            if (m_Stop) {
+                return;
+            }
+            m_SyncRequested = false;
+            lock.unlock();
+            {
+                // The registry lock keeps regions from closing under the sync; writers take
+                // only their region's lock and never wait for the disk.
+                std::lock_guard<std::mutex> regionsLock(mutex);
+                for (auto& region : regions) {
+                    region->Sync();
+                }
+            }
+            lock.lock();
+        }
+    }
+
+    std::mutex m_SyncMutex;
+    std::condition_variable m_SyncWake;
+    bool m_SyncRequested = false;
+    bool m_Stop = false;
+    std::thread m_SyncThread;
 };
 
 bool ValidKind(MemoryKind kind)
@@ -274,10 +519,19 @@ uint32_t NvmSetEmulationPath(const std::string& path)
     if (path.empty()) {
         return InvalidArgument;
     }
-    if (path[0] != '/') {
+    std::string directory = path;
+    // A data directory in Windows form ("d:/data/", "e:\site\data", a share) is mapped the way
+    // every other path from project data or settings is.
+    const bool windowsForm =
+        path.size() >= 2 &&
+        ((std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':') || path[0] == '\\' ||
+         path.rfind("//", 0) == 0);
+    if (windowsForm) {
+        directory = Tiller::Utility::PathMapper::Instance()->ToNative(path);
+    }
+    if (directory.empty() || directory[0] != '/') {
         return InvalidEmulationDrive;
     }
-    std::string directory = path;
     while (directory.size() > 1 && directory.back() == '/') {
         directory.pop_back();
     }
@@ -301,55 +555,121 @@ uint32_t NvmSetEmulationPath(const std::string& path)
     return Success;
 }
 
+namespace {
+
+// Writes a new region file through a temporary file: header, name, then 0xFF in chunks, so a
+// region of any size costs no more memory than one chunk. 9 when the volume has no room.
+uint32_t CreateRegionFile(const std::string& path, const Guid& guid, uint32_t size,
+                          const std::string& nameBytes)
+{
+    const uint64_t total = uint64_t{HeaderSize} + nameBytes.size() + size;
+    const std::size_t slash = path.find_last_of('/');
+    struct statvfs volume
+    {
+    };
+    if (statvfs(path.substr(0, slash + 1).c_str(), &volume) == 0 &&
+        static_cast<uint64_t>(volume.f_bavail) * volume.f_frsize < total) {
+        return AllocationFailure;
+    }
+    std::string temporary = path + ".tmpXXXXXX";
+    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return Failure;
+    }
+    std::string head(guid.bytes.begin(), guid.bytes.end());
+    PutLe32(head, size);
+    PutLe32(head, static_cast<uint32_t>(nameBytes.size()));
+    head += nameBytes;
+    bool ok = WriteExactly(fd, 0, head.data(), head.size()) && FillErased(fd, head.size(), size) &&
+              fsync(fd) == 0;
+    const bool noRoom = !ok && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG);
+    close(fd);
+    ok = ok && rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        unlink(temporary.c_str());
+        return noRoom ? AllocationFailure : Failure;
+    }
+    SyncFolderOf(path);
+    return Success;
+}
+
+// Opens the region file for reading and writing in place and completes an interrupted write.
+int OpenRegionFile(const std::string& path, uint64_t dataStart, uint32_t size)
+{
+    const int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0 && !Region::ReplayJournal(path, fd, dataStart, size)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The C-style interface never lets an exception out: a failed allocation is result 9.
+template <typename F> uint32_t Guarded(F&& body)
+{
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return AllocationFailure;
+    } catch (const std::length_error&) {
+        return AllocationFailure;
+    }
+}
+
+} // namespace
+
 uint32_t NvmOpen(const Guid* guid, MemoryKind kind, uint32_t size, const std::u16string& name,
                  NonVolatileMemoryAccess** region)
 {
     if (!guid || !region) {
         return InvalidArgument;
     }
-    NvmRegistry& registry = NvmRegistry::Instance();
-    std::lock_guard<std::mutex> lock(registry.mutex);
-    if (Region* open = registry.Find(*guid)) {
-        uint32_t openSize = 0;
-        open->GetSize(&openSize);
-        if (openSize != size) {
-            return Incompatible;
+    return Guarded([&]() -> uint32_t {
+        NvmRegistry& registry = NvmRegistry::Instance();
+        std::lock_guard<std::mutex> lock(registry.mutex);
+        if (Region* open = registry.Find(*guid)) {
+            uint32_t openSize = 0;
+            open->GetSize(&openSize);
+            if (openSize != size) {
+                return Incompatible;
+            }
+            ++open->m_References;
+            *region = open;
+            return Success;
         }
-        ++open->m_References;
-        *region = open;
-        return Success;
-    }
-    if (!registry.initialised || !ValidKind(kind)) {
-        return Failure;
-    }
-    const std::string path = registry.FilePath(kind, *guid);
-    const std::string nameBytes = NameBytes(name);
-    struct stat info
-    {
-    };
-    if (stat(path.c_str(), &info) != 0 || info.st_size == 0) {
-        std::string content(guid->bytes.begin(), guid->bytes.end());
-        PutLe32(content, size);
-        PutLe32(content, static_cast<uint32_t>(nameBytes.size()));
-        content += nameBytes;
-        content.append(size, '\xFF');
-        if (!Tiller::Utility::FileSystem::WriteFileAtomically(path, content)) {
+        if (!registry.initialised || !ValidKind(kind)) {
             return Failure;
         }
-    } else {
-        uint32_t storedSize = 0;
-        std::string storedName;
-        const uint32_t result = ReadHeader(path, *guid, storedSize, storedName);
-        if (result != Success) {
-            return result;
+        const std::string path = registry.FilePath(kind, *guid);
+        const std::string nameBytes = NameBytes(name);
+        struct stat info
+        {
+        };
+        if (lstat(path.c_str(), &info) != 0 || (S_ISREG(info.st_mode) && info.st_size == 0)) {
+            if (const uint32_t created = CreateRegionFile(path, *guid, size, nameBytes);
+                created != Success) {
+                return created;
+            }
+        } else {
+            uint32_t storedSize = 0;
+            std::string storedName;
+            const uint32_t result = ReadHeader(path, *guid, storedSize, storedName);
+            if (result != Success) {
+                return result;
+            }
+            if (storedSize != size || storedName != nameBytes) {
+                return Incompatible;
+            }
         }
-        if (storedSize != size || storedName != nameBytes) {
-            return Incompatible;
+        const int fd = OpenRegionFile(path, HeaderSize + nameBytes.size(), size);
+        if (fd < 0) {
+            return Failure;
         }
-    }
-    registry.regions.push_back(std::make_unique<Region>(kind, path, *guid, size, nameBytes));
-    *region = registry.regions.back().get();
-    return Success;
+        registry.regions.push_back(
+            std::make_unique<Region>(kind, path, fd, *guid, size, nameBytes));
+        *region = registry.regions.back().get();
+        return Success;
+    });
 }
 
 uint32_t NvmOpenExisting(const Guid* guid, MemoryKind kind, NonVolatileMemoryAccess** region)
@@ -357,26 +677,32 @@ uint32_t NvmOpenExisting(const Guid* guid, MemoryKind kind, NonVolatileMemoryAcc
     if (!guid || !region) {
         return InvalidArgument;
     }
-    NvmRegistry& registry = NvmRegistry::Instance();
-    std::lock_guard<std::mutex> lock(registry.mutex);
-    if (Region* open = registry.Find(*guid)) {
-        ++open->m_References;
-        *region = open;
+    return Guarded([&]() -> uint32_t {
+        NvmRegistry& registry = NvmRegistry::Instance();
+        std::lock_guard<std::mutex> lock(registry.mutex);
+        if (Region* open = registry.Find(*guid)) {
+            ++open->m_References;
+            *region = open;
+            return Success;
+        }
+        if (!registry.initialised || !ValidKind(kind)) {
+            return Failure;
+        }
+        const std::string path = registry.FilePath(kind, *guid);
+        uint32_t size = 0;
+        std::string name;
+        const uint32_t result = ReadHeader(path, *guid, size, name);
+        if (result != Success) {
+            return result;
+        }
+        const int fd = OpenRegionFile(path, HeaderSize + name.size(), size);
+        if (fd < 0) {
+            return Failure;
+        }
+        registry.regions.push_back(std::make_unique<Region>(kind, path, fd, *guid, size, name));
+        *region = registry.regions.back().get();
         return Success;
-    }
-    if (!registry.initialised || !ValidKind(kind)) {
-        return Failure;
-    }
-    const std::string path = registry.FilePath(kind, *guid);
-    uint32_t size = 0;
-    std::string name;
-    const uint32_t result = ReadHeader(path, *guid, size, name);
-    if (result != Success) {
-        return result;
-    }
-    registry.regions.push_back(std::make_unique<Region>(kind, path, *guid, size, name));
-    *region = registry.regions.back().get();
-    return Success;
+    });
 }
 
 uint32_t NvmClose(NonVolatileMemoryAccess** handle)
@@ -391,6 +717,7 @@ uint32_t NvmClose(NonVolatileMemoryAccess** handle)
     std::lock_guard<std::mutex> lock(registry.mutex);
     for (auto it = registry.regions.begin(); it != registry.regions.end(); ++it) {
         if (it->get() == *handle) {
+            // The last close syncs what was written without a sync (the destructor does).
             if (--(*it)->m_References == 0) {
                 registry.regions.erase(it);
             }
@@ -415,6 +742,24 @@ uint32_t NvmWrite(NonVolatileMemoryAccess* region, uint32_t offset, const void* 
                   uint32_t length)
 {
     return region ? region->Write(offset, buffer, length) : InvalidArgument;
+}
+
+uint32_t NvmWriteUnsynced(NonVolatileMemoryAccess* region, uint32_t offset, const void* buffer,
+                          uint32_t length)
+{
+    if (!region) {
+        return InvalidArgument;
+    }
+    const uint32_t result = region->WriteUnsynced(offset, buffer, length);
+    if (result == Success) {
+        NvmRegistry::Instance().RequestSync();
+    }
+    return result;
+}
+
+uint32_t NvmSync(NonVolatileMemoryAccess* region)
+{
+    return region ? region->Sync() : InvalidArgument;
 }
 
 uint32_t NvmErase(NonVolatileMemoryAccess* region)

@@ -20,6 +20,7 @@ Value* AlarmValue::Clone() const
     clone->alarmFlag1 = alarmFlag1;
     clone->alarmFlag2 = alarmFlag2;
     clone->alarmFlag3 = alarmFlag3;
+    clone->valueTag = valueTag;
     return clone;
 }
 

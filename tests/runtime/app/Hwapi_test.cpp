@@ -2,12 +2,20 @@
 
 #include <support/TempDir.h>
 
+#include <util/PathMapper.h>
+
+#include <platform/Settings.h>
+
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -84,7 +92,8 @@ TEST(HwapiTest, EmulationPathChecks)
 {
     Halyard::Test::TempDir dir;
     EXPECT_EQ(Hwapi::NvmSetEmulationPath(""), Hwapi::InvalidArgument);
-    EXPECT_EQ(Hwapi::NvmSetEmulationPath("Q:\\nvm"), Hwapi::InvalidEmulationDrive);
+    EXPECT_EQ(Hwapi::NvmSetEmulationPath("\\\\nohost\\x\\nvm"), Hwapi::InvalidEmulationDrive)
+        << "a share without a mapping";
     EXPECT_EQ(Hwapi::NvmSetEmulationPath("relative/nvm"), Hwapi::InvalidEmulationDrive);
     const std::string blocker = dir.File("file");
     std::ofstream(blocker) << "x";
@@ -99,6 +108,136 @@ TEST(HwapiTest, EmulationPathChecks)
     EXPECT_EQ(Hwapi::NvmOpen(&guid, Hwapi::MemoryKind::Flash, 4, u"n", &region), Hwapi::Failure);
     EXPECT_EQ(Hwapi::NvmSetEmulationPath(dir.File("nvm")), Hwapi::Success);
     EXPECT_TRUE(fs::is_directory(dir.Path() / "nvm" / "Eeprom"));
+}
+
+// A panel PC's data directory is a drive path ("d:/data/"), a settings file may name one in
+// backslash form: both are mapped like any path from project data, not refused.
+TEST(HwapiTest, WindowsFormEmulationPathIsMapped)
+{
+    Halyard::Test::TempDir dir;
+    Platform::Settings settings;
+    ASSERT_TRUE(settings.SetString("Drives", "D", dir.File("drive-d")));
+    ASSERT_TRUE(settings.SetString("Shares", "\\\\panel\\store", dir.File("share")));
+    Tiller::Utility::PathMapper::Install(
+        std::make_shared<Tiller::Utility::PathMapper>(std::move(settings), dir.File("default")));
+    for (const char* root : {"drive-d", "default/site", "share"}) {
+        fs::create_directories(dir.Path() / root);
+    }
+    struct Case
+    {
+        const char* path;
+        const char* folder;
+    };
+    for (const Case& c :
+         {Case{"d:/data/", "drive-d/data"}, Case{"e:\\site\\data", "default/site/data"},
+          Case{"\\\\panel\\store\\nvm", "share/nvm"}}) {
+        EXPECT_EQ(Hwapi::NvmSetEmulationPath(c.path), Hwapi::Success) << c.path;
+        EXPECT_TRUE(fs::is_directory(dir.Path() / c.folder / "Flash")) << c.path;
+    }
+    Hwapi::Guid guid;
+    guid.bytes[0] = 7;
+    Hwapi::NonVolatileMemoryAccess* region = nullptr;
+    ASSERT_EQ(Hwapi::NvmOpen(&guid, Hwapi::MemoryKind::Flash, 8, u"n", &region), Hwapi::Success);
+    Hwapi::NvmClose(&region);
+    EXPECT_TRUE(fs::exists(dir.Path() / "share/nvm/Flash" / (guid.ToString() + ".dat")));
+    Tiller::Utility::PathMapper::Install(nullptr);
+}
+
+// A region larger than the volume (here: than the file size limit) is result 9, with nothing
+// left behind, and no region-sized buffer is ever made for it.
+TEST_F(NvmTest, ARegionWithoutRoomIsAnAllocationFailure)
+{
+    struct rlimit old
+    {
+    };
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const struct rlimit small = {1 << 20, old.rlim_max};
+    signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    Open(64u << 20, u"big", Hwapi::AllocationFailure);
+    // The largest size the interface can name.
+    Open(0xFFFFFFFFu, u"huge", Hwapi::AllocationFailure);
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, SIG_DFL);
+    EXPECT_TRUE(fs::is_empty(m_Dir.Path() / "Flash")) << "no region file, no temporary file";
+}
+
+// Writes land in place: the file keeps its inode and an unsynced write is in the file when the
+// call returns, synced by the layer's own thread and by the last close.
+TEST_F(NvmTest, UnsyncedWritesAreInTheFileAtOnce)
+{
+    auto* region = Open(16, u"ring");
+    ASSERT_NE(region, nullptr);
+    struct stat before
+    {
+    };
+    ASSERT_EQ(stat(FilePath().c_str(), &before), 0);
+    const uint8_t entry[] = {1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_EQ(Hwapi::NvmWriteUnsynced(region, 8, entry, 8), Hwapi::Success);
+    EXPECT_EQ(FileBytes()[24 + 8 + 8], 1);
+    EXPECT_EQ(Hwapi::NvmWriteUnsynced(region, 9, entry, 8), Hwapi::InvalidArgument);
+    EXPECT_EQ(Hwapi::NvmSync(region), Hwapi::Success);
+    EXPECT_EQ(Hwapi::NvmWrite(region, 0, entry, 2), Hwapi::Success);
+    struct stat after
+    {
+    };
+    ASSERT_EQ(stat(FilePath().c_str(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_FALSE(fs::exists(FilePath() + ".journal"));
+}
+
+// A journal left by a writer killed after it was complete is applied by the next open; a
+// partial one is dropped and the old content stands.
+TEST_F(NvmTest, AnInterruptedWriteIsCompletedOrDropped)
+{
+    auto* region = Open(8, u"j");
+    ASSERT_NE(region, nullptr);
+    const uint8_t data[] = {0xA1, 0xA2};
+    ASSERT_EQ(Hwapi::NvmWrite(region, 3, data, 2), Hwapi::Success);
+    for (auto*& open : m_Open) {
+        Hwapi::NvmClose(&open);
+    }
+    m_Open.clear();
+    // A complete journal of a write of 2 bytes 0xB1 0xB2 at offset 0, as a killed writer leaves.
+    auto journal = [&](bool complete) {
+        std::vector<uint8_t> bytes = {'H', 'N', 'V', 'J', 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0};
+        uint32_t hash = 2166136261u;
+        for (std::size_t i = 4; i < 16; ++i) {
+            hash = (hash ^ bytes[i]) * 16777619u;
+        }
+        for (uint8_t b : {0xB1, 0xB2}) {
+            hash = (hash ^ b) * 16777619u;
+        }
+        for (int i = 0; i < 4; ++i) {
+            bytes.push_back(static_cast<uint8_t>(hash >> (8 * i)));
+        }
+        bytes.push_back(0xB1);
+        if (complete) {
+            bytes.push_back(0xB2);
+        }
+        std::ofstream(FilePath() + ".journal", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+    };
+    journal(false);
+    uint8_t buffer[8] = {};
+    auto* reopened = Open(8, u"j");
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(Hwapi::NvmRead(reopened, 0, buffer, 8), Hwapi::Success);
+    EXPECT_EQ(buffer[0], 0xFF);
+    EXPECT_EQ(buffer[3], 0xA1);
+    EXPECT_FALSE(fs::exists(FilePath() + ".journal"));
+    for (auto*& open : m_Open) {
+        Hwapi::NvmClose(&open);
+    }
+    m_Open.clear();
+    journal(true);
+    reopened = Open(8, u"j");
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(Hwapi::NvmRead(reopened, 0, buffer, 8), Hwapi::Success);
+    EXPECT_EQ(buffer[0], 0xB1);
+    EXPECT_EQ(buffer[1], 0xB2);
+    EXPECT_EQ(buffer[3], 0xA1);
+    EXPECT_FALSE(fs::exists(FilePath() + ".journal"));
 }
 
 TEST_F(NvmTest, NewRegionFileHasHeaderNameAndErasedData)

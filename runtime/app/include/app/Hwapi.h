@@ -44,8 +44,14 @@ public:
     virtual ~NonVolatileMemoryAccess() = default;
     virtual uint32_t GetSize(uint32_t* size) const = 0;
     virtual uint32_t Read(uint32_t offset, void* buffer, uint32_t length) = 0;
-    // The region file is replaced as a whole: a kill leaves the old or the new content.
+    // Durable: journalled beside the region file and synced, so a kill or power loss leaves
+    // the old or the new content (an interrupted write is completed by the next open).
     virtual uint32_t Write(uint32_t offset, const void* buffer, uint32_t length) = 0;
+    // In place without a sync: in the file (a kill loses nothing) when it returns, on the disk
+    // after the next Sync.
+    virtual uint32_t WriteUnsynced(uint32_t offset, const void* buffer, uint32_t length) = 0;
+    // Syncs what WriteUnsynced wrote; nothing to do otherwise.
+    virtual uint32_t Sync() = 0;
     virtual uint32_t ReadDirect(uint32_t offset, void* buffer, uint32_t length) = 0;
     virtual uint32_t WriteDirect(uint32_t offset, const void* buffer, uint32_t length) = 0;
     // Flash only: 0xFF over the whole region.
@@ -56,11 +62,13 @@ public:
 std::u16string ResultCodeName(uint32_t code);
 std::string ResultCodeText(uint32_t code);
 
-// The directory below which the regions lie, in "Flash/", "Eeprom/" and "Nvram/". 3 for an
-// empty path, 16 for a path that is not absolute, 1 when a directory cannot be made.
+// The directory below which the regions lie, in "Flash/", "Eeprom/" and "Nvram/". A Windows-form
+// path (drive letter or share) goes through the process's path mapper first. 3 for an empty
+// path, 16 for a path that is not absolute or a share without a mapping, 1 when a directory
+// cannot be made.
 uint32_t NvmSetEmulationPath(const std::string& path);
 // Opens or creates the region with exactly these properties; 14 for a file of another size,
-// name or GUID, which is left as it is.
+// name or GUID, which is left as it is; 9 when the volume has no room for a new region.
 uint32_t NvmOpen(const Guid* guid, MemoryKind kind, uint32_t size, const std::u16string& name,
                  NonVolatileMemoryAccess** region);
 // Size and name from the file; 1 for a missing file.
@@ -72,6 +80,11 @@ uint32_t NvmRead(NonVolatileMemoryAccess* region, uint32_t offset, void* buffer,
 uint32_t NvmWrite(NonVolatileMemoryAccess* region, uint32_t offset, const void* buffer,
                   uint32_t length);
 uint32_t NvmErase(NonVolatileMemoryAccess* region);
+// The write of the alarm ring: in the file when it returns; the layer's own thread syncs the
+// written regions soon after, coalescing requests, and the last close syncs too.
+uint32_t NvmWriteUnsynced(NonVolatileMemoryAccess* region, uint32_t offset, const void* buffer,
+                          uint32_t length);
+uint32_t NvmSync(NonVolatileMemoryAccess* region);
 
 // The first device below the backlight class directory (HALYARD_BACKLIGHT_DIR, else
 // /sys/class/backlight). 3 above 100; 2 without a device; 4 when it cannot be read or written.

@@ -53,6 +53,8 @@ public:
     void Print(std::ostream& stream) const override;
 
     bool Get() const { return m_Data->GetValue(); }
+    // A state restored from the alarm history: no write to the PLC that owns the alarm bit.
+    void RestoreState(bool active) { m_Data->StoreLocally(active); }
 
     std::uint32_t alarmRef = 0;
     std::uint32_t alarmParam = 0;
@@ -63,6 +65,8 @@ public:
     bool alarmFlag1 = false;
     bool alarmFlag2 = false;
     bool alarmFlag3 = false;
+    // The tag whose value an alarm record captures as its extra value; null when none.
+    const Value* valueTag = nullptr;
 
 private:
     bool Store(bool bit)

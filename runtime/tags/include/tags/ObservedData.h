@@ -25,15 +25,10 @@ public:
 
     // False when the content equals the held one; otherwise stores it and calls every observer
     // while the lock is held.
-    bool Store(const T& value)
-    {
-        std::lock_guard guard(this->GetLock());
-        if (DataModel::detail::SameContent(this->Value(), value))
-            return false;
-        this->Value() = value;
-        NotifyChanged();
-        return true;
-    }
+    bool Store(const T& value) { return StoreAndNotify(value, true); }
+    // Store without telling the communication stack: the tag's own observers see the change, the
+    // stack does not turn it into a write to the peer that owns the value.
+    bool StoreLocally(const T& value) { return StoreAndNotify(value, false); }
 
     // Whoever changed the content tells both observer sets, a driver that stored a received
     // value included: first the tag model's, then the communication stack's (a driver turns a
@@ -41,8 +36,7 @@ public:
     void NotifyChanged() override
     {
         std::lock_guard guard(this->GetLock());
-        for (std::size_t i = 0; i < m_Observers.size(); ++i)
-            m_Observers[i]->Update(this);
+        NotifyOwnObservers();
         Base::NotifyChanged();
     }
 
@@ -86,6 +80,24 @@ public:
     bool IsHeld() const { return m_Hold.load(); }
 
 private:
+    bool StoreAndNotify(const T& value, bool peers)
+    {
+        std::lock_guard guard(this->GetLock());
+        if (DataModel::detail::SameContent(this->Value(), value))
+            return false;
+        this->Value() = value;
+        if (peers)
+            NotifyChanged();
+        else
+            NotifyOwnObservers();
+        return true;
+    }
+    void NotifyOwnObservers()
+    {
+        for (std::size_t i = 0; i < m_Observers.size(); ++i)
+            m_Observers[i]->Update(this);
+    }
+
     std::vector<OwnedPtr<DataObserverAbs>> m_Observers;
     std::atomic<bool> m_Hold{false};
 };
