@@ -1,6 +1,7 @@
 #include <kit/FntWrapFreeType.h>
 
 #include <kit/GUIResourceFileHandler.h>
+#include <kit/GUITrace.h>
 #include <kit/GfxWrap.h>
 
 #include "FontRegistry.h"
@@ -251,6 +252,13 @@ struct CFntWrapFreeType::Impl
         const bool bold = (style & FNT_BOLD) != 0;
         const bool italic = (style & FNT_ITALIC) != 0;
         size = size == 0 ? 1 : size;
+        if (size > kMaxFontSize) {
+            // Larger faces only cost time and memory: no display shows more than this.
+            CGUITrace::Warning("CFntWrapFreeType", "font '" + name + "' of size " +
+                                                       std::to_string(size) + " clamped to " +
+                                                       std::to_string(kMaxFontSize) + ".");
+            size = kMaxFontSize;
+        }
         const bool found = Open(font, name, size, bold, italic);
         if (!font.face)
             return false;

@@ -4,7 +4,10 @@
 
 #include <csetjmp>
 #include <cstdio>
+// clang-format off: jerror.h needs the types of jpeglib.h
 #include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
 
 namespace {
 
@@ -12,6 +15,7 @@ struct ErrorManager
 {
     jpeg_error_mgr base;
     std::jmp_buf jump;
+    bool truncated;
 };
 
 [[noreturn]] void OnError(j_common_ptr info)
@@ -19,7 +23,13 @@ struct ErrorManager
     std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
 }
 
-void OnMessage(j_common_ptr) {} // warnings of damaged but readable files stay quiet
+// Warnings of damaged but readable files stay quiet, except the end of the data: the library
+// then fills the rest of the picture with grey, and a cut file must not pass as a picture.
+void OnMessage(j_common_ptr info, int level)
+{
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+        reinterpret_cast<ErrorManager*>(info->err)->truncated = true;
+}
 
 // The decoding proper: no object with a destructor lives in this frame, so the jump out of
 // the library skips nothing.
@@ -30,14 +40,15 @@ ImageDecodeResult DecodeJpeg(const uint8_t* data, size_t size, CGUIImageData& im
     ErrorManager errors;
     info.err = jpeg_std_error(&errors.base);
     errors.base.error_exit = OnError;
-    errors.base.output_message = OnMessage;
+    errors.base.emit_message = OnMessage;
+    errors.truncated = false;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
         return ImageDecodeResult::Damaged;
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
-    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || errors.truncated) {
         jpeg_destroy_decompress(&info);
         return ImageDecodeResult::Damaged;
     }
@@ -60,8 +71,12 @@ ImageDecodeResult DecodeJpeg(const uint8_t* data, size_t size, CGUIImageData& im
         jpeg_read_scanlines(&info, &row, 1);
     }
     const bool inverted = cmyk && info.saw_Adobe_marker;
+    // Only a cut in the pixel data counts: a file that lacks nothing but its end marker is whole.
+    const bool truncated = errors.truncated;
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
+    if (truncated)
+        return ImageDecodeResult::Damaged;
     if (cmyk) {
         // Adobe writes CMYK inverted (255 = no ink).
         for (size_t i = 0; i < image.pixels.size(); i += 4) {

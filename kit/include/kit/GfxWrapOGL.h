@@ -13,8 +13,9 @@ public:
     explicit CGfxWrapOGL(Platform::GLSurfaceAbs& surface);
     ~CGfxWrapOGL() override;
 
-    // One-pixel line from pixel (x1, y1) to pixel (x2, y2), both end pixels drawn; wider
-    // lines are drawn as a quad of the line width centred on the segment.
+    // One-pixel line from pixel (x1, y1) towards pixel (x2, y2): the start pixel is drawn, the
+    // end pixel is not (as the base class says); wider lines are drawn as a quad of the line
+    // width centred on the segment.
     void Line(eC_Value x1, eC_Value y1, eC_Value x2, eC_Value y2) override;
     void Rect(eC_Value x1, eC_Value y1, eC_Value x2, eC_Value y2) override;
     // Covers the pixels whose centres lie inside [x1, x2) x [y1, y2).

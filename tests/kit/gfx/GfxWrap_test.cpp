@@ -216,6 +216,50 @@ TEST_F(GfxWrapTest, BlitImgStretchesOrCutsToTheTarget)
     EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(GfxWrapTest, CutJpegsShowTheErrorPicture)
+{
+    // A photo-like picture: its entropy-coded data is most of the file.
+    CGUIImageData picture;
+    picture.width = 96;
+    picture.height = 64;
+    picture.pixels.resize(96 * 64 * 4);
+    for (uint32_t y = 0; y < 64; ++y)
+        for (uint32_t x = 0; x < 96; ++x)
+            picture.SetPixel(x, y, 0xFF000000u | ((x * 37 + y * 11) % 256) << 16 |
+                                       ((x * y) % 256) << 8 | ((x ^ y) * 5 % 256));
+    const std::vector<uint8_t> jpeg = MakeJpeg(picture, 90);
+    size_t scanStart = 0; // first byte after the start-of-scan header
+    for (size_t i = 2; i + 3 < jpeg.size() && scanStart == 0; ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA)
+            scanStart = i + 2 + (size_t{jpeg[i + 2]} << 8 | jpeg[i + 3]);
+    ASSERT_GT(scanStart, 0u);
+    ASSERT_LT(scanStart, jpeg.size() * 3 / 10);
+
+    TempDir dir;
+    gfx.SetNOFImages(10);
+    ASSERT_TRUE(
+        gfx.LoadImg(MakeImage(5, 1, std::vector<uint32_t>(5, 0xFF0000FF)), IMG_ERROR_COLORDEPTH));
+    const struct
+    {
+        const char* what;
+        size_t size;
+        bool whole;
+    } cases[] = {
+        {"whole file", jpeg.size(), true},
+        {"without its end marker", jpeg.size() - 2, true},
+        {"cut right after its header", scanStart, false},
+        {"cut at 30 %", jpeg.size() * 3 / 10, false},
+        {"cut at 70 %", jpeg.size() * 7 / 10, false},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.File("picture.jpg");
+        WriteFile(path, std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + c.size));
+        EXPECT_EQ(c.whole, gfx.LoadImg(path, 3)) << c.what;
+        EXPECT_EQ(!c.whole, gfx.ImageLoadFailed(3)) << c.what;
+        EXPECT_EQ(c.whole ? 96u : 5u, gfx.GetImgWidth(3)) << c.what;
+    }
+}
+
 TEST_F(GfxWrapTest, FailedLoadsShowTheErrorPictures)
 {
     TempDir dir;
