@@ -15,7 +15,7 @@ using ObjectHandle_t = int32_t;
 inline constexpr ObjectHandle_t NO_HANDLE = 0;
 
 // A weak handle: Get() is null once the object is destroyed. Queued work, the root's pressed,
-// focused and modal objects and animations hold objects through it.
+// focused object and input roots and animations hold objects through it.
 class HALYARD_KIT_EXPORT CGUIObjectHandle
 {
 public:
