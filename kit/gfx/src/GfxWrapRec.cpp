@@ -17,6 +17,7 @@ GfxRecord CGfxWrapRec::Make(GfxRecord::Kind kind, eC_Value x1, eC_Value y1, eC_V
     record.colour = GetForegroundColor();
     record.lineWidth = GetLineWidth();
     record.clip = GetCliprect();
+    record.plane = GetActiveBitmapPlane();
     return record;
 }
 
@@ -81,5 +82,15 @@ void CGfxWrapRec::BlitImgExtImpl(ImageResource_t id, uint32_t srcX, uint32_t src
     record.srcHeight = srcHeight;
     record.alpha = alpha;
     record.angle = angle;
+    m_Records.push_back(record);
+}
+
+void CGfxWrapRec::BlitBitmapPlaneImpl(BitmapPlaneID_t id, eC_Value x, eC_Value y, uint8_t alpha)
+{
+    GfxRecord record =
+        Make(GfxRecord::Kind::PlaneBlit, x, y, x + static_cast<eC_Value>(GetBitmapPlaneWidth(id)),
+             y + static_cast<eC_Value>(GetBitmapPlaneHeight(id)));
+    record.image = static_cast<ImageResource_t>(id);
+    record.alpha = alpha;
     m_Records.push_back(record);
 }

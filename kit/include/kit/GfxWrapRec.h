@@ -20,6 +20,7 @@ struct GfxRecord
         Blit,
         Text,
         Present,
+        PlaneBlit, // image: the plane drawn
     };
     Kind kind = Kind::Line;
     // Line end points or rectangle corners; for a blit the destination; for a text x1/y1.
@@ -27,6 +28,7 @@ struct GfxRecord
     uint32_t colour = 0; // foreground colour word when the call ran
     eC_Value lineWidth = 0;
     CGUIRect clip; // clip rectangle when the call ran (the screen when none was set)
+    uint32_t plane = 0; // the bitmap plane drawn into (0: the screen)
     bool filled = false;
     // Blits: image, source rectangle (pixels), alpha and angle.
     ImageResource_t image = DUMMY_IMAGE;
@@ -62,6 +64,7 @@ protected:
                         uint32_t srcHeight, eC_Value destX, eC_Value destY, eC_Value destWidth,
                         eC_Value destHeight, uint8_t alpha, eC_Value angle, eC_Value rotCenterX,
                         eC_Value rotCenterY) override;
+    void BlitBitmapPlaneImpl(BitmapPlaneID_t id, eC_Value x, eC_Value y, uint8_t alpha) override;
 
 private:
     GfxRecord Make(GfxRecord::Kind kind, eC_Value x1, eC_Value y1, eC_Value x2, eC_Value y2) const;

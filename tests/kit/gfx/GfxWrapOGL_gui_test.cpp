@@ -126,6 +126,30 @@ TEST_F(OGLTest, FilledRectanglesCoverTheirPixelsAndBlend)
     ExpectGolden("filled_rect");
 }
 
+TEST_F(OGLTest, BitmapPlaneIsDrawnOffScreenAndBlitUpright)
+{
+    const CGfxWrap::BitmapPlaneID_t plane = gfx->CreateBitmapPlane(40, 20);
+    ASSERT_NE(plane, CGfxWrap::SCREEN_PLANE);
+    ASSERT_TRUE(gfx->SetActiveBitmapPlane(plane));
+    EXPECT_EQ(gfx->GetScreenWidth(), 40u);
+    gfx->SetForegroundColor(0xFFFF0000u); // top half red, bottom half blue
+    gfx->FilledRect(0, 0, 40, 10);
+    gfx->SetForegroundColor(0xFF0000FFu);
+    gfx->FilledRect(0, 10, 40, 20);
+    ASSERT_TRUE(gfx->SetActiveBitmapPlane(CGfxWrap::SCREEN_PLANE));
+    EXPECT_EQ(Pixel(5, 5), 0xFFFFFFFFu); // the screen was not drawn on
+
+    gfx->BlitBitmapPlane(plane, 50, 30);
+    EXPECT_EQ(Pixel(50, 30), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(89, 39), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(50, 40), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(89, 49), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(90, 30), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(50, 50), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(49, 30), 0xFFFFFFFFu);
+    gfx->DeleteBitmapPlane(plane);
+}
+
 TEST_F(OGLTest, LinesOfWidthOneAndThree)
 {
     gfx->SetForegroundColor(0xFF000000);

@@ -216,6 +216,61 @@ TEST_F(GfxWrapTest, BlitImgStretchesOrCutsToTheTarget)
     EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(GfxWrapTest, BitmapPlanesTakeTheDrawingAndTheVirtualScreen)
+{
+    CGfxWrapRec screen{800, 480};
+    EXPECT_EQ(screen.CreateBitmapPlane(0, 10), CGfxWrap::SCREEN_PLANE);
+    EXPECT_EQ(screen.CreateBitmapPlane(70000, 10), CGfxWrap::SCREEN_PLANE);
+    const CGfxWrap::BitmapPlaneID_t plane = screen.CreateBitmapPlane(300, 200);
+    ASSERT_NE(plane, CGfxWrap::SCREEN_PLANE);
+    EXPECT_EQ(screen.GetBitmapPlaneWidth(plane), 300u);
+    EXPECT_EQ(screen.GetBitmapPlaneHeight(plane), 200u);
+    EXPECT_FALSE(screen.SetActiveBitmapPlane(plane + 1)); // unknown
+    EXPECT_EQ(screen.GetActiveBitmapPlane(), CGfxWrap::SCREEN_PLANE);
+
+    screen.SetCliprect(CGUIRect(10, 10, 700, 400));
+    ASSERT_TRUE(screen.SetActiveBitmapPlane(plane));
+    // Drawing addresses the plane: the virtual screen is its size, the clip starts unset and is
+    // cut to it; the physical screen stays the window.
+    EXPECT_EQ(screen.GetScreenWidth(), 300u);
+    EXPECT_EQ(screen.GetVirtualScreenHeight(), 200u);
+    EXPECT_EQ(screen.GetPhysicalScreenWidth(), 800u);
+    EXPECT_EQ(screen.GetPhysicalScreenHeight(), 480u);
+    EXPECT_EQ(screen.GetCliprect(), CGUIRect(0, 0, 300, 200));
+    screen.SetCliprect(CGUIRect(250, 150, 700, 400));
+    EXPECT_EQ(screen.GetCliprect(), CGUIRect(250, 150, 300, 200));
+    screen.FilledRect(0, 0, 50, 50);
+    // Invalidation is of the screen, whatever is active.
+    screen.InvalidateRect(CGUIRect(500, 300, 900, 600));
+    EXPECT_EQ(screen.GetInvalidatedRects(), std::vector<CGUIRect>{CGUIRect(500, 300, 800, 480)});
+    screen.BlitBitmapPlane(plane, 0, 0); // not into itself
+    ASSERT_TRUE(screen.SetActiveBitmapPlane(CGfxWrap::SCREEN_PLANE));
+    EXPECT_EQ(screen.GetScreenWidth(), 800u);
+    screen.BlitBitmapPlane(plane, 20, 30, 128);
+    screen.BlitBitmapPlane(plane + 5, 20, 30); // unknown: nothing
+
+    const auto fills = screen.GetRecords(GfxRecord::Kind::FilledRect);
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_EQ(fills[0].plane, plane);
+    const auto blits = screen.GetRecords(GfxRecord::Kind::PlaneBlit);
+    ASSERT_EQ(blits.size(), 1u);
+    EXPECT_EQ(blits[0].plane, CGfxWrap::SCREEN_PLANE);
+    EXPECT_EQ(blits[0].image, static_cast<ImageResource_t>(plane));
+    EXPECT_EQ(CGUIRect(blits[0].x1, blits[0].y1, blits[0].x2, blits[0].y2),
+              CGUIRect(20, 30, 320, 230));
+    EXPECT_EQ(blits[0].alpha, 128);
+
+    // A refresh draws the screen; deleting the active plane goes back to the screen too.
+    ASSERT_TRUE(screen.SetActiveBitmapPlane(plane));
+    screen.Refresh();
+    EXPECT_EQ(screen.GetActiveBitmapPlane(), CGfxWrap::SCREEN_PLANE);
+    ASSERT_TRUE(screen.SetActiveBitmapPlane(plane));
+    screen.DeleteBitmapPlane(plane);
+    EXPECT_FALSE(screen.BitmapPlaneExists(plane));
+    EXPECT_EQ(screen.GetActiveBitmapPlane(), CGfxWrap::SCREEN_PLANE);
+    EXPECT_EQ(screen.GetScreenHeight(), 480u);
+}
+
 TEST_F(GfxWrapTest, CutJpegsShowTheErrorPicture)
 {
     // A photo-like picture: its entropy-coded data is most of the file.
