@@ -396,7 +396,7 @@ void CFntWrapFreeType::Text(eC_Value x, eC_Value y, const std::string& text)
             const auto penX = static_cast<int32_t>((originX + at + 32) >> 6);
             DrawGlyph(bitmap, penX + glyph.left, baseline - glyph.top);
         });
-    EndText();
+    // The underline is part of the text: drawn before its end, so that a turned text turns it.
     if ((font->style & FNT_UNDERLINE) && pen > 0)
         if (CGfxWrap* gfx = CGfxWrap::GetInstance()) {
             const FT_Face face = font->face;
@@ -409,6 +409,7 @@ void CFntWrapFreeType::Text(eC_Value x, eC_Value y, const std::string& text)
             gfx->FilledRect(x, top, x + static_cast<eC_Value>(pen) / 64.0f,
                             top + static_cast<eC_Value>(thickness));
         }
+    EndText();
 }
 
 void CFntWrapFreeType::SetMonochrome(bool mono)

@@ -1,5 +1,7 @@
 #include <kit/GfxWrapRec.h>
 
+#include <kit/FntWrap.h>
+
 CGfxWrapRec::CGfxWrapRec(uint32_t width, uint32_t height)
 {
     SetScreenSize(width, height);
@@ -56,6 +58,11 @@ void CGfxWrapRec::RecordText(eC_Value x, eC_Value y, const std::string& text, in
     GfxRecord record = Make(GfxRecord::Kind::Text, x, y, x, y);
     record.text = text;
     record.font = font;
+    if (const CFntWrap* fonts = CFntWrap::GetInstance()) {
+        record.angle = fonts->GetTextRotation();
+        record.pivotX = fonts->GetTextPivotX();
+        record.pivotY = fonts->GetTextPivotY();
+    }
     m_Records.push_back(record);
 }
 

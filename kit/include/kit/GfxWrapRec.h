@@ -27,7 +27,7 @@ struct GfxRecord
     eC_Value x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     uint32_t colour = 0; // foreground colour word when the call ran
     eC_Value lineWidth = 0;
-    CGUIRect clip; // clip rectangle when the call ran (the screen when none was set)
+    CGUIRect clip;      // clip rectangle when the call ran (the screen when none was set)
     uint32_t plane = 0; // the bitmap plane drawn into (0: the screen)
     bool filled = false;
     // Blits: image, source rectangle (pixels), alpha and angle.
@@ -35,9 +35,10 @@ struct GfxRecord
     uint32_t srcX = 0, srcY = 0, srcWidth = 0, srcHeight = 0;
     uint8_t alpha = 255;
     eC_Value angle = 0;
-    // Texts: the text and the selected font.
+    // Texts: the text and the selected font; a turned text carries its angle (above) and pivot.
     std::string text;
     int32_t font = 0;
+    eC_Value pivotX = 0, pivotY = 0;
 };
 
 class KIT_GFX_EXPORT CGfxWrapRec : public CGfxWrap
@@ -52,6 +53,7 @@ public:
     using CGfxWrap::FilledRect;
     bool RefreshImpl() override;
 
+    // With the installed font wrapper's text rotation.
     void RecordText(eC_Value x, eC_Value y, const std::string& text, int32_t font);
 
     const std::vector<GfxRecord>& GetRecords() const { return m_Records; }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -237,6 +238,44 @@ TEST_F(OGLTest, TextThroughTheFontWrapper)
     EXPECT_GT(dark, 100u);
     EXPECT_EQ(0u, outside);
     ExpectGolden("text");
+    font.ReleaseTextures();
+    CFntWrap::ClearInstance(&font);
+}
+
+TEST_F(OGLTest, TurnedTextStandsUpright)
+{
+    CFntWrapFreeTypeGL font;
+    CFntWrap::SetInstance(&font);
+    ASSERT_TRUE(font.CreateFont(1, CFntWrap::GetDefaultFontPath(), 12, FNT_UNDERLINE));
+    font.SetFont(1);
+    gfx->SetForegroundColor(0xFF000000);
+    eC_Value width = 0, height = 0;
+    font.GetTextExtent("MMMM", width, height);
+    // Turned a quarter counter-clockwise about the text's centre at (64, 32).
+    font.SetTextRotation(90, 64, 32);
+    font.Text(64 - width / 2, 32 - height / 2, "MMMM");
+    font.SetTextRotation(0, 0, 0);
+
+    uint32_t left = kWidth, right = 0, top = kHeight, bottom = 0;
+    for (uint32_t y = 0; y < kHeight; ++y)
+        for (uint32_t x = 0; x < kWidth; ++x)
+            if ((Pixel(x, y) & 0xFF) < 0x80) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_LT(left, right);
+    // The ink, underline included, is as tall as the text was wide and lies about the centre.
+    EXPECT_NEAR(static_cast<eC_Value>(bottom - top + 1), width, 3);
+    EXPECT_LE(static_cast<eC_Value>(right - left + 1), height + 1);
+    EXPECT_NEAR(static_cast<eC_Value>(top + bottom) / 2, 32, 3);
+    EXPECT_NEAR(static_cast<eC_Value>(left + right) / 2, 64, 4);
+    // Counter-clockwise: the underline (below the upright text) is now on the right.
+    size_t rightColumn = 0;
+    for (uint32_t y = top; y <= bottom; ++y)
+        rightColumn += (Pixel(right, y) & 0xFF) < 0x80;
+    EXPECT_GT(rightColumn, static_cast<size_t>(width) / 2);
     font.ReleaseTextures();
     CFntWrap::ClearInstance(&font);
 }
