@@ -225,8 +225,8 @@ template <class Call> bool CGUI::Bubble(CGUIObject* start, const CGUIEvent& even
 
 // Dispatch order of every event, in one place:
 // 1. Target. Key, character and user events go to the focused object when it lies inside the
-//    top input root (the last one added, else the root), otherwise to the input root. A left press or
-//    double click goes to the object the hit test finds inside the input root, which becomes the
+//    top input root (the last one added, else the root), otherwise to the input root. A left press
+//    or double click goes to the object the hit test finds inside the input root, which becomes the
 //    pressed object. Drags and long presses go to the pressed object (a long press without one to
 //    the hit object); the release goes to the pressed object as a click when the pointer is over
 //    it, else as a button-up, and ends the press first. Other pointer events go to the hit object.

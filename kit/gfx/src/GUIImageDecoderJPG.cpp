@@ -5,8 +5,8 @@
 #include <csetjmp>
 #include <cstdio>
 // clang-format off: jerror.h needs the types of jpeglib.h
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 // clang-format on
 
 namespace {

@@ -433,7 +433,8 @@ const CGfxWrap::PlaneSize* CGfxWrap::Plane(BitmapPlaneID_t id) const
 
 CGfxWrap::BitmapPlaneID_t CGfxWrap::CreateBitmapPlane(uint32_t width, uint32_t height)
 {
-    if (width == 0 || height == 0 || width > KitGfx::kMaxImageSide || height > KitGfx::kMaxImageSide)
+    if (width == 0 || height == 0 || width > KitGfx::kMaxImageSide ||
+        height > KitGfx::kMaxImageSide)
         return SCREEN_PLANE;
     const BitmapPlaneID_t id = m_NextPlane;
     if (!CreateBitmapPlaneImpl(id, width, height))

@@ -292,8 +292,7 @@ bool CGfxWrapOGL::CreateBitmapPlaneImpl(BitmapPlaneID_t id, uint32_t width, uint
     gl.BindTexture(GL_TEXTURE_2D, 0);
     gl.GenFramebuffers(1, &target.framebuffer);
     gl.BindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
-    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.texture,
-                            0);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.texture, 0);
     const bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE &&
                           gl.GetError() == GL_NO_ERROR;
     if (complete) {

@@ -25,11 +25,11 @@ uint32_t QueueLoopTimers::SetTimer(WindowHandle window, uint32_t id, uint32_t ms
     if (!proc) {
         return 0;
     }
-    return static_cast<uint32_t>(m_Timers.SetTimer(
-        ToQueueWindow(window), id, ms,
-        [proc = std::move(proc)](Platform::WindowHandle w, uintptr_t timerId) {
-            proc(ToLoopWindow(w), static_cast<uint32_t>(timerId));
-        }));
+    return static_cast<uint32_t>(
+        m_Timers.SetTimer(ToQueueWindow(window), id, ms,
+                          [proc = std::move(proc)](Platform::WindowHandle w, uintptr_t timerId) {
+                              proc(ToLoopWindow(w), static_cast<uint32_t>(timerId));
+                          }));
 }
 
 bool QueueLoopTimers::KillTimer(WindowHandle window, uint32_t id)

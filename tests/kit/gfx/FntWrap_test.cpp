@@ -125,8 +125,8 @@ TEST_F(FntWrapTest, HugeSizesAreClampedToWhatADisplayShowsAndTraced)
     CGUITrace::Instance().RemoveAllTraces();
 
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "WARNING CFntWrapFreeType: font '" + face +
-                            "' of size 30000 clamped to 2160.\n");
+    EXPECT_EQ(lines[0],
+              "WARNING CFntWrapFreeType: font '" + face + "' of size 30000 clamped to 2160.\n");
     EXPECT_EQ(Width(font, 2, "WM"), Width(font, 1, "WM"));
     font.SetFont(2);
     const eC_Value clampedHeight = font.GetFontHeight();

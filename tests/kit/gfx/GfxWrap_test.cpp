@@ -280,8 +280,9 @@ TEST_F(GfxWrapTest, CutJpegsShowTheErrorPicture)
     picture.pixels.resize(96 * 64 * 4);
     for (uint32_t y = 0; y < 64; ++y)
         for (uint32_t x = 0; x < 96; ++x)
-            picture.SetPixel(x, y, 0xFF000000u | ((x * 37 + y * 11) % 256) << 16 |
-                                       ((x * y) % 256) << 8 | ((x ^ y) * 5 % 256));
+            picture.SetPixel(x, y,
+                             0xFF000000u | ((x * 37 + y * 11) % 256) << 16 | ((x * y) % 256) << 8 |
+                                 ((x ^ y) * 5 % 256));
     const std::vector<uint8_t> jpeg = MakeJpeg(picture, 90);
     size_t scanStart = 0; // first byte after the start-of-scan header
     for (size_t i = 2; i + 3 < jpeg.size() && scanStart == 0; ++i)

@@ -168,7 +168,7 @@ TEST_F(ResourceManagerTest, ClearingKeepImagesUnloadsOnlyImagesWithoutUsers)
     EXPECT_TRUE(gfx.ImageExists(used));
     EXPECT_FALSE(gfx.ImageExists(idle));
     EXPECT_EQ(8u, rm().GetImageCacheUsage()); // the image in use
-    rm().FreeImageResource(used); // nothing is kept while the flag is clear
+    rm().FreeImageResource(used);             // nothing is kept while the flag is clear
     EXPECT_FALSE(gfx.ImageExists(used));
     EXPECT_EQ(0u, rm().GetImageCacheUsage());
 }
