@@ -15,7 +15,8 @@ struct ErrorManager
 {
     jpeg_error_mgr base;
     std::jmp_buf jump;
-    bool truncated;
+    bool endOfFile;   // the data ended: the library goes on with an end marker of its own
+    bool dataMissing; // the picture needed bytes that were not there
 };
 
 [[noreturn]] void OnError(j_common_ptr info)
@@ -23,12 +24,18 @@ struct ErrorManager
     std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
 }
 
-// Warnings of damaged but readable files stay quiet, except the end of the data: the library
-// then fills the rest of the picture with grey, and a cut file must not pass as a picture.
+// Warnings of damaged but readable files stay quiet. A file cut short is not readable: the
+// library would fill the rest of the picture with grey. A file that lacks only its end marker
+// reaches the end too, but no pixel is missing.
 void OnMessage(j_common_ptr info, int level)
 {
-    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
-        reinterpret_cast<ErrorManager*>(info->err)->truncated = true;
+    if (level >= 0)
+        return;
+    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+    if (info->err->msg_code == JWRN_JPEG_EOF)
+        errors->endOfFile = true;
+    else if (info->err->msg_code == JWRN_HIT_MARKER && errors->endOfFile)
+        errors->dataMissing = true;
 }
 
 // The decoding proper: no object with a destructor lives in this frame, so the jump out of
@@ -41,14 +48,15 @@ ImageDecodeResult DecodeJpeg(const uint8_t* data, size_t size, CGUIImageData& im
     info.err = jpeg_std_error(&errors.base);
     errors.base.error_exit = OnError;
     errors.base.emit_message = OnMessage;
-    errors.truncated = false;
+    errors.endOfFile = false;
+    errors.dataMissing = false;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
         return ImageDecodeResult::Damaged;
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
-    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || errors.truncated) {
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || errors.endOfFile) {
         jpeg_destroy_decompress(&info);
         return ImageDecodeResult::Damaged;
     }
@@ -71,8 +79,7 @@ ImageDecodeResult DecodeJpeg(const uint8_t* data, size_t size, CGUIImageData& im
         jpeg_read_scanlines(&info, &row, 1);
     }
     const bool inverted = cmyk && info.saw_Adobe_marker;
-    // Only a cut in the pixel data counts: a file that lacks nothing but its end marker is whole.
-    const bool truncated = errors.truncated;
+    const bool truncated = errors.dataMissing;
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
     if (truncated)

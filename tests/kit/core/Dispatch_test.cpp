@@ -86,7 +86,7 @@ TEST_F(Dispatch, InputRootsStackAndDropTheFocusOutsideTheTop)
     auto* popup = new ProbeComposite(&h.root, CGUIRect(0, 0, 400, 400), "popup", log, false);
     auto* popupField = new Probe(popup, CGUIRect(10, 10, 100, 100), "popupField", log);
     auto* keyboard = new ProbeComposite(&h.root, CGUIRect(400, 0, 800, 400), "kbd", log, false);
-    auto* key = new Probe(keyboard, CGUIRect(410, 10, 500, 100), "key", log);
+    auto* key = new Probe(keyboard, CGUIRect(10, 10, 100, 100), "key", log); // relative
     auto* screenField = new Probe(&h.root, CGUIRect(0, 400, 100, 480), "screenField", log);
 
     ASSERT_TRUE(h.root.SetFocus(screenField));

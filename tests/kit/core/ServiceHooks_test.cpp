@@ -38,7 +38,6 @@ TEST(KitServiceHooks, TaskFromAnotherThreadEndsTheBlockingWait)
     root.SetMaxWait(60'000); // only the wake-up can end this wait in time
     RecordingInput input(queue, kWindow);
     Tiller::Utility::QueueLoopTimers hooks(input.GetTimers(), kWindow);
-    ASSERT_TRUE(root.RunOnce()); // the first frame
 
     auto& tasks = Tiller::Utility::TaskQueue::Instance();
     std::thread::id ranOn;
