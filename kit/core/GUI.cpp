@@ -125,10 +125,58 @@ void CGUI::DrawTree(CGUIObject& object, const CGUIRect& area)
 
 // --- Input --------------------------------------------------------------------------------
 
-CGUIObject* CGUI::InputRoot()
+void CGUI::AddInputRoot(CGUIObject* root)
 {
-    CGUIObject* modal = m_Modal.Get();
-    return modal ? modal : this;
+    if (!root || root == this)
+        return;
+    RemoveInputRoot(root);
+    m_InputRoots.emplace_back(root);
+    DropFocusOutsideInputRoot();
+}
+
+void CGUI::RemoveInputRoot(CGUIObject* root)
+{
+    const auto gone = [root](const CGUIObjectHandle& h) { return !h.Get() || h == root; };
+    const CGUIObject* top = GetInputRoot();
+    m_InputRoots.erase(std::remove_if(m_InputRoots.begin(), m_InputRoots.end(), gone),
+                       m_InputRoots.end());
+    if (GetInputRoot() != top)
+        DropFocusOutsideInputRoot();
+}
+
+CGUIObject* CGUI::GetInputRoot() const
+{
+    for (auto it = m_InputRoots.rbegin(); it != m_InputRoots.rend(); ++it)
+        if (CGUIObject* root = it->Get())
+            return root;
+    return const_cast<CGUI*>(this);
+}
+
+std::vector<CGUIObject*> CGUI::GetInputRoots() const
+{
+    std::vector<CGUIObject*> roots;
+    for (const CGUIObjectHandle& handle : m_InputRoots)
+        if (CGUIObject* root = handle.Get())
+            roots.push_back(root);
+    return roots;
+}
+
+namespace {
+
+bool Inside(const CGUIObject* object, CGUIObject* root)
+{
+    if (object == root)
+        return true;
+    const auto* composite = dynamic_cast<const CGUICompositeObject*>(root);
+    return composite && composite->IsAncestorOf(object);
+}
+
+} // namespace
+
+void CGUI::DropFocusOutsideInputRoot()
+{
+    if (const CGUIObject* focus = m_Focus.Get(); focus && !Inside(focus, GetInputRoot()))
+        SetFocus(nullptr);
 }
 
 bool CGUI::SetFocus(CGUIObject* object)
@@ -157,7 +205,7 @@ void CGUI::ReleasePressedObject(bool sendButtonUp)
 
 template <class Call> bool CGUI::Bubble(CGUIObject* start, const CGUIEvent& event, Call&& call)
 {
-    CGUIObject* inputRoot = InputRoot();
+    CGUIObject* inputRoot = GetInputRoot();
     CGUIObjectHandle current(start);
     while (CGUIObject* object = current.Get()) {
         const CGUIObjectHandle next(object == inputRoot ? nullptr : object->GetParent());
@@ -177,8 +225,8 @@ template <class Call> bool CGUI::Bubble(CGUIObject* start, const CGUIEvent& even
 
 // Dispatch order of every event, in one place:
 // 1. Target. Key, character and user events go to the focused object when it lies inside the
-//    input root (the modal object, else the root), otherwise to the input root. A left press or
-//    double click goes to the object the hit test finds inside the input root, which becomes the
+//    top input root (the last one added, else the root), otherwise to the input root. A left press
+//    or double click goes to the object the hit test finds inside the input root, which becomes the
 //    pressed object. Drags and long presses go to the pressed object (a long press without one to
 //    the hit object); the release goes to the pressed object as a click when the pointer is over
 //    it, else as a button-up, and ends the press first. Other pointer events go to the hit object.
@@ -189,13 +237,10 @@ template <class Call> bool CGUI::Bubble(CGUIObject* start, const CGUIEvent& even
 //    its parent's) gets no further call, and the walk goes on to the parent only when it lives.
 void CGUI::HandleEvent(const CGUIEvent& event)
 {
-    CGUIObject* inputRoot = InputRoot();
+    CGUIObject* inputRoot = GetInputRoot();
     if (event.IsKeyEvent() || event.GetType() == ET_USER) {
         CGUIObject* target = m_Focus.Get();
-        const auto* rootComposite = dynamic_cast<CGUICompositeObject*>(inputRoot);
-        const bool focusInside = target && (target == inputRoot ||
-                                            (rootComposite && rootComposite->IsAncestorOf(target)));
-        if (!focusInside)
+        if (!target || !Inside(target, inputRoot))
             target = inputRoot;
         if (event.GetType() == ET_USER) {
             const auto& user = static_cast<const CGUIUserEvent&>(event);

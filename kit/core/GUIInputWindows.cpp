@@ -14,7 +14,7 @@ CGUIInputWindows* g_InputMedia = nullptr;
 } // namespace
 
 CGUIInputWindows::CGUIInputWindows(Platform::MessageQueue& queue, Platform::WindowHandle window)
-    : m_Queue(queue), m_Window(window)
+    : m_Queue(queue), m_Window(window), m_Timers(queue)
 {
     if (!g_InputMedia) {
         g_InputMedia = this;
@@ -54,7 +54,7 @@ std::unique_ptr<CGUIEvent> CGUIInputWindows::GetEvent(uint32_t waitMs)
 
     Platform::Message msg;
     if (GetNextMessage(msg, waitMs)) {
-        if (msg.message == Platform::Msg::Quit || msg.message == Platform::Msg::Close) {
+        if (msg.message == Platform::Msg::Quit) {
             if (CGUI* root = CGUI::Instance())
                 root->Quit();
             return nullptr;
@@ -74,6 +74,17 @@ std::unique_ptr<CGUIEvent> CGUIInputWindows::GetEvent(uint32_t waitMs)
                                                 GUIModifier::LeftButton, CGUITimer::GetTime());
     }
     return nullptr;
+}
+
+void CGUIInputWindows::DispatchMessage(const Platform::Message& msg)
+{
+    if (msg.message == Platform::Msg::Timer && m_Timers.Dispatch(msg))
+        return;
+    if (m_WindowProc && m_WindowProc(msg))
+        return;
+    if (msg.message == Platform::Msg::Paint)
+        if (CGUI* root = CGUI::Instance())
+            root->InvalidateArea();
 }
 
 bool CGUIInputWindows::GetNextMessage(Platform::Message& msg, uint32_t waitMs)

@@ -225,21 +225,94 @@ eC_Value CGUIText::LineLeft(const Line& line) const
     return 0;
 }
 
-void CGUIText::DoDraw()
+void CGUIText::DrawLines(eC_Value left, eC_Value top)
 {
     CFntWrap* fnt = CFntWrap::GetInstance();
     CGfxWrap* gfx = CGfxWrap::GetInstance();
     if (!fnt || !gfx)
         return;
     PrepareLines();
-    const eC_Value x = GetAbsXPos();
     const eC_Value lineHeight = GetLineHeight();
-    eC_Value y = GetAbsYPos() + LinesTop();
+    eC_Value y = top + LinesTop();
     gfx->SetForegroundColor(GetCurrentColor());
     fnt->SetFont(m_Font);
     for (const Line& line : m_Lines) {
         if (!line.text.IsEmpty())
-            fnt->Text(x + LineLeft(line), y, line.text.ToUtf8());
+            fnt->Text(left + LineLeft(line), y, line.text.ToUtf8());
         y += lineHeight;
     }
+}
+
+void CGUIText::DoDraw()
+{
+    DrawLines(GetAbsXPos(), GetAbsYPos());
+}
+
+void CGUIText::DoDrawRotated(int32_t angle)
+{
+    angle %= 360;
+    if (angle < 0)
+        angle += 360;
+    CFntWrap* fnt = CFntWrap::GetInstance();
+    if (angle == 0 || !fnt) {
+        DoDraw();
+        return;
+    }
+    const eC_Value left = GetAbsXPos();
+    const eC_Value top = GetAbsYPos();
+    const CGUIObject* parent = m_Parent.Get();
+    const CGUIRect reference =
+        parent ? parent->GetAbsRect() : CGUIRect(left, top, left + m_Width, top + m_Height);
+    const eC_Value cx = (reference.GetX1() + reference.GetX2()) / 2;
+    const eC_Value cy = (reference.GetY1() + reference.GetY2()) / 2;
+    eC_Value boxLeft = left;
+    eC_Value boxTop = top;
+    const eC_Value width = m_Width;
+    const eC_Value height = m_Height;
+    const bool quarter = angle == 90 || angle == 270;
+    if (quarter) {
+        // The reference turned about its centre; the text keeps its insets inside it.
+        const eC_Value turnedWidth = reference.GetHeight();
+        const eC_Value turnedHeight = reference.GetWidth();
+        const eC_Value turnedLeft = cx - turnedWidth / 2;
+        const eC_Value turnedTop = cy - turnedHeight / 2;
+        boxLeft = turnedLeft + (left - reference.GetX1());
+        boxTop = turnedTop + (top - reference.GetY1());
+        m_Width = std::max<eC_Value>(0, turnedWidth - (reference.GetWidth() - width));
+        m_Height = std::max<eC_Value>(0, turnedHeight - (reference.GetHeight() - height));
+        m_NeedsLayout = true;
+    }
+    const eC_Value oldAngle = fnt->GetTextRotation();
+    const eC_Value oldX = fnt->GetTextPivotX();
+    const eC_Value oldY = fnt->GetTextPivotY();
+    fnt->SetTextRotation(static_cast<eC_Value>(angle), cx, cy);
+    DrawLines(boxLeft, boxTop);
+    fnt->SetTextRotation(oldAngle, oldX, oldY);
+    if (quarter) {
+        m_Width = width;
+        m_Height = height;
+        m_NeedsLayout = true; // the upright lines next time
+    }
+}
+
+void CGUIText::BeginClip(const CGUIRect& area)
+{
+    CGfxWrap* gfx = CGfxWrap::GetInstance();
+    if (!gfx)
+        return;
+    if (!m_ClipActive) {
+        m_SavedClip = gfx->GetCliprect();
+        m_ClipActive = true;
+    }
+    const CGUIRect cut = area.Intersection(m_SavedClip);
+    gfx->SetCliprect(cut.IsValid() ? cut : CGUIRect(0, 0, 0, 0));
+}
+
+void CGUIText::EndClip()
+{
+    if (!m_ClipActive)
+        return;
+    m_ClipActive = false;
+    if (CGfxWrap* gfx = CGfxWrap::GetInstance())
+        gfx->SetCliprect(m_SavedClip);
 }

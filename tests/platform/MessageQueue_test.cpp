@@ -52,9 +52,16 @@ protected:
     MessageQueue queue;
 };
 
-// Real clock, so that the wait is a true block. Only the lower bound is exact; the upper one
-// tells a wait that the timer ended from one that ran into its time-out, and leaves a loaded
-// machine under the sanitizers all the room it needs.
+// The sanitizers slow every wake-up down; without them a timer is late by scheduling only.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr long kTimerLatestMs = 2500;
+#else
+constexpr long kTimerLatestMs = 150;
+#endif
+
+// Real clock, so that the wait is a true block. The lower bound is exact; the upper one tells a
+// timer that fires on time from one that is late or ran into the time-out (a loaded machine under
+// the sanitizers gets all the room it needs).
 TEST(MessageQueueRealClock, TimerEndsABlockingGetAfterItsPeriod)
 {
     MessageQueue queue;
@@ -68,7 +75,7 @@ TEST(MessageQueueRealClock, TimerEndsABlockingGetAfterItsPeriod)
     EXPECT_EQ(msg.wParam, 666u);
     EXPECT_EQ(msg.window, kWin1);
     EXPECT_GE(elapsed.count(), 120);
-    EXPECT_LT(elapsed.count(), 2500);
+    EXPECT_LT(elapsed.count(), kTimerLatestMs);
 }
 
 TEST(MessageQueueRealClock, PostFromAnotherThreadWakesABlockedGet)

@@ -5,6 +5,7 @@
 #include "DemoObjects.h"
 
 #include <kit/FntWrapFreeTypeGL.h>
+#include <kit/GUICommand.h>
 #include <kit/GUIInputWindows.h>
 #include <kit/GfxWrapOGL.h>
 
@@ -112,6 +113,13 @@ int main(int argc, char** argv)
         KitDemo::Root root(static_cast<eC_Value>(window->GetWidth()),
                            static_cast<eC_Value>(window->GetHeight()), 0xFFE8E8E8);
         CGUIInputWindows input(queue, window->Handle());
+        // Closing the window ends the demo through the kit's quit command.
+        input.SetWindowProc([](const Platform::Message& msg) {
+            if (msg.message != Platform::Msg::Close)
+                return false;
+            CGUICommandHandler::Instance().AddCommand(std::make_shared<CGUIQuitCmd>());
+            return true;
+        });
 
         // Rectangles are relative to the parent.
         auto* header = new KitDemo::Panel(&root, CGUIRect(0, 0, 800, 70), 0xFF20407A, 0xFF20407A);

@@ -1,6 +1,7 @@
 #include <kit/FntWrapFreeType.h>
 
 #include <kit/GUIResourceFileHandler.h>
+#include <kit/GUITrace.h>
 #include <kit/GfxWrap.h>
 
 #include "FontRegistry.h"
@@ -251,6 +252,13 @@ struct CFntWrapFreeType::Impl
         const bool bold = (style & FNT_BOLD) != 0;
         const bool italic = (style & FNT_ITALIC) != 0;
         size = size == 0 ? 1 : size;
+        if (size > kMaxFontSize) {
+            // Larger faces only cost time and memory: no display shows more than this.
+            CGUITrace::Warning("CFntWrapFreeType", "font '" + name + "' of size " +
+                                                       std::to_string(size) + " clamped to " +
+                                                       std::to_string(kMaxFontSize) + ".");
+            size = kMaxFontSize;
+        }
         const bool found = Open(font, name, size, bold, italic);
         if (!font.face)
             return false;
@@ -388,7 +396,7 @@ void CFntWrapFreeType::Text(eC_Value x, eC_Value y, const std::string& text)
             const auto penX = static_cast<int32_t>((originX + at + 32) >> 6);
             DrawGlyph(bitmap, penX + glyph.left, baseline - glyph.top);
         });
-    EndText();
+    // The underline is part of the text: drawn before its end, so that a turned text turns it.
     if ((font->style & FNT_UNDERLINE) && pen > 0)
         if (CGfxWrap* gfx = CGfxWrap::GetInstance()) {
             const FT_Face face = font->face;
@@ -401,6 +409,7 @@ void CFntWrapFreeType::Text(eC_Value x, eC_Value y, const std::string& text)
             gfx->FilledRect(x, top, x + static_cast<eC_Value>(pen) / 64.0f,
                             top + static_cast<eC_Value>(thickness));
         }
+    EndText();
 }
 
 void CFntWrapFreeType::SetMonochrome(bool mono)

@@ -22,6 +22,7 @@ struct CFntWrapFreeTypeGL::Atlas
     std::unordered_map<uint64_t, Place> places;
     std::vector<GLfloat> xy, uv; // the quads of the current text
     uint32_t colour = 0;
+    bool turned = false; // the model-view matrix of the current text is pushed
 };
 
 CFntWrapFreeTypeGL::CFntWrapFreeTypeGL(uint32_t atlasSize)
@@ -53,6 +54,17 @@ void CFntWrapFreeTypeGL::BeginText()
     if (!gfx || !gfx->IsReady())
         return;
     atlas.colour = gfx->GetForegroundColor();
+    if (GetTextRotation() != 0) {
+        // Everything of this text, the underline too, turns about the pivot. The screen's y
+        // grows downwards, so a counter-clockwise turn is a negative GL angle.
+        const GLFunctions& gl = gfx->GL();
+        gl.MatrixMode(GL_MODELVIEW);
+        gl.PushMatrix();
+        gl.Translatef(GetTextPivotX(), GetTextPivotY(), 0);
+        gl.Rotatef(-GetTextRotation(), 0, 0, 1);
+        gl.Translatef(-GetTextPivotX(), -GetTextPivotY(), 0);
+        atlas.turned = true;
+    }
     if (atlas.owner == gfx && atlas.texture)
         return;
     // A new wrapper means a new context: the old texture name means nothing there.
@@ -87,7 +99,7 @@ void CFntWrapFreeTypeGL::DrawGlyph(const GlyphBitmap& glyph, int32_t x, int32_t 
         }
         if (atlas.shelfY + glyph.height > atlas.size) {
             // Full: draw what is queued (its places are about to be reused), then start over.
-            EndText();
+            Flush();
             atlas.xy.clear();
             atlas.uv.clear();
             atlas.places.clear();
@@ -118,6 +130,16 @@ void CFntWrapFreeTypeGL::DrawGlyph(const GlyphBitmap& glyph, int32_t x, int32_t 
 }
 
 void CFntWrapFreeTypeGL::EndText()
+{
+    Flush();
+    Atlas& atlas = *m_pAtlas;
+    if (atlas.turned && atlas.owner) {
+        atlas.owner->GL().PopMatrix();
+        atlas.turned = false;
+    }
+}
+
+void CFntWrapFreeTypeGL::Flush()
 {
     Atlas& atlas = *m_pAtlas;
     if (!atlas.owner || atlas.xy.empty())

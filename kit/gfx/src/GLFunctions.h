@@ -41,9 +41,19 @@
     X(void, LineWidth, (GLfloat))                                                                  \
     X(GLenum, GetError, ())
 
+// Framebuffer objects, for the bitmap planes: a driver without them still draws on the screen.
+#define KIT_GL_FRAMEBUFFER_FUNCTIONS(X)                                                            \
+    X(void, GenFramebuffers, (GLsizei, GLuint*))                                                   \
+    X(void, DeleteFramebuffers, (GLsizei, const GLuint*))                                          \
+    X(void, BindFramebuffer, (GLenum, GLuint))                                                     \
+    X(void, FramebufferTexture2D, (GLenum, GLenum, GLenum, GLuint, GLint))                         \
+    X(GLenum, CheckFramebufferStatus, (GLenum))
+
 struct GLFunctions
 {
 #define KIT_GL_MEMBER(ret, name, args) ret(APIENTRY* name) args = nullptr;
     KIT_GL_FUNCTIONS(KIT_GL_MEMBER)
+    KIT_GL_FRAMEBUFFER_FUNCTIONS(KIT_GL_MEMBER)
 #undef KIT_GL_MEMBER
+    bool hasFramebuffers = false;
 };

@@ -1,43 +1,66 @@
 #include <kit/GUIImageCache.h>
 
-std::vector<ImageResource_t> CGUIImageCache::Insert(ImageResource_t id, uint64_t bytes)
+std::vector<ImageResource_t> CGUIImageCache::Use(ImageResource_t id, uint64_t bytes)
 {
-    Remove(id);
-    m_Order.push_back(Entry{id, bytes});
-    m_Index[id] = std::prev(m_Order.end());
-    m_UsedBytes += bytes;
+    auto [it, added] = m_Entries.try_emplace(id);
+    Entry& entry = it->second;
+    if (entry.idle) {
+        m_IdleOrder.erase(entry.order);
+        entry.idle = false;
+    }
+    if (added || bytes != 0) {
+        m_UsedBytes = m_UsedBytes - entry.bytes + bytes;
+        entry.bytes = bytes;
+    }
+    return Trim();
+}
+
+std::vector<ImageResource_t> CGUIImageCache::Release(ImageResource_t id)
+{
+    const auto it = m_Entries.find(id);
+    if (it == m_Entries.end())
+        return {};
+    Entry& entry = it->second;
+    if (entry.idle)
+        m_IdleOrder.erase(entry.order);
+    entry.idle = true;
+    entry.order = m_IdleOrder.insert(m_IdleOrder.end(), id);
     return Trim();
 }
 
 bool CGUIImageCache::Remove(ImageResource_t id)
 {
-    const auto it = m_Index.find(id);
-    if (it == m_Index.end())
+    const auto it = m_Entries.find(id);
+    if (it == m_Entries.end())
         return false;
-    m_UsedBytes -= it->second->bytes;
-    m_Order.erase(it->second);
-    m_Index.erase(it);
+    if (it->second.idle)
+        m_IdleOrder.erase(it->second.order);
+    m_UsedBytes -= it->second.bytes;
+    m_Entries.erase(it);
     return true;
+}
+
+bool CGUIImageCache::IsIdle(ImageResource_t id) const
+{
+    const auto it = m_Entries.find(id);
+    return it != m_Entries.end() && it->second.idle;
 }
 
 std::vector<ImageResource_t> CGUIImageCache::Trim()
 {
     std::vector<ImageResource_t> evicted;
-    while (m_UsedBytes > m_MaxBytes && !m_Order.empty()) {
-        const Entry oldest = m_Order.front();
-        Remove(oldest.id);
-        evicted.push_back(oldest.id);
+    while (m_UsedBytes > m_MaxBytes && !m_IdleOrder.empty()) {
+        const ImageResource_t oldest = m_IdleOrder.front();
+        Remove(oldest);
+        evicted.push_back(oldest);
     }
     return evicted;
 }
 
-std::vector<ImageResource_t> CGUIImageCache::TakeAll()
+std::vector<ImageResource_t> CGUIImageCache::TakeIdle()
 {
-    std::vector<ImageResource_t> all;
-    for (const Entry& entry : m_Order)
-        all.push_back(entry.id);
-    m_Order.clear();
-    m_Index.clear();
-    m_UsedBytes = 0;
-    return all;
+    std::vector<ImageResource_t> idle(m_IdleOrder.begin(), m_IdleOrder.end());
+    for (ImageResource_t id : idle)
+        Remove(id);
+    return idle;
 }

@@ -166,6 +166,10 @@ ImageDecodeResult CGUIImageDecoderBMP::Decode(const uint8_t* data, size_t size,
     };
 
     if (compression == kRLE8 || compression == kRLE4) {
+        // Two bytes of the stream paint at most 255 pixels: data that cannot fill the declared
+        // size is not this picture (a few bytes must not claim hundreds of megabytes).
+        if (w * h > uint64_t{available / 2} * 255u)
+            return R::Damaged;
         image.pixels.assign(w * h * 4, 0); // pixels the stream skips stay transparent
         uint64_t x = 0, y = 0;             // y counts file rows (bottom-up)
         size_t pos = 0;

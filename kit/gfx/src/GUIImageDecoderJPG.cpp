@@ -4,7 +4,10 @@
 
 #include <csetjmp>
 #include <cstdio>
+// clang-format off: jerror.h needs the types of jpeglib.h
+#include <jerror.h>
 #include <jpeglib.h>
+// clang-format on
 
 namespace {
 
@@ -12,6 +15,8 @@ struct ErrorManager
 {
     jpeg_error_mgr base;
     std::jmp_buf jump;
+    bool endOfFile;   // the data ended: the library goes on with an end marker of its own
+    bool dataMissing; // the picture needed bytes that were not there
 };
 
 [[noreturn]] void OnError(j_common_ptr info)
@@ -19,7 +24,19 @@ struct ErrorManager
     std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
 }
 
-void OnMessage(j_common_ptr) {} // warnings of damaged but readable files stay quiet
+// Warnings of damaged but readable files stay quiet. A file cut short is not readable: the
+// library would fill the rest of the picture with grey. A file that lacks only its end marker
+// reaches the end too, but no pixel is missing.
+void OnMessage(j_common_ptr info, int level)
+{
+    if (level >= 0)
+        return;
+    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+    if (info->err->msg_code == JWRN_JPEG_EOF)
+        errors->endOfFile = true;
+    else if (info->err->msg_code == JWRN_HIT_MARKER && errors->endOfFile)
+        errors->dataMissing = true;
+}
 
 // The decoding proper: no object with a destructor lives in this frame, so the jump out of
 // the library skips nothing.
@@ -30,14 +47,16 @@ ImageDecodeResult DecodeJpeg(const uint8_t* data, size_t size, CGUIImageData& im
     ErrorManager errors;
     info.err = jpeg_std_error(&errors.base);
     errors.base.error_exit = OnError;
-    errors.base.output_message = OnMessage;
+    errors.base.emit_message = OnMessage;
+    errors.endOfFile = false;
+    errors.dataMissing = false;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
         return ImageDecodeResult::Damaged;
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
-    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || errors.endOfFile) {
         jpeg_destroy_decompress(&info);
         return ImageDecodeResult::Damaged;
     }
@@ -60,8 +79,11 @@ ImageDecodeResult DecodeJpeg(const uint8_t* data, size_t size, CGUIImageData& im
         jpeg_read_scanlines(&info, &row, 1);
     }
     const bool inverted = cmyk && info.saw_Adobe_marker;
+    const bool truncated = errors.dataMissing;
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
+    if (truncated)
+        return ImageDecodeResult::Damaged;
     if (cmyk) {
         // Adobe writes CMYK inverted (255 = no ink).
         for (size_t i = 0; i < image.pixels.size(); i += 4) {

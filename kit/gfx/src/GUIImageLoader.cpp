@@ -1,5 +1,6 @@
 #include <kit/GUIImageLoader.h>
 
+#include <kit/GUIImageCache.h>
 #include <kit/GUIResourceFileHandler.h>
 
 #include <mutex>
@@ -11,7 +12,7 @@ struct Registry
 {
     std::mutex mutex;
     std::vector<std::shared_ptr<CGUIImageDecoder>> decoders;
-    uint64_t maxPixels = 64u * 1024u * 1024u;
+    uint64_t maxPixels = CGUIImageCache::kDefaultBytes / 4; // what the default cache holds
 };
 
 Registry& GetRegistry()

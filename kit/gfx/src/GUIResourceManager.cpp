@@ -1,5 +1,7 @@
 #include <kit/GUIResourceManager.h>
 
+#include <kit/GUIImageLoader.h>
+
 #include <algorithm>
 
 namespace {
@@ -11,6 +13,11 @@ CGUIResourceManager& CGUIResourceManager::Instance()
     if (!g_Manager)
         g_Manager = new CGUIResourceManager();
     return *g_Manager;
+}
+
+CGUIResourceManager::CGUIResourceManager()
+{
+    SetImageCacheSize(m_Cache.GetMaxSize());
 }
 
 void CGUIResourceManager::Destroy()
@@ -108,7 +115,7 @@ uint32_t CGUIResourceManager::GetFontUserCount(FontResource_t id) const
 ImageResource_t CGUIResourceManager::RegisterDynamicImage(const std::string& path, bool cached)
 {
     if (const auto it = m_ImageByPath.find(path); it != m_ImageByPath.end()) {
-        m_Images[it->second].cached = cached;
+        SetCached(it->second, m_Images[it->second], cached);
         return it->second;
     }
     const ImageResource_t id = m_NextImage++;
@@ -126,7 +133,7 @@ void CGUIResourceManager::RegisterImageResource(ImageResource_t id, const std::s
             UnloadImages({id}); // the old picture must not stand for the new name
     }
     entry.name = name;
-    entry.cached = cached;
+    SetCached(id, entry, cached);
     if (id >= FIRST_DYNAMIC_IMAGE) {
         m_ImageByPath[name] = id;
         if (id >= m_NextImage)
@@ -153,6 +160,29 @@ void CGUIResourceManager::LoadImage(ImageResource_t id, ImageEntry& entry)
     }
     gfx->LoadImg(entry.name, id);
     entry.loaded = gfx->ImageExists(id);
+    if (entry.loaded && entry.cached)
+        UnloadImages(m_Cache.Use(id, gfx->GetImgSize(id)));
+}
+
+void CGUIResourceManager::SetCached(ImageResource_t id, ImageEntry& entry, bool cached)
+{
+    if (entry.cached == cached) {
+        return;
+    }
+    entry.cached = cached;
+    if (!entry.loaded) {
+        return;
+    }
+    if (!cached) {
+        // A temporary image is read again after its last user: an idle copy goes now.
+        m_Cache.Remove(id);
+        if (entry.users == 0)
+            UnloadImages({id});
+    } else if (CGfxWrap* gfx = CGfxWrap::GetInstance()) {
+        UnloadImages(m_Cache.Use(id, gfx->GetImgSize(id)));
+        if (entry.users == 0)
+            UnloadImages(m_Cache.Release(id));
+    }
 }
 
 void CGUIResourceManager::RequestImageResource(ImageResource_t id)
@@ -162,10 +192,11 @@ void CGUIResourceManager::RequestImageResource(ImageResource_t id)
         return;
     ImageEntry& entry = it->second;
     ++entry.users;
-    m_Cache.Remove(id);
     CGfxWrap* gfx = CGfxWrap::GetInstance();
     if (!entry.loaded || (gfx && !gfx->ImageExists(id)))
         LoadImage(id, entry);
+    else if (entry.cached)
+        UnloadImages(m_Cache.Use(id));
 }
 
 void CGUIResourceManager::FreeImageResource(ImageResource_t id)
@@ -176,9 +207,8 @@ void CGUIResourceManager::FreeImageResource(ImageResource_t id)
     ImageEntry& entry = it->second;
     if (--entry.users > 0 || !entry.loaded)
         return;
-    CGfxWrap* gfx = CGfxWrap::GetInstance();
-    if (entry.cached && m_KeepImages && gfx)
-        UnloadImages(m_Cache.Insert(id, gfx->GetImgSize(id)));
+    if (entry.cached && m_KeepImages && m_Cache.Contains(id))
+        UnloadImages(m_Cache.Release(id));
     else
         UnloadImages({id});
 }
@@ -213,11 +243,14 @@ void CGUIResourceManager::SetKeepImages(bool keep)
 {
     m_KeepImages = keep;
     if (!keep)
-        UnloadImages(m_Cache.TakeAll());
+        UnloadImages(m_Cache.TakeIdle());
 }
 
 void CGUIResourceManager::SetImageCacheSize(uint64_t bytes)
 {
     m_Cache.SetMaxSize(bytes);
+    // No single image may take more than the whole budget, nor may a small budget refuse a
+    // picture of a full display.
+    CGUIImageLoader::SetMaxPixels(std::max<uint64_t>(bytes / 4, kMinImagePixels));
     UnloadImages(m_Cache.Trim());
 }

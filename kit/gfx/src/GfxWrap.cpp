@@ -4,6 +4,8 @@
 #include <kit/GUIImageData.h>
 #include <kit/GUIImageLoader.h>
 
+#include "ImageLimits.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iostream>
@@ -361,8 +363,8 @@ void CGfxWrap::InvalidateRect(const CGUIRect& rect)
     if (rect.IsEmpty())
         return;
     CGUIRect merged = rect;
-    if (GetScreenWidth() != 0 && GetScreenHeight() != 0) {
-        merged = rect.Intersection(GetScreenRect());
+    if (GetPhysicalScreenWidth() != 0 && GetPhysicalScreenHeight() != 0) {
+        merged = rect.Intersection(GetPhysicalScreenRect());
         if (merged.IsEmpty())
             return;
     }
@@ -387,6 +389,7 @@ bool CGfxWrap::Refresh()
         return false;
     const std::vector<CGUIRect> rects = std::move(m_Invalidated);
     m_Invalidated.clear();
+    SetActiveBitmapPlane(SCREEN_PLANE); // the redraw is of the screen
     for (const CGUIRect& rect : rects) {
         SetCliprect(rect);
         if (m_RefreshHook)
@@ -407,6 +410,95 @@ void CGfxWrap::SetScreenSize(uint32_t width, uint32_t height)
     m_ScreenWidth = width;
     m_ScreenHeight = height;
 }
+
+uint32_t CGfxWrap::GetVirtualScreenWidth() const
+{
+    const PlaneSize* plane = Plane(m_ActivePlane);
+    return plane ? plane->width : GetPhysicalScreenWidth();
+}
+
+uint32_t CGfxWrap::GetVirtualScreenHeight() const
+{
+    const PlaneSize* plane = Plane(m_ActivePlane);
+    return plane ? plane->height : GetPhysicalScreenHeight();
+}
+
+// --- Bitmap planes ---------------------------------------------------------------------------
+
+const CGfxWrap::PlaneSize* CGfxWrap::Plane(BitmapPlaneID_t id) const
+{
+    const auto it = m_Planes.find(id);
+    return it == m_Planes.end() ? nullptr : &it->second;
+}
+
+CGfxWrap::BitmapPlaneID_t CGfxWrap::CreateBitmapPlane(uint32_t width, uint32_t height)
+{
+    if (width == 0 || height == 0 || width > KitGfx::kMaxImageSide ||
+        height > KitGfx::kMaxImageSide)
+        return SCREEN_PLANE;
+    const BitmapPlaneID_t id = m_NextPlane;
+    if (!CreateBitmapPlaneImpl(id, width, height))
+        return SCREEN_PLANE;
+    ++m_NextPlane;
+    m_Planes[id] = PlaneSize{width, height};
+    return id;
+}
+
+void CGfxWrap::DeleteBitmapPlane(BitmapPlaneID_t id)
+{
+    if (!Plane(id))
+        return;
+    if (m_ActivePlane == id)
+        SetActiveBitmapPlane(SCREEN_PLANE);
+    DeleteBitmapPlaneImpl(id);
+    m_Planes.erase(id);
+}
+
+bool CGfxWrap::BitmapPlaneExists(BitmapPlaneID_t id) const
+{
+    return Plane(id) != nullptr;
+}
+
+bool CGfxWrap::SetActiveBitmapPlane(BitmapPlaneID_t id)
+{
+    if (id != SCREEN_PLANE && !Plane(id))
+        return false;
+    if (id != m_ActivePlane) {
+        m_ActivePlane = id;
+        ActivateBitmapPlaneImpl(id);
+    }
+    ResetCliprect();
+    return true;
+}
+
+uint32_t CGfxWrap::GetBitmapPlaneWidth(BitmapPlaneID_t id) const
+{
+    const PlaneSize* plane = Plane(id);
+    return plane ? plane->width : 0;
+}
+
+uint32_t CGfxWrap::GetBitmapPlaneHeight(BitmapPlaneID_t id) const
+{
+    const PlaneSize* plane = Plane(id);
+    return plane ? plane->height : 0;
+}
+
+void CGfxWrap::BlitBitmapPlane(BitmapPlaneID_t id, eC_Value x, eC_Value y, uint8_t alpha)
+{
+    if (id != m_ActivePlane && Plane(id))
+        BlitBitmapPlaneImpl(id, x, y, alpha);
+}
+
+bool CGfxWrap::CreateBitmapPlaneImpl(BitmapPlaneID_t, uint32_t, uint32_t)
+{
+    return true;
+}
+
+void CGfxWrap::DeleteBitmapPlaneImpl(BitmapPlaneID_t) {}
+
+void CGfxWrap::ActivateBitmapPlaneImpl(BitmapPlaneID_t) {}
+
+void CGfxWrap::BlitBitmapPlaneImpl(BitmapPlaneID_t, eC_Value, eC_Value, uint8_t) {}
 
 CFntWrap* CGfxWrap::GetFntWrap() const
 {

@@ -24,6 +24,12 @@ CGfxWrapGL::CGfxWrapGL(Platform::GLSurfaceAbs& surface)
 #define KIT_GL_BIND(ret, name, args) ok = Bind(m_Surface, m_pGL->name, "gl" #name) && ok;
     KIT_GL_FUNCTIONS(KIT_GL_BIND)
 #undef KIT_GL_BIND
+    bool framebuffers = ok;
+#define KIT_GL_BIND_OPTIONAL(ret, name, args)                                                      \
+    framebuffers = Bind(m_Surface, m_pGL->name, "gl" #name) && framebuffers;
+    KIT_GL_FRAMEBUFFER_FUNCTIONS(KIT_GL_BIND_OPTIONAL)
+#undef KIT_GL_BIND_OPTIONAL
+    m_pGL->hasFramebuffers = framebuffers;
     m_Ready = ok;
     if (!m_Ready)
         ReportError("CGfxWrapGL: the OpenGL context or an entry point is missing.\n");

@@ -258,8 +258,99 @@ void CGfxWrapOGL::Clear(uint32_t argb)
 
 CGfxWrapOGL::~CGfxWrapOGL()
 {
-    if (m_FrameTexture && IsReady())
+    if (!IsReady())
+        return;
+    if (m_FrameTexture)
         GL().DeleteTextures(1, &m_FrameTexture);
+    for (auto& [id, target] : m_PlaneTargets) {
+        GL().DeleteFramebuffers(1, &target.framebuffer);
+        GL().DeleteTextures(1, &target.texture);
+    }
+}
+
+// --- Bitmap planes ---------------------------------------------------------------------------
+
+void CGfxWrapOGL::BindTarget(BitmapPlaneID_t id)
+{
+    const auto it = m_PlaneTargets.find(id);
+    GL().BindFramebuffer(GL_FRAMEBUFFER, it == m_PlaneTargets.end() ? 0 : it->second.framebuffer);
+}
+
+bool CGfxWrapOGL::CreateBitmapPlaneImpl(BitmapPlaneID_t id, uint32_t width, uint32_t height)
+{
+    if (!IsReady() || !GL().hasFramebuffers)
+        return false;
+    const GLFunctions& gl = GL();
+    gl.GetError(); // start from a clean error state
+    PlaneTarget target;
+    gl.GenTextures(1, &target.texture);
+    gl.BindTexture(GL_TEXTURE_2D, target.texture);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(width),
+                  static_cast<GLsizei>(height), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl.BindTexture(GL_TEXTURE_2D, 0);
+    gl.GenFramebuffers(1, &target.framebuffer);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.texture, 0);
+    const bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE &&
+                          gl.GetError() == GL_NO_ERROR;
+    if (complete) {
+        gl.Disable(GL_SCISSOR_TEST);
+        gl.ClearColor(0, 0, 0, 0);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+    }
+    BindTarget(GetActiveBitmapPlane());
+    ApplyCliprect(GetClipState());
+    if (!complete) {
+        gl.DeleteFramebuffers(1, &target.framebuffer);
+        gl.DeleteTextures(1, &target.texture);
+        return false;
+    }
+    m_PlaneTargets[id] = target;
+    return true;
+}
+
+void CGfxWrapOGL::DeleteBitmapPlaneImpl(BitmapPlaneID_t id)
+{
+    const auto it = m_PlaneTargets.find(id);
+    if (it == m_PlaneTargets.end())
+        return;
+    GL().DeleteFramebuffers(1, &it->second.framebuffer);
+    GL().DeleteTextures(1, &it->second.texture);
+    m_PlaneTargets.erase(it);
+}
+
+void CGfxWrapOGL::ActivateBitmapPlaneImpl(BitmapPlaneID_t id)
+{
+    if (!IsReady())
+        return;
+    BindTarget(id);
+    ApplyScreenProjection(); // the plane's size
+    UseColour(GL(), GetForegroundColor());
+}
+
+void CGfxWrapOGL::BlitBitmapPlaneImpl(BitmapPlaneID_t id, eC_Value x, eC_Value y, uint8_t alpha)
+{
+    const auto it = m_PlaneTargets.find(id);
+    if (!IsReady() || it == m_PlaneTargets.end())
+        return;
+    const GLFunctions& gl = GL();
+    const auto x2 = x + static_cast<GLfloat>(GetBitmapPlaneWidth(id));
+    const auto y2 = y + static_cast<GLfloat>(GetBitmapPlaneHeight(id));
+    // The plane was drawn with the screen's projection: its top row is v = 1.
+    const GLfloat xy[8] = {x, y, x2, y, x, y2, x2, y2};
+    const GLfloat uv[8] = {0, 1, 1, 1, 0, 0, 1, 0};
+    gl.Enable(GL_TEXTURE_2D);
+    gl.BindTexture(GL_TEXTURE_2D, it->second.texture);
+    gl.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    gl.Enable(GL_BLEND);
+    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl.Color4ub(255, 255, 255, alpha);
+    Draw(gl, GL_TRIANGLE_STRIP, xy, 4, uv);
+    gl.BindTexture(GL_TEXTURE_2D, 0);
+    gl.Disable(GL_TEXTURE_2D);
+    UseColour(gl, GetForegroundColor());
 }
 
 bool CGfxWrapOGL::RefreshImpl()

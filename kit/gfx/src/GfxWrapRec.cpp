@@ -1,5 +1,7 @@
 #include <kit/GfxWrapRec.h>
 
+#include <kit/FntWrap.h>
+
 CGfxWrapRec::CGfxWrapRec(uint32_t width, uint32_t height)
 {
     SetScreenSize(width, height);
@@ -17,6 +19,7 @@ GfxRecord CGfxWrapRec::Make(GfxRecord::Kind kind, eC_Value x1, eC_Value y1, eC_V
     record.colour = GetForegroundColor();
     record.lineWidth = GetLineWidth();
     record.clip = GetCliprect();
+    record.plane = GetActiveBitmapPlane();
     return record;
 }
 
@@ -55,6 +58,11 @@ void CGfxWrapRec::RecordText(eC_Value x, eC_Value y, const std::string& text, in
     GfxRecord record = Make(GfxRecord::Kind::Text, x, y, x, y);
     record.text = text;
     record.font = font;
+    if (const CFntWrap* fonts = CFntWrap::GetInstance()) {
+        record.angle = fonts->GetTextRotation();
+        record.pivotX = fonts->GetTextPivotX();
+        record.pivotY = fonts->GetTextPivotY();
+    }
     m_Records.push_back(record);
 }
 
@@ -81,5 +89,15 @@ void CGfxWrapRec::BlitImgExtImpl(ImageResource_t id, uint32_t srcX, uint32_t src
     record.srcHeight = srcHeight;
     record.alpha = alpha;
     record.angle = angle;
+    m_Records.push_back(record);
+}
+
+void CGfxWrapRec::BlitBitmapPlaneImpl(BitmapPlaneID_t id, eC_Value x, eC_Value y, uint8_t alpha)
+{
+    GfxRecord record =
+        Make(GfxRecord::Kind::PlaneBlit, x, y, x + static_cast<eC_Value>(GetBitmapPlaneWidth(id)),
+             y + static_cast<eC_Value>(GetBitmapPlaneHeight(id)));
+    record.image = static_cast<ImageResource_t>(id);
+    record.alpha = alpha;
     m_Records.push_back(record);
 }

@@ -71,6 +71,18 @@ public:
     // graphics wrapper's foreground colour, limited by its clip rectangle.
     virtual void Text(eC_Value x, eC_Value y, const std::string& text) = 0;
 
+    // Later texts are drawn turned by `angle` degrees counter-clockwise on the screen about the
+    // point (pivotX, pivotY), their layout unchanged; angle 0 draws them upright again.
+    void SetTextRotation(eC_Value angle, eC_Value pivotX, eC_Value pivotY)
+    {
+        m_TextAngle = angle;
+        m_PivotX = pivotX;
+        m_PivotY = pivotY;
+    }
+    eC_Value GetTextRotation() const { return m_TextAngle; }
+    eC_Value GetTextPivotX() const { return m_PivotX; }
+    eC_Value GetTextPivotY() const { return m_PivotY; }
+
     // --- Process font registry (in place of the operating system's font table) ---------------
     // Makes a font file known under its file name and family name; false when it is not a
     // readable font. Adding the same path twice counts once.
@@ -84,4 +96,7 @@ public:
 
 protected:
     FontResource_t m_CurrentFont = FNT_DEFAULT;
+    eC_Value m_TextAngle = 0;
+    eC_Value m_PivotX = 0;
+    eC_Value m_PivotY = 0;
 };

@@ -28,6 +28,10 @@ public:
                               uint32_t maxSizes = 10);
     ~CFntWrapFreeType() override;
 
+    // The largest em size in pixels, the height of a 4K display: a larger size is clamped to it
+    // (and traced), since measuring a huge face costs seconds and gigabytes.
+    static constexpr uint32_t kMaxFontSize = 2160;
+
     bool CreateFont(FontResource_t id, const std::string& name, uint32_t size,
                     uint32_t style) override;
     void FreeFont(FontResource_t id) override;

@@ -1,5 +1,6 @@
 // The FreeType font wrapper that draws through the installed OpenGL graphics wrapper: glyphs
-// go into one alpha texture atlas and are drawn as textured quads in the foreground colour.
+// go into one alpha texture atlas and are drawn as textured quads in the foreground colour,
+// turned by the text rotation.
 #pragma once
 
 #include <kitgfx/export.h>
@@ -22,6 +23,9 @@ protected:
     void EndText() override;
 
 private:
+    // Draws the quads queued so far.
+    void Flush();
+
     struct Atlas;
     std::unique_ptr<Atlas> m_pAtlas;
     uint32_t m_AtlasSize;

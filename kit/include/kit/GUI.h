@@ -4,6 +4,7 @@
 #include <kit/GUICompositeObject.h>
 
 #include <cstdint>
+#include <vector>
 
 class HALYARD_KIT_EXPORT CGUI : public CGUICompositeObject
 {
@@ -30,10 +31,17 @@ public:
     void SetMaxWait(uint32_t ms) { m_MaxWaitMs = ms; }
     uint32_t GetMaxWait() const { return m_MaxWaitMs; }
 
-    // Input roots: while a modal object is set, pointer input reaches only it and its
-    // descendants, key input only when the focus lies inside it.
-    void SetModalObject(CGUIObject* object) { m_Modal = object; }
-    CGUIObject* GetModalObject() const { return m_Modal.Get(); }
+    // Input roots (popups, keyboards, full-screen markers): pointer input reaches only the top
+    // root (the last added) and its descendants, key input the focus only while it lies inside
+    // it. The kit root is the bottom root and never in the list. Adding a root that is in the
+    // list already moves it to the end. Whenever the top root changes, a focus outside the new
+    // top root is dropped. A deleted root leaves the list by itself.
+    void AddInputRoot(CGUIObject* root);
+    void RemoveInputRoot(CGUIObject* root);
+    // The top root: the last live one added, else the kit root.
+    CGUIObject* GetInputRoot() const;
+    // The live roots, oldest first.
+    std::vector<CGUIObject*> GetInputRoots() const;
     // False when the object is not focusable or takes no input; null clears the focus.
     bool SetFocus(CGUIObject* object);
     CGUIObject* GetFocusedObject() const { return m_Focus.Get(); }
@@ -48,14 +56,14 @@ public:
 
 private:
     void DrawTree(CGUIObject& object, const CGUIRect& area);
-    CGUIObject* InputRoot();
+    void DropFocusOutsideInputRoot();
     // Sends to the first object of the chain from `object` up to the input root that handles it.
     template <class Call> bool Bubble(CGUIObject* start, const CGUIEvent& event, Call&& call);
     uint32_t ComputeWait() const;
 
     bool m_Quit = false;
     uint32_t m_MaxWaitMs = 100;
-    CGUIObjectHandle m_Modal;
+    std::vector<CGUIObjectHandle> m_InputRoots;
     CGUIObjectHandle m_Focus;
     CGUIObjectHandle m_Pressed;
     eC_Value m_LastPointerX = 0;

@@ -18,7 +18,8 @@ public:
     // Registers BMP, PNG and JPEG unless registered already.
     static void AddDefaultDecoders();
 
-    // Bound on width x height of one image (default 64 Mi pixels).
+    // Bound on width x height of one image (default: what the default image cache holds, 8 Mi
+    // pixels; the resource manager sets it from the cache budget).
     static void SetMaxPixels(uint64_t maxPixels);
     static uint64_t GetMaxPixels();
 

@@ -8,6 +8,7 @@
 #include <platform/MessageQueue.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class HALYARD_KIT_EXPORT CGUIInputWindows
@@ -33,17 +34,28 @@ public:
 
     static CGUIInputWindows* Instance();
 
+    // The runtime's window procedure: sees every message that gives no kit event (after the
+    // queue's timer procedures); true when it handled the message.
+    using WindowProc = std::function<bool(const Platform::Message& msg)>;
+
     // One wait: GetNextMessage with the wait the kit asks for; a message that gives no event is
-    // dispatched (DispatchMessage); WM_QUIT and WM_CLOSE make the root quit. Without an event, a
-    // left press held in place for the long-press time gives one long-press event.
+    // dispatched (DispatchMessage); WM_QUIT makes the root quit. Without an event, a left press
+    // held in place for the long-press time gives one long-press event.
     virtual std::unique_ptr<CGUIEvent> GetEvent(uint32_t waitMs);
     // The kit's wait: over 50 ms arms timer 666 for the wait and blocks in the queue's Get;
     // 21 to 50 ms sleeps 10 ms; less does not sleep; then a removing peek. True with a message.
     virtual bool GetNextMessage(Platform::Message& msg, uint32_t waitMs);
     // Mouse, key and character messages to events; null for anything else.
     virtual std::unique_ptr<CGUIEvent> TranslateEvent(const Platform::Message& msg);
-    // Messages without an event. The kit has no window procedure: nothing happens by default.
-    virtual void DispatchMessage(const Platform::Message& msg) { (void)msg; }
+    // Messages without an event: a WM_TIMER of a timer armed on GetTimers runs its procedure
+    // (the service layer's timers, the task queue's wake-up among them); everything else goes to
+    // the window procedure. What it leaves: WM_PAINT redraws the whole root (the window's
+    // content was lost); WM_CLOSE does nothing, since closing is the window procedure's
+    // decision and the kit quits only on WM_QUIT or its quit command.
+    virtual void DispatchMessage(const Platform::Message& msg);
+    void SetWindowProc(WindowProc proc) { m_WindowProc = std::move(proc); }
+    // Timers with a procedure on the kit's queue, dispatched by DispatchMessage.
+    Platform::QueueTimers& GetTimers() { return m_Timers; }
 
     // Time until the kit's long press is due while a press is armed; none otherwise.
     bool GetTimeToLongPress(uint32_t& ms) const;
@@ -70,6 +82,8 @@ private:
 
     Platform::MessageQueue& m_Queue;
     Platform::WindowHandle m_Window;
+    Platform::QueueTimers m_Timers;
+    WindowProc m_WindowProc;
     Settings m_Settings;
     bool m_Armed = false;
     bool m_LongPressSent = false;

@@ -14,8 +14,8 @@ class CGUICompositeObject;
 using ObjectHandle_t = int32_t;
 inline constexpr ObjectHandle_t NO_HANDLE = 0;
 
-// A weak handle: Get() is null once the object is destroyed. Queued work, the root's pressed,
-// focused and modal objects and animations hold objects through it.
+// A weak handle: Get() is null once the object is destroyed. Queued work, animations and the
+// root (its pressed and focused objects, its input roots) hold objects through it.
 class HALYARD_KIT_EXPORT CGUIObjectHandle
 {
 public:

@@ -60,17 +60,21 @@ public:
     uint32_t GetImageUserCount(ImageResource_t id) const;
     bool IsImageRegistered(ImageResource_t id) const { return m_Images.count(id) != 0; }
 
-    // While set (the default), images without a user stay in the cache; clearing it unloads
+    // While set (the default), cached images without a user stay loaded; clearing it unloads
     // every image that has no user.
     void SetKeepImages(bool keep);
     bool GetKeepImages() const { return m_KeepImages; }
-    // Byte budget of the image cache; a smaller budget unloads the oldest at once.
+    // Pixels one image may have whatever the budget: a full 4K display.
+    static constexpr uint64_t kMinImagePixels = 3840u * 2160u;
+    // Byte budget of the image cache: every loaded cached image counts, in use or not; a
+    // smaller budget unloads the oldest idle ones at once. The image loader's bound on one
+    // image follows it: budget / 4 pixels, at least kMinImagePixels.
     void SetImageCacheSize(uint64_t bytes);
     uint64_t GetImageCacheSize() const { return m_Cache.GetMaxSize(); }
     uint64_t GetImageCacheUsage() const { return m_Cache.GetUsedSize(); }
 
 private:
-    CGUIResourceManager() = default;
+    CGUIResourceManager();
     ~CGUIResourceManager();
 
     struct FontEntry
@@ -88,6 +92,7 @@ private:
         bool loaded = false;
     };
     void LoadImage(ImageResource_t id, ImageEntry& entry);
+    void SetCached(ImageResource_t id, ImageEntry& entry, bool cached);
     void UnloadImages(const std::vector<ImageResource_t>& ids);
 
     std::map<FontResource_t, FontEntry> m_Fonts;

@@ -97,6 +97,18 @@ public:
 
     // Draws the lines inside the box in the state colour through the installed wrappers.
     virtual void DoDraw();
+    // Draws the text turned by `angle` degrees counter-clockwise about the centre of the
+    // reference area (the parent's rectangle; the text's own box without a parent). For a
+    // quarter turn the text is laid out as if in the reference area with width and height
+    // exchanged (the same insets), so that the turned lines fill the area as upright ones
+    // would; other angles keep the layout. A multiple of 360 is DoDraw.
+    virtual void DoDrawRotated(int32_t angle);
+
+    // Limits drawing to the area (absolute, cut to the clip in force) until EndClip, which
+    // puts the clip back as it was. A second BeginClip replaces the area and keeps the clip
+    // remembered from the first; EndClip without BeginClip does nothing.
+    void BeginClip(const CGUIRect& area);
+    void EndClip();
 
 protected:
     // Top of the first line inside the box and the left of a line, after alignment.
@@ -108,6 +120,8 @@ protected:
 
 private:
     void BreakParagraph(const eC_String& paragraph, size_t start);
+    // Draws the prepared lines with the top left of the box at (left, top).
+    void DrawLines(eC_Value left, eC_Value top);
 
     eC_String m_Text;
     FontResource_t m_Font = FNT_DEFAULT;
@@ -124,4 +138,6 @@ private:
     bool m_UseAnchor = false;
     bool m_NeedsLayout = true;
     std::vector<Line> m_Lines;
+    bool m_ClipActive = false;
+    CGUIRect m_SavedClip;
 };

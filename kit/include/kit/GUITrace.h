@@ -1,7 +1,8 @@
-// The kit's trace: lines with a channel text, written to the outputs added at start-up.
+// The kit's trace: lines with a channel text, written to the outputs added at start-up. It
+// lives with the drawing half so that the font and image code can trace too.
 #pragma once
 
-#include <kitcore/export.h>
+#include <kitgfx/export.h>
 
 #include <fstream>
 #include <memory>
@@ -10,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
-class HALYARD_KIT_EXPORT CGUITrace
+class KIT_GFX_EXPORT CGUITrace
 {
 public:
     // One output of the trace. Write is called under the trace's lock with one whole line.
-    class HALYARD_KIT_EXPORT CTraceBase
+    class KIT_GFX_EXPORT CTraceBase
     {
     public:
         virtual ~CTraceBase() = default;
@@ -23,7 +24,7 @@ public:
 
     // Appends to a file, opened on construction and flushed after every line so that a crash
     // keeps what was written before it.
-    class HALYARD_KIT_EXPORT CFileTrace final : public CTraceBase
+    class KIT_GFX_EXPORT CFileTrace final : public CTraceBase
     {
     public:
         explicit CFileTrace(const std::string& path);

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -144,14 +145,49 @@ public:
     virtual bool RefreshImpl();
 
     // --- Screen ------------------------------------------------------------------------------
+    // The physical screen is the device (the window's drawable); the virtual screen is what
+    // drawing addresses: the active bitmap plane while one is active, else the physical screen.
+    // The screen size and rectangle are the virtual ones; invalidation and refresh concern the
+    // physical screen.
     virtual void SetScreenSize(uint32_t width, uint32_t height);
-    virtual uint32_t GetScreenWidth() const { return m_ScreenWidth; }
-    virtual uint32_t GetScreenHeight() const { return m_ScreenHeight; }
+    virtual uint32_t GetPhysicalScreenWidth() const { return m_ScreenWidth; }
+    virtual uint32_t GetPhysicalScreenHeight() const { return m_ScreenHeight; }
+    virtual uint32_t GetVirtualScreenWidth() const;
+    virtual uint32_t GetVirtualScreenHeight() const;
+    virtual uint32_t GetScreenWidth() const { return GetVirtualScreenWidth(); }
+    virtual uint32_t GetScreenHeight() const { return GetVirtualScreenHeight(); }
     CGUIRect GetScreenRect() const
     {
         return CGUIRect(0, 0, static_cast<eC_Value>(GetScreenWidth()),
                         static_cast<eC_Value>(GetScreenHeight()));
     }
+    CGUIRect GetPhysicalScreenRect() const
+    {
+        return CGUIRect(0, 0, static_cast<eC_Value>(GetPhysicalScreenWidth()),
+                        static_cast<eC_Value>(GetPhysicalScreenHeight()));
+    }
+
+    // --- Bitmap planes -----------------------------------------------------------------------
+    // Off-screen drawing surfaces: while a plane is active every drawing call goes into it, in
+    // its own pixel coordinates (origin at its top left). Plane 0 is the screen.
+    using BitmapPlaneID_t = uint32_t;
+    static constexpr BitmapPlaneID_t SCREEN_PLANE = 0;
+    // A new plane, cleared to transparent; 0 when the size is 0 or beyond the image side limit
+    // (65535), or the backend cannot hold it.
+    BitmapPlaneID_t CreateBitmapPlane(uint32_t width, uint32_t height);
+    // Drawing returns to the screen first when the plane is the active one. Unknown ids are
+    // ignored.
+    void DeleteBitmapPlane(BitmapPlaneID_t id);
+    bool BitmapPlaneExists(BitmapPlaneID_t id) const;
+    // Later drawing goes into the plane (SCREEN_PLANE: the screen); the clip is reset. False
+    // for an unknown id (nothing changes).
+    bool SetActiveBitmapPlane(BitmapPlaneID_t id);
+    BitmapPlaneID_t GetActiveBitmapPlane() const { return m_ActivePlane; }
+    uint32_t GetBitmapPlaneWidth(BitmapPlaneID_t id) const;
+    uint32_t GetBitmapPlaneHeight(BitmapPlaneID_t id) const;
+    // Draws the plane at its own size with its top left at (x, y) onto the active surface, with
+    // the alpha (255 opaque). The active plane itself and unknown ids draw nothing.
+    void BlitBitmapPlane(BitmapPlaneID_t id, eC_Value x, eC_Value y, uint8_t alpha = 255);
 
     // The font wrapper texts go to: the installed one (nullptr when none).
     CFntWrap* GetFntWrap() const;
@@ -174,6 +210,13 @@ protected:
     virtual uint32_t GetImgHeightImpl(ImageResource_t id) const;
     // Applies the clip rectangle (already cut to the screen; invalid = no clip) to the device.
     virtual void ApplyCliprect(const CGUIRect& clip);
+    // The backend's side of the bitmap planes. Create: false when it cannot hold the plane
+    // (default: nothing to hold, true). Activate: drawing goes to the plane (SCREEN_PLANE: the
+    // screen), the active plane is already recorded. Blit: only with an existing, inactive plane.
+    virtual bool CreateBitmapPlaneImpl(BitmapPlaneID_t id, uint32_t width, uint32_t height);
+    virtual void DeleteBitmapPlaneImpl(BitmapPlaneID_t id);
+    virtual void ActivateBitmapPlaneImpl(BitmapPlaneID_t id);
+    virtual void BlitBitmapPlaneImpl(BitmapPlaneID_t id, eC_Value x, eC_Value y, uint8_t alpha);
     // The clip as set: invalid while none is set.
     const CGUIRect& GetClipState() const { return m_Clip; }
 
@@ -192,9 +235,19 @@ private:
     const ImageSlot* Slot(ImageResource_t id) const;
     void PutErrorImage(ImageResource_t id, ImageResource_t errorImage);
 
+    struct PlaneSize
+    {
+        uint32_t width = 0;
+        uint32_t height = 0;
+    };
+    const PlaneSize* Plane(BitmapPlaneID_t id) const;
+
     uint8_t m_GlobalAlpha = 255;
     uint32_t m_ScreenWidth = 0;
     uint32_t m_ScreenHeight = 0;
+    std::map<BitmapPlaneID_t, PlaneSize> m_Planes;
+    BitmapPlaneID_t m_NextPlane = 1;
+    BitmapPlaneID_t m_ActivePlane = SCREEN_PLANE;
     CGUIRect m_Clip;
     std::vector<CGUIRect> m_Invalidated;
     RefreshHook m_RefreshHook;

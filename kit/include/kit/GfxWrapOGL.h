@@ -7,14 +7,17 @@
 
 #include <kit/GfxWrapGL.h>
 
+#include <map>
+
 class KIT_GFX_EXPORT CGfxWrapOGL : public CGfxWrapGL
 {
 public:
     explicit CGfxWrapOGL(Platform::GLSurfaceAbs& surface);
     ~CGfxWrapOGL() override;
 
-    // One-pixel line from pixel (x1, y1) to pixel (x2, y2), both end pixels drawn; wider
-    // lines are drawn as a quad of the line width centred on the segment.
+    // One-pixel line from pixel (x1, y1) towards pixel (x2, y2): the start pixel is drawn, the
+    // end pixel is not (as the base class says); wider lines are drawn as a quad of the line
+    // width centred on the segment.
     void Line(eC_Value x1, eC_Value y1, eC_Value x2, eC_Value y2) override;
     void Rect(eC_Value x1, eC_Value y1, eC_Value x2, eC_Value y2) override;
     // Covers the pixels whose centres lie inside [x1, x2) x [y1, y2).
@@ -41,8 +44,21 @@ protected:
                         eC_Value destHeight, uint8_t alpha, eC_Value angle, eC_Value rotCenterX,
                         eC_Value rotCenterY) override;
     void ApplyCliprect(const CGUIRect& clip) override;
+    // Planes are textures drawn through framebuffer objects; without them no plane is made.
+    bool CreateBitmapPlaneImpl(BitmapPlaneID_t id, uint32_t width, uint32_t height) override;
+    void DeleteBitmapPlaneImpl(BitmapPlaneID_t id) override;
+    void ActivateBitmapPlaneImpl(BitmapPlaneID_t id) override;
+    void BlitBitmapPlaneImpl(BitmapPlaneID_t id, eC_Value x, eC_Value y, uint8_t alpha) override;
 
 private:
+    struct PlaneTarget
+    {
+        uint32_t texture = 0;
+        uint32_t framebuffer = 0;
+    };
+    void BindTarget(BitmapPlaneID_t id);
+
+    std::map<BitmapPlaneID_t, PlaneTarget> m_PlaneTargets;
     bool m_PreserveFrame = true;
     uint32_t m_FrameTexture = 0;
     uint32_t m_FrameWidth = 0, m_FrameHeight = 0;

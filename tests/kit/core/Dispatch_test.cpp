@@ -49,17 +49,18 @@ TEST_F(Dispatch, DisabledObjectsArePassedOver)
     EXPECT_EQ(log, (std::vector<std::string>{"panel:down", "panel:click"}));
 }
 
-TEST_F(Dispatch, ModalObjectIsTheOnlyInputRoot)
+TEST_F(Dispatch, TopInputRootTakesTheInput)
 {
     new Probe(&h.root, CGUIRect(0, 0, 100, 100), "behind", log);
     auto* popup = new ProbeComposite(&h.root, CGUIRect(200, 200, 400, 400), "popup", log, false);
     auto* field = new Probe(popup, CGUIRect(210, 210, 300, 300), "field", log);
     auto* outside = new Probe(&h.root, CGUIRect(500, 0, 600, 100), "outside", log);
-    h.root.SetModalObject(popup);
-    h.Click(50, 50); // outside the modal object: nobody
+    h.root.AddInputRoot(popup);
+    EXPECT_EQ(h.root.GetInputRoot(), popup);
+    h.Click(50, 50); // outside the input root: nobody
     EXPECT_TRUE(log.empty());
 
-    // Keys: the focus outside the modal object does not get them; inside it does.
+    // Keys: the focus outside the input root does not get them; inside it does.
     ASSERT_TRUE(h.root.SetFocus(outside));
     h.Post(Msg::KeyDown, 0, 0, 0x0D);
     EXPECT_EQ(log, std::vector<std::string>{"popup:key"});
@@ -69,12 +70,59 @@ TEST_F(Dispatch, ModalObjectIsTheOnlyInputRoot)
     h.Post(Msg::Char, 0, 0, U'é');
     EXPECT_EQ(log, (std::vector<std::string>{"field:key(13)", "field:char(233)"}));
 
-    // A modal object that goes away leaves the root as the input root.
+    // An input root that goes away leaves the root as the input root.
     log.clear();
     delete popup;
-    EXPECT_EQ(h.root.GetModalObject(), nullptr);
+    EXPECT_EQ(h.root.GetInputRoot(), &h.root);
+    EXPECT_TRUE(h.root.GetInputRoots().empty());
     h.Click(50, 50);
     EXPECT_EQ(log, (std::vector<std::string>{"behind:down(50,50)", "behind:click(50,50)"}));
+}
+
+TEST_F(Dispatch, InputRootsStackAndDropTheFocusOutsideTheTop)
+{
+    // A popup, then a keyboard over it: the keyboard takes the input until it closes, then the
+    // popup has it again.
+    auto* popup = new ProbeComposite(&h.root, CGUIRect(0, 0, 400, 400), "popup", log, false);
+    auto* popupField = new Probe(popup, CGUIRect(10, 10, 100, 100), "popupField", log);
+    auto* keyboard = new ProbeComposite(&h.root, CGUIRect(400, 0, 800, 400), "kbd", log, false);
+    auto* key = new Probe(keyboard, CGUIRect(10, 10, 100, 100), "key", log); // relative
+    auto* screenField = new Probe(&h.root, CGUIRect(0, 400, 100, 480), "screenField", log);
+
+    ASSERT_TRUE(h.root.SetFocus(screenField));
+    h.root.AddInputRoot(popup);
+    EXPECT_EQ(h.root.GetFocusedObject(), nullptr); // the screen's focus is outside the popup
+    ASSERT_TRUE(h.root.SetFocus(popupField));
+    h.root.AddInputRoot(keyboard);
+    EXPECT_EQ(h.root.GetFocusedObject(), nullptr);
+    EXPECT_EQ(h.root.GetInputRoots(), (std::vector<CGUIObject*>{popup, keyboard}));
+    h.Click(50, 50);
+    h.Click(450, 50);
+    EXPECT_EQ(log, (std::vector<std::string>{"key:down(450,50)", "key:click(450,50)"}));
+
+    // Adding a root again moves it to the end.
+    h.root.AddInputRoot(popup);
+    EXPECT_EQ(h.root.GetInputRoots(), (std::vector<CGUIObject*>{keyboard, popup}));
+    h.root.AddInputRoot(keyboard);
+
+    // Removing the top root uncovers the one below; a focus inside the new top stays.
+    ASSERT_TRUE(h.root.SetFocus(key));
+    h.root.RemoveInputRoot(keyboard);
+    EXPECT_EQ(h.root.GetInputRoot(), popup);
+    EXPECT_EQ(h.root.GetFocusedObject(), nullptr); // it was in the keyboard
+    ASSERT_TRUE(h.root.SetFocus(popupField));
+    h.root.RemoveInputRoot(keyboard); // not in the list: nothing changes
+    EXPECT_EQ(h.root.GetFocusedObject(), popupField);
+    log.clear();
+    h.Click(450, 50);
+    h.Click(50, 50);
+    EXPECT_EQ(log, (std::vector<std::string>{"popupField:down(50,50)", "popupField:click(50,50)"}));
+
+    // The kit root never joins the list.
+    h.root.AddInputRoot(&h.root);
+    EXPECT_EQ(h.root.GetInputRoots(), (std::vector<CGUIObject*>{popup}));
+    h.root.RemoveInputRoot(popup);
+    EXPECT_EQ(h.root.GetFocusedObject(), popupField); // inside the kit root
 }
 
 TEST_F(Dispatch, FocusRefusesObjectsThatCannotTakeIt)

@@ -188,24 +188,86 @@ TEST_F(InputWindows, ArmedPressShortensTheWaitToTheLongPress)
     EXPECT_EQ(h.input.Waits().back(), 40u); // below the loop's longest wait of 100 ms
 }
 
-class QuitMessage : public ::testing::TestWithParam<uint32_t>
-{
-protected:
-    Harness h;
-};
-
-TEST_P(QuitMessage, EndsTheLoopForGood)
+TEST_F(InputWindows, QuitEndsTheLoopForGood)
 {
     std::vector<std::string> log;
     new Probe(&h.root, CGUIRect(0, 0, 100, 100), "b", log);
-    h.queue.Post(ScriptedInput::Window, GetParam());
+    h.queue.Post(ScriptedInput::Window, Msg::Quit);
     h.queue.Post(ScriptedInput::Window, Msg::LButtonDown, 0, Platform::MakePointParam(5, 5));
     EXPECT_FALSE(h.Turn());
     EXPECT_FALSE(h.Turn());
     EXPECT_TRUE(log.empty()); // nothing is handled after the quit
 }
 
-INSTANTIATE_TEST_SUITE_P(CloseAndQuit, QuitMessage, ::testing::Values(Msg::Close, Msg::Quit));
+TEST_F(InputWindows, CloseIsTheWindowProceduresDecision)
+{
+    // Without a procedure a close changes nothing: the kit quits only when told to.
+    h.queue.Post(ScriptedInput::Window, Msg::Close);
+    EXPECT_TRUE(h.Turn());
+    EXPECT_TRUE(h.Turn());
+
+    // A procedure that ignores it (a web-server window) keeps the loop running; one that runs
+    // the ordered shutdown ends it with the kit's quit command.
+    std::vector<uint32_t> seen;
+    bool shutDown = false;
+    h.input.SetWindowProc([&](const Platform::Message& msg) {
+        seen.push_back(msg.message);
+        if (msg.message == Msg::Close && shutDown)
+            CGUICommandHandler::Instance().AddCommand(std::make_shared<CGUIQuitCmd>());
+        return msg.message == Msg::Close;
+    });
+    h.queue.Post(ScriptedInput::Window, Msg::Close);
+    EXPECT_TRUE(h.Turn());
+    shutDown = true;
+    h.queue.Post(ScriptedInput::Window, Msg::Close);
+    EXPECT_FALSE(h.Turn());
+    EXPECT_EQ(seen, (std::vector<uint32_t>{Msg::Close, Msg::Close}));
+}
+
+TEST_F(InputWindows, PaintRedrawsTheWholeRootUnlessTheProcedureTookIt)
+{
+    std::vector<std::string> log;
+    new Probe(&h.root, CGUIRect(0, 0, 100, 100), "a", log);
+    new Probe(&h.root, CGUIRect(600, 300, 700, 400), "b", log);
+    h.Turn(); // the first frame
+    Probe::s_LogDraws = true;
+    h.Turn();
+    EXPECT_TRUE(log.empty());
+
+    h.queue.Post(ScriptedInput::Window, Msg::Paint);
+    h.Turn();
+    EXPECT_EQ(log, (std::vector<std::string>{"a:draw", "b:draw"}));
+
+    log.clear();
+    h.input.SetWindowProc([](const Platform::Message& msg) { return msg.message == Msg::Paint; });
+    h.queue.Post(ScriptedInput::Window, Msg::Paint);
+    h.Turn();
+    Probe::s_LogDraws = false;
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(InputWindows, TimerMessagesRunTheirProceduresFirst)
+{
+    std::vector<uintptr_t> ran, toProcedure;
+    h.input.SetWindowProc([&](const Platform::Message& msg) {
+        if (msg.message == Msg::Timer)
+            toProcedure.push_back(msg.wParam);
+        return false;
+    });
+    ASSERT_NE(h.input.GetTimers().SetTimer(ScriptedInput::Window, 10000, 0,
+                                           [&](Platform::WindowHandle window, uintptr_t id) {
+                                               ran.push_back(id);
+                                               h.input.GetTimers().KillTimer(window, id);
+                                           }),
+              0u);
+    ASSERT_TRUE(h.queue.SetTimer(ScriptedInput::Window, 77, 10));
+    h.RunFor(20);
+    h.queue.KillTimer(ScriptedInput::Window, 77);
+    EXPECT_EQ(ran, (std::vector<uintptr_t>{10000}));
+    ASSERT_FALSE(toProcedure.empty());
+    EXPECT_EQ(std::count(toProcedure.begin(), toProcedure.end(), 10000u), 0);
+    EXPECT_EQ(toProcedure.front(), 77u);
+}
 
 // The kit's own wait (no scripted input): how long it sleeps or blocks.
 class KitWait : public ::testing::Test

@@ -230,6 +230,66 @@ TEST_F(Text, EditingAtTheCaret)
     EXPECT_FALSE(text.DeleteBeforeCaret());
 }
 
+TEST_F(Text, RotatedDrawingTurnsAboutTheOwnersCentre)
+{
+    // Owner (100, 50)-(300, 150), centre (200, 100); the text inset by 10 on every side.
+    CGUIText text(owner, "abcd efgh ij", 10, 10, 180, 80);
+    text.SetWordWrap(true);
+    struct Case
+    {
+        int32_t angle;
+        eC_Value turned;
+        std::vector<std::pair<eC_Value, eC_Value>> at; // top left of each line
+    };
+    const Case cases[] = {
+        {0, 0, {{110, 60}}},
+        {360, 0, {{110, 60}}},
+        {180, 180, {{110, 60}}},
+        // A quarter turn lays the lines out in the turned owner (100 x 200 about the same
+        // centre) with the same insets: 80 wide, so the text breaks into two lines.
+        {90, 90, {{160, 10}, {160, 30}}},
+        {-90, 270, {{160, 10}, {160, 30}}},
+    };
+    for (const Case& c : cases) {
+        h.gfx.ClearRecords();
+        text.DoDrawRotated(c.angle);
+        const auto texts = h.gfx.GetRecords(GfxRecord::Kind::Text);
+        ASSERT_EQ(texts.size(), c.at.size()) << c.angle;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            EXPECT_EQ(std::make_pair(texts[i].x1, texts[i].y1), c.at[i]) << c.angle;
+            EXPECT_EQ(texts[i].angle, c.turned) << c.angle;
+            if (c.turned != 0) {
+                EXPECT_EQ(texts[i].pivotX, 200);
+                EXPECT_EQ(texts[i].pivotY, 100);
+            }
+        }
+        EXPECT_EQ(h.font.GetTextRotation(), 0) << c.angle; // later texts are upright
+    }
+    // The turned layout does not stay: the upright text is one line in its own box.
+    EXPECT_EQ(LinesOf(text), std::vector<std::string>{"abcd efgh ij"});
+    EXPECT_EQ(text.GetWidth(), 180);
+    EXPECT_EQ(text.GetHeight(), 80);
+}
+
+TEST_F(Text, ClipLimitsTheTextAndIsPutBack)
+{
+    CGUIText text(owner, "abc", 0, 0, 200, 100);
+    h.gfx.SetCliprect(CGUIRect(0, 0, 250, 480));
+    text.BeginClip(CGUIRect(100, 50, 300, 150));
+    EXPECT_EQ(h.gfx.GetCliprect(), CGUIRect(100, 50, 250, 150)); // cut to the clip in force
+    text.BeginClip(CGUIRect(120, 60, 200, 100));                 // replaces the area
+    h.gfx.ClearRecords();
+    text.DoDraw();
+    const auto texts = h.gfx.GetRecords(GfxRecord::Kind::Text);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].clip, CGUIRect(120, 60, 200, 100));
+    text.EndClip();
+    EXPECT_EQ(h.gfx.GetCliprect(), CGUIRect(0, 0, 250, 480));
+    h.gfx.SetCliprect(CGUIRect(0, 0, 50, 50));
+    text.EndClip(); // nothing remembered: the clip stays
+    EXPECT_EQ(h.gfx.GetCliprect(), CGUIRect(0, 0, 50, 50));
+}
+
 TEST_F(Text, VisibleCaretIsDrawnAfterTheCharactersBeforeIt)
 {
     CGUIEditableText text(owner, "abc", 0, 0, 200, 100);

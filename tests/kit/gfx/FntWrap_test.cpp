@@ -2,6 +2,7 @@
 // missing fonts and glyphs, styles, the mono switch and the recording variant.
 #include <kit/FntWrapFreeTypeRec.h>
 #include <kit/GUIResourceFileHandler.h>
+#include <kit/GUITrace.h>
 #include <kit/GfxWrapRec.h>
 
 #include <gtest/gtest.h>
@@ -96,6 +97,42 @@ TEST_F(FntWrapTest, BundledFontMetricsAreStable)
         EXPECT_GT(font.GetAverageCharWidth(), 0.3f * static_cast<eC_Value>(c.size)) << c.size;
         EXPECT_LT(font.GetAverageCharWidth(), 0.8f * static_cast<eC_Value>(c.size)) << c.size;
     }
+}
+
+namespace {
+
+class LineCollector final : public CGUITrace::CTraceBase
+{
+public:
+    explicit LineCollector(std::vector<std::string>& lines) : m_Lines(lines) {}
+    void Write(std::string_view line) override { m_Lines.emplace_back(line); }
+
+private:
+    std::vector<std::string>& m_Lines;
+};
+
+} // namespace
+
+TEST_F(FntWrapTest, HugeSizesAreClampedToWhatADisplayShowsAndTraced)
+{
+    std::vector<std::string> lines;
+    CGUITrace::Instance().RemoveAllTraces();
+    CGUITrace::Instance().AddTrace(std::make_unique<LineCollector>(lines));
+    const std::string face = kFonts + "DejaVuSans.ttf";
+    ASSERT_TRUE(font.CreateFont(1, face, CFntWrapFreeType::kMaxFontSize, FNT_NORMAL));
+    EXPECT_TRUE(lines.empty());
+    ASSERT_TRUE(font.CreateFont(2, face, 30000, FNT_NORMAL));
+    CGUITrace::Instance().RemoveAllTraces();
+
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0],
+              "WARNING CFntWrapFreeType: font '" + face + "' of size 30000 clamped to 2160.\n");
+    EXPECT_EQ(Width(font, 2, "WM"), Width(font, 1, "WM"));
+    font.SetFont(2);
+    const eC_Value clampedHeight = font.GetFontHeight();
+    font.SetFont(1);
+    EXPECT_EQ(clampedHeight, font.GetFontHeight());
+    EXPECT_LT(Width(font, 2, "WM"), 2.0f * 2160);
 }
 
 TEST_F(FntWrapTest, ExtentAddsAdvancesAndSkipsControlCharacters)

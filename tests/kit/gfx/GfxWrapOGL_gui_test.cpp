@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -126,6 +127,30 @@ TEST_F(OGLTest, FilledRectanglesCoverTheirPixelsAndBlend)
     ExpectGolden("filled_rect");
 }
 
+TEST_F(OGLTest, BitmapPlaneIsDrawnOffScreenAndBlitUpright)
+{
+    const CGfxWrap::BitmapPlaneID_t plane = gfx->CreateBitmapPlane(40, 20);
+    ASSERT_NE(plane, CGfxWrap::SCREEN_PLANE);
+    ASSERT_TRUE(gfx->SetActiveBitmapPlane(plane));
+    EXPECT_EQ(gfx->GetScreenWidth(), 40u);
+    gfx->SetForegroundColor(0xFFFF0000u); // top half red, bottom half blue
+    gfx->FilledRect(0, 0, 40, 10);
+    gfx->SetForegroundColor(0xFF0000FFu);
+    gfx->FilledRect(0, 10, 40, 20);
+    ASSERT_TRUE(gfx->SetActiveBitmapPlane(CGfxWrap::SCREEN_PLANE));
+    EXPECT_EQ(Pixel(5, 5), 0xFFFFFFFFu); // the screen was not drawn on
+
+    gfx->BlitBitmapPlane(plane, 50, 30);
+    EXPECT_EQ(Pixel(50, 30), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(89, 39), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(50, 40), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(89, 49), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(90, 30), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(50, 50), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(49, 30), 0xFFFFFFFFu);
+    gfx->DeleteBitmapPlane(plane);
+}
+
 TEST_F(OGLTest, LinesOfWidthOneAndThree)
 {
     gfx->SetForegroundColor(0xFF000000);
@@ -213,6 +238,44 @@ TEST_F(OGLTest, TextThroughTheFontWrapper)
     EXPECT_GT(dark, 100u);
     EXPECT_EQ(0u, outside);
     ExpectGolden("text");
+    font.ReleaseTextures();
+    CFntWrap::ClearInstance(&font);
+}
+
+TEST_F(OGLTest, TurnedTextStandsUpright)
+{
+    CFntWrapFreeTypeGL font;
+    CFntWrap::SetInstance(&font);
+    ASSERT_TRUE(font.CreateFont(1, CFntWrap::GetDefaultFontPath(), 12, FNT_UNDERLINE));
+    font.SetFont(1);
+    gfx->SetForegroundColor(0xFF000000);
+    eC_Value width = 0, height = 0;
+    font.GetTextExtent("MMMM", width, height);
+    // Turned a quarter counter-clockwise about the text's centre at (64, 32).
+    font.SetTextRotation(90, 64, 32);
+    font.Text(64 - width / 2, 32 - height / 2, "MMMM");
+    font.SetTextRotation(0, 0, 0);
+
+    uint32_t left = kWidth, right = 0, top = kHeight, bottom = 0;
+    for (uint32_t y = 0; y < kHeight; ++y)
+        for (uint32_t x = 0; x < kWidth; ++x)
+            if ((Pixel(x, y) & 0xFF) < 0x80) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_LT(left, right);
+    // The ink, underline included, is as tall as the text was wide and lies about the centre.
+    EXPECT_NEAR(static_cast<eC_Value>(bottom - top + 1), width, 3);
+    EXPECT_LE(static_cast<eC_Value>(right - left + 1), height + 1);
+    EXPECT_NEAR(static_cast<eC_Value>(top + bottom) / 2, 32, 3);
+    EXPECT_NEAR(static_cast<eC_Value>(left + right) / 2, 64, 4);
+    // Counter-clockwise: the underline (below the upright text) is now on the right.
+    size_t rightColumn = 0;
+    for (uint32_t y = top; y <= bottom; ++y)
+        rightColumn += (Pixel(right, y) & 0xFF) < 0x80;
+    EXPECT_GT(rightColumn, static_cast<size_t>(width) / 2);
     font.ReleaseTextures();
     CFntWrap::ClearInstance(&font);
 }

@@ -216,6 +216,106 @@ TEST_F(GfxWrapTest, BlitImgStretchesOrCutsToTheTarget)
     EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(GfxWrapTest, BitmapPlanesTakeTheDrawingAndTheVirtualScreen)
+{
+    CGfxWrapRec screen{800, 480};
+    EXPECT_EQ(screen.CreateBitmapPlane(0, 10), CGfxWrap::SCREEN_PLANE);
+    EXPECT_EQ(screen.CreateBitmapPlane(70000, 10), CGfxWrap::SCREEN_PLANE);
+    const CGfxWrap::BitmapPlaneID_t plane = screen.CreateBitmapPlane(300, 200);
+    ASSERT_NE(plane, CGfxWrap::SCREEN_PLANE);
+    EXPECT_EQ(screen.GetBitmapPlaneWidth(plane), 300u);
+    EXPECT_EQ(screen.GetBitmapPlaneHeight(plane), 200u);
+    EXPECT_FALSE(screen.SetActiveBitmapPlane(plane + 1)); // unknown
+    EXPECT_EQ(screen.GetActiveBitmapPlane(), CGfxWrap::SCREEN_PLANE);
+
+    screen.SetCliprect(CGUIRect(10, 10, 700, 400));
+    ASSERT_TRUE(screen.SetActiveBitmapPlane(plane));
+    // Drawing addresses the plane: the virtual screen is its size, the clip starts unset and is
+    // cut to it; the physical screen stays the window.
+    EXPECT_EQ(screen.GetScreenWidth(), 300u);
+    EXPECT_EQ(screen.GetVirtualScreenHeight(), 200u);
+    EXPECT_EQ(screen.GetPhysicalScreenWidth(), 800u);
+    EXPECT_EQ(screen.GetPhysicalScreenHeight(), 480u);
+    EXPECT_EQ(screen.GetCliprect(), CGUIRect(0, 0, 300, 200));
+    screen.SetCliprect(CGUIRect(250, 150, 700, 400));
+    EXPECT_EQ(screen.GetCliprect(), CGUIRect(250, 150, 300, 200));
+    screen.FilledRect(0, 0, 50, 50);
+    // Invalidation is of the screen, whatever is active.
+    screen.InvalidateRect(CGUIRect(500, 300, 900, 600));
+    EXPECT_EQ(screen.GetInvalidatedRects(), std::vector<CGUIRect>{CGUIRect(500, 300, 800, 480)});
+    screen.BlitBitmapPlane(plane, 0, 0); // not into itself
+    ASSERT_TRUE(screen.SetActiveBitmapPlane(CGfxWrap::SCREEN_PLANE));
+    EXPECT_EQ(screen.GetScreenWidth(), 800u);
+    screen.BlitBitmapPlane(plane, 20, 30, 128);
+    screen.BlitBitmapPlane(plane + 5, 20, 30); // unknown: nothing
+
+    const auto fills = screen.GetRecords(GfxRecord::Kind::FilledRect);
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_EQ(fills[0].plane, plane);
+    const auto blits = screen.GetRecords(GfxRecord::Kind::PlaneBlit);
+    ASSERT_EQ(blits.size(), 1u);
+    EXPECT_EQ(blits[0].plane, CGfxWrap::SCREEN_PLANE);
+    EXPECT_EQ(blits[0].image, static_cast<ImageResource_t>(plane));
+    EXPECT_EQ(CGUIRect(blits[0].x1, blits[0].y1, blits[0].x2, blits[0].y2),
+              CGUIRect(20, 30, 320, 230));
+    EXPECT_EQ(blits[0].alpha, 128);
+
+    // A refresh draws the screen; deleting the active plane goes back to the screen too.
+    ASSERT_TRUE(screen.SetActiveBitmapPlane(plane));
+    screen.Refresh();
+    EXPECT_EQ(screen.GetActiveBitmapPlane(), CGfxWrap::SCREEN_PLANE);
+    ASSERT_TRUE(screen.SetActiveBitmapPlane(plane));
+    screen.DeleteBitmapPlane(plane);
+    EXPECT_FALSE(screen.BitmapPlaneExists(plane));
+    EXPECT_EQ(screen.GetActiveBitmapPlane(), CGfxWrap::SCREEN_PLANE);
+    EXPECT_EQ(screen.GetScreenHeight(), 480u);
+}
+
+TEST_F(GfxWrapTest, CutJpegsShowTheErrorPicture)
+{
+    // A photo-like picture: its entropy-coded data is most of the file.
+    CGUIImageData picture;
+    picture.width = 96;
+    picture.height = 64;
+    picture.pixels.resize(96 * 64 * 4);
+    for (uint32_t y = 0; y < 64; ++y)
+        for (uint32_t x = 0; x < 96; ++x)
+            picture.SetPixel(x, y,
+                             0xFF000000u | ((x * 37 + y * 11) % 256) << 16 | ((x * y) % 256) << 8 |
+                                 ((x ^ y) * 5 % 256));
+    const std::vector<uint8_t> jpeg = MakeJpeg(picture, 90);
+    size_t scanStart = 0; // first byte after the start-of-scan header
+    for (size_t i = 2; i + 3 < jpeg.size() && scanStart == 0; ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA)
+            scanStart = i + 2 + (size_t{jpeg[i + 2]} << 8 | jpeg[i + 3]);
+    ASSERT_GT(scanStart, 0u);
+    ASSERT_LT(scanStart, jpeg.size() * 3 / 10);
+
+    TempDir dir;
+    gfx.SetNOFImages(10);
+    ASSERT_TRUE(
+        gfx.LoadImg(MakeImage(5, 1, std::vector<uint32_t>(5, 0xFF0000FF)), IMG_ERROR_COLORDEPTH));
+    const struct
+    {
+        const char* what;
+        size_t size;
+        bool whole;
+    } cases[] = {
+        {"whole file", jpeg.size(), true},
+        {"without its end marker", jpeg.size() - 2, true},
+        {"cut right after its header", scanStart, false},
+        {"cut at 30 %", jpeg.size() * 3 / 10, false},
+        {"cut at 70 %", jpeg.size() * 7 / 10, false},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.File("picture.jpg");
+        WriteFile(path, std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + c.size));
+        EXPECT_EQ(c.whole, gfx.LoadImg(path, 3)) << c.what;
+        EXPECT_EQ(!c.whole, gfx.ImageLoadFailed(3)) << c.what;
+        EXPECT_EQ(c.whole ? 96u : 5u, gfx.GetImgWidth(3)) << c.what;
+    }
+}
+
 TEST_F(GfxWrapTest, FailedLoadsShowTheErrorPictures)
 {
     TempDir dir;

@@ -129,36 +129,64 @@ TEST_F(ImageDecoderTest, Bmp16WithBitFieldsReadsFiveSixFive)
     ExpectPixels(MakeImage(2, 1, {0xFF00FF00, 0xFFFF00FF}), image);
 }
 
-TEST_F(ImageDecoderTest, BmpRle8RunsAbsoluteRunsAndSkippedPixels)
+namespace {
+
+// An 8-bit RLE file of the declared size with the palette blue, red and the stream.
+std::vector<uint8_t> Rle8Bmp(uint32_t width, uint32_t height, const std::vector<uint8_t>& stream)
 {
-    // 4x2, bottom-up. Bottom row: run of 3 x colour 1, then end of line (pixel 3 skipped).
-    // Top row: absolute run of 4 (indices 0, 1, 0, 1), end of bitmap.
-    const uint8_t stream[] = {3, 1, 0, 0, 0, 4, 0, 1, 0, 1, 0, 1};
     std::vector<uint8_t> bmp{'B', 'M'};
     const uint32_t offset = 14 + 40 + 8;
-    PutLE(bmp, offset + sizeof stream, 4);
+    PutLE(bmp, offset + static_cast<uint32_t>(stream.size()), 4);
     PutLE(bmp, 0, 4);
     PutLE(bmp, offset, 4);
     PutLE(bmp, 40, 4);
-    PutLE(bmp, 4, 4);
-    PutLE(bmp, 2, 4);
+    PutLE(bmp, width, 4);
+    PutLE(bmp, height, 4);
     PutLE(bmp, 1, 2);
     PutLE(bmp, 8, 2);
     PutLE(bmp, 1, 4);
-    PutLE(bmp, sizeof stream, 4);
+    PutLE(bmp, static_cast<uint32_t>(stream.size()), 4);
     PutLE(bmp, 0, 4);
     PutLE(bmp, 0, 4);
     PutLE(bmp, 2, 4); // two palette colours
     PutLE(bmp, 0, 4);
     PutLE(bmp, 0x000000FF, 4); // blue
     PutLE(bmp, 0x00FF0000, 4); // red
-    bmp.insert(bmp.end(), std::begin(stream), std::end(stream));
+    bmp.insert(bmp.end(), stream.begin(), stream.end());
+    return bmp;
+}
+
+} // namespace
+
+TEST_F(ImageDecoderTest, BmpRle8RunsAbsoluteRunsAndSkippedPixels)
+{
+    // 4x2, bottom-up. Bottom row: run of 3 x colour 1, then end of line (pixel 3 skipped).
+    // Top row: absolute run of 4 (indices 0, 1, 0, 1), end of bitmap.
     CGUIImageData image;
-    ASSERT_EQ(ImageDecodeResult::Ok, Decode(bmp, image));
+    ASSERT_EQ(ImageDecodeResult::Ok,
+              Decode(Rle8Bmp(4, 2, {3, 1, 0, 0, 0, 4, 0, 1, 0, 1, 0, 1}), image));
     ExpectPixels(MakeImage(4, 2,
                            {0xFF0000FF, 0xFFFF0000, 0xFF0000FF, 0xFFFF0000, //
                             0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0x00000000}),
                  image);
+}
+
+TEST_F(ImageDecoderTest, BmpRleThatCannotFillItsSizeIsDamaged)
+{
+    // About 1 KB of runs of 255 red pixels, one row each.
+    std::vector<uint8_t> stream;
+    for (int row = 0; row < 256; ++row)
+        stream.insert(stream.end(), {255, 1, 0, 0});
+    stream.insert(stream.end(), {0, 1});
+    CGUIImageData image;
+    EXPECT_EQ(ImageDecodeResult::Damaged, Decode(Rle8Bmp(8192, 8192, stream), image));
+    EXPECT_TRUE(image.pixels.empty());
+    // The same data at the size it describes is a picture.
+    ASSERT_EQ(ImageDecodeResult::Ok, Decode(Rle8Bmp(255, 256, stream), image));
+    EXPECT_EQ(image.GetPixel(254, 0), 0xFFFF0000u);
+    // The bound is what two bytes can paint: 3 pairs make at most 765 pixels.
+    EXPECT_EQ(ImageDecodeResult::Ok, Decode(Rle8Bmp(765, 1, {255, 1, 255, 1, 255, 1}), image));
+    EXPECT_EQ(ImageDecodeResult::Damaged, Decode(Rle8Bmp(766, 1, {255, 1, 255, 1, 255, 1}), image));
 }
 
 TEST_F(ImageDecoderTest, PngKeepsColourAndAlpha)

@@ -129,7 +129,7 @@ TEST_F(ResourceManagerTest, CachedImagesOutliveTheirUsersTemporaryOnesAreReadAga
     rm().RequestImageResource(temp);
     EXPECT_EQ(4u, gfx.GetImgWidth(cached));
     EXPECT_EQ(9u, gfx.GetImgWidth(temp));
-    EXPECT_EQ(0u, rm().GetImageCacheUsage()); // back in use, out of the cache
+    EXPECT_EQ(16u, rm().GetImageCacheUsage()); // in use again, still counted
 }
 
 TEST_F(ResourceManagerTest, CacheBudgetEvictsTheLeastRecentlyReleased)
@@ -167,9 +167,53 @@ TEST_F(ResourceManagerTest, ClearingKeepImagesUnloadsOnlyImagesWithoutUsers)
     rm().SetKeepImages(false);
     EXPECT_TRUE(gfx.ImageExists(used));
     EXPECT_FALSE(gfx.ImageExists(idle));
-    EXPECT_EQ(0u, rm().GetImageCacheUsage());
-    rm().FreeImageResource(used); // nothing is kept while the flag is clear
+    EXPECT_EQ(8u, rm().GetImageCacheUsage()); // the image in use
+    rm().FreeImageResource(used);             // nothing is kept while the flag is clear
     EXPECT_FALSE(gfx.ImageExists(used));
+    EXPECT_EQ(0u, rm().GetImageCacheUsage());
+}
+
+TEST_F(ResourceManagerTest, ImagesInUseCountAgainstTheBudget)
+{
+    // A prefetch requests images while the cache has room: with a budget of 5 images it must
+    // stop after 5 of 50, though all of them are in use.
+    rm().SetImageCacheSize(5 * 40);
+    std::vector<ImageResource_t> requested;
+    for (int i = 0; i < 50; ++i) {
+        const ImageResource_t id = rm().RegisterDynamicImage(Png("p" + std::to_string(i), 10));
+        if (rm().GetImageCacheUsage() + 40 > rm().GetImageCacheSize())
+            break;
+        rm().RequestImageResource(id);
+        requested.push_back(id);
+    }
+    EXPECT_EQ(requested.size(), 5u);
+    EXPECT_EQ(rm().GetImageCacheUsage(), 200u);
+
+    // Over the budget in use, nothing can go; once released, the oldest idle ones make room.
+    const ImageResource_t extra = rm().RegisterDynamicImage(Png("extra.png", 10));
+    rm().RequestImageResource(extra);
+    EXPECT_EQ(rm().GetImageCacheUsage(), 240u);
+    for (ImageResource_t id : requested)
+        rm().FreeImageResource(id);
+    EXPECT_FALSE(gfx.ImageExists(requested[0]));
+    EXPECT_TRUE(gfx.ImageExists(requested[1]));
+    EXPECT_TRUE(gfx.ImageExists(extra));
+    EXPECT_EQ(rm().GetImageCacheUsage(), 200u);
+    // Temporary images are read again each time and never count.
+    const ImageResource_t frame = rm().RegisterTemporaryImage(Png("frame.png", 10));
+    rm().RequestImageResource(frame);
+    EXPECT_EQ(rm().GetImageCacheUsage(), 200u);
+}
+
+TEST_F(ResourceManagerTest, OneImageMayTakeTheBudgetButNotLess)
+{
+    rm().SetImageCacheSize(400u * 1024u * 1024u);
+    EXPECT_EQ(CGUIImageLoader::GetMaxPixels(), 100u * 1024u * 1024u);
+    // However small the budget, a full 4K display still loads.
+    rm().SetImageCacheSize(2u * 1024u * 1024u);
+    EXPECT_EQ(CGUIImageLoader::GetMaxPixels(), 3840u * 2160u);
+    rm().SetImageCacheSize(CGUIImageCache::kDefaultBytes);
+    EXPECT_EQ(CGUIImageLoader::GetMaxPixels(), CGUIImageCache::kDefaultBytes / 4);
 }
 
 TEST_F(ResourceManagerTest, UnreadableImagesShowAnErrorPicture)
