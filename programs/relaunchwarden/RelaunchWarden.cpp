@@ -7,6 +7,7 @@
 #include <platform/Process.h>
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <syslog.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -88,13 +90,67 @@ enum class Ended
     Failed,
 };
 
+// The program file a process runs, as the kernel names it; empty when it cannot be read (the
+// process has ended, is a zombie or belongs to another user).
+std::string ExecutableOf(Platform::ProcessId pid)
+{
+    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+    char target[PATH_MAX];
+    const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
+    if (length <= 0) {
+        return {};
+    }
+    std::string name(target, static_cast<size_t>(length));
+    // A program file replaced on disk while it runs keeps its old name with this suffix.
+    const std::string deleted = " (deleted)";
+    if (name.size() > deleted.size() &&
+        name.compare(name.size() - deleted.size(), deleted.size(), deleted) == 0) {
+        name.erase(name.size() - deleted.size());
+    }
+    return name;
+}
+
+// Once the runtime has ended its process id may be given to another process. The process under
+// the id is the runtime only while it is our parent (the runtime starts us) or runs the program
+// that is to be started again.
+bool IsTheRuntime(Platform::ProcessId pid, const char* program)
+{
+    if (pid == getppid()) {
+        return true;
+    }
+    const std::string running = ExecutableOf(pid);
+    if (running.empty()) {
+        return false;
+    }
+    struct stat runningFile
+    {
+    };
+    struct stat programFile
+    {
+    };
+    if (stat(running.c_str(), &runningFile) == 0 && stat(program, &programFile) == 0 &&
+        runningFile.st_dev == programFile.st_dev && runningFile.st_ino == programFile.st_ino) {
+        return true;
+    }
+    char* resolved = realpath(program, nullptr);
+    const bool sameName = resolved != nullptr && running == resolved;
+    std::free(resolved);
+    return sameName;
+}
+
 // The process is not our child, so waitpid cannot see it: a process file descriptor becomes
-// readable when it ends. A process that is gone already has ended.
-Ended WaitForEnd(Platform::ProcessId pid, int timeoutMs)
+// readable when it ends. A process that is gone already, or another process that was given the
+// runtime's id, means the runtime has ended.
+Ended WaitForEnd(Platform::ProcessId pid, const char* program, int timeoutMs)
 {
     const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     if (fd < 0) {
         return errno == ESRCH ? Ended::Yes : Ended::Failed;
+    }
+    // Checked after the open: the descriptor holds on to the process that was checked.
+    if (!IsTheRuntime(pid, program)) {
+        close(fd);
+        return Ended::Yes;
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     Ended result = Ended::Failed;
@@ -132,7 +188,7 @@ int main(int argc, char** argv)
         ShowError(WrongParameters);
         return 1;
     }
-    switch (WaitForEnd(pid, TimeoutMs())) {
+    switch (WaitForEnd(pid, argv[2], TimeoutMs())) {
     case Ended::Yes:
         break;
     case Ended::TimedOut:

@@ -3,6 +3,8 @@
 #include <project/HeaderLayout.h>
 #include <project/ProjectNames.h>
 
+#include <util/Text.h>
+
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 
@@ -280,6 +282,50 @@ ptree TagTree(const Tag::TagDefinition& tag)
     return node;
 }
 
+// JSON holds Unicode text only, so a text that is not valid UTF-8 is written as its bytes in
+// hexadecimal under the key with "Bytes" appended ("textBytes": "48C4FF").
+const char* const BytesSuffix = "Bytes";
+
+void PutText(ptree& node, const std::string& key, const std::string& text)
+{
+    if (Tiller::Utility::Text::IsValidUtf8(text)) {
+        node.put(key, text);
+        return;
+    }
+    static const char Digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        hex += Digits[byte >> 4];
+        hex += Digits[byte & 0xF];
+    }
+    node.put(key + BytesSuffix, hex);
+}
+
+std::string GetText(const ptree& node, const std::string& key)
+{
+    const auto hex = node.get_optional<std::string>(key + BytesSuffix);
+    if (!hex) {
+        return node.get<std::string>(key, "");
+    }
+    if (node.get_child_optional(key)) {
+        throw ParseError(key + ": give either \"" + key + "\" or \"" + key + BytesSuffix + "\"");
+    }
+    if (hex->size() % 2 != 0) {
+        throw ParseError(key + BytesSuffix + ": an odd number of hexadecimal digits");
+    }
+    std::string text;
+    for (std::size_t i = 0; i < hex->size(); i += 2) {
+        unsigned byte = 0;
+        const auto result = std::from_chars(hex->data() + i, hex->data() + i + 2, byte, 16);
+        if (result.ec != std::errc() || result.ptr != hex->data() + i + 2) {
+            throw ParseError(key + BytesSuffix + ": \"" + *hex + "\" is not hexadecimal");
+        }
+        text += static_cast<char>(byte);
+    }
+    return text;
+}
+
 void ParseName(const ptree& root, const std::string& key, std::string& name)
 {
     name = root.get<std::string>(key, name);
@@ -319,7 +365,7 @@ bool ParseDescription(std::istream& in, Description& description, std::string& e
                     static_cast<uint32_t>(ParseInteger(value.data(), 0, high, name));
             }
         }
-        description.projectName = root.get<std::string>("projectName", "");
+        description.projectName = GetText(root, "projectName");
         if (const auto texts = root.get_child_optional("texts")) {
             for (const auto& [section, list] : *texts) {
                 const auto& names = TextSectionNames();
@@ -328,8 +374,7 @@ bool ParseDescription(std::istream& in, Description& description, std::string& e
                 }
                 auto& entries = description.texts[section];
                 for (const auto& item : list) {
-                    entries.push_back(
-                        {U32(item.second, "id"), item.second.get<std::string>("text", "")});
+                    entries.push_back({U32(item.second, "id"), GetText(item.second, "text")});
                     if (entries.back().text.size() > 0xFFFE) {
                         throw ParseError("texts: text " + std::to_string(entries.back().id) +
                                          " is too long");
@@ -352,7 +397,7 @@ bool ParseDescription(std::istream& in, Description& description, std::string& e
             for (const auto& item : *table) {
                 ScreenFileRecord record;
                 record.id = U32(item.second, "id");
-                record.name = item.second.get<std::string>("name", "");
+                record.name = GetText(item.second, "name");
                 record.links = static_cast<uint16_t>(Number(item.second, "links", 0, 0xFFFF, 0));
                 record.linkOffset = U32(item.second, "linkOffset");
                 description.screenFiles.push_back(record);
@@ -387,7 +432,7 @@ void WriteDescription(const Description& description, std::ostream& out)
     }
     root.add_child("header", header);
     if (!description.projectName.empty()) {
-        root.put("projectName", description.projectName);
+        PutText(root, "projectName", description.projectName);
     }
     ptree texts;
     for (const std::string& section : TextSectionNames()) {
@@ -408,7 +453,7 @@ void WriteDescription(const Description& description, std::ostream& out)
         for (const TextEntry& entry : sorted) {
             ptree item;
             Put(item, "id", entry.id);
-            item.put("text", entry.text);
+            PutText(item, "text", entry.text);
             list.push_back({"", item});
         }
         texts.add_child(section, list);
@@ -432,7 +477,7 @@ void WriteDescription(const Description& description, std::ostream& out)
         for (const ScreenFileRecord& record : description.screenFiles) {
             ptree item;
             Put(item, "id", record.id);
-            item.put("name", record.name);
+            PutText(item, "name", record.name);
             Put(item, "links", record.links);
             Put(item, "linkOffset", record.linkOffset);
             list.push_back({"", item});

@@ -1,4 +1,6 @@
-// The readable description of a project file that prjgen writes and prjdump prints (JSON).
+// The readable description of a project file that prjgen writes and prjdump prints (JSON). A
+// text, project name or screen file name that is not valid UTF-8 stands as hexadecimal bytes
+// under its key with "Bytes" appended ("textBytes": "41FF").
 #pragma once
 
 #include <project/ScreenFiles.h>

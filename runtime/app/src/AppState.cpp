@@ -3,6 +3,7 @@
 #include "SettingsText.h"
 #include "app/ProjectHeaderAbs.h"
 
+#include <util/LogSetup.h>
 #include <util/TextHelpers.h>
 
 #include <boost/property_tree/ini_parser.hpp>
@@ -164,6 +165,12 @@ bool AppState::GetWindowPos(int32_t& x, int32_t& y) const
 
 void AppState::SetString(const std::string& key, const std::string& value, bool save)
 {
+    // The state is a line-based INI text: a line break would write a file that no longer reads.
+    if (value.find_first_of("\r\n") != std::string::npos || value.find('\0') != std::string::npos) {
+        HALYARD_LOG(kc::Logger::Log::Warning, "AppState")
+            << "Not storing " << key << ": the value holds a line break" << std::endl;
+        return;
+    }
     m_Tree->root.put(key, value);
     m_Changed = true;
     if (save) {

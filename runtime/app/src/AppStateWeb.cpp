@@ -43,6 +43,13 @@ void AppStateWeb::OnReply(const std::string& text)
 
 bool AppStateWeb::StoreText()
 {
+    if (m_KeepStoredState) {
+        HALYARD_LOG(kc::Logger::Log::Warning, "AppState")
+            << "Not sending the application state: the one at the web daemon could not be "
+               "fetched and is kept as it is"
+            << std::endl;
+        return false;
+    }
     std::string text;
     if (!WriteIniText(text)) {
         return false;
@@ -77,13 +84,16 @@ bool AppStateWeb::FetchText(std::ostream& text)
             HALYARD_LOG(kc::Logger::Log::Warning, "AppState")
                 << "No application state from the web daemon within " << m_ResponseTimeoutMs
                 << " ms" << std::endl;
+            m_KeepStoredState = true;
             return false;
         }
         if (!m_Client.Service(m_ResponseTimeoutMs - waited)) {
+            m_KeepStoredState = true;
             return false;
         }
     }
     text << m_ReplyText;
+    m_KeepStoredState = false;
     m_ReplyReceived = false;
     m_ReplyText.clear();
     return true;

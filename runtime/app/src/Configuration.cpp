@@ -3,6 +3,7 @@
 #include "app/AppStateFile.h"
 #include "app/AppStateWeb.h"
 
+#include <util/PathMapper.h>
 #include <util/RuntimeAbs.h>
 #include <util/TextHelpers.h>
 
@@ -29,9 +30,14 @@ Configuration::~Configuration() = default;
 
 void Configuration::BuildPaths(const RuntimeAbs& runtime)
 {
-    m_AppStateDirectory = runtime.IsSimulation()
-                              ? m_SimulationDataPath.GetPath() + runtime.GetProjectName()
-                              : runtime.GetDataDirectory();
+    // In simulation the project's name leads the state's file name; a name that would leave the
+    // simulation folder leaves only the folder.
+    m_AppStateDirectory =
+        runtime.IsSimulation()
+            ? Tiller::Utility::PathMapper::Instance()
+                  ->ConfinedPath(runtime.GetProjectName(), m_SimulationDataPath.GetPath())
+                  .value_or(m_SimulationDataPath.GetPath())
+            : runtime.GetDataDirectory();
     m_ApplDirectory =
         Tiller::Utility::Text::ReplaceAll(runtime.GetProjectDirectory() + "appl/", "\\", "/");
     m_CommIniPath = m_ApplDirectory + "Comm.ini";

@@ -12,6 +12,7 @@
 #include <util/DirectoryListing.h>
 #include <util/FileOperations.h>
 #include <util/LogSetup.h>
+#include <util/PathMapper.h>
 #include <util/Paths.h>
 #include <util/Registry.h>
 #include <util/StringMap.h>
@@ -218,10 +219,20 @@ std::string& RuntimeImpl::MapCustomPath(std::string& out, const std::string& pat
 
 void RuntimeImpl::CreateDataDirectory(uint32_t textId)
 {
-    std::string path = GetText(textId);
-    // A missing text names the project directory itself. Appending "/" to it would make a
-    // rooted path here, and the AppState would land in the file system's root.
-    if (!path.empty() && path.back() != '/' && path.back() != '\\') {
+    // The project names the folder: it goes through the path mapper and stays inside the project
+    // directory or a mapped drive, so that a damaged project cannot make folders anywhere. A
+    // missing text names the project directory itself.
+    const std::string& text = GetText(textId);
+    const std::optional<std::string> confined =
+        Tiller::Utility::PathMapper::Instance()->ConfinedPath(text.empty() ? "." : text,
+                                                              m_ProjectDirectory);
+    if (!confined) {
+        SystemMessage::PostInvalidPath(text, SystemMessage::Action::Continue);
+        CreatePath(m_ProjectDirectory);
+        return;
+    }
+    std::string path = *confined;
+    if (path.back() != '/') {
         path += "/";
     }
     CreatePath(path);

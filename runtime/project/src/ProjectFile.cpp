@@ -71,8 +71,14 @@ bool ProjectFile::ReadHeader(ProjectHeader& header, TextFile& stream)
     if (!stream.Seek(0)) {
         return false;
     }
+    // The head checks pass a file whose length field matches even when it is shorter than the
+    // project header itself.
     std::size_t count = 0;
-    return stream.Read(header.Data(), ProjectHeader::Size, &count) && count == ProjectHeader::Size;
+    if (!stream.Read(header.Data(), ProjectHeader::Size, &count) || count != ProjectHeader::Size) {
+        SystemMessage::PostInvalidFileHeader("File Size", SystemMessage::Action::ShutDown);
+        return false;
+    }
+    return true;
 }
 
 bool ProjectFile::Open()

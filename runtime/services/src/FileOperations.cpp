@@ -176,12 +176,20 @@ bool CopyFile(const std::string& source, const std::string& target)
         close(in);
         return false;
     }
-    const bool copied = CopyContent(in, out);
+    // Synced before the rename, so that a power loss leaves the old target or the whole copy.
+    const bool copied = CopyContent(in, out) && fsync(out) == 0;
     close(in);
     const bool closed = close(out) == 0;
     if (!copied || !closed || rename(temporary.c_str(), to.c_str()) != 0) {
         unlink(temporary.c_str());
         return false;
+    }
+    const size_t slash = to.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : to.substr(0, slash + 1);
+    const int directory = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory >= 0) {
+        fsync(directory);
+        close(directory);
     }
     return true;
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace Tiller::Utility {
@@ -102,6 +103,68 @@ std::vector<std::string> SplitParts(const std::string& path)
     return parts;
 }
 
+// The parts of a path below its root with "." dropped and ".." folded; empty optional when a
+// ".." would climb above the root.
+std::optional<std::vector<std::string>> FoldedBelowRoot(const std::string& path)
+{
+    std::vector<std::string> folded;
+    for (std::string& part : SplitParts(path)) {
+        if (part == ".") {
+            continue;
+        }
+        if (part == "..") {
+            if (folded.empty()) {
+                return std::nullopt;
+            }
+            folded.pop_back();
+            continue;
+        }
+        folded.push_back(std::move(part));
+    }
+    return folded;
+}
+
+// root (ending in "/") followed by the folded parts; a trailing separator of the path stays.
+std::optional<std::string> JoinBelowRoot(const std::string& root, const std::string& path)
+{
+    const std::optional<std::vector<std::string>> parts = FoldedBelowRoot(path);
+    if (!parts) {
+        return std::nullopt;
+    }
+    std::string joined = root;
+    for (size_t i = 0; i < parts->size(); ++i) {
+        joined += (*parts)[i];
+        if (i + 1 < parts->size() || (!path.empty() && path.back() == '/')) {
+            joined += '/';
+        }
+    }
+    return joined;
+}
+
+// `start` followed by `parts`, each part that does not exist replaced by the first entry of its
+// directory that matches it without regard to case; after the first part without a match the
+// rest stays as given.
+std::string MatchCase(std::string current, const std::vector<std::string>& parts, bool trailing)
+{
+    bool matching = true;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        std::string part = parts[i];
+        if (matching && part != "." && part != ".." && !Exists(current + part)) {
+            std::string found;
+            if (FindNoCase(current, part, found)) {
+                part = found;
+            } else {
+                matching = false;
+            }
+        }
+        current += part;
+        if (i + 1 < parts.size() || trailing) {
+            current += '/';
+        }
+    }
+    return current;
+}
+
 std::string DefaultRootFromSettings(const Platform::Settings& settings)
 {
     std::string root;
@@ -145,37 +208,77 @@ void PathMapper::Install(std::shared_ptr<const PathMapper> mapper)
     g_Instance = std::move(mapper);
 }
 
+std::string PathMapper::DriveRoot(char letter) const
+{
+    const std::string root =
+        Root("Drives",
+             std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(letter)))));
+    return root.empty() ? m_DefaultDriveRoot : root;
+}
+
+bool PathMapper::SplitWindowsRoot(const std::string& slashed, std::string& root,
+                                  std::string& rest) const
+{
+    if (IsUnc(slashed)) {
+        const size_t hostEnd = slashed.find('/', 2);
+        if (hostEnd == std::string::npos || hostEnd + 1 >= slashed.size()) {
+            return false;
+        }
+        const size_t shareEnd = slashed.find('/', hostEnd + 1);
+        const std::string name =
+            slashed.substr(2, shareEnd == std::string::npos ? std::string::npos : shareEnd - 2);
+        root = Root("Shares", "\\\\" + ReplaceSlashes(name));
+        rest = shareEnd == std::string::npos ? std::string() : slashed.substr(shareEnd + 1);
+        return !root.empty();
+    }
+    root = DriveRoot(slashed[0]);
+    rest = slashed.substr(2);
+    return true;
+}
+
 std::string PathMapper::ToNative(const std::string& path) const
 {
     const std::string slashed = ForwardSlashes(path);
-    if (IsUnc(slashed)) {
-        const size_t hostEnd = slashed.find('/', 2);
-        const size_t shareEnd =
-            hostEnd == std::string::npos ? std::string::npos : slashed.find('/', hostEnd + 1);
-        if (hostEnd == std::string::npos || hostEnd + 1 >= slashed.size()) {
-            return {};
-        }
-        const std::string name =
-            slashed.substr(2, shareEnd == std::string::npos ? std::string::npos : shareEnd - 2);
-        const std::string root = Root("Shares", "\\\\" + ReplaceSlashes(name));
-        if (root.empty()) {
-            return {};
-        }
-        return shareEnd == std::string::npos ? root : root + slashed.substr(shareEnd + 1);
+    if (!IsUnc(slashed) && !HasDrive(slashed)) {
+        return slashed;
     }
-    if (HasDrive(slashed)) {
-        const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(slashed[0])));
-        std::string root = Root("Drives", std::string(1, letter));
-        if (root.empty()) {
-            root = m_DefaultDriveRoot;
-        }
-        size_t rest = 2;
-        while (rest < slashed.size() && slashed[rest] == '/') {
-            ++rest;
-        }
-        return root + slashed.substr(rest);
+    std::string root;
+    std::string rest;
+    if (!SplitWindowsRoot(slashed, root, rest)) {
+        return {};
     }
-    return slashed;
+    return JoinBelowRoot(root, rest).value_or(std::string());
+}
+
+std::optional<std::string> PathMapper::ConfinedPath(const std::string& name,
+                                                    const std::string& root) const
+{
+    const std::string slashed = ForwardSlashes(name);
+    if (slashed.empty()) {
+        return std::nullopt;
+    }
+    std::string base;
+    std::string rest;
+    if (IsUnc(slashed) || HasDrive(slashed)) {
+        if (!SplitWindowsRoot(slashed, base, rest)) {
+            return std::nullopt;
+        }
+    } else if (slashed.front() == '/') {
+        base = DriveRoot('C');
+        rest = slashed;
+    } else {
+        base = ToNative(root);
+        if (base.empty()) {
+            return std::nullopt;
+        }
+        base = Text::WithTrailingSlash(base);
+        rest = slashed;
+    }
+    const std::optional<std::string> joined = JoinBelowRoot(base, rest);
+    if (!joined || Exists(*joined)) {
+        return joined;
+    }
+    return MatchCase(base, *FoldedBelowRoot(rest), !rest.empty() && rest.back() == '/');
 }
 
 std::string PathMapper::Resolve(const std::string& path) const
@@ -185,26 +288,7 @@ std::string PathMapper::Resolve(const std::string& path) const
         return native;
     }
     const bool rooted = native.front() == '/';
-    const bool trailing = native.back() == '/';
-    const std::vector<std::string> parts = SplitParts(native);
-    std::string current = rooted ? "/" : "";
-    bool matching = true;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        std::string part = parts[i];
-        if (matching && part != "." && part != ".." && !Exists(current + part)) {
-            std::string found;
-            if (FindNoCase(current, part, found)) {
-                part = found;
-            } else {
-                matching = false;
-            }
-        }
-        current += part;
-        if (i + 1 < parts.size() || trailing) {
-            current += '/';
-        }
-    }
-    return current;
+    return MatchCase(rooted ? "/" : "", SplitParts(native), native.back() == '/');
 }
 
 } // namespace Tiller::Utility

@@ -98,8 +98,15 @@ std::string JoinPath(const std::string& a, const std::string& b)
 
 std::string NormalizePath(const std::string& path)
 {
-    std::string result = IsUncPath(path) ? "//" : IsRootedPath(path) ? "/" : "";
-    for (const std::string& part : FoldedParts(path)) {
+    // A drive or share is the root of its path: ".." stops there, as it does on Windows.
+    std::string result = IsRootedPath(path) ? "/" : "";
+    std::string rest = path;
+    if (HasDriveLetter(path) || IsUncPath(path)) {
+        const std::string root = PathRoot(path);
+        result = root + "/";
+        rest = path.substr(root.size());
+    }
+    for (const std::string& part : FoldedParts(rest)) {
         result += part;
         result += '/';
     }

@@ -4,13 +4,19 @@
 
 #include <util/Text.h>
 
+#include <functional>
 #include <mutex>
+#include <vector>
 
 namespace SystemMessage {
 namespace {
 
 // A loaded number beyond this would make the table huge; such texts are counted but not stored.
 constexpr int MaximumTextNumber = 9999;
+
+// Messages of a load, posted once the text lock is released: an observer reads texts under the
+// observer lock, so posting under the text lock would take the two locks in the other order.
+using PendingPosts = std::vector<std::function<void()>>;
 
 std::mutex g_FactoryMutex;
 ProjectXmlReaderFactory g_Factory;
@@ -32,7 +38,7 @@ std::unique_ptr<ProjectXmlReaderAbs> OpenReader(const std::string& fileName)
 // Reads the "system" texts of one file into the table; every text starts with its own number.
 // The first file grows the table and counts; the second one only fills entries that exist.
 bool ReadTexts(ProjectXmlReaderAbs& reader, const std::string& fileName, bool grow,
-               std::vector<std::string>& table, int& count)
+               std::vector<std::string>& table, int& count, PendingPosts& posts)
 {
     int number = 0;
     std::string text;
@@ -50,7 +56,8 @@ bool ReadTexts(ProjectXmlReaderAbs& reader, const std::string& fileName, bool gr
         ++count;
     }
     if (!end) {
-        PostTextNumberMissing(number, fileName, Action::Continue);
+        posts.emplace_back(
+            [number, fileName] { PostTextNumberMissing(number, fileName, Action::Continue); });
         return false;
     }
     return true;
@@ -66,16 +73,18 @@ ProjectXmlReaderFactory SetProjectXmlReaderFactory(ProjectXmlReaderFactory facto
     return previous;
 }
 
-void LoadTexts(const std::string& firstFile, const std::string& secondFile)
+namespace {
+
+void LoadTextsLocked(Hub& hub, const std::string& firstFile, const std::string& secondFile,
+                     PendingPosts& posts)
 {
-    const std::shared_ptr<Hub> hub = Hub::Acquire();
-    Tiller::Utility::ScopedCriticalSection lock(hub->Texts().Lock());
+    Tiller::Utility::ScopedCriticalSection lock(hub.Texts().Lock());
 
     std::vector<std::string> table(BuiltInTextCount);
     int count = 0;
     std::unique_ptr<ProjectXmlReaderAbs> first = OpenReader(firstFile);
     if (!first) {
-        PostFileReadError(firstFile, Action::Continue);
+        posts.emplace_back([firstFile] { PostFileReadError(firstFile, Action::Continue); });
         return;
     }
     int major = 0;
@@ -83,14 +92,14 @@ void LoadTexts(const std::string& firstFile, const std::string& secondFile)
     if (!first->ReadFileVersion(major, minor)) {
         return;
     }
-    const bool firstRead = ReadTexts(*first, firstFile, true, table, count);
+    const bool firstRead = ReadTexts(*first, firstFile, true, table, count, posts);
 
     if (!secondFile.empty()) {
         if (std::unique_ptr<ProjectXmlReaderAbs> second = OpenReader(secondFile)) {
             int ignored = 0;
-            ReadTexts(*second, secondFile, false, table, ignored);
+            ReadTexts(*second, secondFile, false, table, ignored, posts);
         } else {
-            PostFileReadError(secondFile, Action::Continue);
+            posts.emplace_back([secondFile] { PostFileReadError(secondFile, Action::Continue); });
         }
     }
 
@@ -98,10 +107,21 @@ void LoadTexts(const std::string& firstFile, const std::string& secondFile)
         return;
     }
     if (count != BuiltInTextCount) {
-        PostTextsMissing(firstFile, Action::Continue);
+        posts.emplace_back([firstFile] { PostTextsMissing(firstFile, Action::Continue); });
         return;
     }
-    hub->Texts().Replace(std::move(table));
+    hub.Texts().Replace(std::move(table));
+}
+
+} // namespace
+
+void LoadTexts(const std::string& firstFile, const std::string& secondFile)
+{
+    PendingPosts posts;
+    LoadTextsLocked(*Hub::Acquire(), firstFile, secondFile, posts);
+    for (const std::function<void()>& post : posts) {
+        post();
+    }
 }
 
 } // namespace SystemMessage

@@ -1,6 +1,7 @@
 #include <tags/FormatTable.h>
 
 #include <limits>
+#include <mutex>
 
 namespace Tag {
 
@@ -27,7 +28,26 @@ std::int64_t RoundTenths(std::int64_t y)
     return Clamp((y < 0 ? Wide{y} - 5 : Wide{y} + 5) / 10);
 }
 
+std::mutex g_LabelMutex;
+LabelTextLookup g_LabelLookup;
+
 } // namespace
+
+void SetLabelTextLookup(LabelTextLookup lookup)
+{
+    std::lock_guard lock(g_LabelMutex);
+    g_LabelLookup = std::move(lookup);
+}
+
+std::string FormatEntry::GetLabel() const
+{
+    LabelTextLookup lookup;
+    {
+        std::lock_guard lock(g_LabelMutex);
+        lookup = g_LabelLookup;
+    }
+    return lookup ? lookup(labelTextId) : std::string();
+}
 
 double FormatEntry::ToDisplay(double x, bool raw) const
 {

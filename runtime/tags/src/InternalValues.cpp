@@ -2,6 +2,12 @@
 #include <tags/NumericValue.h>
 #include <tags/ValueManager.h>
 
+#include <util/DateTime.h>
+
+// The live clock sits below the tag model and names the clock flags' ids itself.
+static_assert(Tiller::Utility::DateTime::SummerTimeValueId == Tag::InternalId::SummerTime);
+static_assert(Tiller::Utility::DateTime::TwelveHourValueId == Tag::InternalId::UsTimeFormat);
+
 namespace Tag::SystemValue {
 
 namespace {

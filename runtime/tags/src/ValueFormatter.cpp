@@ -14,9 +14,13 @@ namespace Tag {
 
 namespace {
 
+constexpr std::uint64_t SignedMaximum =
+    static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+
+// 64-bit values keep all 20 digits: an unsigned one beyond the signed range has 20.
 std::size_t DecimalLimit(std::uint32_t size)
 {
-    return size == 1 ? 3 : size == 2 ? 5 : size == 4 ? 10 : 19;
+    return size == 1 ? 3 : size == 2 ? 5 : size == 4 ? 10 : 20;
 }
 std::size_t HexLimit(std::uint32_t size)
 {
@@ -58,10 +62,47 @@ void Complete(std::string& text, bool leadingZeros, std::uint8_t digits, std::ui
         text.insert(text.size() - decimals, ".");
 }
 
-std::string FillPattern(std::int64_t value, const char* pattern)
+std::string Padded(std::uint64_t value, std::size_t width)
 {
-    const bool negative = value < 0;
-    std::string digits = InBase(negative ? 0 - static_cast<std::uint64_t>(value) : value, 10);
+    std::string text = InBase(value, 10);
+    if (text.size() < width)
+        text.insert(0, width - text.size(), '0');
+    return text;
+}
+
+std::string WithoutLeadingZeros(std::string digits)
+{
+    const std::size_t first = digits.find_first_not_of('0');
+    digits.erase(0, first == std::string::npos ? digits.size() : first);
+    return digits;
+}
+
+// The digits of a pattern kind's number, written part by part instead of computed, so that no
+// magnitude overflows: kind 8 seconds as hhmmss, kind 10 milliseconds as mmsssss, kinds 11 and 12
+// as a number of sixties and the rest; kind 9 and raw numbers as they are. Empty for zero.
+std::string PatternDigits(std::uint64_t magnitude, std::uint8_t kind, bool raw)
+{
+    if (raw)
+        return WithoutLeadingZeros(InBase(magnitude, 10));
+    switch (kind) {
+    case 8:
+        return WithoutLeadingZeros(InBase(magnitude / 3600, 10) +
+                                   Padded((magnitude % 3600) / 60, 2) + Padded(magnitude % 60, 2));
+    case 10:
+        return WithoutLeadingZeros(InBase(magnitude / 60000, 10) + Padded(magnitude % 60000, 5));
+    case 11:
+    case 12:
+        return WithoutLeadingZeros(InBase(magnitude / 60, 10) + Padded(magnitude % 60, 2));
+    default:
+        return WithoutLeadingZeros(InBase(magnitude, 10));
+    }
+}
+
+// Each "#" from the right takes the next digit (a "0" once they are used up); digits left over
+// go in front, and "-" before a negative number that is not zero.
+std::string FillPattern(bool negative, std::string digits, const char* pattern)
+{
+    negative = negative && !digits.empty();
     std::string text(pattern);
     for (std::size_t i = text.size(); i-- > 0;) {
         if (text[i] != '#')
@@ -90,36 +131,52 @@ const char* PatternOf(std::uint8_t kind)
     }
 }
 
-std::int64_t ToPatternNumber(std::int64_t v, std::uint8_t kind)
+std::string FormatDuration(std::int64_t m, std::uint8_t kind)
 {
+    const bool negative = m < 0;
+    const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(m) : m;
     switch (kind) {
     case 8:
-        return ((v / 3600) * 100 + (v % 3600) / 60) * 100 + v % 60;
-    case 10:
-        return (v / 60000) * 100000 + v % 60000;
-    case 11:
     case 12:
-        return (v / 60) * 100 + v % 60;
+        return FillPattern(negative, PatternDigits(magnitude / 1000, kind, false), PatternOf(kind));
+    case 9:
+    case 10:
+        return FillPattern(negative, PatternDigits(magnitude, kind, false), PatternOf(kind));
+    case 11:
+        return FillPattern(negative, PatternDigits(magnitude / 60000, kind, false),
+                           PatternOf(kind));
     default:
-        return v;
+        return {};
     }
 }
 
-std::string FormatDuration(std::int64_t m, std::uint8_t kind)
+// a * b + c; false when the result does not fit.
+bool MultiplyAdd(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t& out)
 {
+    return !__builtin_mul_overflow(a, b, &out) && !__builtin_add_overflow(out, c, &out);
+}
+
+// An entered duration in milliseconds: kind 8 hhmmss, 9 milliseconds, 10 mmsssss, 11 hhmm,
+// 12 mmss; false when it does not fit.
+bool DurationFromEntry(std::uint64_t v, std::uint8_t kind, std::uint64_t& out)
+{
+    std::uint64_t t = 0;
     switch (kind) {
     case 8:
-        return FillPattern(ToPatternNumber(m / 1000, 8), PatternOf(8));
+        return MultiplyAdd(v / 10000, 60, (v % 10000) / 100, t) && MultiplyAdd(t, 60, v % 100, t) &&
+               MultiplyAdd(t, 1000, 0, out);
     case 9:
-        return FillPattern(m, PatternOf(9));
+        out = v;
+        return true;
     case 10:
-        return FillPattern(ToPatternNumber(m, 10), PatternOf(10));
+        return MultiplyAdd(v / 100000, 60000, v % 100000, out);
     case 11:
-        return FillPattern(ToPatternNumber(m / 60000, 11), PatternOf(11));
+        return MultiplyAdd(v / 100, 60, v % 100, t) && MultiplyAdd(t, 60000, 0, out);
     case 12:
-        return FillPattern(ToPatternNumber(m / 1000, 12), PatternOf(12));
+        return MultiplyAdd(v / 100, 60, v % 100, t) && MultiplyAdd(t, 1000, 0, out);
     default:
-        return {};
+        out = 0;
+        return true;
     }
 }
 
@@ -150,13 +207,16 @@ bool ParseDoubleText(const std::string& text, double& out)
 
 } // namespace
 
-std::string FormatInteger(std::int64_t value, std::uint8_t kind, std::uint32_t size,
-                          std::uint8_t digits, std::uint8_t decimals, bool leadingZeros, bool raw)
+namespace {
+
+// The integer rules on a sign and a magnitude, so that unsigned values beyond the signed range
+// get every kind as well.
+std::string FormatMagnitude(bool negative, std::uint64_t magnitude, std::uint8_t kind,
+                            std::uint32_t size, std::uint8_t digits, std::uint8_t decimals,
+                            bool leadingZeros, bool raw)
 {
     if (raw && (kind <= 4 || kind == 13))
         leadingZeros = false;
-    const bool negative = value < 0;
-    std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : value;
     std::string text;
     switch (kind) {
     case 4: {
@@ -195,30 +255,43 @@ std::string FormatInteger(std::int64_t value, std::uint8_t kind, std::uint32_t s
         g = std::min(g, bits);
         if (text.size() < g)
             text.insert(0, g - text.size(), '0');
-        if (decimals > 0 && text.size() > decimals)
+        if (decimals > 0 && text.size() >= decimals)
             text.insert(text.size() - decimals, ".");
         break;
     }
     case 5: {
-        std::int64_t n = raw ? value : (value / 60) * 100 + value % 60;
-        const bool below = n > -60 && n < 60;
-        std::string number = InBase(n < 0 ? 0 - static_cast<std::uint64_t>(n) : n, 10);
+        // Minutes and seconds from seconds: (s / 60) * 100 + s % 60, written part by part.
+        std::string number =
+            raw ? InBase(magnitude, 10)
+                : WithoutLeadingZeros(InBase(magnitude / 60, 10) + Padded(magnitude % 60, 2));
+        const bool below = magnitude < 60;
+        const bool sign = negative && magnitude != 0;
         const std::size_t width = std::max<std::size_t>(3, digits);
         if (number.size() < width)
             number.insert(0, width - number.size(), leadingZeros || below ? '0' : ' ');
         number.insert(number.size() - 2, ":");
-        return (n < 0 ? "-" : "") + number;
+        return (sign ? "-" : "") + number;
     }
     case 8:
     case 9:
     case 10:
     case 11:
     case 12:
-        return FillPattern(raw ? value : ToPatternNumber(value, kind), PatternOf(kind));
+        return FillPattern(negative, PatternDigits(magnitude, kind, raw), PatternOf(kind));
     default:
         return {};
     }
     return (negative ? "-" : "") + text;
+}
+
+} // namespace
+
+std::string FormatInteger(std::int64_t value, std::uint8_t kind, std::uint32_t size,
+                          std::uint8_t digits, std::uint8_t decimals, bool leadingZeros, bool raw)
+{
+    const bool negative = value < 0;
+    return FormatMagnitude(negative, negative ? 0 - static_cast<std::uint64_t>(value) : value, kind,
+                           size, digits, decimals, leadingZeros, raw);
 }
 
 std::string FormatDouble(double value, std::uint8_t kind, std::uint8_t digits,
@@ -298,10 +371,17 @@ const std::string& ValueFormatter::GetText(bool unmasked)
         m_Text = FormatDouble(entry->ToDisplay(value->AsDouble(), raw), m_Kind, entry->digits,
                               entry->decimals, entry->HasLeadingZeros() && !raw);
     } else if (entry != nullptr && value->IsNumeric()) {
-        const std::int64_t content =
-            value->IsSigned() ? value->AsInt64() : static_cast<std::int64_t>(value->AsUInt64());
-        m_Text = FormatInteger(entry->ToDisplay(content, raw), m_Kind, 8, entry->digits,
-                               entry->decimals, entry->HasLeadingZeros(), raw);
+        const std::uint64_t unsignedContent = value->IsSigned() ? 0 : value->AsUInt64();
+        if (unsignedContent > SignedMaximum && (raw || entry->scalingMode == 0)) {
+            // Unscaled, an unsigned value beyond the signed range keeps its own digits.
+            m_Text = FormatMagnitude(false, unsignedContent, m_Kind, 8, entry->digits,
+                                     entry->decimals, entry->HasLeadingZeros(), raw);
+        } else {
+            const std::int64_t content =
+                value->IsSigned() ? value->AsInt64() : static_cast<std::int64_t>(unsignedContent);
+            m_Text = FormatInteger(entry->ToDisplay(content, raw), m_Kind, 8, entry->digits,
+                                   entry->decimals, entry->HasLeadingZeros(), raw);
+        }
     } else if (value->IsFloatingPoint()) {
         m_Text = FormatDouble(value->AsDouble(), m_Kind, 0, 0, false);
     } else if (value->IsDuration()) {
@@ -311,11 +391,8 @@ const std::string& ValueFormatter::GetText(bool unmasked)
         if (value->IsSigned()) {
             m_Text = FormatInteger(value->AsInt64(), m_Kind, value->GetSize(), 0, 0, false, raw);
         } else {
-            const std::uint64_t content = value->AsUInt64();
-            m_Text = content > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
-                         ? std::to_string(content)
-                         : FormatInteger(static_cast<std::int64_t>(content), m_Kind,
-                                         value->GetSize(), 0, 0, false, raw);
+            m_Text = FormatMagnitude(false, value->AsUInt64(), m_Kind, value->GetSize(), 0, 0,
+                                     false, raw);
         }
     }
     if (password && !unmasked)
@@ -326,7 +403,7 @@ const std::string& ValueFormatter::GetText(bool unmasked)
 std::string ValueFormatter::GetLabel() const
 {
     const FormatEntry* entry = GetEntry();
-    return entry != nullptr ? entry->label : std::string();
+    return entry != nullptr ? entry->GetLabel() : std::string();
 }
 
 std::uint8_t ValueFormatter::GetDecimals() const
@@ -402,24 +479,9 @@ bool ValueFormatter::ParseEntered(const std::string& text, Number& number)
             return false;
         }
         if (value->IsDuration() && entry == nullptr) {
-            switch (m_Kind) {
-            case 8:
-                v = (((v / 10000) * 60 + (v % 10000) / 100) * 60 + v % 100) * 1000;
-                break;
-            case 9:
-                break;
-            case 10:
-                v = (v / 100000) * 60000 + v % 100000;
-                break;
-            case 11:
-                v = ((v / 100) * 60 + v % 100) * 60000;
-                break;
-            case 12:
-                v = ((v / 100) * 60 + v % 100) * 1000;
-                break;
-            default:
-                v = 0;
-                break;
+            if (!DurationFromEntry(v, m_Kind, v)) {
+                m_Error = "Out of range";
+                return false;
             }
         } else if (!raw) {
             switch (m_Kind) {
@@ -521,14 +583,18 @@ bool ValueFormatter::Apply(const Number& number, std::string* out)
     Value* value = GetValue();
     const FormatEntry* entry = GetEntry();
     if (number.dashOnly) {
+        // A lone sign is zero only for a plain integer field; elsewhere it is refused, and a
+        // refused entry leaves the value as it was.
         const bool integerWithoutEntry = entry == nullptr && !value->IsFloatingPoint();
         if (out != nullptr) {
             *out = "0";
             return integerWithoutEntry;
         }
-        const bool result =
-            value->IsFloatingPoint() ? value->Set(0.0) : value->Set(std::int64_t{0});
-        return integerWithoutEntry && result;
+        if (!integerWithoutEntry) {
+            m_Error = "No digits";
+            return false;
+        }
+        return value->Set(std::int64_t{0});
     }
     std::ostringstream text;
     bool result = true;
@@ -666,10 +732,8 @@ bool TextToValue(Value& value, const std::string& text)
     }
     if (!value.IsNumeric())
         return false;
-    if (text == "-") {
-        value.Set(std::int64_t{0});
+    if (text == "-")
         return false;
-    }
     if (value.IsFloatingPoint()) {
         double x = 0.0;
         return ParseDoubleText(text, x) && value.Set(x);

@@ -85,6 +85,20 @@ TEST_F(RelaunchWardenTest, AProcessThatDoesNotEndGivesTheTimeOut)
     Platform::WaitForProcess(running, 20000);
 }
 
+TEST_F(RelaunchWardenTest, AnIdGivenToAnotherProgramMeansTheRuntimeHasEnded)
+{
+    // A running process that is neither relaunchwarden's parent nor the program to start: the
+    // runtime's id was given to it after the runtime ended.
+    Platform::ProcessId other = 0;
+    ASSERT_EQ(Platform::SpawnProcess("/bin/sleep", {"sleep", "600"}, std::nullopt, "", other), 0);
+    const RunResult result = RunToEnd(Restarting(std::to_string(other)),
+                                      TestEnvironment({"HALYARD_RELAUNCH_TIMEOUT_MS=30000"}));
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_TRUE(WaitForFile(Out()));
+    Platform::SignalProcess(other, Platform::StopSignal::Kill);
+    Platform::WaitForProcess(other, 20000);
+}
+
 TEST_F(RelaunchWardenTest, AProgramThatCannotStartIsReported)
 {
     const std::string pid = std::to_string(EndedProcess());

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -294,6 +295,47 @@ TEST_F(AppStateTest, ConversionCountLengthensAndCuts)
     state->SetConversionCount(1);
     EXPECT_EQ(state->GetString("General.CurrentConversions", ""), "1 2 ");
     EXPECT_FALSE(state->IsChanged());
+}
+
+TEST_F(AppStateTest, ALineBreakInAValueIsRefusedAndTheFileStillReads)
+{
+    const char* const printer = "General.DefaultPrinter";
+    {
+        bool reset = false;
+        auto state = Loaded(reset);
+        state->SetString(printer, "Office", true);
+        for (const std::string& text :
+             {std::string("Office\nLaser"), std::string("a\r\nb"), std::string("a\rb"),
+              std::string("a\0b", 3), std::string("\n")}) {
+            state->SetString(printer, text, true);
+            EXPECT_EQ(state->GetString(printer, ""), "Office") << text;
+        }
+        state->SetUInt("General.Language", 4, true);
+    }
+    bool reset = true;
+    auto state = Loaded(reset);
+    EXPECT_FALSE(reset) << "the saved state reads back at the next start";
+    EXPECT_EQ(state->GetString(printer, ""), "Office");
+    EXPECT_EQ(state->GetUInt("General.Language", 0), 4u);
+}
+
+TEST_F(AppStateTest, TemporariesOfAKilledSaveAreRemovedAtTheNextLoad)
+{
+    for (const char* name : {"AppState.tmp4711-0", "AppState.tmp", "AppState.tmp1-12"}) {
+        std::ofstream(m_Dir.File(name)) << "[Project]\nName=pr";
+    }
+    std::ofstream(m_Dir.File("AppState.bak")) << "kept";
+    std::ofstream(m_Dir.File("Other.tmp1-0")) << "kept";
+    std::filesystem::create_directory(m_Dir.File("AppState.tmpdir"));
+    bool reset = false;
+    Loaded(reset);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(m_Dir.Path())) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"AppState", "AppState.bak", "AppState.tmpdir",
+                                              "Other.tmp1-0"}));
 }
 
 TEST_F(AppStateTest, TheDestructorSavesEvenWhileHeld)

@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -144,26 +146,64 @@ TEST_F(ConfigurationTest, PathsUseForwardSlashes)
     EXPECT_EQ(configuration.GetCommIniPath(), "C:/panel/proj/appl/Comm.ini");
 }
 
+// TMPDIR, where the simulation keeps its data, for the length of a test.
+class ScopedTmpDir
+{
+public:
+    explicit ScopedTmpDir(const std::string& path)
+    {
+        if (const char* previous = std::getenv("TMPDIR")) {
+            m_Previous = previous;
+        }
+        setenv("TMPDIR", path.c_str(), 1);
+    }
+    ~ScopedTmpDir()
+    {
+        if (m_Previous) {
+            setenv("TMPDIR", m_Previous->c_str(), 1);
+        } else {
+            unsetenv("TMPDIR");
+        }
+    }
+    ScopedTmpDir(const ScopedTmpDir&) = delete;
+    ScopedTmpDir& operator=(const ScopedTmpDir&) = delete;
+
+private:
+    std::optional<std::string> m_Previous;
+};
+
 TEST_F(ConfigurationTest, SimulationKeepsTheStateBesideTheProjectName)
 {
-    const char* previous = std::getenv("TMPDIR");
-    const std::string saved = previous != nullptr ? previous : "";
-    setenv("TMPDIR", m_Dir.Path().c_str(), 1);
-    m_Runtime.simulation = true;
-    m_Runtime.projectName = "P";
     {
+        ScopedTmpDir tmp(m_Dir.Path().string());
+        m_Runtime.simulation = true;
+        m_Runtime.projectName = "P";
         Configuration configuration(m_Runtime);
         EXPECT_EQ(configuration.GetSimulationDataPath(),
                   m_Dir.Path().string() + "/Halyard_SIMULATOR_DATA/");
         fs::create_directories(configuration.GetSimulationDataPath());
         Load(configuration);
     }
-    if (previous != nullptr) {
-        setenv("TMPDIR", saved.c_str(), 1);
-    } else {
-        unsetenv("TMPDIR");
-    }
     EXPECT_TRUE(fs::exists(m_Dir.Path() / "Halyard_SIMULATOR_DATA" / "PAppState"));
+}
+
+TEST_F(ConfigurationTest, ASimulatedProjectsNameCannotLeaveTheSimulationFolder)
+{
+    fs::create_directories(m_Dir.File("tmp"));
+    {
+        ScopedTmpDir tmp(m_Dir.File("tmp"));
+        m_Runtime.simulation = true;
+        for (const char* name : {"../../escaped", "..\\..\\escaped", "C:\\..\\..\\escaped"}) {
+            SCOPED_TRACE(name);
+            m_Runtime.projectName = name;
+            Configuration configuration(m_Runtime);
+            fs::create_directories(configuration.GetSimulationDataPath());
+            Load(configuration);
+        }
+    }
+    EXPECT_FALSE(fs::exists(m_Dir.Path() / "escapedAppState"));
+    EXPECT_FALSE(fs::exists(m_Dir.File("tmp") + "/escapedAppState"));
+    EXPECT_TRUE(fs::exists(m_Dir.File("tmp") + "/Halyard_SIMULATOR_DATA/AppState"));
 }
 
 TEST_F(ConfigurationTest, SettersCompareWithTheGettersDefault)
@@ -321,6 +361,8 @@ TEST_F(WebStateTest, ADroppedConnectionResetsTheState)
     EXPECT_TRUE(reset);
     EXPECT_EQ(configuration->GetLanguage(), 2u);
     EXPECT_EQ(m_Client.services, 1);
+    configuration->SetDefaultPrinter("Office");
+    EXPECT_EQ(m_Client.sent.size(), 1u) << "only the fetch: the daemon keeps its state";
 }
 
 TEST_F(WebStateTest, ASilentDaemonIsWaitedForAtMostTheResponseTimeout)
@@ -333,8 +375,10 @@ TEST_F(WebStateTest, ASilentDaemonIsWaitedForAtMostTheResponseTimeout)
     ASSERT_TRUE(configuration->Load("proj", m_Header, reset));
     EXPECT_TRUE(reset);
     EXPECT_EQ(m_Clock.TickMs() - start, 250u);
-    ASSERT_EQ(m_Client.sent.size(), 2u) << "the fetch, then the fresh state";
-    EXPECT_EQ(m_Client.sent[1].payload[0], 22);
+    ASSERT_EQ(m_Client.sent.size(), 1u) << "the fetch, and no fresh state over the stored one";
+    EXPECT_EQ(m_Client.sent[0].payload[0], 23);
+    configuration->SetDefaultPrinter("Office");
+    EXPECT_EQ(m_Client.sent.size(), 1u);
 }
 
 TEST_F(WebStateTest, NothingIsSentAtDestruction)

@@ -4,12 +4,16 @@
 #include <project/TagNameTable.h>
 #include <util/StringMap.h>
 
+#include <support/ScopedPathMapper.h>
 #include <support/SystemMessageRecorder.h>
 #include <support/TempDir.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -218,6 +222,65 @@ TEST_F(RuntimeTest, CreatePathBelowTheProjectDirectory)
     // A data-directory text the project does not hold is the project directory, never "/".
     m_Runtime.CreateDataDirectory(10);
     EXPECT_EQ(m_Runtime.GetDataDirectory(), project);
+}
+
+struct DataDirectoryCase
+{
+    std::string text;
+    // Below the project ("p"), a mapped root ("c", "d", "share"); empty: refused, the project
+    // directory is used.
+    std::string root;
+    std::string below;
+};
+
+TEST_F(RuntimeTest, AProjectNamedDataDirectoryStaysInsideItsRoot)
+{
+    Halyard::Test::ScopedPathMapper mapper;
+    Halyard::Test::TempDir dir;
+    const std::string project = dir.File("p") + "/";
+    std::filesystem::create_directories(project);
+    m_Runtime.SetProjectDirectory(project);
+    // Rooted names without a drive that name this test's folder: taken on drive C:, never as
+    // paths from the machine's root.
+    const std::string rooted = dir.File("rooted");
+    std::string backslashed = dir.File("backslashed");
+    std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+    const DataDirectoryCase cases[] = {
+        {"data\\logs", "p", "data/logs/"},
+        {"C:\\site\\data\\", "c", "site/data/"},
+        {"d:logs", "d", "logs/"},
+        {rooted, "c", rooted.substr(1) + "/"},
+        {backslashed, "c", dir.File("backslashed").substr(1) + "/"},
+        {"\\\\srv\\share\\x\\..\\y", "share", "y/"},
+        {"..\\outside", "", ""},
+        {"a\\..\\..\\outside", "", ""},
+        {"C:\\..\\..\\outside", "", ""},
+        {"\\\\srv\\share\\..\\..\\outside", "", ""},
+        {"\\\\unknown\\share\\x", "", ""},
+    };
+    const std::map<std::string, std::string> roots = {
+        {"p", project}, {"c", mapper.DriveC()}, {"d", mapper.DriveD()}, {"share", mapper.Share()}};
+    uint32_t textId = 20;
+    for (const DataDirectoryCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        m_Runtime.GetTextTable()->Insert(++textId, c.text);
+        Halyard::Test::SystemMessageRecorder recorder;
+        m_Runtime.CreateDataDirectory(textId);
+        if (c.root.empty()) {
+            EXPECT_EQ(m_Runtime.GetDataDirectory(), project);
+            ASSERT_EQ(recorder.All().size(), 1u);
+            EXPECT_EQ(recorder.All()[0].text,
+                      "Protected or invalid path defined (" + c.text + ") !");
+        } else {
+            const std::string expected = roots.at(c.root) + c.below;
+            EXPECT_EQ(m_Runtime.GetDataDirectory(), expected);
+            EXPECT_TRUE(std::filesystem::is_directory(expected));
+            EXPECT_TRUE(recorder.All().empty());
+        }
+    }
+    for (const char* name : {"outside", "rooted", "backslashed"}) {
+        EXPECT_FALSE(std::filesystem::exists(dir.File(name))) << name;
+    }
 }
 
 TEST_F(RuntimeTest, CreatePathThatFailsPostsAMessageAndKeepsThePath)

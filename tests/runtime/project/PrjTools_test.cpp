@@ -103,6 +103,35 @@ TEST_F(PrjToolsTest, DumpReproducesTheDescription)
     EXPECT_GT(first.size(), again.size()); // the duplicate text of id 3 is gone
 }
 
+TEST_F(PrjToolsTest, TextsThatAreNotUtf8RoundTripAsBytes)
+{
+    const std::string description = R"({
+        "projectName": "Demo.prj",
+        "texts": {"project": [{"id": "1", "textBytes": "4D61C39F"}, {"id": "2", "text": "ok"},
+                              {"id": "3", "textBytes": "FF80C3"}, {"id": "4", "textBytes": ""}],
+                  "tagNames": [{"id": "5", "textBytes": "EDA080"}]},
+        "screenFiles": [{"id": "1", "nameBytes": "4D61696EE92E736372"}]
+    })";
+    ASSERT_EQ(Gen(description), 0) << m_Err;
+    ASSERT_EQ(Dump("Local@Local"), 0) << m_Err;
+    // Valid UTF-8 is written as text; only the others need their bytes.
+    EXPECT_NE(m_Out.find("\"text\": \"Ma\xC3\x9F\""), std::string::npos) << m_Out;
+    EXPECT_NE(m_Out.find("\"textBytes\": \"FF80C3\""), std::string::npos) << m_Out;
+    EXPECT_NE(m_Out.find("\"textBytes\": \"EDA080\""), std::string::npos) << m_Out;
+    EXPECT_NE(m_Out.find("\"nameBytes\": \"4D61696EE92E736372\""), std::string::npos) << m_Out;
+    const PrjTools::Description dumped = Halyard::Test::ParseOrFail(m_Out);
+    EXPECT_EQ(dumped.texts.at("project").at(2).text, "\xFF\x80\xC3");
+    EXPECT_EQ(PrjTools::BuildProjectFile(dumped),
+              PrjTools::BuildProjectFile(Halyard::Test::ParseOrFail(description)));
+
+    for (const char* bad : {R"({"projectNameBytes": "4"})", R"({"projectNameBytes": "4G"})",
+                            R"({"projectName": "a", "projectNameBytes": "41"})"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(Gen(bad), 1);
+        EXPECT_NE(m_Err.find("projectName"), std::string::npos) << m_Err;
+    }
+}
+
 TEST_F(PrjToolsTest, EmptyDescriptionRoundTrips)
 {
     ASSERT_EQ(Gen("{}"), 0) << m_Err;
@@ -155,6 +184,19 @@ TEST_F(PrjToolsTest, DamagedFilesGiveTheRuntimeExitCodesAndMessages)
         EXPECT_NE(m_Err.find(std::string("Wrong file structure (") + section + ")"),
                   std::string::npos)
             << section << "\n"
+            << m_Err;
+    }
+
+    // Files that hold a whole 32-byte head with a matching length but not the project header.
+    for (const std::size_t size : {33, 100, 647}) {
+        SCOPED_TRACE(size);
+        bytes.assign(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(size));
+        Halyard::Test::FixSize(bytes);
+        Halyard::Test::WriteBytes(path, bytes);
+        EXPECT_EQ(Dump("Plant_1@Press2"), 6);
+        EXPECT_NE(
+            m_Err.find("system message 12: Header information in file is invalid (File Size) !"),
+            std::string::npos)
             << m_Err;
     }
 

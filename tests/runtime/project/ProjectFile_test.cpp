@@ -118,6 +118,19 @@ TEST_F(ProjectFileTest, DamagedFileHeadsPostMessage12AndEndTheRun)
         {"one byte long", [](auto& b) { b.push_back(0); }, "File Size"},
         {"shorter than 32 bytes", [](auto& b) { b.resize(31); }, "File Size"},
         {"empty", [](auto& b) { b.clear(); }, "File Size"},
+        // A whole 32-byte head whose length matches, in a file shorter than the project header.
+        {"33 bytes",
+         [](auto& b) {
+             b.resize(33);
+             Halyard::Test::FixSize(b);
+         },
+         "File Size"},
+        {"647 bytes",
+         [](auto& b) {
+             b.resize(647);
+             Halyard::Test::FixSize(b);
+         },
+         "File Size"},
         {"byte-order mark",
          [](auto& b) {
              b.insert(b.begin(), {0xEF, 0xBB, 0xBF});
@@ -138,17 +151,6 @@ TEST_F(ProjectFileTest, DamagedFileHeadsPostMessage12AndEndTheRun)
         EXPECT_EQ(m_Messages.All().back().text,
                   std::string("Header information in file is invalid (") + c.reason + ") !");
     }
-}
-
-TEST_F(ProjectFileTest, ValidHeadWithoutTheFullHeaderFailsTheOpen)
-{
-    std::vector<uint8_t> bytes = ValidFile();
-    bytes.resize(100);
-    Halyard::Test::FixSize(bytes);
-    Write("P@Local.gfx", bytes);
-    ProjectFile file(Dir(), "Local");
-    EXPECT_FALSE(file.Open());
-    EXPECT_TRUE(m_Messages.All().empty());
 }
 
 TEST_F(ProjectFileTest, UnreadableFileFailsTheOpen)

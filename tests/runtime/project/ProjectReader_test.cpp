@@ -13,6 +13,7 @@
 
 #include <support/FakeConfiguration.h>
 #include <support/FakeLoadServices.h>
+#include <support/ScopedPathMapper.h>
 #include <support/SystemMessageRecorder.h>
 #include <support/TempDir.h>
 
@@ -90,14 +91,14 @@ class ProjectReaderTest : public ::testing::Test
 {
 protected:
     std::string ProjectDir() const { return m_Dir.File("project") + "/"; }
-    std::string DataDir() const { return m_Dir.File("data") + "/"; }
+    std::string DataDir() const { return m_Drives.DriveC() + "data/"; }
     std::string GfxPath() const { return ProjectDir() + "appl/Local@Local.gfx"; }
 
     // The description with the data directory in this test's folder.
     PrjTools::Description Plant(const char* json = PlantDescription) const
     {
         PrjTools::Description description = Halyard::Test::ParseOrFail(json);
-        description.texts["project"].push_back({5, DataDir()});
+        description.texts["project"].push_back({5, "C:\\data"});
         return description;
     }
 
@@ -137,6 +138,7 @@ protected:
     }
 
     Halyard::Test::TempDir m_Dir;
+    Halyard::Test::ScopedPathMapper m_Drives;
     Halyard::Test::SystemMessageRecorder m_Messages;
 };
 

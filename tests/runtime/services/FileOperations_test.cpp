@@ -8,12 +8,41 @@
 
 #include <util/DateTime.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+// While set, fsync fails with EIO; every call is counted.
+std::atomic<bool> g_FailSyncs{false};
+std::atomic<int> g_Syncs{0};
+
+} // namespace
+
+// Stands in for the C library's fsync in this test program, so that a sync can be seen and made
+// to fail; otherwise it passes the call on.
+extern "C" int fsync(int fd)
+{
+    ++g_Syncs;
+    if (g_FailSyncs) {
+        errno = EIO;
+        return -1;
+    }
+    using Sync = int (*)(int);
+    static const auto real = reinterpret_cast<Sync>(dlsym(RTLD_NEXT, "fsync"));
+    return real(fd);
+}
 
 namespace {
 
@@ -80,6 +109,28 @@ TEST_F(FileOperationsTest, CopyCreatesTheTargetPathAndReplacesWhole)
     EXPECT_EQ(ReadAll(m_Dir.File("old.txt")), "new content");
     EXPECT_FALSE(FileSystem::CopyFileCreatingPath(m_Dir.File("none"), target));
     EXPECT_TRUE(m_Messages.All().empty());
+}
+
+TEST_F(FileOperationsTest, ACopyIsSyncedBeforeItReplacesTheTarget)
+{
+    const std::string source = Write("src.txt", "new content");
+    const std::string target = Write("dst.txt", "old content");
+    g_FailSyncs = true;
+    const bool copied = FileSystem::CopyFile(source, target);
+    g_FailSyncs = false;
+    EXPECT_FALSE(copied) << "a copy that cannot be synced is not reported as done";
+    EXPECT_EQ(ReadAll(target), "old content");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(m_Dir.Path())) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"dst.txt", "src.txt"})) << "no temporary left";
+
+    const int before = g_Syncs;
+    ASSERT_TRUE(FileSystem::CopyFile(source, target));
+    EXPECT_EQ(ReadAll(target), "new content");
+    EXPECT_GE(g_Syncs - before, 1);
 }
 
 TEST_F(FileOperationsTest, TheSameFileUnderAnotherNameIsLeftAlone)

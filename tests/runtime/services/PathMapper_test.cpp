@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace {
 
@@ -41,6 +42,76 @@ TEST_F(PathMapperTest, MapsDrivesSharesAndSeparators)
     EXPECT_EQ(mapper.ToNative("\\\\server"), "");
     EXPECT_EQ(mapper.ToNative("appl\\bmp\\a.bmp"), "appl/bmp/a.bmp");
     EXPECT_EQ(mapper.ToNative("/etc/halyard"), "/etc/halyard");
+    EXPECT_EQ(mapper.ToNative("D:\\a\\..\\b\\.\\c"), root + "/drive-d/b/c");
+    EXPECT_EQ(mapper.ToNative("C:\\..\\..\\etc\\passwd"), "") << "leaves the drive";
+    EXPECT_EQ(mapper.ToNative("\\\\srv\\share\\..\\..\\..\\etc\\passwd"), "");
+    EXPECT_EQ(mapper.ToNative("\\\\server\\data\\..\\..\\etc\\passwd"), "") << "leaves the share";
+}
+
+struct ConfinedCase
+{
+    const char* name;
+    // Below the temporary directory; nullptr: refused.
+    const char* expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const ConfinedCase& c)
+{
+    return out << '"' << c.name << '"';
+}
+
+class ConfinedPathTable : public PathMapperTest, public testing::WithParamInterface<ConfinedCase>
+{
+};
+
+TEST_P(ConfinedPathTable, KeepsEveryNameInsideItsRoot)
+{
+    const PathMapper mapper = Make();
+    const ConfinedCase& c = GetParam();
+    const std::optional<std::string> confined = mapper.ConfinedPath(c.name, m_Dir.File("project"));
+    if (c.expected == nullptr) {
+        EXPECT_EQ(confined, std::nullopt);
+    } else {
+        EXPECT_EQ(confined, m_Dir.Path().string() + "/" + c.expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PathMapper, ConfinedPathTable,
+    testing::Values(
+        ConfinedCase{"recipes\\r1.rcp", "project/recipes/r1.rcp"},
+        ConfinedCase{"a/./b/../c.txt", "project/a/c.txt"}, ConfinedCase{"logs\\", "project/logs/"},
+        ConfinedCase{".", "project/"}, ConfinedCase{"a/..", "project/"},
+        ConfinedCase{"..\\..\\etc\\passwd", nullptr}, ConfinedCase{"a/../../project/x", nullptr},
+        ConfinedCase{"..", nullptr}, ConfinedCase{"D:\\recipes\\r1.rcp", "drive-d/recipes/r1.rcp"},
+        ConfinedCase{"d:x\\..\\y", "drive-d/y"}, ConfinedCase{"D:", "drive-d/"},
+        ConfinedCase{"D:\\..\\x", nullptr}, ConfinedCase{"C:\\..\\..\\etc\\passwd", nullptr},
+        ConfinedCase{"E:\\x.txt", "data/x.txt"}, ConfinedCase{"\\data\\x.txt", "data/data/x.txt"},
+        ConfinedCase{"/etc/passwd", "data/etc/passwd"}, ConfinedCase{"/../etc/passwd", nullptr},
+        ConfinedCase{"\\\\server\\data\\exports\\a.csv", "share/exports/a.csv"},
+        ConfinedCase{"//Server/Data", "share/"},
+        ConfinedCase{"\\\\server\\data\\..\\..\\..\\etc\\passwd", nullptr},
+        ConfinedCase{"\\\\srv\\share\\x", nullptr}, ConfinedCase{"\\\\server", nullptr},
+        ConfinedCase{"", nullptr}));
+
+TEST_F(PathMapperTest, ConfinedPathRefusesRelativeNamesWithoutARootAndMapsAWindowsRoot)
+{
+    const PathMapper mapper = Make();
+    EXPECT_EQ(mapper.ConfinedPath("x.txt", ""), std::nullopt);
+    EXPECT_EQ(mapper.ConfinedPath("x.txt", "D:\\project"),
+              m_Dir.Path().string() + "/drive-d/project/x.txt");
+    EXPECT_EQ(mapper.ConfinedPath("x.txt", "\\\\nowhere\\share"), std::nullopt);
+}
+
+TEST_F(PathMapperTest, ConfinedPathFindsExistingNamesWhateverTheirCase)
+{
+    const PathMapper mapper = Make();
+    std::filesystem::create_directories(m_Dir.Path() / "project" / "Recipes");
+    std::ofstream(m_Dir.File("project/Recipes/R1.rcp")) << "x";
+    EXPECT_EQ(mapper.ConfinedPath("recipes\\r1.RCP", m_Dir.File("project")),
+              m_Dir.File("project/Recipes/R1.rcp"));
+    EXPECT_EQ(mapper.ConfinedPath("RECIPES/new.rcp", m_Dir.File("project")),
+              m_Dir.File("project/Recipes/new.rcp"));
 }
 
 TEST_F(PathMapperTest, FindsExistingNamesWhateverTheirCase)

@@ -32,14 +32,15 @@ TEST_P(NormalizePathTable, FoldsPartsAndUsesForwardSlashes)
     EXPECT_EQ(FileSystem::NormalizePath(GetParam().input), GetParam().expected) << GetParam().input;
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, NormalizePathTable,
-                         testing::Values(PathCase{"C:/a/./b/../c", "C:/a/c/"},
-                                         PathCase{"C:\\a\\.\\b\\..\\c", "C:/a/c/"},
-                                         PathCase{"\\\\srv\\share\\a\\..\\b", "//srv/share/b/"},
-                                         PathCase{"//srv/share", "//srv/share/"},
-                                         PathCase{"/x/y", "/x/y/"}, PathCase{"\\x\\\\y\\", "/x/y/"},
-                                         PathCase{"a/../../b", "b/"}, PathCase{"..", ""},
-                                         PathCase{"/", "/"}, PathCase{"", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Paths, NormalizePathTable,
+    testing::Values(PathCase{"C:/a/./b/../c", "C:/a/c/"}, PathCase{"C:\\a\\.\\b\\..\\c", "C:/a/c/"},
+                    PathCase{"\\\\srv\\share\\a\\..\\b", "//srv/share/b/"},
+                    PathCase{"//srv/share", "//srv/share/"}, PathCase{"/x/y", "/x/y/"},
+                    PathCase{"\\x\\\\y\\", "/x/y/"}, PathCase{"a/../../b", "b/"},
+                    PathCase{"..", ""}, PathCase{"C:\\..\\x", "C:/x/"}, PathCase{"c:..\\..", "c:/"},
+                    PathCase{"\\\\srv\\share\\..\\..\\x", "//srv/share/x/"}, PathCase{"/", "/"},
+                    PathCase{"", ""}));
 
 TEST(PathForms, TestsOfPaths)
 {

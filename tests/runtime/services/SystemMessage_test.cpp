@@ -7,10 +7,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <future>
+#include <iostream>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -526,6 +531,45 @@ TEST_F(SystemMessageTexts, HugeOrNegativeNumbersAreNotStored)
     EXPECT_TRUE(observer->shown.empty());
     EXPECT_EQ(GetTextCount(), 67u);
     EXPECT_EQ(GetText(0), "<0> text 0 %1");
+}
+
+// Tells the loading thread that a post on another thread holds the observer lock; the next
+// observer then asks for the text lock.
+class GateObserver : public SystemMessage::Observer
+{
+public:
+    explicit GateObserver(std::promise<void>& inside) : m_Inside(inside) {}
+    void Show(int, const std::string&, bool, Action) override {}
+    void OnInfo(const std::string&) override { m_Inside.set_value(); }
+
+private:
+    std::promise<void>& m_Inside;
+};
+
+TEST_F(SystemMessageTexts, AFailedLoadPostsAfterReleasingTheTextLock)
+{
+    std::promise<void> posterInside;
+    std::shared_future<void> posterHoldsObservers = posterInside.get_future().share();
+    SystemMessage::RemoveObservers();
+    SystemMessage::AddObserver(std::make_shared<GateObserver>(posterInside));
+    SystemMessage::AddObserver(observer);
+    // The reader is asked for while the load holds the text lock: wait there until the other
+    // thread's post holds the observer lock, then fail the open.
+    SetProjectXmlReaderFactory([posterHoldsObservers]() -> std::unique_ptr<ProjectXmlReaderAbs> {
+        posterHoldsObservers.wait();
+        return nullptr;
+    });
+
+    std::future<void> load = std::async(std::launch::async, [] { LoadTexts("missing.xml", ""); });
+    std::future<void> post = std::async(std::launch::async, [] { PostInfo("from the link"); });
+    // Only a safety net: with the lock order crossed both threads wait for each other forever.
+    for (std::future<void>* done : {&load, &post}) {
+        if (done->wait_for(std::chrono::minutes(2)) != std::future_status::ready) {
+            std::cerr << "LoadTexts and a post deadlocked\n";
+            std::_Exit(EXIT_FAILURE);
+        }
+    }
+    EXPECT_THAT(PostedNumbers(), ::testing::UnorderedElementsAre(0, 2));
 }
 
 TEST_F(SystemMessageTexts, WithoutAReaderEveryFileIsUnreadable)

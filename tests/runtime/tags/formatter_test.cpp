@@ -5,12 +5,28 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace Tag {
 namespace {
+
+constexpr std::uint32_t LabelTextId = 6;
+
+// The runner GUI's texts for the length of a test: "bar" for the label's text id.
+class ScopedLabelTexts
+{
+public:
+    ScopedLabelTexts()
+    {
+        SetLabelTextLookup([](std::uint32_t id) { return id == LabelTextId ? "bar" : "?"; });
+    }
+    ~ScopedLabelTexts() { SetLabelTextLookup({}); }
+    ScopedLabelTexts(const ScopedLabelTexts&) = delete;
+    ScopedLabelTexts& operator=(const ScopedLabelTexts&) = delete;
+};
 
 struct EntryOptions
 {
@@ -37,7 +53,7 @@ public:
         entry->gainNumerator = options.numerator;
         entry->gainDenominator = options.denominator;
         entry->offset = options.offset;
-        entry->label = "bar";
+        entry->labelTextId = LabelTextId;
         table.AddEntry(std::move(entry));
         table.AddConversion(
             std::make_unique<Conversion>(nullptr, std::vector<std::uint16_t>{0}, 0, 0));
@@ -119,6 +135,89 @@ TEST(ValueFormatterTest, ShowsEveryKindWithAndWithoutAnEntry)
          false,
          {},
          "18446744073709551615"},
+        {"uint64 above int64 in hex",
+         Num<std::uint64_t>(~std::uint64_t{0}),
+         1,
+         false,
+         {},
+         "FFFFFFFFFFFFFFFF"},
+        {"uint64 above int64 in octal",
+         Num<std::uint64_t>(~std::uint64_t{0}),
+         2,
+         false,
+         {},
+         "777777777777777777777"},
+        {"uint64 above int64 in binary",
+         Num<std::uint64_t>(std::uint64_t{1} << 63),
+         3,
+         false,
+         {},
+         "1" + std::string(63, '0')},
+        {"uint64 above int64 as hh:mm:ss",
+         Num<std::uint64_t>(~std::uint64_t{0}),
+         8,
+         false,
+         {},
+         "5124095576030431:00:15"},
+        {"uint64 above int64 as mm:ss",
+         Num<std::uint64_t>(std::uint64_t{1} << 63),
+         12,
+         false,
+         {},
+         "153722867280912930:08"},
+        {"uint64 above int64 in hex with an unscaled entry",
+         Num<std::uint64_t>(~std::uint64_t{0}),
+         1,
+         true,
+         {},
+         "FFFFFFFFFFFFFFFF"},
+        {"binary with as many bits as decimals", Num<int>(3), 3, true, {0, 2}, ".11"},
+        {"binary with fewer bits than decimals", Num<int>(1), 3, true, {0, 2}, "0.01"},
+        {"int64 max as m:ss", Num<std::int64_t>(INT64_MAX), 5, false, {}, "153722867280912930:07"},
+        {"int64 min as m:ss", Num<std::int64_t>(INT64_MIN), 5, false, {}, "-153722867280912930:08"},
+        {"int64 max as hh:mm:ss",
+         Num<std::int64_t>(INT64_MAX),
+         8,
+         false,
+         {},
+         "2562047788015215:30:07"},
+        {"int64 min as hh:mm:ss",
+         Num<std::int64_t>(INT64_MIN),
+         8,
+         false,
+         {},
+         "-2562047788015215:30:08"},
+        {"int64 min as ss.mmm",
+         Num<std::int64_t>(INT64_MIN),
+         9,
+         false,
+         {},
+         "-9223372036854775.808"},
+        {"int64 max as mm:ss.mmm",
+         Num<std::int64_t>(INT64_MAX),
+         10,
+         false,
+         {},
+         "153722867280912:55.807"},
+        {"int64 max as hh:mm",
+         Num<std::int64_t>(INT64_MAX),
+         11,
+         false,
+         {},
+         "153722867280912930:07"},
+        {"int64 min as hh:mm:ss with an entry",
+         Num<std::int64_t>(INT64_MIN),
+         8,
+         true,
+         {},
+         "-2562047788015215:30:08"},
+        {"negative below a minute as mm:ss", Num<int>(-30), 12, false, {}, "-00:30"},
+        {"duration of int64 min as hh:mm:ss",
+         [] { return new DurationValue(0, INT64_MIN); },
+         8,
+         false,
+         {},
+         "-2562047788015:12:55"},
         {"string", [] { return new StringValue(std::string("abc"), 8); }, 0, true, {}, "abc"},
     };
     for (const ShowCase& c : cases) {
@@ -182,7 +281,7 @@ TEST(ValueFormatterTest, ParsesEnteredTextPerKind)
          "7"},
         {"negative into unsigned saturates", Num<unsigned short>(9), 0, false, {}, "-5", true, "0"},
         {"inverse scaling", Num<int>(0), 0, true, {0, 0, false, 1, 1, 10}, "2", true, "20"},
-        {"dash with entry", Num<int>(5), 0, true, {}, "-", false, "0"},
+        {"dash with entry refused", Num<int>(5), 0, true, {}, "-", false, "5"},
         {"dash without entry", Num<int>(5), 0, false, {}, "-", true, "0"},
         {"hex", Num<unsigned short>(0), 1, false, {}, "BEEF", true, "48879"},
         {"octal", Num<int>(0), 2, false, {}, "17", true, "15"},
@@ -193,8 +292,8 @@ TEST(ValueFormatterTest, ParsesEnteredTextPerKind)
         {"hh:mm:ss", Num<int>(0), 8, false, {}, "12:34:56", true, "45296"},
         {"mm:ss", Num<int>(0), 12, false, {}, "02:05", true, "125"},
         {"float", Num<double>(0), 0, true, {0, 2}, "12.3", true, "12.3"},
-        {"float dot with entry", Num<double>(1), 0, true, {}, ".", false, "0"},
-        {"float dash", Num<float>(1), 0, false, {}, "-", false, "0.000000e+00"},
+        {"float dot with entry refused", Num<double>(1), 0, true, {}, ".", false, "1"},
+        {"float dash refused", Num<float>(2), 0, false, {}, "-", false, "2.000000e+00"},
         {"float junk refused", Num<double>(1), 0, false, {}, "1.2.3", false, "1"},
         {"duration mm:ss",
          [] { return new DurationValue(4, 0); },
@@ -212,6 +311,39 @@ TEST(ValueFormatterTest, ParsesEnteredTextPerKind)
          "01:00:01",
          true,
          "3601000"},
+        {"duration that wraps refused",
+         [] { return new DurationValue(4, 7); },
+         8,
+         false,
+         {},
+         "5124095576031:00:00",
+         false,
+         "7"},
+        {"duration beyond int64 refused",
+         [] { return new DurationValue(4, 7); },
+         8,
+         false,
+         {},
+         "2562047788015216:00:00",
+         false,
+         "7"},
+        {"duration hh:mm that wraps refused",
+         [] { return new DurationValue(4, 7); },
+         11,
+         false,
+         {},
+         "307445734561826:00",
+         false,
+         "7"},
+        {"duration mm:ss that wraps refused",
+         [] { return new DurationValue(4, 7); },
+         12,
+         false,
+         {},
+         "18446744073709552:00",
+         false,
+         "7"},
+
         {"string",
          [] { return new StringValue(std::string("x"), 3); },
          0,
@@ -229,8 +361,7 @@ TEST(ValueFormatterTest, ParsesEnteredTextPerKind)
                         : ValueFormatter(Value::OwnedPtr::Borrow(value.get()), c.kind);
         EXPECT_EQ(formatter.SetFromText(c.text), c.result) << c.what;
         EXPECT_EQ(value->ToText(), c.stored) << c.what;
-        EXPECT_EQ(formatter.GetError().empty(), c.result || c.text == "-" || c.text == ".")
-            << c.what;
+        EXPECT_EQ(formatter.GetError().empty(), c.result) << c.what;
     }
 }
 
@@ -252,8 +383,21 @@ TEST(ValueFormatterTest, EntryRoundTripShowsWhatTheOperatorTyped)
     EXPECT_EQ(value.Get(), 1230);
 }
 
+TEST(ValueFormatterTest, LabelsComeFromTheTextsOfTheCurrentLanguage)
+{
+    NumericValueImpl<int> value(3);
+    FormatFixture fixture({});
+    EXPECT_EQ(fixture.Make(&value, 0, 4).GetTextWithLabel(), "3") << "no texts: no label";
+    ScopedLabelTexts texts;
+    EXPECT_EQ(fixture.Make(&value, 0).GetLabel(), "bar");
+    EXPECT_EQ(fixture.Make(&value, 0, 4).GetTextWithLabel(), "3 bar");
+    SetLabelTextLookup([](std::uint32_t) { return std::string("kPa"); });
+    EXPECT_EQ(fixture.Make(&value, 0, 5).GetTextWithLabel(), "kPa 3") << "a language switch";
+}
+
 TEST(ValueFormatterTest, LabelsConversionsAndClone)
 {
+    ScopedLabelTexts texts;
     NumericValueImpl<int> value(3);
     FormatFixture fixture({});
     const std::pair<std::uint8_t, std::string> positions[] = {
@@ -291,6 +435,12 @@ TEST(ValueFormatterTest, LabelsConversionsAndClone)
 
 TEST(TextConversionTest, PlainAndLexicalForms)
 {
+    NumericValueImpl<int> number(5);
+    EXPECT_FALSE(TextToValue(number, "-"));
+    EXPECT_EQ(number.Get(), 5) << "a refused text leaves the value";
+    NumericValueImpl<double> fraction(1.5);
+    EXPECT_FALSE(TextToValue(fraction, "-"));
+    EXPECT_EQ(fraction.Get(), 1.5);
     NumericValueImpl<bool> flag(false);
     EXPECT_FALSE(TextToValue(flag, "true"));
     EXPECT_TRUE(TextToValue(flag, "1"));

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <util/DateTime.h>
+#include <util/DateTimeServices.h>
+
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -184,6 +188,33 @@ TEST(InternalValuesTest, TwentySevenBoolsInTwoGroups)
     EXPECT_EQ(touch.back(), pool->Find(InternalId::TouchLockScreen)->GetData());
     EXPECT_EQ(pool->GetTagId(touch.back()).second, InternalId::TouchLockScreen);
     ValueManager::Release();
+}
+
+// Writes by id; reads and observers are not needed here.
+class RecordingSystemValues : public Tiller::Utility::SystemValuesAbs
+{
+public:
+    RecordingSystemValues() { Tiller::Utility::SetSystemValues(this); }
+    ~RecordingSystemValues() override { Tiller::Utility::SetSystemValues(nullptr); }
+    bool Read(std::uint32_t, int&) override { return false; }
+    bool Write(std::uint32_t id, int value) override
+    {
+        written[id] = value;
+        return true;
+    }
+    uintptr_t AddObserver(std::uint32_t, ChangeHandler) override { return 0; }
+    void RemoveObserver(std::uint32_t, uintptr_t) override {}
+
+    std::map<std::uint32_t, int> written;
+};
+
+TEST(InternalValuesTest, TheClockWritesSummerTimeAndTwelveHourToTheirOwnValues)
+{
+    RecordingSystemValues values;
+    Tiller::Utility::DateTime::SetSummerTimeValue(1);
+    Tiller::Utility::DateTime::SetTwelveHourValue(0);
+    EXPECT_EQ(values.written, (std::map<std::uint32_t, int>{{InternalId::SummerTime, 1},
+                                                            {InternalId::UsTimeFormat, 0}}));
 }
 
 } // namespace

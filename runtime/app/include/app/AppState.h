@@ -55,7 +55,8 @@ public:
     bool GetDialogPos(uint32_t index, uint16_t& x, uint16_t& y) const;
     bool GetWindowPos(int32_t& x, int32_t& y) const;
 
-    // Each store marks the state changed and, with save, saves (not forced).
+    // Each store marks the state changed and, with save, saves (not forced). A text holding a
+    // line break or a NUL is refused and changes nothing.
     void SetUInt(const std::string& key, uint32_t value, bool save);
     void SetBool(const std::string& key, bool value, bool save);
     void SetString(const std::string& key, const std::string& value, bool save);

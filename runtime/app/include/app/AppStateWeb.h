@@ -11,7 +11,9 @@ class DaemonClientAbs;
 }
 
 // Stores by sending the INI text (lines ended by "\n") under the name; fetches by asking the
-// daemon and waiting for its answer at most the response time-out. Never saves at destruction.
+// daemon and waiting for its answer at most the response time-out. After a fetch that failed or
+// timed out nothing is sent until a fetch succeeds, so the daemon keeps the state it holds.
+// Never saves at destruction.
 class AppStateWeb final : public AppState
 {
 public:
@@ -32,6 +34,7 @@ protected:
 
 private:
     bool m_ReplyReceived = false;
+    bool m_KeepStoredState = false;
     std::string m_ReplyText;
     std::string m_Name;
     WebInterface::DaemonClientAbs& m_Client;

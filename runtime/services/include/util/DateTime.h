@@ -20,8 +20,10 @@ class DateTimeObserver;
 class DateTime
 {
 public:
-    static constexpr uint32_t SummerTimeValueId = 0x1000010;
-    static constexpr uint32_t TwelveHourValueId = 0x1000011;
+    // The tag model's internal values Tag::InternalId::SummerTime and UsTimeFormat; the tag
+    // model checks at build time that they stay the same.
+    static constexpr uint32_t SummerTimeValueId = 0x1000011;
+    static constexpr uint32_t TwelveHourValueId = 0x1000010;
     static constexpr int ComponentCount = 255;
 
     enum Component

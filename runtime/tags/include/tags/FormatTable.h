@@ -9,6 +9,12 @@
 
 namespace Tag {
 
+// The text of a project text id in the current language (the runner GUI's text map); empty when
+// the id is absent. Installed by the runner GUI once its texts are loaded; an empty function
+// removes it, and without one every label is empty. Calls may come from any thread.
+using LabelTextLookup = std::function<std::string(std::uint32_t textId)>;
+void SetLabelTextLookup(LabelTextLookup lookup);
+
 class FormatEntry
 {
 public:
@@ -22,7 +28,9 @@ public:
     std::uint32_t gainDenominator = 1;
     std::int64_t offset = 0;
     std::uint32_t labelTextId = 0;
-    std::string label;
+
+    // The text of labelTextId in the current language, through the installed label texts.
+    std::string GetLabel() const;
 
     double ToDisplay(double x, bool raw) const;
     std::int64_t ToDisplay(std::int64_t x, bool raw) const;
