@@ -2,6 +2,7 @@
 #include <alarms/FileSaver.h>
 
 #include <util/DiskSpace.h>
+#include <util/PathMapper.h>
 #include <util/SystemMessages.h>
 
 #include <cerrno>
@@ -51,13 +52,12 @@ bool WriteAll(int fd, const std::string& bytes)
 
 ExportPathConfiner MakeExportPathConfiner(std::string exportDirectory)
 {
-    // Wired at merge to Tiller::Utility::PathMapper::ConfinedPath(name, exportDirectory). Until
-    // then every name is refused: an unconfined name from a PLC could write anywhere.
-    return
-        [directory = std::move(exportDirectory)](const std::string&) -> std::optional<std::string> {
-            (void)directory;
-            return std::nullopt;
-        };
+    // The name comes from a PLC tag or the operator: it must stay under the export directory,
+    // or under the mapped root of the drive or share it names.
+    return [directory =
+                std::move(exportDirectory)](const std::string& name) -> std::optional<std::string> {
+        return Tiller::Utility::PathMapper::Instance()->ConfinedPath(name, directory);
+    };
 }
 
 FileSaver::FileSaver(std::shared_ptr<AlarmTextService> texts, ExportPathConfiner confine)

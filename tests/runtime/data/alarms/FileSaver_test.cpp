@@ -2,6 +2,7 @@
 #include <alarms/FileSaver.h>
 
 #include <support/AlarmTags.h>
+#include <support/ScopedPathMapper.h>
 #include <support/SystemMessageRecorder.h>
 #include <support/TempDir.h>
 
@@ -169,10 +170,19 @@ TEST_F(FileSaverTest, RefusalsArePosted)
     EXPECT_EQ(std::distance(fs::directory_iterator(m_Dir.File("export")), fs::directory_iterator{}),
               1)
         << "no temporary file left";
-    // The runtime's confiner refuses every name until the path mapper's helper is wired in.
-    ::Alarm::FileSaver unwired(nullptr, ::Alarm::MakeExportPathConfiner(m_Dir.File("export")));
-    unwired.SaveHistoryInFile(container, "a.csv", false, ';', 0);
-    EXPECT_EQ(m_Messages.All().back().number, 22);
+}
+
+TEST_F(FileSaverTest, TheRuntimesConfinerKeepsNamesUnderTheirRoots)
+{
+    Halyard::Test::ScopedPathMapper mapper;
+    const std::string exportDir = m_Dir.File("export");
+    fs::create_directories(exportDir);
+    const auto confine = ::Alarm::MakeExportPathConfiner(exportDir);
+    EXPECT_EQ(confine("alarms.csv"), exportDir + "/alarms.csv");
+    EXPECT_EQ(confine("C:\\logs\\alarms.csv"), mapper.DriveC() + "logs/alarms.csv");
+    EXPECT_FALSE(confine("..\\..\\etc\\passwd").has_value());
+    EXPECT_FALSE(confine("C:\\..\\..\\etc\\passwd").has_value());
+    EXPECT_FALSE(confine("").has_value());
 }
 
 } // namespace
