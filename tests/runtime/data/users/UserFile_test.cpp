@@ -226,6 +226,25 @@ TEST_F(UserFileTest, UnknownKeyIndicesNeverLogIn)
     ExpectDiskMatchesMemory();
 }
 
+TEST_F(UserFileTest, ThousandsOfUsersLoadChangeAndRenumber)
+{
+    std::string users = R"({"historyDepth": "5", "maxUsers": "65535", "users": [)";
+    for (int i = 0; i < 3000; ++i) {
+        users += std::string(i ? "," : "") + R"({"name": "user)" + std::to_string(i) +
+                 R"(", "password": "pw)" + std::to_string(i) + R"(", "group": ")" +
+                 std::to_string(i % 3) + "\"}";
+    }
+    Load(Halyard::Test::StandardProject(), users + "]}");
+    ASSERT_EQ(List().Count(), 3000u);
+    ASSERT_TRUE(Management().Login("user0", "pw0"));
+    ASSERT_TRUE(List().DeleteUser("user1"));
+    ASSERT_TRUE(List().CreateUser("late", "latepw", Groups().GetAt(1)));
+    EXPECT_EQ(UserNamed("user2999").recordIndex, 2998u);
+    EXPECT_EQ(UserNamed("late").recordIndex, 2999u);
+    ExpectDiskMatchesMemory();
+    EXPECT_TRUE(Management().Login("user2999", "pw2999"));
+}
+
 TEST(UserFileTool, ListsUsersWithoutDigests)
 {
     Halyard::Test::TempDir dir;
