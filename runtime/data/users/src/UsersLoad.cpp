@@ -1,5 +1,6 @@
 #include <users/UsersLoad.h>
 
+#include <users/UserFile.h>
 #include <users/UserGroups.h>
 #include <users/UserList.h>
 #include <users/UserManagement.h>
@@ -41,6 +42,12 @@ bool ReadUsers(Runtime& runtime, Project::SectionStream& stream,
         users->ReadDynamicPasswordSettings(stream, dynamic, values);
     }
     return true;
+}
+
+void DestroyUserManagement()
+{
+    UserManagement::DestroyInstance();
+    UserFile::DestroyInstance();
 }
 
 } // namespace Users

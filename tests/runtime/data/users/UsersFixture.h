@@ -178,7 +178,7 @@ inline const char* StandardUsers()
         {"name": "admin", "password": "adminpw", "group": "0"},
         {"name": "anna", "password": "annapw", "group": "1"},
         {"name": "bob", "password": "bobpw", "group": "2"},
-        {"name": "dyn", "password": "unused", "group": "1", "dynamic": true},
+        {"name": "dyn", "password": "unused", "group": "1", "dynamic": true, "keyIndex": "0"},
         {"name": "carl", "password": "carlpw", "group": "1", "locked": true},
         {"name": "nogroup", "password": "nopw", "group": "-1"}
     ]})";
@@ -285,8 +285,7 @@ protected:
 
     void TearDownUsers()
     {
-        Users::UserManagement::DestroyInstance();
-        Users::UserFile::DestroyInstance();
+        Users::DestroyUserManagement();
         m_Services.reset();
         m_Runtime.reset();
     }

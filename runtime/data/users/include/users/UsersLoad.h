@@ -29,4 +29,8 @@ void AttachUserManagement(Runtime& runtime);
 bool ReadUsers(Runtime& runtime, Project::SectionStream& stream,
                const Project::ProjectHeader& header, Tag::ValueManager& values);
 
+// The runtime destructor's step: user management (logout, tags written, users and groups
+// released), then the user file.
+void DestroyUserManagement();
+
 } // namespace Users
