@@ -87,6 +87,11 @@ void UserFile::DestroyInstance()
 bool UserFile::Open(const RuntimeAbs& runtime)
 {
     const std::string name = runtime.GetProjectName();
+    // Without a data path the live file would land in the working directory.
+    if (runtime.GetDataDirectory().empty() || name.empty()) {
+        m_Open = false;
+        return false;
+    }
     const std::string dataFolder = WithSlash(runtime.GetProjectDirectory()) + "data/";
     const std::string live = WithSlash(runtime.GetDataDirectory()) + name + ".PWM";
     Deliver(dataFolder + name + ".PWM", live, runtime.IsSimulation());
