@@ -44,8 +44,7 @@ int64_t ParseInteger(const std::string& text, int64_t low, int64_t high, const s
 int64_t Number(const ptree& node, const std::string& key, int64_t low, int64_t high,
                int64_t fallback)
 {
-    const auto child = node.get_optional<std::string>(key);
-    return child ? ParseInteger(*child, low, high, key) : fallback;
+    return DescriptionNumber(node, key, low, high, fallback);
 }
 
 uint32_t U32(const ptree& node, const std::string& key, uint32_t fallback = 0)
@@ -336,6 +335,13 @@ void ParseName(const ptree& root, const std::string& key, std::string& name)
 
 } // namespace
 
+int64_t DescriptionNumber(const ptree& node, const std::string& key, int64_t low, int64_t high,
+                          int64_t fallback)
+{
+    const auto child = node.get_optional<std::string>(key);
+    return child ? ParseInteger(*child, low, high, key) : fallback;
+}
+
 const std::vector<std::string>& TextSectionNames()
 {
     static const std::vector<std::string> names = {"project", "tagNames", "images", "videos"};
@@ -409,10 +415,13 @@ bool ParseDescription(std::istream& in, Description& description, std::string& e
                     ParseTag(item.second, static_cast<uint32_t>(description.tags.size())));
             }
         }
+        if (const auto users = root.get_child_optional("users")) {
+            ParseUserSections(*users, description.users);
+        }
         return true;
     } catch (const boost::property_tree::ptree_error& e) {
         error = e.what();
-    } catch (const ParseError& e) {
+    } catch (const std::runtime_error& e) {
         error = e.what();
     }
     return false;
@@ -490,6 +499,9 @@ void WriteDescription(const Description& description, std::ostream& out)
             list.push_back({"", TagTree(tag)});
         }
         root.add_child("tags", list);
+    }
+    if (description.users.present) {
+        root.add_child("users", UserSectionsTree(description.users));
     }
     boost::property_tree::write_json(out, root, true);
 }

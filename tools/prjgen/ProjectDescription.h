@@ -6,6 +6,10 @@
 #include <project/ScreenFiles.h>
 #include <project/TagDefinition.h>
 
+#include "UserSections.h"
+
+#include <boost/property_tree/ptree_fwd.hpp>
+
 #include <cstdint>
 #include <iosfwd>
 #include <map>
@@ -43,7 +47,14 @@ struct Description
     std::vector<ScreenFileRecord> screenFiles;
     // Tag ids follow the order; type null with typeCode set writes a code the reader refuses.
     std::vector<Tag::TagDefinition> tags;
+    // The user-management settings block, groups and dynamic passwords ("users").
+    UserSections users;
 };
+
+// The number under key of a description node, the fallback when absent; throws
+// std::runtime_error naming the key for a text that is no integer from low to high.
+int64_t DescriptionNumber(const boost::property_tree::ptree& node, const std::string& key,
+                          int64_t low, int64_t high, int64_t fallback);
 
 // The text section names of a description and their sections in the file.
 const std::vector<std::string>& TextSectionNames();

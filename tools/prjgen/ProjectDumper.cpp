@@ -145,6 +145,10 @@ DumpResult DumpProject(const std::string& projectDir, const std::string& visuali
         Project::ReportWrongStructure(e.what());
         ok = false;
     }
+    if (!ReadUserSections(stream, header, description.users)) {
+        Project::ReportWrongStructure("user management");
+        ok = false;
+    }
     return ok ? DumpOk : DumpReadFailed;
 }
 

@@ -186,6 +186,18 @@ std::vector<uint8_t> BuildProjectFile(const Description& description)
         out.U8(0);
     }
 
+    if (description.users.present) {
+        const auto place = [&out, &header](std::size_t field, const std::vector<uint8_t>& bytes) {
+            header.SetU32(field, out.Size());
+            out.Raw(bytes.data(), bytes.size());
+        };
+        place(168, BuildSettingsBlock(description.users));
+        place(176, BuildGroupsSection(description.users));
+        if (description.users.hasDynamicSection) {
+            place(172, BuildDynamicPasswordSection(description.users));
+        }
+    }
+
     std::memcpy(header.Data(), "PRJGF1\0", 8);
     header.SetU32(8, out.Size());
     std::memcpy(out.Data().data(), header.Data(), Project::ProjectHeader::Size);

@@ -43,14 +43,14 @@ std::string FolderOf(const std::string& path)
 
 } // namespace
 
-bool WriteFileAtomically(const std::string& path, const std::string& content)
+bool WriteFileAtomically(const std::string& path, const std::string& content, unsigned newMode)
 {
     if (path.empty() || path.back() == '/') {
         return false;
     }
     const std::string temporary = path + ".tmp" + std::to_string(Platform::CurrentProcessId()) +
                                   "-" + std::to_string(g_Sequence.fetch_add(1));
-    mode_t mode = 0644;
+    auto mode = static_cast<mode_t>(newMode & 07777);
     struct stat existing
     {
     };

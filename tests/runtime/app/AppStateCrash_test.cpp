@@ -1,4 +1,5 @@
 #include "support/TempDir.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -7,16 +8,14 @@
 #include <boost/property_tree/ini_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
-#include <thread>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Halyard::Test::WaitFor;
 
 std::string ReadAll(const std::string& path)
 {
@@ -48,18 +47,6 @@ long CheckWhole(const std::string& path)
                             std::istream_iterator<std::string>()),
               3000);
     return tree.get<long>("General.Language", -1);
-}
-
-template <typename Condition> bool WaitFor(Condition condition)
-{
-    const auto deadline = Clock::now() + std::chrono::seconds(60);
-    while (!condition()) {
-        if (Clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
 }
 
 TEST(AppStateCrash, AKillDuringSavesLeavesTheOldOrTheNewFile)

@@ -6,8 +6,9 @@
 namespace Tiller::Utility::FileSystem {
 
 // Writes the content to a temporary file in the same folder, syncs it, renames it over the
-// path and syncs the folder. An existing file keeps its permission bits. False, with the old
-// file untouched and the temporary file removed, on any failure.
-bool WriteFileAtomically(const std::string& path, const std::string& content);
+// path and syncs the folder. An existing file keeps its permission bits; a new one gets newMode.
+// False, with the old file untouched and the temporary file removed, on any failure.
+bool WriteFileAtomically(const std::string& path, const std::string& content,
+                         unsigned newMode = 0644);
 
 } // namespace Tiller::Utility::FileSystem
