@@ -636,10 +636,10 @@ std::vector<std::string> HalyardLogServer::ReadIgnoreFile(const std::string& nam
                 SystemMessage::PostError("Too many ignore entries");
                 return lines;
             }
-            if (end == std::string::npos) {
+            start = end + 1;
+            if (end == std::string::npos || start == line.size()) {
                 break;
             }
-            start = end + 1;
         }
     }
     return lines;

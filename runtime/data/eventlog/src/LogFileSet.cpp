@@ -216,7 +216,10 @@ int UserLogger::OpenLogFile(std::string& name, int& fileNumber, bool advance)
         m_HeaderPresent = false;
         m_LinesInFile = CountEntryLines(false, name);
     }
-    if (!m_File.Open(name, Tiller::Utility::TextFile::ModeWrite)) {
+    // A file made here holds its header: entries follow it.
+    const uint32_t mode = Tiller::Utility::TextFile::ModeWrite |
+                          (newFile ? Tiller::Utility::TextFile::ModeAppend : 0u);
+    if (!m_File.Open(name, mode)) {
         return 0;
     }
     m_OpenFileName = name;

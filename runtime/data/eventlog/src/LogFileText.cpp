@@ -133,6 +133,9 @@ bool CutTornTail(const std::string& fileName)
         unit = 2;
     } else if (headLength == 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) {
         mark = 3;
+    } else {
+        // Not a file this logger wrote: left as it is.
+        return true;
     }
     if (size <= mark) {
         return true;

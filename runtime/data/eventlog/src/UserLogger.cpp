@@ -84,6 +84,7 @@ void UserLogger::Log(const std::string& user, int category, const std::string& t
         }
         m_Queue.push_back(record);
         ++m_Queued;
+        ++m_Accepted;
         m_LastDay = today;
         if (m_Queued >= WriteBatch && !m_WriteRequested.exchange(true)) {
             request = true;
@@ -169,6 +170,12 @@ bool UserLogger::WaitForWriter(uint32_t timeoutMs)
     std::unique_lock<std::mutex> lock(m_WaitLock);
     return m_WriteDone.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                 [this] { return !m_WriteRequested.load(); });
+}
+
+uint64_t UserLogger::GetAcceptedCount() const
+{
+    std::lock_guard<std::mutex> lock(m_QueueLock);
+    return m_Accepted;
 }
 
 std::string UserLogger::GetCurrentLogFileName() const

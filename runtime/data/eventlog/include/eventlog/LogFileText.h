@@ -13,8 +13,8 @@ std::string FileHeaderText(const std::string& fileName, const std::string& proje
 bool CreateLogFile(const std::string& fileName, const std::string& header);
 
 // A file whose end is not a CR LF (in its encoding) lost part of its last line: the tail after
-// the last line end is cut off (back to the mark when there is none). False when the file cannot
-// be read or cut; true when it was whole already.
+// the last line end is cut off (back to the mark when there is none). A file without a UTF-8 or
+// UTF-16LE mark is not one of ours and stays untouched. False when the file cannot be read or cut.
 bool CutTornTail(const std::string& fileName);
 
 } // namespace EventLog

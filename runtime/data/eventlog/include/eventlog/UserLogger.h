@@ -79,6 +79,8 @@ public:
     bool WaitForWriter(uint32_t timeoutMs);
 
     std::string GetCurrentLogFileName() const;
+    // Records accepted into the queue since construction (day markers not counted).
+    uint64_t GetAcceptedCount() const;
     bool HasReportedPathError() const { return m_PathErrorReported.load(); }
     void ReportPathError();
     const std::string& GetLogDirectory() const { return m_LogDirectory; }
@@ -131,6 +133,7 @@ private:
     std::deque<LogRecord> m_Queue;
     uint32_t m_Queued = 0;
     uint32_t m_LastDay = 0;
+    uint64_t m_Accepted = 0;
     bool m_Closed = false;
 
     std::atomic<bool> m_WriteRequested{false};
