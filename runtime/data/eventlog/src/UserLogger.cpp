@@ -64,11 +64,16 @@ void UserLogger::Log(const std::string& user, int category, const std::string& t
     if (!m_Running.load()) {
         return;
     }
-    const uint32_t today = TodayMidnight();
+    // One reading of the clock for the record's time and its day.
+    Tiller::Utility::DateTime now;
     LogRecord record;
+    record.time = now.ToTimestamp();
+    now.SetHour(0);
+    now.SetMinute(0);
+    now.SetSecond(0);
+    const uint32_t today = now.ToTimestamp();
     CopyTruncated(record.user, user, LogRecord::UserLimit);
     CopyTruncated(record.text, text, LogRecord::TextLimit);
-    record.time = Now();
     record.category = static_cast<uint8_t>(category);
     std::size_t queued = 0;
     bool request = false;
