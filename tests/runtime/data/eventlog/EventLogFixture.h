@@ -191,6 +191,11 @@ public:
         return entries;
     }
 
+    static std::string Last(const std::vector<std::string>& entries)
+    {
+        return entries.empty() ? "<none>" : entries.back();
+    }
+
     std::vector<std::string> TodayEntries() const { return Entries(LogFile("2024-05-03", 0)); }
 
     // A project tag with its name; the pool owns it.

@@ -106,13 +106,13 @@ TEST_F(LogFileSetTest, PerDaySettingStartsANewFileAfterMidnight)
                       std::vector<std::string>{"\t<Info>\t<early0>\t\t\t"});
         } else {
             EXPECT_EQ(Files(), std::vector<std::string>{"DEMO_2024-05-03_000.CSV"});
-            EXPECT_EQ(Entries(LogFile("2024-05-03", 0)).back(), "\t<Info>\t<early0>\t\t\t");
+            EXPECT_EQ(Last(Entries(LogFile("2024-05-03", 0))), "\t<Info>\t<early0>\t\t\t");
         }
         Restart();
         // A start on the next day: per day a new file, otherwise the newest one goes on.
         Start();
         Write();
-        EXPECT_EQ(Entries(LogFile(perDay ? "2024-05-04" : "2024-05-03", 0)).back(), StartupEntry);
+        EXPECT_EQ(Last(Entries(LogFile(perDay ? "2024-05-04" : "2024-05-03", 0))), StartupEntry);
         HalyardLogServer::Destroy();
     }
 }

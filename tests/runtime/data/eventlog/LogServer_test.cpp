@@ -164,7 +164,7 @@ TEST_F(LogServerTest, IgnoredTagsAndEventsAreNotLogged)
     pump.Set(int32_t{1});
     EXPECT_FALSE(server.LogClearRecipe("x"));
     Write();
-    EXPECT_EQ(TodayEntries().back(), "\t<Tag Change>\tPump\t0\t1\t");
+    EXPECT_EQ(Last(TodayEntries()), "\t<Tag Change>\tPump\t0\t1\t");
     EXPECT_EQ(TodayEntries().size(), 2u);
 }
 
@@ -380,7 +380,7 @@ TEST_F(LogServerTest, FlushWritesQueuedEntriesAtTheNextTick)
     server.LogText("soon");
     server.Flush(false);
     server.WaitForWriter();
-    EXPECT_EQ(TodayEntries().back(), "\t<Info>\t<soon>\t\t\t");
+    EXPECT_EQ(TodayEntries(), (std::vector<std::string>{StartupEntry, "\t<Info>\t<soon>\t\t\t"}));
 }
 
 } // namespace
