@@ -35,6 +35,16 @@ int LeadingNumber(const std::string& text)
     return number;
 }
 
+// The \\host\share part of a UNC path.
+std::string ShareOf(const std::string& path)
+{
+    std::size_t at = 2;
+    for (int part = 0; part < 2 && at != std::string::npos; ++part) {
+        at = path.find_first_of("\\/", at + (part == 0 ? 0 : 1));
+    }
+    return at == std::string::npos ? path : path.substr(0, at);
+}
+
 } // namespace
 
 bool UserLogger::Init(const std::string& logDirectory, const UL::PrefixCreator& prefixCreator)
@@ -47,10 +57,14 @@ bool UserLogger::Init(const std::string& logDirectory, const UL::PrefixCreator& 
 void UserLogger::SetLogDirectory(const std::string& path)
 {
     std::string directory;
+    m_ShareRoot.clear();
     if (FileSystem::HasDriveLetter(path)) {
         directory = path;
     } else if (FileSystem::IsUncPath(path)) {
         directory = m_Settings.simulation ? m_Settings.dataPath + path : path;
+        if (!m_Settings.simulation) {
+            m_ShareRoot = ShareOf(path);
+        }
     } else {
         directory = m_Settings.dataPath + path;
     }
@@ -58,8 +72,11 @@ void UserLogger::SetLogDirectory(const std::string& path)
     // Drive letters and shares become the directories they are mapped to; a share without a
     // mapping leaves no directory, which is reported as a bad path.
     if (!directory.empty()) {
-        directory =
-            Text::WithTrailingSlash(Tiller::Utility::PathMapper::Instance()->ToNative(directory));
+        const auto mapper = Tiller::Utility::PathMapper::Instance();
+        directory = Text::WithTrailingSlash(mapper->ToNative(directory));
+        if (!m_ShareRoot.empty()) {
+            m_ShareRoot = mapper->ToNative(m_ShareRoot);
+        }
     }
     m_LogDirectory = directory;
 }
@@ -99,7 +116,10 @@ bool UserLogger::AllocLogFiles()
         Stop();
         return false;
     }
-    if (!FileSystem::CreatePathUnder(m_LogDirectory, "", m_Settings.projectDirectory)) {
+    // A share counts as reachable only while its mapped directory exists: its log directory is
+    // never made on the local disk in place of an absent mount.
+    if ((!m_ShareRoot.empty() && !FileSystem::IsDirectory(m_ShareRoot)) ||
+        !FileSystem::CreatePathUnder(m_LogDirectory, "", m_Settings.projectDirectory)) {
         SystemMessage::PostFileWriteError(m_LogDirectory);
         Stop();
         return false;

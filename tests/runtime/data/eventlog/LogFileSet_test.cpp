@@ -1,5 +1,8 @@
 #include "EventLogFixture.h"
 
+#include <platform/Settings.h>
+#include <util/PathMapper.h>
+
 namespace EventLogTest {
 namespace {
 
@@ -234,6 +237,53 @@ TEST_F(LogFileSetTest, LogDirectoryThatIsAFileStopsLogging)
     EXPECT_FALSE(server.GetUserLogger()->IsRunning());
     EXPECT_EQ(ReadBytes(m_Dir.File("rtdata") + "/logs"), "a file");
 }
+
+struct MappedCase
+{
+    const char* name;
+    std::string directory;
+    std::string lands; // below the test directory; empty: nothing is written
+};
+
+class MappedDirectoryTest : public LogFileSetTest, public testing::WithParamInterface<MappedCase>
+{
+protected:
+    void SetUp() override
+    {
+        Platform::Settings settings;
+        settings.SetString("Drives", "D", m_Dir.File("drive-d"));
+        settings.SetString("Shares", "\\\\Server\\Data", m_Dir.File("share"));
+        settings.SetString("Shares", "\\\\Server\\Gone", m_Dir.File("unmounted"));
+        Tiller::Utility::PathMapper::Install(
+            std::make_shared<Tiller::Utility::PathMapper>(std::move(settings), m_Dir.File("c")));
+        std::filesystem::create_directories(m_Dir.Path() / "share");
+    }
+    void TearDown() override { Tiller::Utility::PathMapper::Install(nullptr); }
+};
+
+TEST_P(MappedDirectoryTest, WindowsFormsReachTheirMappedDirectories)
+{
+    m_Runtime.GetTextTable()->Insert(LogDirectoryText + 1, GetParam().directory);
+    m_Runtime.SetUserLoggerDirectoryTextId(LogDirectoryText + 1);
+    HalyardLogServer& server = Start();
+    Write();
+    if (GetParam().lands.empty()) {
+        EXPECT_FALSE(server.GetUserLogger()->IsRunning());
+        EXPECT_TRUE(Posted(11, "unmounted"));
+        EXPECT_FALSE(std::filesystem::exists(m_Dir.Path() / "unmounted"))
+            << "an absent mount is not replaced by a local directory";
+        return;
+    }
+    EXPECT_EQ(Entries(m_Dir.File(GetParam().lands) + "/DEMO_2024-05-03_000.CSV"),
+              std::vector<std::string>{StartupEntry});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, MappedDirectoryTest,
+    testing::Values(MappedCase{"DriveLetter", "D:\\plant\\Logs", "drive-d/plant/Logs"},
+                    MappedCase{"Share", "\\\\Server\\Data\\logs", "share/logs"},
+                    MappedCase{"UnmountedShare", "\\\\Server\\Gone\\logs", ""}),
+    [](const testing::TestParamInfo<MappedCase>& info) { return info.param.name; });
 
 TEST_F(LogFileSetTest, UnmappedShareIsAPathErrorThatAManualStartRepeats)
 {

@@ -128,6 +128,8 @@ private:
     std::string m_Prefix;
     std::string m_BaseName;
     std::string m_LogDirectory;
+    // The mapped directory of the share a UNC log directory lies on; empty for other paths.
+    std::string m_ShareRoot;
 
     mutable std::mutex m_QueueLock;
     std::deque<LogRecord> m_Queue;
