@@ -49,7 +49,6 @@ public:
 
     static constexpr uint32_t WriteBatch = 50;
     static constexpr uint32_t FlushSeconds = 60;
-    static constexpr uint32_t ReachTimeoutMs = 2000;
 
     // Starts the writer thread; nothing is accepted until SetRunning.
     explicit UserLogger(UserLoggerSettings settings);
@@ -61,7 +60,8 @@ public:
     void SetPrefix(const UL::PrefixCreator& creator);
 
     void Log(const std::string& user, int category, const std::string& text);
-    // Queues a write unless one is pending; with sync the cycle ends with the data on the medium.
+    // Queues a write; while one is pending, that cycle runs once more. With sync the cycle ends
+    // with the data on the medium.
     void RequestWrite(bool sync = false);
     // Stamps the last write.
     void SetRunning(bool on);
@@ -95,14 +95,7 @@ public:
     static uint32_t TodayMidnight();
     static uint32_t Now();
 
-    // The file set, on the writer thread (Part of the write cycle; public for its tests).
-    bool AllocLogFiles();
-    // 1 opened, 0 not reachable or not opened, -1 not enough free space.
-    int OpenLogFile(std::string& name, int& fileNumber, bool advance);
-    void NextFileNumber(std::optional<uint32_t> previousDay, uint32_t today, int& number);
-    std::string BuildFileName(uint32_t date, int number);
-    uint32_t CountEntryLines(bool newFile, const std::string& name);
-    uint32_t DayOfCurrentFile();
+    // Entry lines of the file last written; read it only while no write runs.
     uint32_t GetLinesInCurrentFile() const { return m_LinesInFile; }
 
 protected:
@@ -115,6 +108,15 @@ private:
         MessageWrite = 2,
         MessageStop = 3,
     };
+
+    // The file set, on the writer thread.
+    bool AllocLogFiles();
+    // 1 opened, 0 not reachable or not opened, -1 not enough free space.
+    int OpenLogFile(std::string& name, int& fileNumber, bool advance);
+    void NextFileNumber(std::optional<uint32_t> previousDay, uint32_t today, int& number);
+    std::string BuildFileName(uint32_t date, int number);
+    uint32_t CountEntryLines(bool newFile, const std::string& name);
+    uint32_t DayOfCurrentFile();
 
     void WritePending();
     bool WriteFileHeader(const std::string& name);
