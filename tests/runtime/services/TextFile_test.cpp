@@ -305,7 +305,9 @@ TEST_F(TextFileTest, SyncWritesPendingOutputAndNeedsAnOpenFile)
     ASSERT_TRUE(file.Open(m_Path, TextFile::ModeCreate, TextFile::Utf16LE));
     ASSERT_TRUE(file.WriteString("line\r\n"));
     EXPECT_EQ(ReadAll(m_Path), "\xFF\xFE") << "still buffered";
+    EXPECT_TRUE(file.HasPendingOutput());
     EXPECT_TRUE(file.Sync());
+    EXPECT_FALSE(file.HasPendingOutput());
     EXPECT_EQ(ReadAll(m_Path), "\xFF\xFE" + Wide("line\r\n"));
     EXPECT_TRUE(file.Sync()) << "nothing pending is no failure";
     file.CloseHandle();
