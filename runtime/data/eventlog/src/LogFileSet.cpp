@@ -12,6 +12,7 @@
 #include <util/TextHelpers.h>
 
 #include <cstdio>
+#include <filesystem>
 
 namespace EventLog {
 
@@ -233,6 +234,11 @@ int UserLogger::OpenLogFile(std::string& name, int& fileNumber, bool advance)
         m_HeaderPresent = true;
         m_LinesInFile = 0;
     } else {
+        // Only a plain file is read and continued: a device or a directory in its place is not.
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(name, error)) {
+            return 0;
+        }
         m_HeaderPresent = false;
         m_LinesInFile = CountEntryLines(false, name);
     }

@@ -275,7 +275,9 @@ void UserLogger::WritePending()
                     if (record.IsDayMarker()) {
                         fileNumber = 0;
                     }
-                    CloseFile(true);
+                    if (!CloseFile(true)) {
+                        result = 0;
+                    }
                     const int next = OpenLogFile(name, fileNumber, true);
                     if (next != 1) {
                         result = next;
@@ -298,7 +300,9 @@ void UserLogger::WritePending()
                 ++m_LinesInFile;
             }
             const uint32_t interval = m_SyncInterval.load();
-            CloseFile(syncWanted || interval == 0 || Now() >= m_LastSync + interval);
+            if (!CloseFile(syncWanted || interval == 0 || Now() >= m_LastSync + interval)) {
+                result = 0;
+            }
         }
     }
     if (opened != 1) {
@@ -319,17 +323,23 @@ void UserLogger::WritePending()
     FinishCycle();
 }
 
-void UserLogger::CloseFile(bool sync)
+bool UserLogger::CloseFile(bool sync)
 {
+    bool written = true;
     if (sync) {
-        m_File.Sync();
+        written = m_File.Sync();
         m_LastSync = Now();
+    } else {
+        m_File.Flush();
     }
+    written = written && !m_File.HasPendingOutput();
     m_File.CloseHandle();
-    // The next cycle continues this file: its lines need no recount while nobody changed it.
-    m_CountedFile = m_OpenFileName;
+    // The next cycle continues this file: its lines need no recount while nobody changed it. After
+    // a failed write they are counted again, and a torn last line is cut.
+    m_CountedFile = written ? m_OpenFileName : std::string();
     m_CountedSize = static_cast<uint64_t>(Tiller::Utility::FileSystem::FileSize(m_OpenFileName));
     m_CountedLines = m_LinesInFile;
+    return written;
 }
 
 bool UserLogger::WriteFileHeader(const std::string& name)

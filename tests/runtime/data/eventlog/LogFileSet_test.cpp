@@ -3,6 +3,10 @@
 #include <platform/Settings.h>
 #include <util/PathMapper.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 namespace EventLogTest {
 namespace {
 
@@ -284,6 +288,65 @@ INSTANTIATE_TEST_SUITE_P(
                     MappedCase{"Share", "\\\\Server\\Data\\logs", "share/logs"},
                     MappedCase{"UnmountedShare", "\\\\Server\\Gone\\logs", ""}),
     [](const testing::TestParamInfo<MappedCase>& info) { return info.param.name; });
+
+// The file-size limit of the process stands in for a full disk: writes beyond it fail.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_Previous);
+        m_Handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_Previous;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_Previous);
+        std::signal(SIGXFSZ, m_Handler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_Previous{};
+    void (*m_Handler)(int) = nullptr;
+};
+
+TEST_F(LogFileSetTest, WriteThatDoesNotReachTheDiskIsReported)
+{
+    HalyardLogServer& server = Start();
+    Write();
+    const uintmax_t size = std::filesystem::file_size(LogFile("2024-05-03", 0));
+    {
+        FileSizeLimit limit(size + 100);
+        LogTexts(3, std::string(60, 'x'));
+        Write();
+    }
+    EXPECT_TRUE(Posted(11, "DEMO_2024-05-03_000"));
+    EXPECT_TRUE(server.GetUserLogger()->IsRunning()) << "the next cycle tries again";
+    LogTexts(1, "after");
+    Write();
+    const std::vector<std::string> entries = TodayEntries();
+    EXPECT_EQ(Last(entries), "\t<Info>\t<after0>\t\t\t");
+    for (const std::string& entry : entries) {
+        EXPECT_EQ(entry.find("<torn>"), std::string::npos) << "no torn line stays";
+    }
+}
+
+TEST_F(LogFileSetTest, DeviceInPlaceOfTheLogFileIsNotRead)
+{
+    Start();
+    Write();
+    const std::string name = LogFile("2024-05-03", 0);
+    std::filesystem::remove(name);
+    std::filesystem::create_symlink("/dev/zero", name);
+    HalyardLogServer::Instance()->LogText("x");
+    Write();
+    EXPECT_TRUE(Posted(11, "DEMO_2024-05-03_000"));
+    EXPECT_FALSE(HalyardLogServer::Instance()->GetUserLogger()->IsRunning());
+}
 
 TEST_F(LogFileSetTest, UnmappedShareIsAPathErrorThatAManualStartRepeats)
 {

@@ -121,7 +121,8 @@ private:
     void WritePending();
     bool WriteFileHeader(const std::string& name);
     bool WriteRecordLine(const LogRecord& record);
-    void CloseFile(bool sync);
+    // False when buffered output could not be written (a full disk).
+    bool CloseFile(bool sync);
     void FinishCycle();
     void PutBack(std::deque<LogRecord>& batch);
     bool NameExists(uint32_t date, int number);
