@@ -28,7 +28,7 @@ public:
     void SetLanguage(uint32_t value) override { language = value; }
     void SetWindowFrameVisible(bool) override {}
     void SetWindowPos(int32_t, int32_t) override {}
-    void SetUserLoggerActive(bool) override {}
+    void SetUserLoggerActive(bool active) override { userLoggerActive = active; }
     void SetAudioVolume(uint32_t) override {}
     void SetCommunicationOff(uint32_t) override {}
     void SetCommunicationQuiet(uint32_t) override {}
@@ -51,7 +51,7 @@ public:
     uint32_t GetLanguage() const override { return language; }
     bool GetWindowFrameVisible() const override { return true; }
     bool GetWindowPos(int32_t&, int32_t&) const override { return false; }
-    bool GetUserLoggerActive() const override { return true; }
+    bool GetUserLoggerActive() const override { return userLoggerActive; }
     uint32_t GetCommunicationOff() const override { return 0; }
     uint32_t GetCommunicationQuiet() const override { return 0; }
     uint16_t GetCurrentConversion(uint16_t index) const override
@@ -89,6 +89,7 @@ public:
     std::string loadedName;
     std::string simulationDataPath;
     bool alarmPriority = false;
+    bool userLoggerActive = true;
     uint32_t language = 0;
     uint16_t conversionCount = 0;
     std::map<uint16_t, uint16_t> conversions;

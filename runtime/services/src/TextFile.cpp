@@ -109,6 +109,17 @@ size_t TextFile::Flush()
     return written;
 }
 
+bool TextFile::Sync()
+{
+    if (m_File.IsInvalid()) {
+        return false;
+    }
+    if (m_Pending != 0 && Flush() == 0) {
+        return false;
+    }
+    return m_File.Sync();
+}
+
 bool TextFile::DetectEncoding()
 {
     unsigned char mark[4] = {};

@@ -112,6 +112,18 @@ bool Win32File::SeekTo(uint64_t position)
     return at >= 0 && static_cast<uint64_t>(at) == position;
 }
 
+bool Win32File::Sync()
+{
+    if (IsInvalid()) {
+        return false;
+    }
+    int result;
+    do {
+        result = fdatasync(Descriptor());
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
 bool Win32File::SeekToEnd()
 {
     return !IsInvalid() && lseek(Descriptor(), 0, SEEK_END) >= 0;

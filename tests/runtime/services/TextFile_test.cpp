@@ -298,6 +298,22 @@ TEST_F(TextFileTest, WritesMoreThanTheBufferAndAppends)
     EXPECT_EQ(ReadAll(m_Path), big + "\r\nend");
 }
 
+TEST_F(TextFileTest, SyncWritesPendingOutputAndNeedsAnOpenFile)
+{
+    TextFile file;
+    EXPECT_FALSE(file.Sync()) << "nothing open";
+    ASSERT_TRUE(file.Open(m_Path, TextFile::ModeCreate, TextFile::Utf16LE));
+    ASSERT_TRUE(file.WriteString("line\r\n"));
+    EXPECT_EQ(ReadAll(m_Path), "\xFF\xFE") << "still buffered";
+    EXPECT_TRUE(file.HasPendingOutput());
+    EXPECT_TRUE(file.Sync());
+    EXPECT_FALSE(file.HasPendingOutput());
+    EXPECT_EQ(ReadAll(m_Path), "\xFF\xFE" + Wide("line\r\n"));
+    EXPECT_TRUE(file.Sync()) << "nothing pending is no failure";
+    file.CloseHandle();
+    EXPECT_FALSE(file.Sync());
+}
+
 TEST_F(TextFileTest, WritersExcludeOthersAndReadersShare)
 {
     Make("shared");

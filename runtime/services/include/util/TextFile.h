@@ -46,6 +46,11 @@ public:
     // Writes pending output; the byte count written, 0 when nothing was pending or on failure
     // (the output then stays pending).
     size_t Flush();
+    // Output that no flush has written yet (a failed flush keeps it).
+    bool HasPendingOutput() const { return m_Pending != 0; }
+    // Writes pending output and waits until the file's data is on the medium; false when either
+    // fails.
+    bool Sync();
 
     // False when the position is at or past the end of the file.
     bool Seek(uint32_t position);

@@ -29,6 +29,8 @@ public:
     // True only when all n bytes were written.
     bool Write(const void* buffer, size_t n);
     bool SeekTo(uint64_t position);
+    // The written data reaches the medium (fdatasync); false on failure.
+    bool Sync();
     bool SeekToEnd();
     uint64_t Tell() const;
     uint64_t Size() const;
