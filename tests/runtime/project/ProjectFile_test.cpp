@@ -153,12 +153,9 @@ TEST_F(ProjectFileTest, ValidHeadWithoutTheFullHeaderFailsTheOpen)
 
 TEST_F(ProjectFileTest, UnreadableFileFailsTheOpen)
 {
-    Write("P@Local.gfx", ValidFile());
-    std::filesystem::permissions(Appl("P@Local.gfx"), std::filesystem::perms::none);
-    if (std::ifstream(Appl("P@Local.gfx")).good()) {
-        GTEST_SKIP() << "running with rights that read any file";
-    }
+    Halyard::Test::MakeUnopenable(Appl("P@Local.gfx"));
     ProjectFile file(Dir(), "Local");
+    EXPECT_EQ(ProjectFile::FindProjectFile(Dir(), "Local"), "P@Local.gfx") << "found, not read";
     EXPECT_FALSE(file.Open());
 }
 
