@@ -153,6 +153,7 @@ TEST_F(ProjectFileTest, ValidHeadWithoutTheFullHeaderFailsTheOpen)
 
 TEST_F(ProjectFileTest, UnreadableFileFailsTheOpen)
 {
+    std::filesystem::create_directories(Dir() + "appl");
     Halyard::Test::MakeUnopenable(Appl("P@Local.gfx"));
     ProjectFile file(Dir(), "Local");
     EXPECT_EQ(ProjectFile::FindProjectFile(Dir(), "Local"), "P@Local.gfx") << "found, not read";

@@ -58,12 +58,17 @@ TEST_F(TaskQueueTest, WakesWhileTheGuiThreadRunsAreNeverLost)
     // the real loop does. A post that lands while Run empties the queue and arms no wake-up
     // leaves its task, and every later one, queued with nothing to wake the loop.
     queue.SetWindow(&window);
-    constexpr int Posts = 20000;
+    constexpr int Posts = 40000;
     std::atomic<int> ran{0};
     std::atomic<bool> done{false};
     std::thread poster([&] {
-        for (int i = 0; i < Posts; ++i) {
+        for (int i = 1; i <= Posts; ++i) {
             queue.Post([&] { ++ran; });
+            // Posting while the loop runs the task before hits the moment Run empties the
+            // queue; the wait is bounded by a count, so a lost wake-up cannot stall the poster.
+            for (int spin = 0; spin < 100 && ran.load() < i - 1; ++spin) {
+                std::this_thread::yield();
+            }
         }
         done = true;
     });
