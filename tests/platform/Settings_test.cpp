@@ -196,11 +196,16 @@ TEST_F(SettingsFile, FailedSaveLeavesTheOldFile)
     Platform::Settings settings;
     ASSERT_EQ(settings.Load(m_Path), 0);
     ASSERT_TRUE(settings.SetString("Drives", "D", "/srv/d"));
+    // Nothing is checked inside the limit: a failure message written to a log file would be cut.
+    bool limited = false;
+    int result = 0;
     {
         FileSizeLimit limit(8);
-        ASSERT_TRUE(limit.IsSet());
-        EXPECT_EQ(settings.Save(), EFBIG);
+        limited = limit.IsSet();
+        result = settings.Save();
     }
+    ASSERT_TRUE(limited);
+    EXPECT_EQ(result, EFBIG);
     EXPECT_EQ(Read(m_Path), Sample);
     EXPECT_EQ(EntriesIn(m_Dir.Path()), 1u) << "the temporary file is removed";
 }
