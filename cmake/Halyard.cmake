@@ -24,6 +24,21 @@ endif()
 
 set(HALYARD_EXPORT_DIR ${CMAKE_BINARY_DIR}/exports)
 
+# A package without which some targets, and the suites that use them, are left out. Left out with
+# a warning on a developer's machine; under CI (the CI environment variable set, as for the
+# suites) the configure fails, so that no suite goes missing from a green run.
+function(halyard_optional_package found what)
+  if(${found})
+    return()
+  endif()
+  set(_ci "$ENV{CI}")
+  if(NOT _ci STREQUAL "" AND NOT _ci STREQUAL "0" AND NOT _ci STREQUAL "false")
+    message(FATAL_ERROR "${what} not found, and under CI nothing may be left out "
+                        "(scripts/install-deps installs it)")
+  endif()
+  message(WARNING "${what} not found: ${ARGN} left out (scripts/install-deps installs it)")
+endfunction()
+
 # A shared library of the communication stack or the runtime: hidden symbols, one export macro
 # (NAME_EXPORT, from <lower/export.h>), headers under include/.
 function(halyard_shared_library target macro_base header_dir)

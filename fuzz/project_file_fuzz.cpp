@@ -1,16 +1,15 @@
-// Fuzzes the project file reader: any bytes named like a project file end in the documented
-// messages, a refused head (ShutDownError) or failed sections, never in a crash or a read past
-// the end of the file.
+// Fuzzes the whole project read as the start-up does it: any bytes named like a project file go
+// through the file's head and the project reader into a runtime and a value pool, and end in the
+// documented messages, a refused head (ShutDownError), a load that fails or a complete load, never
+// in a crash or a read past the end of the file.
+#include "../tests/support/FakeConfiguration.h"
+#include "../tests/support/FakeLoadServices.h"
+
+#include <app/RuntimeImpl.h>
 #include <project/ProjectFile.h>
-#include <project/ScreenInfoTable.h>
-#include <project/SectionStream.h>
-#include <project/TagDefinitionContainerDeserializer.h>
-#include <project/TagDefinitionSinkAbs.h>
-#include <project/TextSection.h>
+#include <project/ProjectReader.h>
 
 #include <util/RuntimeExceptions.h>
-#include <util/StringMap.h>
-#include <util/SystemMessageHub.h>
 
 #include <unistd.h>
 
@@ -18,8 +17,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -45,50 +46,45 @@ const ProjectDirectory& Directory()
     return directory;
 }
 
-class CountingSink final : public Tag::TagDefinitionSinkAbs
-{
-public:
-    void InsertBucket(uint32_t) override {}
-    void CountType(uint8_t, uint32_t) override {}
-    void AddDefinition(const Tag::TagDefinition&) override { ++m_Count; }
-    void ResetLimits(const Tag::TagDefinition&) override {}
-    void BindLimits(const Tag::TagDefinition&) override {}
-
-private:
-    uint32_t m_Count = 0;
-};
+// Offset of the head's size field, which must hold the file's size.
+constexpr size_t SizeField = 8;
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string& dir = Directory().Path;
+    std::vector<uint8_t> bytes(data, data + size);
+    // The size field set to the real size lets cut and grown inputs past the head's check into
+    // the sections behind it; the check itself has its unit tests.
+    if (bytes.size() >= SizeField + 4) {
+        for (size_t i = 0; i < 4; ++i) {
+            bytes[SizeField + i] = static_cast<uint8_t>(size >> (8 * i));
+        }
+    }
     {
         std::ofstream file(dir + "appl/Fuzz@Local.gfx", std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        file.write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
     }
     try {
         Project::ProjectFile file(dir, "Local");
         if (!file.Open()) {
             return 0;
         }
-        const Project::ProjectHeader& header = file.GetHeader();
-        Project::SectionStream stream(file.GetStream());
-        std::string name;
-        Project::ReadProjectName(stream, header, name);
-        Tiller::Utility::StringMap texts;
-        for (const Project::SectionId id :
-             {Project::SectionId::ProjectTexts, Project::SectionId::TagNameTexts,
-              Project::SectionId::ImageFiles, Project::SectionId::VideoFiles}) {
-            Project::TextSection::Read(stream, header.Section(id), texts, "texts");
-        }
-        Project::ScreenInfoTable screenInfo;
-        screenInfo.Read(stream, header.Section(Project::SectionId::ScreenInfo));
-        const Project::SectionRef tags = header.Section(Project::SectionId::TagDefinitions);
-        CountingSink sink;
-        Tag::TagDefinitionContainerDeserializer reader(tags.count, stream, tags.offset, texts,
-                                                       sink);
-        reader.Deserialize();
+        // A simulation run: its data directory comes from the configuration, not from a text of
+        // the input, so no input makes directories outside the fuzz folder.
+        RuntimeImpl runtime(false, true, false, false);
+        runtime.SetVisualizationName("Local");
+        runtime.SetVisualizationGroup("Local");
+        Halyard::Test::FakeLoadServices services;
+        services.makeConfiguration = [&dir](Runtime&, const std::string&) {
+            auto configuration = std::make_shared<Halyard::Test::FakeConfiguration>();
+            configuration->simulationDataPath = dir + "data/";
+            return configuration;
+        };
+        Project::ProjectReader reader(dir, file.GetHeader(), file.GetStream(), services);
+        reader.Read(runtime);
     } catch (const ShutDownError&) {
     } catch (const std::runtime_error&) {
     }

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -154,18 +156,71 @@ TEST_F(SettingsFile, SaveKeepsTheFileModeAndALinkToTheFile)
     EXPECT_NE(Read(real).find("D=/srv/d"), std::string::npos);
 }
 
+// While it lives, every write of this process past a few bytes fails with EFBIG, as on a full
+// disk; root is held to the limit too.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_Old);
+        // Without this the first write past the limit would end the process.
+        m_OldHandler = signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, m_Old.rlim_max};
+        m_Set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_Old);
+        signal(SIGXFSZ, m_OldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+    bool IsSet() const { return m_Set; }
+
+private:
+    rlimit m_Old{};
+    sighandler_t m_OldHandler = SIG_DFL;
+    bool m_Set = false;
+};
+
+std::size_t EntriesIn(const fs::path& folder)
+{
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
 TEST_F(SettingsFile, FailedSaveLeavesTheOldFile)
 {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root writes into read-only folders";
-    }
     Platform::Settings settings;
     ASSERT_EQ(settings.Load(m_Path), 0);
     ASSERT_TRUE(settings.SetString("Drives", "D", "/srv/d"));
-    ASSERT_EQ(chmod(m_Dir.Path().c_str(), 0500), 0);
-    EXPECT_EQ(settings.Save(), EACCES);
-    chmod(m_Dir.Path().c_str(), 0700);
+    // Nothing is checked inside the limit: a failure message written to a log file would be cut.
+    bool limited = false;
+    int result = 0;
+    {
+        FileSizeLimit limit(8);
+        limited = limit.IsSet();
+        result = settings.Save();
+    }
+    ASSERT_TRUE(limited);
+    EXPECT_EQ(result, EFBIG);
     EXPECT_EQ(Read(m_Path), Sample);
+    EXPECT_EQ(EntriesIn(m_Dir.Path()), 1u) << "the temporary file is removed";
+}
+
+TEST_F(SettingsFile, ADirectoryInPlaceOfTheFileFailsTheSave)
+{
+    Platform::Settings settings;
+    ASSERT_EQ(settings.Load(m_Path), 0);
+    ASSERT_TRUE(settings.SetString("Drives", "D", "/srv/d"));
+    fs::remove(m_Path);
+    fs::create_directory(m_Path);
+    EXPECT_EQ(settings.Save(), EISDIR);
+    EXPECT_TRUE(fs::is_directory(m_Path));
+    EXPECT_TRUE(fs::is_empty(m_Path));
+    EXPECT_EQ(EntriesIn(m_Dir.Path()), 1u) << "the temporary file is removed";
 }
 
 struct StoreCase

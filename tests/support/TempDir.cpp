@@ -21,4 +21,16 @@ TempDir::~TempDir()
     std::filesystem::remove_all(m_Path, ignored);
 }
 
+void MakeUnopenable(const std::filesystem::path& path)
+{
+    std::filesystem::create_symlink(path.filename(), path);
+}
+
+bool IsStillUnopenable(const std::filesystem::path& path)
+{
+    std::error_code error;
+    return std::filesystem::is_symlink(std::filesystem::symlink_status(path, error)) &&
+           std::filesystem::read_symlink(path, error) == path.filename();
+}
+
 } // namespace Halyard::Test

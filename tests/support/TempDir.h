@@ -22,4 +22,10 @@ private:
     std::filesystem::path m_Path;
 };
 
+// Puts at path an entry that exists but that no open can read or write, whatever the rights of
+// the process (root's too): a symbolic link to itself, which every open refuses with ELOOP.
+void MakeUnopenable(const std::filesystem::path& path);
+// True while path is still that link: nothing replaced it or wrote through it.
+bool IsStillUnopenable(const std::filesystem::path& path);
+
 } // namespace Halyard::Test

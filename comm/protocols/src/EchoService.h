@@ -1,13 +1,16 @@
-// ICMP echo ("ping") over an unprivileged ICMP datagram socket, and the reachability test.
+// ICMP echo ("ping") over an unprivileged ICMP datagram socket (a raw one where only that is
+// allowed), and the reachability test.
 #pragma once
 
 #include <cstdint>
 
 namespace kc::Protocol::detail {
 
-// Where the system does not allow ICMP datagram sockets for this process, the handle is still
-// valid but no echo request ever gets a reply. It is invalid only when no socket could be made
-// for another reason (out of handles or memory).
+// The datagram socket needs the process's group in net.ipv4.ping_group_range; where it is
+// refused, a process with the raw-socket right (root, CAP_NET_RAW) echoes over a raw socket.
+// Where the system allows neither, the handle is still valid but no echo request ever gets a
+// reply. It is invalid only when no socket could be made for another reason (out of handles or
+// memory).
 class EchoHandle
 {
 public:
@@ -22,6 +25,7 @@ public:
 
 private:
     int m_Handle = -1;
+    bool m_Raw = false;
     bool m_Valid = false;
 };
 

@@ -265,16 +265,15 @@ TEST(ClientSocketImplPeer, BindsToTheStartpoint)
 TEST(ClientSocketImplPeer, EchoOfTheLoopbackAddress)
 {
     ClientSocketImpl client(LoopbackEndpoint(1));
-    const int probe = socket(AF_INET, SOCK_DGRAM, IPPROTO_ICMP);
-    if (probe < 0) {
+    if (!Halyard::Test::EchoAllowed()) {
         // The path where echo requests are not allowed: a handle that never gets a reply.
         const auto start = Clock::now();
         EXPECT_EQ(1, client.IsHostReachable());
         EXPECT_LT(MsSince(start), 1000);
-        GTEST_SKIP() << "ICMP datagram sockets are not allowed for this process "
-                        "(net.ipv4.ping_group_range), so no echo can be answered";
+        GTEST_SKIP() << "this process may open neither an ICMP datagram socket "
+                        "(net.ipv4.ping_group_range) nor a raw one (CAP_NET_RAW), so no echo "
+                        "can be answered";
     }
-    close(probe);
     EXPECT_EQ(0, client.IsHostReachable());
     kc::Protocol::Ethernet::IP::ICMP::RoundTripTime rtt("127.0.0.1", 3);
     EXPECT_TRUE(rtt.Measure());

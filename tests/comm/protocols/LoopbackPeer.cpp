@@ -174,4 +174,16 @@ PeerSocket RefusingPort::Accept(int timeoutMs)
     return AcceptWithin(m_Socket.Handle(), timeoutMs);
 }
 
+bool EchoAllowed()
+{
+    for (const int type : {SOCK_DGRAM, SOCK_RAW}) {
+        const int probe = socket(AF_INET, type | SOCK_CLOEXEC, IPPROTO_ICMP);
+        if (probe >= 0) {
+            close(probe);
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace Halyard::Test

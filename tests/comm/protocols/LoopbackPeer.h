@@ -76,4 +76,9 @@ private:
     uint16_t m_Port = 0;
 };
 
+// Whether this process may send ICMP echo requests at all: over a datagram socket (its group in
+// net.ipv4.ping_group_range) or a raw one (root, CAP_NET_RAW). Where neither is allowed, no echo
+// is ever answered; that is the machine, not a missing package.
+bool EchoAllowed();
+
 } // namespace Halyard::Test

@@ -265,11 +265,7 @@ TEST(TcpIpTransport, TerminateEndsABlockingReceive)
 
 TEST(TcpIpTransport, DefaultPingDecidesWhetherToConnect)
 {
-    const int probe = socket(AF_INET, SOCK_DGRAM, IPPROTO_ICMP);
-    const bool echoAllowed = probe >= 0;
-    if (probe >= 0) {
-        close(probe);
-    }
+    const bool echoAllowed = Halyard::Test::EchoAllowed();
     EchoServer server;
     RecordingTransport transport("127.0.0.1", nullptr, server.Port(), nullptr);
     transport.m_UsePing = true;

@@ -2,11 +2,13 @@
 of libmodbus.
 
     pymodbus_server.py [--port N] [--rtu DEVICE | --ascii DEVICE] [--animate]
+    pymodbus_server.py --check-imports
 
 TCP listens on 127.0.0.1 and prints "PORT n"; on a serial device it prints "READY" once the
 device is open and answers every unit. Input register i starts as i, discrete input i as i % 2.
 --animate increments input register 1 every 100 ms. The server ends with its parent, so that a
-test that dies leaves no server behind.
+test that dies leaves no server behind. --check-imports prints "IMPORTS OK" and ends: every
+module the server needs was found. A missing module prints "NOPYMODBUS <error>", exit code 3.
 """
 import argparse
 import asyncio
@@ -60,7 +62,11 @@ async def main():
     parser.add_argument("--rtu")
     parser.add_argument("--ascii")
     parser.add_argument("--animate", action="store_true")
+    parser.add_argument("--check-imports", action="store_true")
     options = parser.parse_args()
+    if options.check_imports:
+        print("IMPORTS OK", flush=True)
+        return 0
 
     logging.disable(logging.CRITICAL)
     loop = asyncio.get_running_loop()

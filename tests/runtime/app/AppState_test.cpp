@@ -136,18 +136,15 @@ TEST_F(AppStateTest, ABadFileGivesDefaultsAndIsLeftAsItWas)
 
 TEST_F(AppStateTest, AnUnreadableFileIsLeftAsItWas)
 {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root reads every file";
-    }
-    WriteState("[Project]\nName=proj\n");
-    chmod(Path().c_str(), 0);
+    Halyard::Test::MakeUnopenable(Path());
     {
         bool reset = false;
-        Loaded(reset);
+        auto state = Loaded(reset);
         EXPECT_TRUE(reset);
+        state->SetUInt("General.Language", 4, true);
+        EXPECT_FALSE(state->Save(true));
     }
-    chmod(Path().c_str(), 0600);
-    EXPECT_EQ(ReadAll(Path()), "[Project]\nName=proj\n");
+    EXPECT_TRUE(Halyard::Test::IsStillUnopenable(Path())) << "neither replaced nor written";
 }
 
 TEST_F(AppStateTest, ADirectoryInPlaceOfTheFileIsNeitherReadNorWritten)

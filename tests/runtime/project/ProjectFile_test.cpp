@@ -155,12 +155,10 @@ TEST_F(ProjectFileTest, DamagedFileHeadsPostMessage12AndEndTheRun)
 
 TEST_F(ProjectFileTest, UnreadableFileFailsTheOpen)
 {
-    Write("P@Local.gfx", ValidFile());
-    std::filesystem::permissions(Appl("P@Local.gfx"), std::filesystem::perms::none);
-    if (std::ifstream(Appl("P@Local.gfx")).good()) {
-        GTEST_SKIP() << "running with rights that read any file";
-    }
+    std::filesystem::create_directories(Dir() + "appl");
+    Halyard::Test::MakeUnopenable(Appl("P@Local.gfx"));
     ProjectFile file(Dir(), "Local");
+    EXPECT_EQ(ProjectFile::FindProjectFile(Dir(), "Local"), "P@Local.gfx") << "found, not read";
     EXPECT_FALSE(file.Open());
 }
 

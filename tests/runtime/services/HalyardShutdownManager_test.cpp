@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -19,6 +22,7 @@
 #include <future>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -203,10 +207,35 @@ TEST_F(RestartingMutexTest, ANewInstanceWaitsUntilThePreviousOneLetsGo)
 
 TEST_F(RestartingMutexTest, FinalizeWithoutTheMutexDoesNothing)
 {
+    // Another instance holds the mutex; this one never took it.
+    Platform::NamedMutex previous;
+    ASSERT_EQ(previous.Open(HalyardShutdownManager::RestartingMutexName), 0);
+    ASSERT_TRUE(previous.TryLock());
     HalyardShutdownManager& manager = HalyardShutdownManager::Instance();
-    manager.Finalize();
+
+    // On a thread of its own below normal priority: a Finalize that went on would raise it (as
+    // root; others may not raise a priority).
+    constexpr int Nice = 3;
+    int niceAfter = 0;
+    std::thread finalizing([&] {
+        const id_t self = static_cast<id_t>(syscall(SYS_gettid));
+        ASSERT_EQ(setpriority(PRIO_PROCESS, self, Nice), 0);
+        manager.Finalize();
+        errno = 0;
+        niceAfter = getpriority(PRIO_PROCESS, self);
+        EXPECT_EQ(errno, 0);
+    });
+    finalizing.join();
+    EXPECT_EQ(niceAfter, Nice);
     EXPECT_FALSE(manager.HoldsRestartingMutex());
     EXPECT_EQ(manager.GetCustomCommand(), "");
+
+    Platform::NamedMutex third;
+    ASSERT_EQ(third.Open(HalyardShutdownManager::RestartingMutexName), 0);
+    EXPECT_FALSE(third.TryLock()) << "the other instance's hold is untouched";
+    previous.Unlock();
+    EXPECT_TRUE(third.TryLock());
+    third.Unlock();
 }
 
 } // namespace

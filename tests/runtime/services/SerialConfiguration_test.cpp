@@ -7,9 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -106,18 +103,16 @@ TEST_F(SerialMappingTest, AFileThatDoesNotParseIsReportedAndKept)
 
 TEST_F(SerialMappingTest, AFileThatCannotBeReadIsKept)
 {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root reads every file";
-    }
-    WriteMapping("[SerialMapping]\nSlot0=1\n");
-    chmod(MappingFile().c_str(), 0);
+    Halyard::Test::MakeUnopenable(MappingFile());
     {
         SerialConfiguration mapping(m_Runtime);
         mapping.SetPort(0, 5);
+        EXPECT_FALSE(mapping.Save());
     }
-    chmod(MappingFile().c_str(), 0600);
-    EXPECT_EQ(ReadAll(MappingFile()), "[SerialMapping]\nSlot0=1\n");
-    EXPECT_EQ(m_Messages.All().size(), 1u);
+    EXPECT_TRUE(Halyard::Test::IsStillUnopenable(MappingFile())) << "neither replaced nor written";
+    const auto raised = m_Messages.All();
+    ASSERT_EQ(raised.size(), 1u);
+    EXPECT_EQ(raised[0].text, "Failed to load serial configuration");
 }
 
 TEST_F(SerialMappingTest, AWriteThatFailsIsReported)

@@ -54,30 +54,40 @@ TEST_F(TaskQueueTest, ManyThreadsPostingArmOneWakePerEmptyToNonEmptyChange)
 
 TEST_F(TaskQueueTest, WakesWhileTheGuiThreadRunsAreNeverLost)
 {
-    // Each time Run empties the queue, the next post must arm a wake: count posts that found
-    // the queue empty from the GUI side's view of what ran.
+    // The test thread plays the main loop: it runs the queue only when a wake-up is pending, as
+    // the real loop does. A post that lands while Run empties the queue and arms no wake-up
+    // leaves its task, and every later one, queued with nothing to wake the loop.
     queue.SetWindow(&window);
+    constexpr int Posts = 40000;
+    std::atomic<int> ran{0};
     std::atomic<bool> done{false};
     std::thread poster([&] {
-        for (int i = 0; i < 2000; ++i) {
-            queue.Post([] {});
+        for (int i = 1; i <= Posts; ++i) {
+            queue.Post([&] { ++ran; });
+            // Posting while the loop runs the task before hits the moment Run empties the
+            // queue; the wait is bounded by a count, so a lost wake-up cannot stall the poster.
+            for (int spin = 0; spin < 100 && ran.load() < i - 1; ++spin) {
+                std::this_thread::yield();
+            }
         }
         done = true;
     });
-    std::size_t runs = 0;
-    while (!done) {
-        queue.Run();
-        ++runs;
+    std::size_t turns = 0;
+    for (;;) {
+        // Read first: once the poster is done, its last wake-up has been armed.
+        const bool finished = done;
+        if (loop.ActiveCount() > 0) {
+            loop.Pump();
+            queue.Run();
+            ++turns;
+        } else if (finished) {
+            break;
+        }
     }
     poster.join();
-    queue.Run();
-    // At least one wake, never more wakes than posts; and after the last Run a new post wakes.
-    EXPECT_GE(Wakes(), 1u);
-    EXPECT_LE(Wakes(), 2000u);
-    const std::size_t before = Wakes();
-    queue.Post([] {});
-    EXPECT_EQ(Wakes(), before + 1);
-    EXPECT_GT(runs, 0u);
+    EXPECT_EQ(ran.load(), Posts) << "tasks left without a wake-up after " << turns << " turns";
+    EXPECT_GE(turns, 1u);
+    EXPECT_LE(Wakes(), static_cast<std::size_t>(Posts));
 }
 
 TEST_F(TaskQueueTest, TheWakeTimerFiresOnceAndTheNextTurnRunsTheQueue)

@@ -114,28 +114,64 @@ TEST_F(UpdateObserverTest, RefreshSwitchesArePostedToo)
     EXPECT_EQ(services.resumes, 1);
 }
 
+// What happened to an observer, kept by the test so that it outlives the observer: a call that
+// reaches an observer after its end shows here, with or without a sanitizer.
+struct ObserverRecord
+{
+    int updates = 0;
+    int destroyed = 0;
+};
+
+class WitnessObserver final : public UpdateObserver
+{
+public:
+    WitnessObserver(Tiller::Utility::TaskQueueAbs& queue, ObserverRecord& record)
+        : UpdateObserver(&queue), m_Record(record)
+    {}
+    ~WitnessObserver() override { ++m_Record.destroyed; }
+    void OnUpdate(DataModel::DataAbs*) override { ++m_Record.updates; }
+
+private:
+    ObserverRecord& m_Record;
+};
+
 TEST(UpdateObserverLifetimeTest, QueuedUpdateOfADestroyedObserverDoesNothing)
 {
     Tiller::Utility::TaskQueue queue;
+    RecordingServices services;
     NumericValueImpl<int> value(0);
-    auto observer = std::make_unique<RecordingObserver>(queue);
+    ObserverRecord record;
+    auto observer = std::make_unique<WitnessObserver>(queue, record);
+    RecordingObserver survivor(queue);
     value.GetObservedData().AddObserver(OwnedPtr<DataObserverAbs>::Borrow(observer.get()));
+    value.GetObservedData().AddObserver(OwnedPtr<DataObserverAbs>::Borrow(&survivor));
     value.Set(5);
     value.GetObservedData().RemoveObserver(observer.get());
     observer.reset();
+    ASSERT_EQ(record.destroyed, 1);
     queue.Run();
-    SUCCEED();
+    EXPECT_EQ(record.updates, 0);
+    // The same store was queued for the survivor, and only its delivery reached the services.
+    ASSERT_EQ(survivor.calls.size(), 1u);
+    EXPECT_EQ(services.inputs, survivor.calls);
+    value.GetObservedData().RemoveObserver(&survivor);
 }
 
 TEST(UpdateObserverLifetimeTest, OwnedObserverIsDeletedWithItsDataObject)
 {
     Tiller::Utility::TaskQueue queue;
+    RecordingServices services;
+    ObserverRecord record;
     auto value = std::make_unique<NumericValueImpl<int>>(0);
-    value->GetObservedData().AddObserver(OwnedPtr<DataObserverAbs>(new RecordingObserver(queue)));
+    value->GetObservedData().AddObserver(
+        OwnedPtr<DataObserverAbs>(new WitnessObserver(queue, record)));
     value->Set(1);
+    EXPECT_EQ(record.destroyed, 0);
     value.reset();
+    EXPECT_EQ(record.destroyed, 1);
     queue.Run();
-    SUCCEED();
+    EXPECT_EQ(record.updates, 0);
+    EXPECT_TRUE(services.inputs.empty());
 }
 
 // A driver watches the data object through the communication stack's observers; a store by the

@@ -5,6 +5,8 @@
 #include "PluginComm.h"
 #include "ServerProcess.h"
 
+#include <support/CiCheck.h>
+
 #include <core/command/Commands.h>
 #include <core/tag/SpecialTag.h>
 
@@ -44,7 +46,7 @@ protected:
     {
         if (GetParam() == Peer::PyModbus) {
             if (const std::string missing = ServerProcess::PyModbusMissing(); !missing.empty()) {
-                GTEST_SKIP() << "no pymodbus server: " << missing;
+                HALYARD_MISSING_PEER("no pymodbus server: " + missing);
             }
         }
         m_Server = Launch({"--port", "0", "--animate"});

@@ -3,6 +3,8 @@
 #include "Bags.h"
 #include "ServerProcess.h"
 
+#include <support/CiCheck.h>
+
 #include <PtyPair.h>
 
 #include <core/command/Commands.h>
@@ -38,7 +40,7 @@ TEST_P(ModbusSerialPeerTest, WritesAndReadsOverASerialLine)
     const LineRow& row = GetParam();
     if (row.pymodbus) {
         if (const std::string missing = ServerProcess::PyModbusMissing(); !missing.empty()) {
-            GTEST_SKIP() << "no pymodbus server: " << missing;
+            HALYARD_MISSING_PEER("no pymodbus server: " + missing);
         }
     }
     PtyPair pty;

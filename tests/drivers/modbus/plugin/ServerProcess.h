@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,11 +46,11 @@ public:
         posix_spawn_file_actions_destroy(&actions);
         ::close(pipeFds[1]);
         m_Output = pipeFds[0];
-        const std::string line = ReadLine(10000);
-        if (line.rfind("PORT ", 0) == 0) {
-            m_Port = std::stoi(line.substr(5));
+        m_FirstLine = ReadLine(10000);
+        if (m_FirstLine.rfind("PORT ", 0) == 0) {
+            m_Port = std::stoi(m_FirstLine.substr(5));
         }
-        m_Ready = line.rfind("PORT ", 0) == 0 || line == "READY";
+        m_Ready = m_FirstLine.rfind("PORT ", 0) == 0 || m_FirstLine == "READY";
     }
     ~ServerProcess()
     {
@@ -65,6 +64,8 @@ public:
 
     bool IsReady() const { return m_Ready && m_Pid > 0; }
     int Port() const { return m_Port; }
+    // What the server printed first (empty when nothing came within the wait).
+    const std::string& FirstLine() const { return m_FirstLine; }
 
     void Stop()
     {
@@ -107,12 +108,17 @@ private:
         if (::access(PythonPath, X_OK) != 0) {
             return std::string(PythonPath) + " is missing";
         }
-        const std::string probe =
-            std::string(PythonPath) + " -c 'import pymodbus.server.async_io' >/dev/null 2>&1";
-        if (std::system(probe.c_str()) != 0) {
-            return "pymodbus is not installed for " + std::string(PythonPath);
+        // The server itself tells whether every module it imports is there, and which is not.
+        const ServerProcess probe(PythonPath, {PYMODBUS_SERVER_SCRIPT, "--check-imports"});
+        const std::string& line = probe.FirstLine();
+        if (line == "IMPORTS OK") {
+            return {};
         }
-        return {};
+        if (line.rfind("NOPYMODBUS ", 0) == 0) {
+            return "the pymodbus server cannot import what it needs for " +
+                   std::string(PythonPath) + ": " + line.substr(11);
+        }
+        return "the pymodbus server did not answer its import check";
     }
 
     std::string ReadLine(int timeoutMs)
@@ -138,6 +144,7 @@ private:
 
     pid_t m_Pid = -1;
     int m_Output = -1;
+    std::string m_FirstLine;
     int m_Port = 0;
     bool m_Ready = false;
 };
