@@ -226,7 +226,9 @@ protected:
     ~UsersFixture() override { TearDownUsers(); }
 
     std::string ProjectDir() const { return m_Dir.File("project") + "/"; }
-    std::string DataDir() const { return m_Dir.File("data") + "/"; }
+    // The project names its data directory relative to itself: a rooted name from a project is
+    // taken on drive C:, never as a path from the machine's root.
+    std::string DataDir() const { return ProjectDir() + "rundata/"; }
     std::string DeliveredPath() const { return ProjectDir() + "data/Demo.PWM"; }
     std::string LivePath() const { return DataDir() + "Demo.PWM"; }
     std::string MarkerPath() const { return ProjectDir() + "data/Demo.umod"; }
@@ -240,7 +242,7 @@ protected:
         if (!PrjTools::ParseDescription(in, description, error)) {
             throw std::runtime_error("bad project description: " + error);
         }
-        description.texts["project"].push_back({5, DataDir()});
+        description.texts["project"].push_back({5, "rundata"});
         return description;
     }
 
