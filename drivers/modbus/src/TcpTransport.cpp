@@ -2,8 +2,8 @@
 
 #include "modbus/ErrorIds.h"
 #include "modbus/Framing.h"
-#include "modbus/TickTimer.h"
 
+#include <core/scheduler/Timers.h>
 #include <platform/Clock.h>
 
 #include <protocols/ClientSocketImpl.h>
@@ -60,18 +60,18 @@ int TcpTransport::Connect()
     if (IsConnected()) {
         return 0;
     }
-    TickTimer deadline;
-    deadline.Start(ConnectDeadlineMs);
+    kc::Core::Timeout deadline(ConnectDeadlineMs);
+    deadline.Start();
     uint32_t pause = FirstRetryPauseMs;
     for (;;) {
         if (!m_Socket->IsIOReady()) {
             const int code = m_Socket->Connect(kc::Protocol::Socket::Endpoint(m_Address, m_Port));
             if (code != kc::Protocol::Socket::Connected && !m_Socket->IsIOReady()) {
-                const uint32_t elapsed = deadline.Elapsed();
-                if (elapsed >= ConnectDeadlineMs) {
+                const uint32_t remaining = deadline.Remaining();
+                if (remaining == 0) {
                     return ConnectError(code);
                 }
-                Platform::Clock().SleepMs(std::min(pause, ConnectDeadlineMs - elapsed));
+                Platform::Clock().SleepMs(std::min(pause, remaining));
                 pause = std::min(pause + 50, LastRetryPauseMs);
                 continue;
             }
@@ -80,7 +80,7 @@ int TcpTransport::Connect()
         if (IsConnected()) {
             return 0;
         }
-        if (deadline.Elapsed() >= ConnectDeadlineMs) {
+        if (deadline.Remaining() == 0) {
             return Raise<E_SOCKET_CANNOT_CONNECT_NO_REASON>(m_Address, m_Port);
         }
         Platform::Clock().SleepMs(10);

@@ -12,7 +12,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -73,6 +77,7 @@ public:
     }
 
     bool Ok() const { return m_Listen >= 0; }
+    int PeerFd() const { return m_Peer; }
     uint16_t Port() const { return m_Port; }
 
     bool Accept(int timeoutMs = 10000)
@@ -111,7 +116,7 @@ private:
         if (::poll(&wanted, 1, timeoutMs) != 1) {
             return false;
         }
-        char buffer[4096];
+        char buffer[65536];
         const ssize_t got = ::recv(m_Peer, buffer, sizeof buffer, 0);
         if (got <= 0) {
             m_Closed = true;
@@ -145,8 +150,10 @@ TEST_F(NetworkOutput, DeliversWholeLinesInOrderFromManyThreads)
     KC_LOG(Log::Info, "Net") << "first\n";
     ASSERT_TRUE(listener.Accept());
 
+    // About 4.5 MiB logged faster than the listener reads (it starts after the writers end):
+    // the burst waits in the queue and arrives whole.
     constexpr int Threads = 8;
-    constexpr int LinesPerThread = 300;
+    constexpr int LinesPerThread = 4000;
     std::vector<std::thread> writers;
     for (int t = 0; t < Threads; ++t) {
         writers.emplace_back([t] {
@@ -185,6 +192,100 @@ TEST_F(NetworkOutput, DeliversWholeLinesInOrderFromManyThreads)
     Dynamic::Close();
     EXPECT_FALSE(Dynamic::IsOpen());
     EXPECT_TRUE(listener.ReadsEndOfStream());
+}
+
+// Reads everything that arrives on a connected socket on a thread of its own.
+class BackgroundReader
+{
+public:
+    explicit BackgroundReader(int fd) : m_Thread([this, fd] { Run(fd); }) {}
+    ~BackgroundReader()
+    {
+        m_Stop = true;
+        m_Thread.join();
+    }
+
+    // Waits until the text holds wanted or a short while has passed.
+    bool WaitFor(const std::string& wanted, std::chrono::milliseconds limit)
+    {
+        std::unique_lock lock(m_Lock);
+        return m_Changed.wait_for(lock, limit,
+                                  [&] { return m_Text.find(wanted) != std::string::npos; });
+    }
+    std::string Text()
+    {
+        const std::lock_guard lock(m_Lock);
+        return m_Text;
+    }
+
+private:
+    void Run(int fd)
+    {
+        char buffer[65536];
+        while (!m_Stop) {
+            pollfd wanted{fd, POLLIN, 0};
+            if (::poll(&wanted, 1, 20) != 1) {
+                continue;
+            }
+            const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+            if (got <= 0) {
+                return;
+            }
+            const std::lock_guard lock(m_Lock);
+            m_Text.append(buffer, static_cast<std::size_t>(got));
+            m_Changed.notify_all();
+        }
+    }
+
+    std::mutex m_Lock;
+    std::condition_variable m_Changed;
+    std::string m_Text;
+    std::atomic<bool> m_Stop{false};
+    std::thread m_Thread;
+};
+
+TEST_F(NetworkOutput, DroppedLinesAreCountedInTheNextLineSent)
+{
+    Listener listener;
+    ASSERT_TRUE(listener.Ok());
+    ASSERT_TRUE(Dynamic::Set("tcp://127.0.0.1:" + std::to_string(listener.Port())));
+    ASSERT_TRUE(listener.Accept());
+
+    // 40 MiB while nobody reads: more than the queue and the sockets' buffers hold together.
+    constexpr int BurstLines = 10240;
+    const std::string fill(4080, 'x');
+    for (int i = 0; i < BurstLines; ++i) {
+        Dynamic::Output("burst " + std::to_string(i) + ' ' + fill + '\n');
+    }
+    // Once the listener reads, the queue empties and a probe gets through, behind the count.
+    BackgroundReader reader(listener.PeerFd());
+    int probes = 0;
+    bool through = false;
+    while (!through && probes < 2000) {
+        const std::string probe = "probe " + std::to_string(probes++) + '\n';
+        Dynamic::Output(probe);
+        through = reader.WaitFor(probe, std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(through);
+
+    std::istringstream stream(reader.Text());
+    std::size_t received = 0;
+    std::size_t dropped = 0;
+    std::size_t notices = 0;
+    for (std::string line; std::getline(stream, line);) {
+        std::size_t count = 0;
+        char tail = 0;
+        if (std::sscanf(line.c_str(), "Logger: %zu lines dropped%c", &count, &tail) == 1) {
+            ++notices;
+            dropped += count;
+            EXPECT_GT(count, 0u);
+        } else {
+            ASSERT_TRUE(line.starts_with("burst ") || line.starts_with("probe ")) << line;
+            ++received;
+        }
+    }
+    EXPECT_GE(notices, 1u);
+    EXPECT_EQ(received + dropped, static_cast<std::size_t>(BurstLines + probes));
 }
 
 TEST_F(NetworkOutput, CloseSendsWhatIsStillQueued)
