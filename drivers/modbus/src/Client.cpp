@@ -280,9 +280,9 @@ int Client::Exchange(const RequestItem& item, const Framing::RequestHeader& head
     if (const int error = Framing::CheckHeader(m_Kind, m_Request, m_Answer); error != 0) {
         return error;
     }
-    if (const int error = Framing::CheckException(m_Request, m_Answer, DescribeTag(item));
-        error != 0) {
-        return error;
+    // The tag's description is only made for an exception answer: it costs a formatted text.
+    if (m_Answer[Frame::Function] == (m_Request[Frame::Function] | Frame::ExceptionBit)) {
+        return Framing::CheckException(m_Request, m_Answer, DescribeTag(item));
     }
     // The TCP transport says how much arrived: an answer cut short is never taken for zeros.
     if (m_Kind == FrameKind::Tcp) {

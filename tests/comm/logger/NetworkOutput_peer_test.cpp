@@ -32,8 +32,9 @@ namespace Log = kc::Logger::Log;
 class Listener
 {
 public:
-    // Port 0 picks a free port.
-    explicit Listener(int family = AF_INET, uint16_t port = 0)
+    // Port 0 picks a free port. A receive buffer size above 0 is fixed on the connection (no
+    // growth by the kernel), so that what the sockets absorb does not depend on the machine.
+    explicit Listener(int family = AF_INET, uint16_t port = 0, int receiveBuffer = 0)
     {
         m_Listen = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (m_Listen < 0) {
@@ -41,6 +42,9 @@ public:
         }
         const int on = 1;
         ::setsockopt(m_Listen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        if (receiveBuffer > 0) {
+            ::setsockopt(m_Listen, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        }
         sockaddr_storage address{};
         socklen_t length = 0;
         if (family == AF_INET) {
@@ -141,7 +145,7 @@ protected:
 
 TEST_F(NetworkOutput, DeliversWholeLinesInOrderFromManyThreads)
 {
-    Listener listener;
+    Listener listener(AF_INET, 0, 64 * 1024);
     ASSERT_TRUE(listener.Ok());
     ASSERT_TRUE(Dynamic::Set("tcp://127.0.0.1:" + std::to_string(listener.Port())));
     EXPECT_TRUE(Dynamic::IsOpen());
@@ -150,16 +154,16 @@ TEST_F(NetworkOutput, DeliversWholeLinesInOrderFromManyThreads)
     KC_LOG(Log::Info, "Net") << "first\n";
     ASSERT_TRUE(listener.Accept());
 
-    // About 4.5 MiB logged faster than the listener reads (it starts after the writers end):
-    // the burst waits in the queue and arrives whole.
+    // About 11 MiB logged while the listener does not read (it starts after the writers end),
+    // more than the sockets hold: the burst waits in the queue and arrives whole.
     constexpr int Threads = 8;
-    constexpr int LinesPerThread = 4000;
+    constexpr int LinesPerThread = 6000;
     std::vector<std::thread> writers;
     for (int t = 0; t < Threads; ++t) {
         writers.emplace_back([t] {
             for (int i = 0; i < LinesPerThread; ++i) {
                 KC_LOG(Log::Info, "Net") << "thread " << t << " line " << i << ' '
-                                         << std::string(100, static_cast<char>('a' + t)) << '\n';
+                                         << std::string(200, static_cast<char>('a' + t)) << '\n';
             }
         });
     }
@@ -181,12 +185,12 @@ TEST_F(NetworkOutput, DeliversWholeLinesInOrderFromManyThreads)
         ASSERT_TRUE(text) << lines[n];
         int t = -1;
         int i = -1;
-        char fill[128] = {};
-        ASSERT_EQ(std::sscanf(text->c_str(), "Info[Net]: thread %d line %d %127s", &t, &i, fill), 3)
+        char fill[256] = {};
+        ASSERT_EQ(std::sscanf(text->c_str(), "Info[Net]: thread %d line %d %255s", &t, &i, fill), 3)
             << lines[n];
         ASSERT_TRUE(t >= 0 && t < Threads) << lines[n];
         EXPECT_EQ(i, next[t]++);
-        EXPECT_EQ(std::string(fill), std::string(100, static_cast<char>('a' + t)));
+        EXPECT_EQ(std::string(fill), std::string(200, static_cast<char>('a' + t)));
     }
 
     Dynamic::Close();
@@ -246,13 +250,13 @@ private:
 
 TEST_F(NetworkOutput, DroppedLinesAreCountedInTheNextLineSent)
 {
-    Listener listener;
+    Listener listener(AF_INET, 0, 64 * 1024);
     ASSERT_TRUE(listener.Ok());
     ASSERT_TRUE(Dynamic::Set("tcp://127.0.0.1:" + std::to_string(listener.Port())));
     ASSERT_TRUE(listener.Accept());
 
-    // 40 MiB while nobody reads: more than the queue and the sockets' buffers hold together.
-    constexpr int BurstLines = 10240;
+    // 32 MiB while nobody reads: more than the queue and the sockets' buffers hold together.
+    constexpr int BurstLines = 8192;
     const std::string fill(4080, 'x');
     for (int i = 0; i < BurstLines; ++i) {
         Dynamic::Output("burst " + std::to_string(i) + ' ' + fill + '\n');

@@ -127,7 +127,11 @@ private:
         item.Bits = tag.GetSize();
         item.Address = tag.GetAddress()->Get();
         item.Count = static_cast<int32_t>(tag.ValueCount());
-        ValueProxyList list;
+        // Kept between requests, so that its storage is not made anew for every tag.
+        ValueProxyList& list = m_Scratch;
+        list.Start = 0;
+        list.Size = 0;
+        list.Elements.clear();
         if (const auto& values = tag.GetValue()) {
             list.Start = values->GetOffset() == values->NoOffset ? 0 : values->GetOffset();
             list.Size = values->GetSize();
@@ -143,6 +147,7 @@ private:
         return operation(item);
     }
 
+    ValueProxyList m_Scratch;
     DataModel::Data<bool> m_OwnState;
     kc::Core::Tag::Special::CommunicationState m_StateTag;
     NullCounter m_Counter;
