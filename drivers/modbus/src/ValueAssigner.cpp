@@ -9,6 +9,7 @@
 
 #include <logger/Logger.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <mutex>
@@ -244,7 +245,23 @@ void AssignImage(Endianness::Type order, const kc::Driver::Modbus::ValueProxyLis
     std::vector<Commit> commits;
     commits.reserve(list.Elements.size());
     Bytes slice;
-    for (const auto& element : list.Elements) {
+    // The data objects lie apart in memory and each is reached through its vtable first: asking
+    // for a few ahead lets their loads overlap instead of stalling on each one in turn.
+    // The object's lock, taken by the commit, lies in the line after its start.
+    constexpr std::size_t Ahead = 4;
+    const auto prefetch = [&list](std::size_t index) {
+        const auto* data = reinterpret_cast<const char*>(list.Elements[index].Proxy.Data);
+        __builtin_prefetch(data);
+        __builtin_prefetch(data + 64);
+    };
+    for (std::size_t i = 0; i < std::min(Ahead, list.Elements.size()); ++i) {
+        prefetch(i);
+    }
+    for (std::size_t index = 0; index < list.Elements.size(); ++index) {
+        const auto& element = list.Elements[index];
+        if (index + Ahead < list.Elements.size()) {
+            prefetch(index + Ahead);
+        }
         const int64_t offset = static_cast<int64_t>(element.Position) - list.Start;
         const int64_t size = element.Proxy.Size;
         // A slice that would leave the image is cut at its end; the conversion then finds the

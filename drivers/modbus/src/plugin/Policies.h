@@ -136,7 +136,14 @@ private:
             list.Start = values->GetOffset() == values->NoOffset ? 0 : values->GetOffset();
             list.Size = values->GetSize();
             list.Elements.reserve(values->Count());
-            for (const auto& [offset, proxy] : values->GetEntries()) {
+            const auto& entries = values->GetEntries();
+            // The proxies lie apart in memory: asking for a few ahead overlaps their loads.
+            constexpr std::size_t Ahead = 4;
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                if (i + Ahead < entries.size()) {
+                    __builtin_prefetch(entries[i + Ahead].second.get());
+                }
+                const auto& [offset, proxy] = entries[i];
                 if (proxy) {
                     list.Elements.push_back(
                         {offset, ValueProxy{proxy->GetData(), proxy->GetStorageSize(), 0}});
