@@ -13,6 +13,6 @@ if(BENCH_LIBMODBUS_FOUND AND TARGET DRV.Modbus AND TARGET modbus_server)
   target_compile_definitions(modbus_bench PRIVATE
     MODBUS_SERVER_PATH="${CMAKE_BINARY_DIR}/bin/modbus_server"
     PYMODBUS_SERVER_SCRIPT="${CMAKE_SOURCE_DIR}/tests/peers/pymodbus_server/pymodbus_server.py"
-    HALYARD_TEST_DRIVER_DIR="${CMAKE_BINARY_DIR}/lib")
+    MODBUS_BENCH_DEFAULT_DRIVER_DIR="${CMAKE_BINARY_DIR}/lib")
   set_target_properties(modbus_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 endif()

@@ -4,7 +4,22 @@
 //   (b) PriorityReadSync of one 125-register tag through the proxy, round trips per second.
 // Each figure is printed with its ratio to the plain client doing the same reads in a tight loop.
 //
-//   modbus_bench [--seconds S] [--rounds N]     (defaults: 0.5 s per figure, 7 rounds)
+//   modbus_bench [--seconds S] [--rounds N] [--only a|b]
+//                (defaults: 0.5 s per figure, 7 rounds, both figures; --only for profiling)
+//
+// MODBUS_BENCH_DRIVER_DIR names another folder to load DRV.Modbus.so from; with LD_LIBRARY_PATH
+// pointing at a saved copy of the libraries, an older build runs against the same server.
+#include <cstdlib>
+
+namespace {
+const char* BenchDriverDir()
+{
+    const char* chosen = std::getenv("MODBUS_BENCH_DRIVER_DIR");
+    return chosen != nullptr ? chosen : MODBUS_BENCH_DEFAULT_DRIVER_DIR;
+}
+} // namespace
+#define HALYARD_TEST_DRIVER_DIR BenchDriverDir()
+
 #include "Bags.h"
 #include "PluginComm.h"
 #include "ServerProcess.h"
@@ -218,11 +233,14 @@ int main(int argc, char** argv)
 {
     double seconds = 0.5;
     int rounds = 7;
+    std::string only;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--seconds") == 0) {
             seconds = std::atof(argv[i + 1]);
         } else if (std::strcmp(argv[i], "--rounds") == 0) {
             rounds = std::max(1, std::atoi(argv[i + 1]));
+        } else if (std::strcmp(argv[i], "--only") == 0) {
+            only = argv[i + 1];
         }
     }
     ServerProcess server({"--port", "0"});
@@ -237,15 +255,24 @@ int main(int argc, char** argv)
     // does not decide the result.
     std::vector<double> driverCyclic, plainCyclic, cyclicRatio, driverSync, plainSync, syncRatio;
     for (int round = 0; round < rounds; ++round) {
-        plainCyclic.push_back(PlainCyclic(server.Port(), counter, seconds));
-        driverCyclic.push_back(DriverCyclic(server.Port(), counter, seconds));
-        cyclicRatio.push_back(driverCyclic.back() / plainCyclic.back());
-        plainSync.push_back(PlainRoundTrips(server.Port(), seconds));
-        driverSync.push_back(DriverRoundTrips(server.Port(), seconds));
-        syncRatio.push_back(driverSync.back() / plainSync.back());
+        if (only != "b") {
+            plainCyclic.push_back(PlainCyclic(server.Port(), counter, seconds));
+            driverCyclic.push_back(DriverCyclic(server.Port(), counter, seconds));
+            cyclicRatio.push_back(driverCyclic.back() / plainCyclic.back());
+        }
+        if (only != "a") {
+            plainSync.push_back(PlainRoundTrips(server.Port(), seconds));
+            driverSync.push_back(DriverRoundTrips(server.Port(), seconds));
+            syncRatio.push_back(driverSync.back() / plainSync.back());
+        }
     }
-    Print("(a) cyclic, 1000 tags in 16 blocks", "req/s", driverCyclic, plainCyclic, cyclicRatio,
-          0.9);
-    Print("(b) PriorityReadSync of 125 registers", "rt/s", driverSync, plainSync, syncRatio, 0.7);
+    if (only != "b") {
+        Print("(a) cyclic, 1000 tags in 16 blocks", "req/s", driverCyclic, plainCyclic, cyclicRatio,
+              0.9);
+    }
+    if (only != "a") {
+        Print("(b) PriorityReadSync of 125 registers", "rt/s", driverSync, plainSync, syncRatio,
+              0.7);
+    }
     return 0;
 }

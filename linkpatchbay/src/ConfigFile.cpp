@@ -12,6 +12,7 @@
 #include <iterator>
 #include <sstream>
 #include <string_view>
+#include <vector>
 
 namespace KCJ {
 
@@ -95,9 +96,61 @@ std::string WithoutCarriageReturns(std::string text)
     return text;
 }
 
+std::string_view Trimmed(std::string_view text)
+{
+    while (!text.empty() && IsScanBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsScanBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+struct SectionHeader
+{
+    std::string Name;
+    bool HasKeys = false;
+};
+
+// The section headers of a text that the parser accepted, in file order. The parser drops
+// sections without keys, so their names are checked from here.
+std::vector<SectionHeader> SectionHeaders(const std::string& text)
+{
+    std::vector<SectionHeader> headers;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const std::string_view line = Trimmed(std::string_view(text).substr(start, end - start));
+        start = end + 1;
+        if (line.empty() || line.front() == ';' || line.front() == '#') {
+            continue;
+        }
+        if (line.front() == '[') {
+            const std::size_t close = line.find(']');
+            headers.push_back({std::string(Trimmed(line.substr(1, close - 1))), false});
+        } else if (!headers.empty()) {
+            headers.back().HasKeys = true;
+        }
+    }
+    return headers;
+}
+
+void CheckEmptySectionName(const SectionHeader& header)
+{
+    uint32_t index = 0;
+    if (!SectionIndex(header.Name, index)) {
+        throw ConfigFile::BadSectionName(header.Name);
+    }
+}
+
 void ReadText(std::string text, ConfigFile::CommList& list)
 {
-    std::istringstream stream(WithoutCarriageReturns(std::move(text)));
+    text = WithoutCarriageReturns(std::move(text));
+    std::istringstream stream(text);
     boost::property_tree::ptree tree;
     try {
         boost::property_tree::ini_parser::read_ini(stream, tree);
@@ -105,10 +158,21 @@ void ReadText(std::string text, ConfigFile::CommList& list)
         throw ConfigFile::Exception(error.what());
     }
 
+    const std::vector<SectionHeader> headers = SectionHeaders(text);
+    auto header = headers.begin();
     for (const auto& [name, section] : tree) {
         uint32_t index = 0;
         // A key before the first section has no children.
-        if (section.empty() || !SectionIndex(name, index)) {
+        if (section.empty()) {
+            throw ConfigFile::BadSectionName(name);
+        }
+        for (; header != headers.end() && !header->HasKeys; ++header) {
+            CheckEmptySectionName(*header);
+        }
+        if (header != headers.end()) {
+            ++header;
+        }
+        if (!SectionIndex(name, index)) {
             throw ConfigFile::BadSectionName(name);
         }
         ConfigFile::CommParameters entry;
@@ -124,6 +188,12 @@ void ReadText(std::string text, ConfigFile::CommList& list)
             list.resize(index + 1);
         }
         list[index] = std::move(entry);
+    }
+    // An empty section with a good name stores nothing.
+    for (; header != headers.end(); ++header) {
+        if (!header->HasKeys) {
+            CheckEmptySectionName(*header);
+        }
     }
 }
 

@@ -85,6 +85,27 @@ TEST(CommIniToolTest, SecretsAreNeverPrinted)
     }
 }
 
+TEST(CommIniToolTest, SecretsAreMaskedWhenTheTypeCannotBeRead)
+{
+    IniFile ini;
+    const std::string path = ini.Write(
+        // The model is not a number: the type is unknown.
+        "[Communication0]\nType=16\nGroup=161\nModel=x\n"
+        "String1=\"HostName=h;SharedAccessKey=k3y\"\n"
+        // A type outside the table.
+        "[Communication1]\nType=99\nGroup=1\nModel=1\nString2=admin/s3cret\n");
+    const Result parse = RunTool({"parse", path});
+    EXPECT_EQ(parse.Code, 0) << parse.Err;
+    EXPECT_NE(parse.Out.find("Communication 0\n  String1 = ***\n"), std::string::npos) << parse.Out;
+    EXPECT_NE(parse.Out.find("Communication 1\n  String2 = ***\n"), std::string::npos) << parse.Out;
+    for (const Result& result : {parse, RunTool({"bag", path, "0"}), RunTool({"bag", path, "1"})}) {
+        for (const char* secret : {"k3y", "s3cret"}) {
+            EXPECT_EQ(result.Out.find(secret), std::string::npos) << result.Out;
+            EXPECT_EQ(result.Err.find(secret), std::string::npos) << result.Err;
+        }
+    }
+}
+
 TEST(CommIniToolTest, BagPrintsKeysWithValueTypes)
 {
     const Result result = RunTool({"bag", Fixture("all_types.ini"), "12"});

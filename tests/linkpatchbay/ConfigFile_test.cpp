@@ -187,6 +187,27 @@ TEST_F(ConfigFileTest, SectionNamesGiveTheIndexOrFail)
     }
 }
 
+TEST_F(ConfigFileTest, EmptySectionsAreCheckedInFileOrder)
+{
+    // The parser drops sections without keys; their names are still checked.
+    EXPECT_EQ(ErrorOf("[General]\n"),
+              "Communication config error: unexpected section name 'General'");
+    EXPECT_EQ(ErrorOf("; start\n  [ Options ]  \n; no keys\n\n[Communication0]\nType=1\n"),
+              "Communication config error: unexpected section name 'Options'");
+
+    ConfigFile::CommList list;
+    const std::string path =
+        m_Ini.Write("[Communication0]\nType=1\n[General]\n[Communication1]\nType=2\n");
+    EXPECT_THROW(ConfigFile::Read(path, list), ConfigFile::BadSectionName);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].Type, "1");
+
+    // An empty section with a good name stores nothing and replaces nothing.
+    const auto good = Read("[Communication0]\nType=1\n[Communication3]\n[Communication0 x]\n");
+    ASSERT_EQ(good.size(), 1u);
+    EXPECT_EQ(good[0].Type, "1");
+}
+
 TEST_F(ConfigFileTest, AKeyBeforeTheFirstSectionIsABadSectionName)
 {
     EXPECT_EQ(ErrorOf("Type=16\n[Communication0]\nGroup=3\n"),

@@ -4,10 +4,14 @@
 
 #include <support/TempDir.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -38,16 +42,40 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
+// A loopback port that was free a moment ago and has no listener now.
+int UnusedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return port;
+}
+
 class KcprobeTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_Server.IsReady());
+        WriteIni("127.0.0.1", m_Server.Port());
+    }
+
+    void WriteIni(const std::string& host, int port)
+    {
         std::ofstream(m_Dir.File("Comm.ini"))
             << "[Communication0]\nType=16\nGroup=3\nModel=1\nDescription=Probe\n"
-               "String1=127.0.0.1\nParameter1=0\nParameter2="
-            << m_Server.Port()
+               "String1="
+            << host << "\nParameter1=0\nParameter2=" << port
             << "\nParameter4=1\nTwistedOrder=0\nEndianness=Big\n"
                "Alignment=Word\n";
     }
@@ -136,6 +164,27 @@ TEST_F(KcprobeTest, WatchPrintsEachChangeUntilTheTimeIsUp)
     EXPECT_EQ(watched.out.rfind("communication up\n", 0), 0u) << watched.out;
     // Input register 1 counts up every 100 ms.
     EXPECT_GE(Count(watched.out, "1:W1:uint16 = "), 3) << watched.out;
+}
+
+TEST_F(KcprobeTest, AHostNameReachesTheAddressItResolvesTo)
+{
+    // The tag addresses come from the communication's creator, which takes the remote byte from
+    // the resolved name, not from the name's text.
+    WriteIni("localhost", m_Server.Port());
+    const Outcome read = Run({"read", "1:W5:uint16"});
+    ASSERT_EQ(read.exitCode, 0) << read.err;
+    EXPECT_EQ(read.out, "1:W5:uint16 = 5\n");
+}
+
+TEST_F(KcprobeTest, WatchingAPlcThatIsDownFailsWithTheDriversMessage)
+{
+    WriteIni("127.0.0.1", UnusedPort());
+    const Outcome watched = Run({"watch", "1:W1:uint16", "--seconds", "1"});
+    EXPECT_EQ(watched.exitCode, 1);
+    EXPECT_EQ(watched.out, "");
+    EXPECT_EQ(watched.err.rfind("kcprobe: ", 0), 0u) << watched.err;
+    EXPECT_GT(watched.err.size(), std::string("kcprobe: \n").size()) << watched.err;
+    EXPECT_EQ(watched.err.find("request failed"), std::string::npos) << watched.err;
 }
 
 TEST_F(KcprobeTest, BenchReportsTheRequestsItMade)

@@ -3,6 +3,7 @@
 #include <linkpatchbay/CommTypes.h>
 #include <linkpatchbay/VuzeZavoved.h>
 
+#include <algorithm>
 #include <any>
 #include <charconv>
 #include <cstdio>
@@ -52,6 +53,19 @@ std::string Hex(uint32_t value)
     return text;
 }
 
+// A field is secret where the type copies it into a secret property. Without a type from the
+// table, any type might be the one meant, so a field that any of them treats as secret is.
+bool IsSecretField(std::optional<uint32_t> typeId, const char* name)
+{
+    if (typeId && KCJ::FindCommType(*typeId) != nullptr) {
+        return KCJ::FeedsSecretProperty(*typeId, name);
+    }
+    const auto types = KCJ::CommTypes();
+    return std::any_of(types.begin(), types.end(), [name](const KCJ::CommType& type) {
+        return KCJ::FeedsSecretProperty(type.Id, name);
+    });
+}
+
 int Usage(std::ostream& err)
 {
     err << "usage: commini-tool parse FILE\n"
@@ -80,8 +94,7 @@ void PrintCommunication(const KCJ::VuzeZavoved& builder, uint32_t index, std::os
             continue;
         }
         empty = false;
-        // A field is secret where the type copies it into a secret property.
-        const bool secret = typeId && KCJ::FeedsSecretProperty(*typeId, field.Name);
+        const bool secret = IsSecretField(typeId, field.Name);
         out << "  " << field.Name << " = " << (secret ? kMask : value) << "\n";
     }
     for (const auto& [key, value] : parameters.OtherKeys) {

@@ -1,5 +1,7 @@
 // kcprobe: reads, writes, watches and times Modbus tags of one Comm.ini communication through the
 // communication manager and the DRV.Modbus plug-in.
+#include <linkpatchbay/CreatorAbs.h>
+#include <linkpatchbay/NumericTagAddress.h>
 #include <linkpatchbay/VuzeZavoved.h>
 
 #include <core/command/Commands.h>
@@ -98,7 +100,7 @@ template <class T> void MakeNumber(Probe& probe)
     };
 }
 
-bool MakeProbe(const std::string& spec, uint8_t remoteIP3, Probe& probe)
+bool MakeProbe(const std::string& spec, const KCJ::CreatorAbs& creator, Probe& probe)
 {
     probe.spec = spec;
     const auto first = spec.find(':');
@@ -123,11 +125,19 @@ bool MakeProbe(const std::string& spec, uint8_t remoteIP3, Probe& probe)
         (dot != std::string::npos && (!ParseNumber(address.substr(dot + 1), bit) || bit > 15))) {
         return false;
     }
-    probe.address.Set("Type", address[0]);
-    probe.address.Set("RemoteIP3", static_cast<unsigned char>(remoteIP3));
-    probe.address.Set("UnitID", static_cast<unsigned char>(unit));
-    probe.address.Set("WordIdx", static_cast<unsigned short>(word));
-    probe.address.Set("BitIdx", static_cast<unsigned short>(bit));
+    // The bag comes from the communication's creator, as the runtime builds it: the remote
+    // byte is left to the creator, which took it from the resolved String1.
+    KCJ::NumericTagAddress numeric;
+    numeric.Word2 = 0xFF;
+    numeric.Word3 = static_cast<uint16_t>(unit);
+    numeric.Word4 = static_cast<uint16_t>(word);
+    numeric.Bit = static_cast<uint8_t>(bit);
+    numeric.AreaName = address.substr(0, 1);
+    const auto bag = creator.CreateNumericTagAddress(numeric);
+    if (!bag) {
+        return false;
+    }
+    probe.address = *bag;
 
     if (type == "bool") {
         auto data = std::make_shared<DataModel::Data<bool>>();
@@ -220,18 +230,6 @@ std::string LastError()
     return message ? message->GetMessageW() : std::string("request failed");
 }
 
-uint8_t LastOctet(const kc::Core::ConnectionProperties& bag)
-{
-    const auto* address = bag.Get<std::string>("IPAddress");
-    if (address == nullptr) {
-        return 0;
-    }
-    const auto dot = address->rfind('.');
-    unsigned octet = 0;
-    return ParseNumber(address->substr(dot + 1), octet) && octet < 256 ? static_cast<uint8_t>(octet)
-                                                                       : 0;
-}
-
 void UseOwnDriverDirectory()
 {
     if (std::getenv("HALYARD_DRIVER_DIR") != nullptr) {
@@ -279,14 +277,19 @@ int Run(int argc, char** argv)
     }
 
     kc::Core::ConnectionProperties bag;
+    std::shared_ptr<KCJ::CreatorAbs> creator;
     try {
         KCJ::VuzeZavoved builder(iniPath);
-        bag = *builder.GetCreator(index)->CreateConnectionProperties(builder.GetParameters(index));
+        creator = builder.GetCreator(index);
+        bag = *creator->CreateConnectionProperties(builder.GetParameters(index));
     } catch (const std::exception& error) {
         std::cerr << "kcprobe: " << error.what() << "\n";
         return 1;
     }
-    const uint8_t remoteIP3 = LastOctet(bag);
+    if (!creator->IsNumericAddressing()) {
+        std::cerr << "kcprobe: communication " << index << " does not use numeric addresses\n";
+        return 1;
+    }
 
     std::vector<Probe> probes;
     for (const auto& tag : tags) {
@@ -301,7 +304,7 @@ int Run(int argc, char** argv)
             spec = tag.substr(0, equals);
             value = tag.substr(equals + 1);
         }
-        if (!MakeProbe(spec, remoteIP3, probe)) {
+        if (!MakeProbe(spec, *creator, probe)) {
             std::cerr << "kcprobe: bad tag " << tag << "\n";
             return 2;
         }
@@ -392,6 +395,11 @@ int Run(int argc, char** argv)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         comm.UnSubscribeAll();
+        if (!state.GetValue()) {
+            // A watch that ends with the PLC unreachable has watched nothing.
+            std::cerr << "kcprobe: " << LastError() << "\n";
+            result = 1;
+        }
     }
     comm = {};
     manager.CloseCommunication(created);

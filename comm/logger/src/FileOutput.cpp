@@ -1,15 +1,35 @@
 #include "FileOutput.h"
 
+#include "logger/Exception.h"
+
+#include <algorithm>
 #include <stdexcept>
 
 namespace kc::Logger {
+
+namespace {
+
+// A bigger buffer only delays the lines; it is never worth the memory a mistyped size asks for.
+constexpr int MaxBufferSize = 1 << 20;
+
+// fopen accepts "r" and "rb", which open a file that no line can be written to.
+bool ModeCanWrite(const std::string& mode)
+{
+    return mode.find_first_of("wa+") != std::string::npos;
+}
+
+} // namespace
 
 FileOutput::FileOutput(const std::string& specification) : m_Specification(specification)
 {
     const std::string& name = m_Specification.FileName();
     const std::string& mode = m_Specification.Mode();
-    const int bufferSize = m_Specification.BufferSize();
+    const int bufferSize = std::min(m_Specification.BufferSize(), MaxBufferSize);
 
+    if (!ModeCanWrite(mode)) {
+        throw Exception("Stream specification '" + specification + "' invalid: mode '" + mode +
+                        "' cannot write");
+    }
     m_Stream.reset(std::fopen(name.c_str(), mode.c_str()));
     if (m_Stream == nullptr) {
         throw std::runtime_error("Cannot open stream '" + name + "' with mode " + mode);
@@ -21,7 +41,8 @@ FileOutput::FileOutput(const std::string& specification) : m_Specification(speci
         if (bufferSize == 0) {
             result = std::setvbuf(m_Stream.get(), nullptr, _IONBF, 0);
         } else {
-            m_Buffer = std::make_unique<char[]>(static_cast<std::size_t>(bufferSize));
+            // Left uninitialised: the pages are taken only as lines fill them.
+            m_Buffer = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(bufferSize));
             result = std::setvbuf(m_Stream.get(), m_Buffer.get(), _IOFBF,
                                   static_cast<std::size_t>(bufferSize));
         }

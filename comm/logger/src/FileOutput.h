@@ -15,7 +15,8 @@ class FileOutput final : public OutputAbs
 public:
     // Opens the file and sets its buffering; throws std::runtime_error when either fails (no
     // file is left open then). A specification with an error text gets that text as first line.
-    // Throws kc::Logger::Exception for a specification with a bad escape.
+    // Throws kc::Logger::Exception for a specification with a bad escape or a mode that cannot
+    // write (nothing is opened then). Buffer sizes above 1 MiB are cut to 1 MiB.
     explicit FileOutput(const std::string& specification);
     FileOutput(const FileOutput&) = delete;
     FileOutput& operator=(const FileOutput&) = delete;

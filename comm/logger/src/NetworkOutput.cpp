@@ -15,8 +15,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <deque>
 #include <future>
+#include <mutex>
 #include <stdexcept>
 
 namespace kc::Logger {
@@ -27,9 +27,11 @@ namespace asio = boost::asio;
 using Tcp = asio::ip::tcp;
 using ErrorCode = boost::system::error_code;
 
-// Lines beyond this many queued bytes are dropped: a peer that stops reading must not make the
-// process's memory grow without end.
-constexpr std::size_t MaxQueuedBytes = 1 << 20;
+// Lines are dropped beyond these many queued bytes: a peer that stops reading must not make the
+// process's memory grow without end. Until the connection is up the queue holds what a slow
+// connect should not lose; once it is up the queue only smooths bursts that outrun the socket.
+constexpr std::size_t MaxQueuedWhileConnecting = std::size_t{1} << 20;
+constexpr std::size_t MaxQueuedWhileConnected = std::size_t{16} << 20;
 // How long Close waits for queued lines to leave before it shuts the connection down.
 constexpr std::chrono::milliseconds DrainTimeout{1000};
 
@@ -57,10 +59,10 @@ private:
 
     static unsigned long ThreadEntry(void* self);
 
-    // The members below Enqueue run on the output's thread only.
-    void Enqueue(std::string line);
+    // The members below run on the output's thread only.
     void OnConnected(const ErrorCode& error);
-    void StartWrite();
+    // Sends everything queued so far in one write; false when the queue was empty.
+    bool StartWrite();
     void OnWritten(const ErrorCode& error);
     void Fail();
     void BeginClose(std::shared_ptr<std::promise<void>> closed);
@@ -73,10 +75,15 @@ private:
     std::atomic<bool> m_Connected{false};
     void* m_Thread = nullptr;
 
+    // Shared between the callers of Output and the output's thread.
+    std::mutex m_QueueLock;
     State m_State = State::Connecting;
-    std::deque<std::string> m_Queue;
-    std::size_t m_QueuedBytes = 0;
-    bool m_Writing = false;
+    std::string m_Queue;
+    std::size_t m_Dropped = 0;
+    bool m_Writing = false; // a write is in flight or posted
+
+    // The output's thread only.
+    std::string m_Sending;
     bool m_Closing = false;
     std::shared_ptr<std::promise<void>> m_Closed;
 };
@@ -135,71 +142,88 @@ void NetworkOutput::Output(const std::string& line)
     if (!m_Open.load()) {
         return;
     }
-    asio::post(m_Io, [this, copy = line]() mutable { Enqueue(std::move(copy)); });
-}
-
-void NetworkOutput::Enqueue(std::string line)
-{
-    if (m_Closing || m_State == State::Failed || m_State == State::Closed ||
-        m_QueuedBytes + line.size() > MaxQueuedBytes) {
+    const std::lock_guard lock(m_QueueLock);
+    if (m_State == State::Failed || m_State == State::Closed) {
         return;
     }
-    m_QueuedBytes += line.size();
-    m_Queue.push_back(std::move(line));
+    const std::size_t limit =
+        m_State == State::Connected ? MaxQueuedWhileConnected : MaxQueuedWhileConnecting;
+    if (m_Queue.size() + line.size() > limit) {
+        ++m_Dropped;
+        return;
+    }
+    if (m_Dropped != 0) {
+        // The reader learns that lines are missing, and how many, where they are missing.
+        m_Queue += "Logger: " + std::to_string(m_Dropped) + " lines dropped\n";
+        m_Dropped = 0;
+    }
+    m_Queue += line;
     if (m_State == State::Connected && !m_Writing) {
-        StartWrite();
+        m_Writing = true;
+        asio::post(m_Io, [this] { StartWrite(); });
     }
 }
 
 void NetworkOutput::OnConnected(const ErrorCode& error)
 {
-    if (m_State != State::Connecting) {
-        return;
+    {
+        const std::lock_guard lock(m_QueueLock);
+        if (m_State != State::Connecting) {
+            return;
+        }
     }
     if (error) {
         Fail();
         return;
     }
-    m_State = State::Connected;
-    m_Connected = true;
     ErrorCode ignored;
     m_Socket.set_option(Tcp::no_delay(true), ignored);
-    if (!m_Queue.empty()) {
-        StartWrite();
-    } else if (m_Closing) {
+    m_Connected = true;
+    {
+        const std::lock_guard lock(m_QueueLock);
+        m_State = State::Connected;
+        m_Writing = true;
+    }
+    if (!StartWrite() && m_Closing) {
         FinishClose();
     }
 }
 
-void NetworkOutput::StartWrite()
+bool NetworkOutput::StartWrite()
 {
-    m_Writing = true;
-    // A deque keeps its elements in place while lines are added behind them.
-    asio::async_write(m_Socket, asio::buffer(m_Queue.front()),
+    {
+        const std::lock_guard lock(m_QueueLock);
+        m_Sending.clear();
+        m_Sending.swap(m_Queue);
+        if (m_Sending.empty() || m_State != State::Connected) {
+            m_Writing = false;
+            return false;
+        }
+    }
+    asio::async_write(m_Socket, asio::buffer(m_Sending),
                       [this](const ErrorCode& error, std::size_t) { OnWritten(error); });
+    return true;
 }
 
 void NetworkOutput::OnWritten(const ErrorCode& error)
 {
-    m_Writing = false;
     if (error) {
         Fail();
         return;
     }
-    m_QueuedBytes -= m_Queue.front().size();
-    m_Queue.pop_front();
-    if (!m_Queue.empty()) {
-        StartWrite();
-    } else if (m_Closing) {
+    if (!StartWrite() && m_Closing) {
         FinishClose();
     }
 }
 
 void NetworkOutput::Fail()
 {
-    m_State = State::Failed;
-    m_Queue.clear();
-    m_QueuedBytes = 0;
+    {
+        const std::lock_guard lock(m_QueueLock);
+        m_State = State::Failed;
+        m_Queue.clear();
+        m_Writing = false;
+    }
     if (m_Closing) {
         FinishClose();
     }
@@ -209,7 +233,12 @@ void NetworkOutput::BeginClose(std::shared_ptr<std::promise<void>> closed)
 {
     m_Closing = true;
     m_Closed = std::move(closed);
-    if (m_State != State::Connecting && !m_Writing) {
+    bool idle = false;
+    {
+        const std::lock_guard lock(m_QueueLock);
+        idle = m_State != State::Connecting && !m_Writing;
+    }
+    if (idle) {
         FinishClose();
     }
 }
@@ -221,9 +250,12 @@ void NetworkOutput::FinishClose()
         m_Socket.shutdown(Tcp::socket::shutdown_both, ignored);
     }
     m_Socket.close(ignored);
-    m_State = State::Closed;
-    m_Queue.clear();
-    m_QueuedBytes = 0;
+    {
+        const std::lock_guard lock(m_QueueLock);
+        m_State = State::Closed;
+        m_Queue.clear();
+        m_Writing = false;
+    }
     if (m_Closed) {
         m_Closed->set_value();
         m_Closed.reset();

@@ -8,8 +8,10 @@
 
 namespace kc::Logger {
 
-// Connects in the background at once; lines are queued and written whole, one after the other,
-// by the output's own thread, and wait in the queue while the connect is under way. A failed
+// Connects in the background at once; lines are queued and written by the output's own thread,
+// everything queued going out in one write, and wait in the queue while the connect is under
+// way. The queue is capped (1 MiB while connecting, 16 MiB once connected); a line that does not
+// fit is dropped, and the next line that fits is preceded by "Logger: N lines dropped". A failed
 // connect or send drops the queued and all later lines; there is no reconnect. Close lets the
 // queue drain for a short while, then shuts the connection down. Throws when the host is not a
 // numeric address or the thread cannot start. A specification with too many fields has its

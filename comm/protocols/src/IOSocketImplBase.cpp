@@ -52,7 +52,18 @@ int IOSocketImplBase::Send(const void* data, unsigned length)
     }
     const auto* bytes = static_cast<const unsigned char*>(data);
     unsigned sent = 0;
-    do {
+    while (sent < length) {
+        // Only what fits now; a request usually fits at once, so the wait comes only when the
+        // send buffer is full, and it bounds every stretch without room.
+        const ssize_t result =
+            detail::SendSome(m_Handle, bytes + sent, length - sent, MSG_DONTWAIT);
+        if (result > 0) {
+            sent += static_cast<unsigned>(result);
+            continue;
+        }
+        if (result < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            return HandleIoError(errno);
+        }
         short revents = 0;
         const int ready = detail::WaitForEvents(m_Handle, POLLOUT,
                                                 static_cast<int64_t>(GetSendTimeout()), revents);
@@ -66,17 +77,7 @@ int IOSocketImplBase::Send(const void* data, unsigned length)
         if ((revents & POLLNVAL) != 0) {
             return HandleIoError(EBADF);
         }
-        // Only what fits now; the wait above bounds every stretch without room.
-        const ssize_t result =
-            detail::SendSome(m_Handle, bytes + sent, length - sent, MSG_DONTWAIT);
-        if (result < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                continue;
-            }
-            return HandleIoError(errno);
-        }
-        sent += static_cast<unsigned>(result);
-    } while (sent < length);
+    }
     return 0;
 }
 

@@ -317,7 +317,6 @@ bool WinSerial::SetBaudRate(unsigned int baud)
     if (baud == m_BaudRate) {
         return true;
     }
-    m_BaudRate = baud;
     termios line{};
     speed_t speed = B0;
     if (m_Handle < 0 || tcgetattr(m_Handle, &line) != 0 || !detail::SpeedForBaud(baud, speed)) {
@@ -325,7 +324,12 @@ bool WinSerial::SetBaudRate(unsigned int baud)
     }
     cfsetispeed(&line, speed);
     cfsetospeed(&line, speed);
-    return ApplyLine(m_Handle, line);
+    // Remembered only once the line runs at it: a refused rate is refused again on every call.
+    if (!ApplyLine(m_Handle, line)) {
+        return false;
+    }
+    m_BaudRate = baud;
+    return true;
 }
 
 int WinSerial::Read(unsigned char* buffer, unsigned int count)

@@ -181,12 +181,17 @@ int Client::DoWrite(const RequestItem& item)
         if (bytes > MaxWriteBytes) {
             return Raise<E_REQUEST_SIZE_TO_LARGE>(bytes, MaxWriteBytes);
         }
+        const std::vector<bool> covered = CoveredBits(item, 0, item.Bits);
+        if (const int error =
+                KeepUncoveredBits(item, 1, static_cast<uint16_t>(item.Bits), covered, image);
+            error != 0) {
+            return error;
+        }
         return WriteData(item, 15, static_cast<uint16_t>(item.Bits), std::move(image));
     }
 
     const int64_t first = address.BitIdx;
-    const int64_t end = first + item.Bits;
-    const int64_t quantity = CeilDiv(end, 16);
+    const int64_t quantity = CeilDiv(first + item.Bits, 16);
     const int64_t bytes = 2 * quantity;
     if (bytes > MaxWriteBytes) {
         return Raise<E_REQUEST_SIZE_TO_LARGE>(bytes, MaxWriteBytes);
@@ -195,23 +200,57 @@ int Client::DoWrite(const RequestItem& item)
         kc::Core::detail::LeftShiftBuffer(image, static_cast<unsigned>(first));
     }
     image.resize(static_cast<std::size_t>(bytes), 0);
-    if (first != 0 || end != 16 * quantity) {
-        // The registers hold other bits than this tag's: write them back as the PLC has them.
-        Bytes current;
-        if (const int error = ReadData(item, 3, static_cast<uint16_t>(quantity),
-                                       static_cast<int>(bytes), current);
-            error != 0) {
-            return error;
-        }
-        for (int64_t bit = 0; bit < 16 * quantity; ++bit) {
-            if (bit < first || bit >= end) {
-                const auto mask = static_cast<uint8_t>(1u << (bit % 8));
-                image[bit / 8] =
-                    static_cast<uint8_t>((image[bit / 8] & ~mask) | (current[bit / 8] & mask));
-            }
-        }
+    const std::vector<bool> covered = CoveredBits(item, first, 16 * quantity);
+    if (const int error =
+            KeepUncoveredBits(item, 3, static_cast<uint16_t>(quantity), covered, image);
+        error != 0) {
+        return error;
     }
     return WriteData(item, 16, static_cast<uint16_t>(quantity), std::move(image));
+}
+
+std::vector<bool> Client::CoveredBits(const RequestItem& item, int64_t first, int64_t total)
+{
+    std::vector<bool> covered(static_cast<std::size_t>(total), false);
+    if (item.Proxies == nullptr) {
+        return covered;
+    }
+    const int64_t end = std::min(total, first + int64_t{item.Bits});
+    for (const ValueProxyEntry& element : item.Proxies->Elements) {
+        if (element.Proxy.Data == nullptr) {
+            continue;
+        }
+        const int64_t begin = first + int64_t{element.Position} - item.Proxies->Start;
+        const int64_t stop = std::min(end, begin + int64_t{element.Proxy.Size});
+        for (int64_t bit = std::max(begin, first); bit < stop; ++bit) {
+            covered[static_cast<std::size_t>(bit)] = true;
+        }
+    }
+    return covered;
+}
+
+int Client::KeepUncoveredBits(const RequestItem& item, uint8_t readFunction, uint16_t quantity,
+                              const std::vector<bool>& covered, Bytes& image)
+{
+    if (std::all_of(covered.begin(), covered.end(), [](bool bit) { return bit; })) {
+        return 0;
+    }
+    // The block holds bits that no element of the tag sets (a bit field, an alignment gap
+    // inside a structure): they are written back as the PLC has them.
+    Bytes current;
+    if (const int error =
+            ReadData(item, readFunction, quantity, static_cast<int>(image.size()), current);
+        error != 0) {
+        return error;
+    }
+    for (std::size_t bit = 0; bit < covered.size(); ++bit) {
+        if (!covered[bit]) {
+            const auto mask = static_cast<uint8_t>(1u << (bit % 8));
+            image[bit / 8] =
+                static_cast<uint8_t>((image[bit / 8] & ~mask) | (current[bit / 8] & mask));
+        }
+    }
+    return 0;
 }
 
 int Client::WriteData(const RequestItem& item, uint8_t function, uint16_t quantity, Bytes data)
@@ -241,9 +280,9 @@ int Client::Exchange(const RequestItem& item, const Framing::RequestHeader& head
     if (const int error = Framing::CheckHeader(m_Kind, m_Request, m_Answer); error != 0) {
         return error;
     }
-    if (const int error = Framing::CheckException(m_Request, m_Answer, DescribeTag(item));
-        error != 0) {
-        return error;
+    // The tag's description is only made for an exception answer: it costs a formatted text.
+    if (m_Answer[Frame::Function] == (m_Request[Frame::Function] | Frame::ExceptionBit)) {
+        return Framing::CheckException(m_Request, m_Answer, DescribeTag(item));
     }
     // The TCP transport says how much arrived: an answer cut short is never taken for zeros.
     if (m_Kind == FrameKind::Tcp) {

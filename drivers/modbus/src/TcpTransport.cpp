@@ -2,8 +2,8 @@
 
 #include "modbus/ErrorIds.h"
 #include "modbus/Framing.h"
-#include "modbus/TickTimer.h"
 
+#include <core/scheduler/Timers.h>
 #include <platform/Clock.h>
 
 #include <protocols/ClientSocketImpl.h>
@@ -60,18 +60,18 @@ int TcpTransport::Connect()
     if (IsConnected()) {
         return 0;
     }
-    TickTimer deadline;
-    deadline.Start(ConnectDeadlineMs);
+    kc::Core::Timeout deadline(ConnectDeadlineMs);
+    deadline.Start();
     uint32_t pause = FirstRetryPauseMs;
     for (;;) {
         if (!m_Socket->IsIOReady()) {
             const int code = m_Socket->Connect(kc::Protocol::Socket::Endpoint(m_Address, m_Port));
             if (code != kc::Protocol::Socket::Connected && !m_Socket->IsIOReady()) {
-                const uint32_t elapsed = deadline.Elapsed();
-                if (elapsed >= ConnectDeadlineMs) {
+                const uint32_t remaining = deadline.Remaining();
+                if (remaining == 0) {
                     return ConnectError(code);
                 }
-                Platform::Clock().SleepMs(std::min(pause, ConnectDeadlineMs - elapsed));
+                Platform::Clock().SleepMs(std::min(pause, remaining));
                 pause = std::min(pause + 50, LastRetryPauseMs);
                 continue;
             }
@@ -80,7 +80,7 @@ int TcpTransport::Connect()
         if (IsConnected()) {
             return 0;
         }
-        if (deadline.Elapsed() >= ConnectDeadlineMs) {
+        if (deadline.Remaining() == 0) {
             return Raise<E_SOCKET_CANNOT_CONNECT_NO_REASON>(m_Address, m_Port);
         }
         Platform::Clock().SleepMs(10);
@@ -146,6 +146,8 @@ int TcpTransport::Exchange(const uint8_t* request, int32_t requestLength, uint8_
     }
     // What is still waiting belongs to an earlier request.
     m_Socket->DiscardInput();
+    m_Taken = 0;
+    m_Filled = 0;
     if (m_Socket->Send(request, static_cast<unsigned>(requestLength)) != 0) {
         Close();
         return Raise<E_SEND>();
@@ -193,24 +195,39 @@ int TcpTransport::ReceiveExactly(uint8_t* buffer, int32_t count, uint32_t start)
 {
     int32_t done = 0;
     while (done < count) {
-        const uint32_t elapsed = Platform::Clock().TickMs() - start;
-        int result = 1;
-        if (elapsed < ReceiveTimeoutMs) {
-            m_Socket->SetRecvTimeout(ReceiveTimeoutMs - elapsed);
-            unsigned got = 0;
-            result = m_Socket->Recv(buffer + done, static_cast<unsigned>(count - done), &got);
-            if (result == 0) {
-                done += static_cast<int32_t>(got);
-                continue;
+        if (m_Taken == m_Filled) {
+            if (const int error = ReceiveSome(start); error != 0) {
+                return error;
             }
         }
-        Close();
-        if (result == 1) {
-            return Raise<E_RECEIVE_TIMEOUT>();
-        }
-        return result == 2 ? Raise<E_RECEIVE_CLOSED>() : Raise<E_RECEIVE>();
+        const int32_t step = std::min(count - done, m_Filled - m_Taken);
+        std::copy(m_Buffered.begin() + m_Taken, m_Buffered.begin() + m_Taken + step, buffer + done);
+        m_Taken += step;
+        done += step;
     }
     return 0;
+}
+
+int TcpTransport::ReceiveSome(uint32_t start)
+{
+    m_Taken = 0;
+    m_Filled = 0;
+    const uint32_t elapsed = Platform::Clock().TickMs() - start;
+    int result = 1;
+    if (elapsed < ReceiveTimeoutMs) {
+        m_Socket->SetRecvTimeout(ReceiveTimeoutMs - elapsed);
+        unsigned got = 0;
+        result = m_Socket->Recv(m_Buffered.data(), static_cast<unsigned>(m_Buffered.size()), &got);
+        if (result == 0) {
+            m_Filled = static_cast<int32_t>(got);
+            return 0;
+        }
+    }
+    Close();
+    if (result == 1) {
+        return Raise<E_RECEIVE_TIMEOUT>();
+    }
+    return result == 2 ? Raise<E_RECEIVE_CLOSED>() : Raise<E_RECEIVE>();
 }
 
 } // namespace kc::Driver::Modbus

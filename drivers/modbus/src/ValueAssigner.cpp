@@ -9,6 +9,7 @@
 
 #include <logger/Logger.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <mutex>
@@ -82,9 +83,9 @@ template <class T> bool SameValue(const T& a, const T& b)
     }
 }
 
-template <class T> std::function<void()> StoreLater(DataModel::Data<T>& data, T value)
+template <class T> Commit StoreLater(DataModel::Data<T>& data, T value)
 {
-    return [&data, value = std::move(value)] {
+    return Commit([&data, value = std::move(value)] {
         std::lock_guard guard(data.GetLock());
         if (!SameValue(data.Value(), value)) {
             data.Value() = value;
@@ -92,7 +93,7 @@ template <class T> std::function<void()> StoreLater(DataModel::Data<T>& data, T 
             // observers ignore a change made on the scheduler thread.
             data.NotifyChanged();
         }
-    };
+    });
 }
 
 [[noreturn]] void DurationNotSupported()
@@ -143,7 +144,7 @@ void ByteSequenceToValue<Order>::ReadNumber(DataModel::Data<T>& data)
         throw kc::Error::ExceptionT2<E_VALUE__DATA_TOO_SHORT, unsigned, unsigned>(received,
                                                                                   WidthOf<T>());
     }
-    m_Commit = StoreLater(data, FromRaw<T>(GetRaw<Order>(m_First, WidthOf<T>())));
+    m_Commit = Commit::Number(data, FromRaw<T>(GetRaw<Order>(m_First, WidthOf<T>())));
 }
 
 template <class Order>
@@ -244,18 +245,42 @@ void AssignImage(Endianness::Type order, const kc::Driver::Modbus::ValueProxyLis
                  const Bytes& image)
 {
     const auto imageBits = static_cast<int64_t>(image.size()) * 8;
-    std::vector<std::function<void()>> commits;
-    for (const auto& element : list.Elements) {
+    std::vector<Commit> commits;
+    commits.reserve(list.Elements.size());
+    Bytes slice;
+    // The data objects lie apart in memory and each is reached through its vtable first: asking
+    // for a few ahead lets their loads overlap instead of stalling on each one in turn.
+    // The object's lock, taken by the commit, lies in the line after its start.
+    constexpr std::size_t Ahead = 4;
+    const auto prefetch = [&list](std::size_t index) {
+        const auto* data = reinterpret_cast<const char*>(list.Elements[index].Proxy.Data);
+        __builtin_prefetch(data);
+        __builtin_prefetch(data + 64);
+    };
+    for (std::size_t i = 0; i < std::min(Ahead, list.Elements.size()); ++i) {
+        prefetch(i);
+    }
+    for (std::size_t index = 0; index < list.Elements.size(); ++index) {
+        const auto& element = list.Elements[index];
+        if (index + Ahead < list.Elements.size()) {
+            prefetch(index + Ahead);
+        }
         const int64_t offset = static_cast<int64_t>(element.Position) - list.Start;
         const int64_t size = element.Proxy.Size;
         // A slice that would leave the image is cut at its end; the conversion then finds the
         // range too short.
-        Bytes slice;
+        slice.clear();
         if (offset >= 0 && size > 0 && offset % 8 == 0 && size % 8 == 0) {
+            // Whole bytes are converted where they lie in the image.
             const int64_t begin = std::min<int64_t>(offset / 8, image.size());
             const int64_t end = std::min<int64_t>(begin + size / 8, image.size());
-            slice.assign(image.begin() + begin, image.begin() + end);
-        } else if (offset >= 0 && size == 1) {
+            auto commit = SetData(order, element.Proxy, image.data() + begin, image.data() + end);
+            if (commit) {
+                commits.push_back(std::move(commit));
+            }
+            continue;
+        }
+        if (offset >= 0 && size == 1) {
             if (offset < imageBits) {
                 slice.push_back((image[offset / 8] >> (offset % 8)) & 1);
             }

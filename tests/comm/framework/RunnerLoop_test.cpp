@@ -188,9 +188,24 @@ TEST_F(RunnerLoopTest, ActivationDelayBlocksTheThreadThenServesWaitingRequests)
     EXPECT_EQ(Timeline(), "R1@3000");
 }
 
-TEST_F(RunnerLoopTest, FailedImplicitWritesAreRetriedUntilTheSchedulerIsInactive)
+struct RetryRow
+{
+    bool cyclicRead;
+    const char* timeline;
+};
+
+struct RunnerRetryTest : RunnerLoopTest, ::testing::WithParamInterface<RetryRow>
+{
+};
+
+// A write that keeps failing is retried every 100 ms until the scheduler is inactive; a cyclic
+// turn runs between two attempts, so cyclic reading goes on.
+TEST_P(RunnerRetryTest, FailedImplicitWritesAreRetriedBetweenCyclicTurns)
 {
     SimQueue queue(clock, 2000);
+    if (GetParam().cyclicRead) {
+        Setup({Leaf(&b, 2, ReadCyclic)});
+    }
     runner.SetActive(true);
     runner.RegisterTags(Block(Leaf(&a, 1, 3)));
     client->SetRequestMs(0);
@@ -201,9 +216,17 @@ TEST_F(RunnerLoopTest, FailedImplicitWritesAreRetriedUntilTheSchedulerIsInactive
             kc::Core::Value::Proxy<kc::Core::DefaultStorage>::Create(&a))));
     queue.At(350, std::make_shared<Msg::DeactivateScheduler<Scheduler>>(&runner, 0));
     runner.Run(queue);
-    EXPECT_EQ(Timeline(), "W1@0 W1@100 W1@200 W1@300");
+    EXPECT_EQ(Timeline(), GetParam().timeline);
     EXPECT_EQ(errors->Count("request failed at word 1"), 1u) << "throttled by the tag history";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Retries, RunnerRetryTest,
+    ::testing::Values(RetryRow{false, "W1@0 W1@100 W1@200 W1@300"},
+                      RetryRow{true, "W1@0 R2@100 W1@100 R2@200 W1@200 R2@300 W1@300 R2@400"}),
+    [](const auto& info) {
+        return std::string(info.param.cyclicRead ? "WithCyclicReading" : "Alone");
+    });
 
 TEST_F(RunnerLoopTest, ImplicitWritesWaitWhileProcessingIsOff)
 {

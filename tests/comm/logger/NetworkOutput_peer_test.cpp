@@ -12,7 +12,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -28,8 +32,9 @@ namespace Log = kc::Logger::Log;
 class Listener
 {
 public:
-    // Port 0 picks a free port.
-    explicit Listener(int family = AF_INET, uint16_t port = 0)
+    // Port 0 picks a free port. A receive buffer size above 0 is fixed on the connection (no
+    // growth by the kernel), so that what the sockets absorb does not depend on the machine.
+    explicit Listener(int family = AF_INET, uint16_t port = 0, int receiveBuffer = 0)
     {
         m_Listen = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (m_Listen < 0) {
@@ -37,6 +42,9 @@ public:
         }
         const int on = 1;
         ::setsockopt(m_Listen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        if (receiveBuffer > 0) {
+            ::setsockopt(m_Listen, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        }
         sockaddr_storage address{};
         socklen_t length = 0;
         if (family == AF_INET) {
@@ -73,6 +81,7 @@ public:
     }
 
     bool Ok() const { return m_Listen >= 0; }
+    int PeerFd() const { return m_Peer; }
     uint16_t Port() const { return m_Port; }
 
     bool Accept(int timeoutMs = 10000)
@@ -111,7 +120,7 @@ private:
         if (::poll(&wanted, 1, timeoutMs) != 1) {
             return false;
         }
-        char buffer[4096];
+        char buffer[65536];
         const ssize_t got = ::recv(m_Peer, buffer, sizeof buffer, 0);
         if (got <= 0) {
             m_Closed = true;
@@ -136,7 +145,7 @@ protected:
 
 TEST_F(NetworkOutput, DeliversWholeLinesInOrderFromManyThreads)
 {
-    Listener listener;
+    Listener listener(AF_INET, 0, 64 * 1024);
     ASSERT_TRUE(listener.Ok());
     ASSERT_TRUE(Dynamic::Set("tcp://127.0.0.1:" + std::to_string(listener.Port())));
     EXPECT_TRUE(Dynamic::IsOpen());
@@ -145,14 +154,16 @@ TEST_F(NetworkOutput, DeliversWholeLinesInOrderFromManyThreads)
     KC_LOG(Log::Info, "Net") << "first\n";
     ASSERT_TRUE(listener.Accept());
 
+    // About 11 MiB logged while the listener does not read (it starts after the writers end),
+    // more than the sockets hold: the burst waits in the queue and arrives whole.
     constexpr int Threads = 8;
-    constexpr int LinesPerThread = 300;
+    constexpr int LinesPerThread = 6000;
     std::vector<std::thread> writers;
     for (int t = 0; t < Threads; ++t) {
         writers.emplace_back([t] {
             for (int i = 0; i < LinesPerThread; ++i) {
                 KC_LOG(Log::Info, "Net") << "thread " << t << " line " << i << ' '
-                                         << std::string(100, static_cast<char>('a' + t)) << '\n';
+                                         << std::string(200, static_cast<char>('a' + t)) << '\n';
             }
         });
     }
@@ -174,17 +185,111 @@ TEST_F(NetworkOutput, DeliversWholeLinesInOrderFromManyThreads)
         ASSERT_TRUE(text) << lines[n];
         int t = -1;
         int i = -1;
-        char fill[128] = {};
-        ASSERT_EQ(std::sscanf(text->c_str(), "Info[Net]: thread %d line %d %127s", &t, &i, fill), 3)
+        char fill[256] = {};
+        ASSERT_EQ(std::sscanf(text->c_str(), "Info[Net]: thread %d line %d %255s", &t, &i, fill), 3)
             << lines[n];
         ASSERT_TRUE(t >= 0 && t < Threads) << lines[n];
         EXPECT_EQ(i, next[t]++);
-        EXPECT_EQ(std::string(fill), std::string(100, static_cast<char>('a' + t)));
+        EXPECT_EQ(std::string(fill), std::string(200, static_cast<char>('a' + t)));
     }
 
     Dynamic::Close();
     EXPECT_FALSE(Dynamic::IsOpen());
     EXPECT_TRUE(listener.ReadsEndOfStream());
+}
+
+// Reads everything that arrives on a connected socket on a thread of its own.
+class BackgroundReader
+{
+public:
+    explicit BackgroundReader(int fd) : m_Thread([this, fd] { Run(fd); }) {}
+    ~BackgroundReader()
+    {
+        m_Stop = true;
+        m_Thread.join();
+    }
+
+    // Waits until the text holds wanted or a short while has passed.
+    bool WaitFor(const std::string& wanted, std::chrono::milliseconds limit)
+    {
+        std::unique_lock lock(m_Lock);
+        return m_Changed.wait_for(lock, limit,
+                                  [&] { return m_Text.find(wanted) != std::string::npos; });
+    }
+    std::string Text()
+    {
+        const std::lock_guard lock(m_Lock);
+        return m_Text;
+    }
+
+private:
+    void Run(int fd)
+    {
+        char buffer[65536];
+        while (!m_Stop) {
+            pollfd wanted{fd, POLLIN, 0};
+            if (::poll(&wanted, 1, 20) != 1) {
+                continue;
+            }
+            const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+            if (got <= 0) {
+                return;
+            }
+            const std::lock_guard lock(m_Lock);
+            m_Text.append(buffer, static_cast<std::size_t>(got));
+            m_Changed.notify_all();
+        }
+    }
+
+    std::mutex m_Lock;
+    std::condition_variable m_Changed;
+    std::string m_Text;
+    std::atomic<bool> m_Stop{false};
+    std::thread m_Thread;
+};
+
+TEST_F(NetworkOutput, DroppedLinesAreCountedInTheNextLineSent)
+{
+    Listener listener(AF_INET, 0, 64 * 1024);
+    ASSERT_TRUE(listener.Ok());
+    ASSERT_TRUE(Dynamic::Set("tcp://127.0.0.1:" + std::to_string(listener.Port())));
+    ASSERT_TRUE(listener.Accept());
+
+    // 32 MiB while nobody reads: more than the queue and the sockets' buffers hold together.
+    constexpr int BurstLines = 8192;
+    const std::string fill(4080, 'x');
+    for (int i = 0; i < BurstLines; ++i) {
+        Dynamic::Output("burst " + std::to_string(i) + ' ' + fill + '\n');
+    }
+    // Once the listener reads, the queue empties and a probe gets through, behind the count.
+    BackgroundReader reader(listener.PeerFd());
+    int probes = 0;
+    bool through = false;
+    while (!through && probes < 2000) {
+        const std::string probe = "probe " + std::to_string(probes++) + '\n';
+        Dynamic::Output(probe);
+        through = reader.WaitFor(probe, std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(through);
+
+    std::istringstream stream(reader.Text());
+    std::size_t received = 0;
+    std::size_t dropped = 0;
+    std::size_t notices = 0;
+    for (std::string line; std::getline(stream, line);) {
+        std::size_t count = 0;
+        char tail = 0;
+        if (std::sscanf(line.c_str(), "Logger: %zu lines dropped%c", &count, &tail) == 1) {
+            ++notices;
+            dropped += count;
+            EXPECT_GT(count, 0u);
+        } else {
+            ASSERT_TRUE(line.starts_with("burst ") || line.starts_with("probe ")) << line;
+            ++received;
+        }
+    }
+    EXPECT_GE(notices, 1u);
+    EXPECT_EQ(received + dropped, static_cast<std::size_t>(BurstLines + probes));
 }
 
 TEST_F(NetworkOutput, CloseSendsWhatIsStillQueued)

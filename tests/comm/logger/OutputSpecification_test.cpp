@@ -174,6 +174,43 @@ TEST_F(OutputSpecification, BufferedFileIsWrittenWhenTheBufferFillsOrOnClose)
     EXPECT_EQ(std::filesystem::file_size(path), 400u);
 }
 
+TEST_F(OutputSpecification, HugeBufferSizeIsCapped)
+{
+    // Two billion bytes would hold every line until Close; the capped buffer passes them on
+    // after a MiB.
+    const std::string path = Path("log.txt");
+    ASSERT_TRUE(Dynamic::Set(path + ":a:2000000000"));
+    const std::string line(1023, 'x');
+    for (int i = 0; i < 1536; ++i) {
+        Dynamic::Output(line + "\n");
+    }
+    const auto written = std::filesystem::file_size(path);
+    EXPECT_GE(written, 512u * 1024u);
+    EXPECT_LT(written, 1536u * 1024u);
+    Dynamic::Close();
+    EXPECT_EQ(std::filesystem::file_size(path), 1536u * 1024u);
+}
+
+TEST_F(OutputSpecification, ModesThatCannotWriteAreRefused)
+{
+    const std::string path = Path("log.txt");
+    Write(path, "old\n");
+    for (const std::string mode : {"r", "rb"}) {
+        SCOPED_TRACE(mode);
+        const std::string specification = path + ":" + mode;
+        std::string error;
+        EXPECT_FALSE(Dynamic::Set(specification, &error));
+        EXPECT_EQ(error, "Stream specification '" + specification + "' invalid: mode '" + mode +
+                             "' cannot write");
+        EXPECT_FALSE(Dynamic::IsOpen());
+    }
+    EXPECT_EQ(Read(path), "old\n");
+    // Reading and writing together is a mode that can write.
+    ASSERT_TRUE(Dynamic::Set(path + ":r+"));
+    Dynamic::Output("new\n");
+    EXPECT_EQ(Read(path), "new\n");
+}
+
 TEST_F(OutputSpecification, UnbufferedFileWithEmptyModeField)
 {
     const std::string path = Path("log.txt");

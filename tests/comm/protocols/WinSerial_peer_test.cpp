@@ -150,7 +150,12 @@ TEST_F(SerialPair, LineSettingsReachTheTerminal)
     ASSERT_TRUE(m_Port.SetBaudRate(38400));
     const termios faster = LineOf(m_Pair.PortA());
     EXPECT_EQ(B38400, cfgetospeed(&faster));
+    // A refused rate stays refused and the line keeps its rate.
     EXPECT_FALSE(m_Port.SetBaudRate(12345));
+    EXPECT_FALSE(m_Port.SetBaudRate(12345));
+    const termios kept = LineOf(m_Pair.PortA());
+    EXPECT_EQ(B38400, cfgetospeed(&kept));
+    ASSERT_TRUE(m_Port.SetBaudRate(38400));
     EXPECT_FALSE(m_Port.Configure(9600, 9, 'n', 10, 0, 0, 0, 0, 0, 1000));
     EXPECT_FALSE(m_Port.Configure(9600, 8, 'n', 15, 0, 0, 0, 0, 0, 1000));
 }

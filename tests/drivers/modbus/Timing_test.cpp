@@ -1,7 +1,7 @@
-// Tick timers, cycle time-outs, waits on events and the local time text, on a fake clock.
+// The countdown, waits on events and the local time text, on a fake clock.
+#include <core/scheduler/Timers.h>
 #include <modbus/EventWait.h>
 #include <modbus/LocalTimeText.h>
-#include <modbus/TickTimer.h>
 
 #include <support/ManualClock.h>
 
@@ -22,47 +22,25 @@ protected:
     ScopedClock m_Scope{m_Clock};
 };
 
-TEST_F(Timing, TickTimerExpiresAtItsDurationAcrossTheWrap)
+// The driver counts its connect deadline on the framework's one countdown class.
+TEST_F(Timing, TimeoutExpiresAtItsPeriodAcrossTheWrap)
 {
     for (uint32_t start : {1000u, 0xFFFFFF00u}) {
         m_Clock.SetTickMs(start);
-        TickTimer timer;
-        EXPECT_TRUE(timer.Expired());
-        timer.Start(5000);
+        kc::Core::Timeout timer(5000);
+        EXPECT_TRUE(timer.IsExpired());
+        EXPECT_EQ(timer.Remaining(), 0u);
+        timer.Start();
         m_Clock.AdvanceMs(4999);
-        EXPECT_FALSE(timer.Expired());
+        EXPECT_EQ(timer.Remaining(), 1u);
+        EXPECT_FALSE(timer.IsExpired());
         m_Clock.AdvanceMs(1);
-        EXPECT_TRUE(timer.Expired());
-        EXPECT_FALSE(timer.IsArmed());
-        EXPECT_TRUE(timer.Expired());
-        timer.Restart();
-        EXPECT_FALSE(timer.Expired());
+        EXPECT_EQ(timer.Remaining(), 0u);
+        EXPECT_TRUE(timer.IsExpired());
+        EXPECT_TRUE(timer.IsExpired());
+        timer.Start();
+        EXPECT_FALSE(timer.IsExpired());
     }
-}
-
-TEST_F(Timing, CycleTimeoutCountsDownAndNegativeMeansNone)
-{
-    CycleTimeout none(-1);
-    m_Clock.AdvanceMs(10);
-    EXPECT_EQ(none.Remaining(), 0);
-    EXPECT_FALSE(none.IsArmed());
-
-    CycleTimeout cycle(300);
-    m_Clock.AdvanceMs(100);
-    EXPECT_EQ(cycle.Remaining(), 200);
-    m_Clock.AdvanceMs(250);
-    EXPECT_EQ(cycle.Remaining(), 0);
-    EXPECT_FALSE(cycle.IsArmed());
-    cycle.Restart();
-    EXPECT_EQ(cycle.Remaining(), 300);
-    cycle.Set(-5);
-    EXPECT_EQ(cycle.Remaining(), 0);
-
-    MillisecondSetting setting;
-    setting.Set(-1);
-    EXPECT_EQ(setting.Get(), 0);
-    setting.Set(40);
-    EXPECT_EQ(setting.Get(), 40);
 }
 
 TEST_F(Timing, WaitForEventUntilGivesUpAtOnceWhenTheTimeHasPassed)

@@ -2,12 +2,13 @@
 // device, with modes that misbehave on purpose.
 //
 //   modbus_server [--port N] [--rtu DEVICE] [--delay MS] [--drop] [--silent] [--garbage]
-//                 [--wrong-transaction] [--animate]
+//                 [--wrong-transaction] [--animate] [--refuse-write N]
 //
 // Input register i starts as i, discrete input i as i % 2. Input register 9999 counts the
 // requests served. --animate increments holding register 0 and input register 1 every 100 ms and
-// toggles coil 0. The RTU server is unit 1. The server ends with its parent, so that a test that
-// dies leaves no server behind.
+// toggles coil 0. --refuse-write N answers every write that touches holding register N with
+// exception 4 (server device failure). The RTU server is unit 1. The server ends with its parent,
+// so that a test that dies leaves no server behind.
 #include <modbus/modbus.h>
 
 #include <arpa/inet.h>
@@ -50,6 +51,7 @@ struct Options
     bool garbage = false;
     bool wrongTransaction = false;
     bool animate = false;
+    int refusedRegister = -1;
 };
 
 Options Parse(int argc, char** argv)
@@ -74,6 +76,8 @@ Options Parse(int argc, char** argv)
             options.wrongTransaction = true;
         } else if (arg == "--animate") {
             options.animate = true;
+        } else if (arg == "--refuse-write") {
+            options.refusedRegister = std::atoi(next().c_str());
         } else {
             std::fprintf(stderr, "unknown option %s\n", arg.c_str());
             std::exit(2);
@@ -111,6 +115,20 @@ void Animate(const Options& options, modbus_mapping_t* mapping)
     mapping->tab_bits[0] = !mapping->tab_bits[0];
 }
 
+// A register write (function 6 or 16) whose range holds the refused register.
+bool RefusesWrite(modbus_t* ctx, const Options& options, const uint8_t* query)
+{
+    if (options.refusedRegister < 0) {
+        return false;
+    }
+    const int offset = modbus_get_header_length(ctx);
+    const int function = query[offset];
+    const int first = (query[offset + 1] << 8) | query[offset + 2];
+    const int count = function == 16 ? (query[offset + 3] << 8) | query[offset + 4] : 1;
+    return (function == 6 || function == 16) && first <= options.refusedRegister &&
+           options.refusedRegister < first + count;
+}
+
 // Answers one request; false when the connection is to be closed.
 bool Serve(modbus_t* ctx, modbus_mapping_t* mapping, const Options& options, int socket)
 {
@@ -136,6 +154,9 @@ bool Serve(modbus_t* ctx, modbus_mapping_t* mapping, const Options& options, int
     if (options.garbage && socket >= 0) {
         const uint8_t junk[] = {0xde, 0xad, 0xbe, 0xef, 0x00, 0x03, 0x01, 0x83, 0x02};
         return ::send(socket, junk, sizeof junk, MSG_NOSIGNAL) == sizeof junk;
+    }
+    if (RefusesWrite(ctx, options, query)) {
+        return modbus_reply_exception(ctx, query, MODBUS_EXCEPTION_SLAVE_OR_SERVER_FAILURE) >= 0;
     }
     if (options.wrongTransaction && socket >= 0) {
         query[0] ^= 0x55;

@@ -15,8 +15,9 @@ namespace kc::Driver::Modbus {
 // number of a stored message, 0 is success. A failed request leaves the tag's values unchanged.
 //
 // Registers are read and written from WordIdx in ceil((BitIdx + bits) / 16) registers. A write
-// that does not cover its registers whole (a bool or a bit field, an odd byte count) reads them
-// first and writes the merged image, so the other bits keep the PLC's values. Requests above the
+// whose elements do not cover its registers or coils whole (a bool or a bit field, an odd byte
+// count, the alignment gaps of a structure) reads them first and writes the merged image, so the
+// bits that no element sets keep the PLC's values. Requests above the
 // protocol's limits (125 registers or 2000 coils per read, 123 registers or 1968 coils per
 // write) are refused before anything is sent.
 class Client
@@ -44,6 +45,11 @@ private:
                  std::vector<uint8_t>& data);
     int WriteData(const RequestItem& item, uint8_t function, uint16_t quantity,
                   std::vector<uint8_t> data);
+    // Which of the total bits of the request an element sets; the tag's bits start at first.
+    static std::vector<bool> CoveredBits(const RequestItem& item, int64_t first, int64_t total);
+    // Reads the block with readFunction when a bit is not covered and copies those bits in.
+    int KeepUncoveredBits(const RequestItem& item, uint8_t readFunction, uint16_t quantity,
+                          const std::vector<bool>& covered, std::vector<uint8_t>& image);
     int Exchange(const RequestItem& item, const Framing::RequestHeader& header, bool isRead,
                  const std::vector<uint8_t>& data, int bytes);
     int AssignAnswer(const RequestItem& item, std::vector<uint8_t> image) const;

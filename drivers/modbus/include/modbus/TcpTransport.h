@@ -1,10 +1,12 @@
 // Modbus TCP over a client socket: connects within a deadline and reassembles MBAP answers.
 #pragma once
 
+#include <modbus/Framing.h>
 #include <modbus/TransportAbs.h>
 
 #include <platform/CriticalSection.h>
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -15,10 +17,12 @@ class ClientSocketImpl;
 namespace kc::Driver::Modbus {
 
 // An answer is read as its 7-byte MBAP header and then the rest of the length it gives, within
-// the receive time-out. A frame of another transaction (a late answer) is dropped and the wait
-// goes on. A malformed header closes the socket and leaves what was read to the client's checks;
-// a time-out, a closed or failed connection closes the socket and is reported as such, so the
-// next request connects anew.
+// the receive time-out. Each receive takes what has arrived, up to a buffer's worth, so that an
+// answer that arrives whole costs one receive; bytes beyond the answer wait for the next read
+// of the same request, and a new request drops them with the input still waiting. A frame of
+// another transaction (a late answer) is dropped and the wait goes on. A malformed header closes
+// the socket and leaves what was read to the client's checks; a time-out, a closed or failed
+// connection closes the socket and is reported as such, so the next request connects anew.
 class TcpTransport final : public TransportAbs
 {
 public:
@@ -56,6 +60,13 @@ private:
     // 0 when count bytes arrived before the deadline; otherwise the socket is closed and the
     // error of the receive is returned.
     int ReceiveExactly(uint8_t* buffer, int32_t count, uint32_t start);
+    // Receives once into the buffer's free room; the error as ReceiveExactly.
+    int ReceiveSome(uint32_t start);
+
+    // Received and not yet taken: m_Buffered[m_Taken .. m_Filled).
+    std::array<uint8_t, 2 * AnswerImageSize> m_Buffered{};
+    int32_t m_Taken = 0;
+    int32_t m_Filled = 0;
 
     const std::string m_Address;
     const uint16_t m_Port;

@@ -8,7 +8,11 @@
 
 #include <datamodel/VisitorAbs.h>
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
+#include <mutex>
+#include <type_traits>
 
 namespace kc::Core::Assigner {
 
@@ -54,6 +58,53 @@ private:
     detail::Bytes& m_Out;
 };
 
+// A converted value waiting to be stored into its data object (under the object's lock, only
+// when it differs). Numbers are kept inline, other values as a call; empty when nothing is to be
+// stored.
+class Commit
+{
+public:
+    Commit() = default;
+    explicit Commit(std::function<void()> store) : m_General(std::move(store)) {}
+    template <class T> static Commit Number(DataModel::Data<T>& data, T value)
+    {
+        static_assert(sizeof(T) <= sizeof(uint64_t) && std::is_trivially_copyable_v<T>);
+        Commit commit;
+        commit.m_Store = &StoreNumber<T>;
+        commit.m_Data = &data;
+        std::memcpy(&commit.m_Raw, &value, sizeof(T));
+        return commit;
+    }
+
+    explicit operator bool() const { return m_Store != nullptr || static_cast<bool>(m_General); }
+    void operator()() const
+    {
+        if (m_Store != nullptr) {
+            m_Store(m_Data, m_Raw);
+        } else if (m_General) {
+            m_General();
+        }
+    }
+
+private:
+    template <class T> static void StoreNumber(void* data, uint64_t raw)
+    {
+        auto& target = *static_cast<DataModel::Data<T>*>(data);
+        T value;
+        std::memcpy(&value, &raw, sizeof(T));
+        std::lock_guard guard(target.GetLock());
+        // A NaN is never equal, so it is stored every time.
+        if (!(target.Value() == value)) {
+            target.Value() = value;
+        }
+    }
+
+    void (*m_Store)(void*, uint64_t) = nullptr;
+    void* m_Data = nullptr;
+    uint64_t m_Raw = 0;
+    std::function<void()> m_General;
+};
+
 // Turns the range into a value of the visited object; only the modifiable visits act. Nothing is
 // stored by the visit: it leaves a commit that stores the value (when it differs) under the
 // object's lock, so that a whole answer is stored only once every element has converted.
@@ -61,7 +112,7 @@ private:
 template <class Order> class ByteSequenceToValue final : public DataModel::VisitorAbs
 {
 public:
-    using Commit = std::function<void()>;
+    using Commit = Assigner::Commit;
 
     ByteSequenceToValue(const unsigned char* first, const unsigned char* last)
         : m_First(first), m_Last(last)

@@ -161,6 +161,27 @@ TEST_P(ModbusPeerTest, BitsInsideARegisterKeepTheirNeighbours)
     EXPECT_EQ(neighbour.GetValue(), 0xF000) << std::hex << neighbour.GetValue();
 }
 
+// A {bool, uint16} structure with word alignment leaves a gap behind the bool: writing the
+// structure keeps the gap's bits as the PLC has them.
+TEST_P(ModbusPeerTest, AStructureWriteKeepsTheBitsOfItsAlignmentGaps)
+{
+    using kc::Core::AddressedTag;
+    Data<uint16_t> first(0x00F0), second(0);
+    Data<bool> flag(true);
+    Data<uint16_t> member(0x1234);
+    Communication comm(TcpBag("Gaps", server_port));
+    ASSERT_TRUE(comm.Register(Simple('R', 100, &first)));
+    ASSERT_TRUE(comm.Register(Simple('R', 101, &second)));
+    ASSERT_TRUE(comm.Register(AddressedTag(AddressedTag::Kind::Structure, Address('R', 100),
+                                           {Simple('R', 100, &flag), Simple('R', 100, &member)})));
+    ASSERT_TRUE(comm.Start());
+    ASSERT_TRUE(comm.Write({&first, &second}));
+    ASSERT_TRUE(comm.Write({&flag, &member})) << LastError();
+    ASSERT_TRUE(comm.Read({&first, &second}));
+    EXPECT_EQ(first.GetValue(), 0x01F0) << std::hex << first.GetValue();
+    EXPECT_EQ(second.GetValue(), 0x1234) << std::hex << second.GetValue();
+}
+
 TEST_P(ModbusPeerTest, WordOrderFollowsEndianness)
 {
     struct Row
@@ -377,6 +398,40 @@ TEST(ModbusBackgroundConnectTest, AnUnreachablePlcTurnsTheStateFalseWithoutARequ
     ASSERT_TRUE(comm.Start());
     EXPECT_TRUE(Eventually([&] { return !comm.state.GetValue(); }, 15));
     EXPECT_EQ(value.GetValue(), 5);
+}
+
+} // namespace
+
+namespace {
+
+// A PLC that refuses the writes of one register: that value is retried in the background while
+// the other tags keep being read.
+TEST(ModbusRefusedWriteTest, OtherTagsKeepUpdatingWhileAWriteIsRetried)
+{
+    ServerProcess server({"--port", "0", "--animate", "--refuse-write", "310"});
+    ASSERT_TRUE(server.IsReady());
+    auto refused = std::make_shared<Data<uint16_t>>();
+    auto accepted = std::make_shared<Data<uint16_t>>();
+    Data<uint16_t> counter;
+    Data<uint16_t> acceptedBack;
+    Communication comm(TcpBag("Refused", server.Port()));
+    ASSERT_TRUE(comm.Register(Simple('R', 310, refused.get())));
+    ASSERT_TRUE(comm.Register(Simple('R', 311, accepted.get())));
+    ASSERT_TRUE(comm.Register(Simple('W', 1, &counter, 0, 1 | 4)));
+    ASSERT_TRUE(comm.Register(Simple('R', 311, &acceptedBack, 0, 1)));
+    ASSERT_TRUE(comm.Start());
+    comm.Proxy().Subscribe({&counter}, {});
+    ASSERT_TRUE(Eventually([&] { return counter.GetValue() > 0; }));
+
+    refused->SetValue(1234);
+    // Input register 1 counts every 100 ms: several steps, well after the first refusal.
+    const uint16_t before = counter.GetValue();
+    EXPECT_TRUE(Eventually([&] { return uint16_t(counter.GetValue() - before) >= 10; }))
+        << counter.GetValue() - before;
+    // Priority requests and other implicit writes are served as well.
+    accepted->SetValue(99);
+    EXPECT_TRUE(
+        Eventually([&] { return comm.Read({&acceptedBack}) && acceptedBack.GetValue() == 99; }));
 }
 
 } // namespace

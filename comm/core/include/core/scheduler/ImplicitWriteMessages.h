@@ -13,7 +13,9 @@
 namespace kc::Scheduler::MultiQueue {
 
 // Written only while the scheduler is active; a failed write sleeps the retry delay on the
-// scheduler thread and goes back into the queue, merged into the then pending collection.
+// scheduler thread and goes back into the queue, merged into the then pending collection. The
+// runner lets a cyclic turn run before the retry, so a write that keeps failing does not stop
+// cyclic reading.
 template <class Sched> class ImplicitWriteMsgCollection final : public ImplicitWriteMsgCollectionAbs
 {
 public:
@@ -33,6 +35,7 @@ public:
         }
         Platform::Clock().SleepMs(RetryDelayMs);
         m_Queue->Push(std::make_shared<ImplicitWriteMsgCollection>(*this));
+        SetPushedRetry();
     }
 
     void ApplyTo(ImplicitWriteQueue& queue) override

@@ -59,10 +59,17 @@ public:
     }
     const std::vector<WritePtr>& GetWrites() const { return m_Writes; }
     const kc::Core::DataList& GetDataList() const { return m_DataList; }
+    // Set by a Process whose write failed and went back into the queue: the runner lets a
+    // cyclic turn run before the retry, which is available at once.
+    bool HasPushedRetry() const { return m_PushedRetry; }
+
+protected:
+    void SetPushedRetry() { m_PushedRetry = true; }
 
 private:
     std::vector<WritePtr> m_Writes;
     kc::Core::DataList m_DataList;
+    bool m_PushedRetry = false;
 };
 
 // Not locked: always used under the message queue's lock.

@@ -3,6 +3,7 @@
 
 #include <core/EfficiencyLogger.h>
 #include <core/scheduler/ErrorMessages.h>
+#include <core/scheduler/ImplicitWriteQueue.h>
 #include <core/scheduler/Message.h>
 #include <core/scheduler/SuspendGate.h>
 #include <core/scheduler/Timers.h>
@@ -121,6 +122,13 @@ public:
             m_Gate.Pass();
             Execute(message);
             wait = 0;
+            if (IsPushedRetry(*message) &&
+                (this->IsPollPending() || this->IsCyclicWritePending())) {
+                // Messages go before cyclic turns, and the retry is queued at once: without
+                // this turn a write that keeps failing would hold cyclic reading up for good.
+                m_Gate.Pass();
+                wait = CyclicTurn();
+            }
         }
         Drain(queue);
     }
@@ -176,6 +184,13 @@ private:
         CommandPtr command = std::move(m_Commands.front());
         m_Commands.pop_front();
         return command;
+    }
+
+    static bool IsPushedRetry(const kc::Scheduler::MultiQueue::Message::Abs& message)
+    {
+        const auto* collection =
+            dynamic_cast<const kc::Scheduler::MultiQueue::ImplicitWriteMsgCollectionAbs*>(&message);
+        return collection != nullptr && collection->HasPushedRetry();
     }
 
     void Execute(const MessagePtr& message)
