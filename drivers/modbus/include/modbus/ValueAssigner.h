@@ -96,6 +96,9 @@ private:
         // A NaN is never equal, so it is stored every time.
         if (!(target.Value() == value)) {
             target.Value() = value;
+            // The runtime's observers learn of the received value; the driver's own write
+            // observers ignore a change made on the scheduler thread.
+            target.NotifyChanged();
         }
     }
 
