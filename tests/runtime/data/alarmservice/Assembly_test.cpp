@@ -27,6 +27,25 @@ TEST_F(AssemblyTest, ThePlainRuntimeKeepsItsHistoryInTheRegionsAcrossStarts)
     EXPECT_EQ(Records(), (Strings{"1:1", "3:1", "3:0"}));
 }
 
+// As after a restart: the pending alarm's came state returns from the ring into its tag, and
+// that restored state is no new transition.
+TEST_F(AssemblyTest, ARestartRestoresThePendingAlarmWithoutANewRecord)
+{
+    MakeService();
+    Set(1, true);
+    Set(3, true);
+    Set(3, false);
+    m_Runtime.SetAlarmSink(nullptr);
+    m_Tags[1]->RestoreState(false);
+    MakeService();
+    RunQueue();
+    EXPECT_TRUE(m_Tags[1]->Get());
+    EXPECT_FALSE(m_Tags[3]->Get());
+    EXPECT_EQ(Records(), (Strings{"1:1", "3:1", "3:0"}));
+    Set(1, false);
+    EXPECT_EQ(Records(), (Strings{"1:1", "3:1", "3:0", "1:0"}));
+}
+
 TEST_F(AssemblyTest, EraseAtStartEmptiesTheHistoryAtEachStart)
 {
     m_Runtime.SetEraseAlarmHistoryAtStart(true);

@@ -201,5 +201,22 @@ TEST_F(ServiceTest, AHistoryFullTagFollowsOnlyWhenTheProjectDefinesIt)
     m_Runtime.SetAlarmSink(nullptr);
 }
 
+TEST_F(ServiceTest, SystemRecordsReachTheHistoryAndTheRingButNotTheLog)
+{
+    Start();
+    MakeService();
+    ::Alarm::Alarm message = ::Alarm::Alarm::MakeSystemAlarm(1, 17, 1000);
+    message.SetPersistent();
+    Service().AppendEntry(message);
+    Service().AppendEntry(::Alarm::Alarm::MakeSystemAlarm(0, 18, 1001)); // not persistent
+    ASSERT_EQ(Service().GetCount(), 2u);
+    EXPECT_TRUE(AlarmEntries().empty());
+    MakeService();
+    ASSERT_EQ(Service().GetCount(), 1u) << "only the persistent one is in the ring";
+    EXPECT_TRUE(Service().Begin()->IsSystemAlarm());
+    Service().ClearSystemHistory();
+    EXPECT_EQ(Service().GetCount(), 0u);
+}
+
 } // namespace
 } // namespace AlarmServiceTest
