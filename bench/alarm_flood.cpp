@@ -29,6 +29,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -42,7 +43,7 @@ using Clock = std::chrono::steady_clock;
 constexpr std::uint32_t Alarms = 1000;
 constexpr std::uint32_t ValueTagBase = 1000;
 constexpr std::uint32_t HistorySize = 10000;
-constexpr int Transitions = 10000;
+constexpr int DefaultTransitions = 10000;
 constexpr int FloodSeconds = 5;
 
 double Ms(Clock::duration d)
@@ -52,8 +53,11 @@ double Ms(Clock::duration d)
 
 } // namespace
 
-int main()
+// alarm_flood [transitions]: 10,000 by default, at most 1,000,000, always within 5 s.
+int main(int argc, char** argv)
 {
+    const int Transitions =
+        argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 1000000) : DefaultTransitions;
     const std::filesystem::path root =
         std::filesystem::temp_directory_path() / ("alarm_flood_" + std::to_string(getpid()));
     std::filesystem::create_directories(root / "project" / "data");
@@ -176,6 +180,11 @@ int main()
     for (const Alarm::Alarm& record : reloaded) {
         stored.emplace_back(record.GetId(), record.HasCome());
     }
+    // The persistent quota keeps the newest; more than it cannot be asked back.
+    if (expected.size() > HistorySize / 2) {
+        expected.erase(expected.begin(),
+                       expected.end() - static_cast<std::ptrdiff_t>(HistorySize / 2));
+    }
     const bool ringKept = stored.size() >= expected.size() &&
                           std::equal(expected.begin(), expected.end(),
                                      stored.end() - static_cast<std::ptrdiff_t>(expected.size()));
@@ -186,7 +195,7 @@ int main()
     std::printf("handled: %d, logged: %llu, longest loop gap: %.1f ms (aim < 50), worst sync: "
                 "%.1f ms (aim < 100)\n",
                 seen, static_cast<unsigned long long>(logged), longestGapMs, worstSyncMs);
-    std::printf("ring: %zu persistent transitions %s\n", expected.size(),
+    std::printf("ring: the newest %zu persistent transitions %s\n", expected.size(),
                 ringKept ? "all kept in order" : "MISSING OR OUT OF ORDER");
     const bool ok =
         seen == Transitions && logged == static_cast<std::uint64_t>(Transitions) && ringKept;
