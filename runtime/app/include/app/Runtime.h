@@ -413,6 +413,16 @@ public:
     virtual void SetConfirmActiveAlarms(bool on) = 0;
     // Alarms that need confirmation may be confirmed while still active.
     virtual bool GetConfirmActiveAlarms() const = 0;
+    // Every start begins with an empty alarm history (off by default).
+    virtual void SetEraseAlarmHistoryAtStart(bool on) = 0;
+    virtual bool GetEraseAlarmHistoryAtStart() const = 0;
+    // The screens an unconfirmed alarm of each class switches to; 0xFFFF none (the default).
+    virtual void SetErrorAlarmScreen(uint16_t screenId) = 0;
+    virtual uint16_t GetErrorAlarmScreen() const = 0;
+    virtual void SetWarningAlarmScreen(uint16_t screenId) = 0;
+    virtual uint16_t GetWarningAlarmScreen() const = 0;
+    virtual void SetMessageAlarmScreen(uint16_t screenId) = 0;
+    virtual uint16_t GetMessageAlarmScreen() const = 0;
     // Tenths of a second; the getter gives milliseconds.
     virtual void SetGraphMenuDelay(uint8_t tenths) = 0;
     virtual uint32_t GetGraphMenuDelay() const = 0;

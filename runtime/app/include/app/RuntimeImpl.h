@@ -390,6 +390,14 @@ public:
     bool GetCloseAlarmDialogs() const override { return m_CloseAlarmDialogs; }
     void SetConfirmActiveAlarms(bool on) override { m_ConfirmActiveAlarms = on; }
     bool GetConfirmActiveAlarms() const override { return m_ConfirmActiveAlarms; }
+    void SetEraseAlarmHistoryAtStart(bool on) override { m_EraseAlarmHistoryAtStart = on; }
+    bool GetEraseAlarmHistoryAtStart() const override { return m_EraseAlarmHistoryAtStart; }
+    void SetErrorAlarmScreen(uint16_t screenId) override { m_AlarmScreens[0] = screenId; }
+    uint16_t GetErrorAlarmScreen() const override { return m_AlarmScreens[0]; }
+    void SetWarningAlarmScreen(uint16_t screenId) override { m_AlarmScreens[1] = screenId; }
+    uint16_t GetWarningAlarmScreen() const override { return m_AlarmScreens[1]; }
+    void SetMessageAlarmScreen(uint16_t screenId) override { m_AlarmScreens[2] = screenId; }
+    uint16_t GetMessageAlarmScreen() const override { return m_AlarmScreens[2]; }
     void SetGraphMenuDelay(uint8_t tenths) override { m_GraphMenuDelay = tenths; }
     uint32_t GetGraphMenuDelay() const override { return m_GraphMenuDelay * 100u; }
     void SetExportDirectory(const std::string& directory) override
@@ -557,6 +565,8 @@ private:
 
     bool m_CloseAlarmDialogs = false;
     bool m_ConfirmActiveAlarms = false;
+    bool m_EraseAlarmHistoryAtStart = false;
+    std::array<uint16_t, 3> m_AlarmScreens{0xFFFF, 0xFFFF, 0xFFFF};
     uint8_t m_GraphMenuDelay = 0;
     std::string m_ExportDirectory;
     uint32_t m_WebSessionTimeout = 0;

@@ -1,5 +1,9 @@
 #include "eventlog/HalyardLogServer.h"
 
+#include <alarms/Alarm.h>
+#include <alarms/ServiceAbs.h>
+#include <tags/AlarmValue.h>
+
 #include <app/ConfigurationAbs.h>
 #include <app/Runtime.h>
 #include <tags/FormatTable.h>
@@ -307,6 +311,30 @@ bool HalyardLogServer::LogQuietOnOff(int connection, bool on)
 bool HalyardLogServer::LogStartSync(int connection)
 {
     return LogEvent(StartSync, " " + DecimalText(connection));
+}
+
+void HalyardLogServer::LogAlarm(const Alarm::Alarm& alarm)
+{
+    if (!IsLoggingActive() || !alarm.IsLogged() || alarm.IsSystemAlarm()) {
+        return;
+    }
+    int category = EventLog::CategoryMessageLog;
+    if (alarm.GetClass() == 0) {
+        category = EventLog::CategoryErrorLog;
+    } else if (alarm.GetClass() == 1) {
+        category = EventLog::CategoryWarningLog;
+    }
+    const Tag::AlarmValue* definition = alarm.GetDefinition();
+    std::string name;
+    if (definition != nullptr) {
+        name = TagName(*definition);
+    }
+    std::string text;
+    if (Alarm::ServiceAbs* sink = m_Runtime.GetAlarmSink()) {
+        text = OneColumn(sink->GetText(alarm));
+    }
+    LogRecordForUser(GetCurrentUser(), category,
+                     name + "\t\t" + alarm.GetStateString() + "\t" + text);
 }
 
 std::string HalyardLogServer::TagName(const Tag::Value& value) const

@@ -53,6 +53,7 @@ public:
     void Print(std::ostream& stream) const override;
 
     bool Get() const { return m_Data->GetValue(); }
+    ObservedData<bool>& GetObservedData() { return *m_Data; }
     // A state restored from the alarm history: no write to the PLC that owns the alarm bit.
     void RestoreState(bool active) { m_Data->StoreLocally(active); }
 

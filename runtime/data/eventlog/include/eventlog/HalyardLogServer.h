@@ -28,6 +28,10 @@ class Value;
 class ValueFormatter;
 } // namespace Tag
 
+namespace Alarm {
+class Alarm;
+}
+
 // Entry operations run on their callers' threads (tag changes on whichever thread writes the
 // tag); start, stop, login, logout, Init and shut-down on the GUI thread. The state they share is
 // atomic or under a lock. Every operation of a server that is not initialised, has no user logger
@@ -119,6 +123,9 @@ public:
     void LogText(const std::string& text);
     void LogSystemMessage(int number, const std::string& text);
     void LogRecord(int category, const std::string& text);
+    // An alarm history entry that an alarm service appended; its text comes from the runtime's
+    // alarm sink. System alarms and alarms not marked for logging write nothing.
+    void LogAlarm(const Alarm::Alarm& alarm);
 
     // The event hooks.
     bool LogClearAllHistories() { return LogEvent(ClearAllHistories); }
