@@ -1,0 +1,46 @@
+#include <plc/CommunicationLoad.h>
+
+#include <app/ConfigurationAbs.h>
+#include <app/Runtime.h>
+#include <project/ProjectHeader.h>
+#include <tags/PlcAccess.h>
+
+#include <util/SystemMessages.h>
+
+#include <exception>
+
+namespace Plc {
+
+CommunicationLoad::CommunicationLoad(std::shared_ptr<CommBuilderAbs> builder,
+                                     std::shared_ptr<CommunicationManagerAbs> manager)
+    : m_Builder(std::move(builder)), m_Manager(std::move(manager))
+{}
+
+CommunicationLoad::~CommunicationLoad() = default;
+
+bool CommunicationLoad::Create(Runtime& runtime, const Project::ProjectHeader& header)
+{
+    const std::uint8_t count = header.CommunicationCount();
+    if (count > MaxCount) {
+        SystemMessage::PostError("Too many communications: " + std::to_string(count) +
+                                 " configured, at most " + std::to_string(MaxCount) +
+                                 " are served");
+        return false;
+    }
+    try {
+        const ConfigurationAbs* configuration = runtime.GetConfiguration();
+        m_Builder->Open(configuration != nullptr ? configuration->GetCommIniPath() : "");
+    } catch (const std::exception& error) {
+        SystemMessage::PostError(error.what());
+        return false;
+    }
+    m_Set = std::make_unique<CommunicationSet>(runtime, *m_Builder, count);
+    CommunicationsCreator creator(*m_Set, m_Manager);
+    const bool created = creator.CreateAll();
+    Tag::PlcAccess& access = Tag::PlcAccess::Instance();
+    access.SetCommunicationRecord(m_Set->GetRecord());
+    access.SetNumberOfCommunications(count);
+    return created;
+}
+
+} // namespace Plc
