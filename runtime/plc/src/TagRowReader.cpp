@@ -1,5 +1,6 @@
 #include <plc/TagRowReader.h>
 
+#include <project/ProjectHeader.h>
 #include <project/SectionStream.h>
 
 #include <algorithm>
@@ -127,6 +128,26 @@ bool AddressAreaNames::Read(Project::SectionStream& stream, std::uint32_t tableO
     }
     m_Names.push_back(std::move(name));
     return true;
+}
+
+bool ReadProjectTagRows(Project::SectionStream& stream, const Project::ProjectHeader& header,
+                        std::vector<TagRow>& rows)
+{
+    if (!TagRowReader(stream, header.U32(276), header.U32(272)).ReadAll(rows)) {
+        Project::ReportWrongStructure("data cells");
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> ReadProjectAreaNames(Project::SectionStream& stream,
+                                              const Project::ProjectHeader& header)
+{
+    AddressAreaNames names;
+    if (!names.Read(stream, header.U32(496), header.U8(500))) {
+        return {};
+    }
+    return std::move(names.Names());
 }
 
 } // namespace Plc

@@ -8,8 +8,9 @@
 #include <vector>
 
 namespace Project {
+class ProjectHeader;
 class SectionStream;
-}
+} // namespace Project
 
 namespace Plc {
 
@@ -33,6 +34,14 @@ private:
     std::uint32_t m_Offset;
     std::uint32_t m_Count;
 };
+
+// The tag rows that the header names (count at 272, offset at 276); false after posting
+// "Wrong file structure (data cells)", and the project cannot be used.
+bool ReadProjectTagRows(Project::SectionStream& stream, const Project::ProjectHeader& header,
+                        std::vector<TagRow>& rows);
+// The area names that the header names (table at 496, count at 500); damaged names are left out.
+std::vector<std::string> ReadProjectAreaNames(Project::SectionStream& stream,
+                                              const Project::ProjectHeader& header);
 
 // The names that numeric tag addresses refer to by an 8-bit area number.
 class AddressAreaNames
