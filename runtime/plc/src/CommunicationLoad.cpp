@@ -2,6 +2,7 @@
 
 #include <app/ConfigurationAbs.h>
 #include <app/Runtime.h>
+#include <plc/TagRowReader.h>
 #include <project/ProjectHeader.h>
 #include <tags/PlcAccess.h>
 
@@ -18,8 +19,11 @@ CommunicationLoad::CommunicationLoad(std::shared_ptr<CommBuilderAbs> builder,
 
 CommunicationLoad::~CommunicationLoad() = default;
 
-bool CommunicationLoad::Create(Runtime& runtime, const Project::ProjectHeader& header)
+bool CommunicationLoad::Create(Runtime& runtime, Project::SectionStream& stream,
+                               const Project::ProjectHeader& header)
 {
+    // The table of an earlier load refers to its set and rows.
+    m_Table.reset();
     const std::uint8_t count = header.CommunicationCount();
     if (count > MaxCount) {
         SystemMessage::PostError("Too many communications: " + std::to_string(count) +
@@ -40,7 +44,18 @@ bool CommunicationLoad::Create(Runtime& runtime, const Project::ProjectHeader& h
     Tag::PlcAccess& access = Tag::PlcAccess::Instance();
     access.SetCommunicationRecord(m_Set->GetRecord());
     access.SetNumberOfCommunications(count);
-    return created;
+    if (!created) {
+        return false;
+    }
+    m_TagRows.clear();
+    if (!ReadProjectTagRows(stream, header, m_TagRows)) {
+        return false;
+    }
+    m_AreaNames = ReadProjectAreaNames(stream, header);
+    m_Table = std::make_unique<CommunicationTable>(
+        *m_Set, SpecialTagRows{header.U32(324), header.U32(320), header.U32(328)}, m_TagRows,
+        m_Addresses, m_AreaNames);
+    return true;
 }
 
 } // namespace Plc

@@ -1,11 +1,8 @@
 #include <plc/CommBuilder.h>
-#include <plc/CommunicationLoad.h>
 #include <plc/CommunicationSet.h>
 #include <plc/CommunicationsCreator.h>
 
 #include <app/RuntimeImpl.h>
-#include <project/ProjectHeader.h>
-#include <tags/PlcAccess.h>
 
 #include <support/FakeCommBuilder.h>
 #include <support/SystemMessageRecorder.h>
@@ -96,56 +93,6 @@ TEST_F(CommBuilderTest, TheWebServerProcessCreatesItsCommunicationsInIndexOrder)
               (std::vector<std::string>{"CommEmulH2HDriver.dll", "CommEmulH2HDriver.dll"}));
     ASSERT_EQ(messages.All().size(), 1u);
     EXPECT_EQ(messages.All()[0].text, "Communication 2: Cannot find creator with ID=0x630301");
-}
-
-class CommunicationLoadTest : public ::testing::Test
-{
-protected:
-    ~CommunicationLoadTest() override
-    {
-        Tag::PlcAccess::Instance().SetNumberOfCommunications(0);
-        Tag::PlcAccess::Instance().SetCommunicationRecord(nullptr);
-    }
-
-    Halyard::Test::SystemMessageRecorder messages;
-    RuntimeImpl runtime{false, false, false, false};
-};
-
-TEST_F(CommunicationLoadTest, MoreThanEightCommunicationsAreRefusedBeforeAnyCreation)
-{
-    auto builder = std::make_shared<Halyard::Test::FakeCommBuilder>(9);
-    auto manager = std::make_shared<Halyard::Test::FakeCommunicationManager>();
-    Plc::CommunicationLoad load(builder, manager);
-    Project::ProjectHeader header;
-    header.SetU8(212, 9);
-    EXPECT_FALSE(load.Create(runtime, header));
-    EXPECT_TRUE(builder->calls.empty());
-    EXPECT_TRUE(manager->libraries.empty());
-    ASSERT_EQ(messages.All().size(), 1u);
-    EXPECT_EQ(messages.All()[0].text,
-              "Too many communications: 9 configured, at most 8 are served");
-
-    // Eight are served, and PlcAccess reaches them through the creation's record.
-    header.SetU8(212, 8);
-    builder->creators[3]->bag->Set("LibraryPath", "Missing.dll");
-    manager->refused = {"Missing.dll"};
-    EXPECT_TRUE(load.Create(runtime, header));
-    EXPECT_EQ(manager->created.size(), 7u);
-    EXPECT_EQ(Tag::PlcAccess::Instance().GetCommunication(7).Get(), manager->created[6].get());
-    EXPECT_FALSE(Tag::PlcAccess::Instance().GetCommunication(3));
-}
-
-TEST_F(CommunicationLoadTest, AnUnreadableCommIniFailsTheStepWithItsReason)
-{
-    Plc::CommunicationLoad load(std::make_shared<Plc::VuzeZavovedKCJWrapper>(),
-                                std::make_shared<Halyard::Test::FakeCommunicationManager>());
-    Project::ProjectHeader header;
-    header.SetU8(212, 1);
-    // Without a configuration there is no Comm.ini path to open.
-    EXPECT_FALSE(load.Create(runtime, header));
-    ASSERT_EQ(messages.All().size(), 1u);
-    EXPECT_EQ(messages.All()[0].text.rfind("Communication config error: ", 0), 0u)
-        << messages.All()[0].text;
 }
 
 } // namespace

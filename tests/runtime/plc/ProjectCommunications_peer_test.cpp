@@ -58,10 +58,10 @@ public:
         return systemValues;
     }
     Tag::ValueManager& GetValueManager() override { return values; }
-    bool CreateCommunications(Runtime& runtime, Project::SectionStream&,
+    bool CreateCommunications(Runtime& runtime, Project::SectionStream& stream,
                               const Project::ProjectHeader& header) override
     {
-        return load.Create(runtime, header);
+        return load.Create(runtime, stream, header);
     }
 
     std::shared_ptr<Halyard::Test::FakeSystemValueCreator> systemValues;

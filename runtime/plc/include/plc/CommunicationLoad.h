@@ -4,16 +4,21 @@
 
 #include <plc/CommBuilder.h>
 #include <plc/CommunicationSet.h>
+#include <plc/CommunicationTable.h>
 #include <plc/CommunicationsCreator.h>
+#include <plc/TagRow.h>
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 class Runtime;
 
 namespace Project {
 class ProjectHeader;
-}
+class SectionStream;
+} // namespace Project
 
 namespace Plc {
 
@@ -28,17 +33,26 @@ public:
                       std::shared_ptr<CommunicationManagerAbs> manager = nullptr);
     ~CommunicationLoad();
 
-    // False, with its message posted, for a count above eight, a Comm.ini that cannot be read or
-    // a communication that could not be set up; PlcAccess reaches the created ones afterwards.
-    bool Create(Runtime& runtime, const Project::ProjectHeader& header);
+    // False, with its message posted, for a count above eight, a Comm.ini that cannot be read, a
+    // communication that could not be set up or damaged tag rows; PlcAccess reaches the created
+    // communications afterwards. Damaged area names are left out.
+    bool Create(Runtime& runtime, Project::SectionStream& stream,
+                const Project::ProjectHeader& header);
 
     const CommunicationSet* GetSet() const { return m_Set.get(); }
+    // Made once the tag rows are read; null before.
+    const CommunicationTable* GetTable() const { return m_Table.get(); }
     CommBuilderAbs& GetBuilder() const { return *m_Builder; }
 
 private:
     std::shared_ptr<CommBuilderAbs> m_Builder;
     std::shared_ptr<CommunicationManagerAbs> m_Manager;
     std::unique_ptr<CommunicationSet> m_Set;
+    std::vector<TagRow> m_TagRows;
+    // Filled by the project reader's address section; none are read here yet.
+    std::vector<AddressRecord> m_Addresses;
+    std::vector<std::string> m_AreaNames;
+    std::unique_ptr<CommunicationTable> m_Table;
 };
 
 } // namespace Plc
