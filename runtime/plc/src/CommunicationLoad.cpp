@@ -6,6 +6,7 @@
 #include <project/ProjectHeader.h>
 #include <tags/PlcAccess.h>
 
+#include <util/MemoryTrace.h>
 #include <util/SystemMessages.h>
 
 #include <exception>
@@ -40,7 +41,14 @@ bool CommunicationLoad::Create(Runtime& runtime, Project::SectionStream& stream,
     }
     m_Set = std::make_unique<CommunicationSet>(runtime, *m_Builder, count);
     CommunicationsCreator creator(*m_Set, m_Manager);
+    const bool traced = MemoryTrace::IsStarted();
+    if (traced) {
+        MemoryTrace::PushMemoryStatus();
+    }
     const bool created = creator.CreateAll();
+    if (traced) {
+        MemoryTrace::LogUsageSincePush("Communication creation");
+    }
     Tag::PlcAccess& access = Tag::PlcAccess::Instance();
     access.SetCommunicationRecord(m_Set->GetRecord());
     access.SetNumberOfCommunications(count);
