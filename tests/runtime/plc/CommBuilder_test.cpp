@@ -9,9 +9,11 @@
 #include <support/TempDir.h>
 
 #include <linkpatchbay/Exception.h>
+#include <manager/Manager.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -93,6 +95,26 @@ TEST_F(CommBuilderTest, TheWebServerProcessCreatesItsCommunicationsInIndexOrder)
               (std::vector<std::string>{"CommEmulH2HDriver.dll", "CommEmulH2HDriver.dll"}));
     ASSERT_EQ(messages.All().size(), 1u);
     EXPECT_EQ(messages.All()[0].text, "Communication 2: Cannot find creator with ID=0x630301");
+}
+
+TEST_F(CommBuilderTest, TheRealManagerRefusesAMissingEmulationDriverWithItsMessage)
+{
+    // A driver folder without the emulation driver: the bag reaches the manager as it is.
+    ::setenv("HALYARD_DRIVER_DIR", m_Dir.File("drivers").c_str(), 1);
+    Halyard::Test::SystemMessageRecorder messages;
+    Plc::VuzeZavovedCommEmulH2H builder(std::make_shared<FakeH2HIo>());
+    builder.Open(WriteIni(TwoModbusTcp));
+    RuntimeImpl runtime(false, false, false, false);
+    Plc::CommunicationSet set(runtime, builder, 1);
+    Plc::CommunicationsCreator creator(set);
+    EXPECT_TRUE(creator.CreateAll());
+    ::unsetenv("HALYARD_DRIVER_DIR");
+    kc::Manager::Destroy();
+    EXPECT_FALSE(set.GetCommunication(0));
+    ASSERT_EQ(messages.All().size(), 1u);
+    EXPECT_EQ(messages.All()[0].text,
+              "Communication 0: Communication creation failed: Cannot open library "
+              "'CommEmulH2HDriver.dll'.");
 }
 
 } // namespace
