@@ -1,0 +1,91 @@
+// The continuous-saving file of a graph block: a fixed-size binary file with one slot per ring
+// index, so that the samples of a run survive a restart.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Graphs {
+
+class GraphRing;
+
+struct TdbRecord
+{
+    std::uint64_t time = 0;
+    std::vector<float> values; // in the file's tag order
+};
+
+// The valid samples of a file, oldest first.
+struct TdbContents
+{
+    std::uint16_t blockId = 0;
+    std::vector<std::uint32_t> tagIds;
+    std::uint32_t capacity = 0;
+    std::uint32_t oldestSlot = 0;
+    std::vector<TdbRecord> records;
+};
+
+enum class TdbCheck
+{
+    Fits,          // sound, for this block's tags and capacity
+    Missing,       // no file
+    Unavailable,   // cannot be opened or locked; left alone
+    Corrupt,       // not a sound TDB file
+    OtherTags,     // sound, but for another tag set
+    OtherCapacity, // sound and for these tags, but for another capacity
+};
+
+class TdbFile
+{
+public:
+    static constexpr std::uint32_t HeaderFixed = 20;
+    static constexpr std::uint32_t RecordFixed = 8;
+
+    TdbFile(std::string path, std::uint16_t blockId, std::vector<std::uint32_t> tagIds,
+            std::uint32_t capacity);
+
+    // "GraphBlock_" + id + ".TDB".
+    static std::string FileName(std::uint16_t blockId);
+    static std::uint64_t FileSize(std::size_t tagCount, std::uint32_t capacity);
+
+    const std::string& Path() const { return m_Path; }
+    std::uint32_t HeaderLength() const;
+    std::uint32_t RecordLength() const;
+
+    // A new, empty file in place of any old one: written under a temporary name, its full size
+    // reserved, then renamed over the path. False (the old file untouched) when space is short
+    // or a step fails.
+    bool Create();
+    // What the file at the path is, without changing it.
+    TdbCheck Check();
+    // Check, and a corrupt file or one for other tags is deleted with its message.
+    TdbCheck Verify();
+    // One sample into its slot: the record first, then the count and the oldest slot that
+    // make it valid, so that a kill in between leaves the previous state.
+    bool Append(std::uint32_t slot, std::uint64_t time, const std::vector<float>& values,
+                std::uint32_t count, std::uint32_t oldestSlot);
+    // The file holds no valid sample.
+    bool MarkEmpty();
+    // The valid samples of a sound file, oldest first; none for an unsound file.
+    std::optional<TdbContents> Read();
+    // Puts every valid record back into its slot of the ring and publishes the ring. A newest
+    // record that is not newer than its predecessor is dropped. False (the file stays) without
+    // samples; the file is deleted when none of its tags belongs to the ring.
+    bool LoadIntoRing(GraphRing& ring);
+    // Flushes the file to the storage (at stop and shutdown).
+    bool Sync();
+
+private:
+    std::optional<TdbContents> ReadLocked(TdbCheck& check);
+
+    std::string m_Path;
+    std::uint16_t m_BlockId;
+    std::vector<std::uint32_t> m_TagIds;
+    std::uint32_t m_Capacity;
+    std::timed_mutex m_Mutex;
+};
+
+} // namespace Graphs
