@@ -39,6 +39,16 @@ public:
     void PostInvalidPath(const std::string& text) override { errors.push_back("path: " + text); }
     void PostToGui(std::function<void()> job) override { guiJobs.push_back(std::move(job)); }
     void NotifyGraphs(std::uint16_t) override { ++notifications; }
+    std::string GetText(std::uint32_t id) override
+    {
+        auto found = texts.find(id);
+        return found == texts.end() ? std::string() : found->second;
+    }
+    void SetGraphsArchiveNo(std::uint16_t index, std::uint16_t number) override
+    {
+        archiveNumbers[index] = number;
+    }
+    std::uint16_t GetGraphArchiveNo(std::uint16_t index) override { return archiveNumbers[index]; }
 
     void RunGuiJobs()
     {
@@ -51,6 +61,8 @@ public:
 
     std::map<std::uint32_t, Tag::Value::OwnedPtr> tags;
     std::map<std::uint16_t, bool> running;
+    std::map<std::uint32_t, std::string> texts;
+    std::map<std::uint16_t, std::uint16_t> archiveNumbers;
     int runningWrites = 0;
     int usage = 0;
     int commits = 0;

@@ -1,5 +1,7 @@
 #include <graphs/GraphBlock.h>
 
+#include <graphs/GraphArchive.h>
+
 #include <platform/Clock.h>
 #include <tags/Value.h>
 #include <util/LocalDateTime.h>
@@ -8,6 +10,7 @@
 #include <bit>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 
 namespace Graphs {
@@ -182,6 +185,114 @@ GraphBlock::GraphBlock(GraphBlockHost& host, const GraphBlockDefinition& definit
         host.CommitUsage();
     }
     m_RunningState = m_Running ? 1 : 0;
+    m_Archiving = definition.Archiving();
+    m_ArchiveNumber = host.GetGraphArchiveNo(index);
+}
+
+void GraphBlock::InitFiles(const std::string& directory)
+{
+    if (!m_Archiving) {
+        return;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(directory, error);
+    if (!std::filesystem::is_directory(directory, error)) {
+        m_Host.PostError(
+            "Could not find or create path for graph archives. Archiving was disabled.");
+        m_Archiving = false;
+        return;
+    }
+    m_Directory = directory;
+    if (!m_Directory.empty() && m_Directory.back() != '/') {
+        m_Directory += '/';
+    }
+    if (!m_Definition.ContinuousSaving() || m_Remote) {
+        return;
+    }
+    std::vector<std::uint32_t> ids;
+    for (const GraphTagEntry& entry : m_Definition.tags) {
+        ids.push_back(entry.tagId);
+    }
+    m_File = std::make_unique<TdbFile>(m_Directory + TdbFile::FileName(GetId()), GetId(), ids,
+                                       m_Live->Capacity());
+    std::string id = std::to_string(GetId());
+    TdbCheck check = m_File->Verify();
+    if (check == TdbCheck::Unavailable) {
+        // Left as it is: another process may hold it.
+        m_Host.PostError("Cannot modify old continuous saving file. Maybe the file is used by a "
+                         "different process. Continuous saving was disabled for GraphBlock " +
+                         id);
+        m_File.reset();
+        return;
+    }
+    if (check == TdbCheck::Fits || check == TdbCheck::OtherCapacity) {
+        if (m_Running) {
+            ExportFile();
+        }
+        if (check == TdbCheck::Fits && m_Definition.ResumeFromFile()) {
+            m_File->LoadIntoRing(*m_Live);
+            return;
+        }
+    }
+    if (!m_File->Create()) {
+        m_Host.PostError("Cannot create buffer for continuous saving. Continuous saving was "
+                         "disabled for GraphBlock " +
+                         id);
+        m_File.reset();
+    }
+}
+
+bool GraphBlock::ExportFile()
+{
+    if (!m_File) {
+        return false;
+    }
+    std::optional<TdbContents> contents = m_File->Read();
+    if (!contents || contents->records.empty()) {
+        return false;
+    }
+    ArchiveHeader header;
+    header.directory = m_Directory;
+    header.blockId = GetId();
+    // Columns in the file's tag order, named after the block's tag with that id.
+    for (std::uint32_t id : contents->tagIds) {
+        std::string name;
+        for (const GraphTagEntry& entry : m_Definition.tags) {
+            if (entry.tagId == id) {
+                name = m_Host.GetText(entry.labelTextId);
+                break;
+            }
+        }
+        header.tagNames.push_back(name);
+    }
+    std::uint64_t first = contents->records.front().time;
+    std::uint64_t last = contents->records.back().time;
+    std::string name = ExpandNameTemplate(m_Host.GetText(m_Definition.templateText), first, last);
+    if (!IsPlainFileName(name)) {
+        m_Host.PostInvalidPath(name);
+        return false;
+    }
+    name = MakeArchiveFileName(m_Host.GetText(m_Definition.templateText), first, last,
+                               m_Definition.archiveFiles == 0 ? 1 : m_Definition.archiveFiles,
+                               m_ArchiveNumber);
+    m_Host.SetGraphsArchiveNo(m_Index, m_ArchiveNumber);
+    header.fileName = name;
+    std::size_t next = 0;
+    const auto& records = contents->records;
+    bool written = WriteArchive(m_Directory + name, header, records.size(), first, last,
+                                [&](ArchiveSample& out) {
+                                    if (next >= records.size()) {
+                                        return false;
+                                    }
+                                    out.time = records[next].time;
+                                    out.values = records[next].values;
+                                    ++next;
+                                    return true;
+                                });
+    if (!written) {
+        m_Host.PostError("Graph: Cannot write to file: " + name);
+    }
+    return written;
 }
 
 GraphBlock::~GraphBlock()
@@ -254,9 +365,6 @@ void GraphBlock::StartStop(bool start)
             return;
         }
         m_Host.SetGraphsRunning(m_Index, false);
-        if (m_File) {
-            m_File->Sync();
-        }
         m_RunningState = 0;
         for (Tag::Value* value : m_Values) {
             m_Host.RemoveUsage(*value);
@@ -364,6 +472,13 @@ bool GraphBlock::HandleJob(std::uint32_t job)
     case Started:
         m_AfterStart = true;
         TakeSample();
+        return true;
+    case Stopped:
+        // The export runs in queue order, before any sample of the next start.
+        if (m_File) {
+            m_File->Sync();
+            ExportFile();
+        }
         return true;
     default:
         return true;

@@ -19,7 +19,7 @@ using Graphs::TriggerCondition;
 using Graphs::TriggerRecord;
 
 // Milliseconds since 1601 of 2026-12-19 12:00:00 UTC.
-constexpr std::int64_t Noon = 13'445'409'600'000;
+constexpr std::int64_t Noon = 13'442'155'200'000;
 
 class GraphBlockTest : public ::testing::Test
 {

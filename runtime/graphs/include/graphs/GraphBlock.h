@@ -103,6 +103,10 @@ public:
     virtual void PostToGui(std::function<void()> job) = 0;
     // Live graphs are told of new data.
     virtual void NotifyGraphs(std::uint16_t /*blockId*/) {}
+    // A project text (a curve's name, the archive name template).
+    virtual std::string GetText(std::uint32_t /*id*/) { return {}; }
+    virtual void SetGraphsArchiveNo(std::uint16_t /*index*/, std::uint16_t /*number*/) {}
+    virtual std::uint16_t GetGraphArchiveNo(std::uint16_t /*index*/) { return 0; }
 };
 
 class GraphBlock
@@ -145,6 +149,14 @@ public:
     // The continuous-saving file, when there is one.
     void AttachFile(std::unique_ptr<TdbFile> file) { m_File = std::move(file); }
     TdbFile* File() { return m_File.get(); }
+    // Start-up of the archive directory and the continuous-saving file (GUI thread, before the
+    // worker starts): an interrupted run's file is exported, then resumed or replaced.
+    void InitFiles(const std::string& directory);
+    const std::string& ArchiveDirectory() const { return m_Directory; }
+    bool IsArchiving() const { return m_Archiving; }
+    bool IsContinuousSaving() const { return m_File != nullptr; }
+    // Writes the file's samples as an archive with a generated name; false without samples.
+    bool ExportFile();
     // A worker job: the live ring is emptied in queue order.
     void ClearBuffer();
 
@@ -175,6 +187,9 @@ private:
     std::unique_ptr<TriggerCondition> m_StartTrigger;
     std::unique_ptr<TriggerCondition> m_StopTrigger;
     std::unique_ptr<TdbFile> m_File;
+    std::string m_Directory;
+    bool m_Archiving = false;
+    std::uint16_t m_ArchiveNumber = 0;
 
     mutable std::recursive_mutex m_Lock;
     bool m_Running = false;
