@@ -231,22 +231,27 @@ std::optional<TdbContents> TdbFile::ReadLocked(TdbCheck& check)
     } else {
         check = contents.capacity == m_Capacity ? TdbCheck::Fits : TdbCheck::OtherCapacity;
     }
-    // The records are read in slot order from the oldest on, one read per record.
-    std::vector<std::uint8_t> record(recordLength);
-    contents.records.reserve(count);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        std::uint64_t slot = (contents.oldestSlot + static_cast<std::uint64_t>(i)) % capacity;
-        if (!ReadAt(fd.Get(), record.data(), recordLength, headerLength + slot * recordLength)) {
+    // The records are read in slot order from the oldest on, in runs of contiguous slots.
+    constexpr std::uint64_t ChunkBytes = 4 << 20;
+    std::uint64_t perChunk = std::max<std::uint64_t>(1, ChunkBytes / recordLength);
+    std::vector<std::uint8_t> chunk;
+    contents.records.resize(count);
+    std::uint32_t done = 0;
+    while (done < count) {
+        std::uint64_t slot = (contents.oldestSlot + static_cast<std::uint64_t>(done)) % capacity;
+        std::uint64_t run = std::min<std::uint64_t>({perChunk, capacity - slot, count - done});
+        chunk.resize(run * recordLength);
+        if (!ReadAt(fd.Get(), chunk.data(), chunk.size(), headerLength + slot * recordLength)) {
             check = TdbCheck::Corrupt;
             return std::nullopt;
         }
-        TdbRecord sample;
-        sample.time = Get<std::uint64_t>(record.data());
-        sample.values.resize(tagCount);
-        for (std::uint32_t t = 0; t < tagCount; ++t) {
-            sample.values[t] = Get<float>(record.data() + RecordFixed + 4 * t);
+        for (std::uint64_t r = 0; r < run; ++r) {
+            const std::uint8_t* at = chunk.data() + r * recordLength;
+            TdbRecord& sample = contents.records[done++];
+            sample.time = Get<std::uint64_t>(at);
+            sample.values.resize(tagCount);
+            std::memcpy(sample.values.data(), at + RecordFixed, 4 * tagCount);
         }
-        contents.records.push_back(std::move(sample));
     }
     return contents;
 }
