@@ -2,6 +2,8 @@
 // index, so that the samples of a run survive a restart.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -11,6 +13,42 @@
 namespace Graphs {
 
 class GraphRing;
+
+// A timed mutex built from a mutex and a condition: the same waits, and seen correctly by the
+// thread sanitizer (which misreports the library's timed mutex with this compiler).
+class TimedLock
+{
+public:
+    bool try_lock_for(std::chrono::milliseconds wait)
+    {
+        std::unique_lock lock(m_Mutex);
+        if (!m_Free.wait_for(lock, wait, [this] { return !m_Held; })) {
+            return false;
+        }
+        m_Held = true;
+        return true;
+    }
+    void lock()
+    {
+        std::unique_lock lock(m_Mutex);
+        m_Free.wait(lock, [this] { return !m_Held; });
+        m_Held = true;
+    }
+    bool try_lock() { return try_lock_for(std::chrono::milliseconds(0)); }
+    void unlock()
+    {
+        {
+            std::lock_guard lock(m_Mutex);
+            m_Held = false;
+        }
+        m_Free.notify_one();
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Free;
+    bool m_Held = false;
+};
 
 struct TdbRecord
 {
@@ -85,7 +123,7 @@ private:
     std::uint16_t m_BlockId;
     std::vector<std::uint32_t> m_TagIds;
     std::uint32_t m_Capacity;
-    std::timed_mutex m_Mutex;
+    TimedLock m_Mutex;
 };
 
 } // namespace Graphs
