@@ -174,7 +174,7 @@ bool TdbFile::Create()
     return true;
 }
 
-std::optional<TdbContents> TdbFile::ReadLocked(TdbCheck& check)
+std::optional<TdbContents> TdbFile::ReadLocked(TdbCheck& check, const RecordVisitor* visit)
 {
     std::error_code error;
     if (!std::filesystem::exists(m_Path, error)) {
@@ -235,7 +235,9 @@ std::optional<TdbContents> TdbFile::ReadLocked(TdbCheck& check)
     constexpr std::uint64_t ChunkBytes = 4 << 20;
     std::uint64_t perChunk = std::max<std::uint64_t>(1, ChunkBytes / recordLength);
     std::vector<std::uint8_t> chunk;
-    contents.records.resize(count);
+    if (visit == nullptr) {
+        contents.records.resize(count);
+    }
     std::uint32_t done = 0;
     while (done < count) {
         std::uint64_t slot = (contents.oldestSlot + static_cast<std::uint64_t>(done)) % capacity;
@@ -247,6 +249,12 @@ std::optional<TdbContents> TdbFile::ReadLocked(TdbCheck& check)
         }
         for (std::uint64_t r = 0; r < run; ++r) {
             const std::uint8_t* at = chunk.data() + r * recordLength;
+            if (visit != nullptr) {
+                (*visit)(contents, static_cast<std::uint32_t>(slot + r), Get<std::uint64_t>(at),
+                         at + RecordFixed);
+                ++done;
+                continue;
+            }
             TdbRecord& sample = contents.records[done++];
             sample.time = Get<std::uint64_t>(at);
             sample.values.resize(tagCount);
@@ -342,48 +350,62 @@ bool TdbFile::MarkEmpty()
 
 bool TdbFile::LoadIntoRing(GraphRing& ring)
 {
-    TdbCheck check = TdbCheck::Missing;
-    std::optional<TdbContents> contents;
-    {
-        std::unique_lock lock(m_Mutex, LockWait);
-        if (!lock.owns_lock()) {
-            return false;
-        }
-        contents = ReadLocked(check);
-    }
-    if (!contents || check != TdbCheck::Fits || contents->records.empty() || ring.TagCount() == 0 ||
-        contents->capacity != ring.Capacity()) {
+    std::unique_lock lock(m_Mutex, LockWait);
+    if (!lock.owns_lock() || ring.TagCount() == 0) {
         return false;
     }
+    // The records go straight into the ring's slots; the ring is published only at the end.
     std::vector<GraphTagBuffer*> targets;
+    bool mapped = false;
+    std::uint32_t count = 0;
+    std::uint64_t newest = 0;
+    std::uint64_t before = 0;
+    RecordVisitor store = [&](const TdbContents& header, std::uint32_t slot, std::uint64_t time,
+                              const std::uint8_t* values) {
+        if (header.capacity != ring.Capacity()) {
+            return;
+        }
+        if (!mapped) {
+            for (std::uint32_t id : header.tagIds) {
+                targets.push_back(ring.FindTag(id));
+            }
+            mapped = true;
+        }
+        ring.Times().Set(slot, time);
+        for (std::size_t t = 0; t < targets.size(); ++t) {
+            if (targets[t] != nullptr) {
+                float value;
+                std::memcpy(&value, values + 4 * t, 4);
+                targets[t]->SetAt(slot, value);
+            }
+        }
+        before = newest;
+        newest = time;
+        ++count;
+    };
+    TdbCheck check = TdbCheck::Missing;
+    std::optional<TdbContents> contents = ReadLocked(check, &store);
+    if (!contents || check != TdbCheck::Fits || contents->capacity != ring.Capacity() ||
+        count == 0) {
+        return false;
+    }
     bool anyMapped = false;
     for (std::uint32_t id : contents->tagIds) {
-        targets.push_back(ring.FindTag(id));
-        anyMapped = anyMapped || targets.back() != nullptr;
+        anyMapped = anyMapped || ring.FindTag(id) != nullptr;
     }
     if (!anyMapped) {
+        lock.unlock();
         SystemMessage::PostError(
             "Cannot load TDB file: No tags found to import. The file will be deleted.");
         ::unlink(m_Path.c_str());
         return false;
     }
-    auto& records = contents->records;
     // A newest record that is not newer than the one before it was never committed by a
     // complete run of the writer: drop it.
-    if (records.size() >= 2 && records.back().time <= records[records.size() - 2].time) {
-        records.pop_back();
+    if (count >= 2 && newest <= before) {
+        --count;
     }
     std::uint32_t capacity = ring.Capacity();
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        auto slot = static_cast<std::uint32_t>((contents->oldestSlot + i) % capacity);
-        ring.Times().Set(slot, records[i].time);
-        for (std::size_t t = 0; t < targets.size(); ++t) {
-            if (targets[t] != nullptr) {
-                targets[t]->SetAt(slot, records[i].values[t]);
-            }
-        }
-    }
-    auto count = static_cast<std::uint32_t>(records.size());
     ring.Indices().Publish((contents->oldestSlot + count) % capacity, contents->oldestSlot, count);
     return true;
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -117,7 +118,11 @@ public:
     bool Sync();
 
 private:
-    std::optional<TdbContents> ReadLocked(TdbCheck& check);
+    // Each valid record, oldest first, goes to visit (the header read so far, slot, time, the
+    // values' bytes) when given, else into the contents' records.
+    using RecordVisitor =
+        std::function<void(const TdbContents&, std::uint32_t, std::uint64_t, const std::uint8_t*)>;
+    std::optional<TdbContents> ReadLocked(TdbCheck& check, const RecordVisitor* visit = nullptr);
 
     std::string m_Path;
     std::uint16_t m_BlockId;
