@@ -192,6 +192,27 @@ TEST_F(TdbFileTest, AWrappedFileResumesInOrderInItsSlots)
     }
 }
 
+// From 59 tags the header length no longer fits its byte; the tag count gives it.
+TEST_F(TdbFileTest, SixtyTagsAppendAndResume)
+{
+    std::vector<std::uint32_t> ids;
+    std::vector<Graphs::TagSpec> specs;
+    for (std::uint32_t i = 0; i < 60; ++i) {
+        ids.push_back(i + 1);
+        specs.push_back({i + 1, 0, ElementKind::Float});
+    }
+    TdbFile file(Path(), 3, ids, 4);
+    ASSERT_TRUE(file.Create());
+    ASSERT_TRUE(file.Append(0, 1000, std::vector<float>(60, 2.0f), 1, 0));
+    ASSERT_TRUE(file.Append(1, 2000, std::vector<float>(60, 3.0f), 2, 0));
+    GraphRing ring(4, specs, true, true);
+    ASSERT_TRUE(file.LoadIntoRing(ring));
+    EXPECT_EQ(ring.Count(), 2u);
+    EXPECT_EQ(ring.TimeAt(0), 2000u);
+    EXPECT_EQ(ring.ValueAt(59, 1), 2.0);
+    EXPECT_EQ(file.Check(), TdbCheck::Fits);
+}
+
 TEST_F(TdbFileTest, ResumeRefusalsAndTheEmptyMark)
 {
     TdbFile file(Path(), 3, {7}, 4);
