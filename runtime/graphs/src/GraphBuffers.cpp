@@ -1,0 +1,354 @@
+#include <graphs/GraphBuffers.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace Graphs {
+
+namespace {
+
+std::size_t WidthOf(ElementKind kind)
+{
+    switch (kind) {
+    case ElementKind::Bool:
+    case ElementKind::Int8:
+    case ElementKind::UInt8:
+        return 1;
+    case ElementKind::Int16:
+    case ElementKind::UInt16:
+        return 2;
+    case ElementKind::Int32:
+    case ElementKind::UInt32:
+    case ElementKind::Float:
+        return 4;
+    }
+    return 4;
+}
+
+// Truncated toward zero into 64 bits; NaN and values out of that range give 0, so that the cut
+// to the element's width below is always defined.
+std::uint64_t TruncatedBits(double value)
+{
+    if (!std::isfinite(value)) {
+        return 0;
+    }
+    double truncated = std::trunc(value);
+    if (truncated >= -9.2233720368547758e18 && truncated < 9.2233720368547758e18) {
+        return static_cast<std::uint64_t>(static_cast<std::int64_t>(truncated));
+    }
+    if (truncated >= 0 && truncated < 1.8446744073709552e19) {
+        return static_cast<std::uint64_t>(truncated);
+    }
+    return 0;
+}
+
+template <typename T> void Store(std::uint8_t* at, T value)
+{
+    std::memcpy(at, &value, sizeof(T));
+}
+template <typename T> T Load(const std::uint8_t* at)
+{
+    T value;
+    std::memcpy(&value, at, sizeof(T));
+    return value;
+}
+
+float SingleOf(double value)
+{
+    // A double beyond the single range becomes an infinity, never an undefined conversion.
+    if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max()) {
+        return value > 0 ? std::numeric_limits<float>::infinity()
+                         : -std::numeric_limits<float>::infinity();
+    }
+    return static_cast<float>(value);
+}
+
+} // namespace
+
+std::optional<ElementKind> ElementKindOf(int dataType)
+{
+    switch (dataType) {
+    case 2:
+        return ElementKind::Bool;
+    case 3:
+        return ElementKind::Int8;
+    case 4:
+        return ElementKind::Int16;
+    case 5:
+        return ElementKind::Int32;
+    case 7:
+        return ElementKind::UInt8;
+    case 8:
+        return ElementKind::UInt16;
+    case 9:
+        return ElementKind::UInt32;
+    case 11:
+        return ElementKind::Float;
+    default:
+        return std::nullopt;
+    }
+}
+
+double ToElementValue(ElementKind kind, double value)
+{
+    std::uint64_t bits = TruncatedBits(value);
+    switch (kind) {
+    case ElementKind::Bool:
+    case ElementKind::Int8:
+        return static_cast<std::int8_t>(static_cast<std::uint8_t>(bits));
+    case ElementKind::Int16:
+        return static_cast<std::int16_t>(static_cast<std::uint16_t>(bits));
+    case ElementKind::Int32:
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
+    case ElementKind::UInt8:
+        return static_cast<std::uint8_t>(bits);
+    case ElementKind::UInt16:
+        return static_cast<std::uint16_t>(bits);
+    case ElementKind::UInt32:
+        return static_cast<std::uint32_t>(bits);
+    case ElementKind::Float:
+        return SingleOf(value);
+    }
+    return 0;
+}
+
+std::uint32_t PhysicalIndex(std::uint32_t write, std::uint32_t capacity, std::uint32_t logical)
+{
+    if (capacity == 0) {
+        return 0;
+    }
+    std::int64_t index = (write == 0 ? capacity : write) - 1;
+    index -= logical % capacity;
+    if (index < 0) {
+        index += capacity;
+    }
+    return static_cast<std::uint32_t>(index);
+}
+
+GraphTagBuffer::GraphTagBuffer(ElementKind kind, std::uint32_t capacity, std::uint32_t tagId,
+                               std::uint32_t labelTextId, bool allocateNow)
+    : m_Kind(kind), m_Capacity(capacity), m_TagId(tagId), m_LabelTextId(labelTextId)
+{
+    if (allocateNow) {
+        Allocate();
+    }
+}
+
+void GraphTagBuffer::Allocate()
+{
+    std::lock_guard lock(m_Mutex);
+    m_Storage.resize(static_cast<std::size_t>(m_Capacity) * WidthOf(m_Kind), 0);
+}
+
+bool GraphTagBuffer::IsAllocated() const
+{
+    std::lock_guard lock(m_Mutex);
+    return !m_Storage.empty();
+}
+
+void GraphTagBuffer::SetAt(std::uint32_t index, double value)
+{
+    std::lock_guard lock(m_Mutex);
+    std::size_t width = WidthOf(m_Kind);
+    if (m_Storage.empty()) {
+        m_Storage.resize(static_cast<std::size_t>(m_Capacity) * width, 0);
+    }
+    if (index >= m_Capacity) {
+        return;
+    }
+    std::uint8_t* at = m_Storage.data() + static_cast<std::size_t>(index) * width;
+    double stored = ToElementValue(m_Kind, value);
+    switch (m_Kind) {
+    case ElementKind::Bool:
+    case ElementKind::Int8:
+        Store(at, static_cast<std::int8_t>(stored));
+        break;
+    case ElementKind::Int16:
+        Store(at, static_cast<std::int16_t>(stored));
+        break;
+    case ElementKind::Int32:
+        Store(at, static_cast<std::int32_t>(stored));
+        break;
+    case ElementKind::UInt8:
+        Store(at, static_cast<std::uint8_t>(stored));
+        break;
+    case ElementKind::UInt16:
+        Store(at, static_cast<std::uint16_t>(stored));
+        break;
+    case ElementKind::UInt32:
+        Store(at, static_cast<std::uint32_t>(stored));
+        break;
+    case ElementKind::Float:
+        Store(at, static_cast<float>(stored));
+        break;
+    }
+}
+
+float GraphTagBuffer::GetAt(std::uint32_t index) const
+{
+    std::lock_guard lock(m_Mutex);
+    if (m_Storage.empty() || index >= m_Capacity) {
+        return 0.0f;
+    }
+    const std::uint8_t* at = m_Storage.data() + static_cast<std::size_t>(index) * WidthOf(m_Kind);
+    switch (m_Kind) {
+    case ElementKind::Bool:
+    case ElementKind::Int8:
+        return Load<std::int8_t>(at);
+    case ElementKind::Int16:
+        return Load<std::int16_t>(at);
+    case ElementKind::Int32:
+        return static_cast<float>(Load<std::int32_t>(at));
+    case ElementKind::UInt8:
+        return Load<std::uint8_t>(at);
+    case ElementKind::UInt16:
+        return Load<std::uint16_t>(at);
+    case ElementKind::UInt32:
+        return static_cast<float>(Load<std::uint32_t>(at));
+    case ElementKind::Float:
+        return Load<float>(at);
+    }
+    return 0.0f;
+}
+
+std::uint64_t SampleTimes::Get(std::uint32_t index) const
+{
+    std::lock_guard lock(m_Mutex);
+    return index < m_Times.size() ? m_Times[index] : 0;
+}
+
+void SampleTimes::Set(std::uint32_t index, std::uint64_t time)
+{
+    std::lock_guard lock(m_Mutex);
+    if (index < m_Times.size()) {
+        m_Times[index] = time;
+    }
+}
+
+void SampleTimes::Resize(std::uint32_t count, std::uint64_t fill)
+{
+    std::lock_guard lock(m_Mutex);
+    m_Times.resize(count, fill);
+}
+
+void SampleTimes::Clear()
+{
+    std::lock_guard lock(m_Mutex);
+    m_Times.clear();
+    m_Times.shrink_to_fit();
+}
+
+bool SampleTimes::IsEmpty() const
+{
+    std::lock_guard lock(m_Mutex);
+    return m_Times.empty();
+}
+
+GraphRing::GraphRing(std::uint32_t capacity, const std::vector<TagSpec>& tags, bool allocateNow,
+                     bool withTimes)
+    : m_Capacity(capacity), m_SegmentStarts(capacity, false)
+{
+    for (const TagSpec& tag : tags) {
+        m_Buffers.push_back(std::make_unique<GraphTagBuffer>(tag.kind, capacity, tag.tagId,
+                                                             tag.labelTextId, allocateNow));
+    }
+    if (withTimes) {
+        m_Times.Resize(capacity, 0);
+    }
+}
+
+GraphTagBuffer* GraphRing::FindTag(std::uint32_t tagId)
+{
+    for (auto& buffer : m_Buffers) {
+        if (buffer->TagId() == tagId) {
+            return buffer.get();
+        }
+    }
+    return nullptr;
+}
+
+std::uint32_t GraphRing::ToPhysical(std::uint32_t logical) const
+{
+    return PhysicalIndex(m_Indices.write.load(std::memory_order_acquire), m_Capacity, logical);
+}
+
+std::uint64_t GraphRing::TimeAt(std::uint32_t logical) const
+{
+    return logical < Count() ? m_Times.Get(ToPhysical(logical)) : 0;
+}
+
+double GraphRing::ValueAt(std::size_t tag, std::uint32_t logical) const
+{
+    if (tag >= m_Buffers.size() || logical >= m_Capacity) {
+        return 0;
+    }
+    return m_Buffers[tag]->GetAt(ToPhysical(logical));
+}
+
+void GraphRing::SetSegmentStart(std::uint32_t physical, bool on)
+{
+    std::lock_guard lock(m_MarksMutex);
+    if (physical < m_SegmentStarts.size()) {
+        m_SegmentStarts[physical] = on;
+    }
+}
+
+bool GraphRing::IsSegmentStart(std::uint32_t logical) const
+{
+    if (logical >= Count()) {
+        return false;
+    }
+    std::uint32_t physical = ToPhysical(logical);
+    std::lock_guard lock(m_MarksMutex);
+    return physical < m_SegmentStarts.size() && m_SegmentStarts[physical];
+}
+
+void GraphRing::ClearSegmentStarts()
+{
+    std::lock_guard lock(m_MarksMutex);
+    m_SegmentStarts.assign(m_SegmentStarts.size(), false);
+}
+
+void GraphRing::Append(std::uint64_t time, const std::vector<double>& values, bool segmentStart)
+{
+    if (m_Capacity == 0) {
+        return;
+    }
+    std::uint32_t write = m_Indices.write.load(std::memory_order_relaxed);
+    std::uint32_t count = m_Indices.count.load(std::memory_order_relaxed);
+    for (std::size_t i = 0; i < m_Buffers.size() && i < values.size(); ++i) {
+        m_Buffers[i]->SetAt(write, values[i]);
+    }
+    m_Times.Set(write, time);
+    SetSegmentStart(write, segmentStart);
+    if (count + 1 < m_Capacity) {
+        ++count;
+    }
+    std::uint32_t next = (write + 1) % m_Capacity;
+    std::uint32_t oldest = static_cast<std::uint32_t>(
+        (static_cast<std::uint64_t>(next) + m_Capacity - count) % m_Capacity);
+    m_Indices.Publish(next, oldest, count);
+}
+
+void GraphRing::PublishLoaded(std::uint64_t lines)
+{
+    if (m_Capacity == 0) {
+        return;
+    }
+    if (lines >= m_Capacity) {
+        auto write = static_cast<std::uint32_t>(lines % m_Capacity);
+        m_Indices.Publish(write, static_cast<std::uint32_t>((write + 1) % m_Capacity),
+                          m_Capacity - 1);
+    } else {
+        auto count = static_cast<std::uint32_t>(lines);
+        m_Indices.Publish(count % m_Capacity, 0, count);
+    }
+}
+
+std::uint64_t SampleStamp(std::uint64_t nowMs)
+{
+    return (nowMs + 50) / 1000 * 1000;
+}
+
+} // namespace Graphs

@@ -1,0 +1,423 @@
+#include <graphs/TdbFile.h>
+
+#include <graphs/GraphBuffers.h>
+#include <util/DiskSpace.h>
+#include <util/SystemMessages.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Graphs {
+
+namespace {
+
+constexpr auto LockWait = std::chrono::milliseconds(5000);
+constexpr char Magic[4] = {'T', 'D', 'B', '\0'};
+
+class Fd
+{
+public:
+    explicit Fd(int fd) : m_Fd(fd) {}
+    ~Fd()
+    {
+        if (m_Fd >= 0) {
+            ::close(m_Fd);
+        }
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int Get() const { return m_Fd; }
+    bool Valid() const { return m_Fd >= 0; }
+    int Release()
+    {
+        int fd = m_Fd;
+        m_Fd = -1;
+        return fd;
+    }
+
+private:
+    int m_Fd;
+};
+
+bool ReadAt(int fd, void* data, std::size_t size, std::uint64_t offset)
+{
+    auto* bytes = static_cast<char*>(data);
+    while (size > 0) {
+        ssize_t got = ::pread(fd, bytes, size, static_cast<off_t>(offset));
+        if (got <= 0) {
+            return false;
+        }
+        bytes += got;
+        size -= static_cast<std::size_t>(got);
+        offset += static_cast<std::uint64_t>(got);
+    }
+    return true;
+}
+
+bool WriteAt(int fd, const void* data, std::size_t size, std::uint64_t offset)
+{
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t put = ::pwrite(fd, bytes, size, static_cast<off_t>(offset));
+        if (put <= 0) {
+            return false;
+        }
+        bytes += put;
+        size -= static_cast<std::size_t>(put);
+        offset += static_cast<std::uint64_t>(put);
+    }
+    return true;
+}
+
+template <typename T> T Get(const std::uint8_t* at)
+{
+    T value;
+    std::memcpy(&value, at, sizeof(T));
+    return value;
+}
+
+template <typename T> void Put(std::vector<std::uint8_t>& out, T value)
+{
+    std::uint8_t bytes[sizeof(T)];
+    std::memcpy(bytes, &value, sizeof(T));
+    out.insert(out.end(), bytes, bytes + sizeof(T));
+}
+
+int OpenRegular(const std::string& path, int flags)
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        return -1;
+    }
+    return ::open(path.c_str(), flags | O_CLOEXEC);
+}
+
+void SyncDirectoryOf(const std::string& path)
+{
+    std::string directory = std::filesystem::path(path).parent_path().string();
+    Fd fd(::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.Valid()) {
+        ::fsync(fd.Get());
+    }
+}
+
+} // namespace
+
+TdbFile::TdbFile(std::string path, std::uint16_t blockId, std::vector<std::uint32_t> tagIds,
+                 std::uint32_t capacity)
+    : m_Path(std::move(path)), m_BlockId(blockId), m_TagIds(std::move(tagIds)), m_Capacity(capacity)
+{}
+
+std::string TdbFile::FileName(std::uint16_t blockId)
+{
+    return "GraphBlock_" + std::to_string(blockId) + ".TDB";
+}
+
+std::uint64_t TdbFile::FileSize(std::size_t tagCount, std::uint32_t capacity)
+{
+    return HeaderFixed + 4 * static_cast<std::uint64_t>(tagCount) +
+           static_cast<std::uint64_t>(capacity) * (RecordFixed + 4 * tagCount);
+}
+
+std::uint32_t TdbFile::HeaderLength() const
+{
+    return HeaderFixed + 4 * static_cast<std::uint32_t>(m_TagIds.size());
+}
+
+std::uint32_t TdbFile::RecordLength() const
+{
+    return RecordFixed + 4 * static_cast<std::uint32_t>(m_TagIds.size());
+}
+
+bool TdbFile::Create()
+{
+    if (m_Capacity == 0 || m_TagIds.size() > 255) {
+        return false;
+    }
+    std::uint64_t size = FileSize(m_TagIds.size(), m_Capacity);
+    std::string directory = std::filesystem::path(m_Path).parent_path().string();
+    if (!Tiller::Utility::FileSystem::CheckFreeSpace(directory.empty() ? "." : directory, size)) {
+        return false;
+    }
+    std::vector<std::uint8_t> header;
+    header.insert(header.end(), Magic, Magic + 4);
+    Put<std::uint16_t>(header, m_BlockId);
+    header.push_back(static_cast<std::uint8_t>(m_TagIds.size()));
+    header.push_back(static_cast<std::uint8_t>(HeaderLength() & 0xFF));
+    Put<std::uint32_t>(header, 0);
+    Put<std::uint32_t>(header, HeaderLength());
+    Put<std::uint16_t>(header, static_cast<std::uint16_t>(RecordLength()));
+    Put<std::uint16_t>(header, 0);
+    for (std::uint32_t id : m_TagIds) {
+        Put<std::uint32_t>(header, id);
+    }
+
+    std::string temporary = m_Path + ".new";
+    Fd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (!fd.Valid()) {
+        return false;
+    }
+    // The reserved blocks read as zeros: the empty data area.
+    bool written = ::posix_fallocate(fd.Get(), 0, static_cast<off_t>(size)) == 0 &&
+                   WriteAt(fd.Get(), header.data(), header.size(), 0) && ::fsync(fd.Get()) == 0;
+    if (!written || ::close(fd.Release()) != 0 ||
+        ::rename(temporary.c_str(), m_Path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    SyncDirectoryOf(m_Path);
+    return true;
+}
+
+std::optional<TdbContents> TdbFile::ReadLocked(TdbCheck& check, const RecordVisitor* visit)
+{
+    std::error_code error;
+    if (!std::filesystem::exists(m_Path, error)) {
+        check = TdbCheck::Missing;
+        return std::nullopt;
+    }
+    Fd fd(OpenRegular(m_Path, O_RDONLY));
+    if (!fd.Valid()) {
+        check = TdbCheck::Unavailable;
+        return std::nullopt;
+    }
+    struct stat info
+    {
+    };
+    std::uint8_t header[HeaderFixed];
+    if (::fstat(fd.Get(), &info) != 0 || !ReadAt(fd.Get(), header, sizeof header, 0) ||
+        std::memcmp(header, Magic, 4) != 0) {
+        check = TdbCheck::Corrupt;
+        return std::nullopt;
+    }
+    TdbContents contents;
+    contents.blockId = Get<std::uint16_t>(header + 4);
+    std::uint32_t tagCount = header[6];
+    std::uint32_t headerLength = HeaderFixed + 4 * tagCount;
+    std::uint32_t recordLength = RecordFixed + 4 * tagCount;
+    std::uint32_t count = Get<std::uint32_t>(header + 8);
+    std::uint32_t oldestOffset = Get<std::uint32_t>(header + 12);
+    auto fileSize = static_cast<std::uint64_t>(info.st_size);
+    if (Get<std::uint16_t>(header + 16) != recordLength || fileSize < headerLength ||
+        (fileSize - headerLength) % recordLength != 0) {
+        check = TdbCheck::Corrupt;
+        return std::nullopt;
+    }
+    std::uint64_t capacity = (fileSize - headerLength) / recordLength;
+    if (capacity == 0 || capacity > 0xFFFFFFFFull || count + 1ull > capacity ||
+        oldestOffset < headerLength || (oldestOffset - headerLength) % recordLength != 0 ||
+        (oldestOffset - headerLength) / recordLength >= capacity) {
+        check = TdbCheck::Corrupt;
+        return std::nullopt;
+    }
+    contents.capacity = static_cast<std::uint32_t>(capacity);
+    contents.oldestSlot = (oldestOffset - headerLength) / recordLength;
+    contents.tagIds.resize(tagCount);
+    if (tagCount > 0 && !ReadAt(fd.Get(), contents.tagIds.data(), 4 * tagCount, HeaderFixed)) {
+        check = TdbCheck::Corrupt;
+        return std::nullopt;
+    }
+    std::vector<std::uint32_t> own = m_TagIds;
+    std::vector<std::uint32_t> theirs = contents.tagIds;
+    std::sort(own.begin(), own.end());
+    std::sort(theirs.begin(), theirs.end());
+    if (own != theirs) {
+        check = TdbCheck::OtherTags;
+    } else {
+        check = contents.capacity == m_Capacity ? TdbCheck::Fits : TdbCheck::OtherCapacity;
+    }
+    // The records are read in slot order from the oldest on, in runs of contiguous slots.
+    constexpr std::uint64_t ChunkBytes = 4 << 20;
+    std::uint64_t perChunk = std::max<std::uint64_t>(1, ChunkBytes / recordLength);
+    std::vector<std::uint8_t> chunk;
+    if (visit == nullptr) {
+        contents.records.resize(count);
+    }
+    std::uint32_t done = 0;
+    while (done < count) {
+        std::uint64_t slot = (contents.oldestSlot + static_cast<std::uint64_t>(done)) % capacity;
+        std::uint64_t run = std::min<std::uint64_t>({perChunk, capacity - slot, count - done});
+        chunk.resize(run * recordLength);
+        if (!ReadAt(fd.Get(), chunk.data(), chunk.size(), headerLength + slot * recordLength)) {
+            check = TdbCheck::Corrupt;
+            return std::nullopt;
+        }
+        for (std::uint64_t r = 0; r < run; ++r) {
+            const std::uint8_t* at = chunk.data() + r * recordLength;
+            if (visit != nullptr) {
+                (*visit)(contents, static_cast<std::uint32_t>(slot + r), Get<std::uint64_t>(at),
+                         at + RecordFixed);
+                ++done;
+                continue;
+            }
+            TdbRecord& sample = contents.records[done++];
+            sample.time = Get<std::uint64_t>(at);
+            sample.values.resize(tagCount);
+            std::memcpy(sample.values.data(), at + RecordFixed, 4 * tagCount);
+        }
+    }
+    return contents;
+}
+
+TdbCheck TdbFile::Check()
+{
+    std::unique_lock lock(m_Mutex, LockWait);
+    if (!lock.owns_lock()) {
+        return TdbCheck::Unavailable;
+    }
+    TdbCheck check = TdbCheck::Missing;
+    ReadLocked(check);
+    return check;
+}
+
+TdbCheck TdbFile::Verify()
+{
+    std::unique_lock lock(m_Mutex, LockWait);
+    if (!lock.owns_lock()) {
+        return TdbCheck::Unavailable;
+    }
+    TdbCheck check = TdbCheck::Missing;
+    ReadLocked(check);
+    if (check == TdbCheck::Corrupt) {
+        SystemMessage::PostError(
+            "Cannot load TDB file: file is corrupt. The file will be deleted.");
+        ::unlink(m_Path.c_str());
+    } else if (check == TdbCheck::OtherTags) {
+        SystemMessage::PostError("Cannot load TDB file: Tags in file are different from current "
+                                 "graph block. The file will be deleted.");
+        ::unlink(m_Path.c_str());
+    }
+    return check;
+}
+
+std::optional<TdbContents> TdbFile::Read()
+{
+    std::unique_lock lock(m_Mutex, LockWait);
+    if (!lock.owns_lock()) {
+        return std::nullopt;
+    }
+    TdbCheck check = TdbCheck::Missing;
+    auto contents = ReadLocked(check);
+    if (check != TdbCheck::Fits && check != TdbCheck::OtherCapacity) {
+        return std::nullopt;
+    }
+    return contents;
+}
+
+bool TdbFile::Append(std::uint32_t slot, std::uint64_t time, const std::vector<float>& values,
+                     std::uint32_t count, std::uint32_t oldestSlot)
+{
+    std::unique_lock lock(m_Mutex, LockWait);
+    if (!lock.owns_lock()) {
+        return false;
+    }
+    Fd fd(OpenRegular(m_Path, O_RDWR));
+    std::uint8_t header[HeaderFixed];
+    if (!fd.Valid() || !ReadAt(fd.Get(), header, sizeof header, 0) ||
+        std::memcmp(header, Magic, 4) != 0) {
+        return false;
+    }
+    std::uint32_t tagCount = header[6];
+    std::uint64_t headerLength = HeaderFixed + 4 * tagCount;
+    std::uint64_t recordLength = Get<std::uint16_t>(header + 16);
+    if (recordLength != RecordFixed + 4 * tagCount || slot >= m_Capacity ||
+        oldestSlot >= m_Capacity) {
+        return false;
+    }
+    std::vector<std::uint8_t> record;
+    record.reserve(recordLength);
+    Put<std::uint64_t>(record, time);
+    for (std::uint32_t t = 0; t < tagCount; ++t) {
+        Put<float>(record, t < values.size() ? values[t] : 0.0f);
+    }
+    std::vector<std::uint8_t> commit;
+    Put<std::uint32_t>(commit, count);
+    Put<std::uint32_t>(commit,
+                       static_cast<std::uint32_t>(headerLength + recordLength * oldestSlot));
+    return WriteAt(fd.Get(), record.data(), record.size(), headerLength + recordLength * slot) &&
+           WriteAt(fd.Get(), commit.data(), commit.size(), 8);
+}
+
+bool TdbFile::MarkEmpty()
+{
+    return Append(0, 0, {}, 0, 0);
+}
+
+bool TdbFile::LoadIntoRing(GraphRing& ring)
+{
+    std::unique_lock lock(m_Mutex, LockWait);
+    if (!lock.owns_lock() || ring.TagCount() == 0) {
+        return false;
+    }
+    // The records go straight into the ring's slots; the ring is published only at the end.
+    std::vector<GraphTagBuffer*> targets;
+    bool mapped = false;
+    std::uint32_t count = 0;
+    std::uint64_t newest = 0;
+    std::uint64_t before = 0;
+    RecordVisitor store = [&](const TdbContents& header, std::uint32_t slot, std::uint64_t time,
+                              const std::uint8_t* values) {
+        if (header.capacity != ring.Capacity()) {
+            return;
+        }
+        if (!mapped) {
+            for (std::uint32_t id : header.tagIds) {
+                targets.push_back(ring.FindTag(id));
+            }
+            mapped = true;
+        }
+        ring.Times().Set(slot, time);
+        for (std::size_t t = 0; t < targets.size(); ++t) {
+            if (targets[t] != nullptr) {
+                float value;
+                std::memcpy(&value, values + 4 * t, 4);
+                targets[t]->SetAt(slot, value);
+            }
+        }
+        before = newest;
+        newest = time;
+        ++count;
+    };
+    TdbCheck check = TdbCheck::Missing;
+    std::optional<TdbContents> contents = ReadLocked(check, &store);
+    if (!contents || check != TdbCheck::Fits || contents->capacity != ring.Capacity() ||
+        count == 0) {
+        return false;
+    }
+    bool anyMapped = false;
+    for (std::uint32_t id : contents->tagIds) {
+        anyMapped = anyMapped || ring.FindTag(id) != nullptr;
+    }
+    if (!anyMapped) {
+        lock.unlock();
+        SystemMessage::PostError(
+            "Cannot load TDB file: No tags found to import. The file will be deleted.");
+        ::unlink(m_Path.c_str());
+        return false;
+    }
+    // A newest record that is not newer than the one before it was never committed by a
+    // complete run of the writer: drop it.
+    if (count >= 2 && newest <= before) {
+        --count;
+    }
+    std::uint32_t capacity = ring.Capacity();
+    ring.Indices().Publish((contents->oldestSlot + count) % capacity, contents->oldestSlot, count);
+    return true;
+}
+
+bool TdbFile::Sync()
+{
+    std::unique_lock lock(m_Mutex, LockWait);
+    if (!lock.owns_lock()) {
+        return false;
+    }
+    Fd fd(OpenRegular(m_Path, O_RDWR));
+    return fd.Valid() && ::fsync(fd.Get()) == 0;
+}
+
+} // namespace Graphs

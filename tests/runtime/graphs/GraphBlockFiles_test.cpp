@@ -1,0 +1,160 @@
+#include <graphs/GraphBlock.h>
+
+#include <support/FakeGraphHost.h>
+#include <support/ManualClock.h>
+#include <support/TempDir.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using Graphs::GraphBlock;
+using Graphs::GraphBlockDefinition;
+using Graphs::TdbFile;
+
+constexpr std::int64_t Noon = 13'442'155'200'000; // 2026-12-19 12:00:00 UTC
+
+class GraphBlockFilesTest : public ::testing::Test
+{
+protected:
+    GraphBlockFilesTest() : scoped(clock)
+    {
+        Advance(0);
+        host.AddTag<float>(1, 1.5f);
+        host.AddTag<std::int16_t>(2, -4);
+        host.texts = {{100, "A"}, {101, "B"}, {7, "Trend"}};
+        definition.id = 2;
+        definition.samples = 4;
+        definition.period = 1;
+        definition.optionsB = 0x01 | 0x20 | 0x40; // archiving, continuous saving, resume
+        definition.templateText = 7;
+        definition.tags = {{1, 100}, {2, 101}};
+    }
+
+    void Advance(std::int64_t seconds)
+    {
+        now += seconds * 1000;
+        constexpr std::int64_t UnixOffsetMs = 11'644'473'600'000;
+        clock.SetRealtimeNs((now - UnixOffsetMs) * 1'000'000);
+    }
+    std::unique_ptr<GraphBlock> Start()
+    {
+        auto block = std::make_unique<GraphBlock>(host, definition, 0, false);
+        block->InitFiles(dir.Path().string());
+        return block;
+    }
+    void Sample(GraphBlock& block, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            Advance(1);
+            block.HandleJob(GraphBlock::TimeOut);
+        }
+    }
+    std::vector<std::string> Archives() const
+    {
+        std::vector<std::string> names;
+        for (auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+            if (entry.path().extension() == ".GDB") {
+                names.push_back(entry.path().filename().string());
+            }
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::int64_t now = Noon;
+    Halyard::Test::ManualClock clock;
+    Halyard::Test::ScopedClock scoped;
+    Halyard::Test::FakeGraphHost host;
+    Halyard::Test::TempDir dir;
+    GraphBlockDefinition definition;
+};
+
+TEST_F(GraphBlockFilesTest, AnInterruptedRunIsExportedAndResumed)
+{
+    {
+        auto block = Start();
+        ASSERT_TRUE(block->IsContinuousSaving());
+        EXPECT_TRUE(Archives().empty()); // a file without samples exports nothing
+        block->StartStop(true);
+        block->RunQueuedJobs();
+        Sample(*block, 5); // wraps: C = 5
+    }                      // killed while running: the running state stays
+    ASSERT_TRUE(host.running[0]);
+    auto block = Start();
+    ASSERT_EQ(Archives(), std::vector<std::string>{"Trend.GDB"});
+    EXPECT_EQ(block->Live().Count(), 4u);
+    EXPECT_EQ(block->Live().TimeAt(0), std::uint64_t(now));
+    std::ifstream archive(dir.File("Trend.GDB"), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(archive)), {});
+    EXPECT_NE(text.find("No. of samples:\t\t4\r\n"), std::string::npos);
+    EXPECT_NE(text.find("DD.MM.YYYY hh:mm:ss\tA\tB\t\r\n"), std::string::npos);
+    EXPECT_NE(text.find("19.12.2026 12:00.05\t1.5\t-4\t\r\n"), std::string::npos) << text;
+    // A stop exports again through the worker, with the next samples after the resumed ones.
+    Sample(*block, 1);
+    block->StartStop(false);
+    std::filesystem::remove(dir.File("Trend.GDB"));
+    block->RunQueuedJobs();
+    EXPECT_EQ(Archives(), std::vector<std::string>{"Trend.GDB"});
+}
+
+TEST_F(GraphBlockFilesTest, FilesForOtherBlocksAreReplaced)
+{
+    {
+        TdbFile other(dir.File(TdbFile::FileName(2)), 2, {1, 2}, 9);
+        ASSERT_TRUE(other.Create());
+        ASSERT_TRUE(other.Append(0, 5000, {1, 2}, 1, 0));
+    }
+    host.running[0] = true;
+    auto block = Start();
+    EXPECT_EQ(Archives().size(), 1u); // the interrupted run of the other capacity
+    EXPECT_EQ(block->Live().Count(), 0u);
+    EXPECT_EQ(std::filesystem::file_size(dir.File(TdbFile::FileName(2))), TdbFile::FileSize(2, 5));
+}
+
+TEST_F(GraphBlockFilesTest, AFileThatCannotBeOpenedStaysAndSavingIsOff)
+{
+    std::filesystem::create_directory(dir.File(TdbFile::FileName(2)));
+    auto block = Start();
+    EXPECT_FALSE(block->IsContinuousSaving());
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File(TdbFile::FileName(2))));
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0].rfind("Cannot modify old continuous saving file.", 0), 0u);
+}
+
+TEST_F(GraphBlockFilesTest, UnsafeTemplateNamesAreRefused)
+{
+    for (const char* name : {"../escape", "a/b", "a\\b"}) {
+        host.texts[7] = name;
+        host.errors.clear();
+        auto block = Start();
+        block->StartStop(true);
+        block->RunQueuedJobs();
+        Sample(*block, 1);
+        block->StartStop(false);
+        block->RunQueuedJobs();
+        EXPECT_TRUE(Archives().empty()) << name;
+        EXPECT_EQ(host.errors, std::vector<std::string>{"path: " + std::string(name)});
+        EXPECT_FALSE(std::filesystem::exists(dir.Path().parent_path() / "escape.GDB"));
+    }
+}
+
+TEST_F(GraphBlockFilesTest, ClearingMarksTheFileEmptyInQueueOrder)
+{
+    auto block = Start();
+    block->StartStop(true);
+    block->RunQueuedJobs();
+    Sample(*block, 2);
+    block->ClearBuffer();
+    EXPECT_EQ(block->Live().Count(), 3u); // not before the worker takes the job
+    block->RunQueuedJobs();
+    EXPECT_EQ(block->Live().Count(), 0u);
+    auto contents = block->File()->Read();
+    ASSERT_TRUE(contents);
+    EXPECT_TRUE(contents->records.empty());
+}
+
+} // namespace
