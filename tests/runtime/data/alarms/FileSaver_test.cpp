@@ -1,6 +1,8 @@
 #include <alarms/AlarmTextService.h>
 #include <alarms/FileSaver.h>
 
+#include <util/DiskSpace.h>
+
 #include <support/AlarmTags.h>
 #include <support/ScopedPathMapper.h>
 #include <support/SystemMessageRecorder.h>
@@ -170,6 +172,47 @@ TEST_F(FileSaverTest, RefusalsArePosted)
     EXPECT_EQ(std::distance(fs::directory_iterator(m_Dir.File("export")), fs::directory_iterator{}),
               1)
         << "no temporary file left";
+}
+
+// The export asks for 800 bytes per record of the history before it writes. A volume without
+// that room refuses it with the disk-space message and nothing after it. The process file
+// system stands in for a full volume: it reports no free space, needs no mount and no root,
+// and takes no file, so without the check the export would reach the write and fail there.
+TEST_F(FileSaverTest, AVolumeWithoutRoomForTheHistoryRefusesTheExport)
+{
+    const std::string full = "/proc";
+    ASSERT_EQ(Tiller::Utility::FileSystem::GetFreeSpace(full), 0u);
+    ::Alarm::FileSaver saver(nullptr,
+                             [full](const std::string& name) -> std::optional<std::string> {
+                                 return full + "/" + name;
+                             });
+    struct Case
+    {
+        std::uint32_t records;
+        int number;
+        std::string text;
+    };
+    const Case cases[] = {
+        {0, 11, ""}, // needs no room: the check lets it through to the write
+        {5, 21, "Not enough Diskspace available (3 kB)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.records);
+        ::Alarm::AlarmContainer container;
+        for (std::uint32_t i = 0; i < c.records; ++i) {
+            container.Append(Alarm(m_Tags[17], March5 + i, 2));
+        }
+        Halyard::Test::SystemMessageRecorder messages;
+        saver.SaveHistoryInFile(container, "alarms.csv", false, ';', 0);
+        const auto raised = messages.All();
+        ASSERT_EQ(raised.size(), 1u);
+        EXPECT_EQ(raised[0].number, c.number);
+        if (!c.text.empty()) {
+            EXPECT_EQ(raised[0].text, c.text);
+            EXPECT_EQ(raised[0].action, SystemMessage::Action::Continue);
+        }
+        EXPECT_FALSE(fs::exists(full + "/alarms.csv"));
+    }
 }
 
 TEST_F(FileSaverTest, TheRuntimesConfinerKeepsNamesUnderTheirRoots)
