@@ -136,21 +136,23 @@ struct Tag
     DataModel::Data<unsigned int> Number{0xC0FFEEu};
     DataModel::Data<bool> Flag{true};
     DataModel::Data<DataModel::String> Text;
-    ValueProxyList List;
+    kc::Core::Value::DefaultProxyList List;
 
-    Tag(uint8_t selector)
+    // The text's own description decides its image, so it is made with the data object.
+    explicit Tag(uint8_t selector) : Text(MakeText(selector))
+    {
+        using ProxyType = kc::Core::Value::DefaultProxyList::ProxyType;
+        List.Add(0, ProxyType::Create(&Number));
+        List.Add(32 + selector % 8, ProxyType::Create(&Flag));
+        List.Add(40, ProxyType::Create(&Text));
+    }
+    static DataModel::String MakeText(uint8_t selector)
     {
         DataModel::String text(static_cast<DataModel::StrEncoding::Type>(selector % 15), 4,
                                std::string("keep"));
         text.GetConcept().SetTermination(
             static_cast<DataModel::StrTermination::Type>(1 + (selector / 15) % 5));
-        Text.SetValue(text);
-        const auto textBits = static_cast<DataModel::BitSize>(
-            8 * kc::Core::Assigner::detail::DynamicStringAssignerBase::ImageBytes(text));
-        List.Elements.push_back({0, {&Number, 32, 0}});
-        List.Elements.push_back({32 + selector % 8, {&Flag, 1, 0}});
-        List.Elements.push_back({40, {&Text, textBits, 0}});
-        List.Size = 40 + textBits;
+        return text;
     }
     bool Unchanged() const
     {
@@ -162,7 +164,7 @@ struct Tag
 RequestItem ItemFor(const Tag& tag, uint8_t selector)
 {
     RequestItem item;
-    item.Bits = tag.List.Size;
+    item.Bits = tag.List.GetSize();
     item.Address.MemoryType = static_cast<uint8_t>(1 + selector % 4);
     item.Address.BitIdx = static_cast<uint16_t>((selector >> 2) % 20);
     item.Address.UnitId = 1;

@@ -170,7 +170,7 @@ int Client::DoWrite(const RequestItem& item)
     if (item.Bits <= 0) {
         return Raise<E_TAG_ZERO_SIZE>();
     }
-    const ValueProxyList empty;
+    const kc::Core::Value::DefaultProxyList empty;
     Bytes image = kc::Core::Assigner::BuildImage(OrderOf(m_BigEndian),
                                                  item.Proxies != nullptr ? *item.Proxies : empty);
     if (static_cast<int64_t>(image.size()) != CeilDiv(item.Bits, 8)) {
@@ -216,12 +216,12 @@ std::vector<bool> Client::CoveredBits(const RequestItem& item, int64_t first, in
         return covered;
     }
     const int64_t end = std::min(total, first + int64_t{item.Bits});
-    for (const ValueProxyEntry& element : item.Proxies->Elements) {
-        if (element.Proxy.Data == nullptr) {
+    for (const auto& [position, proxy] : item.Proxies->GetEntries()) {
+        if (!proxy || proxy->GetData() == nullptr) {
             continue;
         }
-        const int64_t begin = first + int64_t{element.Position} - item.Proxies->Start;
-        const int64_t stop = std::min(end, begin + int64_t{element.Proxy.Size});
+        const int64_t begin = first + int64_t{position} - item.Proxies->GetOffset();
+        const int64_t stop = std::min(end, begin + int64_t{proxy->GetStorageSize()});
         for (int64_t bit = std::max(begin, first); bit < stop; ++bit) {
             covered[static_cast<std::size_t>(bit)] = true;
         }

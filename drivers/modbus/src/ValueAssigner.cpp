@@ -199,35 +199,37 @@ Bytes SerializeValue(Endianness::Type order, const DataModel::DataAbs& data)
     return order == Endianness::Big ? Serialize<BigEndian>(data) : Serialize<LittleEndian>(data);
 }
 
-Bytes BuildImage(Endianness::Type order, const kc::Driver::Modbus::ValueProxyList& list)
+Bytes BuildImage(Endianness::Type order, const Value::DefaultProxyList& list)
 {
     Bytes image;
-    for (const auto& element : list.Elements) {
-        if (element.Proxy.Data == nullptr) {
+    for (const auto& [position, proxy] : list.GetEntries()) {
+        if (!proxy || proxy->GetData() == nullptr) {
             continue;
         }
-        const Bytes value = SerializeValue(order, *element.Proxy.Data);
-        kc::Core::detail::Copy(element.Proxy.Size, value, 0, image, element.Position - list.Start);
+        const Bytes value = SerializeValue(order, *proxy->GetData());
+        kc::Core::detail::Copy(proxy->GetStorageSize(), value, 0, image,
+                               position - list.GetOffset());
     }
     return image;
 }
 
 ByteSequenceToValue<LittleEndian>::Commit SetData(Endianness::Type order,
-                                                  const kc::Driver::Modbus::ValueProxy& proxy,
+                                                  const Value::DefaultProxyList::ProxyType& proxy,
                                                   const unsigned char* first,
                                                   const unsigned char* last)
 {
-    if (proxy.HoldCount > 0 || proxy.Data == nullptr) {
+    // The proxy's assigner field is its hold count.
+    if (proxy.GetAssignerField() > 0 || proxy.GetData() == nullptr) {
         return {};
     }
     try {
         if (order == Endianness::Big) {
             ByteSequenceToValue<BigEndian> assigner(first, last);
-            proxy.Data->Accept(assigner);
+            proxy.GetData()->Accept(assigner);
             return assigner.TakeCommit();
         }
         ByteSequenceToValue<LittleEndian> assigner(first, last);
-        proxy.Data->Accept(assigner);
+        proxy.GetData()->Accept(assigner);
         return assigner.TakeCommit();
     } catch (const kc::Error::Exception&) {
         KC_LOG(kc::Logger::Log::Debug, "Comm") << [&] {
@@ -241,32 +243,39 @@ ByteSequenceToValue<LittleEndian>::Commit SetData(Endianness::Type order,
     }
 }
 
-void AssignImage(Endianness::Type order, const kc::Driver::Modbus::ValueProxyList& list,
-                 const Bytes& image)
+void AssignImage(Endianness::Type order, const Value::DefaultProxyList& list, const Bytes& image)
 {
+    const auto& entries = list.GetEntries();
     const auto imageBits = static_cast<int64_t>(image.size()) * 8;
     std::vector<Commit> commits;
-    commits.reserve(list.Elements.size());
+    commits.reserve(entries.size());
     Bytes slice;
     // The data objects lie apart in memory and each is reached through its vtable first: asking
     // for a few ahead lets their loads overlap instead of stalling on each one in turn.
     // The object's lock, taken by the commit, lies in the line after its start.
     constexpr std::size_t Ahead = 4;
-    const auto prefetch = [&list](std::size_t index) {
-        const auto* data = reinterpret_cast<const char*>(list.Elements[index].Proxy.Data);
+    const auto prefetch = [&entries](std::size_t index) {
+        const auto& proxy = entries[index].second;
+        if (!proxy) {
+            return;
+        }
+        const auto* data = reinterpret_cast<const char*>(proxy->GetData());
         __builtin_prefetch(data);
         __builtin_prefetch(data + 64);
     };
-    for (std::size_t i = 0; i < std::min(Ahead, list.Elements.size()); ++i) {
+    for (std::size_t i = 0; i < std::min(Ahead, entries.size()); ++i) {
         prefetch(i);
     }
-    for (std::size_t index = 0; index < list.Elements.size(); ++index) {
-        const auto& element = list.Elements[index];
-        if (index + Ahead < list.Elements.size()) {
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        const auto& [position, proxy] = entries[index];
+        if (index + Ahead < entries.size()) {
             prefetch(index + Ahead);
         }
-        const int64_t offset = static_cast<int64_t>(element.Position) - list.Start;
-        const int64_t size = element.Proxy.Size;
+        if (!proxy) {
+            continue;
+        }
+        const int64_t offset = static_cast<int64_t>(position) - list.GetOffset();
+        const int64_t size = proxy->GetStorageSize();
         // A slice that would leave the image is cut at its end; the conversion then finds the
         // range too short.
         slice.clear();
@@ -274,7 +283,7 @@ void AssignImage(Endianness::Type order, const kc::Driver::Modbus::ValueProxyLis
             // Whole bytes are converted where they lie in the image.
             const int64_t begin = std::min<int64_t>(offset / 8, image.size());
             const int64_t end = std::min<int64_t>(begin + size / 8, image.size());
-            auto commit = SetData(order, element.Proxy, image.data() + begin, image.data() + end);
+            auto commit = SetData(order, *proxy, image.data() + begin, image.data() + end);
             if (commit) {
                 commits.push_back(std::move(commit));
             }
@@ -289,7 +298,7 @@ void AssignImage(Endianness::Type order, const kc::Driver::Modbus::ValueProxyLis
                                                        static_cast<int32_t>(offset), slice, 0);
             slice.resize(copied == size ? (size + 7) / 8 : copied / 8);
         }
-        auto commit = SetData(order, element.Proxy, slice.data(), slice.data() + slice.size());
+        auto commit = SetData(order, *proxy, slice.data(), slice.data() + slice.size());
         if (commit) {
             commits.push_back(std::move(commit));
         }

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Halyard::Test::Modbus {
@@ -214,20 +215,62 @@ private:
     std::deque<uint8_t> m_Input;
 };
 
-// One data object per element, laid out one after the other from bit 0.
+// A data object seen with another image size: values pass to and from the object it wraps.
+// Lets a test give an element a width no tag type has (a 4-bit field, part of a word vector).
+class ResizedData final : public DataModel::DataAbs
+{
+public:
+    ResizedData(DataModel::DataAbs& data, DataModel::BitSize bits) : m_Data(data), m_Bits(bits) {}
+
+    int GetType() const override { return m_Data.GetType(); }
+    DataModel::BitSize GetBufferSize() const override { return m_Bits; }
+    void Accept(DataModel::VisitorAbs& visitor) const override
+    {
+        std::as_const(m_Data).Accept(visitor);
+    }
+    void Accept(DataModel::VisitorAbs& visitor) override { m_Data.Accept(visitor); }
+    void AttachObserver(const std::shared_ptr<DataModel::ChangeObserverAbs>& observer) override
+    {
+        m_Data.AttachObserver(observer);
+    }
+    void DetachObserver(const DataModel::ChangeObserverAbs* observer) override
+    {
+        m_Data.DetachObserver(observer);
+    }
+    void NotifyChanged() override { m_Data.NotifyChanged(); }
+
+private:
+    DataModel::DataAbs& m_Data;
+    DataModel::BitSize m_Bits;
+};
+
+// The value proxies of a tag whose image begins at bit 0, whatever offset its first element has.
 struct TagImage
 {
-    kc::Driver::Modbus::ValueProxyList List;
+    using ListType = kc::Core::Value::DefaultProxyList;
 
-    void Add(DataModel::DataAbs& data, DataModel::BitSize size, DataModel::BitSize position)
+    TagImage() { List.Add(0, nullptr); }
+
+    // The element takes size bits at position; a size other than the object's own is taken
+    // through a ResizedData.
+    void Add(DataModel::DataAbs& data, DataModel::BitSize size, DataModel::BitSize position,
+             uint32_t holdCount = 0)
     {
-        List.Elements.push_back({position, {&data, size, 0}});
-        List.Size = std::max(List.Size, position + size);
+        DataModel::DataAbs* element = &data;
+        if (ListType::ProxyType::Create(&data)->GetStorageSize() != size) {
+            element = m_Resized.emplace_back(std::make_unique<ResizedData>(data, size)).get();
+        }
+        List.Add(position, ListType::ProxyType::Create(element, holdCount));
     }
+
+    ListType List;
+
+private:
+    std::vector<std::unique_ptr<ResizedData>> m_Resized;
 };
 
 inline kc::Driver::Modbus::RequestItem Item(uint8_t type, uint16_t word, DataModel::BitSize bits,
-                                            const kc::Driver::Modbus::ValueProxyList* list,
+                                            const kc::Core::Value::DefaultProxyList* list,
                                             uint16_t bit = 0, uint8_t unit = 1, uint8_t remote = 1)
 {
     kc::Driver::Modbus::RequestItem item;

@@ -4,6 +4,8 @@
 #include <modbus/StringAssigner.h>
 #include <modbus/ValueAssigner.h>
 
+#include "Fakes.h"
+
 #include <datamodel/Data.h>
 #include <datamodel/String.h>
 
@@ -120,9 +122,9 @@ TEST(StringAssigner, AnEmptyPlcTextClearsTheDataObject)
     for (Type encoding : {Type::Utf8, Type::Utf16Le, Type::Utf16Be, Type::Iso8859_1}) {
         DataModel::Data<DataModel::String> data(
             Make(encoding, 4, Termination::LengthPrefix, "old"));
-        kc::Driver::Modbus::ValueProxyList list;
-        list.Elements.push_back({0, {&data, 8 * 10, 0}});
-        kc::Core::Assigner::AssignImage(kc::Core::Endianness::Big, list, Bytes(10, 0));
+        Halyard::Test::Modbus::TagImage image;
+        image.Add(data, 8 * 10, 0);
+        kc::Core::Assigner::AssignImage(kc::Core::Endianness::Big, image.List, Bytes(10, 0));
         EXPECT_EQ(data.GetValue().GetText(), "") << encoding;
         EXPECT_EQ(data.GetValue().GetConcept().GetEncoding(), encoding);
     }
@@ -192,10 +194,10 @@ TEST(StringAssigner, AFailedReadLeavesTheText)
 {
     DataModel::Data<DataModel::String> data(
         Make(Type::Utf16Le, 4, Termination::ZeroCharacter, "keep"));
-    kc::Driver::Modbus::ValueProxyList list;
-    list.Elements.push_back({0, {&data, 80, 0}});
+    Halyard::Test::Modbus::TagImage image;
+    image.Add(data, 80, 0);
     const Bytes bad{0x00, 0xDC, 0, 0, 0, 0, 0, 0, 0, 0};
-    EXPECT_THROW(kc::Core::Assigner::AssignImage(kc::Core::Endianness::Little, list, bad),
+    EXPECT_THROW(kc::Core::Assigner::AssignImage(kc::Core::Endianness::Little, image.List, bad),
                  kc::Error::Exception);
     EXPECT_EQ(data.GetValue().GetText(), "keep");
 }

@@ -211,9 +211,8 @@ TEST(ValueAssigner, HeldProxiesAreSkippedAndTheOthersAssigned)
     DataModel::Data<unsigned char> held(1);
     DataModel::Data<unsigned char> free(2);
     TagImage image;
-    image.Add(held, 8, 0);
+    image.Add(held, 8, 0, 1);
     image.Add(free, 8, 8);
-    image.List.Elements[0].Proxy.HoldCount = 1;
     Assigner::AssignImage(Big, image.List, {9, 10});
     EXPECT_EQ(held.GetValue(), 1);
     EXPECT_EQ(free.GetValue(), 10);
@@ -232,9 +231,10 @@ TEST(ValueAssigner, TypedErrorsAreLoggedWithTheirBytes)
     ASSERT_TRUE(capture.Open());
     kc::Logger::LineLogger::SetReportingLevel(kc::Logger::Log::Debug);
     DataModel::Data<DataModel::Duration> duration;
-    kc::Driver::Modbus::ValueProxy proxy{&duration, 16, 0};
+    const auto proxy = kc::Core::Value::DefaultProxyList::ProxyType::Create(&duration);
+    ASSERT_EQ(proxy->GetStorageSize(), 16);
     const Bytes bytes{1, 200};
-    EXPECT_THROW(Assigner::SetData(Big, proxy, bytes.data(), bytes.data() + 2),
+    EXPECT_THROW(Assigner::SetData(Big, *proxy, bytes.data(), bytes.data() + 2),
                  kc::Error::Exception);
     const std::string text = capture.Text();
     EXPECT_NE(text.find("Debug[Comm]: ValueProxy: setting data {1, 200} failed\n"),

@@ -3,47 +3,20 @@
 
 #include <modbus/TagAddress.h>
 
+#include <core/value/ProxyList.h>
 #include <datamodel/BitSize.h>
 
 #include <cstdint>
 #include <string>
-#include <vector>
-
-namespace DataModel {
-class DataAbs;
-}
 
 namespace kc::Driver::Modbus {
-
-// These mirror the registration records of the driver framework as far as the client needs them.
-struct ValueProxy
-{
-    DataModel::DataAbs* Data = nullptr;
-    DataModel::BitSize Size = 0;
-    // While above zero, received data is not passed to the data object.
-    uint32_t HoldCount = 0;
-};
-
-struct ValueProxyEntry
-{
-    // On the scale of ValueProxyList::Start.
-    DataModel::BitSize Position = 0;
-    ValueProxy Proxy;
-};
-
-// The image of one tag: bit 0 of the image is the bit at Start of the memory area.
-struct ValueProxyList
-{
-    DataModel::BitSize Start = 0;
-    DataModel::BitSize Size = 0;
-    std::vector<ValueProxyEntry> Elements;
-};
 
 struct RequestItem
 {
     DataModel::BitSize Bits = 0;
     TagAddress Address;
-    const ValueProxyList* Proxies = nullptr;
+    // The tag's value proxies; bit 0 of the tag's image is the list's lowest offset.
+    const kc::Core::Value::DefaultProxyList* Proxies = nullptr;
     // What the statistics count for this item.
     int32_t Count = 1;
 };

@@ -156,20 +156,20 @@ private:
 // The image of one data object.
 detail::Bytes SerializeValue(Endianness::Type order, const DataModel::DataAbs& data);
 
-// The image of a tag from the current values of its elements: each element's first Size bits at
-// its position; bits no element covers are 0.
-detail::Bytes BuildImage(Endianness::Type order, const kc::Driver::Modbus::ValueProxyList& list);
+// The image of a tag from the current values of its elements: each element's first storage-size
+// bits at its offset from the list's lowest offset; bits no element covers are 0.
+detail::Bytes BuildImage(Endianness::Type order, const Value::DefaultProxyList& list);
 
 // The conversion of the range for one proxy; an empty commit when the proxy is held. A typed
 // error is logged on channel "Comm" with the bytes and rethrown.
 ByteSequenceToValue<LittleEndian>::Commit SetData(Endianness::Type order,
-                                                  const kc::Driver::Modbus::ValueProxy& proxy,
+                                                  const Value::DefaultProxyList::ProxyType& proxy,
                                                   const unsigned char* first,
                                                   const unsigned char* last);
 
 // Converts the image for every element of the list, then stores all values; an error of any
 // element stores none. Throws what the conversions throw.
-void AssignImage(Endianness::Type order, const kc::Driver::Modbus::ValueProxyList& list,
+void AssignImage(Endianness::Type order, const Value::DefaultProxyList& list,
                  const detail::Bytes& image);
 
 } // namespace kc::Core::Assigner

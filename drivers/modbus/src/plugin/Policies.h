@@ -127,34 +127,10 @@ private:
         item.Bits = tag.GetSize();
         item.Address = tag.GetAddress()->Get();
         item.Count = static_cast<int32_t>(tag.ValueCount());
-        // Kept between requests, so that its storage is not made anew for every tag.
-        ValueProxyList& list = m_Scratch;
-        list.Start = 0;
-        list.Size = 0;
-        list.Elements.clear();
-        if (const auto& values = tag.GetValue()) {
-            list.Start = values->GetOffset() == values->NoOffset ? 0 : values->GetOffset();
-            list.Size = values->GetSize();
-            list.Elements.reserve(values->Count());
-            const auto& entries = values->GetEntries();
-            // The proxies lie apart in memory: asking for a few ahead overlaps their loads.
-            constexpr std::size_t Ahead = 4;
-            for (std::size_t i = 0; i < entries.size(); ++i) {
-                if (i + Ahead < entries.size()) {
-                    __builtin_prefetch(entries[i + Ahead].second.get());
-                }
-                const auto& [offset, proxy] = entries[i];
-                if (proxy) {
-                    list.Elements.push_back(
-                        {offset, ValueProxy{proxy->GetData(), proxy->GetStorageSize(), 0}});
-                }
-            }
-        }
-        item.Proxies = &list;
+        item.Proxies = tag.GetValue().get();
         return operation(item);
     }
 
-    ValueProxyList m_Scratch;
     DataModel::Data<bool> m_OwnState;
     kc::Core::Tag::Special::CommunicationState m_StateTag;
     NullCounter m_Counter;

@@ -15,9 +15,10 @@ public:
     using Storage = typename StoragePolicy::Storage;
 
     // Throws the storage policy's runtime errors for strings it cannot lay out.
-    static std::shared_ptr<Proxy> Create(Storage data)
+    // A hold count above zero keeps received data from the data object.
+    static std::shared_ptr<Proxy> Create(Storage data, uint32_t holdCount = 0)
     {
-        return std::shared_ptr<Proxy>(new Proxy(data, StoragePolicy::Size(data)));
+        return std::shared_ptr<Proxy>(new Proxy(data, StoragePolicy::Size(data), holdCount));
     }
 
     Storage GetData() const { return m_Data; }
@@ -25,7 +26,9 @@ public:
     uint32_t GetAssignerField() const { return m_AssignerField; }
 
 private:
-    Proxy(Storage data, DataModel::BitSize size) : m_Data(data), m_StorageSize(size) {}
+    Proxy(Storage data, DataModel::BitSize size, uint32_t holdCount)
+        : m_Data(data), m_StorageSize(size), m_AssignerField(holdCount)
+    {}
 
     Storage m_Data;
     DataModel::BitSize m_StorageSize;
