@@ -154,11 +154,16 @@ public:
         HalyardLogServer::Destroy();
     }
 
+    // Waits for the write cycle itself: the server's own wait gives up after 10 s, which a busy
+    // machine can need for the 4 GiB file of the seek test.
     void Write()
     {
         HalyardLogServer& server = *HalyardLogServer::Instance();
         server.Flush(true);
         server.WaitForWriter();
+        if (server.GetUserLogger() != nullptr) {
+            server.GetUserLogger()->WaitForWriter(100000);
+        }
     }
 
     std::string LogDirectory() const { return m_Dir.File("rtdata") + "/logs/"; }
