@@ -35,6 +35,14 @@ public:
         std::lock_guard<std::mutex> lock(m_Observer->mutex);
         return m_Observer->messages;
     }
+    std::vector<std::string> Texts() const
+    {
+        std::vector<std::string> texts;
+        for (const RaisedMessage& message : All()) {
+            texts.push_back(message.text);
+        }
+        return texts;
+    }
 
 private:
     struct Observer : SystemMessage::Observer

@@ -41,14 +41,7 @@ class TdbFileTest : public ::testing::Test
 {
 protected:
     std::string Path() const { return dir.File(TdbFile::FileName(3)); }
-    std::vector<std::string> Texts() const
-    {
-        std::vector<std::string> texts;
-        for (auto& message : messages.All()) {
-            texts.push_back(message.text);
-        }
-        return texts;
-    }
+    std::vector<std::string> Texts() const { return messages.Texts(); }
 
     Halyard::Test::TempDir dir;
     Halyard::Test::SystemMessageRecorder messages;

@@ -70,14 +70,7 @@ protected:
         return load.Create(runtime, stream, file.header);
     }
 
-    std::vector<std::string> Texts() const
-    {
-        std::vector<std::string> texts;
-        for (const auto& message : messages.All()) {
-            texts.push_back(message.text);
-        }
-        return texts;
-    }
+    std::vector<std::string> Texts() const { return messages.Texts(); }
 
     Halyard::Test::SystemMessageRecorder messages;
     RuntimeImpl runtime{false, false, false, false};

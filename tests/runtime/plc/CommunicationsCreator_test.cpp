@@ -44,14 +44,7 @@ protected:
         return creator.CreateAll();
     }
 
-    std::vector<std::string> Texts() const
-    {
-        std::vector<std::string> texts;
-        for (const auto& message : messages.All()) {
-            texts.push_back(message.text);
-        }
-        return texts;
-    }
+    std::vector<std::string> Texts() const { return messages.Texts(); }
 
     Halyard::Test::TempDir m_Dir;
     Halyard::Test::SystemMessageRecorder messages;

@@ -17,6 +17,7 @@
 #include <tags/PlcAccess.h>
 
 #include <support/FakeLoadServices.h>
+#include <support/ReadProject.h>
 #include <support/ScopedPathMapper.h>
 #include <support/SystemMessageRecorder.h>
 #include <support/TempDir.h>
@@ -114,25 +115,10 @@ protected:
 
     bool Load(RuntimeImpl& runtime, PlcLoadServices& services)
     {
-        Project::ProjectFile file(ProjectDir(), "Local");
-        if (!file.Open()) {
-            ADD_FAILURE() << "the project file did not open";
-            return false;
-        }
-        runtime.SetVisualizationName("Local");
-        runtime.SetVisualizationGroup("Local");
-        Project::ProjectReader reader(ProjectDir(), file.GetHeader(), file.GetStream(), services);
-        return reader.Read(runtime);
+        return Halyard::Test::ReadProject(ProjectDir(), runtime, services);
     }
 
-    std::vector<std::string> Texts() const
-    {
-        std::vector<std::string> texts;
-        for (const auto& message : m_Messages.All()) {
-            texts.push_back(message.text);
-        }
-        return texts;
-    }
+    std::vector<std::string> Texts() const { return m_Messages.Texts(); }
 
     Halyard::Test::TempDir m_Dir;
     Halyard::Test::ScopedPathMapper m_Drives;

@@ -13,6 +13,7 @@
 
 #include <support/FakeConfiguration.h>
 #include <support/FakeLoadServices.h>
+#include <support/ReadProject.h>
 #include <support/ScopedPathMapper.h>
 #include <support/SystemMessageRecorder.h>
 #include <support/TempDir.h>
@@ -117,25 +118,10 @@ protected:
     // What the start-up does: open the file, then read it into a runtime.
     bool Read(RuntimeImpl& runtime, FakeLoadServices& services, const std::string& group = "Local")
     {
-        Project::ProjectFile file(ProjectDir(), "Local");
-        if (!file.Open()) {
-            ADD_FAILURE() << "the project file did not open";
-            return false;
-        }
-        runtime.SetVisualizationName("Local");
-        runtime.SetVisualizationGroup(group);
-        Project::ProjectReader reader(ProjectDir(), file.GetHeader(), file.GetStream(), services);
-        return reader.Read(runtime);
+        return Halyard::Test::ReadProject(ProjectDir(), runtime, services, group);
     }
 
-    std::vector<std::string> MessageTexts() const
-    {
-        std::vector<std::string> texts;
-        for (const auto& message : m_Messages.All()) {
-            texts.push_back(message.text);
-        }
-        return texts;
-    }
+    std::vector<std::string> MessageTexts() const { return m_Messages.Texts(); }
 
     Halyard::Test::TempDir m_Dir;
     Halyard::Test::ScopedPathMapper m_Drives;
@@ -225,7 +211,8 @@ TEST_F(ProjectReaderTest, ReadsPrjgenProjectIntoRuntimeAndValuePool)
     EXPECT_TRUE(alarm->alarmFlag2);
     EXPECT_EQ(alarm->alarmOrdinal, 0u);
     EXPECT_NE(dynamic_cast<Tag::AlarmValue*>(values.Find(10)), nullptr);
-    // The tag list in tag-id order with each value's data object, and the alarm to read at start.
+    // The tag list in tag-id order with each value's data object, and the alarm to read at
+    // start.
     ASSERT_EQ(services.tagList.size(), 11u);
     EXPECT_EQ(services.tagList[3].value, alarm);
     EXPECT_EQ(services.tagList[3].data, alarm->GetData());
@@ -403,7 +390,8 @@ TEST_P(DamagedProjectTest, FailsTheReadWithTheLoadersMessage)
     EXPECT_EQ(std::count(services.calls.begin(), services.calls.end(), "users"), 0);
 }
 
-const char* const TwoTags = R"({"projectName": "Demo.prj", "header": {"DataDirectoryTextId": "5"},
+const char* const TwoTags =
+    R"({"projectName": "Demo.prj", "header": {"DataDirectoryTextId": "5"},
     "tagNameTable": [{"element": "0", "textId": "8"}],
     "screenFiles": [{"id": "1", "name": "Main.scr"}],
     "tags": [{"type": "int32", "initial": "1"}, {"type": "bool"}]})";

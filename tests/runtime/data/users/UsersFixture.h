@@ -21,6 +21,7 @@
 #include <tags/ValueManagerImpl.h>
 
 #include <support/FakeLoadServices.h>
+#include <support/ReadProject.h>
 #include <support/SystemMessageRecorder.h>
 #include <support/TempDir.h>
 
@@ -134,9 +135,9 @@ constexpr std::uint32_t AutoLogout = 5;
 constexpr std::uint32_t NotAString = 6;
 } // namespace UserTags
 
-// Admins (31 over every group, rights tags A and B, auto-logout 300 s, maximum failed logins 256),
-// Operators (no rights, tag A, 3 failed logins, validity 30 days, auto-logout from a tag),
-// Guests (lock over Guests, forced password change).
+// Admins (31 over every group, rights tags A and B, auto-logout 300 s, maximum failed logins
+// 256), Operators (no rights, tag A, 3 failed logins, validity 30 days, auto-logout from a
+// tag), Guests (lock over Guests, forced password change).
 inline const char* StandardProject()
 {
     return R"({
@@ -263,17 +264,8 @@ protected:
         TearDownUsers();
         m_Runtime = std::make_unique<RuntimeImpl>(false, m_Simulation, false, false);
         m_Services = std::make_unique<UserLoadServices>();
-        Project::ProjectFile file(ProjectDir(), "Local");
-        if (!file.Open()) {
-            ADD_FAILURE() << "the project file did not open";
-            return false;
-        }
-        m_Runtime->SetVisualizationName("Local");
-        m_Runtime->SetVisualizationGroup("Local");
         Users::UserManagement::Instance()->SetServices(m_UserServices);
-        Project::ProjectReader reader(ProjectDir(), file.GetHeader(), file.GetStream(),
-                                      *m_Services);
-        return reader.Read(*m_Runtime);
+        return Halyard::Test::ReadProject(ProjectDir(), *m_Runtime, *m_Services);
     }
 
     void Load(const std::string& project = StandardProject(),
@@ -357,14 +349,7 @@ protected:
         }
         return numbers;
     }
-    std::vector<std::string> Texts() const
-    {
-        std::vector<std::string> texts;
-        for (const RaisedMessage& message : m_Messages.All()) {
-            texts.push_back(message.text);
-        }
-        return texts;
-    }
+    std::vector<std::string> Texts() const { return m_Messages.Texts(); }
     std::size_t MessageCount() const { return m_Messages.All().size(); }
     std::vector<int> NumbersSince(std::size_t start) const
     {
