@@ -705,6 +705,38 @@ uint32_t NvmOpenExisting(const Guid* guid, MemoryKind kind, NonVolatileMemoryAcc
     });
 }
 
+uint32_t NvmSetAside(const Guid* guid, MemoryKind kind)
+{
+    if (!guid) {
+        return InvalidArgument;
+    }
+    return Guarded([&]() -> uint32_t {
+        NvmRegistry& registry = NvmRegistry::Instance();
+        std::lock_guard<std::mutex> lock(registry.mutex);
+        if (registry.Find(*guid) || !registry.initialised || !ValidKind(kind)) {
+            return Failure;
+        }
+        const std::string path = registry.FilePath(kind, *guid);
+        struct stat info
+        {
+        };
+        if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+            return Failure;
+        }
+        const std::string aside = path + ".damaged";
+        // The journal first: left behind, it would be replayed into the new region.
+        if (rename((path + ".journal").c_str(), (aside + ".journal").c_str()) != 0 &&
+            errno != ENOENT) {
+            return Failure;
+        }
+        if (rename(path.c_str(), aside.c_str()) != 0) {
+            return Failure;
+        }
+        SyncFolderOf(path);
+        return Success;
+    });
+}
+
 uint32_t NvmClose(NonVolatileMemoryAccess** handle)
 {
     if (!handle) {

@@ -73,6 +73,10 @@ uint32_t NvmOpen(const Guid* guid, MemoryKind kind, uint32_t size, const std::u1
                  NonVolatileMemoryAccess** region);
 // Size and name from the file; 1 for a missing file.
 uint32_t NvmOpenExisting(const Guid* guid, MemoryKind kind, NonVolatileMemoryAccess** region);
+// Moves a damaged region file (and a journal beside it) aside to "<file>.damaged", replacing an
+// older one, so that a new region can be made in its place while the old bytes stay for
+// inspection. 1 when the region is open, missing or not a regular file.
+uint32_t NvmSetAside(const Guid* guid, MemoryKind kind);
 // Releases one reference and clears the caller's handle.
 uint32_t NvmClose(NonVolatileMemoryAccess** handle);
 uint32_t NvmGetSize(NonVolatileMemoryAccess* region, uint32_t* size);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ostream>
+#include <string>
 
 namespace Alarm {
 
@@ -111,10 +112,23 @@ void FlashHistory::OpenMemory(bool createMissing)
     for (std::uint8_t i = 0; i < m_Blocks.size(); ++i) {
         const Hwapi::Guid id = BlockId(i);
         bool opened = m_Flash->Open(id, Hwapi::MemoryKind::Flash, i) == Hwapi::Success && usable(i);
-        opened = opened || (createMissing &&
-                            m_Flash->Create(id, Hwapi::MemoryKind::Flash, FlashRegionSize,
-                                            RegionName, i) == Hwapi::Success &&
-                            usable(i));
+        if (!opened && createMissing) {
+            auto create = [&] {
+                return m_Flash->Create(id, Hwapi::MemoryKind::Flash, FlashRegionSize, RegionName,
+                                       i);
+            };
+            const std::uint32_t created = create();
+            opened = created == Hwapi::Success && usable(i);
+            // A block that is there but unreadable (cut short, another size): left in place it
+            // would move the whole ring to the small fallback memory and hide the records of
+            // the sound blocks. It is set aside and starts anew.
+            if (!opened && (created == Hwapi::Failure || created == Hwapi::Incompatible) &&
+                m_Flash->SetAside(id, Hwapi::MemoryKind::Flash) == Hwapi::Success) {
+                SystemMessage::PostError("The history memory block " + std::to_string(i) +
+                                         " was damaged; it was set aside and starts empty.");
+                opened = create() == Hwapi::Success && usable(i);
+            }
+        }
         if (!opened) {
             opened = m_Flash->Open(id, Hwapi::MemoryKind::Nvram, i) == Hwapi::Success && usable(i);
             opened = opened || (createMissing &&

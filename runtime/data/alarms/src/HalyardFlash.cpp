@@ -35,6 +35,11 @@ std::uint32_t HalyardFlash::Open(const Hwapi::Guid& id, Hwapi::MemoryKind kind, 
     return Hwapi::NvmOpenExisting(&id, kind, &m_Regions[index].region);
 }
 
+std::uint32_t HalyardFlash::SetAside(const Hwapi::Guid& id, Hwapi::MemoryKind kind)
+{
+    return Hwapi::NvmSetAside(&id, kind);
+}
+
 Hwapi::NonVolatileMemoryAccess* HalyardFlash::Handle(std::uint8_t index) const
 {
     return index < m_Regions.size() ? m_Regions[index].region : nullptr;

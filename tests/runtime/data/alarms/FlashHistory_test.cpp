@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -345,9 +346,9 @@ TEST_F(RingTest, ClearingKeepsTheNewestEntryOfPendingAlarms)
 
 TEST_F(RingTest, TheNvramFallbackRunsOverSeveralWraps)
 {
-    fs::create_directories(m_Dir.File("nvm/Flash"));
+    // A flash region that can be neither opened nor made nor set aside: no flash memory.
     for (int block : {0, 1}) {
-        std::ofstream(RegionFile(block)) << "damaged";
+        fs::create_directories(RegionFile(block));
     }
     {
         History history(Ring(), 64, 100000);
@@ -366,6 +367,33 @@ TEST_F(RingTest, TheNvramFallbackRunsOverSeveralWraps)
     EXPECT_GE(loaded.GetCount(), 4096u);
     EXPECT_EQ(m_Aborts, 0);
     EXPECT_TRUE(m_Messages.All().empty());
+}
+
+TEST_F(RingTest, ADamagedBlockIsSetAsideAndTheOthersKeepTheirRecords)
+{
+    Format();
+    for (int block : {0, 1, 2, 3}) {
+        Put(block, 0, Cames(2, 100 + 10 * block));
+    }
+    // Cut short while closed, as a lost write of the file system would leave it.
+    fs::resize_file(RegionFile(2), 24 + 30 + 100);
+
+    auto ring = Ring();
+    EXPECT_EQ(ring->GetBlocks().size(), 4u);
+    EXPECT_EQ(ring->GetTotal(), 4 * BlockEntries);
+    EXPECT_EQ(fs::file_size(RegionFile(2) + ".damaged"), 24u + 30u + 100u);
+    EXPECT_EQ(fs::file_size(RegionFile(2)), 24u + 30u + 0x10000u);
+    std::vector<std::uint32_t> times;
+    const auto loaded = Loaded(*ring);
+    for (std::size_t i = 0; i < loaded.GetCount(); ++i) {
+        times.push_back(loaded.GetAt(i)->GetTime());
+    }
+    std::sort(times.begin(), times.end());
+    EXPECT_EQ(times, (std::vector<std::uint32_t>{100, 101, 110, 111, 130, 131}));
+    const auto texts = m_Messages.Texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("block 2 was damaged"), std::string::npos) << texts[0];
+    EXPECT_EQ(m_Aborts, 0);
 }
 
 // With a capacity above the ring less a block, the history drops records whose entries an

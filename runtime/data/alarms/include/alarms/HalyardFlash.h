@@ -23,6 +23,8 @@ public:
     virtual std::uint32_t Create(const Hwapi::Guid& id, Hwapi::MemoryKind kind, std::uint32_t size,
                                  const std::u16string& name, std::uint8_t index);
     virtual std::uint32_t Open(const Hwapi::Guid& id, Hwapi::MemoryKind kind, std::uint8_t index);
+    // Moves a damaged region that is not open aside, so that Create can make a new one.
+    virtual std::uint32_t SetAside(const Hwapi::Guid& id, Hwapi::MemoryKind kind);
     virtual std::uint32_t GetSize(std::uint8_t index, std::uint32_t* size);
     virtual std::uint32_t Read(std::uint8_t index, std::uint32_t offset, void* buffer,
                                std::uint32_t length);
