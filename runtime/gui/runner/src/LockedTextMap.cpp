@@ -62,8 +62,13 @@ bool LockedTextMap::LoadFile(const std::string& path, Kind kind, bool clear, boo
         uint16_t minor = 0;
         if (!reader.ReadFileVersion(major, minor))
             return false;
-        if (kind == Standard)
-            reader.ReadSystemKeyboard(keyboardName);
+        if (kind == Standard) {
+            // A reader of its own: the reader only goes forward, and a file without the element
+            // would otherwise be read to its end before the texts.
+            Project::ProjectXmlReader keyboardReader;
+            if (keyboardReader.Open(path) && keyboardReader.ReadFileVersion(major, minor))
+                keyboardReader.ReadSystemKeyboard(keyboardName);
+        }
     }
 
     std::lock_guard lock(m_Lock);

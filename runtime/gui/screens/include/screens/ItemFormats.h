@@ -15,8 +15,6 @@ class TextFile;
 // target unchanged and returns false, so the item reader can report the damaged file instead of
 // building an item of zeros.
 
-#pragma pack(push, 1)
-
 struct TextFormat
 {
     static constexpr size_t RecordSize = 24;
@@ -73,8 +71,6 @@ struct ImageFormat
     void FromItemBlock(const uint8_t* block);
     bool IsAnimation() const { return (imageFlags & AnimationFlag) != 0; }
 };
-
-#pragma pack(pop)
 
 struct FillFormat
 {
