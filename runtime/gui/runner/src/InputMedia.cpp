@@ -251,4 +251,23 @@ ModelWeb::ModelWeb(RunnerServicesAbs& services, Platform::Gui::RuntimeWindowAbs&
                       .waitCap = WaitCap})
 {}
 
+std::shared_ptr<InputMediaBase> CreateInputMedia(Mode mode, RunnerServicesAbs& services,
+                                                 Platform::Gui::RuntimeWindowAbs& window)
+{
+    std::shared_ptr<InputMediaBase> media;
+    switch (mode) {
+    case Mode::Gui:
+        media = std::make_shared<ModelGUI>(services, window);
+        break;
+    case Mode::NoGui:
+        media = std::make_shared<ModelNoGUI>(services, window);
+        break;
+    case Mode::WebServer:
+        media = std::make_shared<ModelWeb>(services, window);
+        break;
+    }
+    InputLockHolder::Register(media);
+    return media;
+}
+
 } // namespace ET

@@ -6,6 +6,7 @@
 
 #include <platform/Clock.h>
 #include <platform/gui/RuntimeWindow.h>
+#include <tags/PlcAccess.h>
 #include <util/LogSetup.h>
 #include <util/RuntimeExceptions.h>
 #include <util/SystemMessageHub.h>
@@ -49,6 +50,11 @@ public:
 };
 
 } // namespace
+
+void ForwardExecuteOnAllOther()
+{
+    Tag::PlcAccess::Instance().ExecuteOnAllOther();
+}
 
 RunnerGUI* RunnerGUI::Instance()
 {

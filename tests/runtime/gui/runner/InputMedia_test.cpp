@@ -367,3 +367,18 @@ TEST_F(InputMediaTest, GesturesAndTouchesAndTheTouchManager)
     EXPECT_EQ(nullptr, gui.GetEvent(0));
     EXPECT_EQ(1, services.touchDrops);
 }
+
+TEST_F(InputMediaTest, TheFirstMediaCreatedHoldsTheProcessWideLock)
+{
+    InputLockHolder::Clear();
+    auto first = ET::CreateInputMedia(ET::Mode::NoGui, services, *window);
+    auto second = ET::CreateInputMedia(ET::Mode::WebServer, services, *window);
+    EXPECT_EQ(first.get(), CGUIInputWindows::Instance());
+    ASSERT_EQ(first, InputLockHolder::Get());
+    {
+        InputLockToken token = InputLockHolder::Get()->Block();
+        EXPECT_FALSE(window->IsEnabled());
+    }
+    EXPECT_TRUE(window->IsEnabled());
+    InputLockHolder::Clear();
+}

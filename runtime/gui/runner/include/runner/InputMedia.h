@@ -120,4 +120,16 @@ public:
     ModelWeb(RunnerServicesAbs& services, Platform::Gui::RuntimeWindowAbs& window);
 };
 
+enum class Mode
+{
+    Gui,       // normal runtime and web daemon with local GUI
+    NoGui,     // headless web daemon
+    WebServer, // web-server process
+};
+
+// The input-media creation of the run-mode factory: the media of the mode, whose input lock
+// becomes the process-wide one unless one is registered already.
+std::shared_ptr<InputMediaBase> CreateInputMedia(Mode mode, RunnerServicesAbs& services,
+                                                 Platform::Gui::RuntimeWindowAbs& window);
+
 } // namespace ET

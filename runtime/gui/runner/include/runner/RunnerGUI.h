@@ -23,6 +23,10 @@ class DateTime;
 class TimeoutThread;
 } // namespace Tiller::Utility
 
+// Runs the second fixed communication command of the PLC access on every communication; the
+// script engine's cyclic step calls it.
+void ForwardExecuteOnAllOther();
+
 class RunnerGUI
 {
 public:
