@@ -855,7 +855,50 @@ bool OpenGLGraphicsWrapper::Refresh()
         ClearInvalidatedRects();
         InvalidateRect(GetPhysicalScreenRect());
     }
-    return CGfxWrap::Refresh();
+    m_PendingDamage = GetInvalidatedRects();
+    m_PendingKnown = true;
+
+    const bool drawn = CGfxWrap::Refresh();
+    m_PendingKnown = false;
+    m_PendingDamage.clear();
+    return drawn;
+}
+
+void OpenGLGraphicsWrapper::CopyFrameToWindow(const std::vector<CGUIRect>& areas)
+{
+    const GLApi& gl = Rnd::GL();
+
+    const auto fw = static_cast<GLfloat>(m_FrameWidth), fh = static_cast<GLfloat>(m_FrameHeight);
+    std::vector<GLfloat> xy, uv;
+    xy.reserve(areas.size() * 12);
+    uv.reserve(areas.size() * 12);
+    for (const CGUIRect& area : areas) {
+        const CGUIRect r = area.Intersection(GetPhysicalScreenRect());
+        if (r.IsEmpty())
+            continue;
+        const GLfloat x1 = std::floor(r.GetX1()), y1 = std::floor(r.GetY1());
+        const GLfloat x2 = std::ceil(r.GetX2()), y2 = std::ceil(r.GetY2());
+        // The frame holds GL rows bottom to top: the top of the screen is v = 1.
+        const GLfloat u1 = x1 / fw, u2 = x2 / fw, v1 = 1 - y1 / fh, v2 = 1 - y2 / fh;
+        xy.insert(xy.end(), {x1, y1, x2, y1, x2, y2, x1, y1, x2, y2, x1, y2});
+        uv.insert(uv.end(), {u1, v1, u2, v1, u2, v2, u1, v1, u2, v2, u1, v2});
+    }
+    if (xy.empty())
+        return;
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.Disable(GL_BLEND);
+    gl.Enable(GL_TEXTURE_2D);
+    gl.BindTexture(GL_TEXTURE_2D, m_FrameTexture);
+    gl.TexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    gl.EnableClientState(GL_VERTEX_ARRAY);
+    gl.EnableClientState(GL_TEXTURE_COORD_ARRAY);
+    gl.VertexPointer(2, GL_FLOAT, 0, xy.data());
+    gl.TexCoordPointer(2, GL_FLOAT, 0, uv.data());
+    gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(xy.size() / 2));
+    gl.DisableClientState(GL_TEXTURE_COORD_ARRAY);
+    gl.DisableClientState(GL_VERTEX_ARRAY);
+    gl.BindTexture(GL_TEXTURE_2D, 0);
+    gl.Disable(GL_TEXTURE_2D);
 }
 
 bool OpenGLGraphicsWrapper::RefreshImpl()
@@ -864,25 +907,24 @@ bool OpenGLGraphicsWrapper::RefreshImpl()
     const GLApi& gl = Rnd::GL();
     if (!m_FrameBuffer || !IsReady() || !gl.complete)
         return CGfxWrapOGL::RefreshImpl();
-    // Show the persistent frame: one copy into the back buffer, then the swap.
+    // Bring the back buffer up to the persistent frame: where the damage of this and the last
+    // two presents is known, only those rectangles; otherwise the whole frame.
+    std::vector<CGUIRect> areas;
+    const bool known = m_PendingKnown && m_FullCopiesLeft == 0;
+    if (known) {
+        areas = m_PendingDamage;
+        for (const std::vector<CGUIRect>& earlier : m_History)
+            areas.insert(areas.end(), earlier.begin(), earlier.end());
+    } else {
+        areas.push_back(GetPhysicalScreenRect());
+        if (m_FullCopiesLeft > 0)
+            --m_FullCopiesLeft;
+    }
+    m_History[1] = std::move(m_History[0]);
+    m_History[0] =
+        m_PendingKnown ? m_PendingDamage : std::vector<CGUIRect>{GetPhysicalScreenRect()};
     m_Framebuffers.glBindFramebufferEXT(GL_FRAMEBUFFER, 0);
-    const auto fw = static_cast<GLfloat>(m_FrameWidth), fh = static_cast<GLfloat>(m_FrameHeight);
-    const GLfloat xy[8] = {0, 0, fw, 0, 0, fh, fw, fh};
-    const GLfloat uv[8] = {0, 1, 1, 1, 0, 0, 1, 0};
-    gl.Disable(GL_SCISSOR_TEST);
-    gl.Disable(GL_BLEND);
-    gl.Enable(GL_TEXTURE_2D);
-    gl.BindTexture(GL_TEXTURE_2D, m_FrameTexture);
-    gl.TexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    gl.EnableClientState(GL_VERTEX_ARRAY);
-    gl.EnableClientState(GL_TEXTURE_COORD_ARRAY);
-    gl.VertexPointer(2, GL_FLOAT, 0, xy);
-    gl.TexCoordPointer(2, GL_FLOAT, 0, uv);
-    gl.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    gl.DisableClientState(GL_TEXTURE_COORD_ARRAY);
-    gl.DisableClientState(GL_VERTEX_ARRAY);
-    gl.BindTexture(GL_TEXTURE_2D, 0);
-    gl.Disable(GL_TEXTURE_2D);
+    CopyFrameToWindow(areas);
     const bool shown = CGfxWrapOGL::RefreshImpl(); // the swap (the frame is kept here, not there)
     if (GetActiveBitmapPlane() == SCREEN_PLANE)
         BindScreenTarget();

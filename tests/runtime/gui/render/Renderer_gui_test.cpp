@@ -461,3 +461,30 @@ TEST_F(RendererTest, ScreenshotRefusesUnsafeNames)
     in >> kept;
     EXPECT_EQ("keep", kept); // nothing was written through the link
 }
+
+TEST_F(RendererTest, ThePresentBringsTheWindowUpToTheFrameWhereItChanged)
+{
+    uint32_t colour = kRed;
+    gfx->SetRefreshHook([&](const CGUIRect& area) {
+        gfx->SetForegroundColor(colour);
+        gfx->FilledRect(area);
+    });
+    for (int i = 0; i < 4; ++i) { // the first presents copy everything
+        GraphicsFacade::Gfx().InvalidateRect(CGUIRect(0, 0, kWidth, kHeight));
+        GraphicsFacade::Adaptor()->Refresh();
+    }
+    colour = kBlue;
+    GraphicsFacade::Gfx().InvalidateRect(CGUIRect(200, 200, 210, 210));
+    GraphicsFacade::Adaptor()->Refresh();
+    gfx->SetRefreshHook({});
+    // The window's buffer as the offscreen driver keeps it across the swap.
+    const GLApi& gl = Rnd::GL();
+    GLint frame = 0;
+    gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &frame);
+    gfx->Framebuffers().glBindFramebufferEXT(GL_FRAMEBUFFER, 0);
+    const CGUIImageData window = gfx->ReadPixels(CGUIRect(0, 0, kWidth, kHeight));
+    gfx->Framebuffers().glBindFramebufferEXT(GL_FRAMEBUFFER, static_cast<GLuint>(frame));
+    ASSERT_EQ(static_cast<uint32_t>(kWidth), window.width);
+    EXPECT_EQ(kBlue, window.GetPixel(205, 205) | 0xFF000000u);
+    EXPECT_EQ(kRed, window.GetPixel(50, 50) | 0xFF000000u);
+}

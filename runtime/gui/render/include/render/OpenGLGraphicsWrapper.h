@@ -135,6 +135,13 @@ private:
     uint64_t m_Flushes = 0;
     CGUIRect m_AppliedClip;
     bool m_ClipApplied = false;
+    // What the back buffers may not hold yet: the rectangles of the last presents (a swapped-in
+    // back buffer holds the frame of up to three presents ago), and those of this refresh.
+    void CopyFrameToWindow(const std::vector<CGUIRect>& areas);
+    std::vector<CGUIRect> m_PendingDamage;
+    bool m_PendingKnown = false;
+    std::vector<CGUIRect> m_History[2];
+    int m_FullCopiesLeft = 3;
     GLuint m_FrameBuffer = 0;
     GLuint m_FrameTexture = 0;
     uint32_t m_FrameWidth = 0, m_FrameHeight = 0;
