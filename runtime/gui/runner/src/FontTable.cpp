@@ -2,6 +2,7 @@
 
 #include <kit/GUIResourceManager.h>
 #include <project/ProjectXmlReader.h>
+#include <render/GraphicsFacade.h>
 #include <util/SystemMessages.h>
 
 #include <algorithm>
@@ -100,8 +101,8 @@ FontResource_t FontTable::Load(const FontSpec& requested)
     CGUIResourceManager& manager = CGUIResourceManager::Instance();
     const FontResource_t kitFont = manager.RegisterFontResource(path, GetScaledSize(spec), style);
     manager.RequestFontResource(kitFont);
-    if (CFntWrap* fonts = CFntWrap::GetInstance())
-        fonts->SetFont(kitFont);
+    if (Rnd::GraphicsFacade::IsInstalled())
+        Rnd::GraphicsFacade::Fnt().SelectFont(kitFont);
     m_Cache[key] = kitFont;
     m_Reverse[kitFont] = spec;
     return kitFont;

@@ -5,6 +5,8 @@
 #include <support/TempDir.h>
 
 #include <kit/GUIResourceManager.h>
+#include <render/GraphicsFacade.h>
+#include <render/NullGraphicsAdaptor.h>
 
 #include <gtest/gtest.h>
 
@@ -249,4 +251,28 @@ TEST_F(FontTableTest, UnusableFilesKeepTheCurrentFonts)
     EXPECT_TRUE(fonts.ReadXml(Write(files, "e.xml", Version)));
     EXPECT_EQ(0u, fonts.FontCount());
     EXPECT_EQ(0u, rm().GetFontUserCount(sans));
+}
+
+namespace {
+
+class SelectRecordingAdaptor final : public Rnd::NullGraphicsAdaptor
+{
+public:
+    SelectRecordingAdaptor() : NullGraphicsAdaptor(false) {}
+    void SetFont(FontResource_t font) override { selected.push_back(font); }
+    std::vector<FontResource_t> selected;
+};
+
+} // namespace
+
+TEST_F(FontTableTest, ANewKitFontIsSelectedThroughTheGraphicsFacade)
+{
+    auto adaptor = std::make_shared<SelectRecordingAdaptor>();
+    ASSERT_TRUE(Rnd::GraphicsFacade::Init(adaptor));
+    FontTable fonts = Make(false);
+    const FontResource_t first = fonts.Load({1, 0, 0, 0, 0, 12});
+    fonts.Load({1, 0, 0, 0, 0, 12}); // from the cache: no second selection
+    const FontResource_t second = fonts.Load({1, 0, 0, 0, 0, 14});
+    Rnd::GraphicsFacade::Exit();
+    EXPECT_EQ((std::vector<FontResource_t>{first, second}), adaptor->selected);
 }
