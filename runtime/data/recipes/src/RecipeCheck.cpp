@@ -79,9 +79,9 @@ bool Compatible(const RecipeColumn& fresh, const RecipeColumn& old)
     return fresh.typeCode == old.typeCode;
 }
 
-// The new name without its two-character prefix is the old name, or the old name's part after
-// its only ".".
-bool UpgradeNameMatches(const std::string& freshName, const std::string& oldName)
+} // namespace
+
+bool RecipeUpgradeNameMatches(const std::string& freshName, const std::string& oldName)
 {
     const std::u16string fresh = LowerUnits(freshName);
     if (fresh.size() < 2) {
@@ -98,6 +98,8 @@ bool UpgradeNameMatches(const std::string& freshName, const std::string& oldName
     }
     return old.substr(0, old.size() - rest.size() - 1).find(u'.') == std::u16string::npos;
 }
+
+namespace {
 
 void MatchByColumnId(RecipeColumn& old, const std::vector<RecipeColumn>& fresh)
 {
@@ -166,7 +168,7 @@ bool RecipeManager::EnsureDataFiles(const std::string& name)
         const bool moved =
             m_Runtime.IsSimulation()
                 ? FS::CopyFileCreatingPath(*delivered, *target)
-                : (FS::IsSameFile(*delivered, *target) ||
+                : (*delivered == *target || FS::IsSameFile(*delivered, *target) ||
                    (FS::CopyFileCreatingPath(*delivered, *target) && FS::RemoveFile(*delivered)));
         if (!moved) {
             return Fail(CopyFailed, *delivered, true, *target);
@@ -208,8 +210,8 @@ bool RecipeManager::CompareAndUpdate(const std::string& name)
     } else {
         bool renamed = n == m;
         for (std::size_t i = 0; renamed && i < n; ++i) {
-            renamed =
-                UpgradeNameMatches(news[i].name, olds[i].name) && Compatible(news[i], olds[i]);
+            renamed = RecipeUpgradeNameMatches(news[i].name, olds[i].name) &&
+                      Compatible(news[i], olds[i]);
         }
         for (std::size_t i = 0; i < n; ++i) {
             RecipeColumn& o = olds[i];

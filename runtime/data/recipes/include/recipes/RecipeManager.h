@@ -139,5 +139,9 @@ private:
     bool m_CheckFailed = false;
 };
 
+// The column names of an upgrade from file version 5 to 6: the new name without its first two
+// characters is the old name, or the old name's part after its only ".", ignoring case.
+bool RecipeUpgradeNameMatches(const std::string& freshName, const std::string& oldName);
+
 // A recipe name that names a file in its folder: no "/", "\" or "..", not empty.
 bool IsSafeRecipeName(const std::string& name);
