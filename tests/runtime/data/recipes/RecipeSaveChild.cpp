@@ -36,7 +36,8 @@ int main(int argc, char** argv)
     bool started = false;
     for (std::int32_t round = 0;; ++round) {
         temp->Set(round % 30000);
-        const std::int32_t entry = 2 + round % 3;
+        // Entry 3 is protected.
+        const std::int32_t entry = round % 2 == 0 ? 2 : 4;
         if (!recipe->SaveEntryAs(entry, "Round" + std::to_string(round % 1000), Recipe::SaveTags,
                                  1)) {
             return 6;
