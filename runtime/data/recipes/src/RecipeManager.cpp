@@ -62,6 +62,7 @@ bool RecipeManager::ReadDescriptors(Project::SectionStream& stream,
         }
         m_Descriptors[i] =
             std::make_unique<RecipeDescriptor>(m_Runtime, m_Values, i, record, rules);
+        m_Slots.resize(m_Descriptors.size());
     }
     return true;
 }
@@ -69,9 +70,7 @@ bool RecipeManager::ReadDescriptors(Project::SectionStream& stream,
 bool RecipeManager::CheckAllAtStartup(Project::SectionStream& stream,
                                       const Project::ProjectHeader& header)
 {
-    const bool read = ReadDescriptors(stream, header);
-    m_Slots.resize(m_Descriptors.size());
-    if (!read) {
+    if (!ReadDescriptors(stream, header)) {
         Project::ReportWrongStructure("recipes");
         return false;
     }

@@ -67,6 +67,10 @@ public:
     // error ends the start through ShutDownError.
     bool CheckAllAtStartup(Project::SectionStream& stream, const Project::ProjectHeader& header);
 
+    // Only the descriptors, for tools that look at the files without checking them; false when
+    // the section does not lie in the file.
+    bool ReadDescriptors(Project::SectionStream& stream, const Project::ProjectHeader& header);
+
     // Null for an index at or past the recipe count.
     Recipe* AcquireRecipe(std::uint16_t index);
     void ReleaseRecipe(std::uint16_t index);
@@ -122,7 +126,6 @@ private:
         int count = 0;
     };
 
-    bool ReadDescriptors(Project::SectionStream& stream, const Project::ProjectHeader& header);
     void SetError(int code, const std::string& path, const std::string& detail, bool fatal);
     bool Fail(int code, const std::string& path, bool fatal, const std::string& detail = {});
 
