@@ -213,6 +213,52 @@ TEST_F(RecipeCheck, TheUpgradeWithRenamedColumnsInPlace)
     EXPECT_EQ(DataBaseLines(Base()).at(0).substr(0, 20), "*\tOven      \tTTTemp\t");
 }
 
+TEST_F(RecipeCheck, VersionFiveColumnsWithoutIdentifiersKeepTheirValues)
+{
+    const std::string old = R"({"name": "Oven", "version": "5", "entries": "2", "nameWidth": "10",
+    "columns": [
+        {"name": "Temp", "tag": "0", "oldType": "3", "dataType": "int16"},
+        {"name": "Speed", "tag": "1", "oldType": "54", "dataType": "float"}
+    ],
+    "rows": [{"name": "Alpha", "values": ["42", "1.500000e+003"]},
+             {"name": "Beta", "values": ["-7", "2.000000e+000"]}]})";
+    WriteProject();
+    WriteRecipe(old, RecipeGen::Active | RecipeGen::DataBase);
+    auto fresh = RecipeOrFail(old);
+    fresh.entries = 3;
+    std::string error;
+    ASSERT_TRUE(RecipeGen::WriteFiles(fresh, m_Dir.File("project"), RecipeGen::Reference, error));
+    ASSERT_TRUE(Read());
+    EXPECT_TRUE(Numbers().empty()) << ::testing::PrintToString(Texts());
+    ExpectWellFormed();
+    EXPECT_EQ(Values(0), (std::vector<std::string>{"", "Alpha", "42", "1.500000e+003"}));
+    EXPECT_EQ(Values(1), (std::vector<std::string>{"", "Beta", "-7", "2.000000e+000"}));
+    EXPECT_EQ(Values(2), (std::vector<std::string>{"", "", "5", "0.000000e+000"}));
+}
+
+TEST_F(RecipeCheck, ADamagedLineDoesNotStopTheConversion)
+{
+    WriteProject();
+    WriteRecipe(OvenRecipe());
+    std::string bytes = ReadFileText(Base());
+    // Gamma's line loses every TAB: its fields cannot be told apart.
+    const std::string gamma("G\0a\0m\0m\0a\0", 10);
+    const std::size_t start = bytes.find(gamma);
+    ASSERT_NE(start, std::string::npos);
+    for (std::size_t at = start; bytes.compare(at, 2, std::string("\r\0", 2)) != 0; at += 2) {
+        if (bytes[at] == '\t') {
+            bytes[at] = ' ';
+        }
+    }
+    std::ofstream(Base(), std::ios::binary | std::ios::trunc) << bytes;
+    ASSERT_TRUE(Read());
+    EXPECT_TRUE(Numbers().empty()) << ::testing::PrintToString(Texts());
+    ExpectWellFormed();
+    EXPECT_EQ(Values(1)[1], "Beta");
+    EXPECT_EQ(Values(2), (std::vector<std::string>{"", "", "5", "0.000000e+000", "", "0"}));
+    EXPECT_EQ(Values(3)[0], "*") << "the lines after it are carried over";
+}
+
 TEST(RecipeUpgradeNames, NewNameWithoutItsPrefix)
 {
     const struct
