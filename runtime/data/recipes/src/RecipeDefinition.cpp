@@ -6,6 +6,7 @@
 #include <tags/Value.h>
 #include <tags/ValueManager.h>
 #include <util/AtomicFile.h>
+#include <util/DiskSpace.h>
 #include <util/FileOperations.h>
 #include <util/ProjectFileInfo.h>
 #include <util/SystemMessages.h>
@@ -337,13 +338,17 @@ std::uint64_t RecipeDefinition::EntryPosition(std::int32_t entryIndex)
 bool RecipeDefinition::CreateDataBase(const std::string& path)
 {
     BuildFields(true);
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    // The whole file is made in memory first: a definition with huge counts must not get there.
+    if (Tiller::Utility::FileSystem::GetFreeSpace(folder.empty() ? "." : folder) < ExpectedSize()) {
+        return false;
+    }
     std::u16string text = HeaderLine();
     const std::u16string line = EntryLine();
     text.reserve(text.size() + line.size() * static_cast<std::size_t>(std::max(m_EntryCount, 0)));
     for (std::int32_t i = 0; i < m_EntryCount; ++i) {
         text += line;
     }
-    const std::string folder = std::filesystem::path(path).parent_path().string();
     if (!folder.empty() && !Tiller::Utility::FileSystem::CreateDirectories(folder)) {
         return false;
     }
