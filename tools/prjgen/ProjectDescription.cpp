@@ -418,6 +418,9 @@ bool ParseDescription(std::istream& in, Description& description, std::string& e
         if (const auto users = root.get_child_optional("users")) {
             ParseUserSections(*users, description.users);
         }
+        if (const auto recipes = root.get_child_optional("recipes")) {
+            ParseRecipeSection(*recipes, description.recipes);
+        }
         return true;
     } catch (const boost::property_tree::ptree_error& e) {
         error = e.what();
@@ -502,6 +505,9 @@ void WriteDescription(const Description& description, std::ostream& out)
     }
     if (description.users.present) {
         root.add_child("users", UserSectionsTree(description.users));
+    }
+    if (!description.recipes.empty()) {
+        root.add_child("recipes", RecipeSectionTree(description.recipes));
     }
     boost::property_tree::write_json(out, root, true);
 }

@@ -149,6 +149,10 @@ DumpResult DumpProject(const std::string& projectDir, const std::string& visuali
         Project::ReportWrongStructure("user management");
         ok = false;
     }
+    if (!ReadRecipeSection(stream, header, description.recipes)) {
+        Project::ReportWrongStructure("recipes");
+        ok = false;
+    }
     return ok ? DumpOk : DumpReadFailed;
 }
 

@@ -198,6 +198,13 @@ std::vector<uint8_t> BuildProjectFile(const Description& description)
         }
     }
 
+    if (!description.recipes.empty()) {
+        header.SetU32(184, out.Size());
+        header.SetU16(188, static_cast<uint16_t>(description.recipes.size()));
+        const std::vector<uint8_t> recipes = BuildRecipeSection(description.recipes);
+        out.Raw(recipes.data(), recipes.size());
+    }
+
     std::memcpy(header.Data(), "PRJGF1\0", 8);
     header.SetU32(8, out.Size());
     std::memcpy(out.Data().data(), header.Data(), Project::ProjectHeader::Size);

@@ -1,0 +1,127 @@
+#include "util/AtomicPatch.h"
+
+#include <platform/Process.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <vector>
+
+namespace Tiller::Utility::FileSystem {
+namespace {
+
+std::atomic<unsigned> g_Sequence{0};
+
+bool CopyAll(int in, int out, uint64_t size)
+{
+    loff_t from = 0;
+    loff_t to = 0;
+    while (static_cast<uint64_t>(from) < size) {
+        const ssize_t moved = copy_file_range(in, &from, out, &to, size - from, 0);
+        if (moved > 0) {
+            continue;
+        }
+        if (moved < 0 && errno == EINTR) {
+            continue;
+        }
+        if (moved == 0 || errno == EXDEV || errno == ENOSYS || errno == EINVAL) {
+            break;
+        }
+        return false;
+    }
+    // Some file systems refuse the in-kernel copy: the rest goes through a buffer.
+    std::vector<char> buffer(1 << 16);
+    while (static_cast<uint64_t>(from) < size) {
+        const ssize_t got = pread(in, buffer.data(), buffer.size(), from);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return false;
+        }
+        ssize_t done = 0;
+        while (done < got) {
+            const ssize_t put = pwrite(out, buffer.data() + done, got - done, from + done);
+            if (put < 0 && errno == EINTR) {
+                continue;
+            }
+            if (put <= 0) {
+                return false;
+            }
+            done += put;
+        }
+        from += got;
+    }
+    return true;
+}
+
+bool PutAt(int fd, uint64_t offset, const std::string& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put =
+            pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+} // namespace
+
+bool PatchFileAtomically(const std::string& path, uint64_t offset, const std::string& bytes)
+{
+    const int in = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        return false;
+    }
+    struct stat info
+    {
+    };
+    if (fstat(in, &info) != 0 || !S_ISREG(info.st_mode) ||
+        offset + bytes.size() > static_cast<uint64_t>(info.st_size)) {
+        close(in);
+        return false;
+    }
+    const std::string temporary = path + ".tmp" + std::to_string(Platform::CurrentProcessId()) +
+                                  "-" + std::to_string(g_Sequence.fetch_add(1));
+    const int out = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                         info.st_mode & 07777);
+    if (out < 0) {
+        close(in);
+        return false;
+    }
+    const bool written = CopyAll(in, out, static_cast<uint64_t>(info.st_size)) &&
+                         PutAt(out, offset, bytes) && fsync(out) == 0;
+    close(in);
+    const bool closed = close(out) == 0;
+    if (!written || !closed || rename(temporary.c_str(), path.c_str()) != 0) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    const int folder = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        fsync(folder);
+        close(folder);
+    }
+    return true;
+}
+
+} // namespace Tiller::Utility::FileSystem
