@@ -149,6 +149,10 @@ DumpResult DumpProject(const std::string& projectDir, const std::string& visuali
         Project::ReportWrongStructure("user management");
         ok = false;
     }
+    if (!ReadGraphBlockSection(stream, header, description.graphBlocks)) {
+        Project::ReportWrongStructure("graph blocks");
+        ok = false;
+    }
     return ok ? DumpOk : DumpReadFailed;
 }
 

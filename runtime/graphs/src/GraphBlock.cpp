@@ -351,6 +351,20 @@ void GraphBlock::InitFiles(const std::string& directory)
     if (!m_Definition.ContinuousSaving() || m_Remote) {
         return;
     }
+    if (m_Host.IsOnBootMedium(m_Directory)) {
+        // The block may not run: its file would wear out the boot medium.
+        std::lock_guard lock(m_Lock);
+        if (m_Running) {
+            for (Tag::Value* value : m_Values) {
+                m_Host.RemoveUsage(*value);
+            }
+            m_Host.CommitUsage();
+        }
+        m_Running = false;
+        SetRunningState(false);
+        m_BootMediumRefused = true;
+        return;
+    }
     std::vector<std::uint32_t> ids;
     for (const GraphTagEntry& entry : m_Definition.tags) {
         ids.push_back(entry.tagId);

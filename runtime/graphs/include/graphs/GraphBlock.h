@@ -129,6 +129,8 @@ public:
     virtual void PostGraphBlockRunning() = 0;
     // The sampling failed: the "Fatal Error" box, then the GUI is shut down.
     virtual void ReportFatalError(const std::string& text) = 0;
+    // A continuous-saving file may not lie on the medium the system boots from.
+    virtual bool IsOnBootMedium(const std::string& /*directory*/) { return false; }
 };
 
 // A trend graph as a block sees it: told of new data, invalidated, shown again at a start,
