@@ -941,8 +941,9 @@ std::optional<std::string> GraphBlock::ActionPath(const std::string& name, bool 
         }
         return path;
     }
-    // Names from the keyboard or a tag are plain names inside the archive directory.
-    if (!IsPlainFileName(file)) {
+    // Names from the keyboard or a tag are plain names inside the archive directory; an empty
+    // name is none, even with the extension added.
+    if (!IsPlainFileName(name)) {
         m_Host.PostInvalidPath(name);
         return std::nullopt;
     }
