@@ -252,6 +252,12 @@ GraphBlock::GraphBlock(GraphBlockHost& host, const GraphBlockDefinition& definit
     m_Live = std::make_unique<GraphRing>(definition.samples + 1, specs, !onDemand, true);
     // Archives are viewed in storage made when the first graph views the block.
     m_View = std::make_unique<GraphRing>(definition.samples + 1, specs, false, false);
+    m_LiveTimes = std::make_unique<GraphTimeSource>(*m_Live, true);
+    m_ViewTimes = std::make_unique<GraphTimeSource>(*m_View, false);
+    for (std::size_t i = 0; i < m_Values.size(); ++i) {
+        m_LiveSources.push_back(std::make_unique<GraphTagSource>(*m_Live, i, m_Values[i], true));
+        m_ViewSources.push_back(std::make_unique<GraphTagSource>(*m_View, i, m_Values[i], false));
+    }
 
     m_Running = !remote && host.GetGraphRunning(index);
     bool announced = false;
@@ -478,6 +484,21 @@ std::int64_t GraphBlock::GetSamplePeriod() const
         seconds = MaxSeconds;
     }
     return seconds < 1 ? 1000 : seconds * 1000;
+}
+
+GraphDataSource& GraphBlock::GetTimeSource(bool view)
+{
+    return view ? *m_ViewTimes : *m_LiveTimes;
+}
+
+GraphDataSource* GraphBlock::FindTagSource(std::uint32_t tagId, bool view)
+{
+    for (auto& source : view ? m_ViewSources : m_LiveSources) {
+        if (source->GetTagId() == tagId) {
+            return source.get();
+        }
+    }
+    return nullptr;
 }
 
 bool GraphBlock::IsRunning() const

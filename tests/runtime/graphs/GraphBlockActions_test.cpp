@@ -406,4 +406,57 @@ TEST_F(GraphBlockActionsTest, AFailingSampleEndsTheWorkerWithItsReason)
     EXPECT_EQ(block->Live().Count(), 0u);
 }
 
+TEST_F(GraphBlockActionsTest, GraphsReadTheRingsThroughDataSources)
+{
+    auto& temperature = dynamic_cast<Tag::NumericValue<float>&>(*host.tags[1]);
+    temperature.SetMinimum(-20.0f);
+    temperature.SetMaximum(80.0f);
+    auto& level = dynamic_cast<Tag::NumericValue<std::int16_t>&>(*host.tags[2]);
+    auto& levelTop =
+        dynamic_cast<Tag::NumericValue<std::int16_t>&>(host.AddTag<std::int16_t>(30, 500));
+    level.GetLimits().maximum.Bind(levelTop);
+    host.AddTag<bool>(3, true);
+    definition.tags.push_back({3, 102});
+    auto block = Make();
+    Graphs::GraphDataProvider& provider = *block;
+    Record(*block);
+
+    Graphs::GraphDataSource& times = provider.GetTimeSource(false);
+    Graphs::GraphDataSource* values = provider.FindTagSource(1, false);
+    ASSERT_NE(values, nullptr);
+    EXPECT_EQ(provider.FindTagSource(99, false), nullptr);
+    EXPECT_EQ(values->GetCount(), 3u);
+    EXPECT_EQ(values->GetCapacity(), 5u);
+    EXPECT_EQ(values->GetValue(0), 3.0);
+    EXPECT_EQ(values->GetValue(2), 1.0);
+    EXPECT_EQ(values->GetValue(5), 0.0);
+    EXPECT_EQ(times.GetValue(0) - times.GetValue(1), 1000.0);
+    EXPECT_EQ(times.GetValue(3), 0.0);
+    EXPECT_TRUE(values->IsSegmentStart(2));
+    EXPECT_FALSE(values->IsSegmentStart(1));
+    EXPECT_TRUE(times.IsSegmentStart(2));
+    EXPECT_TRUE(values->HoldsTagValues() && !values->IsSearchable());
+    EXPECT_TRUE(times.IsSearchable() && !times.HoldsTagValues());
+    EXPECT_EQ(values->GetLabelTextId(), 100u);
+    EXPECT_EQ(values->ToPhysicalIndex(0), 2u);
+
+    float lower = 0, upper = 0;
+    values->GetRange(lower, upper);
+    EXPECT_EQ(lower, -20.0f);
+    EXPECT_EQ(upper, 80.0f);
+    Graphs::GraphDataSource* levels = provider.FindTagSource(2, false);
+    EXPECT_EQ(levels->GetUpperLimitTag(), &levelTop);
+    EXPECT_EQ(levels->GetLowerLimitTag(), nullptr);
+    levels->GetRange(lower, upper);
+    EXPECT_EQ(upper, 500.0f);
+    provider.FindTagSource(3, false)->GetSecondRange(lower, upper);
+    EXPECT_EQ(lower, 0.0f);
+    EXPECT_EQ(upper, 1.0f);
+
+    Graphs::GraphDataSource* viewed = provider.FindTagSource(1, true);
+    ASSERT_NE(viewed, nullptr);
+    EXPECT_EQ(viewed->GetCount(), 0u);
+    EXPECT_EQ(provider.GetSamplePeriod(), 1000);
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <graphs/ConstDynamic.h>
 #include <graphs/GraphBuffers.h>
+#include <graphs/GraphDataSource.h>
 #include <graphs/TdbFile.h>
 
 #include <tags/OwnedPtr.h>
@@ -162,7 +163,7 @@ constexpr std::uint16_t ViewFullPath = 3103;
 constexpr std::uint16_t Confirm = 65280;
 } // namespace ArchiveAction
 
-class GraphBlock
+class GraphBlock final : public GraphDataProvider
 {
 public:
     enum Job : std::uint32_t
@@ -179,16 +180,18 @@ public:
     // cannot be made.
     GraphBlock(GraphBlockHost& host, const GraphBlockDefinition& definition, std::uint16_t index,
                bool remote);
-    ~GraphBlock();
+    ~GraphBlock() override;
     GraphBlock(const GraphBlock&) = delete;
     GraphBlock& operator=(const GraphBlock&) = delete;
 
     std::uint16_t GetId() const { return m_Definition.id; }
-    std::uint16_t GetIndex() const { return m_Index; }
-    std::uint32_t GetCapacity() const { return m_Live->Capacity(); }
-    std::size_t GetCurveCount() const { return m_Values.size(); }
+    std::uint16_t GetIndex() const override { return m_Index; }
+    std::uint32_t GetCapacity() const override { return m_Live->Capacity(); }
+    std::size_t GetCurveCount() const override { return m_Values.size(); }
     // The sampling period in milliseconds, at least 1000.
-    std::int64_t GetSamplePeriod() const;
+    std::int64_t GetSamplePeriod() const override;
+    GraphDataSource& GetTimeSource(bool view) override;
+    GraphDataSource* FindTagSource(std::uint32_t tagId, bool view) override;
     GraphRing& Live() { return *m_Live; }
     // The ring that archives are viewed in.
     GraphRing& View() { return *m_View; }
@@ -225,8 +228,8 @@ public:
     std::uint16_t ConfirmationScreen(std::uint16_t action) const;
 
     // Trend graphs: the live list is told of new samples, the view list shows archives.
-    void AttachGraph(GraphViewerAbs& graph, bool view);
-    void DetachGraph(GraphViewerAbs& graph, bool view);
+    void AttachGraph(GraphViewerAbs& graph, bool view) override;
+    void DetachGraph(GraphViewerAbs& graph, bool view) override;
     void SetBootMediumRefused() { m_BootMediumRefused = true; }
     // The continuous-saving file, when there is one.
     void AttachFile(std::unique_ptr<TdbFile> file) { m_File = std::move(file); }
@@ -240,7 +243,7 @@ public:
     // Writes the file's samples as an archive with a generated name; false without samples.
     bool ExportFile();
     // Worker jobs: the live or the view ring is emptied in queue order.
-    void ClearBuffer();
+    void ClearBuffer() override;
     void ClearViewBuffer();
 
     // Worker.
@@ -286,6 +289,10 @@ private:
     std::vector<Tag::Value*> m_Values;
     std::unique_ptr<GraphRing> m_Live;
     std::unique_ptr<GraphRing> m_View;
+    std::unique_ptr<GraphTimeSource> m_LiveTimes;
+    std::unique_ptr<GraphTimeSource> m_ViewTimes;
+    std::vector<std::unique_ptr<GraphTagSource>> m_LiveSources;
+    std::vector<std::unique_ptr<GraphTagSource>> m_ViewSources;
     ConstDynamicText m_DirectoryText;
     ConstDynamicText m_TemplateText;
     ConstDynamicText m_ThirdText;
