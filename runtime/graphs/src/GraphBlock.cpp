@@ -784,7 +784,12 @@ bool GraphBlock::TakeSample()
     std::lock_guard lock(m_Lock);
     if (m_StopRemaining > 0 && --m_StopRemaining == 0) {
         // The GUI thread alone changes the running state.
-        m_Host.PostToGui([this] { StartStop(false); });
+        // A block destroyed before the task runs (both on the GUI thread) is not touched.
+        m_Host.PostToGui([this, alive = std::weak_ptr<bool>(m_Alive)] {
+            if (alive.lock()) {
+                StartStop(false);
+            }
+        });
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include <support/ScopedPathMapper.h>
 #include <support/TempDir.h>
 #include <tags/ValueFormatter.h>
+#include <util/RuntimeExceptions.h>
 
 #include <gtest/gtest.h>
 
@@ -368,6 +369,24 @@ TEST_F(GraphBlockActionsTest, TriggersAndTheRunningStateTagGoThroughTheTagModel)
     EXPECT_EQ(host.usage, 0);
 }
 
+TEST_F(GraphBlockActionsTest, ADelayedStopForABlockThatIsGoneDoesNothing)
+{
+    definition.stop = {10, 1, 0};
+    definition.stopDelay = 1;
+    auto block = Make();
+    block->StartStop(true);
+    host.tags[10]->Set(std::int32_t{1});
+    host.queue.Run();
+    EXPECT_EQ(block->StopRemaining(), 1);
+    Advance(1);
+    block->HandleJob(GraphBlock::Started);
+    ASSERT_EQ(host.guiJobs.size(), 1u);
+    int writes = host.runningWrites;
+    block.reset();
+    host.RunGuiJobs();
+    EXPECT_EQ(host.runningWrites, writes);
+}
+
 TEST_F(GraphBlockActionsTest, StorageOnDemandWaitsForTheFirstSample)
 {
     host.onDemand[0] = true;
@@ -404,6 +423,25 @@ TEST_F(GraphBlockActionsTest, AFailingSampleEndsTheWorkerWithItsReason)
     EXPECT_EQ(host.errors, std::vector<std::string>{"fatal: GraphBlock: Thread failed ('sensor "
                                                     "gone'). Executing clean shutdown."});
     EXPECT_EQ(block->Live().Count(), 0u);
+}
+
+TEST_F(GraphBlockActionsTest, TextSettingsComeFromConstantsOrStringTags)
+{
+    host.tags[40] = Tag::Value::CreateString("exports", 40);
+    definition.optionsB = 0x01 | 0x04; // the directory is a string tag
+    definition.directoryText = 40;
+    auto block = Make();
+    EXPECT_EQ(block->ArchiveDirectoryText(), "exports");
+    host.tags[40]->Set("other");
+    EXPECT_EQ(block->ArchiveDirectoryText(), "other");
+
+    definition.directoryText = 1; // a float tag
+    EXPECT_THROW(Make(), Exception);
+    try {
+        Make();
+    } catch (const Exception& error) {
+        EXPECT_STREQ(error.what(), "Invalid string tag ID");
+    }
 }
 
 TEST_F(GraphBlockActionsTest, GraphsReadTheRingsThroughDataSources)

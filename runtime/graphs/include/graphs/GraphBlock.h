@@ -323,6 +323,7 @@ private:
     std::uint32_t m_Rem = 0;
     std::uint32_t m_Last = 0;
 
+    std::shared_ptr<bool> m_Alive = std::make_shared<bool>(true);
     std::mutex m_JobsMutex;
     std::condition_variable m_JobsChanged;
     std::deque<std::uint32_t> m_Jobs;

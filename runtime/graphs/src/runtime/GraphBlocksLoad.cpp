@@ -111,8 +111,10 @@ std::string RuntimeGraphHost::GetText(std::uint32_t id)
 void RuntimeGraphHost::SetGraphsArchiveNo(std::uint16_t index, std::uint16_t number)
 {
     // The worker numbers its archives; AppState is written on the GUI thread alone.
-    PostToGui([this, index, number] {
-        if (ConfigurationAbs* configuration = m_Runtime.GetConfiguration()) {
+    // The task may run after the blocks are gone; it needs only the runtime.
+    Runtime* runtime = &m_Runtime;
+    PostToGui([runtime, index, number] {
+        if (ConfigurationAbs* configuration = runtime->GetConfiguration()) {
             configuration->SetGraphsArchiveNo(index, number);
         }
     });
