@@ -192,4 +192,37 @@ TEST_F(GraphBlocksLoadTest, ASectionBeyondTheFileFailsTheLoad)
         << testing::PrintToString(messages.Texts());
 }
 
+TEST_F(GraphBlocksLoadTest, ArchiveDirectoriesStayBelowTheirRoots)
+{
+    std::filesystem::create_directories(ProjectDir());
+    for (bool simulation : {false, true}) {
+        RuntimeImpl run(false, simulation, false, false);
+        run.SetProjectDirectory(ProjectDir());
+        run.CreateDataDirectory(0xFFFFFFFF); // the project directory itself
+        const std::string data = run.GetDataDirectory();
+        struct Case
+        {
+            const char* text;
+            bool dataRelative;
+            std::optional<std::string> expected;
+        } cases[] = {
+            {"arch\\sub", true, data + "arch/sub/"},
+            {"", true, data},
+            {"..\\..\\x", true, std::nullopt},
+            {"", false, simulation ? data : ProjectDir() + "data/"},
+            {"logs", false, ProjectDir() + "logs/"},
+            {"C:\\trends", false, mapper.DriveC() + "trends/"},
+            {"C:\\..\\..\\x", false, std::nullopt},
+            {"\\\\srv\\share\\t", false,
+             simulation ? data + "srv/share/t/" : mapper.Share() + "t/"},
+            {"\\\\other\\share", false,
+             simulation ? std::optional<std::string>(data + "other/share/") : std::nullopt},
+        };
+        for (const Case& c : cases) {
+            EXPECT_EQ(Graphs::ResolveArchiveDirectory(run, c.text, c.dataRelative), c.expected)
+                << c.text << " relative " << c.dataRelative << " simulation " << simulation;
+        }
+    }
+}
+
 } // namespace
