@@ -6,6 +6,7 @@
 #include <app/Configuration.h>
 #include <support/FakeGraphHost.h>
 #include <support/FakeLoadServices.h>
+#include <support/ManualClock.h>
 #include <support/ReadProject.h>
 #include <support/ScopedPathMapper.h>
 #include <support/SystemMessageRecorder.h>
@@ -223,6 +224,29 @@ TEST_F(GraphBlocksLoadTest, ArchiveDirectoriesStayBelowTheirRoots)
                 << c.text << " relative " << c.dataRelative << " simulation " << simulation;
         }
     }
+}
+
+TEST_F(GraphBlocksLoadTest, ALoadedBlockSamplesIntoItsRingAndItsFile)
+{
+    Halyard::Test::ManualClock clock;
+    Halyard::Test::ScopedClock scoped(clock);
+    constexpr std::int64_t UnixOffsetMs = 11'644'473'600'000;
+    constexpr std::int64_t Noon = 13'442'155'200'000; // 2026-12-19 12:00:00 UTC
+    clock.SetRealtimeNs((Noon + 960 - UnixOffsetMs) * 1'000'000);
+    Write(StandardProject);
+    ASSERT_TRUE(Read());
+    Graphs::GraphBlock& block = *Manager().Find(1);
+    services->values.Find(0)->Set(300.7f);
+    block.StartStop(true);
+    EXPECT_TRUE(block.HandleJob(Graphs::GraphBlock::Started));
+    EXPECT_EQ(block.Live().TimeAt(0), static_cast<std::uint64_t>(Noon + 1000));
+    EXPECT_FLOAT_EQ(static_cast<float>(block.Live().ValueAt(0, 0)), 300.7f);
+
+    std::ifstream tdb(ProjectDir() + "data/GraphBlock_1.TDB", std::ios::binary);
+    std::uint8_t header[12] = {};
+    tdb.read(reinterpret_cast<char*>(header), sizeof header);
+    EXPECT_EQ(header[8], 1); // one valid sample
+    EXPECT_TRUE(runtime->GetConfiguration()->GetGraphRunning(0));
 }
 
 } // namespace
