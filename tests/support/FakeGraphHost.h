@@ -4,6 +4,8 @@
 
 #include <graphs/GraphBlock.h>
 #include <tags/NumericValue.h>
+#include <util/PathMapper.h>
+#include <util/TaskQueue.h>
 
 #include <functional>
 #include <map>
@@ -11,6 +13,23 @@
 #include <vector>
 
 namespace Halyard::Test {
+
+// Tasks kept until the test runs them: the GUI thread's turn.
+class ManualTaskQueue final : public Tiller::Utility::TaskQueueAbs
+{
+public:
+    void Run() override
+    {
+        while (!tasks.empty()) {
+            auto task = std::move(tasks.front());
+            tasks.erase(tasks.begin());
+            task();
+        }
+    }
+    void Post(Task task) override { tasks.push_back(std::move(task)); }
+
+    std::vector<Task> tasks;
+};
 
 class FakeGraphHost : public Graphs::GraphBlockHost
 {
@@ -49,6 +68,20 @@ public:
         archiveNumbers[index] = number;
     }
     std::uint16_t GetGraphArchiveNo(std::uint16_t index) override { return archiveNumbers[index]; }
+    bool GetCreateGraphBufferOnDemand(std::uint16_t index) override { return onDemand[index]; }
+    Tiller::Utility::TaskQueueAbs* GetTaskQueue() override { return &queue; }
+    void ExecuteConfirmGraphAction(std::uint16_t blockId, std::uint16_t action) override
+    {
+        confirmations.push_back({blockId, action});
+    }
+    std::optional<std::string> ConfinePath(const std::string& name,
+                                           const std::string& root) override
+    {
+        return Tiller::Utility::PathMapper::Instance()->ConfinedPath(name, root);
+    }
+    void PostFileReadError(const std::string& name) override { errors.push_back("read: " + name); }
+    void PostGraphBlockRunning() override { errors.push_back("running"); }
+    void ReportFatalError(const std::string& text) override { errors.push_back("fatal: " + text); }
 
     void RunGuiJobs()
     {
@@ -63,6 +96,9 @@ public:
     std::map<std::uint16_t, bool> running;
     std::map<std::uint32_t, std::string> texts;
     std::map<std::uint16_t, std::uint16_t> archiveNumbers;
+    std::map<std::uint16_t, bool> onDemand;
+    ManualTaskQueue queue;
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> confirmations;
     int runningWrites = 0;
     int usage = 0;
     int commits = 0;

@@ -421,6 +421,9 @@ bool ParseDescription(std::istream& in, Description& description, std::string& e
         if (const auto recipes = root.get_child_optional("recipes")) {
             ParseRecipeSection(*recipes, description.recipes);
         }
+        if (const auto blocks = root.get_child_optional("graphBlocks")) {
+            ParseGraphBlocks(*blocks, description.graphBlocks);
+        }
         return true;
     } catch (const boost::property_tree::ptree_error& e) {
         error = e.what();
@@ -508,6 +511,9 @@ void WriteDescription(const Description& description, std::ostream& out)
     }
     if (!description.recipes.empty()) {
         root.add_child("recipes", RecipeSectionTree(description.recipes));
+    }
+    if (!description.graphBlocks.empty()) {
+        root.add_child("graphBlocks", GraphBlocksTree(description.graphBlocks));
     }
     boost::property_tree::write_json(out, root, true);
 }

@@ -7,6 +7,7 @@
 #include <project/TagDefinition.h>
 
 #include "RecipeSections.h"
+#include "GraphBlockSections.h"
 #include "UserSections.h"
 
 #include <boost/property_tree/ptree_fwd.hpp>
@@ -52,6 +53,8 @@ struct Description
     UserSections users;
     // The recipe records with their protection rules ("recipes").
     std::vector<RecipeDescription> recipes;
+    // The graph block definitions ("graphBlocks").
+    std::vector<GraphBlockDescription> graphBlocks;
 };
 
 // The number under key of a description node, the fallback when absent; throws

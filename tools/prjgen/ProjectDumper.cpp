@@ -153,6 +153,10 @@ DumpResult DumpProject(const std::string& projectDir, const std::string& visuali
         Project::ReportWrongStructure("recipes");
         ok = false;
     }
+    if (!ReadGraphBlockSection(stream, header, description.graphBlocks)) {
+        Project::ReportWrongStructure("graph blocks");
+        ok = false;
+    }
     return ok ? DumpOk : DumpReadFailed;
 }
 

@@ -204,6 +204,12 @@ std::vector<uint8_t> BuildProjectFile(const Description& description)
         const std::vector<uint8_t> recipes = BuildRecipeSection(description.recipes);
         out.Raw(recipes.data(), recipes.size());
     }
+    if (!description.graphBlocks.empty()) {
+        header.SetSection(Project::SectionId::GraphBlocks,
+                          {out.Size(), static_cast<uint32_t>(description.graphBlocks.size())});
+        const std::vector<uint8_t> blocks = BuildGraphBlockSection(description.graphBlocks);
+        out.Raw(blocks.data(), blocks.size());
+    }
 
     std::memcpy(header.Data(), "PRJGF1\0", 8);
     header.SetU32(8, out.Size());

@@ -3,12 +3,20 @@
 #include <graphs/GraphArchive.h>
 
 #include <platform/Clock.h>
+#include <tags/NumericValue.h>
+#include <tags/ObservedData.h>
+#include <tags/UpdateObserver.h>
 #include <tags/Value.h>
+#include <tags/ValueFormatter.h>
+#include <util/DiskSpace.h>
 #include <util/LocalDateTime.h>
 #include <util/RuntimeExceptions.h>
 
+#include <algorithm>
 #include <bit>
+#include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -18,6 +26,59 @@ namespace Graphs {
 namespace {
 
 constexpr std::uint32_t ClearJob = 6;
+constexpr std::uint32_t ClearViewJob = 7;
+
+// The tag model's data objects by content type: a block observes any tag it is given.
+template <typename... Types> struct DataObservers
+{
+    static bool Add(DataModel::DataAbs* data, Tag::DataObserverAbs* observer)
+    {
+        return (TryAdd<Types>(data, observer) || ...);
+    }
+    static void Remove(DataModel::DataAbs* data, Tag::DataObserverAbs* observer)
+    {
+        (TryRemove<Types>(data, observer), ...);
+    }
+
+private:
+    template <typename T>
+    static bool TryAdd(DataModel::DataAbs* data, Tag::DataObserverAbs* observer)
+    {
+        auto* observed = dynamic_cast<Tag::ObservedData<T>*>(data);
+        if (observed != nullptr) {
+            observed->AddObserver(Tag::OwnedPtr<Tag::DataObserverAbs>::Borrow(observer));
+        }
+        return observed != nullptr;
+    }
+    template <typename T>
+    static void TryRemove(DataModel::DataAbs* data, Tag::DataObserverAbs* observer)
+    {
+        if (auto* observed = dynamic_cast<Tag::ObservedData<T>*>(data)) {
+            observed->RemoveObserver(observer);
+        }
+    }
+};
+
+using AnyData = DataObservers<bool, std::int8_t, std::uint8_t, std::int16_t, std::uint16_t,
+                              std::int32_t, std::uint32_t, std::int64_t, std::uint64_t, float,
+                              double, DataModel::String, DataModel::Duration>;
+
+bool HasDriveLetter(const std::string& name)
+{
+    return name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) != 0 &&
+           name[1] == ':';
+}
+
+bool HasArchiveExtension(const std::string& name)
+{
+    if (name.size() < 4) {
+        return false;
+    }
+    std::string extension = name.substr(name.size() - 4);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return extension == ".GDB";
+}
 
 template <typename T> T Read(const std::uint8_t* at)
 {
@@ -137,9 +198,33 @@ bool TriggerCondition::Evaluate() const
     }
 }
 
+// Changes of the observed tags reach the block on the GUI thread, through the task queue.
+class GraphBlock::Observer final : public Tag::UpdateObserver
+{
+public:
+    Observer(GraphBlock& block, Tiller::Utility::TaskQueueAbs* queue)
+        : UpdateObserver(queue), m_Block(block)
+    {}
+    void OnUpdate(DataModel::DataAbs* data) override { m_Block.OnDataChanged(data); }
+
+private:
+    GraphBlock& m_Block;
+};
+
 GraphBlock::GraphBlock(GraphBlockHost& host, const GraphBlockDefinition& definition,
                        std::uint16_t index, bool remote)
-    : m_Host(host), m_Definition(definition), m_Index(index), m_Remote(remote)
+    : m_Host(host), m_Definition(definition), m_Index(index), m_Remote(remote),
+      m_DirectoryText([&host](std::uint32_t id) { return host.FindTag(id); },
+                      [&host](std::uint32_t id) { return host.GetText(id); },
+                      definition.directoryText, (definition.optionsB & 0x04) != 0),
+      m_TemplateText([&host](std::uint32_t id) { return host.FindTag(id); },
+                     [&host](std::uint32_t id) { return host.GetText(id); },
+                     definition.templateText, (definition.optionsB & 0x08) != 0),
+      m_ThirdText([&host](std::uint32_t id) { return host.FindTag(id); },
+                  [&host](std::uint32_t id) { return host.GetText(id); }, definition.thirdText,
+                  (definition.optionsB & 0x10) != 0),
+      m_RunningStateTag(Tag::Value::Create<std::uint8_t>(0)),
+      m_Observer(std::make_unique<Observer>(*this, host.GetTaskQueue()))
 {
     if (definition.samples == 0xFFFFFFFF) {
         throw Exception("Graph block capacity too large");
@@ -163,9 +248,28 @@ GraphBlock::GraphBlock(GraphBlockHost& host, const GraphBlockDefinition& definit
         specs.push_back({entry.tagId, entry.labelTextId, *kind});
         m_Values.push_back(value);
     }
-    m_Live = std::make_unique<GraphRing>(definition.samples + 1, specs, !remote, true);
+    bool onDemand = remote || host.GetCreateGraphBufferOnDemand(index);
+    m_Live = std::make_unique<GraphRing>(definition.samples + 1, specs, !onDemand, true);
+    // Archives are viewed in storage made when the first graph views the block.
+    m_View = std::make_unique<GraphRing>(definition.samples + 1, specs, false, false);
+    m_LiveTimes = std::make_unique<GraphTimeSource>(*m_Live, true);
+    m_ViewTimes = std::make_unique<GraphTimeSource>(*m_View, false);
+    for (std::size_t i = 0; i < m_Values.size(); ++i) {
+        m_LiveSources.push_back(std::make_unique<GraphTagSource>(*m_Live, i, m_Values[i], true));
+        m_ViewSources.push_back(std::make_unique<GraphTagSource>(*m_View, i, m_Values[i], false));
+    }
 
     m_Running = !remote && host.GetGraphRunning(index);
+    bool announced = false;
+    for (const TriggerRecord* record : {&definition.start, &definition.stop}) {
+        Tag::Value* tag = host.FindTag(record->tagId);
+        // A trigger's tag is observed even when it gives no condition.
+        if (tag != nullptr &&
+            std::find(m_Observed.begin(), m_Observed.end(), tag) == m_Observed.end()) {
+            Observe(*tag);
+            announced = announced || !tag->IsSystemValue();
+        }
+    }
     m_StartTrigger = TriggerCondition::Make(host.FindTag(definition.start.tagId), definition.start);
     m_StopTrigger = TriggerCondition::Make(host.FindTag(definition.stop.tagId), definition.stop);
     bool startHolds = m_StartTrigger && m_StartTrigger->Evaluate();
@@ -182,11 +286,55 @@ GraphBlock::GraphBlock(GraphBlockHost& host, const GraphBlockDefinition& definit
         for (Tag::Value* value : m_Values) {
             host.AddUsage(*value);
         }
+    }
+    if (m_Running || announced) {
         host.CommitUsage();
     }
-    m_RunningState = m_Running ? 1 : 0;
+    SetRunningState(m_Running);
     m_Archiving = definition.Archiving();
     m_ArchiveNumber = host.GetGraphArchiveNo(index);
+}
+
+void GraphBlock::Observe(Tag::Value& value)
+{
+    AnyData::Add(value.GetData(), m_Observer.get());
+    if (!value.IsSystemValue()) {
+        m_Host.AddUsage(value);
+    }
+    m_Observed.push_back(&value);
+}
+
+void GraphBlock::StopObserving(Tag::Value& value)
+{
+    AnyData::Remove(value.GetData(), m_Observer.get());
+    if (!value.IsSystemValue()) {
+        m_Host.RemoveUsage(value);
+    }
+    auto found = std::find(m_Observed.begin(), m_Observed.end(), &value);
+    if (found != m_Observed.end()) {
+        m_Observed.erase(found);
+    }
+}
+
+void GraphBlock::OnDataChanged(const void* data)
+{
+    if (m_FileNameValue != nullptr && m_FileNameValue->GetData() == data) {
+        OnFileNameChanged();
+        return;
+    }
+    // One tag may serve both triggers: OnValueChanged checks each of them.
+    for (const TriggerRecord* record : {&m_Definition.start, &m_Definition.stop}) {
+        Tag::Value* tag = m_Host.FindTag(record->tagId);
+        if (tag != nullptr && tag->GetData() == data) {
+            OnValueChanged(record->tagId);
+            return;
+        }
+    }
+}
+
+void GraphBlock::SetRunningState(bool running)
+{
+    m_RunningStateTag->Set(static_cast<std::uint8_t>(running ? 1 : 0));
 }
 
 void GraphBlock::InitFiles(const std::string& directory)
@@ -207,6 +355,20 @@ void GraphBlock::InitFiles(const std::string& directory)
         m_Directory += '/';
     }
     if (!m_Definition.ContinuousSaving() || m_Remote) {
+        return;
+    }
+    if (m_Host.IsOnBootMedium(m_Directory)) {
+        // The block may not run: its file would wear out the boot medium.
+        std::lock_guard lock(m_Lock);
+        if (m_Running) {
+            for (Tag::Value* value : m_Values) {
+                m_Host.RemoveUsage(*value);
+            }
+            m_Host.CommitUsage();
+        }
+        m_Running = false;
+        SetRunningState(false);
+        m_BootMediumRefused = true;
         return;
     }
     std::vector<std::uint32_t> ids;
@@ -267,12 +429,13 @@ bool GraphBlock::ExportFile()
     }
     std::uint64_t first = contents->records.front().time;
     std::uint64_t last = contents->records.back().time;
-    std::string name = ExpandNameTemplate(m_Host.GetText(m_Definition.templateText), first, last);
+    std::string nameTemplate = m_TemplateText.GetText();
+    std::string name = ExpandNameTemplate(nameTemplate, first, last);
     if (!IsPlainFileName(name)) {
         m_Host.PostInvalidPath(name);
         return false;
     }
-    name = MakeArchiveFileName(m_Host.GetText(m_Definition.templateText), first, last,
+    name = MakeArchiveFileName(nameTemplate, first, last,
                                m_Definition.archiveFiles == 0 ? 1 : m_Definition.archiveFiles,
                                m_ArchiveNumber);
     m_Host.SetGraphsArchiveNo(m_Index, m_ArchiveNumber);
@@ -298,6 +461,15 @@ bool GraphBlock::ExportFile()
 GraphBlock::~GraphBlock()
 {
     StopThread();
+    while (!m_Observed.empty()) {
+        StopObserving(*m_Observed.back());
+    }
+    // Withdrawn without a commit: the whole project is going away.
+    if (m_Running) {
+        for (Tag::Value* value : m_Values) {
+            m_Host.RemoveUsage(*value);
+        }
+    }
 }
 
 std::int64_t GraphBlock::GetSamplePeriod() const
@@ -314,6 +486,21 @@ std::int64_t GraphBlock::GetSamplePeriod() const
     return seconds < 1 ? 1000 : seconds * 1000;
 }
 
+GraphDataSource& GraphBlock::GetTimeSource(bool view)
+{
+    return view ? *m_ViewTimes : *m_LiveTimes;
+}
+
+GraphDataSource* GraphBlock::FindTagSource(std::uint32_t tagId, bool view)
+{
+    for (auto& source : view ? m_ViewSources : m_LiveSources) {
+        if (source->GetTagId() == tagId) {
+            return source.get();
+        }
+    }
+    return nullptr;
+}
+
 bool GraphBlock::IsRunning() const
 {
     std::lock_guard lock(m_Lock);
@@ -322,8 +509,7 @@ bool GraphBlock::IsRunning() const
 
 std::uint8_t GraphBlock::RunningState() const
 {
-    std::lock_guard lock(m_Lock);
-    return m_RunningState;
+    return m_RunningStateTag->AsUInt8();
 }
 
 std::uint16_t GraphBlock::StopRemaining() const
@@ -356,20 +542,24 @@ void GraphBlock::StartStop(bool start)
             ClearBuffer();
         }
         m_Host.SetGraphsRunning(m_Index, true);
-        m_RunningState = 1;
+        SetRunningState(true);
         for (Tag::Value* value : m_Values) {
             m_Host.AddUsage(*value);
+        }
+        std::lock_guard viewers(m_LiveViewersMutex);
+        for (GraphViewerAbs* graph : m_LiveViewers) {
+            graph->SetCurvesVisible(true);
         }
     } else {
         if (m_StartTrigger && m_StartTrigger->Evaluate()) {
             return;
         }
         m_Host.SetGraphsRunning(m_Index, false);
-        m_RunningState = 0;
+        SetRunningState(false);
         for (Tag::Value* value : m_Values) {
             m_Host.RemoveUsage(*value);
         }
-        m_Host.NotifyGraphs(GetId());
+        NotifyLive();
         m_FirstSample = false;
     }
     m_StopRemaining = 0;
@@ -427,6 +617,73 @@ void GraphBlock::ClearBufferNow()
         m_File->MarkEmpty();
     }
     m_Host.NotifyGraphs(GetId());
+    std::lock_guard viewers(m_LiveViewersMutex);
+    for (GraphViewerAbs* graph : m_LiveViewers) {
+        graph->Invalidate();
+    }
+}
+
+void GraphBlock::ClearViewBuffer()
+{
+    Post(ClearViewJob);
+}
+
+void GraphBlock::ClearViewBufferNow()
+{
+    std::lock_guard viewers(m_ViewViewersMutex);
+    if (!m_View->Times().IsEmpty() && m_ViewViewers.empty()) {
+        m_View->Times().Clear();
+    }
+    m_View->Reset();
+    for (GraphViewerAbs* graph : m_ViewViewers) {
+        graph->Invalidate();
+    }
+}
+
+void GraphBlock::NotifyLive()
+{
+    m_Host.NotifyGraphs(GetId());
+    std::lock_guard viewers(m_LiveViewersMutex);
+    for (GraphViewerAbs* graph : m_LiveViewers) {
+        graph->OnNewData();
+    }
+}
+
+void GraphBlock::AttachGraph(GraphViewerAbs& graph, bool view)
+{
+    if (!view) {
+        std::lock_guard viewers(m_LiveViewersMutex);
+        if (std::find(m_LiveViewers.begin(), m_LiveViewers.end(), &graph) == m_LiveViewers.end()) {
+            m_LiveViewers.push_back(&graph);
+        }
+        return;
+    }
+    std::lock_guard viewers(m_ViewViewersMutex);
+    if (m_View->Times().IsEmpty()) {
+        try {
+            m_View->Times().Resize(m_View->Capacity(), 0);
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    if (m_View->Times().IsEmpty()) {
+        m_Host.PostError("Cannot instantiate viewer buffer.");
+        return;
+    }
+    m_ViewViewers.push_back(&graph);
+}
+
+void GraphBlock::DetachGraph(GraphViewerAbs& graph, bool view)
+{
+    std::mutex& mutex = view ? m_ViewViewersMutex : m_LiveViewersMutex;
+    std::vector<GraphViewerAbs*>& list = view ? m_ViewViewers : m_LiveViewers;
+    std::lock_guard viewers(mutex);
+    auto found = std::find(list.begin(), list.end(), &graph);
+    if (found != list.end()) {
+        list.erase(found);
+    }
+    if (view && list.empty() && m_View->Count() == 0) {
+        m_View->Times().Clear();
+    }
 }
 
 void GraphBlock::Post(std::uint32_t job)
@@ -459,6 +716,12 @@ bool GraphBlock::HandleJob(std::uint32_t job)
     case ClearJob:
         ClearBufferNow();
         return true;
+    case ClearViewJob:
+        ClearViewBufferNow();
+        return true;
+    case ArchiveAction:
+        RunArchiveAction();
+        return true;
     case TimeOut:
         if (!IsRunning()) {
             return true;
@@ -467,12 +730,10 @@ bool GraphBlock::HandleJob(std::uint32_t job)
             Platform::Clock().SleepMs(m_Rem);
             m_AfterStart = false;
         }
-        TakeSample();
-        return true;
+        return TakeSample();
     case Started:
         m_AfterStart = true;
-        TakeSample();
-        return true;
+        return TakeSample();
     case Stopped:
         // The export runs in queue order, before any sample of the next start.
         if (m_File) {
@@ -485,20 +746,31 @@ bool GraphBlock::HandleJob(std::uint32_t job)
     }
 }
 
-void GraphBlock::TakeSample()
+bool GraphBlock::TakeSample()
 {
     auto now = static_cast<std::uint64_t>(Tiller::Utility::Clock::GetSystemTimeMs());
     std::uint64_t stamp = SampleStamp(now);
     if (m_Live->Count() > 0 && m_Live->Times().Get(m_Last) == stamp) {
-        return;
+        return true;
     }
     std::vector<double> values;
     values.reserve(m_Values.size());
-    for (Tag::Value* value : m_Values) {
-        values.push_back(value->AsDouble());
-    }
+    // A failing sample ends the worker and, through the GUI, the runtime: samples must not go
+    // missing silently.
     std::uint32_t slot = m_Live->Indices().write.load();
-    m_Live->Append(stamp, values, m_FirstSample);
+    try {
+        for (Tag::Value* value : m_Values) {
+            values.push_back(value->AsDouble());
+        }
+        m_Live->Append(stamp, values, m_FirstSample);
+    } catch (const std::exception& error) {
+        m_Host.ReportFatalError(std::string("GraphBlock: Thread failed ('") + error.what() +
+                                "'). Executing clean shutdown.");
+        return false;
+    } catch (...) {
+        m_Host.ReportFatalError("GraphBlock: Thread failed. Executing clean shutdown.");
+        return false;
+    }
     m_Last = slot;
     if (m_File && !m_Remote && m_Live->Capacity() > 1) {
         std::vector<float> singles;
@@ -507,13 +779,19 @@ void GraphBlock::TakeSample()
         }
         m_File->Append(slot, stamp, singles, m_Live->Count(), m_Live->Indices().oldest.load());
     }
-    m_Host.NotifyGraphs(GetId());
+    NotifyLive();
     m_FirstSample = false;
     std::lock_guard lock(m_Lock);
     if (m_StopRemaining > 0 && --m_StopRemaining == 0) {
         // The GUI thread alone changes the running state.
-        m_Host.PostToGui([this] { StartStop(false); });
+        // A block destroyed before the task runs (both on the GUI thread) is not touched.
+        m_Host.PostToGui([this, alive = std::weak_ptr<bool>(m_Alive)] {
+            if (alive.lock()) {
+                StartStop(false);
+            }
+        });
     }
+    return true;
 }
 
 std::uint32_t GraphBlock::PopJob(std::optional<std::uint32_t> waitMs)
@@ -570,6 +848,328 @@ void GraphBlock::StopThread()
     if (m_Thread.joinable()) {
         Post(EndThread);
         m_Thread.join();
+    }
+}
+
+void GraphBlock::OnFileNameChanged()
+{
+    m_Host.ExecuteConfirmGraphAction(GetId(), m_PendingAction.load());
+}
+
+bool GraphBlock::AttachFileNameTag()
+{
+    if (m_FileNameTag) {
+        // Emptied without telling anybody, so that only the operator's name confirms.
+        StopObserving(*m_FileNameValue);
+        m_FileNameTag->SetFromText("");
+        Observe(*m_FileNameValue);
+        return true;
+    }
+    Tag::Value::OwnedPtr value = Tag::Value::CreateString(100, 0);
+    if (!value) {
+        return false;
+    }
+    m_FileNameValue = value.Get();
+    m_FileNameTag = std::make_unique<Tag::ValueFormatter>(std::move(value), 4);
+    Observe(*m_FileNameValue);
+    return true;
+}
+
+Tag::ValueFormatter* GraphBlock::GetFileNameTag()
+{
+    return AttachFileNameTag() ? m_FileNameTag.get() : nullptr;
+}
+
+void GraphBlock::ResetFileNameTag()
+{
+    if (m_FileNameTag) {
+        AttachFileNameTag();
+    }
+}
+
+void GraphBlock::SetPendingArchiveAction(std::uint16_t action)
+{
+    m_PendingAction = action;
+    m_PendingSave = false;
+}
+
+void GraphBlock::RequestArchiveAction()
+{
+    if (!m_Archiving) {
+        return;
+    }
+    m_PendingSave = true;
+    Post(ArchiveAction);
+}
+
+std::uint16_t GraphBlock::ConfirmationScreen(std::uint16_t action) const
+{
+    switch (action) {
+    case ArchiveAction::LoadFile:
+        return m_Definition.confirmLoad;
+    case ArchiveAction::SaveFileAs:
+        return m_Definition.confirmSaveAs;
+    case ArchiveAction::DeleteFile:
+        return m_Definition.confirmDelete;
+    case ArchiveAction::SaveFile:
+        return m_Definition.confirmSave;
+    default:
+        return 0xFFFF;
+    }
+}
+
+std::vector<std::string> GraphBlock::GetArchiveFileSelection()
+{
+    std::vector<std::string> names;
+    if (!AttachFileNameTag() || m_Directory.empty()) {
+        return names;
+    }
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(m_Directory, error), end; !error && it != end;
+         it.increment(error)) {
+        std::string name = it->path().filename().string();
+        if (HasArchiveExtension(name) && it->is_regular_file(error)) {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> GraphBlock::TagNames() const
+{
+    std::vector<std::string> names;
+    for (const GraphTagEntry& entry : m_Definition.tags) {
+        names.push_back(m_Host.GetText(entry.labelTextId));
+    }
+    return names;
+}
+
+void GraphBlock::FinishArchiveAction()
+{
+    m_PendingAction = ArchiveAction::None;
+    m_PendingSave = false;
+}
+
+std::optional<std::string> GraphBlock::ActionPath(const std::string& name, bool addExtension,
+                                                  bool fullPath, const char* notAbsolute)
+{
+    std::string file = name + (addExtension ? ".GDB" : "");
+    if (fullPath) {
+        if (!HasDriveLetter(name)) {
+            m_Host.PostError(notAbsolute);
+            return std::nullopt;
+        }
+        // The operator or a tag gives the path: it stays below the drive's mapped root.
+        std::optional<std::string> path = m_Host.ConfinePath(file, m_Directory);
+        if (!path) {
+            m_Host.PostInvalidPath(name);
+        }
+        return path;
+    }
+    // Names from the keyboard or a tag are plain names inside the archive directory; an empty
+    // name is none, even with the extension added.
+    if (!IsPlainFileName(name)) {
+        m_Host.PostInvalidPath(name);
+        return std::nullopt;
+    }
+    return m_Directory + file;
+}
+
+void GraphBlock::RunArchiveAction()
+{
+    std::uint16_t action = m_PendingAction.load();
+    if (m_Remote) {
+        char text[80];
+        std::snprintf(text, sizeof text, "Function '0x%04x' is not supported by remote access",
+                      action);
+        m_Host.PostError(text);
+        return;
+    }
+    std::string name = m_FileNameValue != nullptr ? m_FileNameValue->ToText() : std::string();
+    const char* loadNotAbsolute =
+        "Cannot load graph file from full path: Given path is not absolute.";
+    const char* saveNotAbsolute =
+        "Cannot save graph file from full path: Given path is not absolute.";
+    const char* viewNotAbsolute =
+        "Cannot view graph file from full path: Given path is not absolute.";
+    switch (action) {
+    case ArchiveAction::LoadFile:
+    case ArchiveAction::LoadFileVar:
+    case ArchiveAction::LoadFullPath: {
+        std::optional<std::string> path =
+            ActionPath(name, action != ArchiveAction::LoadFile,
+                       action == ArchiveAction::LoadFullPath, loadNotAbsolute);
+        if (path) {
+            LoadOrView(*path, name, false);
+        }
+        break;
+    }
+    case ArchiveAction::SaveFileAs:
+    case ArchiveAction::SaveFileAsVar:
+    case ArchiveAction::SaveFullPath: {
+        bool full = action == ArchiveAction::SaveFullPath;
+        std::optional<std::string> path = ActionPath(name, true, full, saveNotAbsolute);
+        if (path && m_Live->Count() > 0) {
+            std::string fileName = name + ".GDB";
+            if (!SaveArchive(*path, fileName)) {
+                m_Host.PostError("Graph: Cannot write to file: " + fileName);
+            }
+            FinishArchiveAction();
+        }
+        break;
+    }
+    case ArchiveAction::SaveFile: {
+        std::uint32_t count = m_Live->Count();
+        if (count == 0) {
+            break;
+        }
+        std::uint64_t first = m_Live->TimeAt(count - 1);
+        std::uint64_t last = m_Live->TimeAt(0);
+        std::string nameTemplate = m_TemplateText.GetText();
+        if (!IsPlainFileName(ExpandNameTemplate(nameTemplate, first, last))) {
+            m_Host.PostInvalidPath(nameTemplate);
+            break;
+        }
+        std::string generated = MakeArchiveFileName(
+            nameTemplate, first, last,
+            m_Definition.archiveFiles == 0 ? 1 : m_Definition.archiveFiles, m_ArchiveNumber);
+        m_Host.SetGraphsArchiveNo(m_Index, m_ArchiveNumber);
+        if (!SaveArchive(m_Directory + generated, generated)) {
+            // The same report as a save under a given name: a failure is never silent.
+            m_Host.PostError("Graph: Cannot write to file: " + generated);
+        }
+        FinishArchiveAction();
+        break;
+    }
+    case ArchiveAction::DeleteFile:
+        DeleteArchive(name);
+        break;
+    case ArchiveAction::ViewFile:
+    case ArchiveAction::ViewFileVar:
+    case ArchiveAction::ViewFullPath: {
+        if (name.empty()) {
+            m_Host.PostError("Error loading archive: No filename given.");
+            break;
+        }
+        std::optional<std::string> path =
+            ActionPath(name, action != ArchiveAction::ViewFile,
+                       action == ArchiveAction::ViewFullPath, viewNotAbsolute);
+        if (path) {
+            LoadOrView(*path, name, true);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void GraphBlock::LoadOrView(const std::string& path, const std::string& name, bool view)
+{
+    std::vector<std::string> names = TagNames();
+    GraphRing* ring = m_Live.get();
+    if (!view) {
+        if (IsRunning()) {
+            m_Host.PostGraphBlockRunning();
+            return;
+        }
+    } else {
+        std::vector<std::string> shown;
+        {
+            std::lock_guard viewers(m_ViewViewersMutex);
+            if (m_ViewViewers.empty()) {
+                m_Host.PostError("Cannot load file for viewing: No viewing graph found");
+                return;
+            }
+            for (GraphViewerAbs* graph : m_ViewViewers) {
+                graph->AddCurveNames(shown);
+            }
+        }
+        // Only the curves that a viewing graph shows are taken, each name for one column; the
+        // others get a name no title can have (titles never hold a tab).
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            auto found = std::find(shown.begin(), shown.end(), names[i]);
+            if (found != shown.end()) {
+                shown.erase(found);
+            } else {
+                names[i] = "\t" + std::to_string(i);
+            }
+        }
+        if (m_View->Times().IsEmpty()) {
+            m_View->Times().Resize(m_View->Capacity(), 0);
+        }
+        ring = m_View.get();
+    }
+    ArchiveLoad result = LoadArchive(path, GetId(), names, *ring);
+    if (result == ArchiveLoad::Unreadable) {
+        m_Host.PostFileReadError(name);
+        return;
+    }
+    if (result != ArchiveLoad::Loaded) {
+        return;
+    }
+    if (view) {
+        std::lock_guard viewers(m_ViewViewersMutex);
+        for (GraphViewerAbs* graph : m_ViewViewers) {
+            graph->OnNewData();
+        }
+    } else {
+        // The continuous-saving file follows the ring, so that a restart resumes what the
+        // operator loaded.
+        if (m_File) {
+            m_File->Rewrite(*m_Live);
+        }
+        NotifyLive();
+    }
+    FinishArchiveAction();
+}
+
+bool GraphBlock::SaveArchive(const std::string& path, const std::string& fileName)
+{
+    std::uint64_t tags = m_Live->TagCount();
+    std::uint64_t needed =
+        std::max<std::uint64_t>(((tags + 2) * m_Live->Capacity() + 30) * 100, 1'048'576);
+    std::string directory = std::filesystem::path(path).parent_path().string();
+    if (!Tiller::Utility::FileSystem::CheckFreeSpace(directory.empty() ? "." : directory, needed)) {
+        return false;
+    }
+    std::uint32_t count = m_Live->Count();
+    ArchiveHeader header;
+    header.fileName = fileName;
+    header.directory = m_Directory;
+    header.blockId = GetId();
+    header.tagNames = TagNames();
+    std::uint32_t next = count;
+    return WriteArchive(path, header, count, m_Live->TimeAt(count - 1), m_Live->TimeAt(0),
+                        [&](ArchiveSample& out) {
+                            if (next == 0) {
+                                return false;
+                            }
+                            --next;
+                            out.time = m_Live->TimeAt(next);
+                            out.values.clear();
+                            for (std::size_t t = 0; t < m_Live->TagCount(); ++t) {
+                                out.values.push_back(static_cast<float>(m_Live->ValueAt(t, next)));
+                            }
+                            return true;
+                        });
+}
+
+void GraphBlock::DeleteArchive(const std::string& name)
+{
+    // Only archives, and only inside the archive directory.
+    if (!IsPlainFileName(name) || !HasArchiveExtension(name)) {
+        m_Host.PostInvalidPath(name);
+        return;
+    }
+    std::error_code error;
+    if (!std::filesystem::is_directory(m_Directory, error)) {
+        return;
+    }
+    std::filesystem::path path = std::filesystem::path(m_Directory) / name;
+    if (!std::filesystem::is_regular_file(path, error) || !std::filesystem::remove(path, error)) {
+        m_Host.PostError("Cannot delete archive file");
     }
 }
 

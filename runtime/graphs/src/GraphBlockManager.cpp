@@ -7,20 +7,49 @@ GraphBlockManager::~GraphBlockManager()
     StopThreads();
 }
 
+namespace {
+
+class StreamReader final : public GraphSectionReader
+{
+public:
+    explicit StreamReader(std::istream& stream) : m_Stream(stream) {}
+    bool Seek(std::uint64_t offset) override
+    {
+        m_Stream.clear();
+        m_Stream.seekg(static_cast<std::streamoff>(offset));
+        return static_cast<bool>(m_Stream);
+    }
+    bool Read(void* destination, std::size_t size) override
+    {
+        return static_cast<bool>(
+            m_Stream.read(static_cast<char*>(destination), static_cast<std::streamsize>(size)));
+    }
+
+private:
+    std::istream& m_Stream;
+};
+
+} // namespace
+
 bool GraphBlockManager::CreateFromProject(std::istream& stream, std::uint32_t offset,
+                                          std::uint16_t count)
+{
+    StreamReader reader(stream);
+    return CreateFromProject(reader, offset, count);
+}
+
+bool GraphBlockManager::CreateFromProject(GraphSectionReader& stream, std::uint32_t offset,
                                           std::uint16_t count)
 {
     if (count == 0) {
         return true;
     }
-    stream.clear();
-    stream.seekg(offset);
-    if (!stream) {
+    if (!stream.Seek(offset)) {
         return false;
     }
     for (std::uint16_t i = 0; i < count; ++i) {
         std::uint8_t record[GraphBlockDefinition::Size];
-        if (!stream.read(reinterpret_cast<char*>(record), sizeof record)) {
+        if (!stream.Read(record, sizeof record)) {
             return false;
         }
         std::uint8_t tagCount = 0;
@@ -28,7 +57,7 @@ bool GraphBlockManager::CreateFromProject(std::istream& stream, std::uint32_t of
         definition.tags.resize(tagCount);
         for (GraphTagEntry& entry : definition.tags) {
             std::uint8_t bytes[8];
-            if (!stream.read(reinterpret_cast<char*>(bytes), sizeof bytes)) {
+            if (!stream.Read(bytes, sizeof bytes)) {
                 return false;
             }
             entry.tagId = static_cast<std::uint32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 |
@@ -79,6 +108,12 @@ GraphBlock* GraphBlockManager::Find(std::uint16_t id) const
         }
     }
     return nullptr;
+}
+
+Tag::Value* GraphBlockManager::FindRunningStateTag(std::uint16_t id) const
+{
+    GraphBlock* block = Find(id);
+    return block != nullptr ? &block->RunningStateTag() : nullptr;
 }
 
 } // namespace Graphs

@@ -136,6 +136,17 @@ std::uint32_t TdbFile::RecordLength() const
 
 bool TdbFile::Create()
 {
+    return CreateFrom(nullptr);
+}
+
+bool TdbFile::Rewrite(GraphRing& ring)
+{
+    std::unique_lock lock(m_Mutex, LockWait);
+    return lock.owns_lock() && CreateFrom(&ring);
+}
+
+bool TdbFile::CreateFrom(GraphRing* ring)
+{
     if (m_Capacity == 0 || m_TagIds.size() > 255) {
         return false;
     }
@@ -149,8 +160,10 @@ bool TdbFile::Create()
     Put<std::uint16_t>(header, m_BlockId);
     header.push_back(static_cast<std::uint8_t>(m_TagIds.size()));
     header.push_back(static_cast<std::uint8_t>(HeaderLength() & 0xFF));
-    Put<std::uint32_t>(header, 0);
-    Put<std::uint32_t>(header, HeaderLength());
+    std::uint32_t count = ring != nullptr ? ring->Count() : 0;
+    std::uint32_t oldest = ring != nullptr && count > 0 ? ring->Indices().oldest.load() : 0;
+    Put<std::uint32_t>(header, count);
+    Put<std::uint32_t>(header, HeaderLength() + RecordLength() * oldest);
     Put<std::uint16_t>(header, static_cast<std::uint16_t>(RecordLength()));
     Put<std::uint16_t>(header, 0);
     for (std::uint32_t id : m_TagIds) {
@@ -164,13 +177,41 @@ bool TdbFile::Create()
     }
     // The reserved blocks read as zeros: the empty data area.
     bool written = ::posix_fallocate(fd.Get(), 0, static_cast<off_t>(size)) == 0 &&
-                   WriteAt(fd.Get(), header.data(), header.size(), 0) && ::fsync(fd.Get()) == 0;
+                   WriteAt(fd.Get(), header.data(), header.size(), 0) &&
+                   (ring == nullptr || WriteRecords(fd.Get(), *ring)) && ::fsync(fd.Get()) == 0;
     if (!written || ::close(fd.Release()) != 0 ||
         ::rename(temporary.c_str(), m_Path.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;
     }
     SyncDirectoryOf(m_Path);
+    return true;
+}
+
+bool TdbFile::WriteRecords(int fd, GraphRing& ring)
+{
+    // Every slot as the ring holds it, in the file's tag order, in large runs.
+    std::vector<GraphTagBuffer*> buffers;
+    for (std::uint32_t id : m_TagIds) {
+        buffers.push_back(ring.FindTag(id));
+    }
+    std::uint64_t recordLength = RecordLength();
+    std::uint64_t perChunk = std::max<std::uint64_t>(1, (4u << 20) / recordLength);
+    std::vector<std::uint8_t> chunk;
+    for (std::uint64_t first = 0; first < m_Capacity; first += perChunk) {
+        std::uint64_t end = std::min<std::uint64_t>(m_Capacity, first + perChunk);
+        chunk.clear();
+        for (std::uint64_t slot = first; slot < end; ++slot) {
+            auto index = static_cast<std::uint32_t>(slot);
+            Put<std::uint64_t>(chunk, ring.Times().Get(index));
+            for (GraphTagBuffer* buffer : buffers) {
+                Put<float>(chunk, buffer != nullptr ? buffer->GetAt(index) : 0.0f);
+            }
+        }
+        if (!WriteAt(fd, chunk.data(), chunk.size(), HeaderLength() + first * recordLength)) {
+            return false;
+        }
+    }
     return true;
 }
 

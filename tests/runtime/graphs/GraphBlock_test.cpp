@@ -312,10 +312,14 @@ TEST_F(GraphBlockTest, TheWorkerSamplesWhileGraphsRead)
             return block.Live().TimeAt(0) ==
                    static_cast<std::uint64_t>(Tiller::Utility::Clock::GetSystemTimeMs());
         }));
-        std::uint32_t count = block.Live().Count();
+        // As a trend graph reads: the count first, then each index through the sources.
+        Graphs::GraphDataSource& times = block.GetTimeSource(false);
+        Graphs::GraphDataSource& values = *block.FindTagSource(2, false);
+        std::uint32_t count = times.GetCount();
         for (std::uint32_t i = 0; i < count; ++i) {
-            (void)block.Live().TimeAt(i);
-            (void)block.Live().ValueAt(1, i);
+            (void)times.GetValue(i);
+            (void)values.GetValue(i);
+            (void)values.IsSegmentStart(i);
         }
     }
     block.StopThread();

@@ -47,6 +47,13 @@ const char* const FullDescription = R"({
         {"type": "systemUInt32", "systemId": "137"},
         {"type": "internalUInt16"},
         {"type": "bool", "initial": "1"}
+    ],
+    "graphBlocks": [
+        {"id": "7", "optionsA": "3", "samples": "100", "period": "2",
+         "start": {"tag": "0", "value": "5", "op": "3"}, "stopDelay": "3", "confirmLoad": "12",
+         "optionsB": "101", "archiveFiles": "2", "directoryText": "3", "templateText": "4",
+         "tags": [{"tag": "0", "label": "3"}, {"tag": "1"}]},
+        {"id": "8", "tags": []}
     ]
 })";
 
@@ -91,6 +98,7 @@ TEST_F(PrjToolsTest, DumpReproducesTheDescription)
     ASSERT_EQ(Dump("Plant_1@Press2"), 0) << m_Err;
     EXPECT_EQ(m_Out, Canonical(FullDescription));
     EXPECT_EQ(m_Err, "");
+    EXPECT_NE(m_Out.find("\"confirmLoad\": \"12\""), std::string::npos);
 
     // What prjdump prints is itself a description that writes the same file again.
     const std::vector<uint8_t> first =

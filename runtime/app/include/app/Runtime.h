@@ -17,13 +17,16 @@ class RuntimeAbs;
 // Services of subsystems that their creators hand to the runtime.
 class RecipeManager;
 class Scripts;
-class GraphBlockManager;
 class ParameterList;
 class SystemMessageTable;
 class TouchManager;
 
 namespace Factory {
 class Base;
+}
+
+namespace Graphs {
+class GraphBlockManager;
 }
 
 namespace Alarm {
@@ -360,8 +363,8 @@ public:
     virtual RecipeManager* GetRecipeManager() const = 0;
     virtual void SetScripts(std::shared_ptr<Scripts> scripts) = 0;
     virtual Scripts* GetScripts() const = 0;
-    virtual void SetGraphBlockManager(std::shared_ptr<GraphBlockManager> manager) = 0;
-    virtual GraphBlockManager* GetGraphBlockManager() const = 0;
+    virtual void SetGraphBlockManager(std::shared_ptr<Graphs::GraphBlockManager> manager) = 0;
+    virtual Graphs::GraphBlockManager* GetGraphBlockManager() const = 0;
     virtual void SetPrinter(std::shared_ptr<Tiller::Print::PrinterAbs> printer) = 0;
     virtual Tiller::Print::PrinterAbs* GetPrinter() const = 0;
     virtual void SetParameterList(std::shared_ptr<ParameterList> list) = 0;

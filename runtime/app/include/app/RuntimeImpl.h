@@ -292,11 +292,14 @@ public:
     RecipeManager* GetRecipeManager() const override { return m_RecipeManager.get(); }
     void SetScripts(std::shared_ptr<Scripts> scripts) override { m_Scripts = std::move(scripts); }
     Scripts* GetScripts() const override { return m_Scripts.get(); }
-    void SetGraphBlockManager(std::shared_ptr<GraphBlockManager> manager) override
+    void SetGraphBlockManager(std::shared_ptr<Graphs::GraphBlockManager> manager) override
     {
         m_GraphBlockManager = std::move(manager);
     }
-    GraphBlockManager* GetGraphBlockManager() const override { return m_GraphBlockManager.get(); }
+    Graphs::GraphBlockManager* GetGraphBlockManager() const override
+    {
+        return m_GraphBlockManager.get();
+    }
     void SetPrinter(std::shared_ptr<Tiller::Print::PrinterAbs> printer) override
     {
         m_Printer = std::move(printer);
@@ -541,7 +544,7 @@ private:
 
     std::shared_ptr<RecipeManager> m_RecipeManager;
     std::shared_ptr<Scripts> m_Scripts;
-    std::shared_ptr<GraphBlockManager> m_GraphBlockManager;
+    std::shared_ptr<Graphs::GraphBlockManager> m_GraphBlockManager;
     std::shared_ptr<Tiller::Print::PrinterAbs> m_Printer;
     std::shared_ptr<ParameterList> m_ParameterList;
     std::shared_ptr<SystemMessageTable> m_SystemMessageTable;

@@ -3,8 +3,12 @@
 // trigger conditions over tags.
 #pragma once
 
+#include <graphs/ConstDynamic.h>
 #include <graphs/GraphBuffers.h>
+#include <graphs/GraphDataSource.h>
 #include <graphs/TdbFile.h>
+
+#include <tags/OwnedPtr.h>
 
 #include <condition_variable>
 #include <cstdint>
@@ -19,6 +23,11 @@
 
 namespace Tag {
 class Value;
+class ValueFormatter;
+} // namespace Tag
+
+namespace Tiller::Utility {
+class TaskQueueAbs;
 }
 
 namespace Graphs {
@@ -107,9 +116,54 @@ public:
     virtual std::string GetText(std::uint32_t /*id*/) { return {}; }
     virtual void SetGraphsArchiveNo(std::uint16_t /*index*/, std::uint16_t /*number*/) {}
     virtual std::uint16_t GetGraphArchiveNo(std::uint16_t /*index*/) { return 0; }
+    // The live storage is made at the first sample instead of at construction.
+    virtual bool GetCreateGraphBufferOnDemand(std::uint16_t /*index*/) { return false; }
+    // Where changes of observed tags are delivered on the GUI thread; null for the process's.
+    virtual Tiller::Utility::TaskQueueAbs* GetTaskQueue() { return nullptr; }
+    // The confirmation special function of a pending archive action (the file name was given).
+    virtual void ExecuteConfirmGraphAction(std::uint16_t /*blockId*/, std::uint16_t /*action*/) {}
+    // A name from the operator or a tag that must stay under root (or the mapped root of the
+    // drive it names); none when it would leave it.
+    virtual std::optional<std::string> ConfinePath(const std::string& name,
+                                                   const std::string& root) = 0;
+    virtual void PostFileReadError(const std::string& name) = 0;
+    virtual void PostGraphBlockRunning() = 0;
+    // The sampling failed: the "Fatal Error" box, then the GUI is shut down.
+    virtual void ReportFatalError(const std::string& text) = 0;
+    // A continuous-saving file may not lie on the medium the system boots from.
+    virtual bool IsOnBootMedium(const std::string& /*directory*/) { return false; }
 };
 
-class GraphBlock
+// A trend graph as a block sees it: told of new data, invalidated, shown again at a start,
+// and asked for the names of the curves it shows (an archive is viewed by these names).
+class GraphViewerAbs
+{
+public:
+    virtual ~GraphViewerAbs() = default;
+    virtual void OnNewData() = 0;
+    virtual void Invalidate() = 0;
+    virtual void SetCurvesVisible(bool visible) = 0;
+    virtual void AddCurveNames(std::vector<std::string>& names) = 0;
+};
+
+// The archive special functions, by id.
+namespace ArchiveAction {
+constexpr std::uint16_t None = 0xFFFF;
+constexpr std::uint16_t LoadFile = 3084;
+constexpr std::uint16_t SaveFileAs = 3085;
+constexpr std::uint16_t DeleteFile = 3091;
+constexpr std::uint16_t SaveFile = 3093;
+constexpr std::uint16_t LoadFileVar = 3094;
+constexpr std::uint16_t SaveFileAsVar = 3095;
+constexpr std::uint16_t ViewFile = 3096;
+constexpr std::uint16_t ViewFileVar = 3097;
+constexpr std::uint16_t SaveFullPath = 3101;
+constexpr std::uint16_t LoadFullPath = 3102;
+constexpr std::uint16_t ViewFullPath = 3103;
+constexpr std::uint16_t Confirm = 65280;
+} // namespace ArchiveAction
+
+class GraphBlock final : public GraphDataProvider
 {
 public:
     enum Job : std::uint32_t
@@ -122,29 +176,60 @@ public:
     };
 
     // Throws Exception ("Tag not found", "Unsupported graph block tag value type", "Invalid
-    // time tag", "Graph block capacity too large") when the block cannot be made.
+    // time tag", "Invalid string tag ID", "Graph block capacity too large") when the block
+    // cannot be made.
     GraphBlock(GraphBlockHost& host, const GraphBlockDefinition& definition, std::uint16_t index,
                bool remote);
-    ~GraphBlock();
+    ~GraphBlock() override;
     GraphBlock(const GraphBlock&) = delete;
     GraphBlock& operator=(const GraphBlock&) = delete;
 
     std::uint16_t GetId() const { return m_Definition.id; }
-    std::uint16_t GetIndex() const { return m_Index; }
-    std::uint32_t GetCapacity() const { return m_Live->Capacity(); }
-    std::size_t GetCurveCount() const { return m_Values.size(); }
+    std::uint16_t GetIndex() const override { return m_Index; }
+    std::uint32_t GetCapacity() const override { return m_Live->Capacity(); }
+    std::size_t GetCurveCount() const override { return m_Values.size(); }
     // The sampling period in milliseconds, at least 1000.
-    std::int64_t GetSamplePeriod() const;
+    std::int64_t GetSamplePeriod() const override;
+    GraphDataSource& GetTimeSource(bool view) override;
+    GraphDataSource* FindTagSource(std::uint32_t tagId, bool view) override;
     GraphRing& Live() { return *m_Live; }
+    // The ring that archives are viewed in.
+    GraphRing& View() { return *m_View; }
     bool IsRunning() const;
     std::uint8_t RunningState() const;
+    // 1 while the block runs, 0 while it is stopped; screens bind to it.
+    Tag::Value& RunningStateTag() { return *m_RunningStateTag; }
     std::uint16_t StopRemaining() const;
+    bool IsRemote() const { return m_Remote; }
+    bool IsDataRelativeArchive() const { return (m_Definition.optionsB & 0x02) == 0; }
+    // The current text of the archive directory setting (a constant or a string tag).
+    std::string ArchiveDirectoryText() const { return m_DirectoryText.GetText(); }
 
     // GUI thread.
     void StartStop(bool start);
     // 0xFFFF toggles, any other non-zero value starts, 0 stops.
     void StartStopByValue(std::uint16_t value);
     void OnValueChanged(std::uint32_t tagId);
+    // The file-name string tag changed: its action is confirmed and requested.
+    void OnFileNameChanged();
+
+    // The file name the pending archive action uses; made on first use.
+    bool AttachFileNameTag();
+    Tag::ValueFormatter* GetFileNameTag();
+    void ResetFileNameTag();
+    void SetPendingArchiveAction(std::uint16_t action);
+    std::uint16_t PendingArchiveAction() const { return m_PendingAction.load(); }
+    bool IsArchiveActionRequested() const { return m_PendingSave.load(); }
+    // Posts the action to the worker when archiving is on.
+    void RequestArchiveAction();
+    // The "*.GDB" files of the archive directory, sorted; empty without a file-name tag.
+    std::vector<std::string> GetArchiveFileSelection();
+    // The confirmation screen of an action, 0xFFFF for none.
+    std::uint16_t ConfirmationScreen(std::uint16_t action) const;
+
+    // Trend graphs: the live list is told of new samples, the view list shows archives.
+    void AttachGraph(GraphViewerAbs& graph, bool view) override;
+    void DetachGraph(GraphViewerAbs& graph, bool view) override;
     void SetBootMediumRefused() { m_BootMediumRefused = true; }
     // The continuous-saving file, when there is one.
     void AttachFile(std::unique_ptr<TdbFile> file) { m_File = std::move(file); }
@@ -157,8 +242,9 @@ public:
     bool IsContinuousSaving() const { return m_File != nullptr; }
     // Writes the file's samples as an archive with a generated name; false without samples.
     bool ExportFile();
-    // A worker job: the live ring is emptied in queue order.
-    void ClearBuffer();
+    // Worker jobs: the live or the view ring is emptied in queue order.
+    void ClearBuffer() override;
+    void ClearViewBuffer();
 
     // Worker.
     void Post(std::uint32_t job);
@@ -172,10 +258,28 @@ public:
     void StopThread();
 
 private:
-    void TakeSample();
+    class Observer;
+
+    void OnDataChanged(const void* data);
+    bool TakeSample();
     void ClearBufferNow();
-    void ObserveTriggers();
+    void ClearViewBufferNow();
+    void Observe(Tag::Value& value);
+    void StopObserving(Tag::Value& value);
+    void SetRunningState(bool running);
+    void NotifyLive();
     std::uint32_t PopJob(std::optional<std::uint32_t> waitMs);
+
+    // Archive actions (worker).
+    void RunArchiveAction();
+    void FinishArchiveAction();
+    std::vector<std::string> TagNames() const;
+    // The path of a pending action's file; none (with its message) when the name is refused.
+    std::optional<std::string> ActionPath(const std::string& name, bool addExtension, bool fullPath,
+                                          const char* notAbsolute);
+    void LoadOrView(const std::string& path, const std::string& name, bool view);
+    bool SaveArchive(const std::string& path, const std::string& fileName);
+    void DeleteArchive(const std::string& name);
 
     GraphBlockHost& m_Host;
     GraphBlockDefinition m_Definition;
@@ -184,6 +288,25 @@ private:
     Tag::Value* m_PeriodTag = nullptr;
     std::vector<Tag::Value*> m_Values;
     std::unique_ptr<GraphRing> m_Live;
+    std::unique_ptr<GraphRing> m_View;
+    std::unique_ptr<GraphTimeSource> m_LiveTimes;
+    std::unique_ptr<GraphTimeSource> m_ViewTimes;
+    std::vector<std::unique_ptr<GraphTagSource>> m_LiveSources;
+    std::vector<std::unique_ptr<GraphTagSource>> m_ViewSources;
+    ConstDynamicText m_DirectoryText;
+    ConstDynamicText m_TemplateText;
+    ConstDynamicText m_ThirdText;
+    Tag::OwnedPtr<Tag::Value> m_RunningStateTag;
+    std::unique_ptr<Observer> m_Observer;
+    std::vector<Tag::Value*> m_Observed;
+    std::unique_ptr<Tag::ValueFormatter> m_FileNameTag;
+    Tag::Value* m_FileNameValue = nullptr;
+    std::atomic<std::uint16_t> m_PendingAction{0};
+    std::atomic<bool> m_PendingSave{false};
+    std::mutex m_LiveViewersMutex;
+    std::vector<GraphViewerAbs*> m_LiveViewers;
+    std::mutex m_ViewViewersMutex;
+    std::vector<GraphViewerAbs*> m_ViewViewers;
     std::unique_ptr<TriggerCondition> m_StartTrigger;
     std::unique_ptr<TriggerCondition> m_StopTrigger;
     std::unique_ptr<TdbFile> m_File;
@@ -193,7 +316,6 @@ private:
 
     mutable std::recursive_mutex m_Lock;
     bool m_Running = false;
-    std::uint8_t m_RunningState = 0;
     std::uint16_t m_StopRemaining = 0;
     bool m_BootMediumRefused = false;
     std::atomic<bool> m_FirstSample{true};
@@ -201,6 +323,7 @@ private:
     std::uint32_t m_Rem = 0;
     std::uint32_t m_Last = 0;
 
+    std::shared_ptr<bool> m_Alive = std::make_shared<bool>(true);
     std::mutex m_JobsMutex;
     std::condition_variable m_JobsChanged;
     std::deque<std::uint32_t> m_Jobs;

@@ -98,6 +98,9 @@ public:
     // reserved, then renamed over the path. False (the old file untouched) when space is short
     // or a step fails.
     bool Create();
+    // A new file as Create makes it, holding every slot and the indices of the ring (after an
+    // archive was loaded into it).
+    bool Rewrite(GraphRing& ring);
     // What the file at the path is, without changing it.
     TdbCheck Check();
     // Check, and a corrupt file or one for other tags is deleted with its message.
@@ -118,6 +121,8 @@ public:
     bool Sync();
 
 private:
+    bool CreateFrom(GraphRing* ring);
+    bool WriteRecords(int fd, GraphRing& ring);
     // Each valid record, oldest first, goes to visit (the header read so far, slot, time, the
     // values' bytes) when given, else into the contents' records.
     using RecordVisitor =

@@ -1,0 +1,103 @@
+// What trend graphs read: one curve or the time axis of a data set by logical index (0 = the
+// newest sample), and the set itself, to which a graph attaches.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Tag {
+class Value;
+}
+
+namespace Graphs {
+
+class GraphRing;
+class GraphViewerAbs;
+
+class GraphDataSource
+{
+public:
+    virtual ~GraphDataSource() = default;
+    virtual double GetValue(std::uint32_t logical) const = 0;
+    // The tags that give the lower and upper limit, when the limits come from tags.
+    virtual Tag::Value* GetLowerLimitTag() const { return nullptr; }
+    virtual Tag::Value* GetUpperLimitTag() const { return nullptr; }
+    // The largest finite singles unless the source knows better.
+    virtual void GetRange(float& lower, float& upper) const;
+    virtual void GetSecondRange(float& lower, float& upper) const;
+    virtual std::uint32_t GetCount() const { return GetCapacity(); }
+    virtual std::uint32_t GetCapacity() const = 0;
+    virtual bool IsSegmentStart(std::uint32_t /*logical*/) const { return false; }
+    virtual bool IsSearchable() const { return true; }
+    virtual bool HoldsTagValues() const { return false; }
+    virtual std::uint32_t GetLabelTextId() const { return 0xFFFFFFFF; }
+    virtual std::uint32_t ToPhysicalIndex(std::uint32_t logical) const { return logical; }
+};
+
+// One tag's buffer of a ring. Beyond the count but inside the storage the stale stored value
+// is answered: graphs use GetCount.
+class GraphTagSource final : public GraphDataSource
+{
+public:
+    GraphTagSource(const GraphRing& ring, std::size_t tag, Tag::Value* value, bool live);
+
+    double GetValue(std::uint32_t logical) const override;
+    Tag::Value* GetLowerLimitTag() const override;
+    Tag::Value* GetUpperLimitTag() const override;
+    // The tag's minimum and maximum; the second pair are its low and high limits. A bool tag
+    // has (0, 1) for both.
+    void GetRange(float& lower, float& upper) const override;
+    void GetSecondRange(float& lower, float& upper) const override;
+    std::uint32_t GetCount() const override;
+    std::uint32_t GetCapacity() const override;
+    bool IsSegmentStart(std::uint32_t logical) const override;
+    bool IsSearchable() const override { return false; }
+    bool HoldsTagValues() const override { return true; }
+    std::uint32_t GetLabelTextId() const override;
+    std::uint32_t ToPhysicalIndex(std::uint32_t logical) const override;
+    std::uint32_t GetTagId() const;
+    Tag::Value* GetTag() const { return m_Value; }
+
+private:
+    const GraphRing& m_Ring;
+    std::size_t m_Tag;
+    Tag::Value* m_Value;
+    bool m_Live;
+};
+
+// The sample times of a ring, in milliseconds since 1601.
+class GraphTimeSource final : public GraphDataSource
+{
+public:
+    GraphTimeSource(const GraphRing& ring, bool live) : m_Ring(ring), m_Live(live) {}
+
+    double GetValue(std::uint32_t logical) const override;
+    std::uint32_t GetCount() const override;
+    std::uint32_t GetCapacity() const override;
+    bool IsSegmentStart(std::uint32_t logical) const override;
+    std::uint32_t ToPhysicalIndex(std::uint32_t logical) const override;
+
+private:
+    const GraphRing& m_Ring;
+    bool m_Live;
+};
+
+// A data set that graphs attach to: a graph block (or an array of tags).
+class GraphDataProvider
+{
+public:
+    virtual ~GraphDataProvider() = default;
+    virtual void AttachGraph(GraphViewerAbs& graph, bool view) = 0;
+    virtual void DetachGraph(GraphViewerAbs& graph, bool view) = 0;
+    virtual GraphDataSource& GetTimeSource(bool view) = 0;
+    // The first source of that tag, or null.
+    virtual GraphDataSource* FindTagSource(std::uint32_t tagId, bool view) = 0;
+    virtual void ClearBuffer() = 0;
+    virtual std::uint32_t GetCapacity() const = 0;
+    virtual std::size_t GetCurveCount() const = 0;
+    virtual std::uint16_t GetIndex() const = 0;
+    // The spacing of neighbouring samples in the units of the time source.
+    virtual std::int64_t GetSamplePeriod() const = 0;
+};
+
+} // namespace Graphs
