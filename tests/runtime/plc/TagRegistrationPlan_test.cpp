@@ -132,7 +132,7 @@ TEST_F(TagRegistrationPlanTest, AMemberBeyondTheStructureFailsTheBuild)
     }
 }
 
-TEST(TagRegistrationTest, TakesTheFieldsOfTheTagRecord)
+TEST(TagRecordTest, GivesTheFieldsOfTheRegistration)
 {
     const std::array<std::uint8_t, 20> record = {1, 0, 0,    0,    12,   0x04, 0x34, 0x12, 7, 0,
                                                  0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 9,    0,    0, 0};
