@@ -96,7 +96,8 @@ inline Plc::TagRegistration Registration(std::uint32_t row, std::int32_t element
 class PlcFixture
 {
 public:
-    explicit PlcFixture(std::uint8_t count) : builder(count), set(runtime, builder, count)
+    explicit PlcFixture(std::uint8_t count, bool commOff = false)
+        : runtime(commOff, false, false, false), builder(count), set(runtime, builder, count)
     {
         for (std::uint8_t i = 0; i < count; ++i) {
             creators.push_back(std::make_shared<AddressingCreator>());
@@ -116,7 +117,7 @@ public:
         return *m_Table;
     }
 
-    RuntimeImpl runtime{false, false, false, false};
+    RuntimeImpl runtime;
     FakeCommBuilder builder;
     Plc::CommunicationSet set;
     std::vector<std::shared_ptr<AddressingCreator>> creators;
