@@ -110,10 +110,13 @@ public:
 
     void SetUncreated(std::uint8_t i) { set.SetCommunication(i, -1, kc::CommunicationProxy()); }
 
+    // Made once; it reads rows, addresses and areas through references, so later changes show.
     const Plc::CommunicationTable& Table()
     {
-        m_Table =
-            std::make_unique<Plc::CommunicationTable>(set, specialRows, rows, addresses, areas);
+        if (!m_Table) {
+            m_Table =
+                std::make_unique<Plc::CommunicationTable>(set, specialRows, rows, addresses, areas);
+        }
         return *m_Table;
     }
 
