@@ -2,6 +2,8 @@
 
 #include "ProjectDescription.h"
 
+#include <plc/AddressRecords.h>
+#include <plc/TagRowReader.h>
 #include <project/ProjectHeader.h>
 
 #include <boost/property_tree/ptree.hpp>
@@ -271,6 +273,69 @@ void AppendPlcSections(const PlcSections& plc, std::vector<uint8_t>& file,
         file.insert(file.end(), name.begin(), name.end());
         file.push_back(0);
     }
+}
+
+bool ReadPlcSections(Project::SectionStream& stream, const Project::ProjectHeader& header,
+                     PlcSections& plc)
+{
+    plc = PlcSections{};
+    plc.controlWordsRow = header.U32(320);
+    plc.statusWordsRow = header.U32(324);
+    plc.dateTimeRow = header.U32(328);
+    plc.present = header.U32(272) != 0 || header.U32(280) != 0 || header.U8(500) != 0 ||
+                  plc.controlWordsRow != 0 || plc.statusWordsRow != 0 || plc.dateTimeRow != 0;
+    if (!plc.present) {
+        return true;
+    }
+    std::vector<Plc::TagRow> rows;
+    std::vector<Plc::AddressRecord> records;
+    const bool rowsRead = Plc::ReadProjectTagRows(stream, header, rows);
+    const bool addressesRead = Plc::ReadProjectAddresses(stream, header, records);
+    plc.areaNames = Plc::ReadProjectAreaNames(stream, header);
+    for (const Plc::TagRow& row : rows) {
+        TagRowEntry entry;
+        entry.count = row.ElementCount();
+        entry.nameId = row.NameId();
+        entry.cycle = row.Cycle();
+        entry.flags = row.Flags();
+        for (std::uint8_t i = 0; i < entry.addresses.size(); ++i) {
+            entry.addresses[i] = row.AddressIndex(i);
+        }
+        entry.structure = row.IsStructure();
+        if (row.elements) {
+            for (const Plc::ElementDescription& element : *row.elements) {
+                ElementDescriptionEntry e;
+                for (std::uint8_t i = 0; i < e.names.size(); ++i) {
+                    e.names[i] = element.NameId(i);
+                }
+                e.level = element.Level();
+                e.flags = element.bytes[33];
+                e.arrayIndex = element.ArrayIndex();
+                entry.elements.push_back(e);
+            }
+        }
+        plc.rows.push_back(entry);
+    }
+    for (const Plc::AddressRecord& record : records) {
+        AddressEntry address;
+        const Plc::SymbolicAddress& symbolic = record.symbolic;
+        // The numeric form leaves bytes 10, 11 and 20 to 23 zero.
+        address.symbolic = symbolic.active != 0 || (symbolic.structureId >> 16) != 0;
+        if (address.symbolic) {
+            address.names = {symbolic.deviceId, symbolic.programId, symbolic.structureId,
+                             symbolic.tagId};
+            address.arrayIndex = symbolic.arrayIndex;
+            address.active = symbolic.active;
+        } else {
+            address.words = record.numeric.words;
+            address.bit = record.numeric.bit;
+            address.area = record.numeric.area;
+            address.textId = record.numeric.textId;
+            address.active = record.numeric.active;
+        }
+        plc.addresses.push_back(address);
+    }
+    return rowsRead && addressesRead;
 }
 
 } // namespace PrjTools

@@ -11,7 +11,8 @@
 
 namespace Project {
 class ProjectHeader;
-}
+class SectionStream;
+} // namespace Project
 
 namespace PrjTools {
 
@@ -72,5 +73,11 @@ boost::property_tree::ptree PlcSectionsTree(const PlcSections& plc);
 // 272/276, addresses at 280/284, area names at 496/500) and the three special rows.
 void AppendPlcSections(const PlcSections& plc, std::vector<uint8_t>& file,
                        Project::ProjectHeader& header);
+
+// Reads them back with the runtime's readers; absent when the header names none of them. An
+// address whose bytes fit the numeric form is given in that form. False when the rows or the
+// addresses do not lie in the file (their messages are posted).
+bool ReadPlcSections(Project::SectionStream& stream, const Project::ProjectHeader& header,
+                     PlcSections& plc);
 
 } // namespace PrjTools
