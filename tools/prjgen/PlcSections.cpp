@@ -27,9 +27,10 @@ std::vector<int64_t> Numbers(const ptree& node, const std::string& key, int64_t 
     std::vector<int64_t> values;
     if (const auto list = node.get_child_optional(key)) {
         for (const auto& item : *list) {
+            // Named after the list, so that a refusal names it.
             ptree single;
-            single.put("v", item.second.data());
-            values.push_back(Number(single, "v", low, high, 0));
+            single.put(key, item.second.data());
+            values.push_back(Number(single, key, low, high, 0));
         }
     }
     return values;
