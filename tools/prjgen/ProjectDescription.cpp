@@ -424,6 +424,9 @@ bool ParseDescription(std::istream& in, Description& description, std::string& e
         if (const auto blocks = root.get_child_optional("graphBlocks")) {
             ParseGraphBlocks(*blocks, description.graphBlocks);
         }
+        if (const auto plc = root.get_child_optional("plc")) {
+            ParsePlcSections(*plc, description.plc);
+        }
         return true;
     } catch (const boost::property_tree::ptree_error& e) {
         error = e.what();
@@ -514,6 +517,9 @@ void WriteDescription(const Description& description, std::ostream& out)
     }
     if (!description.graphBlocks.empty()) {
         root.add_child("graphBlocks", GraphBlocksTree(description.graphBlocks));
+    }
+    if (description.plc.present) {
+        root.add_child("plc", PlcSectionsTree(description.plc));
     }
     boost::property_tree::write_json(out, root, true);
 }

@@ -8,6 +8,7 @@
 
 #include "RecipeSections.h"
 #include "GraphBlockSections.h"
+#include "PlcSections.h"
 #include "UserSections.h"
 
 #include <boost/property_tree/ptree_fwd.hpp>
@@ -55,6 +56,8 @@ struct Description
     std::vector<RecipeDescription> recipes;
     // The graph block definitions ("graphBlocks").
     std::vector<GraphBlockDescription> graphBlocks;
+    // The tag rows, tag addresses and address-area names ("plc").
+    PlcSections plc;
 };
 
 // The number under key of a description node, the fallback when absent; throws

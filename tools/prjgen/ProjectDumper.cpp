@@ -157,6 +157,7 @@ DumpResult DumpProject(const std::string& projectDir, const std::string& visuali
         Project::ReportWrongStructure("graph blocks");
         ok = false;
     }
+    ok = ReadPlcSections(stream, header, description.plc) && ok;
     return ok ? DumpOk : DumpReadFailed;
 }
 

@@ -210,6 +210,9 @@ std::vector<uint8_t> BuildProjectFile(const Description& description)
         const std::vector<uint8_t> blocks = BuildGraphBlockSection(description.graphBlocks);
         out.Raw(blocks.data(), blocks.size());
     }
+    if (description.plc.present) {
+        AppendPlcSections(description.plc, out.Data(), header);
+    }
 
     std::memcpy(header.Data(), "PRJGF1\0", 8);
     header.SetU32(8, out.Size());
