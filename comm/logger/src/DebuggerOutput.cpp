@@ -1,14 +1,13 @@
 #include "DebuggerOutput.h"
 
-#include <syslog.h>
+#include <platform/Debugger.h>
 
 namespace kc::Logger {
 
 void DebuggerOutput::Output(const std::string& line)
 {
-    // The line is UTF-8 already, which is what the system log takes; the "%s" keeps a percent
-    // sign in the text from being read as a format.
-    syslog(LOG_USER | LOG_DEBUG, "%s", line.c_str());
+    // The line is UTF-8 already, which is what the debugger channel takes.
+    Platform::WriteDebugger(line);
 }
 
 } // namespace kc::Logger

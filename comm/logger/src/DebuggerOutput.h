@@ -1,4 +1,4 @@
-// Log output to the system log at debug priority, where a debugger channel would be elsewhere.
+// Log output to the debugger channel of the platform layer.
 #pragma once
 
 #include "logger/OutputAbs.h"
