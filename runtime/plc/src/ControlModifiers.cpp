@@ -150,6 +150,8 @@ void ControlModifierHWS::OnUpdate(DataModel::DataAbs* data)
     try {
         m_TouchLock();
     } catch (const InvalidWordIndex&) {
+    } catch (const std::exception& error) {
+        LogFailure("TouchLock", error);
     }
 }
 
