@@ -52,7 +52,7 @@ public:
     bool GetWindowFrameVisible() const override { return true; }
     bool GetWindowPos(int32_t&, int32_t&) const override { return false; }
     bool GetUserLoggerActive() const override { return userLoggerActive; }
-    uint32_t GetCommunicationOff() const override { return 0; }
+    uint32_t GetCommunicationOff() const override { return communicationOff; }
     uint32_t GetCommunicationQuiet() const override { return 0; }
     uint16_t GetCurrentConversion(uint16_t index) const override
     {
@@ -65,7 +65,7 @@ public:
     uint32_t GetQuantumVisualization() const override { return 0; }
     uint32_t GetQuantumCommunication() const override { return 0; }
     uint32_t GetQuantumSuspend() const override { return 0; }
-    bool GetTurnCommOffOnConnectFail() const override { return false; }
+    bool GetTurnCommOffOnConnectFail() const override { return turnCommOffOnConnectFail; }
     std::string GetCommIniPath() const override { return {}; }
     bool GetGraphRunning(uint16_t) const override { return false; }
     uint16_t GetGraphArchiveNo(uint16_t) const override { return 0; }
@@ -92,6 +92,9 @@ public:
     bool userLoggerActive = true;
     uint32_t language = 0;
     uint16_t conversionCount = 0;
+    // Communication.Off of the state and Communication.TurnCommOffOnConnectFail of Halyard.ini.
+    uint32_t communicationOff = 0;
+    bool turnCommOffOnConnectFail = false;
     std::map<uint16_t, uint16_t> conversions;
 };
 

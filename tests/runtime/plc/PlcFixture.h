@@ -96,7 +96,8 @@ inline Plc::TagRegistration Registration(std::uint32_t row, std::int32_t element
 class PlcFixture
 {
 public:
-    explicit PlcFixture(std::uint8_t count) : builder(count), set(runtime, builder, count)
+    explicit PlcFixture(std::uint8_t count, bool commOff = false)
+        : runtime(commOff, false, false, false), builder(count), set(runtime, builder, count)
     {
         for (std::uint8_t i = 0; i < count; ++i) {
             creators.push_back(std::make_shared<AddressingCreator>());
@@ -109,14 +110,17 @@ public:
 
     void SetUncreated(std::uint8_t i) { set.SetCommunication(i, -1, kc::CommunicationProxy()); }
 
+    // Made once; it reads rows, addresses and areas through references, so later changes show.
     const Plc::CommunicationTable& Table()
     {
-        m_Table =
-            std::make_unique<Plc::CommunicationTable>(set, specialRows, rows, addresses, areas);
+        if (!m_Table) {
+            m_Table =
+                std::make_unique<Plc::CommunicationTable>(set, specialRows, rows, addresses, areas);
+        }
         return *m_Table;
     }
 
-    RuntimeImpl runtime{false, false, false, false};
+    RuntimeImpl runtime;
     FakeCommBuilder builder;
     Plc::CommunicationSet set;
     std::vector<std::shared_ptr<AddressingCreator>> creators;
