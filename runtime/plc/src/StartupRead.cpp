@@ -1,4 +1,5 @@
 #include <plc/CommunicationTable.h>
+#include <plc/StartupCommands.h>
 #include <plc/StartupRead.h>
 
 #include <app/Runtime.h>
@@ -321,6 +322,8 @@ void CommunicationsStarter::Start()
 {
     if (m_Options.startupCommands) {
         m_Options.startupCommands(m_Table);
+    } else {
+        CommunicationStartup(m_Table).Run();
     }
     const std::uint8_t count = m_Table.GetNumCommunications();
     std::vector<StartupReadEntry> reads(count);

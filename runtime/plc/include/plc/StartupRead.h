@@ -146,7 +146,7 @@ public:
 
     struct Options
     {
-        // The start-up commands of every communication; none when empty.
+        // In place of the start-up commands of every communication (CommunicationStartup).
         StartupCommands startupCommands;
         // Where the reads run: the process's task queue when null.
         Tiller::Utility::TaskQueueAbs* queue = nullptr;
