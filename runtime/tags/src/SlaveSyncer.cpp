@@ -120,14 +120,22 @@ bool SlaveSyncer::HasNothingToSync(unsigned slave) const
     return true;
 }
 
+kc::CommunicationProxy SlaveSyncer::Lookup(std::uint8_t index) const
+{
+    try {
+        return m_Source ? m_Source(index) : kc::CommunicationProxy();
+    } catch (const std::exception&) {
+        // An index the project does not have.
+        return kc::CommunicationProxy();
+    }
+}
+
 void SlaveSyncer::RefreshProxies(Slave& slave)
 {
     for (unsigned k = 0; k < Size; ++k) {
-        slave.masters[k].proxy =
-            m_Source ? m_Source(static_cast<std::uint8_t>(k)) : kc::CommunicationProxy();
+        slave.masters[k].proxy = Lookup(static_cast<std::uint8_t>(k));
     }
-    slave.own =
-        m_Source ? m_Source(static_cast<std::uint8_t>(slave.index)) : kc::CommunicationProxy();
+    slave.own = Lookup(static_cast<std::uint8_t>(slave.index));
 }
 
 bool SlaveSyncer::Sync(unsigned slave, const Completion& completion)

@@ -70,6 +70,7 @@ private:
     struct Run;
 
     static void CheckIndex(unsigned index);
+    kc::CommunicationProxy Lookup(std::uint8_t index) const;
     void RefreshProxies(Slave& slave);
     void ReapEndedRuns();
 
