@@ -418,6 +418,9 @@ bool ParseDescription(std::istream& in, Description& description, std::string& e
         if (const auto users = root.get_child_optional("users")) {
             ParseUserSections(*users, description.users);
         }
+        if (const auto plc = root.get_child_optional("plc")) {
+            ParsePlcSections(*plc, description.plc);
+        }
         return true;
     } catch (const boost::property_tree::ptree_error& e) {
         error = e.what();
@@ -502,6 +505,9 @@ void WriteDescription(const Description& description, std::ostream& out)
     }
     if (description.users.present) {
         root.add_child("users", UserSectionsTree(description.users));
+    }
+    if (description.plc.present) {
+        root.add_child("plc", PlcSectionsTree(description.plc));
     }
     boost::property_tree::write_json(out, root, true);
 }

@@ -6,6 +6,7 @@
 #include <project/ScreenFiles.h>
 #include <project/TagDefinition.h>
 
+#include "PlcSections.h"
 #include "UserSections.h"
 
 #include <boost/property_tree/ptree_fwd.hpp>
@@ -49,6 +50,8 @@ struct Description
     std::vector<Tag::TagDefinition> tags;
     // The user-management settings block, groups and dynamic passwords ("users").
     UserSections users;
+    // The tag rows, tag addresses and address-area names ("plc").
+    PlcSections plc;
 };
 
 // The number under key of a description node, the fallback when absent; throws

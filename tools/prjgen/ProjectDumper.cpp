@@ -149,6 +149,7 @@ DumpResult DumpProject(const std::string& projectDir, const std::string& visuali
         Project::ReportWrongStructure("user management");
         ok = false;
     }
+    ok = ReadPlcSections(stream, header, description.plc) && ok;
     return ok ? DumpOk : DumpReadFailed;
 }
 

@@ -198,6 +198,10 @@ std::vector<uint8_t> BuildProjectFile(const Description& description)
         }
     }
 
+    if (description.plc.present) {
+        AppendPlcSections(description.plc, out.Data(), header);
+    }
+
     std::memcpy(header.Data(), "PRJGF1\0", 8);
     header.SetU32(8, out.Size());
     std::memcpy(out.Data().data(), header.Data(), Project::ProjectHeader::Size);

@@ -2,6 +2,7 @@
 
 #include <app/ConfigurationAbs.h>
 #include <app/Runtime.h>
+#include <plc/AddressRecords.h>
 #include <plc/TagRowReader.h>
 #include <project/ProjectHeader.h>
 #include <tags/PlcAccess.h>
@@ -59,11 +60,13 @@ bool CommunicationLoad::Create(Runtime& runtime, Project::SectionStream& stream,
     if (!ReadProjectTagRows(stream, header, m_TagRows)) {
         return false;
     }
+    // Damaged addresses fail the load, but the rest is still set up.
+    const bool addressesRead = ReadProjectAddresses(stream, header, m_Addresses);
     m_AreaNames = ReadProjectAreaNames(stream, header);
     m_Table = std::make_unique<CommunicationTable>(
         *m_Set, SpecialTagRows{header.U32(324), header.U32(320), header.U32(328)}, m_TagRows,
         m_Addresses, m_AreaNames);
-    return true;
+    return addressesRead;
 }
 
 } // namespace Plc

@@ -113,7 +113,7 @@ TEST_F(CommunicationLoadTest, TheTableJoinsTheCommunicationsWithTheTagRowsAndAre
     EXPECT_EQ(table->GetNumCommunications(), 2);
     EXPECT_EQ(table->GetTagRow(0).ElementCount(), 1);
     EXPECT_EQ(table->GetStatusWordsTagRow(), 0u);
-    // No address records are loaded yet: the row's record index names nothing.
+    // The file has no address records: the row's record index names nothing.
     EXPECT_EQ(table->FindFirstCommunication(0), 255);
     EXPECT_EQ(table->GetRegistrationFlags(0, 1), 2 | 8);
     EXPECT_EQ(table->GetAddressAreaName(0), "DB");

@@ -1,6 +1,7 @@
 // A project written by prjgen whose Comm.ini names three communications, created through the real
 // KC.Manager: DRV.Modbus on the libmodbus test server, a type whose driver library is not there,
 // and DRV.Modbus on a port that refuses.
+#include "PlcLoadServices.h"
 #include "ProjectFixture.h"
 
 #include <drivers/modbus/plugin/ServerProcess.h>
@@ -38,37 +39,8 @@
 
 namespace {
 
+using Halyard::Test::PlcLoadServices;
 using Halyard::Test::ServerProcess;
-
-// The run mode's neighbours, with the real communications step.
-class PlcLoadServices final : public Project::LoadServicesAbs
-{
-public:
-    PlcLoadServices()
-        : systemValues(std::make_shared<Halyard::Test::FakeSystemValueCreator>()),
-          load(std::make_shared<Plc::VuzeZavovedKCJWrapper>())
-    {}
-
-    std::shared_ptr<ConfigurationAbs> CreateConfiguration(Runtime& runtime,
-                                                          const std::string&) override
-    {
-        return std::make_shared<Configuration>(runtime.GetServiceView());
-    }
-    std::shared_ptr<Tag::SystemValueCreatorAbs> CreateSystemValueFactory(Runtime&) override
-    {
-        return systemValues;
-    }
-    Tag::ValueManager& GetValueManager() override { return values; }
-    bool CreateCommunications(Runtime& runtime, Project::SectionStream& stream,
-                              const Project::ProjectHeader& header) override
-    {
-        return load.Create(runtime, stream, header);
-    }
-
-    std::shared_ptr<Halyard::Test::FakeSystemValueCreator> systemValues;
-    Tag::ValueManagerImpl values;
-    Plc::CommunicationLoad load;
-};
 
 std::string ModbusSection(int index, int port)
 {

@@ -2,8 +2,7 @@
 
 #include <plc/TagPlanPrinter.h>
 
-#include <platform/Debugger.h>
-
+#include <support/DebuggerRecorder.h>
 #include <support/LogCapture.h>
 
 #include <datamodel/Data.h>
@@ -19,6 +18,7 @@
 
 namespace {
 
+using Halyard::Test::DebuggerRecorder;
 using Halyard::Test::MakeRow;
 using Halyard::Test::MakeStructureRow;
 using Halyard::Test::Member;
@@ -32,23 +32,6 @@ std::string Pointer(const void* p)
     text << p;
     return text.str();
 }
-
-class DebuggerRecorder final : public Platform::DebuggerSinkAbs
-{
-public:
-    DebuggerRecorder() { Platform::SetDebuggerSink(this); }
-    ~DebuggerRecorder() override { Platform::SetDebuggerSink(nullptr); }
-    void Write(std::string_view text) override { pieces.emplace_back(text); }
-    std::string Joined() const
-    {
-        std::string text;
-        for (const std::string& piece : pieces) {
-            text += piece;
-        }
-        return text;
-    }
-    std::vector<std::string> pieces;
-};
 
 class TagPlanPrinterTest : public ::testing::Test
 {

@@ -3,7 +3,7 @@
 #include <plc/DebugOutput.h>
 #include <plc/TagRegistrationPlan.h>
 
-#include <platform/Debugger.h>
+#include <support/DebuggerRecorder.h>
 
 #include <datamodel/Data.h>
 
@@ -149,15 +149,6 @@ TEST(TagRecordTest, GivesTheFieldsOfTheRegistration)
     EXPECT_EQ(registration.data, &data);
 }
 
-class PieceRecorder final : public Platform::DebuggerSinkAbs
-{
-public:
-    PieceRecorder() { Platform::SetDebuggerSink(this); }
-    ~PieceRecorder() override { Platform::SetDebuggerSink(nullptr); }
-    void Write(std::string_view text) override { pieces.emplace_back(text); }
-    std::vector<std::string> pieces;
-};
-
 TEST(DebugOutputTest, LongTextsReachTheDebuggerInPiecesOf4092)
 {
     const struct
@@ -176,7 +167,7 @@ TEST(DebugOutputTest, LongTextsReachTheDebuggerInPiecesOf4092)
         for (std::size_t i = 0; i < c.length; ++i) {
             text.push_back(static_cast<char>('a' + i % 26));
         }
-        PieceRecorder recorder;
+        Halyard::Test::DebuggerRecorder recorder;
         Plc::DebugOutput::Write(text);
         std::vector<std::size_t> lengths;
         std::string joined;

@@ -34,8 +34,8 @@ public:
     ~CommunicationLoad();
 
     // False, with its message posted, for a count above eight, a Comm.ini that cannot be read, a
-    // communication that could not be set up or damaged tag rows; PlcAccess reaches the created
-    // communications afterwards. Damaged area names are left out.
+    // communication that could not be set up, damaged tag rows or tag addresses; PlcAccess
+    // reaches the created communications afterwards. Damaged area names are left out.
     bool Create(Runtime& runtime, Project::SectionStream& stream,
                 const Project::ProjectHeader& header);
 
@@ -49,7 +49,6 @@ private:
     std::shared_ptr<CommunicationManagerAbs> m_Manager;
     std::unique_ptr<CommunicationSet> m_Set;
     std::vector<TagRow> m_TagRows;
-    // Filled by the project reader's address section; none are read here yet.
     std::vector<AddressRecord> m_Addresses;
     std::vector<std::string> m_AreaNames;
     std::unique_ptr<CommunicationTable> m_Table;
