@@ -316,7 +316,14 @@ CommunicationsStarter::CommunicationsStarter(const CommunicationTable& table,
       m_Worker(std::make_shared<WorkerHandle>())
 {}
 
-CommunicationsStarter::~CommunicationsStarter() = default;
+// The worker reads the runtime and the task queue: it never outlives the loaded project.
+CommunicationsStarter::~CommunicationsStarter()
+{
+    try {
+        m_Worker->Stop();
+    } catch (const std::exception&) {
+    }
+}
 
 void CommunicationsStarter::Start()
 {

@@ -224,6 +224,21 @@ TEST_F(StartupReadTest, TheStopHookEndsAWorkerThatWaitsForAnAnswer)
     EXPECT_EQ(Synchronised(0), 0u);
 }
 
+TEST_F(StartupReadTest, TheStarterStopsItsWorkerWhenTheProjectGoes)
+{
+    ArrayOf(3);
+    communications[0]->keepReadCompletions = true;
+    Start({0x01});
+    ASSERT_TRUE(RunQueueUntil([&] { return communications[0]->Calls().size() == 1; }));
+    starter.reset();
+    communications[0]->pendingReads.front()(true);
+    for (int i = 0; i < 50; ++i) {
+        queue.Run();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(Synchronised(0), 0u);
+}
+
 class CommOffStartupReadTest : public StartupReadTest
 {
 protected:

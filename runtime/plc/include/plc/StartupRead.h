@@ -160,6 +160,7 @@ public:
                           const std::vector<std::uint8_t>& masks)
         : CommunicationsStarter(table, plan, masks, Options())
     {}
+    // Stops and joins the worker.
     virtual ~CommunicationsStarter();
 
     // Once per load. Adds a stop hook that stops the worker (it joins it) and then the slave
