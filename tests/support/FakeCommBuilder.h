@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -71,6 +72,8 @@ public:
     std::vector<KCJ::ConfigFile::CommParameters> parameters;
     std::vector<std::shared_ptr<FakeCreator>> creators;
     std::vector<std::string> calls;
+    // The date/time creator row of communication i; none (an exception) when unset.
+    std::vector<std::optional<KCJ::DateTimeCreatorRow>> dateTimeRows;
     // Thrown by the next GetParameters.
     bool parametersThrow = false;
 
@@ -95,9 +98,12 @@ public:
         }
         return creators[index];
     }
-    const KCJ::DateTimeCreatorRow& GetDateTimeCreator(std::uint32_t) override
+    const KCJ::DateTimeCreatorRow& GetDateTimeCreator(std::uint32_t index) override
     {
-        throw std::logic_error("no date/time creator in this fake");
+        if (index >= dateTimeRows.size() || !dateTimeRows[index]) {
+            throw std::logic_error("no date/time creator in this fake");
+        }
+        return *dateTimeRows[index];
     }
     const KCJ::ConfigFile::CommParameters& GetParameters(std::uint32_t index) override
     {

@@ -43,6 +43,10 @@ public:
     bool syncAnswer = true;
     // Special tags: accepted or refused.
     bool acceptTags = true;
+    // isCommunicationEnabled.
+    bool enabled = true;
+    // Asynchronous reads keep their completion (AnswerRead answers it) instead of answering.
+    bool keepReadCompletions = false;
     // Runs inside every transfer, before it answers.
     std::function<void(const kc::Core::DataList&)> onTransfer;
 
@@ -83,6 +87,11 @@ public:
     bool PriorityReadAsync(const kc::Core::DataList& list, kc::Core::Completion completion) override
     {
         const bool result = Transfer("read async", list);
+        if (keepReadCompletions) {
+            std::lock_guard guard(m_Lock);
+            pendingReads.push_back(completion);
+            return true;
+        }
         if (completion) {
             completion(result);
         }
@@ -121,7 +130,7 @@ public:
     bool Subscribe(const kc::Core::DataList&, kc::Core::Completion) override { return true; }
     bool UnSubscribe(const kc::Core::DataList&, kc::Core::Completion) override { return true; }
     bool UnSubscribeAll() override { return true; }
-    bool isCommunicationEnabled() override { return true; }
+    bool isCommunicationEnabled() override { return enabled; }
 
     std::vector<Call> Calls() const
     {
@@ -152,6 +161,7 @@ public:
     std::vector<Call> calls;
     std::vector<CommandCall> commands;
     std::deque<kc::Core::Completion> pendingSyncs;
+    std::deque<kc::Core::Completion> pendingReads;
     std::vector<std::pair<std::string, DataModel::DataAbs*>> specialTags;
 
 private:

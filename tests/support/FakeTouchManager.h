@@ -1,4 +1,5 @@
-// A touch manager whose backlight level the test sets and reads.
+// A touch manager whose backlight level the test sets and reads, and whose counted touch lock it
+// watches.
 #pragma once
 
 #include <app/TouchManager.h>
@@ -22,7 +23,24 @@ public:
         return true;
     }
 
+    void LockCounted() override
+    {
+        locked = true;
+        ++lockCount;
+    }
+    void UnlockCounted() override
+    {
+        if (locked && lockCount != 0) {
+            locked = false;
+        }
+        if (lockCount != 0) {
+            --lockCount;
+        }
+    }
+
     uint32_t level = 0;
+    bool locked = false;
+    uint32_t lockCount = 0;
     bool readable = true;
     std::vector<uint32_t> set;
 };

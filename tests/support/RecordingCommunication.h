@@ -27,12 +27,19 @@ public:
     // Refuses the registrations for which it gives false; accepts all when empty.
     std::function<bool(const kc::Core::AddressedTag&)> accept;
     bool enabled = true;
+    // The answer to special tags, whose data objects are recorded.
+    bool acceptSpecial = true;
     std::string name = "PLC";
 
     std::vector<kc::Core::AddressedTag> Registered() const
     {
         std::lock_guard guard(m_Lock);
         return m_Registered;
+    }
+    std::vector<DataModel::DataAbs*> SpecialTags() const
+    {
+        std::lock_guard guard(m_Lock);
+        return m_SpecialData;
     }
     int FinishedCount() const
     {
@@ -70,7 +77,12 @@ public:
     }
     int Init(kc::Core::ConnectionProperties&) override { return 0; }
     void SetPluginManager(const std::shared_ptr<kc::Plugin::Manager>&) override {}
-    bool RegisterTag(const kc::Core::Tag::Special::Base&) override { return true; }
+    bool RegisterTag(const kc::Core::Tag::Special::Base& tag) override
+    {
+        std::lock_guard guard(m_Lock);
+        m_SpecialData.push_back(tag.GetData());
+        return acceptSpecial;
+    }
     bool RegisterTag(const kc::Core::AddressedTag& tag) override
     {
         std::lock_guard guard(m_Lock);
@@ -172,6 +184,7 @@ private:
 
     mutable std::recursive_mutex m_Lock;
     std::vector<kc::Core::AddressedTag> m_Registered;
+    std::vector<DataModel::DataAbs*> m_SpecialData;
     std::vector<std::string> m_Commands;
     kc::Core::Completion m_ConnectionCallback;
     int m_Finished = 0;

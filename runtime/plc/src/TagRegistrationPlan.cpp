@@ -101,9 +101,12 @@ void TagRegistrationPlan::Build(const CommunicationTable& table, TagRegistration
             entry.row = registration.row;
             entry.records.push_back(record);
         } else if (table.IsArrayTag(registration.row)) {
-            ArrayPlanEntry& entry = plan.m_Arrays[registration.row];
-            entry.row = registration.row;
-            entry.records.push_back(record);
+            auto found = plan.m_Arrays.find(registration.row);
+            if (found == plan.m_Arrays.end()) {
+                found = plan.m_Arrays.emplace(registration.row, ArrayPlanEntry{});
+            }
+            found->second.row = registration.row;
+            found->second.records.push_back(record);
         } else {
             record.tagRow = &row;
             plan.m_Simple.emplace(registration.row, record);

@@ -1,6 +1,7 @@
 #include <tags/AssignAndSyncWrite.h>
 #include <tags/CommunicationRecord.h>
 #include <tags/PlcAccess.h>
+#include <tags/SlaveSyncer.h>
 #include <tags/Value.h>
 
 #include <core/command/Commands.h>
@@ -116,6 +117,13 @@ void CallbackCollector::Add(bool success)
         done(result);
     }
 }
+
+PlcAccess::PlcAccess()
+    : m_SlaveSyncer(std::make_unique<kc::Feature::detail::SlaveSyncer>(
+          [this](std::uint8_t index) { return GetCommunication(index); }))
+{}
+
+PlcAccess::~PlcAccess() = default;
 
 PlcAccess& PlcAccess::Instance()
 {

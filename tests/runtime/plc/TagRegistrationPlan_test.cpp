@@ -73,7 +73,7 @@ TEST_F(TagRegistrationPlanTest, GroupsRegistrationsByKindAndSortsElements)
     });
 
     ASSERT_EQ(plan.Arrays().size(), 1u);
-    const Plc::ArrayPlanEntry& array = plan.Arrays().at(Array);
+    const Plc::ArrayPlanEntry& array = plan.Arrays().find(Array)->second;
     EXPECT_EQ(array.row, Array);
     EXPECT_EQ(array.communicationMask, 0xFF);
     EXPECT_EQ(Elements(array.records), (std::vector<std::int32_t>{1, 2, 3}));

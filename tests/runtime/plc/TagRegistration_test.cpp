@@ -142,7 +142,7 @@ TEST_F(TagRegistrationTest, AggregatesWithoutElementsCountAsAcceptedEverywhere)
 {
     fixture.rows = {MakeRow(1, {0}), MakeRow(4, {0}), MakeStructureRow({}, {0})};
     Plc::TagRegistrationPlan emptyPlan;
-    emptyPlan.Arrays()[1] = Plc::ArrayPlanEntry{1, {}, 0xFF};
+    emptyPlan.Arrays().emplace(1, Plc::ArrayPlanEntry{1, {}, 0xFF});
     emptyPlan.Structures()[2] = Plc::StructurePlanEntry{2, {}};
     emptyPlan.Simple().emplace(0, Plc::PlanRecord{});
     emptyPlan.Simple().begin()->second.registration = Registration(0, -1, &a);
@@ -185,7 +185,7 @@ TEST_F(TagRegistrationTest, NoCommunicationsGiveZeroMasksAndNoMessage)
     const Plc::CommunicationTable& table = none.Table();
     Plc::TagRegistrationPlan nonePlan;
     Plc::TagRegistrationPlan::Build(table, nonePlan, {Registration(0, -1, &a)});
-    nonePlan.Arrays()[1] = Plc::ArrayPlanEntry{1, {}, 0xFF};
+    nonePlan.Arrays().emplace(1, Plc::ArrayPlanEntry{1, {}, 0xFF});
     std::vector<std::uint8_t> masks;
     Plc::TagRegistrar(table).RegisterAll(nonePlan, masks);
     EXPECT_EQ(masks, (std::vector<std::uint8_t>{0, 0}));
@@ -225,7 +225,7 @@ TEST_F(TagRegistrationTest, ArrayMaskLimitsTheCommunications)
     fixture.rows = {MakeRow(2, {0, 0, 0})};
     const Plc::CommunicationTable& table = fixture.Table();
     Plc::TagRegistrationPlan::Build(table, plan, {Registration(0, 0, &a)});
-    plan.Arrays().at(0).communicationMask = 0x02;
+    plan.Arrays().find(0)->second.communicationMask = 0x02;
     std::vector<std::uint8_t> masks;
     Plc::TagRegistrar(table).RegisterAll(plan, masks);
     EXPECT_EQ(masks, (std::vector<std::uint8_t>{2}));

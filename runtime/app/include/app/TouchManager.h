@@ -11,4 +11,9 @@ public:
     // The current backlight level (0 to 100); false when it cannot be read.
     virtual bool BacklightGetValue(uint32_t& level) = 0;
     virtual bool BacklightSetValue(uint32_t level) = 0;
+
+    // Locks the touch input and counts the lock.
+    virtual void LockCounted() = 0;
+    // Unlocks when the input is locked and the count is not 0, and counts the lock down.
+    virtual void UnlockCounted() = 0;
 };

@@ -91,7 +91,9 @@ class TagRegistrationPlan
 public:
     // Several registrations of one simple row are all kept, next to each other.
     using SimpleMap = std::unordered_multimap<std::uint32_t, PlanRecord>;
-    using ArrayMap = std::unordered_map<std::uint32_t, ArrayPlanEntry>;
+    // Several arrays of one row stand next to each other: the control/status words of each
+    // communication share their row.
+    using ArrayMap = std::unordered_multimap<std::uint32_t, ArrayPlanEntry>;
     using StructureMap = std::unordered_map<std::uint32_t, StructurePlanEntry>;
 
     // Fills plan from the registrations of a load, numbered from 0 in their order; one with an

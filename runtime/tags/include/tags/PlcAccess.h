@@ -14,7 +14,10 @@
 
 namespace kc {
 class CommunicationProxy;
+namespace Feature::detail {
+class SlaveSyncer;
 }
+} // namespace kc
 
 namespace Tag {
 
@@ -59,7 +62,8 @@ public:
 
     static PlcAccess& Instance();
 
-    PlcAccess() = default;
+    PlcAccess();
+    ~PlcAccess();
     PlcAccess(const PlcAccess&) = delete;
     PlcAccess& operator=(const PlcAccess&) = delete;
 
@@ -68,6 +72,10 @@ public:
     const CommunicationRecordAbs* GetCommunicationRecord() const { return m_Record.get(); }
     // The communication of the index; empty without one.
     kc::CommunicationProxy GetCommunication(std::uint8_t index) const;
+
+    // Copies the values of tags served by several communications from master to slaves; it
+    // reaches the communications through the record.
+    kc::Feature::detail::SlaveSyncer& GetSlaveSyncer() const { return *m_SlaveSyncer; }
 
     // Resizes both read-list sets (new lists empty, surplus lists dropped).
     void SetNumberOfCommunications(std::uint8_t count);
@@ -127,6 +135,7 @@ private:
     std::vector<kc::Core::DataList> m_StringLists;
     std::shared_ptr<const CommunicationRecordAbs> m_Record;
     std::shared_ptr<AssignAndSyncWriteAbs> m_AssignAndSyncWrite;
+    std::unique_ptr<kc::Feature::detail::SlaveSyncer> m_SlaveSyncer;
 };
 
 // The communications' error observer: every published error message becomes system message 20

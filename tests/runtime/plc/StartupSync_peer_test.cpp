@@ -1,0 +1,236 @@
+// The start-up read and the slave syncer over two real Modbus communications: DRV.Modbus on two
+// libmodbus test servers, one the master and one the slave of the same two tags.
+#include "PlcFixture.h"
+
+#include <drivers/modbus/plugin/ServerProcess.h>
+
+#include <plc/StartupRead.h>
+
+#include <support/SystemMessageRecorder.h>
+
+#include <tags/NumericValue.h>
+#include <tags/SlaveSyncer.h>
+#include <util/ShutdownHooks.h>
+#include <util/TaskQueue.h>
+
+#include <core/command/Commands.h>
+#include <core/tag/Tag.h>
+#include <manager/Manager.h>
+
+#include <modbus/modbus.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Halyard::Test::ServerProcess;
+
+// The server's own view of its registers.
+class ServerClient
+{
+public:
+    explicit ServerClient(int port) : m_Context(modbus_new_tcp("127.0.0.1", port))
+    {
+        m_Connected = m_Context != nullptr && modbus_connect(m_Context) == 0;
+    }
+    ~ServerClient()
+    {
+        if (m_Context != nullptr) {
+            modbus_close(m_Context);
+            modbus_free(m_Context);
+        }
+    }
+    bool IsConnected() const { return m_Connected; }
+    int Read(int address)
+    {
+        uint16_t word = 0;
+        return modbus_read_registers(m_Context, address, 1, &word) == 1 ? word : -1;
+    }
+    bool Write(int address, uint16_t word)
+    {
+        return modbus_write_register(m_Context, address, word) == 1;
+    }
+
+private:
+    modbus_t* m_Context;
+    bool m_Connected = false;
+};
+
+kc::Core::ConnectionProperties Bag(int port, int index)
+{
+    kc::Core::ConnectionProperties bag;
+    bag.Set("CommunicationName", "PLC_" + std::to_string(index));
+    bag.Set("IPAddress", std::string("127.0.0.1"));
+    bag.Set("PortNumber", std::to_string(port));
+    bag.Set("AddressOffset", std::string("0"));
+    bag.Set("Twisted", std::string("0"));
+    bag.Set("Endianness", std::string("Big"));
+    bag.Set("StructElementAlignment", std::string("Word"));
+    bag.Set("LibraryPath", std::string("DRV.Modbus.dll"));
+    bag.Set("CommunicationID", 0x100301u);
+    return bag;
+}
+
+kc::Core::AddressedTag HoldingRegister(uint16_t word, DataModel::DataAbs* data)
+{
+    kc::Core::TagAddressBag address;
+    address.Set("Type", 'R');
+    address.Set("RemoteIP3", static_cast<unsigned char>(1));
+    address.Set("UnitID", static_cast<unsigned char>(1));
+    address.Set("WordIdx", word);
+    address.Set("BitIdx", static_cast<uint16_t>(0));
+    return kc::Core::AddressedTag(address, data, 1 | 2, 0);
+}
+
+constexpr std::uint16_t FirstRegister = 300;
+
+// Communication 0 is the master, communication 1 the slave of two tags that both serve.
+class StartupSyncPeerTest : public ::testing::Test
+{
+protected:
+    StartupSyncPeerTest()
+        : fixture(2), syncer([this](std::uint8_t i) { return fixture.set.GetCommunication(i); })
+    {
+        ::setenv("HALYARD_DRIVER_DIR", HALYARD_TEST_DRIVER_DIR, 1);
+        for (std::uint8_t i = 0; i < 2; ++i) {
+            systemValues.push_back(Tag::Value::Create(std::uint32_t{0}));
+            fixture.runtime.AddSystemValue(112 + i, systemValues.back().Get());
+        }
+    }
+    ~StartupSyncPeerTest() override
+    {
+        Tiller::Utility::ShutdownHooks::Instance().RunAll();
+        for (const int number : m_Numbers) {
+            kc::Manager::Instance().CloseCommunication(number);
+        }
+        for (std::uint8_t i = 0; i < 2; ++i) {
+            fixture.set.SetCommunication(i, -1, kc::CommunicationProxy());
+        }
+        kc::Manager::Destroy();
+    }
+
+    // Creates communication i on the port and registers both tags there.
+    void Connect(std::uint8_t i, int port)
+    {
+        const int number = kc::Manager::Instance().CreateCommunication(Bag(port, i));
+        ASSERT_NE(number, kc::detail::Manager::NoCommunication);
+        m_Numbers.push_back(number);
+        const kc::CommunicationProxy proxy = kc::Manager::Instance().GetCommunication(number);
+        fixture.set.SetCommunication(i, number, proxy);
+        for (std::uint16_t k = 0; k < 2; ++k) {
+            ASSERT_TRUE(proxy.RegisterTag(HoldingRegister(FirstRegister + k, values[k].GetData())));
+        }
+        proxy.RegistrationFinished();
+        kc::Core::Command::EnableCommunication enable;
+        ASSERT_TRUE(proxy.Execute(enable));
+    }
+    // Both tags read at start-up on their master 0 and kept in step on slave 1.
+    void Start()
+    {
+        fixture.rows = {Halyard::Test::MakeRow(1, {0, 0}), Halyard::Test::MakeRow(1, {0, 0})};
+        for (std::uint32_t row = 0; row < 2; ++row) {
+            Plc::PlanRecord record;
+            record.sequence = row;
+            record.registration = Halyard::Test::Registration(row, -1, values[row].GetData());
+            record.startupFlags = Plc::StartupFlag::Always | Plc::StartupFlag::ReadAtStartup;
+            record.firstCommunication = 0;
+            plan.Simple().emplace(row, record);
+        }
+        masks = {0x03, 0x03};
+        starter = std::make_unique<Plc::CommunicationsStarter>(
+            fixture.Table(), plan, masks,
+            Plc::CommunicationsStarter::Options{[](const Plc::CommunicationTable&) {}, &queue,
+                                                &syncer});
+        starter->Start();
+    }
+    // The test thread is the GUI thread: it runs the queue for the time or until the condition.
+    template <typename Condition> bool RunQueue(std::chrono::milliseconds time, Condition condition)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + time;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            queue.Run();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+    std::uint32_t Synchronised(std::uint8_t i) const { return systemValues[i]->AsUInt32(); }
+
+    Halyard::Test::PlcFixture fixture;
+    Halyard::Test::SystemMessageRecorder messages;
+    Tag::NumericValueImpl<std::uint16_t> values[2]{Tag::NumericValueImpl<std::uint16_t>(0),
+                                                   Tag::NumericValueImpl<std::uint16_t>(0)};
+    std::vector<Tag::Value::OwnedPtr> systemValues;
+    Plc::TagRegistrationPlan plan;
+    std::vector<std::uint8_t> masks;
+    Tiller::Utility::TaskQueue queue;
+    kc::Feature::detail::SlaveSyncer syncer;
+    std::unique_ptr<Plc::CommunicationsStarter> starter;
+
+private:
+    std::vector<int> m_Numbers;
+};
+
+TEST_F(StartupSyncPeerTest, TheSlaveReceivesTheMastersValues)
+{
+    ServerProcess master({"--port", "0"});
+    ServerProcess slave({"--port", "0"});
+    ASSERT_TRUE(master.IsReady() && slave.IsReady()) << "the libmodbus test servers did not start";
+    ServerClient masterClient(master.Port());
+    ServerClient slaveClient(slave.Port());
+    ASSERT_TRUE(masterClient.IsConnected() && slaveClient.IsConnected());
+    ASSERT_TRUE(masterClient.Write(FirstRegister, 1234));
+    ASSERT_TRUE(masterClient.Write(FirstRegister + 1, 77));
+    ASSERT_TRUE(slaveClient.Write(FirstRegister, 0));
+    ASSERT_TRUE(slaveClient.Write(FirstRegister + 1, 0));
+    Connect(0, master.Port());
+    Connect(1, slave.Port());
+
+    Start();
+    ASSERT_TRUE(RunQueue(std::chrono::seconds(20),
+                         [&] { return Synchronised(0) == 1 && Synchronised(1) == 1; }))
+        << Synchronised(0) << Synchronised(1) << " " << values[0].Get() << " "
+        << slaveClient.Read(FirstRegister);
+    EXPECT_EQ(values[0].Get(), 1234);
+    EXPECT_EQ(slaveClient.Read(FirstRegister), 1234);
+    EXPECT_EQ(slaveClient.Read(FirstRegister + 1), 77);
+    EXPECT_EQ(masterClient.Read(FirstRegister), 1234);
+}
+
+// The master's server never answers: nothing reaches the slave, no communication is marked, and
+// the stop hook ends the worker that waits for the answer.
+TEST_F(StartupSyncPeerTest, AMasterThatDoesNotAnswerLeavesTheSlaveUntouched)
+{
+    ServerProcess master({"--port", "0", "--silent"});
+    ServerProcess slave({"--port", "0"});
+    ASSERT_TRUE(master.IsReady() && slave.IsReady()) << "the libmodbus test servers did not start";
+    ServerClient slaveClient(slave.Port());
+    ASSERT_TRUE(slaveClient.IsConnected());
+    ASSERT_TRUE(slaveClient.Write(FirstRegister, 5));
+    ASSERT_TRUE(slaveClient.Write(FirstRegister + 1, 6));
+    Connect(0, master.Port());
+    Connect(1, slave.Port());
+
+    Start();
+    RunQueue(std::chrono::milliseconds(2500), [] { return false; });
+    EXPECT_EQ(Synchronised(0), 0u);
+    EXPECT_EQ(Synchronised(1), 0u);
+    EXPECT_EQ(slaveClient.Read(FirstRegister), 5);
+    EXPECT_EQ(slaveClient.Read(FirstRegister + 1), 6);
+
+    const auto before = std::chrono::steady_clock::now();
+    Tiller::Utility::ShutdownHooks::Instance().RunAll();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(30));
+    EXPECT_EQ(syncer.GetRunCount(), 0u);
+}
+
+} // namespace
