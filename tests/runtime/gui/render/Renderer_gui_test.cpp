@@ -596,3 +596,29 @@ TEST_F(RendererTest, WithoutExtensionsEverythingStillDrawsAndNothingMissingIsCal
     EXPECT_EQ(kBlue, Pixel(305, 205));
     EXPECT_EQ(kRed, Pixel(100, 50));
 }
+
+TEST_F(RendererTest, TextsShareTheBatchAndKeepTheirOrder)
+{
+    CFntWrap* font = CFntWrap::GetInstance();
+    ASSERT_NE(nullptr, font);
+    ASSERT_TRUE(font->CreateFont(1, CFntWrap::GetDefaultFontPath(), 20, FNT_NORMAL));
+    DrawRenderer& d = GraphicsFacade::Gfx();
+    TextRenderer& t = GraphicsFacade::Fnt();
+    d.DrawFilledRect(10, 10, 150, 40, kBlue, 1);
+    t.Text(14, 12, "Tank 42", 1, kWhite); // above the blue box
+    d.DrawFilledRect(10, 50, 150, 80, kRed, 1);
+    t.Text(14, 52, "0123456789", 1, 0xFF000000u);
+    d.DrawFilledRect(60, 50, 80, 80, 0xFF00FF00u, 1); // covers part of the text again
+    d.SetCliprect(CGUIRect(10, 90, 60, 120));
+    t.Text(14, 92, "clipped text", 1, 0xFF000000u);
+    d.SetCliprect(CGUIRect());
+    const CGUIImageData area = gfx->ReadFrame(CGUIRect(10, 10, 150, 40));
+    size_t light = 0;
+    for (uint32_t y = 0; y < area.height; ++y)
+        for (uint32_t x = 0; x < area.width; ++x)
+            light += (area.GetPixel(x, y) & 0xFF00) > 0x8000 ? 1 : 0; // white text on blue
+    EXPECT_GT(light, 30u);
+    EXPECT_EQ(0xFF00FF00u, Pixel(70, 65));
+    EXPECT_EQ(kWhite, Pixel(100, 105)); // cut by the clip
+    ExpectGolden("text");
+}
