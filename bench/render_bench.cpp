@@ -275,6 +275,10 @@ int main(int argc, char** argv)
         screen.root.reset();
     }
 
+    if (onlyRenderer) {
+        std::printf("renderer: 20 texts changed %.2f ms\n", texts);
+        return 0;
+    }
     std::printf("kit wrapper:     full frame %.2f ms, 20 texts changed %.2f ms\n", kitFull,
                 kitTexts);
     std::printf("renderer:        full frame %.2f ms, 20 texts changed %.2f ms "

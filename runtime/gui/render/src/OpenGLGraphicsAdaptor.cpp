@@ -145,10 +145,8 @@ void OpenGLGraphicsAdaptor::GetTextExtent(const std::string& text, float& width,
 }
 void OpenGLGraphicsAdaptor::Text(float x, float y, const std::string& text)
 {
-    if (CFntWrap* font = m_Wrapper.GetFntWrap()) {
-        m_Wrapper.Flush();
-        font->Text(x, y, text);
-    }
+    if (CFntWrap* font = m_Wrapper.GetFntWrap())
+        font->Text(x, y, text); // the renderer's font wrapper keeps the drawing order
 }
 void OpenGLGraphicsAdaptor::SetForegroundColorImpl(uint8_t red, uint8_t green, uint8_t blue,
                                                    uint8_t alpha)

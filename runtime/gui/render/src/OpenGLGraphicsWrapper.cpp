@@ -25,6 +25,12 @@ Platform::GLSurfaceAbs& SurfaceOf(const std::shared_ptr<Platform::Gui::RuntimeWi
     return *window->Surface();
 }
 
+// The atlas: 2048 x 2048, a solid 4 x 4 block in its top-left corner that the untextured shapes
+// sample (their colour is the vertex colour).
+constexpr uint32_t kAtlasSize = 2048;
+constexpr uint32_t kSolidSide = 4;
+constexpr float kSolidUV = 1.5f / static_cast<float>(kAtlasSize);
+
 uint32_t NextPowerOfTwo(uint32_t v)
 {
     uint32_t p = 1;
@@ -114,6 +120,8 @@ OpenGLGraphicsWrapper::~OpenGLGraphicsWrapper()
             Rnd::GL().DeleteTextures(1, &m_FrameTexture);
         if (m_BatchBuffer)
             m_Buffers.glDeleteBuffersARB(1, &m_BatchBuffer);
+        if (m_Atlas.texture)
+            Rnd::GL().DeleteTextures(1, &m_Atlas.texture);
     }
 }
 
@@ -188,9 +196,9 @@ void OpenGLGraphicsWrapper::AddTriangle(Point a, Point b, Point c, uint32_t argb
 {
     const auto r = static_cast<uint8_t>(argb >> 16), g = static_cast<uint8_t>(argb >> 8),
                bl = static_cast<uint8_t>(argb), al = static_cast<uint8_t>(argb >> 24);
-    m_Batch.push_back({a.x, a.y, r, g, bl, al});
-    m_Batch.push_back({b.x, b.y, r, g, bl, al});
-    m_Batch.push_back({c.x, c.y, r, g, bl, al});
+    m_Batch.push_back({a.x, a.y, kSolidUV, kSolidUV, r, g, bl, al});
+    m_Batch.push_back({b.x, b.y, kSolidUV, kSolidUV, r, g, bl, al});
+    m_Batch.push_back({c.x, c.y, kSolidUV, kSolidUV, r, g, bl, al});
 }
 
 void OpenGLGraphicsWrapper::AddQuad(Point a, Point b, Point c, Point d, uint32_t argb)
@@ -205,6 +213,8 @@ void OpenGLGraphicsWrapper::AddStrip(const Point* p, const uint32_t* colours, si
         const uint32_t c = colours[i];
         return Vertex{p[i].x,
                       p[i].y,
+                      kSolidUV,
+                      kSolidUV,
                       static_cast<uint8_t>(c >> 16),
                       static_cast<uint8_t>(c >> 8),
                       static_cast<uint8_t>(c),
@@ -243,6 +253,8 @@ void OpenGLGraphicsWrapper::Flush()
     }
     ++m_Flushes;
     gl.Disable(GL_TEXTURE_2D);
+    // One run for everything: opaque colours blend to themselves and texts need blending, so
+    // only a real state change (clip, image, target, foreign drawing) ends a run.
     gl.Enable(GL_BLEND);
     gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     const auto bytes = static_cast<GLsizeiptrARB>(m_Batch.size() * sizeof(Vertex));
@@ -254,17 +266,133 @@ void OpenGLGraphicsWrapper::Flush()
         m_Buffers.glBufferDataARB(GL_ARRAY_BUFFER, bytes, m_Batch.data(), GL_STREAM_DRAW);
         base = nullptr;
     }
+    const bool textured = m_Atlas.texture != 0;
     gl.EnableClientState(GL_VERTEX_ARRAY);
     gl.EnableClientState(GL_COLOR_ARRAY);
     gl.VertexPointer(2, GL_FLOAT, sizeof(Vertex), base);
     gl.ColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), base + offsetof(Vertex, r));
+    if (textured) {
+        gl.Enable(GL_TEXTURE_2D);
+        gl.BindTexture(GL_TEXTURE_2D, m_Atlas.texture);
+        gl.TexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        gl.EnableClientState(GL_TEXTURE_COORD_ARRAY);
+        gl.TexCoordPointer(2, GL_FLOAT, sizeof(Vertex), base + offsetof(Vertex, u));
+    }
     gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m_Batch.size()));
+    if (textured) {
+        gl.DisableClientState(GL_TEXTURE_COORD_ARRAY);
+        gl.BindTexture(GL_TEXTURE_2D, 0);
+        gl.Disable(GL_TEXTURE_2D);
+    }
     gl.DisableClientState(GL_COLOR_ARRAY);
     gl.DisableClientState(GL_VERTEX_ARRAY);
     if (vbo)
         m_Buffers.glBindBufferARB(GL_ARRAY_BUFFER, 0);
     m_Batch.clear();
     UseForeground();
+}
+
+bool OpenGLGraphicsWrapper::EnsureAtlas()
+{
+    if (m_Atlas.texture)
+        return true;
+    const GLApi& gl = Rnd::GL();
+    if (m_Atlas.failed || !IsReady() || !gl.complete)
+        return false;
+    GLint maxSize = 0;
+    gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (static_cast<uint32_t>(maxSize) < kAtlasSize) {
+        m_Atlas.failed = true;
+        return false;
+    }
+    Flush(); // the shapes batched so far were meant without a texture
+    gl.GetError();
+    std::vector<uint8_t> pixels(size_t{kAtlasSize} * kAtlasSize, 0);
+    for (uint32_t y = 0; y < kSolidSide; ++y)
+        for (uint32_t x = 0; x < kSolidSide; ++x)
+            pixels[size_t{y} * kAtlasSize + x] = 255;
+    gl.GenTextures(1, &m_Atlas.texture);
+    gl.BindTexture(GL_TEXTURE_2D, m_Atlas.texture);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, static_cast<GLsizei>(kAtlasSize),
+                  static_cast<GLsizei>(kAtlasSize), 0, GL_ALPHA, GL_UNSIGNED_BYTE, pixels.data());
+    gl.BindTexture(GL_TEXTURE_2D, 0);
+    if (gl.GetError() != GL_NO_ERROR) {
+        gl.DeleteTextures(1, &m_Atlas.texture);
+        m_Atlas.texture = 0;
+        m_Atlas.failed = true;
+        return false;
+    }
+    m_Atlas.size = kAtlasSize;
+    ResetAtlasShelves();
+    return true;
+}
+
+void OpenGLGraphicsWrapper::ResetAtlasShelves()
+{
+    m_Atlas.places.clear();
+    m_Atlas.shelfX = kSolidSide + 1; // beside the solid block
+    m_Atlas.shelfY = 0;
+    m_Atlas.shelfHeight = kSolidSide;
+}
+
+bool OpenGLGraphicsWrapper::AddGlyph(uint64_t key, const uint8_t* coverage, uint32_t width,
+                                     uint32_t height, int32_t pitch, float x, float y,
+                                     uint32_t argb)
+{
+    if (width == 0 || height == 0)
+        return true; // nothing to show (a blank)
+    if (!coverage || pitch < static_cast<int32_t>(width) || !EnsureAtlas() ||
+        width > m_Atlas.size || height > m_Atlas.size)
+        return false;
+    const GLApi& gl = Rnd::GL();
+    auto it = m_Atlas.places.find(key);
+    if (it == m_Atlas.places.end()) {
+        if (m_Atlas.shelfX + width > m_Atlas.size) {
+            m_Atlas.shelfY += m_Atlas.shelfHeight + 1;
+            m_Atlas.shelfX = 0;
+            m_Atlas.shelfHeight = 0;
+        }
+        if (m_Atlas.shelfY + height > m_Atlas.size) {
+            // Full: draw what is batched (its glyphs are about to be overwritten), start over.
+            Flush();
+            ResetAtlasShelves();
+            if (m_Atlas.shelfX + width > m_Atlas.size) {
+                m_Atlas.shelfY += m_Atlas.shelfHeight + 1;
+                m_Atlas.shelfX = 0;
+                m_Atlas.shelfHeight = 0;
+            }
+        }
+        const Atlas::Place place{m_Atlas.shelfX, m_Atlas.shelfY};
+        gl.BindTexture(GL_TEXTURE_2D, m_Atlas.texture);
+        gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        gl.PixelStorei(GL_UNPACK_ROW_LENGTH, pitch);
+        gl.TexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(place.x), static_cast<GLint>(place.y),
+                         static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_ALPHA,
+                         GL_UNSIGNED_BYTE, coverage);
+        gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        gl.BindTexture(GL_TEXTURE_2D, 0);
+        m_Atlas.shelfX += width + 1;
+        m_Atlas.shelfHeight = std::max(m_Atlas.shelfHeight, height);
+        it = m_Atlas.places.emplace(key, place).first;
+    }
+    const auto s = static_cast<float>(m_Atlas.size);
+    const float u1 = static_cast<float>(it->second.x) / s,
+                v1 = static_cast<float>(it->second.y) / s;
+    const float u2 = static_cast<float>(it->second.x + width) / s;
+    const float v2 = static_cast<float>(it->second.y + height) / s;
+    const float x2 = x + static_cast<float>(width), y2 = y + static_cast<float>(height);
+    const auto r = static_cast<uint8_t>(argb >> 16), g = static_cast<uint8_t>(argb >> 8),
+               b = static_cast<uint8_t>(argb), a = static_cast<uint8_t>(argb >> 24);
+    m_Batch.push_back({x, y, u1, v1, r, g, b, a});
+    m_Batch.push_back({x2, y, u2, v1, r, g, b, a});
+    m_Batch.push_back({x, y2, u1, v2, r, g, b, a});
+    m_Batch.push_back({x2, y, u2, v1, r, g, b, a});
+    m_Batch.push_back({x2, y2, u2, v2, r, g, b, a});
+    m_Batch.push_back({x, y2, u1, v2, r, g, b, a});
+    return true;
 }
 
 void OpenGLGraphicsWrapper::UseForeground()

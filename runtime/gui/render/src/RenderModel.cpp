@@ -7,9 +7,11 @@
 
 #include <platform/gui/RuntimeWindow.h>
 #include <util/BitmapFile.h>
+#include <util/SystemMessages.h>
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 namespace Rnd {
@@ -53,6 +55,17 @@ bool RendererModelPlatform::SaveScreenAsBitmap(const std::string& path, uint32_t
     if (!m_pWrapper || displayWidth == 0 || displayHeight == 0 || displayWidth > 32768 ||
         displayHeight > 32768)
         return false;
+    try {
+        return WriteScreen(path, displayWidth, displayHeight);
+    } catch (const std::bad_alloc&) {
+        SystemMessage::PostOutOfMemory("SaveScreenAsBitmap");
+        return false;
+    }
+}
+
+bool RendererModelPlatform::WriteScreen(const std::string& path, uint32_t displayWidth,
+                                        uint32_t displayHeight)
+{
     const CGUIImageData frame = m_pWrapper->ReadFrame(
         CGUIRect(0, 0, static_cast<float>(displayWidth), static_cast<float>(displayHeight)));
     // Bottom row first, bytes blue, green, red, unused.

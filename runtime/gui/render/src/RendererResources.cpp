@@ -13,6 +13,9 @@
 #endif
 
 namespace Rnd {
+
+class OpenGLGraphicsWrapper;
+
 namespace {
 
 constexpr const char* kFailure = "ConstructResourceClasses: Could not allocate graphics wrapper.";
@@ -29,14 +32,47 @@ public:
     ~RendererFontWrapper() override { CFntWrap::ClearInstance(this); }
 
 protected:
+    // Upright texts put their glyphs into the graphics wrapper's batch; turned ones, and any
+    // text without the renderer's wrapper, are drawn by the kit.
     void BeginText() override
     {
 #if defined(HALYARD_RENDER_HAS_WINDOW)
+        m_pBatch = GetTextRotation() == 0
+                       ? dynamic_cast<OpenGLGraphicsWrapper*>(CGfxWrap::GetInstance())
+                       : nullptr;
+        if (m_pBatch) {
+            m_Colour = m_pBatch->GetForegroundColor();
+            return;
+        }
         if (auto* wrapper = dynamic_cast<OpenGLGraphicsWrapper*>(CGfxWrap::GetInstance()))
             wrapper->Flush();
 #endif
         CFntWrapFreeTypeGL::BeginText();
     }
+    void DrawGlyph(const GlyphBitmap& glyph, int32_t x, int32_t y) override
+    {
+#if defined(HALYARD_RENDER_HAS_WINDOW)
+        if (m_pBatch) {
+            // A glyph the atlas cannot take (larger than it) is left out.
+            m_pBatch->AddGlyph(glyph.key, glyph.coverage, glyph.width, glyph.height, glyph.pitch,
+                               static_cast<float>(x), static_cast<float>(y), m_Colour);
+            return;
+        }
+#endif
+        CFntWrapFreeTypeGL::DrawGlyph(glyph, x, y);
+    }
+    void EndText() override
+    {
+        if (m_pBatch) {
+            m_pBatch = nullptr;
+            return;
+        }
+        CFntWrapFreeTypeGL::EndText();
+    }
+
+private:
+    OpenGLGraphicsWrapper* m_pBatch = nullptr;
+    uint32_t m_Colour = 0;
 };
 
 } // namespace

@@ -63,6 +63,8 @@ using GLProcLookup = std::function<void*(const char* name)>;
     X(void, BindTexture, (GLenum, GLuint))                                                         \
     X(void, ReadBuffer, (GLenum))                                                                  \
     X(void, PixelStorei, (GLenum, GLint))                                                          \
+    X(void, TexSubImage2D,                                                                         \
+      (GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*))                \
     X(void, ClearStencil, (GLint))                                                                 \
     X(void, StencilFunc, (GLenum, GLint, GLuint))                                                  \
     X(void, StencilOp, (GLenum, GLenum, GLenum))                                                   \

@@ -22,6 +22,7 @@
 
 #include <array>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class CGUIText;
@@ -79,6 +80,12 @@ public:
     bool antialiasing = false;
     bool suppressRefresh = false;
 
+    // Puts a glyph (alpha coverage rows, `pitch` bytes apart) with its top left at (x, y) in the
+    // colour into the batch; the glyphs live in the wrapper's atlas. False when it cannot (no
+    // atlas, a glyph larger than the atlas): the caller draws it itself.
+    bool AddGlyph(uint64_t key, const uint8_t* coverage, uint32_t width, uint32_t height,
+                  int32_t pitch, float x, float y, uint32_t argb);
+
     // Fills the whole screen (ignoring the clip) with the colour.
     void Clear(uint32_t argb);
     // Draws the batched vertices now (texts drawn around the wrapper call this first).
@@ -107,8 +114,24 @@ private:
     struct Vertex
     {
         float x, y;
+        float u, v;
         uint8_t r, g, b, a;
     };
+    // One alpha texture: a solid block for the untextured shapes, glyphs packed in shelves.
+    struct Atlas
+    {
+        GLuint texture = 0;
+        uint32_t size = 0;
+        uint32_t shelfX = 0, shelfY = 0, shelfHeight = 0;
+        struct Place
+        {
+            uint32_t x, y;
+        };
+        std::unordered_map<uint64_t, Place> places;
+        bool failed = false;
+    };
+    bool EnsureAtlas();
+    void ResetAtlasShelves();
     void AddTriangle(Point a, Point b, Point c, uint32_t argb);
     void AddQuad(Point a, Point b, Point c, Point d, uint32_t argb); // a-b-c-d around
     // A triangle strip with a colour per vertex.
@@ -129,6 +152,7 @@ private:
     std::array<FrameStyle, 3> m_FrameStyles{};
     BufferEntryPoints m_Buffers;
     FramebufferEntryPoints m_Framebuffers;
+    Atlas m_Atlas;
     std::vector<Vertex> m_Batch;
     GLuint m_BatchBuffer = 0;
     size_t m_BatchBufferSize = 0;

@@ -45,6 +45,8 @@ public:
     OpenGLGraphicsWrapper* Wrapper() const { return m_pWrapper; }
 
 private:
+    bool WriteScreen(const std::string& path, uint32_t displayWidth, uint32_t displayHeight);
+
     std::unique_ptr<OpenGLLibrary> m_pLibrary;
     std::unique_ptr<RendererResources> m_pResources;
     OpenGLGraphicsWrapper* m_pWrapper = nullptr;
