@@ -6,9 +6,9 @@
 #include <project/ScreenFiles.h>
 #include <project/TagDefinition.h>
 
-#include "RecipeSections.h"
 #include "GraphBlockSections.h"
 #include "PlcSections.h"
+#include "RecipeSections.h"
 #include "UserSections.h"
 
 #include <boost/property_tree/ptree_fwd.hpp>
