@@ -31,10 +31,13 @@ uint32_t ReadBE32(const uint8_t* p)
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
 
-// Parses the pack into `entries`; false (and nothing kept) when any count, length or offset
-// points outside it.
-bool ParsePack(const uint8_t* pack, size_t size, std::map<std::string, Block>& entries)
+} // namespace
+
+bool CGUIResourceFileHandler::ParsePack(const void* packData, size_t size,
+                                        std::map<std::string, PackEntry>& entries)
 {
+    entries.clear();
+    const auto* pack = static_cast<const uint8_t*>(packData);
     if (!pack || size < 16)
         return false;
     if (ReadBE32(pack) != 1 || ReadBE32(pack + 12) != size)
@@ -45,10 +48,11 @@ bool ParsePack(const uint8_t* pack, size_t size, std::map<std::string, Block>& e
     for (uint32_t i = 0; i < count; ++i) {
         std::string name;
         bool ended = false;
-        while (!ended) // the name ends in the first group of four bytes holding a zero
-        {
-            if (pos + 4 > size)
+        while (!ended) {
+            if (pos + 4 > size) {
+                entries.clear();
                 return false;
+            }
             for (size_t k = 0; k < 4; ++k) {
                 const uint8_t c = pack[pos + k];
                 if (c == 0)
@@ -58,27 +62,36 @@ bool ParsePack(const uint8_t* pack, size_t size, std::map<std::string, Block>& e
             }
             pos += 4;
         }
-        if (pos + 8 > size)
+        if (pos + 8 > size) {
+            entries.clear();
             return false;
+        }
         const uint32_t length = ReadBE32(pack + pos);
         const uint32_t offset = ReadBE32(pack + pos + 4);
         pos += 8;
-        if (uint64_t{offset} + length > size)
+        if (uint64_t{offset} + length > size) {
+            entries.clear();
             return false;
-        entries[name] = Block{pack + offset, length};
+        }
+        entries[name] = PackEntry{offset, length};
     }
-    return pos == headerSize;
+    if (pos != headerSize) {
+        entries.clear();
+        return false;
+    }
+    return true;
 }
-
-} // namespace
 
 bool CGUIResourceFileHandler::SetResourceData(const void* pack, size_t size)
 {
+    std::map<std::string, PackEntry> parsed;
+    const bool ok = ParsePack(pack, size, parsed);
     std::map<std::string, Block> entries;
-    const bool ok = ParsePack(static_cast<const uint8_t*>(pack), size, entries);
+    for (const auto& [name, entry] : parsed)
+        entries[name] = Block{static_cast<const uint8_t*>(pack) + entry.offset, entry.length};
     Store& store = GetStore();
     std::lock_guard lock(store.mutex);
-    store.pack = ok ? std::move(entries) : std::map<std::string, Block>{};
+    store.pack = std::move(entries);
     return ok;
 }
 

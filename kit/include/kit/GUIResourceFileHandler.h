@@ -6,12 +6,26 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 class KIT_GFX_EXPORT CGUIResourceFileHandler
 {
 public:
+    // Where one named block of a pack lies, counted from the pack's first byte.
+    struct PackEntry
+    {
+        uint32_t offset = 0;
+        uint32_t length = 0;
+    };
+    // Reads the entry table of a resource pack (big-endian: version 1, header size, entry count,
+    // total size, then per entry a name padded with zeros to a multiple of four bytes, ending in
+    // the first group of four that holds a zero, its length and offset). False, with `entries`
+    // empty, when any count, length or offset points outside the pack or the table does not end
+    // exactly at the header size.
+    static bool ParsePack(const void* pack, size_t size, std::map<std::string, PackEntry>& entries);
+
     // Takes a resource pack (big-endian: version 1, header size, entry count, total size,
     // then per entry a zero-padded name, length and offset); the memory must outlive its use.
     // An invalid pack is refused (false) and the previous pack is dropped.

@@ -1,0 +1,150 @@
+// The runtime's OpenGL graphics wrapper on the kit's OpenGL wrapper: its own line, rectangle,
+// ellipse, refresh and colour rules, and the shapes the controls need (dashed lines, even-odd
+// polygons, thick polylines, rounded rectangles, arcs, three-dimensional frames, rotated texts).
+//
+// Speed: rectangles, rings, frames and anti-aliased lines go into one vertex batch with a colour
+// per vertex, drawn when anything else must draw (a clip change, an image, a text, a primitive,
+// the swap). Where the context has framebuffer objects the screen is drawn into a persistent
+// off-screen frame, so a refresh redraws only the invalidated rectangles and the swap shows the
+// frame with one copy.
+//
+// The kit's pixel rules hold: a one-pixel line covers its start and not its end, a filled
+// rectangle covers x1 .. x2 - 1 by y1 .. y2 - 1. GUI thread only, with the window's context
+// current; the OpenGL binding (OpenGLLibrary) must be made first.
+#pragma once
+
+#include <render/FrameStyles.h>
+#include <render/GLContextRegistry.h>
+#include <render/Geometry.h>
+
+#include <kit/GfxEnvWin.h>
+#include <kit/GfxWrapOGL.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class CGUIText;
+
+namespace Platform::Gui {
+class RuntimeWindowAbs;
+}
+
+namespace Rnd {
+
+class RenderPrimitive;
+
+class OpenGLGraphicsWrapper : public CGfxWrapOGL, public CGfxEnvWin
+{
+public:
+    // The window must have an OpenGL surface (std::invalid_argument otherwise). Registers itself
+    // as the kit's graphics wrapper and takes the window's client size.
+    explicit OpenGLGraphicsWrapper(std::shared_ptr<Platform::Gui::RuntimeWindowAbs> window);
+    ~OpenGLGraphicsWrapper() override;
+
+    void SetFrameStyles(const FrameSettings& settings);
+    const std::array<FrameStyle, 3>& GetFrameStyles() const { return m_FrameStyles; }
+
+    // --- Kit operations ------------------------------------------------------------------------
+    void Line(eC_Value x1, eC_Value y1, eC_Value x2, eC_Value y2) override;
+    void Rect(eC_Value x1, eC_Value y1, eC_Value x2, eC_Value y2) override;
+    void FilledRect(eC_Value x1, eC_Value y1, eC_Value x2, eC_Value y2) override;
+    using CGfxWrap::FilledRect;
+    void Ellipse(eC_Value x1, eC_Value y1, eC_Value x2, eC_Value y2, bool filled) override;
+    void SetForegroundColorImpl(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) override;
+    // Nothing while refresh is suppressed; more than 50 rectangles become one full redraw.
+    bool Refresh() override;
+    bool RefreshImpl() override;
+
+    // --- The runtime's shapes ------------------------------------------------------------------
+    // Dashes and gaps of 5 pixels, measured along x while |dx| >= |dy|, else along y.
+    virtual void DashedLine(eC_Value x1, eC_Value y1, eC_Value x2, eC_Value y2);
+    void Polygon(const CGUIRect& bounds, const Point* points, uint32_t count, float lineWidth,
+                 uint32_t fill, uint32_t border);
+    void Polyline(const CGUIRect& bounds, const Point* points, uint32_t count);
+    void LineSegments(const Point* points, uint32_t count);
+    void RoundRect(const CGUIRect& rect, float radiusX, float radiusY);
+    void FilledRoundRect(const CGUIRect& rect, float radiusX, float radiusY, uint32_t fill,
+                         uint32_t border);
+    void Arc(float x1, float y1, float x2, float y2, bool filled, float startAngle, float endAngle);
+    void FilledEllipse(const CGUIRect& rect, float lineWidth, uint32_t fill, uint32_t border);
+    void DrawTextObjectRotated(CGUIText& text, int32_t angle);
+    void DrawTextObject(CGUIText& text);
+    std::unique_ptr<RenderPrimitive> CreatePrimitive();
+    void DrawPrimitive(RenderPrimitive& primitive);
+    void BevelFrame(const CGUIRect& rect, int32_t state);
+    float GetFrameThickness(int32_t state) const;
+    void CopyEnvironmentToWindow();
+
+    bool antialiasing = false;
+    bool suppressRefresh = false;
+
+    // Fills the whole screen (ignoring the clip) with the colour.
+    void Clear(uint32_t argb);
+    // Draws the batched vertices now (texts drawn around the wrapper call this first).
+    void Flush();
+    // The drawn screen (the persistent frame where there is one), rows top to bottom, RGBA.
+    CGUIImageData ReadFrame(const CGUIRect& area);
+    CGUIImageData ReadFrame() { return ReadFrame(GetPhysicalScreenRect()); }
+    bool HasPersistentFrame() const { return m_FrameBuffer != 0; }
+    const BufferEntryPoints& Buffers() const { return m_Buffers; }
+    const FramebufferEntryPoints& Framebuffers() const { return m_Framebuffers; }
+    // Draw calls of the batch so far (for tests and the benchmark).
+    uint64_t BatchFlushes() const { return m_Flushes; }
+
+protected:
+    void ApplyCliprect(const CGUIRect& clip) override;
+    void BlitImgExtImpl(ImageResource_t id, uint32_t srcX, uint32_t srcY, uint32_t srcWidth,
+                        uint32_t srcHeight, eC_Value destX, eC_Value destY, eC_Value destWidth,
+                        eC_Value destHeight, uint8_t alpha, eC_Value angle, eC_Value rotCenterX,
+                        eC_Value rotCenterY) override;
+    bool CreateBitmapPlaneImpl(BitmapPlaneID_t id, uint32_t width, uint32_t height) override;
+    void DeleteBitmapPlaneImpl(BitmapPlaneID_t id) override;
+    void ActivateBitmapPlaneImpl(BitmapPlaneID_t id) override;
+    void BlitBitmapPlaneImpl(BitmapPlaneID_t id, eC_Value x, eC_Value y, uint8_t alpha) override;
+
+private:
+    struct Vertex
+    {
+        float x, y;
+        uint8_t r, g, b, a;
+    };
+    void AddTriangle(Point a, Point b, Point c, uint32_t argb);
+    void AddQuad(Point a, Point b, Point c, Point d, uint32_t argb); // a-b-c-d around
+    // A triangle strip with a colour per vertex.
+    void AddStrip(const Point* points, const uint32_t* colours, size_t count);
+    void AddRing(float x1, float y1, float x2, float y2, float inset, uint32_t argb);
+    void AntialiasedLine(float x1, float y1, float x2, float y2);
+    void KitLine(float x1, float y1, float x2, float y2);
+    // Restores the GL colour and blending of the foreground colour.
+    void UseForeground();
+    bool FillPolygonThroughImage(const CGUIRect& bounds, const Point* points, uint32_t count,
+                                 float lineWidth, uint32_t fill, uint32_t border);
+    bool FillPolygonWithStencil(const CGUIRect& bounds, const Point* points, uint32_t count,
+                                uint32_t fill);
+    void CreateFrame();
+    void BindScreenTarget();
+
+    std::shared_ptr<Platform::Gui::RuntimeWindowAbs> m_pWindow;
+    std::array<FrameStyle, 3> m_FrameStyles{};
+    BufferEntryPoints m_Buffers;
+    FramebufferEntryPoints m_Framebuffers;
+    std::vector<Vertex> m_Batch;
+    GLuint m_BatchBuffer = 0;
+    size_t m_BatchBufferSize = 0;
+    uint64_t m_Flushes = 0;
+    CGUIRect m_AppliedClip;
+    bool m_ClipApplied = false;
+    // What the back buffers may not hold yet: the rectangles of the last presents (a swapped-in
+    // back buffer holds the frame of up to three presents ago), and those of this refresh.
+    void CopyFrameToWindow(const std::vector<CGUIRect>& areas);
+    std::vector<CGUIRect> m_PendingDamage;
+    bool m_PendingKnown = false;
+    std::vector<CGUIRect> m_History[2];
+    int m_FullCopiesLeft = 3;
+    GLuint m_FrameBuffer = 0;
+    GLuint m_FrameTexture = 0;
+    uint32_t m_FrameWidth = 0, m_FrameHeight = 0;
+};
+
+} // namespace Rnd

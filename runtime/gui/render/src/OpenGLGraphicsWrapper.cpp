@@ -1,0 +1,967 @@
+#include <render/OpenGLGraphicsWrapper.h>
+
+#include <render/GLBinding.h>
+#include <render/PolylineMesh.h>
+#include <render/RenderPrimitiveGL.h>
+#include <render/YFlipMatrix.h>
+
+#include <kit/GUI.h>
+#include <kit/GUIText.h>
+#include <platform/gui/RuntimeWindow.h>
+#include <util/LogSetup.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+namespace Rnd {
+namespace {
+
+Platform::GLSurfaceAbs& SurfaceOf(const std::shared_ptr<Platform::Gui::RuntimeWindowAbs>& window)
+{
+    if (!window || !window->Surface())
+        throw std::invalid_argument("OpenGLGraphicsWrapper: the window has no OpenGL surface");
+    return *window->Surface();
+}
+
+uint32_t NextPowerOfTwo(uint32_t v)
+{
+    uint32_t p = 1;
+    while (p < v && p < (1u << 30))
+        p <<= 1;
+    return p;
+}
+
+uint32_t WithAlpha(uint32_t argb, float factor)
+{
+    const auto alpha = static_cast<uint32_t>(static_cast<float>(argb >> 24) * factor);
+    return (std::min(alpha, 255u) << 24) | (argb & 0xFFFFFFu);
+}
+
+void Colour4ub(const GLApi& gl, uint32_t argb)
+{
+    gl.Color4ub(static_cast<GLubyte>(argb >> 16), static_cast<GLubyte>(argb >> 8),
+                static_cast<GLubyte>(argb), static_cast<GLubyte>(argb >> 24));
+}
+
+// The core half-width and the fading width of an anti-aliased line of width w.
+void LineBands(float w, float& t, float& r, float& alphaFactor)
+{
+    const float f = w - std::trunc(w);
+    alphaFactor = 1;
+    if (w < 1) {
+        t = 0.05f;
+        r = 0.48f + 0.32f * f;
+        alphaFactor = f;
+    } else if (w < 2) {
+        t = 0.05f + 0.33f * f;
+        r = 0.768f + 0.312f * f;
+    } else if (w < 3) {
+        t = 0.38f + 0.58f * f;
+        r = 1.08f;
+    } else if (w < 4) {
+        t = 0.96f + 0.48f * f;
+        r = 1.08f;
+    } else if (w < 5) {
+        t = 1.44f + 0.46f * f;
+        r = 1.08f;
+    } else if (w < 6) {
+        t = 1.9f + 0.6f * f;
+        r = 1.08f;
+    } else {
+        t = 2.5f + 0.5f * (w - 6);
+        r = 1.08f;
+    }
+}
+
+} // namespace
+
+OpenGLGraphicsWrapper::OpenGLGraphicsWrapper(
+    std::shared_ptr<Platform::Gui::RuntimeWindowAbs> window)
+    : CGfxWrapOGL(SurfaceOf(window)), m_pWindow(std::move(window))
+{
+    // The wrapper's own copies of the extension entry points: it is made before the context is
+    // registered.
+    Platform::GLSurfaceAbs& surface = *m_pWindow->Surface();
+    const GLProcLookup lookup = [&surface](const char* name) {
+        return surface.GetProcAddress(name);
+    };
+    const std::string version = CurrentVersion(), extensions = CurrentExtensions();
+    m_Buffers.Load(lookup, version, extensions);
+    m_Framebuffers.Load(lookup, version, extensions);
+    if (m_Buffers.available)
+        m_Buffers.glGenBuffersARB(1, &m_BatchBuffer);
+
+    CGfxWrap::SetInstance(this);
+    const auto width = static_cast<uint32_t>(std::max(0, m_pWindow->GetWidth()));
+    const auto height = static_cast<uint32_t>(std::max(0, m_pWindow->GetHeight()));
+    SetScreenSize(width, height);
+    YFlipMatrix::SetWindowSize(width, height);
+    YFlipMatrix::SetHeight(static_cast<float>(height));
+    CreateFrame();
+}
+
+OpenGLGraphicsWrapper::~OpenGLGraphicsWrapper()
+{
+    CGfxWrap::ClearInstance(this);
+    if (IsReady() && Rnd::GL().complete) {
+        if (m_FrameBuffer) {
+            m_Framebuffers.glBindFramebufferEXT(GL_FRAMEBUFFER, 0);
+            m_Framebuffers.glDeleteFramebuffersEXT(1, &m_FrameBuffer);
+        }
+        if (m_FrameTexture)
+            Rnd::GL().DeleteTextures(1, &m_FrameTexture);
+        if (m_BatchBuffer)
+            m_Buffers.glDeleteBuffersARB(1, &m_BatchBuffer);
+    }
+}
+
+void OpenGLGraphicsWrapper::CreateFrame()
+{
+    const GLApi& gl = Rnd::GL();
+    const uint32_t w = GetPhysicalScreenWidth(), h = GetPhysicalScreenHeight();
+    GLint maxSize = 0;
+    if (gl.complete)
+        gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (!IsReady() || !gl.complete || !m_Framebuffers.available || w == 0 || h == 0 ||
+        w > static_cast<uint32_t>(maxSize) || h > static_cast<uint32_t>(maxSize)) {
+        SetPreserveFrame(true); // the kit keeps the frame across swaps itself
+        return;
+    }
+    gl.GetError();
+    gl.GenTextures(1, &m_FrameTexture);
+    gl.BindTexture(GL_TEXTURE_2D, m_FrameTexture);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0,
+                  GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl.BindTexture(GL_TEXTURE_2D, 0);
+    m_Framebuffers.glGenFramebuffersEXT(1, &m_FrameBuffer);
+    m_Framebuffers.glBindFramebufferEXT(GL_FRAMEBUFFER, m_FrameBuffer);
+    m_Framebuffers.glFramebufferTexture2DEXT(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                                             m_FrameTexture, 0);
+    const bool complete =
+        m_Framebuffers.glCheckFramebufferStatusEXT(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE &&
+        gl.GetError() == GL_NO_ERROR;
+    if (!complete) {
+        m_Framebuffers.glBindFramebufferEXT(GL_FRAMEBUFFER, 0);
+        m_Framebuffers.glDeleteFramebuffersEXT(1, &m_FrameBuffer);
+        gl.DeleteTextures(1, &m_FrameTexture);
+        m_FrameBuffer = m_FrameTexture = 0;
+        SetPreserveFrame(true);
+        HALYARD_LOG(kc::Logger::Log::Info, "RendererResources")
+            << "No persistent frame: the framebuffer is incomplete\n";
+        return;
+    }
+    m_FrameWidth = w;
+    m_FrameHeight = h;
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.ClearColor(0, 0, 0, 1);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    SetPreserveFrame(false);
+    ApplyScreenProjection();
+}
+
+void OpenGLGraphicsWrapper::Clear(uint32_t argb)
+{
+    Flush();
+    CGfxWrapOGL::Clear(argb);
+    m_ClipApplied = false; // the kit's clear turned the scissor off and on behind our back
+    ApplyCliprect(GetClipState());
+}
+
+void OpenGLGraphicsWrapper::BindScreenTarget()
+{
+    if (m_Framebuffers.available)
+        m_Framebuffers.glBindFramebufferEXT(GL_FRAMEBUFFER, m_FrameBuffer);
+}
+
+void OpenGLGraphicsWrapper::SetFrameStyles(const FrameSettings& settings)
+{
+    m_FrameStyles = MakeFrameStyles(settings);
+}
+
+// --- Batch -------------------------------------------------------------------------------------
+
+void OpenGLGraphicsWrapper::AddTriangle(Point a, Point b, Point c, uint32_t argb)
+{
+    const auto r = static_cast<uint8_t>(argb >> 16), g = static_cast<uint8_t>(argb >> 8),
+               bl = static_cast<uint8_t>(argb), al = static_cast<uint8_t>(argb >> 24);
+    m_Batch.push_back({a.x, a.y, r, g, bl, al});
+    m_Batch.push_back({b.x, b.y, r, g, bl, al});
+    m_Batch.push_back({c.x, c.y, r, g, bl, al});
+}
+
+void OpenGLGraphicsWrapper::AddQuad(Point a, Point b, Point c, Point d, uint32_t argb)
+{
+    AddTriangle(a, b, c, argb);
+    AddTriangle(a, c, d, argb);
+}
+
+void OpenGLGraphicsWrapper::AddStrip(const Point* p, const uint32_t* colours, size_t count)
+{
+    const auto vertex = [&](size_t i) {
+        const uint32_t c = colours[i];
+        return Vertex{p[i].x,
+                      p[i].y,
+                      static_cast<uint8_t>(c >> 16),
+                      static_cast<uint8_t>(c >> 8),
+                      static_cast<uint8_t>(c),
+                      static_cast<uint8_t>(c >> 24)};
+    };
+    for (size_t i = 2; i < count; ++i) {
+        m_Batch.push_back(vertex(i - 2));
+        m_Batch.push_back(vertex(i - 1));
+        m_Batch.push_back(vertex(i));
+    }
+}
+
+void OpenGLGraphicsWrapper::AddRing(float x1, float y1, float x2, float y2, float inset,
+                                    uint32_t argb)
+{
+    const float l = std::min(x1, x2), r = std::max(x1, x2);
+    const float t = std::min(y1, y2), b = std::max(y1, y2);
+    const float w = std::min({inset, (r - l) / 2, (b - t) / 2});
+    if (!(w > 0))
+        return;
+    // Top, bottom, left, right bands: the same pixels as the 10-vertex ring strip.
+    AddQuad({l, t}, {r, t}, {r, t + w}, {l, t + w}, argb);
+    AddQuad({l, b - w}, {r, b - w}, {r, b}, {l, b}, argb);
+    AddQuad({l, t + w}, {l + w, t + w}, {l + w, b - w}, {l, b - w}, argb);
+    AddQuad({r - w, t + w}, {r, t + w}, {r, b - w}, {r - w, b - w}, argb);
+}
+
+void OpenGLGraphicsWrapper::Flush()
+{
+    if (m_Batch.empty())
+        return;
+    const GLApi& gl = Rnd::GL();
+    if (!IsReady() || !gl.complete) {
+        m_Batch.clear();
+        return;
+    }
+    ++m_Flushes;
+    gl.Disable(GL_TEXTURE_2D);
+    gl.Enable(GL_BLEND);
+    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const auto bytes = static_cast<GLsizeiptrARB>(m_Batch.size() * sizeof(Vertex));
+    const char* base = reinterpret_cast<const char*>(m_Batch.data());
+    const bool vbo = m_BatchBuffer != 0;
+    if (vbo) {
+        m_Buffers.glBindBufferARB(GL_ARRAY_BUFFER, m_BatchBuffer);
+        // A fresh store each time: the driver need not wait for the last draw.
+        m_Buffers.glBufferDataARB(GL_ARRAY_BUFFER, bytes, m_Batch.data(), GL_STREAM_DRAW);
+        base = nullptr;
+    }
+    gl.EnableClientState(GL_VERTEX_ARRAY);
+    gl.EnableClientState(GL_COLOR_ARRAY);
+    gl.VertexPointer(2, GL_FLOAT, sizeof(Vertex), base);
+    gl.ColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), base + offsetof(Vertex, r));
+    gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m_Batch.size()));
+    gl.DisableClientState(GL_COLOR_ARRAY);
+    gl.DisableClientState(GL_VERTEX_ARRAY);
+    if (vbo)
+        m_Buffers.glBindBufferARB(GL_ARRAY_BUFFER, 0);
+    m_Batch.clear();
+    UseForeground();
+}
+
+void OpenGLGraphicsWrapper::UseForeground()
+{
+    const GLApi& gl = Rnd::GL();
+    if (!IsReady() || !gl.complete)
+        return;
+    const uint32_t argb = GetForegroundColor();
+    if ((argb >> 24) == 255) {
+        gl.Disable(GL_BLEND);
+    } else {
+        gl.Enable(GL_BLEND);
+        gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    Colour4ub(gl, argb);
+}
+
+// --- Kit operations ----------------------------------------------------------------------------
+
+void OpenGLGraphicsWrapper::SetForegroundColorImpl(uint8_t red, uint8_t green, uint8_t blue,
+                                                   uint8_t alpha)
+{
+    CGfxWrapOGL::SetForegroundColorImpl(red, green, blue, alpha);
+    UseForeground();
+}
+
+void OpenGLGraphicsWrapper::KitLine(float x1, float y1, float x2, float y2)
+{
+    Flush();
+    CGfxWrapOGL::Line(x1, y1, x2, y2);
+}
+
+void OpenGLGraphicsWrapper::Line(eC_Value x1, eC_Value y1, eC_Value x2, eC_Value y2)
+{
+    const float w = GetLineWidth();
+    if (!(w > 0))
+        return;
+    if (antialiasing || w > 1) {
+        AntialiasedLine(x1, y1, x2, y2);
+        return;
+    }
+    if (x1 == x2)
+        y2 += 0.1f;
+    else if (y1 == y2)
+        x2 += 1.0f; // the end pixel belongs to the line
+    else {
+        KitLine(x1, y1, x2, y2);
+        return;
+    }
+    // Axis-parallel: the pixels from the start up to, not including, the end, as a quad (drivers
+    // differ on the start pixel of a GL line drawn upwards or leftwards).
+    const uint32_t colour = GetForegroundColor();
+    if (y1 == y2) {
+        const float from = x2 >= x1 ? x1 : std::floor(x2) + 1, to = x2 >= x1 ? x2 : x1 + 1;
+        if (to > from)
+            AddQuad({from, y1}, {to, y1}, {to, y1 + 1}, {from, y1 + 1}, colour);
+    } else {
+        const float from = y2 >= y1 ? y1 : std::floor(y2) + 1, to = y2 >= y1 ? y2 : y1 + 1;
+        if (to > from)
+            AddQuad({x1, from}, {x1 + 1, from}, {x1 + 1, to}, {x1, to}, colour);
+    }
+}
+
+void OpenGLGraphicsWrapper::AntialiasedLine(float x1, float y1, float x2, float y2)
+{
+    const float w = GetLineWidth();
+    float t = 0, r = 0, alphaFactor = 1;
+    LineBands(w, t, r, alphaFactor);
+    const uint32_t colour = WithAlpha(GetForegroundColor(), alphaFactor);
+    const uint32_t clear = colour & 0xFFFFFFu;
+    // Pixel coordinates name pixels: the line runs through their centres.
+    Point a{x1 + 0.5f, y1 + 0.5f}, b{x2 + 0.5f, y2 + 0.5f};
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    Point core, fade;
+    bool caps = false;
+    if (std::fabs(dx) < 0.01f) {
+        core = {t, 0};
+        fade = {r, 0};
+        if (w > 0 && w <= 1) {
+            core = {0.5f, 0};
+            fade = {};
+        }
+    } else if (std::fabs(dy) < 0.01f) {
+        core = {0, t};
+        fade = {0, r};
+        if (w > 0 && w <= 1) {
+            core = {0, 0.5f};
+            fade = {};
+        }
+    } else if (w < 3) {
+        const float m = dy / dx;
+        if (m > -0.4142f && m <= 0.4142f) {
+            core = {0.1f * t, t};
+            fade = {0.6f * r, r};
+        } else if (m > 0.4142f && m <= 2.4142f) {
+            core = {-0.7071f * t, 0.7071f * t};
+            fade = {-0.7071f * r, 0.7071f * r};
+        } else if (m > 2.4142f || m <= -2.4142f) {
+            core = {t, 0.1f * t};
+            fade = {r, 0.6f * r};
+        } else {
+            core = {0.7071f * t, 0.7071f * t};
+            fade = {0.7071f * r, 0.7071f * r};
+        }
+    } else {
+        const Point u = Normalise({dx, dy});
+        const Point n{-u.y, u.x};
+        core = n * t;
+        fade = n * r;
+        a = a - u * 0.5f;
+        b = b + u * 0.5f;
+        caps = true;
+    }
+    const Point strip[8] = {a - core - fade, b - core - fade, a - core,        b - core,
+                            a + core,        b + core,        a + core + fade, b + core + fade};
+    const uint32_t colours[8] = {clear, clear, colour, colour, colour, colour, clear, clear};
+    const bool faded = fade.x != 0 || fade.y != 0;
+    if (faded)
+        AddStrip(strip, colours, 8);
+    else
+        AddStrip(strip + 2, colours + 2, 4);
+    if (caps) {
+        const Point u = Normalise({dx, dy}) * r;
+        const Point capA[6] = {a - core - fade, a - core - fade - u, a - core, a - core - u,
+                               a + core,        a + core - u};
+        const uint32_t capColours[6] = {clear, clear, colour, clear, colour, clear};
+        AddStrip(capA, capColours, 6);
+        const Point capB[6] = {b - core - fade, b - core - fade + u, b - core, b - core + u,
+                               b + core,        b + core + u};
+        AddStrip(capB, capColours, 6);
+    }
+}
+
+void OpenGLGraphicsWrapper::DashedLine(eC_Value x1, eC_Value y1, eC_Value x2, eC_Value y2)
+{
+    const float adx = std::fabs(x2 - x1), ady = std::fabs(y2 - y1);
+    if (!std::isfinite(adx) || !std::isfinite(ady))
+        return;
+    const bool alongX = adx >= ady;
+    // The walk starts at the smaller end of the measured axis.
+    const bool forward = alongX ? x2 >= x1 : y2 >= y1;
+    const float sx = forward ? x1 : x2, sy = forward ? y1 : y2;
+    const float ex = forward ? x2 : x1, ey = forward ? y2 : y1;
+    const float length = alongX ? ex - sx : ey - sy;
+    const float slope = length > 0 ? (alongX ? (ey - sy) : (ex - sx)) / length : 0;
+    const auto steps = static_cast<int64_t>(length / 5);
+    if (steps == 0 || steps > 10000)
+        return;
+    for (int64_t i = 0; i < steps; i += 2) {
+        const float from = 5.0f * static_cast<float>(i), to = 5.0f * static_cast<float>(i + 1);
+        if (alongX)
+            Line(sx + from, sy + from * slope, sx + to, sy + to * slope);
+        else
+            Line(sx + from * slope, sy + from, sx + to * slope, sy + to);
+    }
+}
+
+void OpenGLGraphicsWrapper::Rect(eC_Value x1, eC_Value y1, eC_Value x2, eC_Value y2)
+{
+    const float w = GetLineWidth();
+    if (!(w > 0) || !IsReady())
+        return;
+    AddRing(x1, y1, x2, y2, w, GetForegroundColor());
+}
+
+void OpenGLGraphicsWrapper::FilledRect(eC_Value x1, eC_Value y1, eC_Value x2, eC_Value y2)
+{
+    if (!IsReady())
+        return;
+    // The kit's rule already covers x1 .. x2 - 1 by y1 .. y2 - 1: no nudge is needed.
+    const float l = std::min(x1, x2), r = std::max(x1, x2);
+    const float t = std::min(y1, y2), b = std::max(y1, y2);
+    if (!(r > l) || !(b > t))
+        return;
+    AddQuad({l, t}, {r, t}, {r, b}, {l, b}, GetForegroundColor());
+}
+
+void OpenGLGraphicsWrapper::Ellipse(eC_Value x1, eC_Value y1, eC_Value x2, eC_Value y2, bool filled)
+{
+    Arc(x1, y1, x2, y2, filled, 0, 360);
+}
+
+void OpenGLGraphicsWrapper::Arc(float x1, float y1, float x2, float y2, bool filled,
+                                float startAngle, float endAngle)
+{
+    if (!filled && !(GetLineWidth() > 0))
+        return;
+    RenderPrimitiveGL primitive;
+    if (!primitive.SetArc(CGUIRect(x1, y1, x2, y2), kAutomaticSegments, filled, GetLineWidth(),
+                          startAngle, endAngle, 0))
+        return;
+    primitive.SetAntialiasing(antialiasing);
+    DrawPrimitive(primitive);
+}
+
+void OpenGLGraphicsWrapper::FilledEllipse(const CGUIRect& rect, float lineWidth, uint32_t fill,
+                                          uint32_t border)
+{
+    SetLineWidth(lineWidth);
+    SetForegroundColor(fill);
+    Ellipse(rect.GetX1(), rect.GetY1(), rect.GetX2(), rect.GetY2(), true);
+    SetForegroundColor(border);
+    Ellipse(rect.GetX1(), rect.GetY1(), rect.GetX2(), rect.GetY2(), false);
+}
+
+void OpenGLGraphicsWrapper::RoundRect(const CGUIRect& rect, float radiusX, float radiusY)
+{
+    if (!(GetLineWidth() > 0))
+        return;
+    RenderPrimitiveGL primitive;
+    if (!BuildRoundedRectangle(rect, GetLineWidth(), radiusX, radiusY, primitive))
+        return;
+    primitive.SetSkipFirstTwo(true);
+    primitive.SetAntialiasing(antialiasing);
+    DrawPrimitive(primitive);
+}
+
+void OpenGLGraphicsWrapper::FilledRoundRect(const CGUIRect& rect, float radiusX, float radiusY,
+                                            uint32_t fill, uint32_t border)
+{
+    RenderPrimitiveGL primitive;
+    if (!BuildRoundedRectangle(rect, GetLineWidth(), radiusX, radiusY, primitive))
+        return;
+    primitive.SetAntialiasing(antialiasing);
+    primitive.SetType(6);
+    SetForegroundColor(fill);
+    DrawPrimitive(primitive);
+    if (border == 0 || !(GetLineWidth() > 0))
+        return;
+    primitive.SetType(2);
+    primitive.SetSkipFirstTwo(true);
+    SetForegroundColor(border);
+    DrawPrimitive(primitive);
+}
+
+void OpenGLGraphicsWrapper::LineSegments(const Point* points, uint32_t count)
+{
+    if (!(GetLineWidth() > 0) || !points || count < 2)
+        return;
+    RenderPrimitiveGL primitive;
+    const auto n = static_cast<uint16_t>(std::min<uint32_t>(count, 0xFFFE) & ~1u);
+    if (!primitive.SetVertices(points, n, 1))
+        return;
+    primitive.SetNativeLines(true);
+    primitive.SetAntialiasing(antialiasing);
+    primitive.SetLineWidth(GetLineWidth());
+    DrawPrimitive(primitive);
+}
+
+void OpenGLGraphicsWrapper::Polyline(const CGUIRect&, const Point* points, uint32_t count)
+{
+    if (!(GetLineWidth() > 0) || !points || count == 0 || !IsReady() || !Rnd::GL().complete)
+        return;
+    Flush();
+    PolylinePrimitive mesh;
+    mesh.Build(points, count, GetLineWidth());
+    UseForeground();
+    mesh.Draw(&m_Buffers);
+    Rnd::GL().LineWidth(1.0f);
+}
+
+void OpenGLGraphicsWrapper::DrawPrimitive(RenderPrimitive& primitive)
+{
+    if (!IsReady())
+        return;
+    Flush();
+    // The primitive is drawn in the current line width.
+    if (auto* gl = dynamic_cast<RenderPrimitiveGL*>(&primitive)) {
+        const StoragePrimitive* storage = gl->Storage();
+        if (storage && storage->lineWidth != GetLineWidth()) {
+            gl->SetLineWidth(GetLineWidth());
+            gl->Commit();
+        }
+    }
+    UseForeground();
+    primitive.Draw();
+    UseForeground();
+}
+
+std::unique_ptr<RenderPrimitive> OpenGLGraphicsWrapper::CreatePrimitive()
+{
+    return std::make_unique<RenderPrimitiveGL>();
+}
+
+void OpenGLGraphicsWrapper::BevelFrame(const CGUIRect& rect, int32_t state)
+{
+    if (!IsReady())
+        return;
+    const FrameStyle& style = FrameStyleOf(m_FrameStyles, state);
+    const float x1 = std::min(rect.GetX1(), rect.GetX2()),
+                x2 = std::max(rect.GetX1(), rect.GetX2());
+    const float y1 = std::min(rect.GetY1(), rect.GetY2()),
+                y2 = std::max(rect.GetY1(), rect.GetY2());
+    const float o = style.outerWidth, b = style.bevelWidth;
+    if (o > 0)
+        AddRing(x1, y1, x2, y2, o, style.outerColor);
+    if (!(b > 0))
+        return;
+    const float l = x1 + std::max(o, 0.0f), t = y1 + std::max(o, 0.0f);
+    const float r = x2 - std::max(o, 0.0f), bt = y2 - std::max(o, 0.0f);
+    if (!(r - l > 0) || !(bt - t > 0))
+        return;
+    const float bw = std::min({b, (r - l) / 2, (bt - t) / 2});
+    // Lower and right edges, from the lower-left inner corner to the upper right.
+    const Point lower[6] = {{l, bt}, {l + bw, bt - bw}, {r, bt}, {r - bw, bt - bw},
+                            {r, t},  {r - bw, t + bw}};
+    const Point upper[6] = {{l, bt}, {l + bw, bt - bw}, {l, t}, {l + bw, t + bw},
+                            {r, t},  {r - bw, t + bw}};
+    uint32_t colours[6];
+    std::fill(colours, colours + 6, style.bottomRightColor);
+    AddStrip(lower, colours, 6);
+    std::fill(colours, colours + 6, style.topLeftColor);
+    AddStrip(upper, colours, 6);
+}
+
+float OpenGLGraphicsWrapper::GetFrameThickness(int32_t state) const
+{
+    if (state < 0 || state > 2)
+        return 0;
+    const FrameStyle& style = m_FrameStyles[static_cast<size_t>(state)];
+    return style.outerWidth + style.bevelWidth;
+}
+
+void OpenGLGraphicsWrapper::DrawTextObject(CGUIText& text)
+{
+    Flush();
+    text.DoDraw();
+}
+
+void OpenGLGraphicsWrapper::DrawTextObjectRotated(CGUIText& text, int32_t angle)
+{
+    Flush();
+    if (angle % 360 == 0)
+        text.DoDraw();
+    else
+        text.DoDrawRotated(angle);
+}
+
+void OpenGLGraphicsWrapper::CopyEnvironmentToWindow()
+{
+    CGUIRect area = CGUI::Instance() ? CGUI::Instance()->GetAbsRect() : GetPhysicalScreenRect();
+    area = CGUIRect(std::max(0.0f, area.GetX1()), std::max(0.0f, area.GetY1()), area.GetX2(),
+                    area.GetY2());
+    CopyToWindow(area);
+}
+
+// --- Polygons ----------------------------------------------------------------------------------
+
+void OpenGLGraphicsWrapper::Polygon(const CGUIRect& bounds, const Point* points, uint32_t count,
+                                    float lineWidth, uint32_t fill, uint32_t border)
+{
+    if (!IsReady() || !Rnd::GL().complete || !points || count == 0)
+        return;
+    Flush();
+    bool bordered = false;
+    if (fill != 0 && count >= 3 && bounds.IsValid()) {
+        if (FillPolygonThroughImage(bounds, points, count, lineWidth, fill, border)) {
+            bordered = lineWidth < 3; // the thin border went into the image with the fill
+        } else if (!FillPolygonWithStencil(bounds, points, count, fill)) {
+            HALYARD_LOG(kc::Logger::Log::Info, "RendererResources")
+                << "Polygon: this OpenGL can fill no polygon; the outline only\n";
+        }
+    }
+    if (!bordered && border != 0 && lineWidth > 0) {
+        SetLineWidth(lineWidth);
+        SetForegroundColor(border);
+        // The outline is closed: the polyline returns to its first point.
+        std::vector<Point> closed(points, points + count);
+        closed.push_back(points[0]);
+        Polyline(bounds, closed.data(), static_cast<uint32_t>(closed.size()));
+    }
+}
+
+bool OpenGLGraphicsWrapper::FillPolygonThroughImage(const CGUIRect& bounds, const Point* points,
+                                                    uint32_t count, float lineWidth, uint32_t fill,
+                                                    uint32_t border)
+{
+    const GLApi& gl = Rnd::GL();
+    GLint maxSize = 0;
+    gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    const float bw = bounds.GetX2() - bounds.GetX1(), bh = bounds.GetY2() - bounds.GetY1();
+    if (!m_Framebuffers.available || !(bw > 0) || !(bh > 0) || bw > static_cast<float>(maxSize) ||
+        bh > static_cast<float>(maxSize))
+        return false;
+    const uint32_t tw = NextPowerOfTwo(static_cast<uint32_t>(std::ceil(bw)));
+    const uint32_t th = NextPowerOfTwo(static_cast<uint32_t>(std::ceil(bh)));
+    if (tw > static_cast<uint32_t>(maxSize) || th > static_cast<uint32_t>(maxSize))
+        return false;
+    GLint saved = 0;
+    gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &saved);
+    gl.Disable(GL_SCISSOR_TEST);
+    GLuint texture = 0, framebuffer = 0;
+    gl.GenTextures(1, &texture);
+    gl.BindTexture(GL_TEXTURE_2D, texture);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(tw), static_cast<GLsizei>(th), 0,
+                  GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    gl.BindTexture(GL_TEXTURE_2D, 0);
+    m_Framebuffers.glGenFramebuffersEXT(1, &framebuffer);
+    m_Framebuffers.glBindFramebufferEXT(GL_FRAMEBUFFER, framebuffer);
+    m_Framebuffers.glFramebufferTexture2DEXT(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                                             texture, 0);
+    const bool complete =
+        m_Framebuffers.glCheckFramebufferStatusEXT(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete) {
+        // The image's own pixel projection, y down like the screen.
+        gl.Viewport(0, 0, static_cast<GLsizei>(tw), static_cast<GLsizei>(th));
+        gl.MatrixMode(GL_PROJECTION);
+        gl.PushMatrix();
+        gl.LoadIdentity();
+        gl.Ortho(0, tw, th, 0, -1, 1);
+        gl.MatrixMode(GL_MODELVIEW);
+        gl.PushMatrix();
+        gl.LoadIdentity();
+        gl.Translatef(-bounds.GetX1(), -bounds.GetY1(), 0);
+        gl.ClearColor(0, 0, 0, 0);
+        gl.ClearStencil(0);
+        gl.Clear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        gl.EnableClientState(GL_VERTEX_ARRAY);
+        gl.VertexPointer(2, GL_FLOAT, 0, points);
+        // Every covering toggles the alpha: odd coverings end at 255, even ones at 0.
+        gl.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+        gl.Color4ub(0, 0, 0, 255);
+        gl.Enable(GL_BLEND);
+        gl.BlendFunc(GL_ONE_MINUS_DST_ALPHA, GL_ZERO);
+        gl.DrawArrays(GL_TRIANGLE_FAN, 0, static_cast<GLsizei>(count));
+        // Only the inside takes the fill colour.
+        gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        Colour4ub(gl, fill);
+        gl.BlendFunc(GL_DST_ALPHA, GL_ZERO);
+        const float x1 = bounds.GetX1(), y1 = bounds.GetY1(), x2 = bounds.GetX2(),
+                    y2 = bounds.GetY2();
+        const GLfloat quad[8] = {x1, y1, x2, y1, x2, y2, x1, y2};
+        gl.VertexPointer(2, GL_FLOAT, 0, quad);
+        gl.DrawArrays(GL_TRIANGLE_FAN, 0, 4);
+        gl.Disable(GL_BLEND);
+        if (lineWidth < 3 && border != 0 && lineWidth > 0) {
+            Colour4ub(gl, border);
+            gl.LineWidth(lineWidth);
+            gl.VertexPointer(2, GL_FLOAT, 0, points);
+            gl.DrawArrays(GL_LINE_LOOP, 0, static_cast<GLsizei>(count));
+            gl.LineWidth(1.0f);
+        }
+        gl.DisableClientState(GL_VERTEX_ARRAY);
+        gl.MatrixMode(GL_PROJECTION);
+        gl.PopMatrix();
+        gl.MatrixMode(GL_MODELVIEW);
+        gl.PopMatrix();
+    }
+    m_Framebuffers.glBindFramebufferEXT(GL_FRAMEBUFFER, static_cast<GLuint>(saved));
+    m_Framebuffers.glDeleteFramebuffersEXT(1, &framebuffer);
+    gl.Viewport(0, 0, static_cast<GLsizei>(GetScreenWidth()),
+                static_cast<GLsizei>(GetScreenHeight()));
+    ApplyCliprect(GetClipState());
+    if (complete) {
+        const float x1 = bounds.GetX1(), y1 = bounds.GetY1(), x2 = bounds.GetX2(),
+                    y2 = bounds.GetY2();
+        const float u = bw / static_cast<float>(tw), v = bh / static_cast<float>(th);
+        // Row 0 of the image is its top (drawn with y down): v = 1 at the top.
+        const GLfloat xy[8] = {x1, y1, x2, y1, x2, y2, x1, y2};
+        const GLfloat uv[8] = {0, 1, u, 1, u, 1 - v, 0, 1 - v};
+        gl.Enable(GL_TEXTURE_2D);
+        gl.BindTexture(GL_TEXTURE_2D, texture);
+        gl.TexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        gl.Color4f(1, 1, 1, 1);
+        gl.Enable(GL_BLEND);
+        gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        gl.EnableClientState(GL_VERTEX_ARRAY);
+        gl.EnableClientState(GL_TEXTURE_COORD_ARRAY);
+        gl.VertexPointer(2, GL_FLOAT, 0, xy);
+        gl.TexCoordPointer(2, GL_FLOAT, 0, uv);
+        gl.DrawArrays(GL_TRIANGLE_FAN, 0, 4);
+        gl.DisableClientState(GL_TEXTURE_COORD_ARRAY);
+        gl.DisableClientState(GL_VERTEX_ARRAY);
+        gl.BindTexture(GL_TEXTURE_2D, 0);
+        gl.Disable(GL_TEXTURE_2D);
+        gl.Disable(GL_BLEND);
+    }
+    gl.DeleteTextures(1, &texture);
+    UseForeground();
+    return complete;
+}
+
+bool OpenGLGraphicsWrapper::FillPolygonWithStencil(const CGUIRect& bounds, const Point* points,
+                                                   uint32_t count, uint32_t fill)
+{
+    const GLApi& gl = Rnd::GL();
+    GLint stencilBits = 0;
+    gl.GetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    if (stencilBits <= 0)
+        return false;
+    gl.ClearStencil(0);
+    gl.Clear(GL_STENCIL_BUFFER_BIT); // within the clip
+    gl.Enable(GL_STENCIL_TEST);
+    gl.StencilMask(1);
+    gl.StencilFunc(GL_ALWAYS, 0, 1);
+    gl.StencilOp(GL_KEEP, GL_KEEP, GL_INVERT);
+    gl.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    gl.EnableClientState(GL_VERTEX_ARRAY);
+    gl.VertexPointer(2, GL_FLOAT, 0, points);
+    gl.DrawArrays(GL_TRIANGLE_FAN, 0, static_cast<GLsizei>(count));
+    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl.StencilFunc(GL_EQUAL, 1, 1);
+    gl.StencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
+    const float x1 = bounds.GetX1(), y1 = bounds.GetY1(), x2 = bounds.GetX2(), y2 = bounds.GetY2();
+    const GLfloat quad[8] = {x1, y1, x2, y1, x2, y2, x1, y2};
+    const uint32_t saved = GetForegroundColor();
+    SetForegroundColor(fill);
+    gl.VertexPointer(2, GL_FLOAT, 0, quad);
+    gl.DrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    gl.DisableClientState(GL_VERTEX_ARRAY);
+    gl.Disable(GL_STENCIL_TEST);
+    CGfxWrapOGL::SetForegroundColorImpl(
+        static_cast<uint8_t>(saved >> 16), static_cast<uint8_t>(saved >> 8),
+        static_cast<uint8_t>(saved), static_cast<uint8_t>(saved >> 24));
+    UseForeground();
+    return true;
+}
+
+// --- Clip, images, planes, refresh -------------------------------------------------------------
+
+void OpenGLGraphicsWrapper::ApplyCliprect(const CGUIRect& clip)
+{
+    const bool same =
+        m_ClipApplied && clip.IsValid() == m_AppliedClip.IsValid() &&
+        (!clip.IsValid() ||
+         (clip.GetX1() == m_AppliedClip.GetX1() && clip.GetY1() == m_AppliedClip.GetY1() &&
+          clip.GetX2() == m_AppliedClip.GetX2() && clip.GetY2() == m_AppliedClip.GetY2()));
+    if (same)
+        return; // the batch may go on across objects that share the clip
+    Flush();
+    m_AppliedClip = clip;
+    m_ClipApplied = true;
+    CGfxWrapOGL::ApplyCliprect(clip);
+}
+
+void OpenGLGraphicsWrapper::BlitImgExtImpl(ImageResource_t id, uint32_t srcX, uint32_t srcY,
+                                           uint32_t srcWidth, uint32_t srcHeight, eC_Value destX,
+                                           eC_Value destY, eC_Value destWidth, eC_Value destHeight,
+                                           uint8_t alpha, eC_Value angle, eC_Value rotCenterX,
+                                           eC_Value rotCenterY)
+{
+    Flush();
+    CGfxWrapOGL::BlitImgExtImpl(id, srcX, srcY, srcWidth, srcHeight, destX, destY, destWidth,
+                                destHeight, alpha, angle, rotCenterX, rotCenterY);
+    UseForeground();
+}
+
+bool OpenGLGraphicsWrapper::CreateBitmapPlaneImpl(BitmapPlaneID_t id, uint32_t width,
+                                                  uint32_t height)
+{
+    Flush();
+    const bool made = CGfxWrapOGL::CreateBitmapPlaneImpl(id, width, height);
+    if (GetActiveBitmapPlane() == SCREEN_PLANE)
+        BindScreenTarget(); // the kit rebinds the window
+    m_ClipApplied = false;
+    return made;
+}
+
+void OpenGLGraphicsWrapper::DeleteBitmapPlaneImpl(BitmapPlaneID_t id)
+{
+    Flush();
+    CGfxWrapOGL::DeleteBitmapPlaneImpl(id);
+}
+
+void OpenGLGraphicsWrapper::ActivateBitmapPlaneImpl(BitmapPlaneID_t id)
+{
+    Flush();
+    CGfxWrapOGL::ActivateBitmapPlaneImpl(id);
+    if (id == SCREEN_PLANE)
+        BindScreenTarget();
+    m_ClipApplied = false;
+}
+
+void OpenGLGraphicsWrapper::BlitBitmapPlaneImpl(BitmapPlaneID_t id, eC_Value x, eC_Value y,
+                                                uint8_t alpha)
+{
+    Flush();
+    CGfxWrapOGL::BlitBitmapPlaneImpl(id, x, y, alpha);
+}
+
+bool OpenGLGraphicsWrapper::Refresh()
+{
+    if (suppressRefresh)
+        return false;
+    if (GetInvalidatedRects().size() > 50) {
+        ClearInvalidatedRects();
+        InvalidateRect(GetPhysicalScreenRect());
+    }
+    m_PendingDamage = GetInvalidatedRects();
+    m_PendingKnown = true;
+
+    const bool drawn = CGfxWrap::Refresh();
+    m_PendingKnown = false;
+    m_PendingDamage.clear();
+    return drawn;
+}
+
+void OpenGLGraphicsWrapper::CopyFrameToWindow(const std::vector<CGUIRect>& areas)
+{
+    const GLApi& gl = Rnd::GL();
+
+    const auto fw = static_cast<GLfloat>(m_FrameWidth), fh = static_cast<GLfloat>(m_FrameHeight);
+    std::vector<GLfloat> xy, uv;
+    xy.reserve(areas.size() * 12);
+    uv.reserve(areas.size() * 12);
+    for (const CGUIRect& area : areas) {
+        const CGUIRect r = area.Intersection(GetPhysicalScreenRect());
+        if (r.IsEmpty())
+            continue;
+        const GLfloat x1 = std::floor(r.GetX1()), y1 = std::floor(r.GetY1());
+        const GLfloat x2 = std::ceil(r.GetX2()), y2 = std::ceil(r.GetY2());
+        // The frame holds GL rows bottom to top: the top of the screen is v = 1.
+        const GLfloat u1 = x1 / fw, u2 = x2 / fw, v1 = 1 - y1 / fh, v2 = 1 - y2 / fh;
+        xy.insert(xy.end(), {x1, y1, x2, y1, x2, y2, x1, y1, x2, y2, x1, y2});
+        uv.insert(uv.end(), {u1, v1, u2, v1, u2, v2, u1, v1, u2, v2, u1, v2});
+    }
+    if (xy.empty())
+        return;
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.Disable(GL_BLEND);
+    gl.Enable(GL_TEXTURE_2D);
+    gl.BindTexture(GL_TEXTURE_2D, m_FrameTexture);
+    gl.TexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    gl.EnableClientState(GL_VERTEX_ARRAY);
+    gl.EnableClientState(GL_TEXTURE_COORD_ARRAY);
+    gl.VertexPointer(2, GL_FLOAT, 0, xy.data());
+    gl.TexCoordPointer(2, GL_FLOAT, 0, uv.data());
+    gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(xy.size() / 2));
+    gl.DisableClientState(GL_TEXTURE_COORD_ARRAY);
+    gl.DisableClientState(GL_VERTEX_ARRAY);
+    gl.BindTexture(GL_TEXTURE_2D, 0);
+    gl.Disable(GL_TEXTURE_2D);
+}
+
+bool OpenGLGraphicsWrapper::RefreshImpl()
+{
+    Flush();
+    const GLApi& gl = Rnd::GL();
+    if (!m_FrameBuffer || !IsReady() || !gl.complete)
+        return CGfxWrapOGL::RefreshImpl();
+    // Bring the back buffer up to the persistent frame: where the damage of this and the last
+    // two presents is known, only those rectangles; otherwise the whole frame.
+    std::vector<CGUIRect> areas;
+    const bool known = m_PendingKnown && m_FullCopiesLeft == 0;
+    if (known) {
+        areas = m_PendingDamage;
+        for (const std::vector<CGUIRect>& earlier : m_History)
+            areas.insert(areas.end(), earlier.begin(), earlier.end());
+    } else {
+        areas.push_back(GetPhysicalScreenRect());
+        if (m_FullCopiesLeft > 0)
+            --m_FullCopiesLeft;
+    }
+    m_History[1] = std::move(m_History[0]);
+    m_History[0] =
+        m_PendingKnown ? m_PendingDamage : std::vector<CGUIRect>{GetPhysicalScreenRect()};
+    m_Framebuffers.glBindFramebufferEXT(GL_FRAMEBUFFER, 0);
+    CopyFrameToWindow(areas);
+    const bool shown = CGfxWrapOGL::RefreshImpl(); // the swap (the frame is kept here, not there)
+    if (GetActiveBitmapPlane() == SCREEN_PLANE)
+        BindScreenTarget();
+    m_ClipApplied = false;
+    ApplyCliprect(GetClipState());
+    UseForeground();
+    return shown;
+}
+
+CGUIImageData OpenGLGraphicsWrapper::ReadFrame(const CGUIRect& area)
+{
+    Flush();
+    CGUIImageData image;
+    const GLApi& gl = Rnd::GL();
+    if (!m_FrameBuffer || !gl.complete)
+        return ReadPixels(area);
+    const CGUIRect cut = area.Intersection(GetPhysicalScreenRect());
+    if (cut.IsEmpty())
+        return image;
+    const auto x = static_cast<GLint>(cut.GetX1()), y = static_cast<GLint>(cut.GetY1());
+    image.width = static_cast<uint32_t>(cut.GetX2()) - static_cast<uint32_t>(x);
+    image.height = static_cast<uint32_t>(cut.GetY2()) - static_cast<uint32_t>(y);
+    std::vector<uint8_t> rows(size_t{image.width} * image.height * 4);
+    GLint current = 0;
+    gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &current);
+    m_Framebuffers.glBindFramebufferEXT(GL_FRAMEBUFFER, m_FrameBuffer);
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.ReadPixels(x, static_cast<GLint>(m_FrameHeight) - y - static_cast<GLint>(image.height),
+                  static_cast<GLsizei>(image.width), static_cast<GLsizei>(image.height), GL_RGBA,
+                  GL_UNSIGNED_BYTE, rows.data());
+    m_Framebuffers.glBindFramebufferEXT(GL_FRAMEBUFFER, static_cast<GLuint>(current));
+    image.pixels.resize(rows.size());
+    const size_t rowBytes = size_t{image.width} * 4;
+    for (uint32_t row = 0; row < image.height; ++row)
+        std::memcpy(&image.pixels[row * rowBytes], &rows[(image.height - 1 - row) * rowBytes],
+                    rowBytes);
+    return image;
+}
+
+} // namespace Rnd

@@ -1,0 +1,49 @@
+// The runner GUI's services answered by the runtime object and its configuration; what the
+// runtime object does not hold yet keeps the null answers of RunnerServicesAbs.
+#pragma once
+
+#include <runner/RunnerServices.h>
+
+#include <vector>
+
+class Runtime;
+
+class RuntimeRunnerServices : public RunnerServicesAbs
+{
+public:
+    // The runtime must outlive this object.
+    explicit RuntimeRunnerServices(Runtime& runtime);
+
+    std::string GetProjectDirectory() const override;
+    std::string FindLanguageFile(uint8_t language) const override;
+    // The runtime has no system text folder of its own yet: none.
+    std::string FindSystemTextFile(uint8_t language) const override;
+    uint8_t GetDefaultLanguage() const override;
+    uint8_t GetLanguageValue() const override;
+    void SetLanguageValue(uint8_t language) override;
+    void StoreLanguage(uint8_t language) override;
+    void SetSystemKeyboardName(const std::string& name) override;
+    void LoadSystemKeyTexts(const std::string& folder) override;
+    void RefreshLanguageSystemValues() override;
+    void SetFrameTime(uint32_t ms) override;
+
+    uint32_t GetImageCount() const override;
+    std::string GetImageName(uint32_t index) const override;
+    bool SetImageName(uint32_t index, const std::string& name) override;
+    void InsertImageName(uint32_t index, const std::string& name) override;
+    // Image sequences are not part of the project load yet: none.
+    std::vector<ImageSequence>& GetImageSequences() override { return m_Sequences; }
+    int32_t RegisterImageFile(const std::string& path) override;
+    void RequestImage(int32_t kitImage) override;
+
+    void RefreshResourceSystemValues() override;
+    void SavePersistedStateIfChanged() override;
+    void DispatchDeferredCalls() override;
+    bool IsDataSyncDone() const override;
+    bool GetPrefetchingAfterDataSync() const override;
+    void SetPointerPosition(int32_t x, int32_t y) override;
+
+private:
+    Runtime& m_Runtime;
+    std::vector<ImageSequence> m_Sequences;
+};

@@ -1,0 +1,490 @@
+// The OpenGL renderer in an offscreen runtime window: the drawing rules as pixel checks, whole
+// scenes as golden images, render targets, the refresh cap and the screenshot file.
+//
+// Golden images are PNGs in tests/runtime/gui/render/golden/. After a deliberate change of the
+// drawing, run this suite with HALYARD_REGENERATE_GOLDEN=1 (it passes and names the files it
+// wrote), look at every image, and keep them.
+#include <render/GraphicsFacade.h>
+#include <render/OpenGLGraphicsWrapper.h>
+#include <render/RenderModel.h>
+#include <render/RenderPrimitiveGL.h>
+#include <render/RenderTarget.h>
+#include <render/YFlipMatrix.h>
+
+#include <kit/GUIImageLoader.h>
+#include <platform/MessageQueue.h>
+#include <platform/gui/RuntimeWindow.h>
+#include <util/BitmapFile.h>
+
+#include <kit/gfx/ImageFixtures.h>
+#include <support/TempDir.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+using namespace Rnd;
+
+// The GL driver keeps allocations until exit and is unloaded before the leak check runs.
+extern "C" __attribute__((visibility("default"))) const char* __asan_default_options()
+{
+    return "detect_leaks=0";
+}
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+constexpr int kTolerance = 8;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kRed = 0xFFFF0000u;
+constexpr uint32_t kBlue = 0xFF0000FFu;
+
+FrameSettings Frames()
+{
+    FrameSettings s;
+    s.frameWidth = 2;
+    s.bevelWidth = 3;
+    s.thirdBevelWidth = 5;
+    s.frameColor = 0xFF000000u;
+    s.topLeftColor = 0xFFFFFFFFu;
+    s.bottomRightColor = 0xFF808080u;
+    s.secondFrameColor = 0xFF0000FFu;
+    s.secondTopLeftColor = 0xFF00FF00u;
+    s.secondBottomRightColor = 0xFFFF0000u;
+    return s;
+}
+
+class RendererTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_Queue = std::make_unique<Platform::MessageQueue>();
+        Platform::Gui::WindowOptions options;
+        options.width = kWidth;
+        options.height = kHeight;
+        options.hidden = true;
+        std::string error;
+        s_Window = Platform::Gui::CreateRuntimeWindow(*s_Queue, options, error);
+        s_Error = error;
+    }
+    static void TearDownTestSuite()
+    {
+        s_Window.reset();
+        s_Queue.reset();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_Window && s_Window->Surface()) << s_Error;
+        model = std::make_unique<RendererModelPlatform>(s_Window, Frames(), true, false);
+        gfx = model->Wrapper();
+        ASSERT_NE(nullptr, gfx);
+        gfx->Clear(kWhite);
+    }
+    void TearDown() override
+    {
+        gfx = nullptr;
+        model.reset();
+    }
+
+    uint32_t Pixel(int x, int y)
+    {
+        const CGUIImageData one =
+            gfx->ReadFrame(CGUIRect(static_cast<float>(x), static_cast<float>(y),
+                                    static_cast<float>(x + 1), static_cast<float>(y + 1)));
+        return one.GetPixel(0, 0) | 0xFF000000u;
+    }
+    static bool Near(uint32_t a, uint32_t b)
+    {
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int ca = static_cast<int>((a >> shift) & 0xFF);
+            const int cb = static_cast<int>((b >> shift) & 0xFF);
+            if (std::abs(ca - cb) > kTolerance)
+                return false;
+        }
+        return true;
+    }
+
+    void ExpectGolden(const std::string& name)
+    {
+        CGUIImageData actual = gfx->ReadFrame();
+        for (size_t i = 3; i < actual.pixels.size(); i += 4)
+            actual.pixels[i] = 255;
+        const std::string path = std::string(RENDER_GOLDEN_DIR) + "/" + name + ".png";
+        const char* regenerate = std::getenv("HALYARD_REGENERATE_GOLDEN");
+        if (regenerate && std::string(regenerate) == "1") {
+            ASSERT_TRUE(KitGfxTest::WritePngFile(path, actual)) << path;
+            std::cout << "wrote " << path << "\n";
+            return;
+        }
+        CGUIImageData golden;
+        CGUIImageLoader::AddDefaultDecoders();
+        ASSERT_EQ(ImageDecodeResult::Ok, CGUIImageLoader::LoadImage(path, golden)) << path;
+        ASSERT_EQ(golden.width, actual.width);
+        ASSERT_EQ(golden.height, actual.height);
+        size_t wrong = 0;
+        std::string first;
+        for (uint32_t y = 0; y < golden.height; ++y)
+            for (uint32_t x = 0; x < golden.width; ++x)
+                if (!Near(golden.GetPixel(x, y), actual.GetPixel(x, y)) && wrong++ == 0)
+                    first = std::to_string(x) + "," + std::to_string(y);
+        if (wrong) {
+            const std::string out = ::testing::TempDir() + name + "-actual.png";
+            KitGfxTest::WritePngFile(out, actual);
+            ADD_FAILURE() << wrong << " pixels differ from " << path << ", first at " << first
+                          << "; the drawn image is " << out;
+        }
+    }
+
+    static std::unique_ptr<Platform::MessageQueue> s_Queue;
+    static std::shared_ptr<Platform::Gui::RuntimeWindowAbs> s_Window;
+    static std::string s_Error;
+    std::unique_ptr<RendererModelPlatform> model;
+    OpenGLGraphicsWrapper* gfx = nullptr;
+};
+
+std::unique_ptr<Platform::MessageQueue> RendererTest::s_Queue;
+std::shared_ptr<Platform::Gui::RuntimeWindowAbs> RendererTest::s_Window;
+std::string RendererTest::s_Error;
+
+std::vector<Point> Star(float cx, float cy, float r)
+{
+    std::vector<Point> points;
+    for (int i = 0; i < 5; ++i) {
+        const double a = (-90 + i * 144) * 3.14159265358979 / 180;
+        points.push_back(
+            {cx + r * static_cast<float>(std::cos(a)), cy + r * static_cast<float>(std::sin(a))});
+    }
+    return points;
+}
+
+} // namespace
+
+TEST_F(RendererTest, TheModelInstallsTheOpenGLAdaptorAndAPersistentFrame)
+{
+    EXPECT_TRUE(GraphicsFacade::IsInstalled());
+    EXPECT_EQ(static_cast<uint32_t>(kWidth), GraphicsFacade::Gfx().GetScreenWidth());
+    EXPECT_TRUE(gfx->HasPersistentFrame());
+    EXPECT_EQ(gfx, CGfxWrap::GetInstance());
+    EXPECT_FLOAT_EQ(kHeight, YFlipMatrix::GetHeight());
+    EXPECT_NE(nullptr, GLContextRegistry::Instance().FindForCurrentThread());
+    EXPECT_FLOAT_EQ(5, GraphicsFacade::Gfx().GetFrameThickness(0));
+    EXPECT_FLOAT_EQ(5, GraphicsFacade::Gfx().GetFrameThickness(2));
+    EXPECT_FLOAT_EQ(0, GraphicsFacade::Gfx().GetFrameThickness(3));
+    model.reset();
+    EXPECT_FALSE(GraphicsFacade::IsInstalled());
+    EXPECT_EQ(nullptr, GLContextRegistry::Instance().FindForCurrentThread());
+    model = std::make_unique<RendererModelPlatform>(s_Window, Frames(), true, false);
+    gfx = model->Wrapper();
+    EXPECT_TRUE(GraphicsFacade::IsInstalled());
+}
+
+TEST_F(RendererTest, OnePixelLinesAndFilledRectanglesFollowTheKitsPixelRules)
+{
+    DrawRenderer& d = GraphicsFacade::Gfx();
+    d.DrawLine(10, 5, 20, 5, kRed, 1);    // drawn to (21, 5): the end pixel is part of it
+    d.DrawLine(5, 10, 5, 20, kBlue, 1);   // drawn to (5, 20.1)
+    d.DrawLine(30, 20, 30, 10, kBlue, 1); // upwards: the start pixel in, the end out
+    d.DrawFilledRect(40, 40, 50, 45, kRed, 1);
+    EXPECT_EQ(kWhite, Pixel(9, 5));
+    EXPECT_EQ(kRed, Pixel(10, 5));
+    EXPECT_EQ(kRed, Pixel(20, 5));
+    EXPECT_EQ(kWhite, Pixel(21, 5));
+    EXPECT_EQ(kWhite, Pixel(5, 9));
+    EXPECT_EQ(kBlue, Pixel(5, 10));
+    EXPECT_EQ(kBlue, Pixel(5, 19));
+    EXPECT_EQ(kWhite, Pixel(5, 20));
+    EXPECT_EQ(kBlue, Pixel(30, 20));
+    EXPECT_EQ(kBlue, Pixel(30, 11));
+    EXPECT_EQ(kWhite, Pixel(30, 10));
+    EXPECT_EQ(kRed, Pixel(40, 40));
+    EXPECT_EQ(kRed, Pixel(49, 44));
+    EXPECT_EQ(kWhite, Pixel(50, 44));
+    EXPECT_EQ(kWhite, Pixel(49, 45));
+    EXPECT_EQ(kWhite, Pixel(40, 39));
+}
+
+TEST_F(RendererTest, RectangleOutlinesGrowInwards)
+{
+    GraphicsFacade::Gfx().DrawRect(10, 10, 30, 30, kRed, 3);
+    EXPECT_EQ(kWhite, Pixel(9, 9));
+    EXPECT_EQ(kRed, Pixel(10, 10));
+    EXPECT_EQ(kRed, Pixel(12, 20));
+    EXPECT_EQ(kWhite, Pixel(13, 20));
+    EXPECT_EQ(kRed, Pixel(29, 29));
+    EXPECT_EQ(kWhite, Pixel(30, 30));
+    EXPECT_EQ(kWhite, Pixel(20, 20));
+    GraphicsFacade::Gfx().DrawRect(50, 10, 70, 30, kRed, 0); // width 0 draws nothing
+    EXPECT_EQ(kWhite, Pixel(50, 10));
+}
+
+TEST_F(RendererTest, ASelfIntersectingStarLeavesItsCentreUnfilled)
+{
+    const std::vector<Point> star = Star(100, 100, 60);
+    GraphicsFacade::Gfx().DrawPolygon(CGUIRect(40, 40, 160, 160), star.data(),
+                                      static_cast<uint32_t>(star.size()), 1, kRed, 0);
+    EXPECT_EQ(kWhite, Pixel(100, 100)); // the centre pentagon is covered twice
+    EXPECT_EQ(kRed, Pixel(100, 50));    // inside the top point
+    EXPECT_EQ(kWhite, Pixel(45, 150));  // outside
+    // Fill 0 and border 0: nothing at all.
+    GraphicsFacade::Gfx().DrawPolygon(CGUIRect(160, 40, 280, 160), Star(220, 100, 60).data(), 5, 1,
+                                      0, 0);
+    EXPECT_EQ(kWhite, Pixel(220, 50));
+    ExpectGolden("star");
+}
+
+TEST_F(RendererTest, BevelFrameStateTwoHasNoOuterRingAndExchangedColours)
+{
+    DrawRenderer& d = GraphicsFacade::Gfx();
+    d.DrawBevelFrame(CGUIRect(10, 10, 60, 60), 1);
+    d.DrawBevelFrame(CGUIRect(80, 10, 130, 60), 2);
+    // State 1: blue outer ring of 2, then green top-left and red bottom-right bevels of 3.
+    EXPECT_EQ(kBlue, Pixel(10, 30));
+    EXPECT_EQ(0xFF00FF00u, Pixel(13, 30));
+    EXPECT_EQ(kRed, Pixel(56, 30));
+    // State 2: the bevel starts at the edge, red top-left, green bottom-right, 5 wide.
+    EXPECT_EQ(kRed, Pixel(80, 30));
+    EXPECT_EQ(kRed, Pixel(84, 30));
+    EXPECT_EQ(kWhite, Pixel(85, 30));
+    EXPECT_EQ(0xFF00FF00u, Pixel(129, 30));
+    EXPECT_EQ(0xFF00FF00u, Pixel(125, 30));
+    ExpectGolden("bevel");
+}
+
+TEST_F(RendererTest, MoreThanFiftyInvalidRectanglesGiveOneFullRedraw)
+{
+    std::vector<CGUIRect> drawn;
+    gfx->SetRefreshHook([&](const CGUIRect& area) { drawn.push_back(area); });
+    const auto invalidate = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            const float x = static_cast<float>((i % 10) * 30),
+                        y = static_cast<float>((i / 10) * 30);
+            GraphicsFacade::Gfx().InvalidateRect(CGUIRect(x, y, x + 5, y + 5));
+        }
+    };
+    invalidate(50);
+    GraphicsFacade::Adaptor()->Refresh();
+    EXPECT_EQ(50u, drawn.size());
+    drawn.clear();
+    invalidate(51);
+    GraphicsFacade::Adaptor()->Refresh();
+    ASSERT_EQ(1u, drawn.size());
+    EXPECT_EQ(static_cast<float>(kWidth), drawn[0].GetX2());
+    EXPECT_EQ(static_cast<float>(kHeight), drawn[0].GetY2());
+    // Suspended: nothing is drawn and the region waits.
+    drawn.clear();
+    GraphicsFacade::Gfx().SuspendRefresh();
+    invalidate(1);
+    GraphicsFacade::Adaptor()->Refresh();
+    EXPECT_TRUE(drawn.empty());
+    GraphicsFacade::Gfx().ResumeRefresh();
+    GraphicsFacade::Adaptor()->Refresh();
+    EXPECT_EQ(1u, drawn.size());
+    gfx->SetRefreshHook({});
+}
+
+TEST_F(RendererTest, APartialRefreshKeepsTheRestOfThePersistentFrame)
+{
+    gfx->SetForegroundColor(kRed);
+    gfx->FilledRect(0, 0, 100, 100);
+    gfx->RefreshImpl();
+    gfx->RefreshImpl(); // two swaps: the back buffer no longer holds the red square
+    gfx->SetRefreshHook([&](const CGUIRect& area) {
+        gfx->SetForegroundColor(kBlue);
+        gfx->FilledRect(area);
+    });
+    GraphicsFacade::Gfx().InvalidateRect(CGUIRect(200, 200, 210, 210));
+    GraphicsFacade::Adaptor()->Refresh();
+    EXPECT_EQ(kRed, Pixel(50, 50));
+    EXPECT_EQ(kBlue, Pixel(205, 205));
+    EXPECT_EQ(kWhite, Pixel(150, 150));
+    gfx->SetRefreshHook({});
+}
+
+TEST_F(RendererTest, RectanglesOfOneClipAreDrawnInOneCall)
+{
+    const uint64_t before = gfx->BatchFlushes();
+    for (int i = 0; i < 100; ++i) {
+        gfx->SetForegroundColor(0xFF000000u | static_cast<uint32_t>(i * 2));
+        gfx->FilledRect(static_cast<float>(i * 3), 0, static_cast<float>(i * 3 + 3), 10);
+    }
+    EXPECT_EQ(0xFF000000u | 40u, Pixel(61, 5)); // reading draws the batch first
+    EXPECT_EQ(before + 1, gfx->BatchFlushes());
+}
+
+TEST_F(RendererTest, ThickLinesAndPolylineCorners)
+{
+    DrawRenderer& d = GraphicsFacade::Gfx();
+    const std::vector<Point> right = {{20, 20}, {120, 20}, {120, 100}};
+    const std::vector<Point> sharp = {{150, 30}, {300, 40}, {150, 50}};
+    d.DrawPolyline(CGUIRect(), right.data(), 3, kRed, 10);
+    d.DrawPolyline(CGUIRect(), sharp.data(), 3, kBlue, 10);
+    // The mitre fills the outer corner, the bevel cuts the sharp one short of its tip.
+    EXPECT_EQ(kRed, Pixel(123, 17));
+    EXPECT_EQ(kWhite, Pixel(306, 40));
+    EXPECT_EQ(kBlue, Pixel(290, 40));
+    d.DrawLine(20, 140, 300, 140, 0xFF008000u, 4);
+    d.DrawLine(20, 160, 300, 220, 0xFF008000u, 2.5f);
+    const std::vector<Point> strip = {{20, 200}, {80, 230}, {140, 200}};
+    auto primitive = d.CreatePrimitive();
+    ASSERT_TRUE(primitive->SetVertices(strip.data(), 3, 3));
+    d.DrawPrimitive(*primitive, kBlue, 6);
+    EXPECT_EQ(kBlue, Pixel(80, 228));
+    ExpectGolden("thick_lines");
+}
+
+TEST_F(RendererTest, ShapesEllipsesAndRoundedRectangles)
+{
+    DrawRenderer& d = GraphicsFacade::Gfx();
+    d.DrawFilledEllipse(CGUIRect(10, 10, 110, 70), 3, kRed, kBlue);
+    d.DrawFilledRoundRect(CGUIRect(130, 10, 230, 70), 12, 12, 0xFF00FF00u, kBlue, 2);
+    d.DrawRoundRect(CGUIRect(240, 10, 310, 70), 8, 8, kRed, 1);
+    d.DrawDashedLine(10, 100, 60, 100, 0xFF000000u, 1);
+    d.DrawDashedLine(80, 100, 80, 150, 0xFF000000u, 1); // vertical: dashed along y
+    const std::vector<Point> segments = {{100, 100}, {150, 150}, {150, 100}, {100, 150}};
+    d.DrawLineSegments(segments.data(), 4, kRed, 1);
+    EXPECT_EQ(kRed, Pixel(60, 40));
+    EXPECT_EQ(0xFF00FF00u, Pixel(180, 40));
+    EXPECT_EQ(0xFF000000u, Pixel(12, 100));
+    EXPECT_EQ(kWhite, Pixel(17, 100));
+    EXPECT_EQ(0xFF000000u, Pixel(80, 102));
+    EXPECT_EQ(kWhite, Pixel(80, 107));
+    ExpectGolden("shapes");
+}
+
+TEST_F(RendererTest, RenderTargetOfThreeHundredByTwoHundred)
+{
+    const GLContextEntry* entry = GLContextRegistry::Instance().FindForCurrentThread();
+    RenderTarget target(300, 200, entry);
+    EXPECT_EQ(512u, target.TextureWidth());
+    EXPECT_EQ(256u, target.TextureHeight());
+    EXPECT_FLOAT_EQ(0.5859375f, target.MaxU());
+    EXPECT_FLOAT_EQ(0.78125f, target.MaxV());
+    ASSERT_TRUE(target.Create());
+    target.Bind();
+    EXPECT_FLOAT_EQ(200, YFlipMatrix::GetHeight());
+    target.ClearAll();
+    gfx->SetForegroundColor(kRed);
+    gfx->FilledRect(0, 0, 100, 50);
+    gfx->SetForegroundColor(kBlue);
+    gfx->FilledRect(250, 150, 300, 200);
+    target.Unbind();
+    EXPECT_FLOAT_EQ(kHeight, YFlipMatrix::GetHeight());
+    target.DrawAt(10, 20);
+    EXPECT_EQ(kRed, Pixel(10, 20));
+    EXPECT_EQ(kRed, Pixel(109, 69));
+    EXPECT_EQ(kWhite, Pixel(110, 70));
+    EXPECT_EQ(kBlue, Pixel(309, 219));
+    EXPECT_EQ(kWhite, Pixel(200, 100)); // cleared to transparent
+    ExpectGolden("render_target");
+}
+
+TEST_F(RendererTest, RenderTargetsBeyondTheLargestTextureDrawDirectly)
+{
+    const GLContextEntry* entry = GLContextRegistry::Instance().FindForCurrentThread();
+    RenderTarget huge(70000, 10, entry);
+    EXPECT_FALSE(huge.Create());
+    huge.Bind(); // nothing changes
+    EXPECT_FLOAT_EQ(kHeight, YFlipMatrix::GetHeight());
+    huge.DrawAt(0, 0);
+    RenderTarget none(0, 0, entry);
+    EXPECT_EQ(1u, none.TextureWidth());
+    EXPECT_FALSE(none.Create());
+    RenderTarget noEntry(100, 100, nullptr);
+    EXPECT_FALSE(noEntry.Create());
+}
+
+TEST_F(RendererTest, BeginAndEndAlphaBlendRestoreTheBlendFactors)
+{
+    const GLApi& gl = Rnd::GL();
+    gl.BlendFunc(GL_ONE, GL_SRC_COLOR);
+    RenderTarget target(16, 16, GLContextRegistry::Instance().FindForCurrentThread());
+    target.BeginAlphaBlend();
+    GLint source = 0, destination = 0;
+    gl.GetIntegerv(GL_BLEND_SRC, &source);
+    EXPECT_EQ(GL_DST_ALPHA, source);
+    target.EndAlphaBlend();
+    gl.GetIntegerv(GL_BLEND_SRC, &source);
+    gl.GetIntegerv(GL_BLEND_DST, &destination);
+    EXPECT_EQ(GL_ONE, source);
+    EXPECT_EQ(GL_SRC_COLOR, destination);
+}
+
+TEST_F(RendererTest, ScreenshotIsTheDisplaySizeAsA32BitBitmap)
+{
+    Halyard::Test::TempDir dir;
+    gfx->SetForegroundColor(kRed);
+    gfx->FilledRect(0, 0, 10, 10);
+    const std::string path = dir.File("shot.bmp");
+    ASSERT_TRUE(model->SaveScreenAsBitmap(path, 200, 100));
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+    ASSERT_EQ(66u + 200 * 100 * 4, bytes.size());
+    EXPECT_EQ('B', bytes[0]);
+    EXPECT_EQ('M', bytes[1]);
+    EXPECT_EQ(200, bytes[18] | bytes[19] << 8);
+    EXPECT_EQ(100, bytes[22] | bytes[23] << 8);
+    EXPECT_EQ(32, bytes[28]);
+    EXPECT_EQ(3, bytes[30]);
+    // The top-left pixel is in the last row of the file: blue, green, red bytes.
+    const size_t topLeft = 66 + size_t{99} * 200 * 4;
+    EXPECT_EQ(0, bytes[topLeft]);
+    EXPECT_EQ(0, bytes[topLeft + 1]);
+    EXPECT_EQ(255, bytes[topLeft + 2]);
+    // A display larger than the window: the rest is black, the size still the display's.
+    ASSERT_TRUE(model->SaveScreenAsBitmap(dir.File("large.bmp"), 400, 300));
+    EXPECT_EQ(66u + 400 * 300 * 4, std::filesystem::file_size(dir.File("large.bmp")));
+}
+
+TEST_F(RendererTest, ScreenshotRefusesUnsafeNames)
+{
+    Halyard::Test::TempDir dir;
+    const std::string target = dir.File("elsewhere.bmp");
+    std::ofstream(target) << "keep";
+    std::filesystem::create_symlink(target, dir.File("link.bmp"));
+    std::filesystem::create_directory(dir.File("folder.bmp"));
+    for (const std::string& bad :
+         {dir.File("link.bmp"), dir.File("folder.bmp"), std::string("relative.bmp"),
+          dir.File("sub/../shot.bmp"), std::string()}) {
+        EXPECT_FALSE(model->SaveScreenAsBitmap(bad, 20, 10)) << bad;
+    }
+    std::ifstream in(target);
+    std::string kept;
+    in >> kept;
+    EXPECT_EQ("keep", kept); // nothing was written through the link
+}
+
+TEST_F(RendererTest, ThePresentBringsTheWindowUpToTheFrameWhereItChanged)
+{
+    uint32_t colour = kRed;
+    gfx->SetRefreshHook([&](const CGUIRect& area) {
+        gfx->SetForegroundColor(colour);
+        gfx->FilledRect(area);
+    });
+    for (int i = 0; i < 4; ++i) { // the first presents copy everything
+        GraphicsFacade::Gfx().InvalidateRect(CGUIRect(0, 0, kWidth, kHeight));
+        GraphicsFacade::Adaptor()->Refresh();
+    }
+    colour = kBlue;
+    GraphicsFacade::Gfx().InvalidateRect(CGUIRect(200, 200, 210, 210));
+    GraphicsFacade::Adaptor()->Refresh();
+    gfx->SetRefreshHook({});
+    // The window's buffer as the offscreen driver keeps it across the swap.
+    const GLApi& gl = Rnd::GL();
+    GLint frame = 0;
+    gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &frame);
+    gfx->Framebuffers().glBindFramebufferEXT(GL_FRAMEBUFFER, 0);
+    const CGUIImageData window = gfx->ReadPixels(CGUIRect(0, 0, kWidth, kHeight));
+    gfx->Framebuffers().glBindFramebufferEXT(GL_FRAMEBUFFER, static_cast<GLuint>(frame));
+    ASSERT_EQ(static_cast<uint32_t>(kWidth), window.width);
+    EXPECT_EQ(kBlue, window.GetPixel(205, 205) | 0xFF000000u);
+    EXPECT_EQ(kRed, window.GetPixel(50, 50) | 0xFF000000u);
+}

@@ -1,0 +1,64 @@
+// A runner GUI that resolves fonts and images to recognisable kit ids and records the requests,
+// installed as RunnerGUI::Instance for its lifetime.
+#pragma once
+
+#include <runner/FontTable.h>
+#include <runner/RunnerGUI.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace Halyard::Test {
+
+class FakeRunnerGUI final : public RunnerGUI
+{
+public:
+    FakeRunnerGUI() : m_Previous(RunnerGUI::Instance()) { RunnerGUI::SetInstance(this); }
+    ~FakeRunnerGUI() override { RunnerGUI::SetInstance(m_Previous); }
+    FakeRunnerGUI(const FakeRunnerGUI&) = delete;
+    FakeRunnerGUI& operator=(const FakeRunnerGUI&) = delete;
+
+    // Kit font ids count from 500 in request order; a kit image is 1000 + index.
+    int32_t GetFont(const FontSpec& spec) override
+    {
+        fonts.push_back(spec);
+        return 500 + static_cast<int32_t>(fonts.size()) - 1;
+    }
+    int32_t GetImage(uint32_t index, bool request) override
+    {
+        images.push_back(index);
+        requests += request;
+        return 1000 + static_cast<int32_t>(index);
+    }
+
+    void Run() override {}
+    void StartTimeoutThread() override {}
+    void RefreshDateTime() override {}
+    void InvalidateAll() override {}
+    bool SetLanguage(uint8_t, bool) override { return false; }
+    RunnerServicesAbs& GetServices() override { throw std::logic_error("no services"); }
+    RootVisualizationAbs* GetRootVisualization() override { return nullptr; }
+    Platform::Gui::RuntimeWindowAbs& GetWindow() override { throw std::logic_error("no window"); }
+    SpecialFunctionRegistryAbs* GetSpecialFunctions() override { return nullptr; }
+    Tiller::Utility::TimeoutThread* GetTimeoutThread() override { return nullptr; }
+    std::string GetText(uint32_t) const override { return {}; }
+    std::string GetErrorText(uint32_t) const override { return {}; }
+    std::string GetHelpText(uint32_t) const override { return {}; }
+    int32_t GetPrintFont() override { return 0; }
+    FontTable& GetFontTable() override { throw std::logic_error("no font table"); }
+    uint8_t GetLanguage() const override { return 0; }
+    uint32_t GetAverageErrorTextLength() const override { return 0; }
+    const ImageSequence* FindImageSequence(int32_t) override { return nullptr; }
+    Tiller::Utility::DateTime& GetDateTime() override { throw std::logic_error("no clock"); }
+    CGUIObject* FindObjectAt(eC_Value, eC_Value) override { return nullptr; }
+    int32_t GetImageIndex(int32_t) const override { return -1; }
+
+    std::vector<FontSpec> fonts;
+    std::vector<uint32_t> images;
+    int requests = 0;
+
+private:
+    RunnerGUI* m_Previous;
+};
+
+} // namespace Halyard::Test
