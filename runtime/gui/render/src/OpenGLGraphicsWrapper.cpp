@@ -184,8 +184,17 @@ void OpenGLGraphicsWrapper::SetFrameStyles(const FrameSettings& settings)
 
 // --- Batch -------------------------------------------------------------------------------------
 
+void OpenGLGraphicsWrapper::UseBatchBlending(bool blend)
+{
+    // Opaque runs are drawn without blending (cheaper to fill); a change of mode ends the run.
+    if (blend != m_BatchBlends && !m_Batch.empty())
+        Flush();
+    m_BatchBlends = blend;
+}
+
 void OpenGLGraphicsWrapper::AddTriangle(Point a, Point b, Point c, uint32_t argb)
 {
+    UseBatchBlending((argb >> 24) != 255);
     const auto r = static_cast<uint8_t>(argb >> 16), g = static_cast<uint8_t>(argb >> 8),
                bl = static_cast<uint8_t>(argb), al = static_cast<uint8_t>(argb >> 24);
     m_Batch.push_back({a.x, a.y, r, g, bl, al});
@@ -201,6 +210,8 @@ void OpenGLGraphicsWrapper::AddQuad(Point a, Point b, Point c, Point d, uint32_t
 
 void OpenGLGraphicsWrapper::AddStrip(const Point* p, const uint32_t* colours, size_t count)
 {
+    UseBatchBlending(
+        std::any_of(colours, colours + count, [](uint32_t c) { return (c >> 24) != 255; }));
     const auto vertex = [&](size_t i) {
         const uint32_t c = colours[i];
         return Vertex{p[i].x,
@@ -243,8 +254,12 @@ void OpenGLGraphicsWrapper::Flush()
     }
     ++m_Flushes;
     gl.Disable(GL_TEXTURE_2D);
-    gl.Enable(GL_BLEND);
-    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (m_BatchBlends) {
+        gl.Enable(GL_BLEND);
+        gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        gl.Disable(GL_BLEND);
+    }
     const auto bytes = static_cast<GLsizeiptrARB>(m_Batch.size() * sizeof(Vertex));
     const char* base = reinterpret_cast<const char*>(m_Batch.data());
     const bool vbo = m_BatchBuffer != 0;

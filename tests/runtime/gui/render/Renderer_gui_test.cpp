@@ -488,3 +488,111 @@ TEST_F(RendererTest, ThePresentBringsTheWindowUpToTheFrameWhereItChanged)
     EXPECT_EQ(kBlue, window.GetPixel(205, 205) | 0xFF000000u);
     EXPECT_EQ(kRed, window.GetPixel(50, 50) | 0xFF000000u);
 }
+
+namespace {
+
+// The runtime window with a context that offers no extension entry points: no buffer objects,
+// no framebuffer objects, no multitexturing.
+class BareSurface final : public Platform::GLSurfaceAbs
+{
+public:
+    explicit BareSurface(Platform::GLSurfaceAbs& real) : m_Real(real) {}
+    bool MakeCurrent() override { return m_Real.MakeCurrent(); }
+    void SwapBuffers() override { m_Real.SwapBuffers(); }
+    bool SetSwapInterval(int interval) override { return m_Real.SetSwapInterval(interval); }
+    void* GetProcAddress(const char* name) override
+    {
+        const std::string n = name;
+        for (const char* missing : {"Buffers", "BindBuffer", "BufferData", "BufferSubData",
+                                    "Framebuffer", "Renderbuffer", "ActiveTexture"})
+            if (n.find(missing) != std::string::npos)
+                return nullptr;
+        return m_Real.GetProcAddress(name);
+    }
+    uint32_t Width() const override { return m_Real.Width(); }
+    uint32_t Height() const override { return m_Real.Height(); }
+
+private:
+    Platform::GLSurfaceAbs& m_Real;
+};
+
+class BareWindow final : public Platform::Gui::RuntimeWindowAbs
+{
+public:
+    explicit BareWindow(std::shared_ptr<Platform::Gui::RuntimeWindowAbs> real)
+        : m_Real(std::move(real)), m_Surface(*m_Real->Surface())
+    {}
+    Platform::WindowHandle Handle() const override { return m_Real->Handle(); }
+    Platform::MessageQueue& Queue() override { return m_Real->Queue(); }
+    Platform::GLSurfaceAbs* Surface() override { return &m_Surface; }
+    int GetWidth() const override { return m_Real->GetWidth(); }
+    int GetHeight() const override { return m_Real->GetHeight(); }
+    void SetTitle(std::string_view title) override { m_Real->SetTitle(title); }
+    void Show() override { m_Real->Show(); }
+    void BringToTop() override { m_Real->BringToTop(); }
+    void MoveTo(int x, int y) override { m_Real->MoveTo(x, y); }
+    void GetPosition(int& x, int& y) const override { m_Real->GetPosition(x, y); }
+    void SetFrameVisible(bool visible) override { m_Real->SetFrameVisible(visible); }
+    bool IsFrameVisible() const override { return m_Real->IsFrameVisible(); }
+    bool IsFullScreen() const override { return m_Real->IsFullScreen(); }
+    bool EnableWindow(bool enable) override { return m_Real->EnableWindow(enable); }
+    bool IsEnabled() const override { return m_Real->IsEnabled(); }
+    void SetFocus() override { m_Real->SetFocus(); }
+    void SetCapture() override { m_Real->SetCapture(); }
+    void ReleaseCapture() override { m_Real->ReleaseCapture(); }
+    bool HasCapture() const override { return m_Real->HasCapture(); }
+    void EnableTouchMessages() override { m_Real->EnableTouchMessages(); }
+    void RequestClose() override { m_Real->RequestClose(); }
+
+private:
+    std::shared_ptr<Platform::Gui::RuntimeWindowAbs> m_Real;
+    BareSurface m_Surface;
+};
+
+} // namespace
+
+TEST_F(RendererTest, WithoutExtensionsEverythingStillDrawsAndNothingMissingIsCalled)
+{
+    model.reset();
+    model = std::make_unique<RendererModelPlatform>(std::make_shared<BareWindow>(s_Window),
+                                                    Frames(), true, false);
+    gfx = model->Wrapper();
+    const GLContextEntry* entry = GLContextRegistry::Instance().FindForCurrentThread();
+    ASSERT_NE(nullptr, entry);
+    EXPECT_FALSE(entry->buffers.available);
+    EXPECT_FALSE(entry->framebuffers.available);
+    EXPECT_FALSE(gfx->HasPersistentFrame());
+    gfx->Clear(kWhite);
+
+    // Polygons fall back to the stencil: the even-odd rule still holds.
+    const std::vector<Point> star = Star(100, 100, 60);
+    GraphicsFacade::Gfx().DrawPolygon(CGUIRect(40, 40, 160, 160), star.data(), 5, 1, kRed, 0);
+    EXPECT_EQ(kWhite, Pixel(100, 100));
+    EXPECT_EQ(kRed, Pixel(100, 50));
+    // Primitives and meshes draw from memory.
+    const std::vector<Point> strip = {{200, 20}, {260, 50}, {300, 20}};
+    GraphicsFacade::Gfx().DrawPolyline(CGUIRect(), strip.data(), 3, kBlue, 10);
+    EXPECT_EQ(kBlue, Pixel(260, 48));
+    auto primitive = GraphicsFacade::Gfx().CreatePrimitive();
+    ASSERT_TRUE(primitive->SetVertices(strip.data(), 3, 3));
+    GraphicsFacade::Gfx().DrawFilledEllipse(CGUIRect(200, 100, 260, 140), 2, kRed, kBlue);
+    EXPECT_EQ(kRed, Pixel(230, 120));
+    // A render target cannot be made; it draws nothing and changes nothing.
+    RenderTarget target(64, 64, entry);
+    EXPECT_FALSE(target.Create());
+    target.Bind();
+    EXPECT_FLOAT_EQ(kHeight, YFlipMatrix::GetHeight());
+    target.Unbind();
+    target.DrawAt(0, 0);
+    EXPECT_EQ(kWhite, Pixel(5, 5));
+    // The kit keeps the frame across the swap itself.
+    gfx->SetRefreshHook([&](const CGUIRect& area) {
+        gfx->SetForegroundColor(kBlue);
+        gfx->FilledRect(area);
+    });
+    GraphicsFacade::Gfx().InvalidateRect(CGUIRect(300, 200, 310, 210));
+    GraphicsFacade::Adaptor()->Refresh();
+    gfx->SetRefreshHook({});
+    EXPECT_EQ(kBlue, Pixel(305, 205));
+    EXPECT_EQ(kRed, Pixel(100, 50));
+}

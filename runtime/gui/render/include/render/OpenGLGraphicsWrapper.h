@@ -109,6 +109,7 @@ private:
         float x, y;
         uint8_t r, g, b, a;
     };
+    void UseBatchBlending(bool blend);
     void AddTriangle(Point a, Point b, Point c, uint32_t argb);
     void AddQuad(Point a, Point b, Point c, Point d, uint32_t argb); // a-b-c-d around
     // A triangle strip with a colour per vertex.
@@ -130,6 +131,7 @@ private:
     BufferEntryPoints m_Buffers;
     FramebufferEntryPoints m_Framebuffers;
     std::vector<Vertex> m_Batch;
+    bool m_BatchBlends = false;
     GLuint m_BatchBuffer = 0;
     size_t m_BatchBufferSize = 0;
     uint64_t m_Flushes = 0;
