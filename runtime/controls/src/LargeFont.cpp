@@ -33,7 +33,8 @@ std::string ResolveFamily(FontTable* table, int32_t fontId, const std::string& p
     folder += "appl/fonts";
     const auto path =
         Tiller::Utility::PathMapper::Instance()->ConfinedPath(table->GetFileName(fontId), folder);
-    if (!path)
+    // A rooted or drive name is confined to its own root, not to the font folder.
+    if (!path || path->rfind(folder + "/", 0) != 0)
         return "Arial";
     if (table->IsFileInstalled(*path))
         return family;
