@@ -4,6 +4,7 @@
 
 #include <render/GraphicsFacade.h>
 #include <render/NullGraphicsAdaptor.h>
+#include <render/RenderPrimitive.h>
 
 #include <kit/GUIText.h>
 
@@ -14,6 +15,46 @@
 
 namespace Halyard::Test {
 
+// A primitive that keeps its arc and translation; SetArc fails while the adaptor says so.
+class RecordingPrimitive final : public Rnd::RenderPrimitive
+{
+public:
+    explicit RecordingPrimitive(int* arcFailures) : m_ArcFailures(arcFailures) {}
+    bool SetVertices(const Rnd::Point*, uint16_t, int) override { return true; }
+    bool Reserve(uint16_t) override { return true; }
+    bool SetArc(const CGUIRect& r, int16_t, bool, float, float start, float end, float) override
+    {
+        if (*m_ArcFailures > 0) {
+            --*m_ArcFailures;
+            return false;
+        }
+        arc = {r.GetX1(), r.GetY1(), r.GetX2(), r.GetY2(), start, end};
+        return true;
+    }
+    void SetTranslation(Rnd::Point offset) override { translation = offset; }
+    void SetRotation(const float[4]) override {}
+    void SetTransform(const float[4], Rnd::Point) override {}
+    void SetAntialiasing(bool) override {}
+    void SetNativeLines(bool) override {}
+    bool GetNativeLines() const override { return false; }
+    void SetLineWidth(float) override {}
+    void GetType(int& type) const override { type = 2; }
+    bool GetTransformedVertices(const Rnd::Point*&) const override { return false; }
+    uint16_t GetVertexCount() const override { return 0; }
+    bool IsFilled() const override { return false; }
+    void Draw() override {}
+    bool GetVertexBuffer(Rnd::Point*&) override { return false; }
+    void Commit() override { ++commits; }
+    void SetType(int) override {}
+
+    std::vector<float> arc;
+    Rnd::Point translation;
+    int commits = 0;
+
+private:
+    int* m_ArcFailures;
+};
+
 class RecordingGraphicsAdaptor : public Rnd::NullGraphicsAdaptor
 {
 public:
@@ -23,6 +64,8 @@ public:
     uint32_t colour = 0;
     float lineWidth = 1;
     float frameThickness = 0;
+    bool antialiasing = false;
+    int arcFailures = 0;
 
     void Line(float x1, float y1, float x2, float y2) override
     {
@@ -89,6 +132,18 @@ public:
         calls.push_back("BevelFrame " + Coords({r.GetX1(), r.GetY1(), r.GetX2(), r.GetY2()}) +
                         " state " + std::to_string(state));
     }
+    std::unique_ptr<Rnd::RenderPrimitive> CreatePrimitive() override
+    {
+        return std::make_unique<RecordingPrimitive>(&arcFailures);
+    }
+    void DrawPrimitive(Rnd::RenderPrimitive& primitive) override
+    {
+        auto& p = static_cast<RecordingPrimitive&>(primitive);
+        std::string text = "Primitive";
+        for (float v : p.arc)
+            text += " " + Num(v);
+        Record(text + " at " + Coords({p.translation.x, p.translation.y}));
+    }
     float GetFrameThickness(int32_t state) override { return state == 0 ? 0 : frameThickness; }
     void DrawTextObject(CGUIText& text) override
     {
@@ -107,6 +162,8 @@ public:
         return previous;
     }
     float GetLineWidth() override { return lineWidth; }
+    void SetAntialiasing(bool on) override { antialiasing = on; }
+    bool GetAntialiasing() override { return antialiasing; }
     void SetForegroundColor(uint32_t argb) override { colour = argb; }
 
     // Calls that start with the prefix.
