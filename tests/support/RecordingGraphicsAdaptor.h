@@ -9,8 +9,10 @@
 #include <kit/GUIText.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Halyard::Test {
@@ -65,6 +67,8 @@ public:
     float lineWidth = 1;
     float frameThickness = 0;
     bool antialiasing = false;
+    CGUIRect clip{0, 0, 1000, 1000};
+    std::map<ImageResource_t, std::pair<uint32_t, uint32_t>> imageSizes;
     int arcFailures = 0;
 
     void Line(float x1, float y1, float x2, float y2) override
@@ -163,6 +167,18 @@ public:
     }
     float GetLineWidth() override { return lineWidth; }
     void SetAntialiasing(bool on) override { antialiasing = on; }
+    uint32_t GetImgWidth(ImageResource_t id) override { return imageSizes[id].first; }
+    uint32_t GetImgHeight(ImageResource_t id) override { return imageSizes[id].second; }
+    void BlitImgExt(ImageResource_t id, uint32_t sx, uint32_t sy, uint32_t sw, uint32_t sh,
+                    float dx, float dy, float dw, float dh, uint8_t alpha, float, float,
+                    float) override
+    {
+        calls.push_back("Image " + std::to_string(id) + " " +
+                        Coords({float(sx), float(sy), float(sw), float(sh)}) + " to " +
+                        Coords({dx, dy, dw, dh}) + " alpha " + std::to_string(alpha));
+    }
+    void SetCliprect(const CGUIRect& rect) override { clip = rect; }
+    void GetCliprect(CGUIRect& rect) override { rect = clip; }
     bool GetAntialiasing() override { return antialiasing; }
     void SetForegroundColor(uint32_t argb) override { colour = argb; }
 

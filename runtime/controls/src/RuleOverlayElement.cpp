@@ -43,8 +43,16 @@ bool RuleOverlayElement::Draw()
         points.push_back({d, bottom + p});
         points.push_back({d + h + p + 1, top - 1});
     }
+    // The segments run past the rectangle; the area being redrawn may be larger than it.
+    CGUIRect clip;
+    gfx.GetCliprect(clip);
+    const CGUIRect inside = clip.IsValid() ? clip.Intersection(rect) : rect;
+    if (!inside.IsValid())
+        return false;
+    gfx.SetCliprect(inside);
     gfx.DrawLineSegments(points.data(), static_cast<uint32_t>(points.size()),
                          m_Owner->ApplyAlpha(m_Parameter), 1.0f);
+    gfx.SetCliprect(clip);
     return true;
 }
 
