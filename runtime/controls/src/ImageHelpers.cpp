@@ -4,9 +4,11 @@
 #include <render/GraphicsFacade.h>
 
 #include <util/ImageFileInfo.h>
+#include <util/MemoryStatus.h>
 
 #include <kit/GUIImageLoader.h>
 #include <kit/GUIObject.h>
+#include <kit/GUIResourceManager.h>
 
 #include <cstdlib>
 
@@ -67,6 +69,31 @@ void PlaceImage(const TimedElement& element, CGUIRect& r, uint8_t mode, int32_t 
         r = element.GetOwner()->GetOwner()->GetAbsRect();
         FitImageInRect(r, imageId);
     }
+}
+
+KitImageMemory::KitImageMemory(uint64_t reserve, std::function<void()> release)
+    : m_Reserve(reserve), m_Release(std::move(release))
+{}
+
+uint64_t KitImageMemory::GetAvailable()
+{
+    return Memory::GetAvailable();
+}
+
+uint64_t KitImageMemory::GetCacheSize()
+{
+    return CGUIResourceManager::Instance().GetImageCacheSize();
+}
+
+void KitImageMemory::SetCacheSize(uint64_t bytes)
+{
+    CGUIResourceManager::Instance().SetImageCacheSize(bytes);
+}
+
+void KitImageMemory::ReleaseResources()
+{
+    if (m_Release)
+        m_Release();
 }
 
 bool CheckImageMemory(ImageCheckTargetAbs& element, ImageMemoryAbs& memory, const std::string& path)

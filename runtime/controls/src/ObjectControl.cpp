@@ -39,4 +39,9 @@ CompositeControl::CompositeControl(CGUICompositeObject* parent, SubscriptionHost
     : ItemControl(parent, rect, host, false, false, false)
 {}
 
+CompositeControl::CompositeControl(CGUICompositeObject* parent, SubscriptionHostAbs* host, float x,
+                                   float y, float width, float height)
+    : CompositeControl(parent, host, CGUIRect::FromSize(x, y, width, height))
+{}
+
 } // namespace Controls

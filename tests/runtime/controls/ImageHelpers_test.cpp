@@ -5,6 +5,7 @@
 #include <controls/ImageHelpers.h>
 
 #include <kit/GUIImageLoader.h>
+#include <kit/GUIResourceManager.h>
 
 #include <fstream>
 
@@ -236,4 +237,23 @@ TEST_F(ImageMemory, AHugeHeaderDoesNotWrapToNothing)
     EXPECT_FALSE(
         Controls::CheckImageMemory(target, memory, Write("huge.bmp", Bmp(65536, 65536, 24))));
     EXPECT_EQ(ImageCheckTargetAbs::MemoryErrorImage, target.image);
+}
+
+TEST_F(ImageMemory, TheKitFallbackGrowsTheKitsImageCache)
+{
+    auto& manager = CGUIResourceManager::Instance();
+    const uint64_t before = manager.GetImageCacheSize();
+    int releases = 0;
+    Controls::KitImageMemory kit(~0ull / 4, [&releases] { ++releases; });
+    // No machine has that much free memory: the fallback runs and refuses.
+    EXPECT_FALSE(Controls::CheckImageMemory(target, kit, Write("a.png", Png(64, 64, 8, 2))));
+    EXPECT_EQ(1, releases);
+    EXPECT_EQ(before, manager.GetImageCacheSize());
+
+    target = FakeTarget{};
+    Controls::KitImageMemory plenty(0, nullptr);
+    manager.SetImageCacheSize(1000); // too small for 64 x 64 x 5
+    EXPECT_TRUE(Controls::CheckImageMemory(target, plenty, Write("b.png", Png(64, 64, 8, 2))));
+    EXPECT_EQ(1000u / 4 + 64u * 64u * 5u, manager.GetImageCacheSize());
+    manager.SetImageCacheSize(before);
 }

@@ -78,7 +78,8 @@ TEST(ScreenItem, PlainKitObjectsAreNoItems)
     CGUICompositeObject screen(nullptr, CGUIRect(0, 0, 100, 100));
     auto* plain = new CGUIObject(&screen, CGUIRect(0, 0, 5, 5));
     auto* item = new Controls::ObjectControl(&screen, nullptr);
-    auto* group = new Controls::CompositeControl(&screen, nullptr, CGUIRect(0, 0, 9, 9));
+    auto* group = new Controls::CompositeControl(&screen, nullptr, 1, 2, 8, 7);
+    EXPECT_EQ(CGUIRect(1, 2, 9, 9), group->GetRelRect());
     EXPECT_EQ(nullptr, Controls::ScreenItem::Of(plain));
     EXPECT_EQ(nullptr, Controls::ScreenItem::Of(nullptr));
     ASSERT_EQ(item, Controls::ScreenItem::Of(item));

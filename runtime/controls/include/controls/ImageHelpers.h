@@ -7,6 +7,7 @@
 #include <kit/GUITimer.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace Controls {
@@ -69,6 +70,23 @@ public:
     virtual void SetCacheSize(uint64_t bytes) = 0;
     // Drops queued prefetch work and the cached loader, and runs the pending handlers.
     virtual void ReleaseResources() = 0;
+};
+
+// The process's free memory and the kit's image cache; the resource manager's release of its
+// prefetch work and handlers is handed in.
+class KitImageMemory final : public ImageMemoryAbs
+{
+public:
+    KitImageMemory(uint64_t reserve, std::function<void()> release);
+    uint64_t GetAvailable() override;
+    uint64_t GetReserve() override { return m_Reserve; }
+    uint64_t GetCacheSize() override;
+    void SetCacheSize(uint64_t bytes) override;
+    void ReleaseResources() override;
+
+private:
+    uint64_t m_Reserve;
+    std::function<void()> m_Release;
 };
 
 // True when the image file may be loaded. A bitmap below 24 bits per pixel gets the colour-depth

@@ -75,6 +75,8 @@ class CompositeControl : public ItemControl<CompositeItemBase, ControlBase>
 {
 public:
     CompositeControl(CGUICompositeObject* parent, SubscriptionHostAbs* host, const CGUIRect& rect);
+    CompositeControl(CGUICompositeObject* parent, SubscriptionHostAbs* host, float x, float y,
+                     float width, float height);
 
     // The state's elements below the children, the overlays and fixed elements over them.
     bool DoPostDraw() override { return DrawFixedElementsOf(); }
