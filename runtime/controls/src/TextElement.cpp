@@ -140,6 +140,17 @@ bool TextElement::HasText() const
     return runner != nullptr && !runner->GetText(m_Format.textId).empty();
 }
 
+bool TextElement::SetCaretAtPoint(float x, float y)
+{
+    if (!m_Text)
+        return false;
+    const CGUIObject* object = m_Owner->GetOwner();
+    uint32_t line = 0;
+    uint32_t column = 0;
+    return m_Text->HitTest(x - object->GetAbsXPos() - m_Text->GetRelXPos(),
+                           y - object->GetAbsYPos() - m_Text->GetRelYPos(), line, column);
+}
+
 void TextElement::Activate()
 {
     if (m_Format.flags & (TextFormatRecord::TextBlinks | TextFormatRecord::BackgroundBlinks))

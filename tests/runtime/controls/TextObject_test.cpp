@@ -185,6 +185,9 @@ TEST_F(TextTest, SetTextWithTheSameTextChangesNothing)
     EXPECT_TRUE(element.IsExplicitText());
     EXPECT_FALSE(element.SetText("Pump"));
     EXPECT_EQ("Pump", element.GetText());
+    EXPECT_FALSE(element.SetCaretAtPoint(5, 5)) << "a static text has no caret";
+    Controls::TextElement empty(&control, nullptr, Controls::TextFormatRecord{});
+    EXPECT_FALSE(empty.SetCaretAtPoint(5, 5)) << "no text object yet";
 }
 
 TEST(LargeFont, OnlyFontsAbove120GetADescription)

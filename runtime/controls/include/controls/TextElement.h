@@ -66,6 +66,9 @@ public:
     const TextFormatRecord& GetFormat() const { return m_Format; }
     TextObject* GetTextObject() const { return m_Text.get(); }
     bool IsExplicitText() const { return m_Explicit; }
+    // Places the caret under an absolute point; false without a text object or without a caret
+    // there (a static text has none).
+    bool SetCaretAtPoint(float x, float y);
 
 private:
     // Tag values of the text notify the element through its own observer.
