@@ -6,6 +6,7 @@
 // wrote), look at every image, and keep them.
 #include "ControlFixture.h"
 #include "support/GoldenImage.h"
+#include "support/HiddenWindow.h"
 
 #include <controls/HalfSecondTicker.h>
 #include <controls/Shapes.h>
@@ -81,28 +82,15 @@ void ApplyShapeRecord(Controls::ShapeStyle& style, const std::array<uint8_t, 16>
 class ControlsGui : public ControlTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_Queue = std::make_unique<Platform::MessageQueue>();
-        Platform::Gui::WindowOptions options;
-        options.width = kWidth;
-        options.height = kHeight;
-        options.hidden = true;
-        std::string error;
-        s_Window = Platform::Gui::CreateRuntimeWindow(*s_Queue, options, error);
-        s_Error = error;
-    }
-    static void TearDownTestSuite()
-    {
-        s_Window.reset();
-        s_Queue.reset();
-    }
+    static void SetUpTestSuite() { s_Hidden.Open(kWidth, kHeight); }
+    static void TearDownTestSuite() { s_Hidden.Close(); }
+
     void SetUp() override
     {
         ControlTest::SetUp();
-        ASSERT_TRUE(s_Window && s_Window->Surface()) << s_Error;
-        model = std::make_unique<Rnd::RendererModelPlatform>(s_Window, Rnd::FrameSettings{}, true,
-                                                             false);
+        ASSERT_TRUE(s_Hidden.window && s_Hidden.window->Surface()) << s_Hidden.error;
+        model = std::make_unique<Rnd::RendererModelPlatform>(s_Hidden.window, Rnd::FrameSettings{},
+                                                             true, false);
         gfx = model->Wrapper();
         ASSERT_NE(nullptr, gfx);
         auto& manager = CGUIResourceManager::Instance();
@@ -148,18 +136,14 @@ protected:
         return control;
     }
 
-    static std::unique_ptr<Platform::MessageQueue> s_Queue;
-    static std::shared_ptr<Platform::Gui::RuntimeWindowAbs> s_Window;
-    static std::string s_Error;
+    static Halyard::Test::HiddenWindow s_Hidden;
     std::unique_ptr<Rnd::RendererModelPlatform> model;
     Rnd::OpenGLGraphicsWrapper* gfx = nullptr;
     FontResource_t font = 0;
     CGUICompositeObject screen{nullptr, CGUIRect(0, 0, kWidth, kHeight)};
 };
 
-std::unique_ptr<Platform::MessageQueue> ControlsGui::s_Queue;
-std::shared_ptr<Platform::Gui::RuntimeWindowAbs> ControlsGui::s_Window;
-std::string ControlsGui::s_Error;
+Halyard::Test::HiddenWindow ControlsGui::s_Hidden;
 
 } // namespace
 

@@ -17,6 +17,8 @@
 #include <util/BitmapFile.h>
 
 #include <kit/gfx/ImageFixtures.h>
+#include <support/GoldenImage.h>
+#include <support/HiddenWindow.h>
 #include <support/TempDir.h>
 
 #include <gtest/gtest.h>
@@ -63,27 +65,13 @@ FrameSettings Frames()
 class RendererTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_Queue = std::make_unique<Platform::MessageQueue>();
-        Platform::Gui::WindowOptions options;
-        options.width = kWidth;
-        options.height = kHeight;
-        options.hidden = true;
-        std::string error;
-        s_Window = Platform::Gui::CreateRuntimeWindow(*s_Queue, options, error);
-        s_Error = error;
-    }
-    static void TearDownTestSuite()
-    {
-        s_Window.reset();
-        s_Queue.reset();
-    }
+    static void SetUpTestSuite() { s_Hidden.Open(kWidth, kHeight); }
+    static void TearDownTestSuite() { s_Hidden.Close(); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(s_Window && s_Window->Surface()) << s_Error;
-        model = std::make_unique<RendererModelPlatform>(s_Window, Frames(), true, false);
+        ASSERT_TRUE(s_Hidden.window && s_Hidden.window->Surface()) << s_Hidden.error;
+        model = std::make_unique<RendererModelPlatform>(s_Hidden.window, Frames(), true, false);
         gfx = model->Wrapper();
         ASSERT_NE(nullptr, gfx);
         gfx->Clear(kWhite);
@@ -101,58 +89,19 @@ protected:
                                     static_cast<float>(x + 1), static_cast<float>(y + 1)));
         return one.GetPixel(0, 0) | 0xFF000000u;
     }
-    static bool Near(uint32_t a, uint32_t b)
-    {
-        for (int shift = 0; shift < 24; shift += 8) {
-            const int ca = static_cast<int>((a >> shift) & 0xFF);
-            const int cb = static_cast<int>((b >> shift) & 0xFF);
-            if (std::abs(ca - cb) > kTolerance)
-                return false;
-        }
-        return true;
-    }
+    static bool Near(uint32_t a, uint32_t b) { return Halyard::Test::NearColour(a, b, kTolerance); }
 
     void ExpectGolden(const std::string& name)
     {
-        CGUIImageData actual = gfx->ReadFrame();
-        for (size_t i = 3; i < actual.pixels.size(); i += 4)
-            actual.pixels[i] = 255;
-        const std::string path = std::string(RENDER_GOLDEN_DIR) + "/" + name + ".png";
-        const char* regenerate = std::getenv("HALYARD_REGENERATE_GOLDEN");
-        if (regenerate && std::string(regenerate) == "1") {
-            ASSERT_TRUE(KitGfxTest::WritePngFile(path, actual)) << path;
-            std::cout << "wrote " << path << "\n";
-            return;
-        }
-        CGUIImageData golden;
-        CGUIImageLoader::AddDefaultDecoders();
-        ASSERT_EQ(ImageDecodeResult::Ok, CGUIImageLoader::LoadImage(path, golden)) << path;
-        ASSERT_EQ(golden.width, actual.width);
-        ASSERT_EQ(golden.height, actual.height);
-        size_t wrong = 0;
-        std::string first;
-        for (uint32_t y = 0; y < golden.height; ++y)
-            for (uint32_t x = 0; x < golden.width; ++x)
-                if (!Near(golden.GetPixel(x, y), actual.GetPixel(x, y)) && wrong++ == 0)
-                    first = std::to_string(x) + "," + std::to_string(y);
-        if (wrong) {
-            const std::string out = ::testing::TempDir() + name + "-actual.png";
-            KitGfxTest::WritePngFile(out, actual);
-            ADD_FAILURE() << wrong << " pixels differ from " << path << ", first at " << first
-                          << "; the drawn image is " << out;
-        }
+        Halyard::Test::ExpectGoldenImage(gfx->ReadFrame(), RENDER_GOLDEN_DIR, name, kTolerance);
     }
 
-    static std::unique_ptr<Platform::MessageQueue> s_Queue;
-    static std::shared_ptr<Platform::Gui::RuntimeWindowAbs> s_Window;
-    static std::string s_Error;
+    static Halyard::Test::HiddenWindow s_Hidden;
     std::unique_ptr<RendererModelPlatform> model;
     OpenGLGraphicsWrapper* gfx = nullptr;
 };
 
-std::unique_ptr<Platform::MessageQueue> RendererTest::s_Queue;
-std::shared_ptr<Platform::Gui::RuntimeWindowAbs> RendererTest::s_Window;
-std::string RendererTest::s_Error;
+Halyard::Test::HiddenWindow RendererTest::s_Hidden;
 
 std::vector<Point> Star(float cx, float cy, float r)
 {
@@ -181,7 +130,7 @@ TEST_F(RendererTest, TheModelInstallsTheOpenGLAdaptorAndAPersistentFrame)
     model.reset();
     EXPECT_FALSE(GraphicsFacade::IsInstalled());
     EXPECT_EQ(nullptr, GLContextRegistry::Instance().FindForCurrentThread());
-    model = std::make_unique<RendererModelPlatform>(s_Window, Frames(), true, false);
+    model = std::make_unique<RendererModelPlatform>(s_Hidden.window, Frames(), true, false);
     gfx = model->Wrapper();
     EXPECT_TRUE(GraphicsFacade::IsInstalled());
 }
@@ -554,7 +503,7 @@ private:
 TEST_F(RendererTest, WithoutExtensionsEverythingStillDrawsAndNothingMissingIsCalled)
 {
     model.reset();
-    model = std::make_unique<RendererModelPlatform>(std::make_shared<BareWindow>(s_Window),
+    model = std::make_unique<RendererModelPlatform>(std::make_shared<BareWindow>(s_Hidden.window),
                                                     Frames(), true, false);
     gfx = model->Wrapper();
     const GLContextEntry* entry = GLContextRegistry::Instance().FindForCurrentThread();
