@@ -69,10 +69,10 @@ TEST_F(ManagerTest, ProxiesWorkFromManyThreadsWhileCommunicationsAreClosed)
             }
         });
     }
-    // Hold one proxy across the closing.
+    // Hold one proxy across the closing. Taken here, not in the thread: a thread that starts
+    // late would otherwise fetch its proxy after the closing and hold nothing.
     for (int t = 0; t < 2; ++t) {
-        threads.emplace_back([&, t] {
-            const kc::CommunicationProxy held = Comms().GetCommunication(t);
+        threads.emplace_back([&, held = Comms().GetCommunication(t)] {
             while (!stop) {
                 useProxy(held);
             }
