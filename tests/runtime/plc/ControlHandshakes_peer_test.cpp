@@ -1,7 +1,7 @@
 // The control/status handshakes through real words: DRV.Modbus on the libmodbus test server, the
 // test playing the PLC by writing the server's control registers and reading its status
 // registers.
-#include "ModbusPeer.h"
+#include <support/ModbusPeer.h>
 
 #include <drivers/modbus/plugin/ServerProcess.h>
 

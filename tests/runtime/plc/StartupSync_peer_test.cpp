@@ -1,7 +1,7 @@
 // The start-up read and the slave syncer over two real Modbus communications: DRV.Modbus on two
 // libmodbus test servers, one the master and one the slave of the same two tags.
-#include "ModbusPeer.h"
 #include "PlcFixture.h"
+#include <support/ModbusPeer.h>
 
 #include <drivers/modbus/plugin/ServerProcess.h>
 
