@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +30,14 @@ using Tag::CS::detail::DateTimeWriter;
 
 constexpr unsigned StatusWords = 7;
 constexpr unsigned ControlWords = 6;
+
+// What the driver does with a value read from the PLC: stored and notified under the word's lock.
+void PlcStores(Tag::ObservedData<std::uint16_t>& data, std::uint16_t value)
+{
+    std::lock_guard guard(data.GetLock());
+    data.Value() = value;
+    data.NotifyChanged();
+}
 
 enum Operation : std::size_t
 {
@@ -72,9 +81,7 @@ protected:
     // The PLC writes a control word; the modifier runs when the GUI thread runs its queue.
     void PlcWrites(unsigned word, std::uint16_t value, std::uint8_t index = 0)
     {
-        auto& data = service.GetControl(index).GetWord(word).GetObservedData();
-        data.Value() = value;
-        data.NotifyChanged();
+        PlcStores(service.GetControl(index).GetWord(word).GetObservedData(), value);
         queue.Run();
     }
     std::uint16_t StatusWord(unsigned word, std::uint8_t index = 0) const
@@ -164,9 +171,7 @@ TEST_F(HandshakeTest, CompletionsAfterTheModifierIsGoneTouchNothing)
     {
         Tag::CS::ServiceHalyard other([this] { return &touch; }, &queue, services);
         other.AddWordAreas(0, StatusWords, ControlWords, kc::CommunicationProxy(communication));
-        auto& data = other.GetControl(0).GetWord(0).GetObservedData();
-        data.Value() = 0x1000;
-        data.NotifyChanged();
+        PlcStores(other.GetControl(0).GetWord(0).GetObservedData(), 0x1000);
         queue.Run();
     }
     ASSERT_EQ(services->screenCompletions.size(), 2u);
@@ -405,9 +410,7 @@ TEST_F(HandshakeTest, TheServiceStopsItsWriterAndACycleOf0DoesNotSpin)
         other.AddWordAreas(0, StatusWords, ControlWords, kc::CommunicationProxy(peer));
         other.GetControl(0).SetLifeTimeCycle(0);
         other.GetPlcDateTime(0) = std::make_unique<PlcDateTime::TimeWord>();
-        auto& data = other.GetControl(0).GetWord(0).GetObservedData();
-        data.Value() = 0x0800;
-        data.NotifyChanged();
+        PlcStores(other.GetControl(0).GetWord(0).GetObservedData(), 0x0800);
         queue.Run();
         ASSERT_TRUE(DateTimeWriter::Instance().IsRunning());
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -440,9 +443,8 @@ TEST_F(HandshakeTest, AMissingWordStopsTheActionAfterTheAcknowledge)
 {
     Tag::CS::ServiceHalyard small([this] { return &touch; }, &queue, services);
     small.AddWordAreas(0, 3, 3, kc::CommunicationProxy(communication));
-    auto& data = small.GetControl(0).GetWord(2).GetObservedData();
-    data.Value() = 0x8040; // function execution and recipe load: words 3 to 5 are missing
-    data.NotifyChanged();
+    PlcStores(small.GetControl(0).GetWord(2).GetObservedData(),
+              0x8040); // function execution and recipe load: words 3 to 5 are missing
     queue.Run();
     EXPECT_TRUE(services->functions.calls.empty());
     EXPECT_TRUE(services->loads.empty());
