@@ -149,8 +149,9 @@ void ControlModifierHalyard::BuildOperations()
         3, [control] { return control.DateTimeSyncWriteRequest(); },
         [status](bool on) { status.DateTimeSyncWriteAck(on); },
         [this, control, services](const Completion& completion) {
-            const auto result =
-                DateTimeWriter::Instance().Start(control.GetLifeTimeCycle(), m_DateTime, control);
+            // The cycle as the project set it after the areas were made.
+            const auto result = DateTimeWriter::Instance().Start(m_Control->GetLifeTimeCycle(),
+                                                                 m_DateTime, control);
             if (result == DateTimeWriter::StartResult::Failed) {
                 services->ReportFailure(
                     "PLC request DateTimeSyncWrite failed: the date/time writer could not start");
