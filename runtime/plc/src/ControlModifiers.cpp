@@ -3,16 +3,13 @@
 #include <app/TouchManager.h>
 
 #include <util/LogSetup.h>
-#include <util/ThreadBase.h>
 
 #include <exception>
+#include <string>
 
 namespace Tag::CS::detail {
 
 namespace {
-
-// The immediate status write leaves the PLC this long before the next request.
-constexpr std::uint32_t StatusWritePauseMs = 2;
 
 void LogFailure(const char* name, const std::exception& error)
 {
@@ -21,29 +18,6 @@ void LogFailure(const char* name, const std::exception& error)
 }
 
 } // namespace
-
-bool DateTimeAccess::Read() const
-{
-    if (!m_DateTime || !m_Proxy.PriorityReadSync(m_DateTime->GetDataList())) {
-        return false;
-    }
-    return m_DateTime->SetClock();
-}
-
-bool DateTimeAccess::Write() const
-{
-    if (!m_DateTime || !m_DateTime->GetClock()) {
-        return false;
-    }
-    return m_Proxy.PriorityWriteSync(m_DateTime->GetDataList());
-}
-
-void StatusBitSetterAndSyncer::operator()(bool value) const
-{
-    m_Setter(value);
-    m_Proxy->PriorityWriteSync(*m_StatusList);
-    Tiller::Utility::SleepMs(StatusWritePauseMs);
-}
 
 void TouchLockWatcher::operator()()
 {
@@ -74,33 +48,178 @@ ControlModifierHalyard::ControlModifierHalyard(const Control& control, const Sta
                                                const std::unique_ptr<PlcDateTime::Value>& dateTime,
                                                const kc::CommunicationProxy& proxy,
                                                TouchSource touch,
+                                               std::shared_ptr<HandshakeServicesAbs> services,
                                                Tiller::Utility::TaskQueueAbs* queue)
-    : ControlModifier(queue), m_Control(&control), m_Status(&status), m_Proxy(proxy),
-      m_DateTime(proxy, dateTime),
-      m_RecipeBusy([status](bool on) { status.RecipeLoadAck(on); }, &m_Proxy, &m_StatusList),
+    : ControlModifier(queue), m_Control(&control), m_Status(&status), m_DateTime(proxy, dateTime),
+      m_Sync(std::make_shared<StatusSync>(status, proxy)), m_Services(std::move(services)),
       m_TouchLock(control, std::move(touch))
 {
     BuildOperations();
 }
 
-// The operations go from the last to the first, before the list and the proxies.
+// The operations go from the last to the first, before the list and the proxies; the writer
+// thread, when it writes through this modifier, before the words it reads.
 ControlModifierHalyard::~ControlModifierHalyard()
 {
+    DateTimeWriter::Instance().StopFor(m_DateTime);
     for (auto it = m_Operations.rbegin(); it != m_Operations.rend(); ++it) {
         *it = nullptr;
     }
 }
 
-void ControlModifierHalyard::BuildOperations()
+void ControlModifierHalyard::SetRecipeBusy(bool on)
 {
-    for (unsigned i = 0; i < m_Status->GetWordCount(); ++i) {
-        m_StatusList.push_back(m_Status->GetWord(i).GetData());
-    }
-    // The handshakes that serve the requests take these places; until one does, its request
-    // is not served.
-    m_Operations.fill(DummyModifier());
+    m_Status->RecipeLoadAck(on);
+    m_Sync->Write();
 }
 
+const OperationWithHandshake* ControlModifierHalyard::GetHandshake(std::size_t index) const
+{
+    return index < m_Handshakes.size() ? m_Handshakes[index].get() : nullptr;
+}
+
+void ControlModifierHalyard::Build(std::size_t index, OperationWithHandshake::Request request,
+                                   OperationWithHandshake::Acknowledge acknowledge,
+                                   OperationWithHandshake::Action action,
+                                   std::function<void()> reset)
+{
+    try {
+        auto operation = std::make_unique<OperationWithHandshake>(
+            OperationNames[index], std::move(request), std::move(acknowledge), std::move(action),
+            m_Sync, std::move(reset));
+        m_Operations[index] = *operation;
+        m_Handshakes[index] = std::move(operation);
+    } catch (const InvalidWordIndex&) {
+        // The request word is missing: the request is never served.
+        m_Operations[index] = DummyModifier();
+    }
+}
+
+void ControlModifierHalyard::BuildOperations()
+{
+    m_Operations.fill(DummyModifier());
+    const Control control = *m_Control;
+    const Status status = *m_Status;
+    HandshakeServicesAbs* services = m_Services.get();
+    StatusSync* sync = m_Sync.get();
+    using Completion = OperationWithHandshake::Completion;
+
+    // Each action's finished report, posted to the GUI thread; a failed read still completes.
+    const auto posting = [services](const char* what, const Completion& completion,
+                                    std::function<void()> after = {}) {
+        return [services, what, completion, after](bool ok) {
+            if (!ok) {
+                services->ReportFailure(std::string("PLC request ") + what + " failed");
+            }
+            services->Post(completion);
+            if (after) {
+                services->Post(after);
+            }
+        };
+    };
+
+    Build(
+        0, [control] { return control.ScreenChangeRequest(); },
+        [status](bool on) { status.ScreenChangeAck(on); },
+        [control, services](const Completion& completion) {
+            services->ChangeScreen(control.Read(1), completion);
+        });
+    Build(
+        1, [control] { return control.ErrorRefreshRequest(); },
+        [status](bool on) { status.ErrorRefreshAck(on); },
+        [sync, services, posting](const Completion& completion) {
+            services->StartErrorRefresh(sync->GetProxy(),
+                                        posting("ErrorRefresher", completion,
+                                                [services] { services->RefreshAlarmStatus(); }));
+        });
+    Build(
+        2, [control] { return control.DateTimeSyncReadRequest(); },
+        [status](bool on) { status.DateTimeSyncReadAck(on); },
+        [this, services](const Completion& completion) {
+            // A refused clock leaves the acknowledge set: the PLC's sign of failure.
+            if (!m_DateTime.Read()) {
+                services->ReportFailure(
+                    "PLC request DateTimeSyncRead failed: the PLC date/time could not be read "
+                    "or the panel clock could not be set");
+                return;
+            }
+            completion();
+        });
+    Build(
+        3, [control] { return control.DateTimeSyncWriteRequest(); },
+        [status](bool on) { status.DateTimeSyncWriteAck(on); },
+        [this, control, services](const Completion& completion) {
+            // The cycle as the project set it after the areas were made.
+            const auto result = DateTimeWriter::Instance().Start(m_Control->GetLifeTimeCycle(),
+                                                                 m_DateTime, control);
+            if (result == DateTimeWriter::StartResult::Failed) {
+                services->ReportFailure(
+                    "PLC request DateTimeSyncWrite failed: the date/time writer could not start");
+                return;
+            }
+            completion();
+        });
+    Build(
+        4, [control] { return control.DataSyncRequest(); },
+        [status](bool on) { status.DataSyncAck(on); },
+        [services, posting](const Completion& completion) {
+            services->StartDataSync(posting("DataSync", completion));
+        });
+    Build(
+        5, [control] { return control.RecipeLoadRequest(); },
+        [status](bool on) { status.RecipeLoadAck(on); },
+        [control, status, services](const Completion& completion) {
+            const std::uint16_t word = control.Read(5);
+            const auto recipe = static_cast<std::uint16_t>(word & 0x000F);
+            const auto entry = static_cast<std::uint16_t>(word >> 4);
+            if (!services->HasRecipe(recipe)) {
+                services->ReportFailure("PLC request RecipeLoad failed: recipe " +
+                                        std::to_string(recipe) + " is not defined");
+                return;
+            }
+            // The echo goes out with the acknowledge's reset at the latest.
+            status.SetBitField(5, 4, 15, entry);
+            status.SetBitField(5, 0, 3, recipe);
+            if (!services->LoadRecipeEntry(recipe, entry, completion)) {
+                services->ReportFailure("PLC request RecipeLoad failed: entry " +
+                                        std::to_string(entry) + " of recipe " +
+                                        std::to_string(recipe) + " could not be loaded");
+            }
+        });
+    Build(
+        6, [control] { return control.StringSyncRequest(); },
+        [status](bool on) { status.StringSyncAck(on); },
+        [sync, services, posting](const Completion& completion) {
+            services->StartReadAllStrings(sync->GetProxy(), posting("StringSync", completion));
+        });
+    Build(
+        7, [control] { return control.FuncExecuteRequest(); },
+        [status](bool on) { status.FuncExecuteAck(on); },
+        [control, status, services](const Completion& completion) {
+            const bool valueBit = ((control.Read(2) >> 14) & 1u) != 0;
+            const std::uint16_t number = control.Read(3);
+            const std::uint16_t first = control.Read(4);
+            const std::uint16_t second = control.Read(5);
+            status.SetWord(3, number);
+            status.SetWord(4, first);
+            status.SetWord(5, second);
+            status.MirrorFuncExecuteBit14(valueBit);
+            HALYARD_LOG(kc::Logger::Log::Info, "CS")
+                << "PLC function execution: function " << number << " (" << first << ", " << second
+                << ", value " << (valueBit ? 1 : 0) << ")" << std::endl;
+            if (!services->ExecuteFunction(number, SF::Param::FromValue(9, first),
+                                           SF::Param::FromValue(9, second), valueBit ? 1 : 0,
+                                           completion)) {
+                services->ReportFailure("PLC request FuncExecute failed: function " +
+                                        std::to_string(number) + " cannot be executed");
+            }
+        },
+        [status] {
+            status.SetWord(3, 0);
+            status.SetWord(4, 0);
+            status.SetWord(5, 0);
+        });
+}
 void ControlModifierHalyard::OnUpdate(DataModel::DataAbs* data)
 {
     if (data != nullptr) {
@@ -124,6 +243,10 @@ void ControlModifierHalyard::RunOperations()
             // A word the areas lack ends that operation's poll quietly.
         } catch (const std::exception& error) {
             LogFailure(name, error);
+            if (m_Services) {
+                m_Services->ReportFailure(std::string("PLC request ") + name +
+                                          " failed: " + error.what());
+            }
         } catch (...) {
             HALYARD_LOG(kc::Logger::Log::Error, "CS")
                 << "control/status operation " << name << " failed" << std::endl;
@@ -133,7 +256,7 @@ void ControlModifierHalyard::RunOperations()
 
 void ControlModifierHalyard::SetProxy(const kc::CommunicationProxy& proxy)
 {
-    m_Proxy = proxy;
+    m_Sync->SetProxy(proxy);
     m_DateTime.SetProxy(proxy);
 }
 

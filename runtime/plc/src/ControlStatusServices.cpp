@@ -1,4 +1,5 @@
 #include <plc/ControlStatusServices.h>
+#include <plc/HandshakeServices.h>
 
 namespace Tag::CS {
 
@@ -45,7 +46,8 @@ std::unique_ptr<WordAreaPair> FactoryHalyard::Create(unsigned statusWords, unsig
 {
     auto pair = std::make_unique<WordAreaPair>(statusWords, controlWords);
     pair->SetModifier(std::make_shared<ControlModifierHalyard>(
-        pair->GetControl(), pair->GetStatus(), pair->GetPlcDateTime(), proxy, m_Touch, m_Queue));
+        pair->GetControl(), pair->GetStatus(), pair->GetPlcDateTime(), proxy, m_Touch, m_Services,
+        m_Queue));
     return pair;
 }
 
@@ -145,8 +147,13 @@ void ServiceBase::ReleaseCommunications()
 
 } // namespace detail
 
-ServiceHalyard::ServiceHalyard(detail::TouchSource touch, Tiller::Utility::TaskQueueAbs* queue)
-    : ServiceBase(std::make_shared<detail::FactoryHalyard>(std::move(touch), queue))
+ServiceHalyard::ServiceHalyard(detail::TouchSource touch, Tiller::Utility::TaskQueueAbs* queue,
+                               std::shared_ptr<detail::HandshakeServicesAbs> services)
+    : ServiceBase(std::make_shared<detail::FactoryHalyard>(
+          std::move(touch),
+          services ? std::move(services)
+                   : std::make_shared<detail::ProcessHandshakeServices>(nullptr, nullptr, queue),
+          queue))
 {}
 
 void ServiceHalyard::SetRecipeBusy(bool on)

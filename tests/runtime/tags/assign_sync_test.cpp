@@ -137,6 +137,22 @@ TEST_F(AssignAndSyncWriteTest, AHoldFlagSetByAnotherGuardStaysSet)
     ExchangeHoldFlag(value.GetData(), false);
 }
 
+// Only the guard that found the flag clear clears it, even while a later guard still lives.
+TEST_F(AssignAndSyncWriteTest, TheFirstOfTwoGuardsOwnsTheHoldFlag)
+{
+    auto first = std::make_unique<HolderFlagGuard>(value);
+    auto second = std::make_unique<HolderFlagGuard>(value);
+    EXPECT_TRUE(first->IsSetHere());
+    EXPECT_FALSE(second->IsSetHere());
+    auto third = std::make_unique<HolderFlagGuard>(value);
+    third.reset();
+    EXPECT_TRUE(IsHoldFlagSet(value.GetData()));
+    first.reset();
+    EXPECT_FALSE(IsHoldFlagSet(value.GetData()));
+    second.reset();
+    EXPECT_FALSE(IsHoldFlagSet(value.GetData()));
+}
+
 TEST_F(AssignAndSyncWriteTest, TheDaemonsValueOperationAssignsTheTextItself)
 {
     EXPECT_TRUE(service->AssignAndSyncWrite(&value, "64"));

@@ -2,6 +2,8 @@
 // test server on loopback, checked from the server's side with a client of its own.
 #include <drivers/modbus/plugin/ServerProcess.h>
 
+#include <support/ModbusPeer.h>
+
 #include <tags/CommunicationRecord.h>
 #include <tags/NumericValue.h>
 #include <tags/PlcAccess.h>
@@ -24,6 +26,8 @@
 namespace Tag {
 namespace {
 
+using Halyard::Test::HoldingRegister;
+using Halyard::Test::ServerClient;
 using Halyard::Test::ServerProcess;
 
 class ManagerRecord final : public CommunicationRecordAbs
@@ -45,63 +49,6 @@ public:
     std::vector<std::uint16_t> seen;
 };
 
-// The server's own view of its registers.
-class ServerClient
-{
-public:
-    explicit ServerClient(int port) : m_Context(modbus_new_tcp("127.0.0.1", port))
-    {
-        m_Connected = m_Context != nullptr && modbus_connect(m_Context) == 0;
-    }
-    ~ServerClient()
-    {
-        if (m_Context != nullptr) {
-            modbus_close(m_Context);
-            modbus_free(m_Context);
-        }
-    }
-    bool IsConnected() const { return m_Connected; }
-    int Read(int address)
-    {
-        uint16_t word = 0;
-        return modbus_read_registers(m_Context, address, 1, &word) == 1 ? word : -1;
-    }
-    bool Write(int address, uint16_t word)
-    {
-        return modbus_write_register(m_Context, address, word) == 1;
-    }
-
-private:
-    modbus_t* m_Context;
-    bool m_Connected = false;
-};
-
-kc::Core::ConnectionProperties Bag(int port)
-{
-    kc::Core::ConnectionProperties bag;
-    bag.Set("CommunicationName", std::string("PLC_Peer"));
-    bag.Set("IPAddress", std::string("127.0.0.1"));
-    bag.Set("PortNumber", std::to_string(port));
-    bag.Set("AddressOffset", std::string("0"));
-    bag.Set("Twisted", std::string("0"));
-    bag.Set("Endianness", std::string("Big"));
-    bag.Set("StructElementAlignment", std::string("Word"));
-    bag.Set("LibraryPath", std::string("DRV.Modbus.dll"));
-    bag.Set("CommunicationID", 0x100301u);
-    return bag;
-}
-
-kc::Core::AddressedTag HoldingRegister(uint16_t word, DataModel::DataAbs* data)
-{
-    kc::Core::TagAddressBag address;
-    address.Set("Type", 'R');
-    address.Set("RemoteIP3", static_cast<unsigned char>(1));
-    address.Set("UnitID", static_cast<unsigned char>(1));
-    address.Set("WordIdx", word);
-    address.Set("BitIdx", static_cast<uint16_t>(0));
-    return kc::Core::AddressedTag(address, data, 1 | 2 | 4, 0);
-}
-
 // Communication index 1 of the project on the server; communication 0 failed to be created, so
 // its manager number is not its index.
 class PlcAccessPeerTest : public ::testing::Test
@@ -122,7 +69,7 @@ protected:
     void Connect(int port, Value& value)
     {
         value.SetCommunicationMask(0x02);
-        m_Number = kc::Manager::Instance().CreateCommunication(Bag(port));
+        m_Number = kc::Manager::Instance().CreateCommunication(Halyard::Test::Bag(port, 0));
         ASSERT_NE(m_Number, kc::detail::Manager::NoCommunication);
         auto record = std::make_shared<ManagerRecord>();
         record->numbers[1] = m_Number;

@@ -2,6 +2,7 @@
 // operations that serve the PLC's requests, on the GUI thread.
 #pragma once
 
+#include <plc/ControlHandshakes.h>
 #include <plc/ControlStatusAreas.h>
 #include <plc/PlcDateTime.h>
 
@@ -24,45 +25,6 @@ using TouchSource = std::function<TouchManager*()>;
 struct DummyModifier
 {
     void operator()() const {}
-};
-
-// The PLC clock of one communication: reads and writes the pair's date/time object.
-class DateTimeAccess
-{
-public:
-    DateTimeAccess(const kc::CommunicationProxy& proxy,
-                   const std::unique_ptr<PlcDateTime::Value>& dateTime)
-        : m_Proxy(proxy), m_DateTime(dateTime)
-    {}
-
-    // Read from the PLC, then set the panel clock; true only when both succeed.
-    bool Read() const;
-    // Fill from the panel clock, then write to the PLC; false when either fails.
-    bool Write() const;
-    void SetProxy(const kc::CommunicationProxy& proxy) { m_Proxy = proxy; }
-
-private:
-    kc::CommunicationProxy m_Proxy;
-    const std::unique_ptr<PlcDateTime::Value>& m_DateTime;
-};
-
-// Sets one acknowledge (or status) bit and writes the whole status area at once, then pauses
-// 2 ms. The proxy and the list belong to the modifier that owns the setter.
-class StatusBitSetterAndSyncer
-{
-public:
-    using Setter = std::function<void(bool)>;
-
-    StatusBitSetterAndSyncer(Setter setter, const kc::CommunicationProxy* proxy,
-                             const kc::Core::DataList* statusList)
-        : m_Setter(std::move(setter)), m_Proxy(proxy), m_StatusList(statusList)
-    {}
-    void operator()(bool value) const;
-
-private:
-    Setter m_Setter;
-    const kc::CommunicationProxy* m_Proxy;
-    const kc::Core::DataList* m_StatusList;
 };
 
 // Control word 2 bit 1 locks (1) and unlocks (0) the touch input, on its edges. No acknowledge:
@@ -107,31 +69,38 @@ public:
     ControlModifierHalyard(const Control& control, const Status& status,
                            const std::unique_ptr<PlcDateTime::Value>& dateTime,
                            const kc::CommunicationProxy& proxy, TouchSource touch,
+                           std::shared_ptr<HandshakeServicesAbs> services,
                            Tiller::Utility::TaskQueueAbs* queue = nullptr);
+    // Stops the date/time writer when it writes through this modifier.
     ~ControlModifierHalyard() override;
 
     void OnUpdate(DataModel::DataAbs* data) override;
     bool ReadPlcDateTime() override { return m_DateTime.Read(); }
     bool WritePlcDateTime() override { return m_DateTime.Write(); }
-    void SetRecipeBusy(bool on) override { m_RecipeBusy(on); }
+    void SetRecipeBusy(bool on) override;
     // Polls in the order error refresh, date/time read, date/time write, screen change, data
     // sync, touch lock, recipe load, string sync, function execution. An operation that throws
     // is logged and the others still run.
     void RunOperations() override;
     void SetProxy(const kc::CommunicationProxy& proxy) override;
 
-    const kc::Core::DataList& GetStatusList() const { return m_StatusList; }
+    const kc::Core::DataList& GetStatusList() const { return m_Sync->GetList(); }
+    // The handshake at the position of OperationNames; null for a place that is not served.
+    const OperationWithHandshake* GetHandshake(std::size_t index) const;
 
 private:
     void BuildOperations();
+    void Build(std::size_t index, OperationWithHandshake::Request request,
+               OperationWithHandshake::Acknowledge acknowledge,
+               OperationWithHandshake::Action action, std::function<void()> reset = {});
 
     const Control* m_Control;
     const Status* m_Status;
-    kc::CommunicationProxy m_Proxy;
     DateTimeAccess m_DateTime;
-    kc::Core::DataList m_StatusList;
-    StatusBitSetterAndSyncer m_RecipeBusy;
+    std::shared_ptr<StatusSync> m_Sync;
+    std::shared_ptr<HandshakeServicesAbs> m_Services;
     std::array<Operation, OperationCount> m_Operations;
+    std::array<std::unique_ptr<OperationWithHandshake>, OperationCount> m_Handshakes;
     TouchLockWatcher m_TouchLock;
 };
 

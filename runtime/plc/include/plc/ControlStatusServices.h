@@ -53,14 +53,16 @@ public:
 class FactoryHalyard final : public FactoryAbs
 {
 public:
-    explicit FactoryHalyard(TouchSource touch, Tiller::Utility::TaskQueueAbs* queue = nullptr)
-        : m_Touch(std::move(touch)), m_Queue(queue)
+    FactoryHalyard(TouchSource touch, std::shared_ptr<HandshakeServicesAbs> services,
+                   Tiller::Utility::TaskQueueAbs* queue = nullptr)
+        : m_Touch(std::move(touch)), m_Services(std::move(services)), m_Queue(queue)
     {}
     std::unique_ptr<WordAreaPair> Create(unsigned statusWords, unsigned controlWords,
                                          const kc::CommunicationProxy& proxy) override;
 
 private:
     TouchSource m_Touch;
+    std::shared_ptr<HandshakeServicesAbs> m_Services;
     Tiller::Utility::TaskQueueAbs* m_Queue;
 };
 
@@ -139,10 +141,12 @@ protected:
 class ServiceHalyard final : public detail::ServiceBase
 {
 public:
-    // touch: where the control words' touch lock finds the touch manager. queue: where the
-    // modifiers run (the process's task queue when null).
+    // touch: where the control words' touch lock finds the touch manager. services: what the
+    // handshakes reach (the process's own pieces, without runtime and functions, when null).
+    // queue: where the modifiers run (the process's task queue when null).
     explicit ServiceHalyard(detail::TouchSource touch,
-                            Tiller::Utility::TaskQueueAbs* queue = nullptr);
+                            Tiller::Utility::TaskQueueAbs* queue = nullptr,
+                            std::shared_ptr<detail::HandshakeServicesAbs> services = nullptr);
 
     void SetRecipeBusy(bool on) override;
     void SetCurrentScreen(std::uint16_t screen) override;

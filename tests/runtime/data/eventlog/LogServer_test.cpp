@@ -1,5 +1,7 @@
 #include "EventLogFixture.h"
 
+#include <eventlog/RpcUserLogger.h>
+
 #include <tags/NumericValue.h>
 #include <tags/StringValue.h>
 #include <util/DateTime.h>
@@ -262,6 +264,34 @@ TEST_F(LogServerTest, CaptureStatesRouteRecords)
     EXPECT_EQ(TodayEntries(),
               (std::vector<std::string>{StartupEntry, "\t<Function>\t<User Login>\t\tann",
                                         "ann\t<Info>\t<written>\t\t\t"}));
+}
+
+// The tag RPC's user logger works on the process's log server, and on none without failing.
+TEST_F(LogServerTest, TheRpcUserLoggerKeepsRecordsWhileCaptured)
+{
+    Tag::Rpc::UserLogger logger;
+    logger.SetLoggerState(1);
+    logger.LogRecord(1, "lost");
+    EXPECT_EQ(logger.GetPendingCount(), 0u);
+    EXPECT_FALSE(logger.GetPendingRecord(0).has_value());
+    EXPECT_NO_THROW(logger.ClearPendingRecords());
+
+    HalyardLogServer& server = Start();
+    logger.SetLoggerState(1);
+    EXPECT_EQ(server.GetCaptureState(), 1);
+    logger.LogRecord(1, "T\t1\t2");
+    ASSERT_EQ(logger.GetPendingCount(), 1u);
+    const auto record = logger.GetPendingRecord(0);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->category, 1);
+    EXPECT_EQ(record->text, "T\t1\t2");
+    EXPECT_FALSE(logger.GetPendingRecord(1).has_value()) << "past the end is empty";
+    logger.ClearPendingRecords();
+    EXPECT_EQ(logger.GetPendingCount(), 0u);
+    EXPECT_EQ(server.GetCaptureState(), 1) << "clearing keeps the state";
+    logger.SetLoggerState(7);
+    logger.LogRecord(1, "dropped");
+    EXPECT_EQ(logger.GetPendingCount(), 0u);
 }
 
 TEST_F(LogServerTest, LoginsFillTheUserColumn)

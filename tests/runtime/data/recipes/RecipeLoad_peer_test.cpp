@@ -2,6 +2,10 @@
 // from the server with a client of its own; with the server stopped the load fails.
 #include "RecipesFixture.h"
 
+#include <plc/HandshakeServices.h>
+
+#include <util/TaskQueue.h>
+
 #include <drivers/modbus/plugin/Bags.h>
 #include <drivers/modbus/plugin/ServerProcess.h>
 
@@ -130,6 +134,40 @@ TEST_F(RecipeLoadPeer, LoadWritesEveryValueToThePlc)
     EXPECT_EQ(m_Services->log.back(), "start Alpha") << "no end entry";
     EXPECT_EQ(m_Runtime->GetConfiguration()->GetRecipe(0), 2) << "no stored selection";
     EXPECT_EQ(m_Services->busy.back(), false);
+    Manager()->ReleaseRecipe(0);
+}
+
+// The control/status recipe load: the recipe by its number, and its completion once after a
+// successful load only.
+TEST_F(RecipeLoadPeer, TheHandshakeLoadsByNumberAndCompletesOnlyOnSuccess)
+{
+    ServerProcess server({"--port", "0"});
+    ASSERT_TRUE(server.IsReady()) << "the libmodbus test server did not start";
+    Load();
+    Connect(server.Port());
+    Tiller::Utility::TaskQueue queue;
+    Tag::CS::detail::ProcessHandshakeServices services(m_Runtime.get(), nullptr, &queue);
+    const std::uint16_t number = Manager()->FindDescriptor(0)->GetId();
+    EXPECT_TRUE(services.HasRecipe(number));
+    EXPECT_FALSE(services.HasRecipe(0x0FFF));
+
+    int completed = 0;
+    const std::size_t busy = m_Services->busy.size();
+    ASSERT_TRUE(services.LoadRecipeEntry(number, 2, [&] { ++completed; }));
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(ServerRegisters(server.Port(), 100, 1), std::vector<int>{100});
+    // The load with a completion never turns the indicator on; it only goes off at the end.
+    EXPECT_EQ(std::vector<bool>(m_Services->busy.begin() + busy, m_Services->busy.end()),
+              std::vector<bool>{false});
+    EXPECT_EQ(Manager()->GetReferenceCount(0), 0) << "the recipe is given back";
+
+    server.Stop();
+    EXPECT_FALSE(services.LoadRecipeEntry(number, 0, [&] { ++completed; }));
+    EXPECT_EQ(completed, 1);
+    Recipe* recipe = Manager()->AcquireRecipe(0);
+    ASSERT_NE(recipe, nullptr);
+    recipe->LoadEntry(0, true);
+    EXPECT_EQ(completed, 1) << "a failed load's completion never runs later";
     Manager()->ReleaseRecipe(0);
 }
 
