@@ -121,12 +121,6 @@ void FramebufferEntryPoints::Load(const GLProcLookup& lookup, const std::string&
                          HasExtension(extensions, "GL_EXT_framebuffer_object") ||
                          HasExtension(extensions, "GL_ARB_framebuffer_object");
     available = all && offered;
-    const bool blit = AtLeast(version, 3, 0) ||
-                      HasExtension(extensions, "GL_EXT_framebuffer_blit") ||
-                      HasExtension(extensions, "GL_ARB_framebuffer_object");
-    if (!available || !blit ||
-        !Fetch(lookup, glBlitFramebufferEXT, "glBlitFramebufferEXT", "glBlitFramebuffer"))
-        glBlitFramebufferEXT = nullptr;
 }
 
 GLContextRegistry& GLContextRegistry::Instance()

@@ -30,8 +30,6 @@ Platform::GLSurfaceAbs& SurfaceOf(const std::shared_ptr<Platform::Gui::RuntimeWi
 constexpr uint32_t kAtlasSize = 2048;
 constexpr uint32_t kSolidSide = 4;
 constexpr float kSolidUV = 1.5f / static_cast<float>(kAtlasSize);
-// At most this many areas of a present are blitted; more are drawn as textured quads.
-constexpr size_t kMaxBlits = 2;
 
 uint32_t NextPowerOfTwo(uint32_t v)
 {
@@ -1029,30 +1027,7 @@ void OpenGLGraphicsWrapper::CopyFrameToWindow(const std::vector<CGUIRect>& areas
     const std::vector<CGUIRect> copies = CopyAreas(areas);
     if (copies.empty())
         return;
-    gl.Disable(GL_SCISSOR_TEST); // it would cut a blit as well as a drawing
-    if (m_Framebuffers.glBlitFramebufferEXT && !m_BlitRefused && copies.size() <= kMaxBlits) {
-        // A copy without drawing (no texture sampled, no blending per pixel); each blit waits for
-        // the drawing before it, so many small areas go the drawn way.
-        const auto fh = static_cast<GLint>(m_FrameHeight);
-        gl.GetError();
-        m_Framebuffers.glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, m_FrameBuffer);
-        m_Framebuffers.glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, 0);
-        for (const CGUIRect& r : copies) {
-            // GL rows run bottom to top in both.
-            const auto x1 = static_cast<GLint>(r.GetX1()), x2 = static_cast<GLint>(r.GetX2());
-            const GLint y1 = fh - static_cast<GLint>(r.GetY2());
-            const GLint y2 = fh - static_cast<GLint>(r.GetY1());
-            m_Framebuffers.glBlitFramebufferEXT(x1, y1, x2, y2, x1, y1, x2, y2, GL_COLOR_BUFFER_BIT,
-                                                GL_NEAREST);
-        }
-        m_Framebuffers.glBindFramebufferEXT(GL_FRAMEBUFFER, 0);
-        if (gl.GetError() == GL_NO_ERROR)
-            return;
-        // The window's buffer takes no blit from the frame (a multisampled one): draw from now on.
-        m_BlitRefused = true;
-        HALYARD_LOG(kc::Logger::Log::Info, "RendererResources")
-            << "The window refuses a blit from the frame; the frame is drawn into it\n";
-    }
+    gl.Disable(GL_SCISSOR_TEST);
     const auto fw = static_cast<GLfloat>(m_FrameWidth), fh = static_cast<GLfloat>(m_FrameHeight);
     std::vector<GLfloat> xy, uv;
     xy.reserve(copies.size() * 12);

@@ -46,13 +46,9 @@ struct FramebufferEntryPoints
     PFNGLFRAMEBUFFERRENDERBUFFEREXTPROC glFramebufferRenderbufferEXT = nullptr;
     PFNGLDELETERENDERBUFFERSEXTPROC glDeleteRenderbuffersEXT = nullptr;
     bool available = false;
-    // Copies between framebuffers without drawing; null where the context cannot (OpenGL 3.0,
-    // or the blit extension).
-    PFNGLBLITFRAMEBUFFEREXTPROC glBlitFramebufferEXT = nullptr;
 
     // Fetches the ten entry points (EXT name first, then the core one). Available when all were
     // found and the context offers framebuffer objects (OpenGL 3.0, or one of the extensions).
-    // The blit comes on top where it is offered.
     void Load(const GLProcLookup& lookup, const std::string& version,
               const std::string& extensions);
     void Clear() { *this = FramebufferEntryPoints{}; }

@@ -168,7 +168,6 @@ private:
     bool m_PendingKnown = false;
     std::vector<CGUIRect> m_History[2];
     int m_FullCopiesLeft = 3;
-    bool m_BlitRefused = false;
     GLuint m_FrameBuffer = 0;
     GLuint m_FrameTexture = 0;
     uint32_t m_FrameWidth = 0, m_FrameHeight = 0;
