@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <string_view>
 
 namespace Platform::Gui {
 namespace {
@@ -94,6 +95,9 @@ public:
             error = std::string("Cannot create the window: ") + SDL_GetError();
             return false;
         }
+        // The offscreen driver draws into a single pixel buffer that a swap leaves as it is.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        m_BackBufferAge = driver != nullptr && std::string_view(driver) == "offscreen" ? 1 : 0;
         int red = 0;
         int green = 0;
         int blue = 0;
@@ -206,6 +210,7 @@ public:
     // GLSurfaceAbs
     bool MakeCurrent() override { return SDL_GL_MakeCurrent(m_Window, m_Context) == 0; }
     void SwapBuffers() override { SDL_GL_SwapWindow(m_Window); }
+    uint32_t BackBufferAge() const override { return m_BackBufferAge; }
     bool SetSwapInterval(int interval) override { return SDL_GL_SetSwapInterval(interval) == 0; }
     void* GetProcAddress(const char* name) override { return SDL_GL_GetProcAddress(name); }
     uint32_t Width() const override
@@ -306,6 +311,7 @@ private:
     MessageQueue& m_Queue;
     SDL_Window* m_Window = nullptr;
     SDL_GLContext m_Context = nullptr;
+    uint32_t m_BackBufferAge = 0;
     WindowHandle m_Id = 0;
     int m_Width = 0;
     int m_Height = 0;

@@ -15,6 +15,9 @@ public:
     virtual bool MakeCurrent() = 0;
     // Shows the back buffer.
     virtual void SwapBuffers() = 0;
+    // How many swaps old the frame in the back buffer is after a swap: 1 when the swap leaves the
+    // drawn frame in place, 0 when that is not known (the back buffer may hold anything).
+    virtual uint32_t BackBufferAge() const { return 0; }
     // 0 turns vertical sync off, 1 turns it on; false when the driver refuses.
     virtual bool SetSwapInterval(int interval) = 0;
     // An OpenGL entry point by name, or nullptr when the driver has none.

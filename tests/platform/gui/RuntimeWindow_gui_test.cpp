@@ -175,6 +175,28 @@ TEST_F(RuntimeWindow, HasACompatibilityContextWhoseClearReadsBack)
     surface->SwapBuffers();
 }
 
+TEST_F(RuntimeWindow, BackBufferAgeIsOneOnlyWhereTheSwapKeepsTheFrame)
+{
+    Platform::GLSurfaceAbs* surface = window->Surface();
+    ASSERT_NE(surface, nullptr);
+    ASSERT_TRUE(surface->MakeCurrent());
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "offscreen") != 0) {
+        EXPECT_EQ(surface->BackBufferAge(), 0u) << "a window's back buffers may take turns";
+        return;
+    }
+    EXPECT_EQ(surface->BackBufferAge(), 1u);
+    surface->SetSwapInterval(0);
+    for (const float green : {1.0f, 0.0f}) { // two frames: each survives its own swap
+        glClearColor(0.0f, green, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        surface->SwapBuffers();
+        unsigned char pixel[4] = {};
+        glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        EXPECT_EQ(pixel[1], green > 0 ? 255 : 0);
+        EXPECT_EQ(pixel[2], 255);
+    }
+}
+
 TEST_F(RuntimeWindow, OnlyOneRuntimeWindowAtATime)
 {
     std::string error;

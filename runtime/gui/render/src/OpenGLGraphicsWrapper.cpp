@@ -143,7 +143,7 @@ void OpenGLGraphicsWrapper::CreateFrame()
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0,
-                  GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+                  GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     gl.BindTexture(GL_TEXTURE_2D, 0);
     m_Framebuffers.glGenFramebuffersEXT(1, &m_FrameBuffer);
     m_Framebuffers.glBindFramebufferEXT(GL_FRAMEBUFFER, m_FrameBuffer);
@@ -992,28 +992,53 @@ bool OpenGLGraphicsWrapper::Refresh()
     return drawn;
 }
 
+std::vector<CGUIRect> OpenGLGraphicsWrapper::CopyAreas(const std::vector<CGUIRect>& areas) const
+{
+    // Whole pixels on the screen, each copied once: an area inside another is left out (the
+    // damage of the last presents mostly repeats the current one).
+    std::vector<CGUIRect> cut;
+    cut.reserve(areas.size());
+    for (const CGUIRect& area : areas) {
+        const CGUIRect r = area.Intersection(GetPhysicalScreenRect());
+        if (!r.IsEmpty())
+            cut.emplace_back(std::floor(r.GetX1()), std::floor(r.GetY1()), std::ceil(r.GetX2()),
+                             std::ceil(r.GetY2()));
+    }
+    const auto inside = [](const CGUIRect& a, const CGUIRect& b) {
+        return a.GetX1() >= b.GetX1() && a.GetY1() >= b.GetY1() && a.GetX2() <= b.GetX2() &&
+               a.GetY2() <= b.GetY2();
+    };
+    std::vector<CGUIRect> kept;
+    kept.reserve(cut.size());
+    for (size_t i = 0; i < cut.size(); ++i) {
+        bool covered = false;
+        for (size_t j = 0; j < cut.size() && !covered; ++j)
+            // Of two equal areas the first stays.
+            covered = j != i && inside(cut[i], cut[j]) && (j < i || !inside(cut[j], cut[i]));
+        if (!covered)
+            kept.push_back(cut[i]);
+    }
+    return kept;
+}
+
 void OpenGLGraphicsWrapper::CopyFrameToWindow(const std::vector<CGUIRect>& areas)
 {
     const GLApi& gl = Rnd::GL();
-
+    const std::vector<CGUIRect> copies = CopyAreas(areas);
+    if (copies.empty())
+        return;
+    gl.Disable(GL_SCISSOR_TEST);
     const auto fw = static_cast<GLfloat>(m_FrameWidth), fh = static_cast<GLfloat>(m_FrameHeight);
     std::vector<GLfloat> xy, uv;
-    xy.reserve(areas.size() * 12);
-    uv.reserve(areas.size() * 12);
-    for (const CGUIRect& area : areas) {
-        const CGUIRect r = area.Intersection(GetPhysicalScreenRect());
-        if (r.IsEmpty())
-            continue;
-        const GLfloat x1 = std::floor(r.GetX1()), y1 = std::floor(r.GetY1());
-        const GLfloat x2 = std::ceil(r.GetX2()), y2 = std::ceil(r.GetY2());
+    xy.reserve(copies.size() * 12);
+    uv.reserve(copies.size() * 12);
+    for (const CGUIRect& r : copies) {
+        const GLfloat x1 = r.GetX1(), y1 = r.GetY1(), x2 = r.GetX2(), y2 = r.GetY2();
         // The frame holds GL rows bottom to top: the top of the screen is v = 1.
         const GLfloat u1 = x1 / fw, u2 = x2 / fw, v1 = 1 - y1 / fh, v2 = 1 - y2 / fh;
         xy.insert(xy.end(), {x1, y1, x2, y1, x2, y2, x1, y1, x2, y2, x1, y2});
         uv.insert(uv.end(), {u1, v1, u2, v1, u2, v2, u1, v1, u2, v2, u1, v2});
     }
-    if (xy.empty())
-        return;
-    gl.Disable(GL_SCISSOR_TEST);
     gl.Disable(GL_BLEND);
     gl.Enable(GL_TEXTURE_2D);
     gl.BindTexture(GL_TEXTURE_2D, m_FrameTexture);
@@ -1035,14 +1060,20 @@ bool OpenGLGraphicsWrapper::RefreshImpl()
     const GLApi& gl = Rnd::GL();
     if (!m_FrameBuffer || !IsReady() || !gl.complete)
         return CGfxWrapOGL::RefreshImpl();
-    // Bring the back buffer up to the persistent frame: where the damage of this and the last
-    // two presents is known, only those rectangles; otherwise the whole frame.
+    // Bring the back buffer up to the persistent frame: where the damage of this and of the
+    // presents the back buffer missed is known, only those rectangles; otherwise the whole frame.
+    // A back buffer of unknown age may be one of three that take turns.
+    const uint32_t age = m_pWindow->Surface()->BackBufferAge();
+    const bool ageKnown = age >= 1 && age <= 1 + std::size(m_History);
+    const size_t missed = ageKnown ? age - 1 : std::size(m_History);
+    if (ageKnown)
+        m_FullCopiesLeft = std::min(m_FullCopiesLeft, static_cast<int>(age));
     std::vector<CGUIRect> areas;
     const bool known = m_PendingKnown && m_FullCopiesLeft == 0;
     if (known) {
         areas = m_PendingDamage;
-        for (const std::vector<CGUIRect>& earlier : m_History)
-            areas.insert(areas.end(), earlier.begin(), earlier.end());
+        for (size_t i = 0; i < missed; ++i)
+            areas.insert(areas.end(), m_History[i].begin(), m_History[i].end());
     } else {
         areas.push_back(GetPhysicalScreenRect());
         if (m_FullCopiesLeft > 0)

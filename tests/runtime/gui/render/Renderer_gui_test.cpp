@@ -46,6 +46,7 @@ constexpr int kTolerance = 8;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kRed = 0xFFFF0000u;
 constexpr uint32_t kBlue = 0xFF0000FFu;
+constexpr uint32_t kGreen = 0xFF00FF00u;
 
 FrameSettings Frames()
 {
@@ -82,6 +83,45 @@ protected:
         model.reset();
     }
 
+    // The window's own buffer (as the offscreen driver keeps it across the swap), not the frame.
+    CGUIImageData WindowBuffer()
+    {
+        const GLApi& gl = Rnd::GL();
+        GLint frame = 0;
+        gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &frame);
+        gfx->Framebuffers().glBindFramebufferEXT(GL_FRAMEBUFFER, 0);
+        CGUIImageData window = gfx->ReadPixels(CGUIRect(0, 0, kWidth, kHeight));
+        gfx->Framebuffers().glBindFramebufferEXT(GL_FRAMEBUFFER, static_cast<GLuint>(frame));
+        return window;
+    }
+    // Invalidates the area and refreshes, the redraw filling the damage with the colour.
+    void PresentFilled(const CGUIRect& area, uint32_t colour)
+    {
+        gfx->SetRefreshHook([&](const CGUIRect& damage) {
+            gfx->SetForegroundColor(colour);
+            gfx->FilledRect(damage);
+        });
+        GraphicsFacade::Gfx().InvalidateRect(area);
+        GraphicsFacade::Adaptor()->Refresh();
+        gfx->SetRefreshHook({});
+    }
+    // Fills the window's own buffer, as a back buffer that held another frame would be.
+    void FillWindowBuffer(uint32_t argb)
+    {
+        const GLApi& gl = Rnd::GL();
+        GLint frame = 0;
+        gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &frame);
+        const GLboolean scissor = gl.IsEnabled(GL_SCISSOR_TEST);
+        gfx->Framebuffers().glBindFramebufferEXT(GL_FRAMEBUFFER, 0);
+        gl.Disable(GL_SCISSOR_TEST);
+        gl.ClearColor(static_cast<GLfloat>((argb >> 16) & 0xFF) / 255,
+                      static_cast<GLfloat>((argb >> 8) & 0xFF) / 255,
+                      static_cast<GLfloat>(argb & 0xFF) / 255, 1);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        if (scissor)
+            gl.Enable(GL_SCISSOR_TEST);
+        gfx->Framebuffers().glBindFramebufferEXT(GL_FRAMEBUFFER, static_cast<GLuint>(frame));
+    }
     uint32_t Pixel(int x, int y)
     {
         const CGUIImageData one =
@@ -413,26 +453,10 @@ TEST_F(RendererTest, ScreenshotRefusesUnsafeNames)
 
 TEST_F(RendererTest, ThePresentBringsTheWindowUpToTheFrameWhereItChanged)
 {
-    uint32_t colour = kRed;
-    gfx->SetRefreshHook([&](const CGUIRect& area) {
-        gfx->SetForegroundColor(colour);
-        gfx->FilledRect(area);
-    });
-    for (int i = 0; i < 4; ++i) { // the first presents copy everything
-        GraphicsFacade::Gfx().InvalidateRect(CGUIRect(0, 0, kWidth, kHeight));
-        GraphicsFacade::Adaptor()->Refresh();
-    }
-    colour = kBlue;
-    GraphicsFacade::Gfx().InvalidateRect(CGUIRect(200, 200, 210, 210));
-    GraphicsFacade::Adaptor()->Refresh();
-    gfx->SetRefreshHook({});
-    // The window's buffer as the offscreen driver keeps it across the swap.
-    const GLApi& gl = Rnd::GL();
-    GLint frame = 0;
-    gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &frame);
-    gfx->Framebuffers().glBindFramebufferEXT(GL_FRAMEBUFFER, 0);
-    const CGUIImageData window = gfx->ReadPixels(CGUIRect(0, 0, kWidth, kHeight));
-    gfx->Framebuffers().glBindFramebufferEXT(GL_FRAMEBUFFER, static_cast<GLuint>(frame));
+    for (int i = 0; i < 4; ++i) // the first presents copy everything
+        PresentFilled(CGUIRect(0, 0, kWidth, kHeight), kRed);
+    PresentFilled(CGUIRect(200, 200, 210, 210), kBlue);
+    const CGUIImageData window = WindowBuffer();
     ASSERT_EQ(static_cast<uint32_t>(kWidth), window.width);
     EXPECT_EQ(kBlue, window.GetPixel(205, 205) | 0xFF000000u);
     EXPECT_EQ(kRed, window.GetPixel(50, 50) | 0xFF000000u);
@@ -440,21 +464,25 @@ TEST_F(RendererTest, ThePresentBringsTheWindowUpToTheFrameWhereItChanged)
 
 namespace {
 
-// The runtime window with a context that offers no extension entry points: no buffer objects,
-// no framebuffer objects, no multitexturing.
-class BareSurface final : public Platform::GLSurfaceAbs
+// The runtime window with a context that may offer no extension entry points (no buffer
+// objects, no framebuffer objects, no multitexturing) and that reports a back buffer age of its
+// own.
+class WrappedSurface final : public Platform::GLSurfaceAbs
 {
 public:
-    explicit BareSurface(Platform::GLSurfaceAbs& real) : m_Real(real) {}
+    WrappedSurface(Platform::GLSurfaceAbs& real, bool extensions, uint32_t age)
+        : m_Real(real), m_Extensions(extensions), m_Age(age)
+    {}
     bool MakeCurrent() override { return m_Real.MakeCurrent(); }
     void SwapBuffers() override { m_Real.SwapBuffers(); }
+    uint32_t BackBufferAge() const override { return m_Age; }
     bool SetSwapInterval(int interval) override { return m_Real.SetSwapInterval(interval); }
     void* GetProcAddress(const char* name) override
     {
         const std::string n = name;
         for (const char* missing : {"Buffers", "BindBuffer", "BufferData", "BufferSubData",
                                     "Framebuffer", "Renderbuffer", "ActiveTexture"})
-            if (n.find(missing) != std::string::npos)
+            if (!m_Extensions && n.find(missing) != std::string::npos)
                 return nullptr;
         return m_Real.GetProcAddress(name);
     }
@@ -463,13 +491,16 @@ public:
 
 private:
     Platform::GLSurfaceAbs& m_Real;
+    bool m_Extensions;
+    uint32_t m_Age;
 };
 
-class BareWindow final : public Platform::Gui::RuntimeWindowAbs
+class WrappedWindow final : public Platform::Gui::RuntimeWindowAbs
 {
 public:
-    explicit BareWindow(std::shared_ptr<Platform::Gui::RuntimeWindowAbs> real)
-        : m_Real(std::move(real)), m_Surface(*m_Real->Surface())
+    WrappedWindow(std::shared_ptr<Platform::Gui::RuntimeWindowAbs> real, bool extensions,
+                  uint32_t age)
+        : m_Real(std::move(real)), m_Surface(*m_Real->Surface(), extensions, age)
     {}
     Platform::WindowHandle Handle() const override { return m_Real->Handle(); }
     Platform::MessageQueue& Queue() override { return m_Real->Queue(); }
@@ -495,16 +526,56 @@ public:
 
 private:
     std::shared_ptr<Platform::Gui::RuntimeWindowAbs> m_Real;
-    BareSurface m_Surface;
+    WrappedSurface m_Surface;
 };
 
 } // namespace
 
+TEST_F(RendererTest, ThePresentCopiesWhatABackBufferOfItsAgeMissed)
+{
+    // Three presents damage A, B and C in turn; before the last one the window's buffer is
+    // painted green, as a back buffer that held another frame. Whatever the present copies from
+    // the frame shows blue again: C always, B and A only where the back buffer may lack them.
+    const CGUIRect a(10, 10, 20, 20), b(30, 10, 40, 20), c(50, 10, 60, 20);
+    struct Case
+    {
+        uint32_t age; // 0: not known, the back buffers may take turns three ways
+        bool copiesB, copiesA;
+    };
+    for (const Case& test : {Case{0, true, true}, Case{1, false, false}, Case{2, true, false},
+                             Case{3, true, true}, Case{7, true, true}}) {
+        SCOPED_TRACE("age " + std::to_string(test.age));
+        model.reset();
+        model = std::make_unique<RendererModelPlatform>(
+            std::make_shared<WrappedWindow>(s_Hidden.window, true, test.age), Frames(), true,
+            false);
+        gfx = model->Wrapper();
+        ASSERT_TRUE(gfx->HasPersistentFrame());
+        for (int i = 0; i < 4; ++i) // the first presents copy everything
+            PresentFilled(CGUIRect(0, 0, kWidth, kHeight), kBlue);
+        PresentFilled(a, kBlue);
+        PresentFilled(b, kBlue);
+        FillWindowBuffer(kGreen);
+        PresentFilled(c, kBlue);
+        const CGUIImageData window = WindowBuffer();
+        ASSERT_EQ(static_cast<uint32_t>(kWidth), window.width);
+        const auto shown = [&](const CGUIRect& r) {
+            return window.GetPixel(static_cast<uint32_t>(r.GetX1()) + 5,
+                                   static_cast<uint32_t>(r.GetY1()) + 5) |
+                   0xFF000000u;
+        };
+        EXPECT_EQ(kBlue, shown(c));
+        EXPECT_EQ(test.copiesB ? kBlue : kGreen, shown(b));
+        EXPECT_EQ(test.copiesA ? kBlue : kGreen, shown(a));
+        EXPECT_EQ(kGreen, window.GetPixel(100, 100) | 0xFF000000u); // damaged by nothing
+    }
+}
+
 TEST_F(RendererTest, WithoutExtensionsEverythingStillDrawsAndNothingMissingIsCalled)
 {
     model.reset();
-    model = std::make_unique<RendererModelPlatform>(std::make_shared<BareWindow>(s_Hidden.window),
-                                                    Frames(), true, false);
+    model = std::make_unique<RendererModelPlatform>(
+        std::make_shared<WrappedWindow>(s_Hidden.window, false, 0), Frames(), true, false);
     gfx = model->Wrapper();
     const GLContextEntry* entry = GLContextRegistry::Instance().FindForCurrentThread();
     ASSERT_NE(nullptr, entry);

@@ -5,8 +5,9 @@
 // Speed: rectangles, rings, frames and anti-aliased lines go into one vertex batch with a colour
 // per vertex, drawn when anything else must draw (a clip change, an image, a text, a primitive,
 // the swap). Where the context has framebuffer objects the screen is drawn into a persistent
-// off-screen frame, so a refresh redraws only the invalidated rectangles and the swap shows the
-// frame with one copy.
+// off-screen frame, so a refresh redraws only the invalidated rectangles, and the present copies
+// into the window only what its back buffer lacks: the damage of this refresh, and that of the
+// last ones where the back buffer is older (the window tells its age, else three are assumed).
 //
 // The kit's pixel rules hold: a one-pixel line covers its start and not its end, a filled
 // rectangle covers x1 .. x2 - 1 by y1 .. y2 - 1. GUI thread only, with the window's context
@@ -162,6 +163,7 @@ private:
     // What the back buffers may not hold yet: the rectangles of the last presents (a swapped-in
     // back buffer holds the frame of up to three presents ago), and those of this refresh.
     void CopyFrameToWindow(const std::vector<CGUIRect>& areas);
+    std::vector<CGUIRect> CopyAreas(const std::vector<CGUIRect>& areas) const;
     std::vector<CGUIRect> m_PendingDamage;
     bool m_PendingKnown = false;
     std::vector<CGUIRect> m_History[2];
