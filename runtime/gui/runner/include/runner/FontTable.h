@@ -1,5 +1,5 @@
 // The project's fonts of the current language: their definitions from the language file, the
-// print font, and the cache that turns a font specification into a kit font id on first use.
+// print font, and the cache that turns a font description into a kit font id on first use.
 #pragma once
 
 #include <kit/FntWrap.h>
@@ -50,11 +50,11 @@ public:
     FontTable& operator=(const FontTable&) = default;
     ~FontTable();
 
-    // The kit font for the specification, registered with the kit's resource manager and
+    // The kit font for the font description, registered with the kit's resource manager and
     // requested at its first use. A style that the font's file has already is not asked for a
     // second time; underline does not tell cached fonts apart.
     FontResource_t Load(const FontSpec& spec);
-    // The specification a kit font was made from; font 1 at size 12 for an id Load did not make.
+    // The font description a kit font was made from; font 1 at size 12 for an id Load did not make.
     FontSpec Find(FontResource_t kitFont) const;
 
     std::string GetFileName(int32_t fontId) const;
