@@ -192,8 +192,52 @@ void OpenGLGraphicsWrapper::SetFrameStyles(const FrameSettings& settings)
 
 // --- Batch -------------------------------------------------------------------------------------
 
+void OpenGLGraphicsWrapper::NeedScissor()
+{
+    // Shapes that are not cut on the CPU rely on the scissor at the draw: it is the current clip
+    // only while the clip has not moved since the batch began.
+    if (m_ClipMoved)
+        Flush();
+    m_BatchScissored = true;
+}
+
+bool OpenGLGraphicsWrapper::CutToClip(float& l, float& t, float& r, float& b) const
+{
+    const CGUIRect& clip = GetClipState();
+    const GLApi& gl = Rnd::GL();
+    // Only where the scissor is on: a render target draws with it off whatever the clip says.
+    if (clip.IsValid() && IsReady() && gl.complete && gl.IsEnabled(GL_SCISSOR_TEST)) {
+        // The same whole pixels as the scissor the kit would set for this clip.
+        l = std::max(l, static_cast<float>(std::lround(clip.GetX1())));
+        t = std::max(t, static_cast<float>(std::lround(clip.GetY1())));
+        r = std::min(r, static_cast<float>(std::lround(clip.GetX2())));
+        b = std::min(b, static_cast<float>(std::lround(clip.GetY2())));
+    }
+    return r > l && b > t;
+}
+
+void OpenGLGraphicsWrapper::PushRect(float l, float t, float r, float b, float u1, float v1,
+                                     float u2, float v2, uint32_t argb)
+{
+    const auto cr = static_cast<uint8_t>(argb >> 16), cg = static_cast<uint8_t>(argb >> 8),
+               cb = static_cast<uint8_t>(argb), ca = static_cast<uint8_t>(argb >> 24);
+    m_Batch.push_back({l, t, u1, v1, cr, cg, cb, ca});
+    m_Batch.push_back({r, t, u2, v1, cr, cg, cb, ca});
+    m_Batch.push_back({l, b, u1, v2, cr, cg, cb, ca});
+    m_Batch.push_back({r, t, u2, v1, cr, cg, cb, ca});
+    m_Batch.push_back({r, b, u2, v2, cr, cg, cb, ca});
+    m_Batch.push_back({l, b, u1, v2, cr, cg, cb, ca});
+}
+
+void OpenGLGraphicsWrapper::AddRect(float l, float t, float r, float b, uint32_t argb)
+{
+    if (CutToClip(l, t, r, b))
+        PushRect(l, t, r, b, kSolidUV, kSolidUV, kSolidUV, kSolidUV, argb);
+}
+
 void OpenGLGraphicsWrapper::AddTriangle(Point a, Point b, Point c, uint32_t argb)
 {
+    NeedScissor();
     const auto r = static_cast<uint8_t>(argb >> 16), g = static_cast<uint8_t>(argb >> 8),
                bl = static_cast<uint8_t>(argb), al = static_cast<uint8_t>(argb >> 24);
     m_Batch.push_back({a.x, a.y, kSolidUV, kSolidUV, r, g, bl, al});
@@ -201,14 +245,9 @@ void OpenGLGraphicsWrapper::AddTriangle(Point a, Point b, Point c, uint32_t argb
     m_Batch.push_back({c.x, c.y, kSolidUV, kSolidUV, r, g, bl, al});
 }
 
-void OpenGLGraphicsWrapper::AddQuad(Point a, Point b, Point c, Point d, uint32_t argb)
-{
-    AddTriangle(a, b, c, argb);
-    AddTriangle(a, c, d, argb);
-}
-
 void OpenGLGraphicsWrapper::AddStrip(const Point* p, const uint32_t* colours, size_t count)
 {
+    NeedScissor();
     const auto vertex = [&](size_t i) {
         const uint32_t c = colours[i];
         return Vertex{p[i].x,
@@ -236,14 +275,16 @@ void OpenGLGraphicsWrapper::AddRing(float x1, float y1, float x2, float y2, floa
     if (!(w > 0))
         return;
     // Top, bottom, left, right bands: the same pixels as the 10-vertex ring strip.
-    AddQuad({l, t}, {r, t}, {r, t + w}, {l, t + w}, argb);
-    AddQuad({l, b - w}, {r, b - w}, {r, b}, {l, b}, argb);
-    AddQuad({l, t + w}, {l + w, t + w}, {l + w, b - w}, {l, b - w}, argb);
-    AddQuad({r - w, t + w}, {r, t + w}, {r, b - w}, {r - w, b - w}, argb);
+    AddRect(l, t, r, t + w, argb);
+    AddRect(l, b - w, r, b, argb);
+    AddRect(l, t + w, l + w, b - w, argb);
+    AddRect(r - w, t + w, r, b - w, argb);
 }
 
 void OpenGLGraphicsWrapper::Flush()
 {
+    const bool moved = m_ClipMoved;
+    m_ClipMoved = m_BatchScissored = false;
     if (m_Batch.empty())
         return;
     const GLApi& gl = Rnd::GL();
@@ -252,6 +293,11 @@ void OpenGLGraphicsWrapper::Flush()
         return;
     }
     ++m_Flushes;
+    // A batch that outlived clip changes holds only shapes already cut to their clips: the
+    // scissor of the latest clip must not cut them again.
+    const bool scissorOn = moved && gl.IsEnabled(GL_SCISSOR_TEST);
+    if (scissorOn)
+        gl.Disable(GL_SCISSOR_TEST);
     gl.Disable(GL_TEXTURE_2D);
     // One run for everything: opaque colours blend to themselves and texts need blending, so
     // only a real state change (clip, image, target, foreign drawing) ends a run.
@@ -288,6 +334,8 @@ void OpenGLGraphicsWrapper::Flush()
     gl.DisableClientState(GL_VERTEX_ARRAY);
     if (vbo)
         m_Buffers.glBindBufferARB(GL_ARRAY_BUFFER, 0);
+    if (scissorOn)
+        gl.Enable(GL_SCISSOR_TEST);
     m_Batch.clear();
     UseForeground();
 }
@@ -378,20 +426,17 @@ bool OpenGLGraphicsWrapper::AddGlyph(uint64_t key, const uint8_t* coverage, uint
         m_Atlas.shelfHeight = std::max(m_Atlas.shelfHeight, height);
         it = m_Atlas.places.emplace(key, place).first;
     }
+    // Cut to the clip here, so that a clip change need not end the batch; the texture
+    // coordinates move with the cut edges (a glyph texel per pixel).
+    float x1 = x, y1 = y, x2 = x + static_cast<float>(width), y2 = y + static_cast<float>(height);
+    if (!CutToClip(x1, y1, x2, y2))
+        return true;
     const auto s = static_cast<float>(m_Atlas.size);
-    const float u1 = static_cast<float>(it->second.x) / s,
-                v1 = static_cast<float>(it->second.y) / s;
-    const float u2 = static_cast<float>(it->second.x + width) / s;
-    const float v2 = static_cast<float>(it->second.y + height) / s;
-    const float x2 = x + static_cast<float>(width), y2 = y + static_cast<float>(height);
-    const auto r = static_cast<uint8_t>(argb >> 16), g = static_cast<uint8_t>(argb >> 8),
-               b = static_cast<uint8_t>(argb), a = static_cast<uint8_t>(argb >> 24);
-    m_Batch.push_back({x, y, u1, v1, r, g, b, a});
-    m_Batch.push_back({x2, y, u2, v1, r, g, b, a});
-    m_Batch.push_back({x, y2, u1, v2, r, g, b, a});
-    m_Batch.push_back({x2, y, u2, v1, r, g, b, a});
-    m_Batch.push_back({x2, y2, u2, v2, r, g, b, a});
-    m_Batch.push_back({x, y2, u1, v2, r, g, b, a});
+    const float u1 = (static_cast<float>(it->second.x) + (x1 - x)) / s,
+                v1 = (static_cast<float>(it->second.y) + (y1 - y)) / s;
+    const float u2 = (static_cast<float>(it->second.x) + (x2 - x)) / s;
+    const float v2 = (static_cast<float>(it->second.y) + (y2 - y)) / s;
+    PushRect(x1, y1, x2, y2, u1, v1, u2, v2, argb);
     return true;
 }
 
@@ -448,11 +493,11 @@ void OpenGLGraphicsWrapper::Line(eC_Value x1, eC_Value y1, eC_Value x2, eC_Value
     if (y1 == y2) {
         const float from = x2 >= x1 ? x1 : std::floor(x2) + 1, to = x2 >= x1 ? x2 : x1 + 1;
         if (to > from)
-            AddQuad({from, y1}, {to, y1}, {to, y1 + 1}, {from, y1 + 1}, colour);
+            AddRect(from, y1, to, y1 + 1, colour);
     } else {
         const float from = y2 >= y1 ? y1 : std::floor(y2) + 1, to = y2 >= y1 ? y2 : y1 + 1;
         if (to > from)
-            AddQuad({x1, from}, {x1 + 1, from}, {x1 + 1, to}, {x1, to}, colour);
+            AddRect(x1, from, x1 + 1, to, colour);
     }
 }
 
@@ -567,7 +612,7 @@ void OpenGLGraphicsWrapper::FilledRect(eC_Value x1, eC_Value y1, eC_Value x2, eC
     const float t = std::min(y1, y2), b = std::max(y1, y2);
     if (!(r > l) || !(b > t))
         return;
-    AddQuad({l, t}, {r, t}, {r, b}, {l, b}, GetForegroundColor());
+    AddRect(l, t, r, b, GetForegroundColor());
 }
 
 void OpenGLGraphicsWrapper::Ellipse(eC_Value x1, eC_Value y1, eC_Value x2, eC_Value y2, bool filled)
@@ -924,7 +969,12 @@ void OpenGLGraphicsWrapper::ApplyCliprect(const CGUIRect& clip)
           clip.GetX2() == m_AppliedClip.GetX2() && clip.GetY2() == m_AppliedClip.GetY2()));
     if (same)
         return; // the batch may go on across objects that share the clip
-    Flush();
+    // Rectangles and glyphs are cut to the clip as they are batched, so only shapes that need the
+    // scissor end the batch here.
+    if (m_BatchScissored)
+        Flush();
+    else if (!m_Batch.empty())
+        m_ClipMoved = true;
     m_AppliedClip = clip;
     m_ClipApplied = true;
     CGfxWrapOGL::ApplyCliprect(clip);

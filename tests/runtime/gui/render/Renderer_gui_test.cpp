@@ -29,6 +29,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <utility>
 
 using namespace Rnd;
 
@@ -306,6 +307,65 @@ TEST_F(RendererTest, RectanglesOfOneClipAreDrawnInOneCall)
     }
     EXPECT_EQ(0xFF000000u | 40u, Pixel(61, 5)); // reading draws the batch first
     EXPECT_EQ(before + 1, gfx->BatchFlushes());
+}
+
+TEST_F(RendererTest, ClipChangesKeepRectanglesAndTextsInOneCallEachCutToItsClip)
+{
+    CFntWrap* font = CFntWrap::GetInstance();
+    ASSERT_NE(nullptr, font);
+    ASSERT_TRUE(font->CreateFont(1, CFntWrap::GetDefaultFontPath(), 20, FNT_NORMAL));
+    DrawRenderer& d = GraphicsFacade::Gfx();
+    TextRenderer& t = GraphicsFacade::Fnt();
+    t.Text(200, 200, "W", 1, kWhite); // makes the glyph atlas, which draws what was batched
+    Pixel(0, 0);
+    const uint64_t before = gfx->BatchFlushes();
+    // Three damaged areas, as a partial redraw visits them: each clip cuts a larger box and a
+    // text that runs past its right edge.
+    for (int i = 0; i < 3; ++i) {
+        const float y = 10.0f + 40.0f * static_cast<float>(i);
+        d.SetCliprect(CGUIRect(20, y, 60, y + 20));
+        d.DrawFilledRect(0, y - 5, 100, y + 30, kBlue, 1);
+        t.Text(22, y, "WWWWWWWW", 1, kWhite);
+    }
+    d.SetCliprect(CGUIRect());
+    EXPECT_EQ(kBlue, Pixel(21, 11));
+    EXPECT_EQ(before + 1, gfx->BatchFlushes());
+    for (int i = 0; i < 3; ++i) {
+        const int y = 10 + 40 * i;
+        EXPECT_EQ(kBlue, Pixel(20, y)) << i;
+        EXPECT_EQ(kBlue, Pixel(59, y + 19)) << i;
+        const std::pair<int, int> outside[] = {{19, y + 5}, {60, y + 5}, {30, y - 1}, {30, y + 20}};
+        for (const auto& [x, py] : outside)
+            EXPECT_EQ(kWhite, Pixel(x, py)) << i << " at " << x << "," << py;
+        // The glyphs drawn inside the clip, none past it.
+        const CGUIImageData band =
+            gfx->ReadFrame(CGUIRect(0, static_cast<float>(y), 100, static_cast<float>(y + 20)));
+        size_t light = 0, past = 0;
+        for (uint32_t row = 0; row < band.height; ++row)
+            for (uint32_t x = 20; x < band.width; ++x) {
+                const uint32_t pixel = band.GetPixel(x, row) | 0xFF000000u;
+                if (x < 60)
+                    light += pixel != kBlue ? 1 : 0;
+                else
+                    past += pixel != kWhite ? 1 : 0;
+            }
+        EXPECT_GT(light, 20u) << i;
+        EXPECT_EQ(0u, past) << i;
+    }
+
+    // A shape cut by the scissor after a clip change still gets its own clip, and what was
+    // batched before it keeps the older one.
+    d.SetCliprect(CGUIRect(150, 10, 200, 60));
+    d.DrawFilledRect(140, 0, 210, 30, kRed, 1);
+    d.SetCliprect(CGUIRect(150, 100, 200, 150));
+    d.DrawLine(120, 125, 230, 125, kGreen, 4);
+    d.SetCliprect(CGUIRect());
+    EXPECT_EQ(kRed, Pixel(150, 10));
+    EXPECT_EQ(kWhite, Pixel(149, 10));
+    EXPECT_EQ(kWhite, Pixel(175, 9));
+    EXPECT_EQ(kGreen, Pixel(175, 125));
+    EXPECT_EQ(kWhite, Pixel(205, 125));
+    EXPECT_EQ(kWhite, Pixel(149, 125));
 }
 
 TEST_F(RendererTest, ThickLinesAndPolylineCorners)

@@ -2,12 +2,14 @@
 // ellipse, refresh and colour rules, and the shapes the controls need (dashed lines, even-odd
 // polygons, thick polylines, rounded rectangles, arcs, three-dimensional frames, rotated texts).
 //
-// Speed: rectangles, rings, frames and anti-aliased lines go into one vertex batch with a colour
-// per vertex, drawn when anything else must draw (a clip change, an image, a text, a primitive,
-// the swap). Where the context has framebuffer objects the screen is drawn into a persistent
-// off-screen frame, so a refresh redraws only the invalidated rectangles, and the present copies
-// into the window only what its back buffer lacks: the damage of this refresh, and that of the
-// last ones where the back buffer is older (the window tells its age, else three are assumed).
+// Speed: rectangles, rings, frames, glyphs and anti-aliased lines go into one vertex batch with a
+// colour per vertex, drawn when anything else must draw (an image, a primitive, the swap).
+// Rectangles and glyphs are cut to the clip as they are batched, so a clip change ends the batch
+// only where it holds shapes that the scissor must cut. Where the context has framebuffer objects
+// the screen is drawn into a persistent off-screen frame, so a refresh redraws only the invalidated
+// rectangles, and the present copies into the window only what its back buffer lacks: the damage of
+// this refresh, and that of the last ones where the back buffer is older (the window tells its age,
+// else three are assumed).
 //
 // The kit's pixel rules hold: a one-pixel line covers its start and not its end, a filled
 // rectangle covers x1 .. x2 - 1 by y1 .. y2 - 1. GUI thread only, with the window's context
@@ -133,8 +135,16 @@ private:
     };
     bool EnsureAtlas();
     void ResetAtlasShelves();
+    // Cuts the rectangle to the clip's whole pixels; false when nothing is left.
+    bool CutToClip(float& l, float& t, float& r, float& b) const;
+    // Two triangles of one colour covering l .. r by t .. b, as they stand.
+    void PushRect(float l, float t, float r, float b, float u1, float v1, float u2, float v2,
+                  uint32_t argb);
+    // An axis-parallel rectangle, cut to the clip on the CPU (it never needs the scissor).
+    void AddRect(float l, float t, float r, float b, uint32_t argb);
+    // Marks the batch as relying on the scissor (drawing what was cut under older clips first).
+    void NeedScissor();
     void AddTriangle(Point a, Point b, Point c, uint32_t argb);
-    void AddQuad(Point a, Point b, Point c, Point d, uint32_t argb); // a-b-c-d around
     // A triangle strip with a colour per vertex.
     void AddStrip(const Point* points, const uint32_t* colours, size_t count);
     void AddRing(float x1, float y1, float x2, float y2, float inset, uint32_t argb);
@@ -160,6 +170,9 @@ private:
     uint64_t m_Flushes = 0;
     CGUIRect m_AppliedClip;
     bool m_ClipApplied = false;
+    // The batch holds shapes that rely on the scissor / the clip changed since it began.
+    bool m_BatchScissored = false;
+    bool m_ClipMoved = false;
     // What the back buffers may not hold yet: the rectangles of the last presents (a swapped-in
     // back buffer holds the frame of up to three presents ago), and those of this refresh.
     void CopyFrameToWindow(const std::vector<CGUIRect>& areas);
