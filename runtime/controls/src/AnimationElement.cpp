@@ -53,6 +53,11 @@ void AnimationElement::DetachStartStop()
 
 void AnimationElement::SetAnimation(const AnimationSettings& settings)
 {
+    // The frames of the animation shown so far are not this one's: release them and start over.
+    StopAnimationTimer();
+    ReleaseFrames();
+    m_Frame = 0;
+    m_Counter = 0;
     m_Settings = settings;
     Relayout();
     m_Images.clear();

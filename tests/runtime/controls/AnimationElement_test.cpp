@@ -9,6 +9,8 @@
 
 #include <tags/Value.h>
 
+#include <kit/GUIResourceManager.h>
+
 using namespace Halyard::Test;
 using Controls::AnimationSettings;
 
@@ -137,4 +139,30 @@ TEST_F(AnimationTest, HidingReleasesTheFramesAndTheNextDrawingLoadsThemAgain)
     for (const auto& [subscribed, observer] : host.subscriptions)
         EXPECT_TRUE(subscribed != TagAt(3) || observer == &control)
             << "the element's own observation ends with it";
+}
+
+TEST_F(AnimationTest, AnotherAnimationReleasesTheFramesOfTheFirst)
+{
+    // Kit images of their own, so that the use counts belong to this test.
+    runner.animations[7].frames = {{9001, 100}, {9002, 100}};
+    runner.animations[8].frames = {{9004, 100}};
+    auto& manager = CGUIResourceManager::Instance();
+    for (ImageResource_t id : {10001, 10002, 10004})
+        manager.RegisterImageResource(id, "missing-frame-" + std::to_string(id) + ".png");
+    AnimationSettings first = Settings();
+    first.animationId = 7;
+    Controls::AnimationElement element(&control, nullptr, first);
+    element.SetEnabled(true);
+    ASSERT_TRUE(element.Draw());
+    element.DoAnimate(0);
+    ASSERT_EQ(1u, manager.GetImageUserCount(10001));
+    AnimationSettings second = Settings();
+    second.animationId = 8;
+    element.SetAnimation(second);
+    EXPECT_EQ(0u, manager.GetImageUserCount(10001));
+    EXPECT_EQ(0u, manager.GetImageUserCount(10002));
+    EXPECT_FALSE(element.IsAnimating());
+    EXPECT_EQ(0u, element.GetFrame());
+    ASSERT_TRUE(element.Draw());
+    EXPECT_EQ(1u, manager.GetImageUserCount(10004));
 }
