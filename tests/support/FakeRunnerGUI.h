@@ -5,6 +5,7 @@
 #include <runner/FontTable.h>
 #include <runner/RunnerGUI.h>
 
+#include <map>
 #include <stdexcept>
 #include <vector>
 
@@ -52,10 +53,16 @@ public:
     Tiller::Utility::DateTime& GetDateTime() override { throw std::logic_error("no clock"); }
     CGUIObject* FindObjectAt(eC_Value, eC_Value) override { return nullptr; }
     int32_t GetImageIndex(int32_t) const override { return -1; }
+    const AnimationEntry* FindAnimation(uint32_t id) const override
+    {
+        const auto found = animations.find(id);
+        return found != animations.end() ? &found->second : nullptr;
+    }
 
     std::vector<FontSpec> fonts;
     std::vector<uint32_t> images;
     int requests = 0;
+    std::map<uint32_t, AnimationEntry> animations;
 
 private:
     RunnerGUI* m_Previous;

@@ -16,8 +16,9 @@
 namespace Controls {
 
 TextElement::TextElement(ControlBase* owner, Element* bound, const TextFormatRecord& format,
-                         bool c8)
-    : Element(owner, bound, TextKind), m_Format(format), m_C8(c8), m_Observer(*this)
+                         bool c8, bool editable)
+    : Element(owner, bound, TextKind), m_Format(format), m_C8(c8), m_Editable(editable),
+      m_Observer(*this)
 {
     if (m_Format.kind == TextFormatRecord::EmbeddedTags ||
         m_Format.kind == TextFormatRecord::TagText)
@@ -34,8 +35,13 @@ void TextElement::EnsureTextObject(bool keepText)
 {
     if (m_Text)
         return;
-    m_Text = std::make_unique<TextObject>(nullptr, std::string(), 0.0f, 0.0f, 2.0f, m_C8);
-    m_Text->Reset(m_Owner->GetOwner(), std::string(), 0, 0, BoundFrameWidth());
+    if (m_Editable) {
+        m_Text = std::make_unique<EditTextObject>(m_Owner->GetOwner(), std::string(), std::nullopt,
+                                                  0.0f, 0.0f, BoundFrameWidth(), m_C8);
+    } else {
+        m_Text = std::make_unique<TextObject>(nullptr, std::string(), 0.0f, 0.0f, 2.0f, m_C8);
+        m_Text->Reset(m_Owner->GetOwner(), std::string(), 0, 0, BoundFrameWidth());
+    }
     ApplyFormat(m_Format, keepText);
 }
 
@@ -147,8 +153,19 @@ bool TextElement::SetCaretAtPoint(float x, float y)
     const CGUIObject* object = m_Owner->GetOwner();
     uint32_t line = 0;
     uint32_t column = 0;
-    return m_Text->HitTest(x - object->GetAbsXPos() - m_Text->GetRelXPos(),
-                           y - object->GetAbsYPos() - m_Text->GetRelYPos(), line, column);
+    if (!m_Text->HitTest(x - object->GetAbsXPos() - m_Text->GetRelXPos(),
+                         y - object->GetAbsYPos() - m_Text->GetRelYPos(), line, column))
+        return false;
+    m_Text->SetCaret(line, column);
+    return true;
+}
+
+bool TextElement::SetCaret(uint32_t line, uint32_t column)
+{
+    if (!m_Text)
+        return false;
+    m_Text->SetCaret(line, column);
+    return true;
 }
 
 void TextElement::Activate()

@@ -6,6 +6,8 @@
 
 #include <kit/GUIResourceManager.h>
 
+#include <algorithm>
+
 namespace Controls {
 
 namespace {
@@ -172,6 +174,75 @@ void TextObject::Layout()
     SetRelYPos(y);
     CGUIText::SetHeight(m_InnerHeight);
     CGUIText::SetWidth(m_InnerWidth);
+}
+
+bool TextObject::HitTest(float, float, uint32_t&, uint32_t&)
+{
+    return false;
+}
+
+void TextObject::SetCaret(uint32_t, uint32_t) {}
+
+void TextObject::SetTextString(const eC_String& text)
+{
+    CGUIText::SetTextString(text);
+}
+
+void TextObject::DoDraw()
+{
+    CGUIText::DoDraw();
+}
+
+EditTextObject::EditTextObject(CGUIObject* parent, const std::string& text,
+                               std::optional<CGUIRect> rect, float insetX, float insetY,
+                               float border, bool c8)
+    : TextObject(nullptr, std::string(), insetX, insetY, border, c8)
+{
+    SetParent(parent);
+    if (!rect)
+        rect = parent != nullptr ? parent->GetRelRect() : CGUIRect();
+    m_FixedX = insetX + border;
+    m_FixedY = insetY + border;
+    m_FixedWidth = std::max(0.0f, rect->GetWidth() - 2 * m_FixedX);
+    m_FixedHeight = std::max(0.0f, rect->GetHeight() - 2 * m_FixedY);
+    SetText(text);
+    Layout();
+}
+
+bool EditTextObject::HitTest(float x, float y, uint32_t& line, uint32_t& column)
+{
+    size_t hitLine = 0;
+    size_t hitColumn = 0;
+    if (!CGUIEditableText::HitTest(x, y, hitLine, hitColumn))
+        return false;
+    line = static_cast<uint32_t>(hitLine);
+    column = static_cast<uint32_t>(hitColumn);
+    return true;
+}
+
+void EditTextObject::SetCaret(uint32_t line, uint32_t column)
+{
+    CGUIEditableText::SetCaret(line, column);
+}
+
+void EditTextObject::Layout()
+{
+    SetRelXPos(m_FixedX);
+    SetRelYPos(m_FixedY);
+    m_InnerWidth = m_FixedWidth;
+    m_InnerHeight = m_FixedHeight;
+    CGUIText::SetHeight(m_FixedHeight);
+    CGUIText::SetWidth(m_FixedWidth);
+}
+
+void EditTextObject::SetTextString(const eC_String& text)
+{
+    CGUIEditableText::SetTextString(text);
+}
+
+void EditTextObject::DoDraw()
+{
+    CGUIEditableText::DoDraw();
 }
 
 void TextObject::Draw()

@@ -262,3 +262,58 @@ TEST_F(TextTest, TheTextObjectKeepsTheDescriptionWithItsAlignment)
     EXPECT_FALSE(object.GetFontDescription());
     TextObject::SetFontEnvironment(nullptr, "", nullptr);
 }
+
+TEST_F(TextTest, AnEditTextKeepsItsBoxAndPlacesItsCaretUnderAPoint)
+{
+    // Parent 40 x 30, inset 2 + border 1: the box is 34 x 24 at (3, 3), whatever comes later.
+    Controls::EditTextObject edit(&parent, "ab\ncd", std::nullopt, 2.0f, 2.0f, 1.0f, true);
+    edit.SetFont(kitFont);
+    EXPECT_EQ(3, edit.GetRelXPos());
+    EXPECT_EQ(3, edit.GetRelYPos());
+    EXPECT_EQ(34, edit.GetWidth());
+    EXPECT_EQ(24, edit.GetHeight());
+    edit.SetInsets(10, 10, 0);
+    edit.SetText("a much longer text that would not fit");
+    EXPECT_EQ(3, edit.GetRelXPos()) << "C8 does not move an edit text";
+    EXPECT_EQ(34, edit.GetWidth());
+    edit.SetText("ab\ncd");
+
+    uint32_t line = 9;
+    uint32_t column = 9;
+    // Far right of the second line: its end; far left of the first line: its start.
+    ASSERT_TRUE(edit.HitTest(500, 20, line, column));
+    EXPECT_EQ(1u, line);
+    EXPECT_EQ(2u, column);
+    ASSERT_TRUE(edit.HitTest(-5, -5, line, column));
+    EXPECT_EQ(0u, line);
+    EXPECT_EQ(0u, column);
+    edit.SetCaret(7, 7);
+    EXPECT_EQ(1u, edit.GetCaretLine()) << "the caret is limited to the text";
+    EXPECT_EQ(2u, edit.GetCaretColumn());
+
+    // The plain text object never answers a point.
+    auto plain = Make("ab", false, 0);
+    EXPECT_FALSE(plain->HitTest(1, 1, line, column));
+}
+
+TEST_F(TextTest, AnEditableElementMovesItsCaretToThePoint)
+{
+    Controls::ObjectControl control(nullptr, &host, CGUIRect(20, 10, 80, 40), false, false, false);
+    Controls::TextElement element(&control, nullptr, Controls::TextFormatRecord{}, false, true);
+    EXPECT_TRUE(element.SetText("12345"));
+    auto* edit = dynamic_cast<Controls::EditTextObject*>(element.GetTextObject());
+    ASSERT_NE(nullptr, edit);
+    edit->SetFont(kitFont);
+    const float x = control.GetOwner()->GetAbsXPos();
+    const float y = control.GetOwner()->GetAbsYPos();
+    ASSERT_TRUE(element.SetCaretAtPoint(x + 500, y + 5));
+    EXPECT_EQ(5u, edit->GetCaretColumn());
+    // Left of the text, in absolute coordinates: the start.
+    ASSERT_TRUE(element.SetCaretAtPoint(x, y + 5));
+    EXPECT_EQ(0u, edit->GetCaretColumn());
+    EXPECT_TRUE(element.SetCaret(0, 3));
+    EXPECT_EQ(3u, edit->GetCaretColumn());
+
+    Controls::TextElement none(&control, nullptr, Controls::TextFormatRecord{}, false, true);
+    EXPECT_FALSE(none.SetCaret(0, 1)) << "no text object yet";
+}

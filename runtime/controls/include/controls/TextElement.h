@@ -48,8 +48,9 @@ class TextElement final : public Element
 {
 public:
     // Tag texts make their text object at once, so that the value is observed from the start.
-    TextElement(ControlBase* owner, Element* bound, const TextFormatRecord& format,
-                bool c8 = false);
+    // An editable element holds an edit text object, with a caret.
+    TextElement(ControlBase* owner, Element* bound, const TextFormatRecord& format, bool c8 = false,
+                bool editable = false);
     ~TextElement() override;
 
     bool Draw() override;
@@ -69,6 +70,8 @@ public:
     // Places the caret under an absolute point; false without a text object or without a caret
     // there (a static text has none).
     bool SetCaretAtPoint(float x, float y);
+    // False without a text object.
+    bool SetCaret(uint32_t line, uint32_t column);
 
 private:
     // Tag values of the text notify the element through its own observer.
@@ -91,6 +94,7 @@ private:
     std::unique_ptr<TextObject> m_Text;
     bool m_Explicit = false;
     bool m_C8;
+    bool m_Editable;
     std::string m_Shown;
     ValueObserver m_Observer;
 };

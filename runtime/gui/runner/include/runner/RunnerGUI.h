@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class FontTable;
 class RootVisualizationAbs;
@@ -22,6 +23,17 @@ namespace Tiller::Utility {
 class DateTime;
 class TimeoutThread;
 } // namespace Tiller::Utility
+
+// One animation of the project: its frames, each a project image number shown for a time.
+struct AnimationEntry
+{
+    struct Frame
+    {
+        uint32_t imageNumber = 0;
+        uint32_t durationMs = 0;
+    };
+    std::vector<Frame> frames;
+};
 
 // Runs the second fixed communication command of the PLC access on every communication; the
 // script engine's cyclic step calls it.
@@ -73,4 +85,6 @@ public:
     virtual CGUIObject* FindObjectAt(eC_Value x, eC_Value y) = 0;
     // -1 when no project image has that kit id.
     virtual int32_t GetImageIndex(int32_t kitImage) const = 0;
+    // The animation of an animation id; null when the project has none under it.
+    virtual const AnimationEntry* FindAnimation(uint32_t /*id*/) const { return nullptr; }
 };
