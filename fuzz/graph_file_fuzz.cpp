@@ -1,6 +1,8 @@
 // Fuzzes the graph block file readers: the input is read as a continuous-saving file and as a
 // text archive. Neither may crash, loop without end or read beyond the file; what a sound TDB
 // file resumes must be in its ring's bounds.
+#include "FuzzSupport.h"
+
 #include <graphs/GraphArchive.h>
 #include <graphs/GraphBuffers.h>
 #include <graphs/TdbFile.h>
@@ -14,20 +16,12 @@
 
 namespace {
 
-void Check(bool condition)
-{
-    if (!condition) {
-        std::abort();
-    }
-}
+using Fuzz::Check;
 
 const std::string& Directory()
 {
     static const std::string path = [] {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                              "/graph-file-fuzz-XXXXXX";
-        Check(mkdtemp(pattern.data()) != nullptr);
+        const std::string pattern = Fuzz::MakeScratchDirectory("graph-file-fuzz");
         return pattern;
     }();
     return path;

@@ -1,6 +1,8 @@
 // Fuzzes the item format records of screen files: a stream of text, image, fill and polygon
 // records, chosen by the bytes themselves, is read until a record fails. A record either comes
 // whole or leaves its target as it was; a polygon holds exactly the points it announced.
+#include "FuzzSupport.h"
+
 #include <screens/ItemFormats.h>
 
 #include <util/TextFile.h>
@@ -17,20 +19,12 @@ using Tiller::Utility::TextFile;
 
 namespace {
 
-void Check(bool condition)
-{
-    if (!condition) {
-        std::abort();
-    }
-}
+using Fuzz::Check;
 
 const std::string& FilePath()
 {
     static const std::string path = [] {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                              "/item-records-fuzz-XXXXXX";
-        Check(mkdtemp(pattern.data()) != nullptr);
+        const std::string pattern = Fuzz::MakeScratchDirectory("item-records-fuzz");
         return pattern + "/items.bin";
     }();
     return path;

@@ -1,6 +1,8 @@
 // Fuzzes the recipe file readers: the input is read as a column definition (.ref and .act) and as
 // a data base, line by line and entry by entry. Nothing may crash or read beyond the file; a
 // definition that loads has its columns' names inside the file.
+#include "FuzzSupport.h"
+
 #include <recipes/RecipeDataBase.h>
 #include <recipes/RecipeDefinition.h>
 
@@ -18,20 +20,12 @@
 
 namespace {
 
-void Check(bool condition)
-{
-    if (!condition) {
-        std::abort();
-    }
-}
+using Fuzz::Check;
 
 const std::string& Directory()
 {
     static const std::string path = [] {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                              "/recipe-file-fuzz-XXXXXX";
-        Check(mkdtemp(pattern.data()) != nullptr);
+        const std::string pattern = Fuzz::MakeScratchDirectory("recipe-file-fuzz");
         return pattern;
     }();
     return path;

@@ -1,5 +1,7 @@
 // Fuzzes the Halyard.ini reader and the application-state reader with arbitrary texts: loading,
 // typed reads, list rebuilds and saving must never crash, and a saved state must read back.
+#include "FuzzSupport.h"
+
 #include "../tests/runtime/app/FakeProjectHeader.h"
 
 #include <app/AppState.h>
@@ -20,12 +22,7 @@
 
 namespace {
 
-void Check(bool condition)
-{
-    if (!condition) {
-        std::abort();
-    }
-}
+using Fuzz::Check;
 
 class MemoryAppState final : public AppState
 {
@@ -51,10 +48,7 @@ const std::string& ApplDirectory()
     static const std::string directory = [] {
         // Unknown names show their message box on the console; keep it quiet.
         Check(std::freopen("/dev/null", "w", stdout) != nullptr);
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/settings-fuzz-XXXXXX";
-        Check(mkdtemp(pattern.data()) != nullptr);
+        const std::string pattern = Fuzz::MakeScratchDirectory("settings-fuzz");
         return pattern + "/";
     }();
     return directory;

@@ -1,5 +1,7 @@
 // Fuzzes the buffered text file reader with arbitrary file contents: lines, delimited parts,
 // fixed-width records and seeks must never crash, and every byte read back must be the file's.
+#include "FuzzSupport.h"
+
 #include <util/TextFile.h>
 
 #include <cstddef>
@@ -14,20 +16,12 @@ using Tiller::Utility::TextFile;
 
 namespace {
 
-void Check(bool condition)
-{
-    if (!condition) {
-        std::abort();
-    }
-}
+using Fuzz::Check;
 
 const std::string& FilePath()
 {
     static const std::string path = [] {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                              "/text-file-fuzz-XXXXXX";
-        Check(mkdtemp(pattern.data()) != nullptr);
+        const std::string pattern = Fuzz::MakeScratchDirectory("text-file-fuzz");
         return pattern + "/input.txt";
     }();
     return path;
