@@ -355,17 +355,13 @@ bool OpenGLGraphicsWrapper::EnsureAtlas()
     }
     Flush(); // the shapes batched so far were meant without a texture
     gl.GetError();
-    std::vector<uint8_t> pixels(size_t{kAtlasSize} * kAtlasSize, 0);
-    for (uint32_t y = 0; y < kSolidSide; ++y)
-        for (uint32_t x = 0; x < kSolidSide; ++x)
-            pixels[size_t{y} * kAtlasSize + x] = 255;
     gl.GenTextures(1, &m_Atlas.texture);
     gl.BindTexture(GL_TEXTURE_2D, m_Atlas.texture);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, static_cast<GLsizei>(kAtlasSize),
-                  static_cast<GLsizei>(kAtlasSize), 0, GL_ALPHA, GL_UNSIGNED_BYTE, pixels.data());
+    // Only what is placed is ever sampled, so the rest is left as the driver gives it.
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(kAtlasSize),
+                  static_cast<GLsizei>(kAtlasSize), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     gl.BindTexture(GL_TEXTURE_2D, 0);
     if (gl.GetError() != GL_NO_ERROR) {
         gl.DeleteTextures(1, &m_Atlas.texture);
@@ -374,6 +370,8 @@ bool OpenGLGraphicsWrapper::EnsureAtlas()
         return false;
     }
     m_Atlas.size = kAtlasSize;
+    const std::vector<uint8_t> white(size_t{kSolidSide} * kSolidSide * 4, 255);
+    UploadToAtlas({0, 0}, kSolidSide, kSolidSide, kSolidSide, white.data());
     ResetAtlasShelves();
     return true;
 }
@@ -381,9 +379,47 @@ bool OpenGLGraphicsWrapper::EnsureAtlas()
 void OpenGLGraphicsWrapper::ResetAtlasShelves()
 {
     m_Atlas.places.clear();
+    m_Atlas.imagePlaces.clear();
     m_Atlas.shelfX = kSolidSide + 1; // beside the solid block
     m_Atlas.shelfY = 0;
     m_Atlas.shelfHeight = kSolidSide;
+}
+
+OpenGLGraphicsWrapper::Atlas::Place OpenGLGraphicsWrapper::AllocateAtlasPlace(uint32_t width,
+                                                                              uint32_t height)
+{
+    const auto nextShelf = [this] {
+        m_Atlas.shelfY += m_Atlas.shelfHeight + 1;
+        m_Atlas.shelfX = 0;
+        m_Atlas.shelfHeight = 0;
+    };
+    if (m_Atlas.shelfX + width > m_Atlas.size)
+        nextShelf();
+    if (m_Atlas.shelfY + height > m_Atlas.size) {
+        // Full: draw what is batched (its texels are about to be overwritten), start over.
+        Flush();
+        ResetAtlasShelves();
+        if (m_Atlas.shelfX + width > m_Atlas.size)
+            nextShelf();
+    }
+    const Atlas::Place place{m_Atlas.shelfX, m_Atlas.shelfY};
+    m_Atlas.shelfX += width + 1;
+    m_Atlas.shelfHeight = std::max(m_Atlas.shelfHeight, height);
+    return place;
+}
+
+void OpenGLGraphicsWrapper::UploadToAtlas(Atlas::Place place, uint32_t width, uint32_t height,
+                                          uint32_t rowLength, const uint8_t* rgba)
+{
+    const GLApi& gl = Rnd::GL();
+    gl.BindTexture(GL_TEXTURE_2D, m_Atlas.texture);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl.PixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(rowLength));
+    gl.TexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(place.x), static_cast<GLint>(place.y),
+                     static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA,
+                     GL_UNSIGNED_BYTE, rgba);
+    gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    gl.BindTexture(GL_TEXTURE_2D, 0);
 }
 
 bool OpenGLGraphicsWrapper::AddGlyph(uint64_t key, const uint8_t* coverage, uint32_t width,
@@ -395,35 +431,15 @@ bool OpenGLGraphicsWrapper::AddGlyph(uint64_t key, const uint8_t* coverage, uint
     if (!coverage || pitch < static_cast<int32_t>(width) || !EnsureAtlas() ||
         width > m_Atlas.size || height > m_Atlas.size)
         return false;
-    const GLApi& gl = Rnd::GL();
     auto it = m_Atlas.places.find(key);
     if (it == m_Atlas.places.end()) {
-        if (m_Atlas.shelfX + width > m_Atlas.size) {
-            m_Atlas.shelfY += m_Atlas.shelfHeight + 1;
-            m_Atlas.shelfX = 0;
-            m_Atlas.shelfHeight = 0;
-        }
-        if (m_Atlas.shelfY + height > m_Atlas.size) {
-            // Full: draw what is batched (its glyphs are about to be overwritten), start over.
-            Flush();
-            ResetAtlasShelves();
-            if (m_Atlas.shelfX + width > m_Atlas.size) {
-                m_Atlas.shelfY += m_Atlas.shelfHeight + 1;
-                m_Atlas.shelfX = 0;
-                m_Atlas.shelfHeight = 0;
-            }
-        }
-        const Atlas::Place place{m_Atlas.shelfX, m_Atlas.shelfY};
-        gl.BindTexture(GL_TEXTURE_2D, m_Atlas.texture);
-        gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        gl.PixelStorei(GL_UNPACK_ROW_LENGTH, pitch);
-        gl.TexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(place.x), static_cast<GLint>(place.y),
-                         static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_ALPHA,
-                         GL_UNSIGNED_BYTE, coverage);
-        gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        gl.BindTexture(GL_TEXTURE_2D, 0);
-        m_Atlas.shelfX += width + 1;
-        m_Atlas.shelfHeight = std::max(m_Atlas.shelfHeight, height);
+        const Atlas::Place place = AllocateAtlasPlace(width, height);
+        m_GlyphRGBA.assign(size_t{width} * height * 4, 255);
+        for (uint32_t row = 0; row < height; ++row)
+            for (uint32_t col = 0; col < width; ++col)
+                m_GlyphRGBA[(size_t{row} * width + col) * 4 + 3] =
+                    coverage[static_cast<size_t>(row) * static_cast<size_t>(pitch) + col];
+        UploadToAtlas(place, width, height, width, m_GlyphRGBA.data());
         it = m_Atlas.places.emplace(key, place).first;
     }
     // Cut to the clip here, so that a clip change need not end the batch; the texture
@@ -437,6 +453,40 @@ bool OpenGLGraphicsWrapper::AddGlyph(uint64_t key, const uint8_t* coverage, uint
     const float u2 = (static_cast<float>(it->second.x) + (x2 - x)) / s;
     const float v2 = (static_cast<float>(it->second.y) + (y2 - y)) / s;
     PushRect(x1, y1, x2, y2, u1, v1, u2, v2, argb);
+    return true;
+}
+
+bool OpenGLGraphicsWrapper::AddImage(ImageResource_t id, uint32_t srcX, uint32_t srcY,
+                                     uint32_t srcWidth, uint32_t srcHeight, float destX,
+                                     float destY, float destWidth, float destHeight, uint8_t alpha,
+                                     float angle)
+{
+    const auto image = m_AtlasImages.find(id);
+    if (angle != 0 || image == m_AtlasImages.end())
+        return false;
+    const CGUIImageData& pixels = image->second;
+    if (srcX >= pixels.width || srcY >= pixels.height)
+        return true; // the kit draws nothing either
+    srcWidth = std::min(srcWidth, pixels.width - srcX);
+    srcHeight = std::min(srcHeight, pixels.height - srcY);
+    // Scaled blits are filtered: the atlas would bleed its neighbours into their edges.
+    if (destWidth != static_cast<float>(srcWidth) || destHeight != static_cast<float>(srcHeight) ||
+        !EnsureAtlas())
+        return false;
+    auto it = m_Atlas.imagePlaces.find(id);
+    if (it == m_Atlas.imagePlaces.end()) {
+        const Atlas::Place place = AllocateAtlasPlace(pixels.width, pixels.height);
+        UploadToAtlas(place, pixels.width, pixels.height, pixels.width, pixels.pixels.data());
+        it = m_Atlas.imagePlaces.emplace(id, place).first;
+    }
+    float x1 = destX, y1 = destY, x2 = destX + destWidth, y2 = destY + destHeight;
+    if (!CutToClip(x1, y1, x2, y2))
+        return true;
+    const auto s = static_cast<float>(m_Atlas.size);
+    const float left = static_cast<float>(it->second.x + srcX) - destX,
+                top = static_cast<float>(it->second.y + srcY) - destY;
+    PushRect(x1, y1, x2, y2, (left + x1) / s, (top + y1) / s, (left + x2) / s, (top + y2) / s,
+             (uint32_t{alpha} << 24) | 0xFFFFFFu);
     return true;
 }
 
@@ -986,10 +1036,33 @@ void OpenGLGraphicsWrapper::BlitImgExtImpl(ImageResource_t id, uint32_t srcX, ui
                                            uint8_t alpha, eC_Value angle, eC_Value rotCenterX,
                                            eC_Value rotCenterY)
 {
+    if (AddImage(id, srcX, srcY, srcWidth, srcHeight, destX, destY, destWidth, destHeight, alpha,
+                 angle))
+        return;
     Flush();
     CGfxWrapOGL::BlitImgExtImpl(id, srcX, srcY, srcWidth, srcHeight, destX, destY, destWidth,
                                 destHeight, alpha, angle, rotCenterX, rotCenterY);
     UseForeground();
+}
+
+bool OpenGLGraphicsWrapper::CreateImage(ImageResource_t id, const CGUIImageData& image)
+{
+    m_AtlasImages.erase(id); // new pixels get a new place
+    m_Atlas.imagePlaces.erase(id);
+    if (!CGfxWrapOGL::CreateImage(id, image))
+        return false;
+    if (image.width <= kAtlasImageSide && image.height <= kAtlasImageSide &&
+        image.pixels.size() >= size_t{image.width} * image.height * 4)
+        m_AtlasImages.emplace(id, image);
+    return true;
+}
+
+void OpenGLGraphicsWrapper::UnloadImgImpl(ImageResource_t id)
+{
+    // Its atlas texels stay until the atlas starts over; nothing refers to them any more.
+    m_AtlasImages.erase(id);
+    m_Atlas.imagePlaces.erase(id);
+    CGfxWrapOGL::UnloadImgImpl(id);
 }
 
 bool OpenGLGraphicsWrapper::CreateBitmapPlaneImpl(BitmapPlaneID_t id, uint32_t width,

@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <utility>
@@ -131,6 +132,32 @@ protected:
         return one.GetPixel(0, 0) | 0xFF000000u;
     }
     static bool Near(uint32_t a, uint32_t b) { return Halyard::Test::NearColour(a, b, kTolerance); }
+
+    // Three damaged areas, as a partial redraw visits them: each clip (20 .. 60 across, 20 high
+    // from y = 10, 50, 90) gets a blue box larger than the clip, then what `inside` draws. The
+    // draw calls the batch took for them.
+    uint64_t DrawCallsOfThreeClips(const std::function<void(int index, float y)>& inside)
+    {
+        CFntWrap* font = CFntWrap::GetInstance();
+        EXPECT_NE(nullptr, font);
+        if (!font || !font->CreateFont(1, CFntWrap::GetDefaultFontPath(), 20, FNT_NORMAL)) {
+            ADD_FAILURE() << "no font";
+            return 0;
+        }
+        DrawRenderer& d = GraphicsFacade::Gfx();
+        GraphicsFacade::Fnt().Text(200, 200, "W", 1, kWhite); // makes the atlas, which draws
+        Pixel(0, 0);                                          // what was batched
+        const uint64_t before = gfx->BatchFlushes();
+        for (int i = 0; i < 3; ++i) {
+            const float y = 10.0f + 40.0f * static_cast<float>(i);
+            d.SetCliprect(CGUIRect(20, y, 60, y + 20));
+            d.DrawFilledRect(0, y - 5, 100, y + 30, kBlue, 1);
+            inside(i, y);
+        }
+        d.SetCliprect(CGUIRect());
+        Pixel(0, 0);
+        return gfx->BatchFlushes() - before;
+    }
 
     void ExpectGolden(const std::string& name)
     {
@@ -311,25 +338,10 @@ TEST_F(RendererTest, RectanglesOfOneClipAreDrawnInOneCall)
 
 TEST_F(RendererTest, ClipChangesKeepRectanglesAndTextsInOneCallEachCutToItsClip)
 {
-    CFntWrap* font = CFntWrap::GetInstance();
-    ASSERT_NE(nullptr, font);
-    ASSERT_TRUE(font->CreateFont(1, CFntWrap::GetDefaultFontPath(), 20, FNT_NORMAL));
-    DrawRenderer& d = GraphicsFacade::Gfx();
-    TextRenderer& t = GraphicsFacade::Fnt();
-    t.Text(200, 200, "W", 1, kWhite); // makes the glyph atlas, which draws what was batched
-    Pixel(0, 0);
-    const uint64_t before = gfx->BatchFlushes();
-    // Three damaged areas, as a partial redraw visits them: each clip cuts a larger box and a
-    // text that runs past its right edge.
-    for (int i = 0; i < 3; ++i) {
-        const float y = 10.0f + 40.0f * static_cast<float>(i);
-        d.SetCliprect(CGUIRect(20, y, 60, y + 20));
-        d.DrawFilledRect(0, y - 5, 100, y + 30, kBlue, 1);
-        t.Text(22, y, "WWWWWWWW", 1, kWhite);
-    }
-    d.SetCliprect(CGUIRect());
-    EXPECT_EQ(kBlue, Pixel(21, 11));
-    EXPECT_EQ(before + 1, gfx->BatchFlushes());
+    // Each clip cuts a text that runs past its right edge.
+    EXPECT_EQ(1u, DrawCallsOfThreeClips([](int, float y) {
+                  GraphicsFacade::Fnt().Text(22, y, "WWWWWWWW", 1, kWhite);
+              }));
     for (int i = 0; i < 3; ++i) {
         const int y = 10 + 40 * i;
         EXPECT_EQ(kBlue, Pixel(20, y)) << i;
@@ -355,6 +367,7 @@ TEST_F(RendererTest, ClipChangesKeepRectanglesAndTextsInOneCallEachCutToItsClip)
 
     // A shape cut by the scissor after a clip change still gets its own clip, and what was
     // batched before it keeps the older one.
+    DrawRenderer& d = GraphicsFacade::Gfx();
     d.SetCliprect(CGUIRect(150, 10, 200, 60));
     d.DrawFilledRect(140, 0, 210, 30, kRed, 1);
     d.SetCliprect(CGUIRect(150, 100, 200, 150));
@@ -701,4 +714,171 @@ TEST_F(RendererTest, TextsShareTheBatchAndKeepTheirOrder)
     EXPECT_EQ(0xFF00FF00u, Pixel(70, 65));
     EXPECT_EQ(kWhite, Pixel(100, 105)); // cut by the clip
     ExpectGolden("text");
+}
+
+namespace {
+
+// A w x h image whose pixel (x, y) is colour(x, y).
+template <typename Colour> CGUIImageData MakeImage(uint32_t w, uint32_t h, Colour colour)
+{
+    std::vector<uint32_t> argb;
+    argb.reserve(size_t{w} * h);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x)
+            argb.push_back(colour(x, y));
+    return KitGfxTest::MakeImage(w, h, argb);
+}
+
+// Green on the left half, half-transparent red on the right.
+CGUIImageData HalvesImage(uint32_t w, uint32_t h)
+{
+    return MakeImage(w, h, [w](uint32_t x, uint32_t) { return x < w / 2 ? kGreen : 0x80FF0000u; });
+}
+
+// The colour of `argb` blended over an opaque `under`.
+uint32_t Over(uint32_t argb, uint32_t under)
+{
+    const uint32_t a = argb >> 24;
+    uint32_t out = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t s = (argb >> shift) & 0xFF, d = (under >> shift) & 0xFF;
+        out |= ((s * a + d * (255 - a) + 127) / 255) << shift;
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(RendererTest, ImagesAndTextsUnderThreeClipsGoOutInOneDrawCall)
+{
+    ASSERT_TRUE(gfx->SetNOFImages(8));
+    for (ImageResource_t id = 3; id < 6; ++id)
+        ASSERT_TRUE(gfx->LoadImg(HalvesImage(40, 20), id));
+    // Each clip cuts an image that starts left of it, and a text lies over the image.
+    EXPECT_EQ(1u, DrawCallsOfThreeClips([](int i, float y) {
+                  GraphicsFacade::Gfx().BlitImg(3 + i, 10, y, 40, 20, false, 255);
+                  GraphicsFacade::Fnt().Text(31, y, "W", 1, kWhite);
+              }));
+    for (int i = 0; i < 3; ++i) {
+        const int y = 10 + 40 * i;
+        EXPECT_EQ(kGreen, Pixel(20, y)) << i;
+        EXPECT_EQ(kGreen, Pixel(29, y + 19)) << i;
+        EXPECT_TRUE(Near(Over(0x80FF0000u, kBlue), Pixel(49, y + 1))) << i;
+        EXPECT_EQ(kBlue, Pixel(55, y + 10)) << i;  // right of the image, inside the clip
+        EXPECT_EQ(kWhite, Pixel(19, y + 5)) << i;  // left of the clip
+        EXPECT_EQ(kWhite, Pixel(30, y + 20)) << i; // below it
+        // The text lies over the image, not under it.
+        size_t light = 0;
+        const CGUIImageData text =
+            gfx->ReadFrame(CGUIRect(31, static_cast<float>(y), 36, static_cast<float>(y + 20)));
+        for (uint32_t py = 0; py < text.height; ++py)
+            for (uint32_t px = 0; px < text.width; ++px)
+                light += (text.GetPixel(px, py) & 0xFFFFFFu) == 0xFFFFFFu ? 1 : 0;
+        EXPECT_GT(light, 3u) << i;
+    }
+}
+
+TEST_F(RendererTest, ImageBlitsInAndOutOfTheAtlasDrawTheSamePixels)
+{
+    // Quadrants: red, green / blue, half-transparent black.
+    const auto quadrants = [](uint32_t w, uint32_t h) {
+        return MakeImage(w, h, [w, h](uint32_t x, uint32_t y) {
+            if (y < h / 2)
+                return x < w / 2 ? kRed : kGreen;
+            return x < w / 2 ? kBlue : 0x80000000u;
+        });
+    };
+    struct Case
+    {
+        const char* name;
+        uint32_t width, height; // of the image
+        uint32_t srcX, srcY;    // the part drawn, from here to the image's end
+        float destWidth, destHeight;
+        float angle;
+        uint8_t alpha;
+    };
+    const Case cases[] = {
+        {"whole", 40, 40, 0, 0, 40, 40, 0, 255},
+        {"part with alpha", 40, 40, 10, 10, 30, 30, 0, 128},
+        {"scaled", 40, 40, 0, 0, 80, 80, 0, 255},
+        {"turned half round", 40, 40, 0, 0, 40, 40, 180, 255},
+        {"larger than the atlas takes", 300, 40, 0, 0, 300, 40, 0, 255},
+    };
+    ASSERT_TRUE(gfx->SetNOFImages(8));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gfx->Clear(kWhite);
+        ASSERT_TRUE(gfx->LoadImg(quadrants(c.width, c.height), 3));
+        const uint32_t srcWidth = c.width - c.srcX, srcHeight = c.height - c.srcY;
+        GraphicsFacade::Gfx().BlitImgExt(3, c.srcX, c.srcY, srcWidth, srcHeight, 10, 10,
+                                         c.destWidth, c.destHeight, c.alpha, c.angle, 0.5f, 0.5f);
+        // The centre of each drawn quadrant part, in the image and on the screen (turned half
+        // round, the quadrants swap places through the centre).
+        const float sx = c.destWidth / static_cast<float>(srcWidth),
+                    sy = c.destHeight / static_cast<float>(srcHeight);
+        const uint32_t halfW = c.width / 2, halfH = c.height / 2;
+        const std::pair<uint32_t, uint32_t> parts[] = {
+            {(c.srcX + halfW) / 2, (c.srcY + halfH) / 2},
+            {(halfW + c.width) / 2, (c.srcY + halfH) / 2},
+            {(c.srcX + halfW) / 2, (halfH + c.height) / 2},
+            {(halfW + c.width) / 2, (halfH + c.height) / 2}};
+        const CGUIImageData image = quadrants(c.width, c.height);
+        for (const auto& [ix, iy] : parts) {
+            float x = 10 + (static_cast<float>(ix - c.srcX) + 0.5f) * sx,
+                  y = 10 + (static_cast<float>(iy - c.srcY) + 0.5f) * sy;
+            if (c.angle == 180) {
+                x = 10 + c.destWidth - (x - 10);
+                y = 10 + c.destHeight - (y - 10);
+            }
+            uint32_t want = image.GetPixel(ix, iy);
+            want = Over((((want >> 24) * c.alpha / 255) << 24) | (want & 0xFFFFFFu), kWhite);
+            const uint32_t got = Pixel(static_cast<int>(x), static_cast<int>(y));
+            EXPECT_TRUE(Near(want, got)) << ix << "," << iy << ": " << std::hex << got;
+        }
+        EXPECT_EQ(kWhite, Pixel(9, 9));
+    }
+}
+
+TEST_F(RendererTest, AReloadedImageShowsItsNewPixels)
+{
+    ASSERT_TRUE(gfx->SetNOFImages(8));
+    const auto plain = [](uint32_t argb) {
+        return MakeImage(16, 16, [argb](uint32_t, uint32_t) { return argb; });
+    };
+    ASSERT_TRUE(gfx->LoadImg(plain(kRed), 3));
+    GraphicsFacade::Gfx().BlitImg(3, 10, 10, 16, 16, false, 255);
+    EXPECT_EQ(kRed, Pixel(15, 15));
+    gfx->UnloadImg(3);
+    ASSERT_TRUE(gfx->LoadImg(plain(kBlue), 3));
+    GraphicsFacade::Gfx().BlitImg(3, 10, 10, 16, 16, false, 255);
+    EXPECT_EQ(kBlue, Pixel(15, 15));
+    ASSERT_TRUE(gfx->LoadImg(plain(kGreen), 3)); // replaced without an unload
+    GraphicsFacade::Gfx().BlitImg(3, 10, 10, 16, 16, false, 255);
+    EXPECT_EQ(kGreen, Pixel(15, 15));
+}
+
+TEST_F(RendererTest, AFullAtlasStartsOverWithoutLosingWhatWasBatched)
+{
+    // Sixty images of the largest size the atlas takes: more than it holds at once.
+    constexpr int kCount = 60;
+    constexpr uint32_t kSide = OpenGLGraphicsWrapper::kAtlasImageSide;
+    const auto colour = [](int i) {
+        return 0xFF000000u | (static_cast<uint32_t>(i * 4) << 16) |
+               static_cast<uint32_t>(255 - i * 4);
+    };
+    ASSERT_TRUE(gfx->SetNOFImages(kCount + 3));
+    for (int i = 0; i < kCount; ++i)
+        ASSERT_TRUE(gfx->LoadImg(
+            MakeImage(kSide, kSide, [&](uint32_t, uint32_t) { return colour(i); }), 3 + i));
+    // Each image covers all but the first four columns of the one before.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (int i = 0; i < kCount; ++i)
+            GraphicsFacade::Gfx().BlitImg(3 + i, static_cast<float>(i * 4), 0, kSide, kSide, false,
+                                          255);
+        const CGUIImageData row = gfx->ReadFrame(CGUIRect(0, 100, kCount * 4, 101));
+        for (int i = 0; i < kCount; ++i)
+            EXPECT_EQ(colour(i), row.GetPixel(static_cast<uint32_t>(i * 4 + 1), 0) | 0xFF000000u)
+                << i;
+    }
 }

@@ -2,8 +2,10 @@
 // ellipse, refresh and colour rules, and the shapes the controls need (dashed lines, even-odd
 // polygons, thick polylines, rounded rectangles, arcs, three-dimensional frames, rotated texts).
 //
-// Speed: rectangles, rings, frames, glyphs and anti-aliased lines go into one vertex batch with a
-// colour per vertex, drawn when anything else must draw (an image, a primitive, the swap).
+// Speed: rectangles, rings, frames, glyphs, unscaled unturned images and anti-aliased lines go into
+// one vertex batch with a colour per vertex, drawn when anything else must draw (a scaled or turned
+// image, a primitive, the swap). Glyphs and images share one persistent RGBA atlas, each uploaded
+// when first drawn; images larger than kAtlasImageSide a side keep only their own texture.
 // Rectangles and glyphs are cut to the clip as they are batched, so a clip change ends the batch
 // only where it holds shapes that the scissor must cut. Where the context has framebuffer objects
 // the screen is drawn into a persistent off-screen frame, so a refresh redraws only the invalidated
@@ -101,6 +103,8 @@ public:
     const FramebufferEntryPoints& Framebuffers() const { return m_Framebuffers; }
     // Draw calls of the batch so far (for tests and the benchmark).
     uint64_t BatchFlushes() const { return m_Flushes; }
+    // Images up to this size a side are drawn from the atlas.
+    static constexpr uint32_t kAtlasImageSide = 256;
 
 protected:
     void ApplyCliprect(const CGUIRect& clip) override;
@@ -112,6 +116,10 @@ protected:
     void DeleteBitmapPlaneImpl(BitmapPlaneID_t id) override;
     void ActivateBitmapPlaneImpl(BitmapPlaneID_t id) override;
     void BlitBitmapPlaneImpl(BitmapPlaneID_t id, eC_Value x, eC_Value y, uint8_t alpha) override;
+    // Keep a copy of small images' pixels for the atlas (the kit's own texture is made as well,
+    // for scaled and turned blits).
+    bool CreateImage(ImageResource_t id, const CGUIImageData& image) override;
+    void UnloadImgImpl(ImageResource_t id) override;
 
 private:
     struct Vertex
@@ -120,7 +128,8 @@ private:
         float u, v;
         uint8_t r, g, b, a;
     };
-    // One alpha texture: a solid block for the untextured shapes, glyphs packed in shelves.
+    // One RGBA texture: a white block for the untextured shapes, glyphs (white, their coverage as
+    // alpha) and images packed in shelves.
     struct Atlas
     {
         GLuint texture = 0;
@@ -131,10 +140,22 @@ private:
             uint32_t x, y;
         };
         std::unordered_map<uint64_t, Place> places;
+        std::unordered_map<ImageResource_t, Place> imagePlaces;
         bool failed = false;
     };
     bool EnsureAtlas();
     void ResetAtlasShelves();
+    // Room for width x height; when the atlas is full, the batch is drawn and the atlas starts
+    // over (every place is forgotten).
+    Atlas::Place AllocateAtlasPlace(uint32_t width, uint32_t height);
+    // RGBA rows, `rowLength` pixels apart, into the atlas at the place.
+    void UploadToAtlas(Atlas::Place place, uint32_t width, uint32_t height, uint32_t rowLength,
+                       const uint8_t* rgba);
+    // An unscaled, unturned image from the atlas into the batch; false when it must be drawn
+    // from its own texture.
+    bool AddImage(ImageResource_t id, uint32_t srcX, uint32_t srcY, uint32_t srcWidth,
+                  uint32_t srcHeight, float destX, float destY, float destWidth, float destHeight,
+                  uint8_t alpha, float angle);
     // Cuts the rectangle to the clip's whole pixels; false when nothing is left.
     bool CutToClip(float& l, float& t, float& r, float& b) const;
     // Two triangles of one colour covering l .. r by t .. b, as they stand.
@@ -164,6 +185,8 @@ private:
     BufferEntryPoints m_Buffers;
     FramebufferEntryPoints m_Framebuffers;
     Atlas m_Atlas;
+    std::unordered_map<ImageResource_t, CGUIImageData> m_AtlasImages;
+    std::vector<uint8_t> m_GlyphRGBA; // a glyph's coverage widened for the upload
     std::vector<Vertex> m_Batch;
     GLuint m_BatchBuffer = 0;
     size_t m_BatchBufferSize = 0;
