@@ -837,6 +837,14 @@ TEST_F(RendererTest, ImageBlitsInAndOutOfTheAtlasDrawTheSamePixels)
         }
         EXPECT_EQ(kWhite, Pixel(9, 9));
     }
+    // Parts outside the image or of no size draw nothing.
+    gfx->Clear(kWhite);
+    ASSERT_TRUE(gfx->LoadImg(quadrants(40, 40), 3));
+    GraphicsFacade::Gfx().BlitImgExt(3, 40, 0, 10, 10, 10, 10, 10, 10, 255, 0, 0, 0);
+    GraphicsFacade::Gfx().BlitImgExt(3, 0, 0, 0, 0, 10, 10, 0, 0, 255, 0, 0, 0);
+    GraphicsFacade::Gfx().BlitImgExt(3, 0, 0, 10, 10, 10, 10, -10, -10, 255, 0, 0, 0);
+    EXPECT_EQ(kWhite, Pixel(12, 12));
+    EXPECT_EQ(kWhite, Pixel(5, 5));
 }
 
 TEST_F(RendererTest, AReloadedImageShowsItsNewPixels)
