@@ -1,3 +1,4 @@
+#include <controls/CompositeText.h>
 #include <controls/ControlBase.h>
 #include <controls/HalfSecondTicker.h>
 #include <controls/SubscriptionHost.h>
@@ -27,8 +28,10 @@ TextElement::TextElement(ControlBase* owner, Element* bound, const TextFormatRec
 
 TextElement::~TextElement()
 {
-    if (m_Text)
-        UnbindValueText();
+    if (!m_Text)
+        return;
+    DetachEmbeddedTags();
+    UnbindValueText();
 }
 
 void TextElement::EnsureTextObject(bool keepText)
@@ -68,6 +71,9 @@ void TextElement::LoadText()
     m_Text->SetWordWrap((m_Format.flags & TextFormatRecord::NoWordWrap) == 0);
     m_Explicit = false;
     switch (m_Format.kind) {
+    case TextFormatRecord::EmbeddedTags:
+        BindEmbeddedTags();
+        break;
     case TextFormatRecord::TagText:
         BindValueText();
         break;
@@ -85,28 +91,68 @@ void TextElement::BindValueText()
     Tag::Value* value = Tag::ValueManager::Instance()->Find(m_Format.textId);
     // An unknown tag shows nothing.
     m_Text->BindValue(value);
-    if (value != nullptr && m_Owner->GetHost() != nullptr) {
-        m_Owner->GetHost()->AddSubscription(value, &m_Observer);
-        Tag::TagUsageRegistry::Instance().Add(value);
-    }
+    Observe(value);
 }
 
 void TextElement::UnbindValueText()
 {
-    Tag::Value* value = m_Text->GetBoundValue();
-    if (value != nullptr && m_Owner->GetHost() != nullptr) {
-        Tag::TagUsageRegistry::Instance().Remove(value);
-        m_Owner->GetHost()->RemoveSubscription(value, &m_Observer);
-    }
+    StopObserving(m_Text->GetBoundValue());
     m_Text->BindValue(nullptr);
+}
+
+void TextElement::BindEmbeddedTags()
+{
+    EnsureTextObject(true);
+    DetachEmbeddedTags();
+    SubscriptionHostAbs* host = m_Owner->GetHost();
+    std::shared_ptr<CompositeText> parts =
+        host != nullptr ? host->GetTextParts(m_Format.textId) : nullptr;
+    const std::vector<Tag::Value*> values = parts ? parts->GetValues() : std::vector<Tag::Value*>();
+    // System values compute their content on demand: the first text shows a current one.
+    for (Tag::Value* value : values)
+        value->Update();
+    m_Text->SetCompositeText(std::move(parts));
+    for (Tag::Value* value : values)
+        Observe(value);
+    m_AttachedId = m_Format.textId;
+}
+
+void TextElement::DetachEmbeddedTags()
+{
+    if (!m_AttachedId || !m_Text)
+        return;
+    // The values observed are those of the text kept, whatever the host answers for the id now.
+    if (const std::shared_ptr<CompositeText>& parts = m_Text->GetCompositeText()) {
+        for (Tag::Value* value : parts->GetValues())
+            StopObserving(value);
+    }
+    m_AttachedId.reset();
+}
+
+void TextElement::Observe(Tag::Value* value)
+{
+    if (value == nullptr || m_Owner->GetHost() == nullptr)
+        return;
+    m_Owner->GetHost()->AddSubscription(value, &m_Observer);
+    Tag::TagUsageRegistry::Instance().Add(value);
+}
+
+void TextElement::StopObserving(Tag::Value* value)
+{
+    if (value == nullptr || m_Owner->GetHost() == nullptr)
+        return;
+    Tag::TagUsageRegistry::Instance().Remove(value);
+    m_Owner->GetHost()->RemoveSubscription(value, &m_Observer);
 }
 
 void TextElement::OnTextValueChanged()
 {
-    if (!m_Text || m_Explicit)
+    if (!m_Text || m_Explicit || m_Format.kind == TextFormatRecord::ProjectText)
         return;
     if (m_Format.kind == TextFormatRecord::TagText)
         m_Text->RefreshValueText();
+    else if (m_Format.kind == TextFormatRecord::EmbeddedTags && m_AttachedId)
+        m_Text->RefreshCompositeText();
     m_Owner->GetOwner()->InvalidateArea();
 }
 
@@ -116,6 +162,8 @@ bool TextElement::RefreshText()
         return false;
     if (m_Format.kind == TextFormatRecord::TagText)
         m_Text->RefreshValueText();
+    else if (m_Format.kind == TextFormatRecord::EmbeddedTags && m_AttachedId)
+        m_Text->RefreshCompositeText();
     else
         LoadText();
     return true;

@@ -1,3 +1,4 @@
+#include <controls/CompositeText.h>
 #include <controls/TextObject.h>
 
 #include <render/GraphicsFacade.h>
@@ -76,6 +77,18 @@ void TextObject::SetText(const std::string& utf8)
 {
     m_LineFeed = utf8.find('\n') != std::string::npos;
     SetTextString(eC_String(utf8));
+}
+
+void TextObject::SetCompositeText(std::shared_ptr<CompositeText> text)
+{
+    m_Composite = std::move(text);
+    SetText(m_Composite ? m_Composite->Concatenate() : std::string());
+}
+
+void TextObject::RefreshCompositeText()
+{
+    if (m_Composite)
+        SetTextString(eC_String(m_Composite->Concatenate()));
 }
 
 void TextObject::BindValue(Tag::Value* value)

@@ -7,6 +7,7 @@
 #include <tags/UpdateObserver.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Controls {
@@ -72,6 +73,12 @@ public:
     bool SetCaretAtPoint(float x, float y);
     // False without a text object.
     bool SetCaret(uint32_t line, uint32_t column);
+    // A text with embedded tag values: observes the values of the text id's parts, after
+    // dropping those of the text attached before.
+    void BindEmbeddedTags();
+    void DetachEmbeddedTags();
+    // The text id whose parts are observed, if any.
+    std::optional<uint32_t> GetAttachedTextId() const { return m_AttachedId; }
 
 private:
     // Tag values of the text notify the element through its own observer.
@@ -88,6 +95,8 @@ private:
     void EnsureTextObject(bool keepText);
     void BindValueText();
     void UnbindValueText();
+    void Observe(Tag::Value* value);
+    void StopObserving(Tag::Value* value);
     void OnTextValueChanged();
 
     TextFormatRecord m_Format;
@@ -96,6 +105,7 @@ private:
     bool m_C8;
     bool m_Editable;
     std::string m_Shown;
+    std::optional<uint32_t> m_AttachedId;
     ValueObserver m_Observer;
 };
 

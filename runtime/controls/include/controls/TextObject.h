@@ -8,6 +8,7 @@
 #include <kit/GUIEditableText.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,8 @@ class Value;
 }
 
 namespace Controls {
+
+class CompositeText;
 
 // Both kinds stand on the kit's editable text, so that one object is the kit text; the plain
 // kind keeps the caret out of the way (no hit, no caret, the kit's plain text drawing).
@@ -31,6 +34,11 @@ public:
     void Reset(CGUIObject* parent, const std::string& text, float x, float y, float border);
     void SetInsets(float x, float y, float border);
     void SetText(const std::string& utf8);
+    // Keeps the text (none: an empty text) and shows its concatenation.
+    void SetCompositeText(std::shared_ptr<CompositeText> text);
+    // Shows the kept text's current concatenation; nothing without one.
+    void RefreshCompositeText();
+    const std::shared_ptr<CompositeText>& GetCompositeText() const { return m_Composite; }
     void BindValue(Tag::Value* value);
     void RefreshValueText();
     Tag::Value* GetBoundValue() const { return m_Value; }
@@ -75,6 +83,7 @@ protected:
     bool m_LineFeed = false;
     bool m_C8 = false;
     Tag::Value* m_Value = nullptr;
+    std::shared_ptr<CompositeText> m_Composite;
     std::optional<FontDescription> m_FontDescription;
 };
 

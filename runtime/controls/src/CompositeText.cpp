@@ -1,0 +1,34 @@
+#include <controls/CompositeText.h>
+
+namespace Controls {
+
+void CompositeText::AddLiteral(std::string text)
+{
+    m_Parts.push_back(Part{std::move(text), nullptr});
+}
+
+void CompositeText::AddValue(std::unique_ptr<Tag::ValueFormatter> formatter)
+{
+    if (formatter)
+        m_Parts.push_back(Part{std::string(), std::move(formatter)});
+}
+
+std::string CompositeText::Concatenate() const
+{
+    std::string text;
+    for (const Part& part : m_Parts)
+        text += part.formatter ? part.formatter->GetText() : part.literal;
+    return text;
+}
+
+std::vector<Tag::Value*> CompositeText::GetValues() const
+{
+    std::vector<Tag::Value*> values;
+    for (const Part& part : m_Parts) {
+        if (part.formatter && part.formatter->GetValue() != nullptr)
+            values.push_back(part.formatter->GetValue());
+    }
+    return values;
+}
+
+} // namespace Controls
