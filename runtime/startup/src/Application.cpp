@@ -48,9 +48,9 @@ constexpr std::uint32_t FatalFlags =
 
 void ShowFatalBox(const std::string& text)
 {
-    SystemMessage::ShowMessageBox(FatalCaption,
-                   "An unrecoverable error occurred '" + text + "'. Executing clean shutdown.",
-                   FatalFlags);
+    SystemMessage::ShowMessageBox(
+        FatalCaption, "An unrecoverable error occurred '" + text + "'. Executing clean shutdown.",
+        FatalFlags);
 }
 
 // The project directory, or with -simulation its parent, without separators at the end.
@@ -146,8 +146,8 @@ int Application::Run()
         ShowFatalBox(error.what());
         throw;
     } catch (...) {
-        SystemMessage::ShowMessageBox(FatalCaption, "An unrecoverable error occured. Executing clean shutdown.",
-                       FatalFlags);
+        SystemMessage::ShowMessageBox(
+            FatalCaption, "An unrecoverable error occured. Executing clean shutdown.", FatalFlags);
         throw;
     }
 }
@@ -292,6 +292,7 @@ int Application::StartUp()
         m_Signals->SetCloseAction([queue] { queue->PostQuit(0); });
     }
     m_Window->Show();
+    HALYARD_LOG(kc::Logger::Log::Info, "Setup") << "Start-up finished" << std::endl;
     return ExitCode::Normal;
 }
 
@@ -346,8 +347,8 @@ bool Application::CreateRuntimeWindow()
     const bool simulation = m_ProgramArguments->IsSimulation();
     const std::string name = simulation ? "Corvin Simulator" : "Corvin Runtime";
     Platform::Gui::WindowOptions options;
-    options.title = name + " - \"" +
-                    TitlePath(m_ProgramArguments->GetProjectDirectory(), simulation) + "\"";
+    options.title =
+        name + " - \"" + TitlePath(m_ProgramArguments->GetProjectDirectory(), simulation) + "\"";
     options.width = static_cast<int>(m_DisplayWidth);
     options.height = static_cast<int>(m_DisplayHeight);
     options.hidden = true;

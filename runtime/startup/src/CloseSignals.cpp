@@ -1,6 +1,7 @@
 #include <startup/CloseSignals.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <pthread.h>
 
@@ -45,6 +46,7 @@ void CloseSignals::ClearCloseAction()
 {
     std::lock_guard lock(m_Mutex);
     m_Action = nullptr;
+    m_EndBeforeAction = false;
 }
 
 void CloseSignals::Watch()
@@ -52,13 +54,19 @@ void CloseSignals::Watch()
     const sigset_t set = CloseSet();
     const timespec step{0, 100'000'000};
     while (!m_Stop) {
-        if (sigtimedwait(&set, nullptr, &step) < 0) {
+        const int signal = sigtimedwait(&set, nullptr, &step);
+        if (signal < 0) {
             continue;
         }
         m_Signalled = true;
         std::lock_guard lock(m_Mutex);
         if (m_Action) {
             m_Action();
+        } else if (m_EndBeforeAction) {
+            // No window to close yet: the start-up may wait for a lock or a peer for a long time.
+            // Nothing is kept yet that a clean release would save, so the process ends as an
+            // unhandled signal would end it.
+            std::_Exit(128 + signal);
         }
     }
 }

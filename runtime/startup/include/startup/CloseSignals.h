@@ -20,10 +20,11 @@ public:
     CloseSignals(const CloseSignals&) = delete;
     CloseSignals& operator=(const CloseSignals&) = delete;
 
-    // From now on a signal runs the action on the watcher's thread; a signal that came before
+    // Until an action is set a signal ends the process at once (exit code 128 + the signal).
+    // From then on a signal runs the action on the watcher's thread; a signal that came before
     // runs it at once. The action must be thread-safe.
     void SetCloseAction(std::function<void()> action);
-    // Back to remembering a signal.
+    // After the main loop: a signal is only remembered from now on.
     void ClearCloseAction();
     bool WasSignalled() const { return m_Signalled; }
 
@@ -32,6 +33,7 @@ private:
 
     std::mutex m_Mutex;
     std::function<void()> m_Action;
+    bool m_EndBeforeAction = true;
     std::atomic<bool> m_Signalled{false};
     std::atomic<bool> m_Stop{false};
     std::thread m_Watcher;
