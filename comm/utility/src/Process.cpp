@@ -92,6 +92,30 @@ bool SendMessageToProcesses(const std::string& name, unsigned message, bool case
     return TerminateByName(name, message, false, caseSensitive);
 }
 
+unsigned CloseInstancesOf(const std::string& program)
+{
+    if (program.empty()) {
+        return 0;
+    }
+    std::vector<Platform::ProcessEntry> processes;
+    if (!Platform::ListProcesses(processes)) {
+        throw SnapshotFailed();
+    }
+    const Platform::ProcessId self = Platform::CurrentProcessId();
+    const uint32_t user = Platform::CurrentUserId();
+    unsigned asked = 0;
+    for (const Platform::ProcessEntry& process : processes) {
+        if (process.pid == self || process.realUserId != user ||
+            process.executablePath != program) {
+            continue;
+        }
+        if (Platform::SignalProcess(process.pid, Platform::StopSignal::Terminate)) {
+            ++asked;
+        }
+    }
+    return asked;
+}
+
 bool Terminate(int processId)
 {
     return Platform::SignalProcess(processId, Platform::StopSignal::Kill);

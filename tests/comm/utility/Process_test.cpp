@@ -196,6 +196,34 @@ TEST_P(TerminateByName, MatchesWholeExecutableNamesOnly)
     }
 }
 
+// "-quit": only processes of the very same program file are asked, not a namesake elsewhere.
+TEST_F(ChildProcesses, CloseInstancesOfMatchesTheResolvedProgramPath)
+{
+    fs::create_directories(m_Dir.File("a"));
+    fs::create_directories(m_Dir.File("b"));
+    const std::string same = m_Dir.File("a/halyard");
+    const std::string namesake = m_Dir.File("b/halyard");
+    for (const std::string& copy : {same, namesake}) {
+        fs::copy_file(TestChildPath(), copy);
+        fs::permissions(copy, fs::perms::owner_all);
+    }
+    const int first = Start(same, {"wait"});
+    const int second = Start(same, {"wait"});
+    const int other = Start(namesake, {"wait"});
+    // Through a link the program file is still the same.
+    fs::create_symlink(same, m_Dir.File("link"));
+    const int linked = Start(m_Dir.File("link"), {"wait"});
+    // Process::Create returns once the child runs its program (posix_spawn waits for the exec).
+    EXPECT_EQ(Process::CloseInstancesOf(fs::canonical(same).string()), 3u);
+    EXPECT_EQ(Process::CloseInstancesOf(""), 0u);
+    kill(other, SIGKILL);
+    for (int pid : {first, second, linked}) {
+        kill(pid, SIGKILL);
+        EXPECT_EQ(Finish(pid), 128 + SIGTERM) << pid;
+    }
+    EXPECT_EQ(Finish(other), 128 + SIGKILL);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, TerminateByName,
     testing::Values(

@@ -43,6 +43,11 @@ bool Wait(int processId, uint32_t timeoutMs, int* exitCode = nullptr);
 // read; true when every process was looked at.
 bool TerminateByName(const std::string& name, unsigned message, bool terminate, bool caseSensitive);
 bool SendMessageToProcesses(const std::string& name, unsigned message, bool caseSensitive);
+// Asks every other process of this user that runs the program file (the same resolved executable
+// path, as /proc shows it; never a name or prefix match) to close: "-quit" passes its own path.
+// Throws SnapshotFailed when the process list cannot be read; the number of processes asked
+// otherwise (0 for an empty path).
+unsigned CloseInstancesOf(const std::string& programPath);
 
 // Kills the process at once; false when it cannot be signalled.
 bool Terminate(int processId);

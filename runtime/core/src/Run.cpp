@@ -1,0 +1,8 @@
+#include <halyardcore/Run.h>
+
+#include <startup/Application.h>
+
+int Run(int argc, char** argv)
+{
+    return Startup::RunApplication(argc, argv);
+}

@@ -1,0 +1,159 @@
+// The process-level object of the runtime: it reads the command line, opens the project file,
+// runs the start-up sequence of its run mode, drives the main loop until the runtime window
+// closes and releases everything in a fixed order. Everything runs on the thread that called Run,
+// which becomes the GUI thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ProgramArguments;
+class RunnerGUI;
+class RuntimeImpl;
+
+namespace Factory {
+class Base;
+}
+
+namespace Platform {
+class MessageQueue;
+namespace Gui {
+class RuntimeWindowAbs;
+}
+} // namespace Platform
+
+namespace Project {
+class ProjectFile;
+}
+
+namespace Rnd {
+class RendererModelAbs;
+}
+
+namespace ET {
+class InputMediaBase;
+}
+
+namespace Tiller::Core {
+class Module;
+class ModuleBase;
+} // namespace Tiller::Core
+
+namespace Tag {
+class ModuleAbs;
+}
+
+namespace H2H {
+class Module;
+}
+
+class RuntimeDataDirectory;
+class RuntimeRunnerServices;
+
+namespace Startup {
+
+class CloseSignals;
+class LoadServices;
+
+// The exit codes of Run.
+namespace ExitCode {
+constexpr int Normal = 0;
+constexpr int ProjectNotRead = 2;
+constexpr int WebNotAvailable = 3;
+constexpr int BadCommandLine = 4;
+constexpr int ShutDown = 5;
+constexpr int ProjectNotFound = 6;
+} // namespace ExitCode
+
+class Application
+{
+public:
+    using ArgumentList = std::vector<std::string>;
+
+    // signals: where SIGTERM and SIGINT arrive; they close the runtime window once it exists.
+    explicit Application(ArgumentList arguments, CloseSignals* signals = nullptr);
+    virtual ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // The exception frame around Execute: a ShutDownError gives 5 (its text shown when it asks
+    // for that); any other exception is shown in the fatal box and passed on.
+    int Run();
+
+protected:
+    int Execute();
+    // True to go on; false to end with the exit code it stored.
+    virtual bool ParseCommandLine(int& exitCode);
+    // The project header may make the process a web daemon.
+    virtual void ApplyProjectRunMode();
+    virtual std::shared_ptr<Factory::Base> CreateFactory();
+    // 0, or the exit code that ends the start.
+    virtual int StartUp();
+    bool OpenProjectFile();
+
+    // Set by StartUp, for tests.
+    int GetRunMode() const { return m_RunMode; }
+    RuntimeImpl* GetRuntime() const { return m_Runtime.get(); }
+
+private:
+    void CreateRuntime();
+    // False with code 2 when the project cannot be read; exceptions of a damaged project are
+    // turned into a system message and a failed read here.
+    bool ReadProject(int& code);
+    void SetUpAlarms();
+    bool CreateRuntimeWindow();
+    void CreateRenderModel();
+    void CreateRunnerGUI();
+    void CreateInputMedia();
+
+    // In the order of their release, last to first.
+    ArgumentList m_Arguments;
+    CloseSignals* m_Signals;
+    std::unique_ptr<ProgramArguments> m_ProgramArguments;
+    int m_RunMode = 0;
+    // Registers the calling thread with the hardware access service while the application lives.
+    struct HardwareRegistration
+    {
+        HardwareRegistration();
+        ~HardwareRegistration();
+    } m_HardwareRegistration;
+    // Its destruction ends the process-wide shutdown manager, which runs its finalisation.
+    struct ShutdownManagerLifetime
+    {
+        ~ShutdownManagerLifetime();
+    } m_ShutdownManagerLifetime;
+    // Its destruction closes the log output that -debug opened.
+    struct LogOutput
+    {
+        ~LogOutput();
+    };
+    std::unique_ptr<LogOutput> m_LogOutput;
+    // The GUI thread's queue: its timers are cancelled by what the modules release, so it goes
+    // after them.
+    std::unique_ptr<Platform::MessageQueue> m_Queue;
+    std::shared_ptr<Factory::Base> m_Factory;
+    std::shared_ptr<Tiller::Core::Module> m_CoreModule;
+    std::shared_ptr<H2H::Module> m_H2HModule;
+    std::shared_ptr<Tiller::Core::ModuleBase> m_CommEmulModule;
+    std::shared_ptr<Tag::ModuleAbs> m_TagModule;
+    // Holds the communications' load objects: they go after the runtime, before the tag module.
+    std::unique_ptr<LoadServices> m_LoadServices;
+    std::shared_ptr<Rnd::RendererModelAbs> m_RenderModel;
+    std::unique_ptr<RuntimeImpl> m_Runtime;
+    std::unique_ptr<RuntimeRunnerServices> m_RunnerServices;
+    std::uint32_t m_DisplayWidth = 0;
+    std::uint32_t m_DisplayHeight = 0;
+    std::shared_ptr<Platform::Gui::RuntimeWindowAbs> m_Window;
+    std::shared_ptr<ET::InputMediaBase> m_InputMedia;
+    std::shared_ptr<RunnerGUI> m_RunnerGUI;
+    std::unique_ptr<Project::ProjectFile> m_ProjectFile;
+    // The machine's data directory of the run, where the emulated non-volatile memories live.
+    std::unique_ptr<RuntimeDataDirectory> m_DataPath;
+};
+
+// What the launcher runs: the application over the program's arguments; its exit code.
+int RunApplication(int argc, char** argv);
+
+} // namespace Startup

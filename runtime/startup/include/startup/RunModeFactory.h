@@ -1,0 +1,190 @@
+// One program, four roles: the run mode picks one factory at start-up, and from then on every
+// subsystem that behaves differently per role asks that factory for its objects.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+class ConfigurationAbs;
+class Runtime;
+class TouchManager;
+
+namespace Tiller::Core {
+class Module;
+class ModuleBase;
+} // namespace Tiller::Core
+
+namespace Tag {
+class FactoryAbs;
+class ModuleAbs;
+} // namespace Tag
+
+namespace Alarm {
+class FactoryAbs;
+}
+
+namespace Graphs {
+class GraphBlockHost;
+class GraphBlockManager;
+} // namespace Graphs
+
+namespace Deserialization {
+class FactoryAbs;
+}
+
+// The runtime-to-runtime link of the web visualisation, as far as the start-up needs it.
+namespace H2H {
+class Module
+{
+public:
+    virtual ~Module() = default;
+    // The listening port; 0 where the mode has no link.
+    virtual std::uint16_t GetPort() const = 0;
+    virtual void SetRpcResponseTimeout(std::uint32_t ms) = 0;
+};
+} // namespace H2H
+
+namespace Factory {
+
+enum RTMode : int
+{
+    RuntimeWithGui = 0,
+    WebDaemon = 1,
+    WebDaemonWithGui = 2,
+    WebServerProcess = 3,
+};
+
+// From the program arguments, after the project header had its say.
+RTMode RunModeOf(bool webServerProcess, bool webDaemon, bool gui);
+
+class H2HModuleNotExisting : public std::logic_error
+{
+public:
+    H2HModuleNotExisting() : std::logic_error("H2H module was not created") {}
+};
+
+// The web daemons and the web-server process need the link, which this build does not have.
+inline constexpr const char* WebNotBuilt =
+    "The web visualisation is not part of this build: run modes 1 to 3 cannot start.";
+
+class Base
+{
+public:
+    virtual ~Base();
+    Base(const Base&) = delete;
+    Base& operator=(const Base&) = delete;
+
+    virtual RTMode GetRunMode() const = 0;
+
+    virtual std::shared_ptr<Deserialization::FactoryAbs> CreateDeserializationFactory() = 0;
+    virtual std::shared_ptr<ConfigurationAbs> CreateConfiguration(Runtime& runtime,
+                                                                  const std::string& projectName);
+    // The process-wide log server; false when it could not be made.
+    virtual bool CreateLogServer(Runtime& runtime);
+    // Once.
+    virtual std::shared_ptr<H2H::Module> GetH2HModule(std::uint16_t port) = 0;
+    // Once.
+    std::shared_ptr<Tag::ModuleAbs> GetTagModule();
+    virtual std::shared_ptr<Tag::FactoryAbs> CreateTagFactory() = 0;
+    // Once.
+    std::shared_ptr<Tiller::Core::ModuleBase> GetCommEmulModule();
+    virtual std::shared_ptr<Alarm::FactoryAbs> CreateAlarmFactory() = 0;
+    // Joins the system-message hub to the link where the mode has one.
+    virtual void ConnectSystemMessages() {}
+    virtual std::unique_ptr<Graphs::GraphBlockManager>
+    CreateGraphBlockManager(std::unique_ptr<Graphs::GraphBlockHost> source) = 0;
+    // Once.
+    std::shared_ptr<Tiller::Core::Module> GetCoreModule();
+
+    // The runtime that the products made before it reach later (the control words' touch lock
+    // finds its touch manager); null again before the runtime goes.
+    void AttachRuntime(Runtime* runtime) { *m_Runtime = runtime; }
+
+protected:
+    Base() = default;
+    // Throws H2HModuleNotExisting while the H2H module has not been made.
+    const std::shared_ptr<H2H::Module>& RequireH2H() const;
+    virtual std::shared_ptr<Tag::ModuleAbs> MakeTagModule() = 0;
+    virtual std::shared_ptr<Tiller::Core::ModuleBase> MakeCommEmulModule() = 0;
+
+    // The attached runtime's touch manager, null without one.
+    std::function<TouchManager*()> TouchManagerSource() const;
+
+    std::shared_ptr<H2H::Module> m_H2H;
+
+private:
+    std::shared_ptr<Runtime*> m_Runtime = std::make_shared<Runtime*>(nullptr);
+    // Released in reverse order, the core module last.
+    std::shared_ptr<Tiller::Core::Module> m_Core;
+    std::shared_ptr<Tag::ModuleAbs> m_Tag;
+    std::shared_ptr<Tiller::Core::ModuleBase> m_CommEmul;
+};
+
+// A new shared factory of the mode; std::runtime_error "Invalid RTMode" outside 0 to 3.
+std::shared_ptr<Base> Create(int runMode);
+
+class Halyard final : public Base
+{
+public:
+    RTMode GetRunMode() const override { return RuntimeWithGui; }
+    std::shared_ptr<Deserialization::FactoryAbs> CreateDeserializationFactory() override;
+    std::shared_ptr<H2H::Module> GetH2HModule(std::uint16_t port) override;
+    std::shared_ptr<Tag::FactoryAbs> CreateTagFactory() override;
+    std::shared_ptr<Alarm::FactoryAbs> CreateAlarmFactory() override;
+    std::unique_ptr<Graphs::GraphBlockManager>
+    CreateGraphBlockManager(std::unique_ptr<Graphs::GraphBlockHost> source) override;
+
+private:
+    std::shared_ptr<Tag::ModuleAbs> MakeTagModule() override;
+    std::shared_ptr<Tiller::Core::ModuleBase> MakeCommEmulModule() override;
+};
+
+// The web modes: what needs the link throws H2HModuleNotExisting until the link exists; the
+// link itself is not part of this build, so GetH2HModule throws std::runtime_error(WebNotBuilt).
+class WebModeBase : public Base
+{
+public:
+    std::shared_ptr<H2H::Module> GetH2HModule(std::uint16_t port) override;
+    std::shared_ptr<Deserialization::FactoryAbs> CreateDeserializationFactory() override;
+    std::shared_ptr<Alarm::FactoryAbs> CreateAlarmFactory() override;
+
+private:
+    std::shared_ptr<Tag::ModuleAbs> MakeTagModule() override;
+    std::shared_ptr<Tiller::Core::ModuleBase> MakeCommEmulModule() override;
+};
+
+// Modes 1 and 2 differ only in their run mode.
+class DaemonBase : public WebModeBase
+{
+public:
+    std::shared_ptr<Tag::FactoryAbs> CreateTagFactory() override;
+    std::unique_ptr<Graphs::GraphBlockManager>
+    CreateGraphBlockManager(std::unique_ptr<Graphs::GraphBlockHost> source) override;
+};
+
+class HalyardDaemon final : public DaemonBase
+{
+public:
+    RTMode GetRunMode() const override { return WebDaemon; }
+};
+
+class HalyardPlusPlus final : public DaemonBase
+{
+public:
+    RTMode GetRunMode() const override { return WebDaemonWithGui; }
+};
+
+class HWS final : public WebModeBase
+{
+public:
+    RTMode GetRunMode() const override { return WebServerProcess; }
+    bool CreateLogServer(Runtime& runtime) override;
+    std::shared_ptr<Tag::FactoryAbs> CreateTagFactory() override;
+    std::unique_ptr<Graphs::GraphBlockManager>
+    CreateGraphBlockManager(std::unique_ptr<Graphs::GraphBlockHost> source) override;
+};
+
+} // namespace Factory

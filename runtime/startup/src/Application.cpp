@@ -1,0 +1,403 @@
+#include <startup/Application.h>
+
+#include <startup/CloseSignals.h>
+#include <startup/DeserializationFactory.h>
+#include <startup/LoadServices.h>
+#include <startup/RunModeFactory.h>
+#include <startup/TagModule.h>
+
+#include <alarmservice/FactoryHalyard.h>
+#include <app/ConfigurationAbs.h>
+#include <app/Hwapi.h>
+#include <app/LogLevelFromName.h>
+#include <app/ProgramArguments.h>
+#include <app/RuntimeDataDirectory.h>
+#include <app/RuntimeImpl.h>
+#include <kit/GUITrace.h>
+#include <platform/MessageQueue.h>
+#include <platform/Process.h>
+#include <platform/gui/RuntimeWindow.h>
+#include <project/ProjectFile.h>
+#include <project/ProjectReader.h>
+#include <render/FrameStyles.h>
+#include <render/RenderModel.h>
+#include <runner/InputMedia.h>
+#include <runner/RunnerGUIImpl.h>
+#include <runner/RuntimeRunnerServices.h>
+#include <tags/ConnectionStatus.h>
+#include <util/HalyardShutdownManager.h>
+#include <util/LogSetup.h>
+#include <util/MemoryTrace.h>
+#include <util/MessageBox.h>
+#include <util/Process.h>
+#include <util/RuntimeExceptions.h>
+#include <util/SystemMessages.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <exception>
+#include <utility>
+
+namespace Startup {
+
+namespace {
+
+constexpr const char* FatalCaption = "Fatal Application Error";
+constexpr std::uint32_t FatalFlags =
+    SystemMessage::MessageBoxFlags::Topmost | SystemMessage::MessageBoxFlags::IconHand; // 0x09
+
+void ShowFatalBox(const std::string& text)
+{
+    SystemMessage::ShowMessageBox(
+        FatalCaption, "An unrecoverable error occurred '" + text + "'. Executing clean shutdown.",
+        FatalFlags);
+}
+
+// The project directory, or with -simulation its parent, without separators at the end.
+std::string TitlePath(const std::string& projectDirectory, bool simulation)
+{
+    auto strip = [](std::string path) {
+        while (!path.empty() && (path.back() == '/' || path.back() == '\\')) {
+            path.pop_back();
+        }
+        return path;
+    };
+    std::string path = strip(projectDirectory);
+    if (simulation) {
+        const std::size_t separator = path.find_last_of("/\\");
+        path = separator == std::string::npos ? std::string() : path.substr(0, separator);
+    }
+    return strip(path);
+}
+
+// The settings record keeps the frame colours in entries 0 to 5 (normal and second frame,
+// top-left and bottom-right colours) and the widths in entries 9 to 11.
+Rnd::FrameSettings FrameSettingsOf(const SettingsRecord& record)
+{
+    Rnd::FrameSettings frames;
+    frames.frameColor = record[0];
+    frames.secondFrameColor = record[1];
+    frames.topLeftColor = record[2];
+    frames.secondTopLeftColor = record[3];
+    frames.bottomRightColor = record[4];
+    frames.secondBottomRightColor = record[5];
+    frames.bevelWidth = record[9];
+    frames.frameWidth = record[10];
+    frames.thirdBevelWidth = record[11];
+    return frames;
+}
+
+// Without a display the runtime runs with the same start-up on SDL's offscreen driver.
+void ChooseVideoDriver()
+{
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr && std::getenv("DISPLAY") == nullptr &&
+        std::getenv("WAYLAND_DISPLAY") == nullptr) {
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    }
+}
+
+} // namespace
+
+Application::HardwareRegistration::HardwareRegistration()
+{
+    Hwapi::RegisterThread();
+}
+
+Application::HardwareRegistration::~HardwareRegistration()
+{
+    Hwapi::UnregisterThread();
+}
+
+Application::ShutdownManagerLifetime::~ShutdownManagerLifetime()
+{
+    Tiller::Utility::HalyardShutdownManager::Destroy();
+}
+
+Application::LogOutput::~LogOutput()
+{
+    CloseLogOutput();
+}
+
+Application::Application(ArgumentList arguments, CloseSignals* signals)
+    : m_Arguments(std::move(arguments)), m_Signals(signals)
+{}
+
+Application::~Application()
+{
+    if (m_Signals) {
+        m_Signals->ClearCloseAction();
+    }
+    // The runtime drops its reference to the run-mode factory's products before they go.
+    if (m_Factory) {
+        m_Factory->AttachRuntime(nullptr);
+    }
+}
+
+int Application::Run()
+{
+    try {
+        return Execute();
+    } catch (const ShutDownError& error) {
+        if (error.ShowMessage()) {
+            ShowFatalBox(error.what());
+        }
+        return ExitCode::ShutDown;
+    } catch (const std::exception& error) {
+        ShowFatalBox(error.what());
+        throw;
+    } catch (...) {
+        SystemMessage::ShowMessageBox(
+            FatalCaption, "An unrecoverable error occured. Executing clean shutdown.", FatalFlags);
+        throw;
+    }
+}
+
+int Application::Execute()
+{
+    CGUITrace::Instance().AddFileTraceOnce("CorvinNX-Runner.log");
+    int exitCode = ExitCode::Normal;
+    if (!ParseCommandLine(exitCode)) {
+        return exitCode;
+    }
+    try {
+        if (!OpenProjectFile()) {
+            return ExitCode::ProjectNotFound;
+        }
+    } catch (const ShutDownError&) {
+        // The project file's messages end the start with the shut-down action; they have been
+        // shown, and the exit code says that no project was found.
+        return ExitCode::ProjectNotFound;
+    }
+    ApplyProjectRunMode();
+    if (const int result = StartUp(); result != 0) {
+        return result;
+    }
+    if (m_RunnerGUI) {
+        m_RunnerGUI->Run();
+    }
+    if (m_Signals) {
+        m_Signals->ClearCloseAction();
+    }
+    m_RunnerGUI.reset();
+    m_Runtime.reset();
+    return ExitCode::Normal;
+}
+
+bool Application::ParseCommandLine(int& exitCode)
+{
+    exitCode = ExitCode::Normal;
+    m_ProgramArguments = std::make_unique<ProgramArguments>();
+    if (m_ProgramArguments->Process(m_Arguments) != 0) {
+        exitCode = ExitCode::BadCommandLine;
+        return false;
+    }
+    if (m_ProgramArguments->IsHelp()) {
+        return false;
+    }
+    if (m_ProgramArguments->IsQuit()) {
+        // Only processes of this very program file, never this one.
+        Tiller::Utility::Process::CloseInstancesOf(Platform::CurrentExecutablePath());
+        return false;
+    }
+    if (m_ProgramArguments->IsDebug()) {
+        m_LogOutput = std::make_unique<LogOutput>();
+        OpenLogOutput(m_ProgramArguments->GetLogFile());
+        SetLogLevel(LogLevelFromName(m_ProgramArguments->GetLogLevel()));
+        SetUpLogFilter(m_ProgramArguments->GetLogFilter());
+        HALYARD_LOG(kc::Logger::Log::Info, "Setup")
+            << "CommandLine: " << m_ProgramArguments->GetCommandLineText() << std::endl;
+        MemoryTrace::Start();
+    }
+    return true;
+}
+
+bool Application::OpenProjectFile()
+{
+    m_ProjectFile = std::make_unique<Project::ProjectFile>(
+        m_ProgramArguments->GetProjectDirectory(), m_ProgramArguments->GetVisualizationName());
+    return m_ProjectFile->Open();
+}
+
+void Application::ApplyProjectRunMode()
+{
+    const std::uint8_t mode = m_ProjectFile->GetHeader().WebMode();
+    if (mode != 1 && mode != 2) {
+        return;
+    }
+    // A web option on the command line wins over the header.
+    for (std::size_t i = 1; i < m_Arguments.size(); ++i) {
+        std::string option = m_Arguments[i];
+        for (char& c : option) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        if (option == "-web" || option == "-webdaemon") {
+            return;
+        }
+    }
+    m_ProgramArguments->SetGui(mode == 2);
+    m_ProgramArguments->SetWebDaemon(true);
+}
+
+std::shared_ptr<Factory::Base> Application::CreateFactory()
+{
+    return Factory::Create(m_RunMode);
+}
+
+int Application::StartUp()
+{
+    const ProgramArguments& arguments = *m_ProgramArguments;
+    m_RunMode = Factory::RunModeOf(arguments.IsHWS(), arguments.IsWebDaemon(), arguments.IsGui());
+    SystemMessage::SetConsoleMode(m_RunMode == Factory::WebServerProcess);
+    if (m_RunMode != Factory::RuntimeWithGui) {
+        SystemMessage::ShowMessageBox(FatalCaption, Factory::WebNotBuilt, FatalFlags);
+        return ExitCode::WebNotAvailable;
+    }
+    m_Factory = CreateFactory();
+    Tiller::Utility::HalyardShutdownManager& shutdown =
+        Tiller::Utility::HalyardShutdownManager::Instance();
+    shutdown.WaitForPreviousInstance();
+    shutdown.SetBaseDirectory(arguments.GetProjectDirectory());
+
+    m_CoreModule = m_Factory->GetCoreModule();
+    m_H2HModule = m_Factory->GetH2HModule(arguments.GetH2HPort());
+    m_TagModule = m_Factory->GetTagModule();
+    m_CommEmulModule = m_Factory->GetCommEmulModule();
+    m_Queue = std::make_unique<Platform::MessageQueue>();
+
+    CreateRuntime();
+    if (MemoryTrace::IsStarted()) {
+        MemoryTrace::LogTotals();
+        MemoryTrace::LogAvailable("Before reading project");
+    }
+    int code = ExitCode::Normal;
+    if (!ReadProject(code)) {
+        return code;
+    }
+    m_DataPath = std::make_unique<RuntimeDataDirectory>(
+        m_Runtime->IsSimulation(), m_Runtime->GetDataDirectory(), RuntimeImpl::IsPanelPc());
+    if (const ConfigurationAbs* configuration = m_Runtime->GetConfiguration()) {
+        m_H2HModule->SetRpcResponseTimeout(configuration->GetRpcResponseTimeout());
+    }
+    SetUpAlarms();
+    if (!CreateRuntimeWindow()) {
+        throw ShutDownError("The runtime window could not be created");
+    }
+    CreateRenderModel();
+    CreateRunnerGUI();
+    m_Factory->ConnectSystemMessages();
+    CreateInputMedia();
+    if (m_Signals) {
+        // The main loop ends when the GUI thread's queue is told to quit.
+        Platform::MessageQueue* queue = m_Queue.get();
+        m_Signals->SetCloseAction([queue] { queue->PostQuit(0); });
+    }
+    m_Window->Show();
+    HALYARD_LOG(kc::Logger::Log::Info, "Setup") << "Start-up finished" << std::endl;
+    return ExitCode::Normal;
+}
+
+void Application::CreateRuntime()
+{
+    const ProgramArguments& arguments = *m_ProgramArguments;
+    m_Runtime = std::make_unique<RuntimeImpl>(
+        arguments.IsCommOff(), arguments.IsSimulation(), arguments.IsAtfTest(), m_Factory,
+        m_TagModule->GetControlStatusService(), m_TagModule->GetConnectionStatus());
+    m_Factory->AttachRuntime(m_Runtime.get());
+    m_TagModule->GetConnectionStatus()->SetRuntime(m_Runtime.get());
+    m_Runtime->SetVisualizationName(arguments.GetVisualizationName());
+    m_Runtime->SetVisualizationGroup(arguments.GetVisualizationGroup());
+}
+
+bool Application::ReadProject(int& code)
+{
+    code = ExitCode::ProjectNotRead;
+    m_LoadServices = std::make_unique<LoadServices>(
+        m_Factory, m_Factory->CreateDeserializationFactory(), m_Factory->CreateTagFactory());
+    m_LoadServices->SetSplashStatus("Reading project file...");
+    try {
+        Project::ProjectReader reader(m_ProgramArguments->GetProjectDirectory(),
+                                      m_ProjectFile->GetHeader(), m_ProjectFile->GetStream(),
+                                      *m_LoadServices);
+        if (!reader.Read(*m_Runtime)) {
+            return false;
+        }
+    } catch (const ShutDownError&) {
+        throw;
+    } catch (const std::exception& error) {
+        // A damaged project: accessor range errors, inconsistent structures, unknown system
+        // values, value-pool errors. The start ends with its text and exit code 2.
+        SystemMessage::PostError(error.what());
+        return false;
+    }
+    m_ProjectFile.reset();
+    m_Runtime->SetNoImagePrefetch(m_ProgramArguments->IsNoImagePrefetch() ? 1 : 0);
+    m_DisplayWidth = m_Runtime->GetDisplayWidth();
+    m_DisplayHeight = m_Runtime->GetDisplayHeight();
+    m_TagModule->SetTextTable(m_Runtime->GetTextTableShared());
+    return true;
+}
+
+void Application::SetUpAlarms()
+{
+    Alarm::SetUpAlarmSink(*m_Runtime, *m_Factory->CreateAlarmFactory());
+}
+
+bool Application::CreateRuntimeWindow()
+{
+    const bool simulation = m_ProgramArguments->IsSimulation();
+    const std::string name = simulation ? "Corvin Simulator" : "Corvin Runtime";
+    Platform::Gui::WindowOptions options;
+    options.title =
+        name + " - \"" + TitlePath(m_ProgramArguments->GetProjectDirectory(), simulation) + "\"";
+    options.width = static_cast<int>(m_DisplayWidth);
+    options.height = static_cast<int>(m_DisplayHeight);
+    options.hidden = true;
+    ChooseVideoDriver();
+    std::string error;
+    std::unique_ptr<Platform::Gui::RuntimeWindowAbs> window =
+        Platform::Gui::CreateRuntimeWindow(*m_Queue, options, error);
+    if (!window) {
+        SystemMessage::PostError("The runtime window could not be created: " + error);
+        return false;
+    }
+    m_Window = std::move(window);
+    return true;
+}
+
+void Application::CreateRenderModel()
+{
+    m_RenderModel = std::make_shared<Rnd::RendererModelPlatform>(
+        m_Window, FrameSettingsOf(m_Runtime->GetSettingsRecord()), true,
+        m_ProgramArguments->IsSimulation());
+}
+
+void Application::CreateRunnerGUI()
+{
+    m_RunnerServices = std::make_unique<RuntimeRunnerServices>(*m_Runtime);
+    m_RunnerGUI = RunnerGUIImpl::Create(*m_RunnerServices, *m_Window, RunnerGUIImpl::Mode::Runtime);
+}
+
+void Application::CreateInputMedia()
+{
+    try {
+        m_InputMedia = ET::CreateInputMedia(ET::Mode::Gui, *m_RunnerServices, *m_Window);
+    } catch (const std::exception&) {
+        HALYARD_LOG(kc::Logger::Log::Error, "Application")
+            << "ConstructEventClasses: Could not create input media.\n";
+        throw Exception("ConstructEventClasses: Could not create input media.");
+    }
+}
+
+int RunApplication(int argc, char** argv)
+{
+    // Before any thread exists, so that every thread keeps the close signals blocked.
+    CloseSignals signals;
+    Application::ArgumentList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.emplace_back(argv[i]);
+    }
+    Application application(std::move(arguments), &signals);
+    return application.Run();
+}
+
+} // namespace Startup

@@ -1,0 +1,206 @@
+#include <startup/RunModeFactory.h>
+
+#include <startup/DeserializationFactory.h>
+#include <startup/TagModule.h>
+
+#include <alarmservice/FactoryHalyard.h>
+#include <app/Configuration.h>
+#include <app/CoreModule.h>
+#include <app/Runtime.h>
+#include <eventlog/HalyardLogServer.h>
+#include <graphs/GraphBlockManager.h>
+
+namespace Factory {
+
+namespace {
+
+// Mode 0 has no link: no port, nothing to time out.
+class H2HModuleHalyard final : public H2H::Module
+{
+public:
+    std::uint16_t GetPort() const override { return 0; }
+    void SetRpcResponseTimeout(std::uint32_t) override {}
+};
+
+// Mode 0 emulates no communication: the module holds nothing.
+class CommEmulModuleHalyard final : public Tiller::Core::ModuleBase
+{
+};
+
+} // namespace
+
+RTMode RunModeOf(bool webServerProcess, bool webDaemon, bool gui)
+{
+    if (webServerProcess)
+        return WebServerProcess;
+    if (!webDaemon)
+        return RuntimeWithGui;
+    return gui ? WebDaemonWithGui : WebDaemon;
+}
+
+Base::~Base()
+{
+    m_CommEmul.reset();
+    m_Tag.reset();
+    m_H2H.reset();
+    m_Core.reset();
+}
+
+std::shared_ptr<ConfigurationAbs> Base::CreateConfiguration(Runtime& runtime, const std::string&)
+{
+    return std::make_shared<Configuration>(runtime.GetServiceView());
+}
+
+bool Base::CreateLogServer(Runtime& runtime)
+{
+    return HalyardLogServer::CreateWithDefaultPrefix(runtime);
+}
+
+std::shared_ptr<Tag::ModuleAbs> Base::GetTagModule()
+{
+    if (!m_Tag)
+        m_Tag = MakeTagModule();
+    return m_Tag;
+}
+
+std::shared_ptr<Tiller::Core::ModuleBase> Base::GetCommEmulModule()
+{
+    if (!m_CommEmul)
+        m_CommEmul = MakeCommEmulModule();
+    return m_CommEmul;
+}
+
+std::shared_ptr<Tiller::Core::Module> Base::GetCoreModule()
+{
+    if (!m_Core)
+        m_Core = Tiller::Core::CreateCoreModule();
+    return m_Core;
+}
+
+const std::shared_ptr<H2H::Module>& Base::RequireH2H() const
+{
+    if (!m_H2H)
+        throw H2HModuleNotExisting();
+    return m_H2H;
+}
+
+std::function<TouchManager*()> Base::TouchManagerSource() const
+{
+    return [runtime = m_Runtime]() -> TouchManager* {
+        return *runtime ? (*runtime)->GetTouchManager() : nullptr;
+    };
+}
+
+std::shared_ptr<Base> Create(int runMode)
+{
+    switch (runMode) {
+    case RuntimeWithGui:
+        return std::make_shared<Halyard>();
+    case WebDaemon:
+        return std::make_shared<HalyardDaemon>();
+    case WebDaemonWithGui:
+        return std::make_shared<HalyardPlusPlus>();
+    case WebServerProcess:
+        return std::make_shared<HWS>();
+    default:
+        throw std::runtime_error("Invalid RTMode");
+    }
+}
+
+std::shared_ptr<Deserialization::FactoryAbs> Halyard::CreateDeserializationFactory()
+{
+    return std::make_shared<Deserialization::FactoryHalyard>();
+}
+
+std::shared_ptr<H2H::Module> Halyard::GetH2HModule(std::uint16_t)
+{
+    if (!m_H2H)
+        m_H2H = std::make_shared<H2HModuleHalyard>();
+    return m_H2H;
+}
+
+std::shared_ptr<Tag::FactoryAbs> Halyard::CreateTagFactory()
+{
+    return std::make_shared<Tag::FactoryHalyard>(TouchManagerSource());
+}
+
+std::shared_ptr<Alarm::FactoryAbs> Halyard::CreateAlarmFactory()
+{
+    return std::make_shared<Alarm::FactoryHalyard>();
+}
+
+std::unique_ptr<Graphs::GraphBlockManager>
+Halyard::CreateGraphBlockManager(std::unique_ptr<Graphs::GraphBlockHost> source)
+{
+    return std::make_unique<Graphs::GraphBlockManager>(std::move(source), false);
+}
+
+std::shared_ptr<Tag::ModuleAbs> Halyard::MakeTagModule()
+{
+    return std::make_shared<Tag::ModuleHalyard>(CreateTagFactory()->CreateControlStatusService());
+}
+
+std::shared_ptr<Tiller::Core::ModuleBase> Halyard::MakeCommEmulModule()
+{
+    return std::make_shared<CommEmulModuleHalyard>();
+}
+
+std::shared_ptr<H2H::Module> WebModeBase::GetH2HModule(std::uint16_t)
+{
+    throw std::runtime_error(WebNotBuilt);
+}
+
+std::shared_ptr<Deserialization::FactoryAbs> WebModeBase::CreateDeserializationFactory()
+{
+    GetTagModule();
+    GetCommEmulModule();
+    throw std::runtime_error(WebNotBuilt);
+}
+
+std::shared_ptr<Alarm::FactoryAbs> WebModeBase::CreateAlarmFactory()
+{
+    RequireH2H();
+    throw std::runtime_error(WebNotBuilt);
+}
+
+std::shared_ptr<Tag::ModuleAbs> WebModeBase::MakeTagModule()
+{
+    RequireH2H();
+    throw std::runtime_error(WebNotBuilt);
+}
+
+std::shared_ptr<Tiller::Core::ModuleBase> WebModeBase::MakeCommEmulModule()
+{
+    RequireH2H();
+    throw std::runtime_error(WebNotBuilt);
+}
+
+std::shared_ptr<Tag::FactoryAbs> DaemonBase::CreateTagFactory()
+{
+    // The web-user count comes from the link's server, which this build does not have.
+    return std::make_shared<Tag::FactoryHalyardDaemon>(TouchManagerSource(), nullptr);
+}
+
+std::unique_ptr<Graphs::GraphBlockManager>
+DaemonBase::CreateGraphBlockManager(std::unique_ptr<Graphs::GraphBlockHost> source)
+{
+    return std::make_unique<Graphs::GraphBlockManager>(std::move(source), false);
+}
+
+bool HWS::CreateLogServer(Runtime& runtime)
+{
+    return HalyardLogServer::CreateWithWebUniquePrefix(runtime);
+}
+
+std::shared_ptr<Tag::FactoryAbs> HWS::CreateTagFactory()
+{
+    return std::make_shared<Tag::FactoryHWS>(TouchManagerSource());
+}
+
+std::unique_ptr<Graphs::GraphBlockManager>
+HWS::CreateGraphBlockManager(std::unique_ptr<Graphs::GraphBlockHost> source)
+{
+    return std::make_unique<Graphs::GraphBlockManager>(std::move(source), true);
+}
+
+} // namespace Factory

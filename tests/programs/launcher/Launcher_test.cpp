@@ -1,0 +1,205 @@
+// The halyard program's exit codes and messages for what a user can get wrong, without a PLC.
+#include "ProgramRun.h"
+#include "ProjectFixture.h"
+
+#include <ProjectWriter.h>
+
+#include <support/TempDir.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Halyard::Test::HalyardProgram;
+using Halyard::Test::ProgramRun;
+
+// No communication: the runtime starts without a PLC.
+const char* const Description = R"({
+  "header": {"DataDirectoryTextId": "5", "DisplayWidth": "320", "DisplayHeight": "240"},
+  "projectName": "Plant.prj",
+  "tags": [{"type": "uint16"}]
+})";
+
+class LauncherTest : public ::testing::Test
+{
+protected:
+    LauncherTest()
+    {
+        std::filesystem::create_directories(m_Dir.File("c"));
+        // The locks' folder must be private to its user.
+        std::filesystem::create_directories(m_Dir.File("run"));
+        std::filesystem::permissions(m_Dir.File("run"), std::filesystem::perms::owner_all);
+        std::ofstream(Registry()) << "[Software\\Vossberg\\Corvin]\nRuntimeDataPath="
+                                  << m_Dir.File("data") << "\n[Drives]\nC=" << m_Dir.File("c")
+                                  << "\n";
+    }
+
+    std::string Registry() const { return m_Dir.File("registry.ini"); }
+    std::string ProjectDir() const { return m_Dir.File("project") + "/"; }
+
+    // A project of prjgen with one language file; the header fields given override the
+    // description's.
+    void WriteProject(const std::map<std::string, std::uint32_t>& header = {})
+    {
+        PrjTools::Description description = Halyard::Test::ParseOrFail(Description);
+        description.texts["project"] = {{5, "C:\\data"}};
+        for (const auto& [name, value] : header) {
+            description.header[name] = value;
+        }
+        std::string error;
+        ASSERT_TRUE(PrjTools::WriteProject(description, m_Dir.File("project"), error)) << error;
+        // The communication set-up reads its file even when the project names no communication.
+        std::ofstream(ProjectDir() + "appl/Comm.ini");
+        std::filesystem::create_directories(ProjectDir() + "appl/lang");
+        std::ofstream(ProjectDir() + "appl/lang/texts_00.xml")
+            << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<language>\n"
+               "<fileversion major=\"2\" minor=\"0\"/>\n<systemkeyboard path=\"en_US\"/>\n"
+               "<standard>\n<s id=\"1\"><![CDATA[text]]></s>\n</standard>\n</language>\n";
+    }
+    std::string ProjectFile() const { return ProjectDir() + "appl/Local@Local.gfx"; }
+
+    // Runs the project with a log whose last start-up line tells that the main loop is next.
+    ProgramRun StartProject(const std::string& log, const std::string& program = "")
+    {
+        return Start({"-project", ProjectDir(), "-debug", "Info", "-dbglogpath", log}, program);
+    }
+    static bool WaitForStart(const std::string& log)
+    {
+        return WaitForStartWithin(log, std::chrono::seconds(60));
+    }
+    static bool WaitForStartWithin(const std::string& log, std::chrono::seconds time)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + time;
+        do {
+            std::ifstream in(log);
+            const std::string text{std::istreambuf_iterator<char>(in),
+                                   std::istreambuf_iterator<char>()};
+            if (text.find("Start-up finished") != std::string::npos) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } while (std::chrono::steady_clock::now() < deadline);
+        return false;
+    }
+
+    ProgramRun Start(const std::vector<std::string>& arguments, const std::string& program = "")
+    {
+        return ProgramRun(program.empty() ? HalyardProgram : program, arguments, Registry(),
+                          m_Dir.File("run"), m_Dir.File("output-" + std::to_string(++m_Runs)));
+    }
+
+    Halyard::Test::TempDir m_Dir;
+    int m_Runs = 0;
+};
+
+TEST_F(LauncherTest, RefusedStartsEndWithTheirExitCodeAndMessage)
+{
+    WriteProject();
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        int code;
+        std::string text;
+    };
+    const std::vector<Case> cases{
+        {{"-help"}, 0, "Syntax:"},
+        {{"-bogus"}, 4, "Invalid argument: -bogus"},
+        {{"-project", m_Dir.File("none") + "/"}, 6, ""},
+        {{"-debug", "debug", "-project", ProjectDir()},
+         5,
+         "Log level 'debug' is invalid. Available levels are Error, Warning, Info, Test, Debug, "
+         "Debug1, Debug2, Debug3, Debug4"},
+    };
+    for (const Case& c : cases) {
+        ProgramRun run = Start(c.arguments);
+        ASSERT_TRUE(run.Started());
+        EXPECT_EQ(run.Wait(), c.code) << c.arguments[0] << "\n" << run.Output();
+        EXPECT_NE(run.Output().find(c.text), std::string::npos) << run.Output();
+    }
+}
+
+TEST_F(LauncherTest, ADamagedProjectEndsWithTwo)
+{
+    WriteProject();
+    // The tag-name table's count in the header says far more records than the file holds (a cut
+    // file is refused as not found by the file-head check already).
+    {
+        std::fstream file(ProjectFile(), std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(516);
+        const char count[4] = {'\xff', '\xff', '\xff', '\x00'};
+        file.write(count, sizeof count);
+    }
+    ProgramRun run = Start({"-project", ProjectDir()});
+    EXPECT_EQ(run.Wait(), 2) << run.Output();
+}
+
+TEST_F(LauncherTest, AWebModeProjectEndsWithThreeUntilTheWebExists)
+{
+    for (std::uint32_t mode : {1u, 2u}) {
+        WriteProject({{"WebMode", mode}});
+        ProgramRun run = Start({"-project", ProjectDir()});
+        EXPECT_EQ(run.Wait(), 3) << mode << "\n" << run.Output();
+        EXPECT_NE(run.Output().find("The web visualisation is not part of this build"),
+                  std::string::npos)
+            << run.Output();
+    }
+}
+
+TEST_F(LauncherTest, RunsUntilSignalled)
+{
+    WriteProject();
+    ProgramRun run = StartProject(m_Dir.File("log"));
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(WaitForStart(m_Dir.File("log"))) << run.Output();
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(), 0) << run.Output();
+}
+
+TEST_F(LauncherTest, QuitClosesTheInstancesOfTheSameProgramFile)
+{
+    WriteProject();
+    // A copy of the program, private to this test: -quit reaches the processes of exactly this
+    // file (the original's -quit would end the other tests' programs; a namesake elsewhere is
+    // the process suite's case).
+    const std::string copy = m_Dir.File("bin/halyard");
+    std::filesystem::create_directories(m_Dir.File("bin"));
+    std::filesystem::copy_file(HalyardProgram, copy);
+    std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
+
+    ProgramRun running = StartProject(m_Dir.File("log"), copy);
+    ASSERT_TRUE(running.Started());
+    ASSERT_TRUE(WaitForStart(m_Dir.File("log"))) << running.Output();
+    ProgramRun quit = Start({"-quit"}, copy);
+    EXPECT_EQ(quit.Wait(), 0) << quit.Output();
+    EXPECT_EQ(running.Wait(), 0) << running.Output();
+}
+
+// A second instance waits at the start for the first to end (a restart's old process); a signal
+// ends it there at once instead of leaving it waiting.
+TEST_F(LauncherTest, ASignalEndsAStartThatWaits)
+{
+    WriteProject();
+    ProgramRun first = StartProject(m_Dir.File("first.log"));
+    ASSERT_TRUE(WaitForStart(m_Dir.File("first.log"))) << first.Output();
+    ProgramRun second = StartProject(m_Dir.File("second.log"));
+    // It waits at the very start, before its log shows the end of the start-up.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(second.IsRunning()) << second.Wait() << " " << second.Output();
+    EXPECT_FALSE(WaitForStartWithin(m_Dir.File("second.log"), std::chrono::seconds(0)));
+    second.Signal(SIGTERM);
+    EXPECT_EQ(second.Wait(std::chrono::seconds(10)), 128 + SIGTERM) << second.Output();
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.Wait(), 0) << first.Output();
+}
+
+} // namespace

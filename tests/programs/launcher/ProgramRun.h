@@ -1,0 +1,119 @@
+// Runs the halyard program as a user would: its own environment (no display, the driver folder,
+// a registry file of the test), its output in a file, its exit code.
+#pragma once
+
+#include <support/TempDir.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace Halyard::Test {
+
+inline const std::string HalyardProgram = HALYARD_PROGRAM;
+
+class ProgramRun
+{
+public:
+    // registry: the settings file the program reads in place of /etc/halyard/registry.ini;
+    // runtimeDirectory: where its machine-wide locks live, private to the test, so that tests
+    // running side by side do not wait for each other's instances.
+    ProgramRun(const std::string& program, const std::vector<std::string>& arguments,
+               const std::string& registry, const std::string& runtimeDirectory,
+               const std::string& output)
+        : m_Output(output)
+    {
+        std::vector<std::string> environment;
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string text = *entry;
+            const std::string name = text.substr(0, text.find('='));
+            if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "SDL_VIDEODRIVER" &&
+                name != "HALYARD_REGISTRY" && name != "HALYARD_DRIVER_DIR" &&
+                name != "XDG_RUNTIME_DIR") {
+                environment.push_back(text);
+            }
+        }
+        environment.push_back("HALYARD_REGISTRY=" + registry);
+        environment.push_back("XDG_RUNTIME_DIR=" + runtimeDirectory);
+        environment.push_back(std::string("HALYARD_DRIVER_DIR=") + HALYARD_TEST_DRIVER_DIR);
+        std::vector<std::string> argv{program};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argp;
+        for (std::string& a : argv) {
+            argp.push_back(a.data());
+        }
+        argp.push_back(nullptr);
+        std::vector<char*> envp;
+        for (std::string& e : environment) {
+            envp.push_back(e.data());
+        }
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (posix_spawn(&m_Pid, program.c_str(), &actions, nullptr, argp.data(), envp.data()) !=
+            0) {
+            m_Pid = 0;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~ProgramRun()
+    {
+        if (m_Pid != 0 && !m_Ended) {
+            kill(m_Pid, SIGKILL);
+            waitpid(m_Pid, nullptr, 0);
+        }
+    }
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
+    bool Started() const { return m_Pid != 0; }
+    void Signal(int signal) const { kill(m_Pid, signal); }
+    // The exit code; 128 + the signal for a program that a signal ended; -1 when it is still
+    // running after the time.
+    int Wait(std::chrono::milliseconds time = std::chrono::seconds(60))
+    {
+        const auto deadline = std::chrono::steady_clock::now() + time;
+        while (!m_Ended) {
+            int status = 0;
+            const pid_t done = waitpid(m_Pid, &status, WNOHANG);
+            if (done == m_Pid) {
+                m_Ended = true;
+                m_Code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                break;
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return m_Code;
+    }
+    bool IsRunning() { return !m_Ended && Wait(std::chrono::milliseconds(0)) == -1; }
+    std::string Output() const
+    {
+        std::ifstream in(m_Output);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+private:
+    std::string m_Output;
+    pid_t m_Pid = 0;
+    bool m_Ended = false;
+    int m_Code = -1;
+};
+
+} // namespace Halyard::Test

@@ -1,0 +1,144 @@
+// The normal runtime's project load end to end: the run-mode factory's modules and products, a
+// project written by prjgen with a simple and an array tag on one Modbus TCP communication, and
+// the libmodbus test server (input register i holds i). After the load the communication is
+// started and the tags read at start-up hold the server's values.
+#include "ProjectFixture.h"
+
+#include <drivers/modbus/plugin/ServerProcess.h>
+
+#include <ProjectWriter.h>
+
+#include <startup/DeserializationFactory.h>
+#include <startup/LoadServices.h>
+#include <startup/RunModeFactory.h>
+#include <startup/TagModule.h>
+
+#include <app/RuntimeImpl.h>
+#include <plc/TagSetup.h>
+#include <tags/PlcAccess.h>
+#include <tags/Value.h>
+#include <tags/ValueManager.h>
+#include <util/TaskQueue.h>
+
+#include <support/ReadProject.h>
+#include <support/ScopedPathMapper.h>
+#include <support/SystemMessageRecorder.h>
+#include <support/TempDir.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Halyard::Test::ServerProcess;
+
+// Tag 0: row 0 (input register 5); tags 1 and 2: the array of row 1 (registers 10 and 11). Every
+// tag is bound to the PLC (record flag bit 2), every row is read at start-up (row flag bit 0).
+const char* const Description = R"({
+  "header": {"DataDirectoryTextId": "5", "CommunicationCount": "1"},
+  "projectName": "Plant.prj",
+  "tags": [
+    {"type": "uint16", "flags": "4", "word8": "0", "word12": "4294967295"},
+    {"type": "uint16", "flags": "4", "word8": "1", "word12": "0"},
+    {"type": "uint16", "flags": "4", "word8": "1", "word12": "1"}
+  ],
+  "plc": {
+    "areaNames": ["W"],
+    "addresses": [
+      {"words": ["0", "255", "1", "5"]},
+      {"words": ["0", "255", "1", "10"]}
+    ],
+    "tagRows": [
+      {"nameId": "10", "cycle": "1", "flags": "3", "addresses": ["0"]},
+      {"nameId": "11", "cycle": "1", "flags": "3", "addresses": ["1"], "count": "2"}
+    ]
+  }
+})";
+
+class ProjectLoadPeerTest : public ::testing::Test
+{
+protected:
+    ProjectLoadPeerTest() { ::setenv("HALYARD_DRIVER_DIR", HALYARD_TEST_DRIVER_DIR, 1); }
+
+    std::string ProjectDir() const { return m_Dir.File("project") + "/"; }
+
+    void WriteProject(int port)
+    {
+        PrjTools::Description description = Halyard::Test::ParseOrFail(Description);
+        description.texts["project"] = {{5, "C:\\data"}, {10, "Speed"}, {11, "Levels"}};
+        std::string error;
+        ASSERT_TRUE(PrjTools::WriteProject(description, m_Dir.File("project"), error)) << error;
+        std::ofstream(ProjectDir() + "appl/Comm.ini")
+            << "[Communication0]\nType=16\nGroup=3\nModel=1\nDescription=PLC_0\n"
+               "String1=127.0.0.1\nParameter1=0\nParameter2="
+            << port << "\nParameter4=1\nEndianness=Big\nAlignment=Word\nTwistedOrder=0\n";
+    }
+
+    // The test thread is the GUI thread: it runs the task queue until the condition holds.
+    template <typename Condition> static bool RunQueueUntil(Condition condition)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            Tiller::Utility::TaskQueue::Instance().Run();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
+    Halyard::Test::TempDir m_Dir;
+    Halyard::Test::ScopedPathMapper m_Drives;
+    Halyard::Test::SystemMessageRecorder m_Messages;
+};
+
+TEST_F(ProjectLoadPeerTest, TheLoadStartsTheCommunicationAndReadsTheTags)
+{
+    ServerProcess server({"--port", "0"});
+    ASSERT_TRUE(server.IsReady()) << "the libmodbus test server did not start";
+    WriteProject(server.Port());
+
+    // In the start-up's order: modules, runtime, then the load over the factory's products.
+    std::shared_ptr<Factory::Base> factory = Factory::Create(Factory::RuntimeWithGui);
+    factory->GetCoreModule();
+    factory->GetH2HModule(0);
+    const std::shared_ptr<Tag::ModuleAbs> tags = factory->GetTagModule();
+    factory->GetCommEmulModule();
+    {
+        RuntimeImpl runtime(false, false, false, factory, tags->GetControlStatusService(),
+                            tags->GetConnectionStatus(), false);
+        factory->AttachRuntime(&runtime);
+        Startup::LoadServices services(factory, factory->CreateDeserializationFactory(),
+                                       factory->CreateTagFactory());
+        ASSERT_TRUE(Halyard::Test::ReadProject(ProjectDir(), runtime, services))
+            << ::testing::PrintToString(m_Messages.Texts());
+        ASSERT_NE(services.GetTagSetup(), nullptr);
+        EXPECT_EQ(services.GetTagSetup()->GetMasks(), (std::vector<std::uint8_t>{1, 1}));
+
+        Tag::ValueManager& values = *Tag::ValueManager::Instance();
+        std::vector<Tag::Value*> read;
+        for (std::uint32_t id = 0; id < 3; ++id) {
+            read.push_back(values.Find(id));
+            ASSERT_NE(read.back(), nullptr) << id;
+            // Bound to communication 0.
+            EXPECT_EQ(read.back()->GetCommunicationMask(), 1) << id;
+        }
+        EXPECT_TRUE(RunQueueUntil([&] {
+            return read[0]->AsUInt16() == 5 && read[1]->AsUInt16() == 10 &&
+                   read[2]->AsUInt16() == 11;
+        })) << read[0]->AsUInt16()
+            << " " << read[1]->AsUInt16() << " " << read[2]->AsUInt16();
+        EXPECT_TRUE(m_Messages.Texts().empty()) << ::testing::PrintToString(m_Messages.Texts());
+        factory->AttachRuntime(nullptr);
+    }
+    // The tag module ends the communications and the pool last, after the runtime.
+}
+
+} // namespace

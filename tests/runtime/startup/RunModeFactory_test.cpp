@@ -1,0 +1,120 @@
+#include <startup/DeserializationFactory.h>
+#include <startup/RunModeFactory.h>
+#include <startup/TagModule.h>
+
+#include <app/CoreModule.h>
+#include <tags/ConnectionStatus.h>
+#include <tags/ValueManager.h>
+#include <util/ShutdownHooks.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(RunModeRule, PicksTheFactoryOfTheArguments)
+{
+    struct Case
+    {
+        bool hws, daemon, gui;
+        Factory::RTMode mode;
+    };
+    const Case cases[] = {
+        {true, true, true, Factory::WebServerProcess},
+        {true, false, false, Factory::WebServerProcess},
+        {false, false, true, Factory::RuntimeWithGui},
+        {false, false, false, Factory::RuntimeWithGui},
+        {false, true, true, Factory::WebDaemonWithGui},
+        {false, true, false, Factory::WebDaemon},
+    };
+    for (const Case& c : cases) {
+        const Factory::RTMode mode = Factory::RunModeOf(c.hws, c.daemon, c.gui);
+        EXPECT_EQ(mode, c.mode) << c.hws << c.daemon << c.gui;
+        EXPECT_EQ(Factory::Create(mode)->GetRunMode(), c.mode);
+    }
+}
+
+TEST(RunModeFactory, RefusesAnUnknownMode)
+{
+    for (int mode : {-1, 4}) {
+        try {
+            Factory::Create(mode);
+            ADD_FAILURE() << mode;
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), "Invalid RTMode");
+        }
+    }
+}
+
+TEST(RunModeFactory, ModulesAreMadeOnceAndProductsAnewEachTime)
+{
+    auto factory = Factory::Create(Factory::RuntimeWithGui);
+    EXPECT_EQ(factory->GetCoreModule(), factory->GetCoreModule());
+    EXPECT_EQ(factory->GetH2HModule(5000), factory->GetH2HModule(6000));
+    EXPECT_EQ(factory->GetH2HModule(5000)->GetPort(), 0);
+    const auto tags = factory->GetTagModule();
+    EXPECT_EQ(tags, factory->GetTagModule());
+    EXPECT_EQ(factory->GetCommEmulModule(), factory->GetCommEmulModule());
+    EXPECT_NE(factory->CreateTagFactory(), factory->CreateTagFactory());
+    EXPECT_NE(factory->CreateDeserializationFactory(), factory->CreateDeserializationFactory());
+    EXPECT_NE(factory->CreateAlarmFactory(), factory->CreateAlarmFactory());
+
+    auto tagFactory = factory->CreateTagFactory();
+    EXPECT_NE(tagFactory->CreateControlStatusService(), tagFactory->CreateControlStatusService());
+    ASSERT_NE(tags->GetControlStatusService(), nullptr);
+    ASSERT_NE(tags->GetConnectionStatus(), nullptr);
+}
+
+TEST(RunModeFactory, WebModesNeedTheLinkFirst)
+{
+    for (int mode : {1, 2, 3}) {
+        auto factory = Factory::Create(mode);
+        EXPECT_THROW(factory->GetTagModule(), Factory::H2HModuleNotExisting) << mode;
+        EXPECT_THROW(factory->GetCommEmulModule(), Factory::H2HModuleNotExisting) << mode;
+        EXPECT_THROW(factory->CreateAlarmFactory(), Factory::H2HModuleNotExisting) << mode;
+        EXPECT_THROW(factory->CreateDeserializationFactory(), Factory::H2HModuleNotExisting);
+        // What does not need the link is made.
+        EXPECT_NE(factory->CreateTagFactory(), nullptr);
+        EXPECT_NE(factory->GetCoreModule(), nullptr);
+        try {
+            factory->GetH2HModule(5000);
+            ADD_FAILURE() << mode;
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), Factory::WebNotBuilt);
+        }
+    }
+}
+
+TEST(TagModule, AddsTheInternalValuesAndTakesThePoolWithIt)
+{
+    const auto pool = Tag::ValueManager::SharedInstance();
+    const std::uint32_t bucketsBefore = pool->GetBucketCount();
+    {
+        auto factory = Factory::Create(Factory::RuntimeWithGui);
+        auto module = factory->GetTagModule();
+        EXPECT_EQ(pool->GetBucketCount(), bucketsBefore + 1);
+        EXPECT_NE(pool->Find(0x1000000), nullptr);
+    }
+    // The module dropped the process's owner; ours keeps this pool alive, a new one is made for
+    // the next user.
+    EXPECT_NE(Tag::ValueManager::SharedInstance(), pool);
+}
+
+TEST(TagModule, RunsTheCleanUpsBeforeThePoolGoes)
+{
+    std::vector<std::string> order;
+    {
+        auto factory = Factory::Create(Factory::RuntimeWithGui);
+        auto module = factory->GetTagModule();
+        Tag::ValueManager::Instance()->AddReleaseCallback([&] { order.push_back("pool"); });
+        Tiller::Utility::ShutdownHooks::Instance().Add([&] { order.push_back("clean-up"); });
+        // The factory and this test still hold the module: nothing ends yet.
+        factory.reset();
+        EXPECT_TRUE(order.empty());
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"clean-up", "pool"}));
+}
+
+} // namespace
