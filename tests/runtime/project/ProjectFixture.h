@@ -26,6 +26,15 @@ inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& byte
                static_cast<std::streamsize>(bytes.size()));
 }
 
+// The communication file of a project with one Modbus TCP communication on a loopback port.
+inline void WriteModbusCommIni(const std::string& path, int port)
+{
+    std::ofstream(path) << "[Communication0]\nType=16\nGroup=3\nModel=1\nDescription=PLC_0\n"
+                           "String1=127.0.0.1\nParameter1=0\nParameter2="
+                        << port
+                        << "\nParameter4=1\nEndianness=Big\nAlignment=Word\nTwistedOrder=0\n";
+}
+
 inline PrjTools::Description ParseOrFail(const std::string& json)
 {
     std::istringstream in(json);

@@ -74,10 +74,7 @@ protected:
         description.texts["project"] = {{5, "C:\\data"}, {10, "Speed"}, {11, "Levels"}};
         std::string error;
         ASSERT_TRUE(PrjTools::WriteProject(description, m_Dir.File("project"), error)) << error;
-        std::ofstream(ProjectDir() + "appl/Comm.ini")
-            << "[Communication0]\nType=16\nGroup=3\nModel=1\nDescription=PLC_0\n"
-               "String1=127.0.0.1\nParameter1=0\nParameter2="
-            << port << "\nParameter4=1\nEndianness=Big\nAlignment=Word\nTwistedOrder=0\n";
+        Halyard::Test::WriteModbusCommIni(ProjectDir() + "appl/Comm.ini", port);
     }
 
     // The test thread is the GUI thread: it runs the task queue until the condition holds.
