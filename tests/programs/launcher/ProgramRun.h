@@ -29,6 +29,7 @@ public:
     // registry: the settings file the program reads in place of /etc/halyard/registry.ini;
     // runtimeDirectory: where its machine-wide locks live, private to the test, so that tests
     // running side by side do not wait for each other's instances.
+    // The program runs in the folder of its output file.
     ProgramRun(const std::string& program, const std::vector<std::string>& arguments,
                const std::string& registry, const std::string& runtimeDirectory,
                const std::string& output)
@@ -64,6 +65,8 @@ public:
         posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        const std::string folder = output.substr(0, output.find_last_of('/'));
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
         if (posix_spawn(&m_Pid, program.c_str(), &actions, nullptr, argp.data(), envp.data()) !=
             0) {
             m_Pid = 0;
