@@ -12,6 +12,7 @@
 #include <datamodel/DataAbs.h>
 
 #include <cstring>
+#include <limits>
 
 using namespace Halyard::Test;
 using Controls::Slider;
@@ -337,4 +338,25 @@ TEST_F(SliderTest, AValueTheTagRefusesPutsTheKnobBackOnTheTagsValue)
     EXPECT_EQ(10, slider->GetWorkingValue()->AsInt32());
     EXPECT_EQ(slider->GetWidget().PositionFromValue(slider->GetWidget().GetValue()),
               slider->GetKnobRect().GetX1());
+}
+
+TEST_F(SliderTest, TheWholeSixtyFourBitRangeSaturatesAtItsEnds)
+{
+    MakeTag<int64_t>(Bound, 0);
+    SliderSettings settings = Range(0, 0);
+    settings.flags = SliderSettings::RangeFromTagLimits;
+    Slider* slider = Make(settings);
+    auto& typed = As<int64_t>(slider);
+    EXPECT_EQ(20000, slider->GetWidget().GetRange().GetMaxValue());
+    EXPECT_EQ(10000, slider->GetWidget().GetValue());
+    const float knob = KnobLeft(slider);
+    Press(knob + 5, 110);
+    Move(knob + 1000, 110);
+    Release(knob + 1000, 110);
+    EXPECT_EQ(std::numeric_limits<int64_t>::max(), TagAt(Bound)->AsInt64());
+    Press(KnobLeft(slider) + 5, 110);
+    Move(0, 110);
+    Release(0, 110);
+    EXPECT_EQ(std::numeric_limits<int64_t>::lowest(), TagAt(Bound)->AsInt64());
+    EXPECT_GT(typed.GetScale(), 0);
 }

@@ -272,3 +272,22 @@ TEST_F(SubScreenTest, TheRecordReadsItsFields)
     EXPECT_EQ(2, record.ButtonMode());
     EXPECT_EQ(3, record.childCount);
 }
+
+TEST_F(SubScreenTest, AContainerWithoutSubScreensDoesNothing)
+{
+    auto head = Controls::ItemHead::FromRect(0, 0, 200, 100, 0, 0);
+    head.itemNumber = Number;
+    auto* container = new SubScreenContainer(&host, &root, &calls, &positions, head, {});
+    container->UpdateScrollBars();
+    container->EvaluateVisibility(true, nullptr);
+    calls.Dispatch();
+    container->ElementsScreenShown();
+    calls.Dispatch();
+    EXPECT_FALSE(container->NextSubScreen());
+    EXPECT_FALSE(container->PrevSubScreen());
+    EXPECT_FALSE(container->LastSubScreen());
+    container->FocusCurrent();
+    container->Settle();
+    container->ElementsScreenHidden();
+    EXPECT_FALSE(container->OnGestureFlick(0, 0, 4, 100));
+}
