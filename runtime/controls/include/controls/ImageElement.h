@@ -37,7 +37,8 @@ public:
     bool Draw() override;
     void Activate() override;
     void Relayout() override;
-    void DoAnimate(uint32_t) override {}
+    // The zoom animations' step, every 40 ms while one runs.
+    void DoAnimate(uint32_t elapsedMs) override;
 
     // Frees the previous image; the new one is requested at the next drawing.
     void SetImage(int32_t imageId, bool redraw) override;
@@ -58,9 +59,36 @@ public:
     const CGUIRect& GetDrawnRect() const { return m_DrawnRect; }
     bool IsSmallImage() const { return m_SmallImage; }
 
+    enum AnimationMode : int32_t
+    {
+        ZoomingIn = 0,
+        ZoomingOut = 1,
+        NoZoomAnimation = 2,
+    };
+    static constexpr uint32_t ZoomAnimationPeriodMs = 40;
+    static constexpr float ZoomInStep = 0.85f;
+    static constexpr float ZoomOutStep = 1.15f;
+    // Five times magnified at most.
+    static constexpr float ZoomInLimit = 0.2f;
+
+    // Moves the view by screen distances: bit 0 right (else bit 1 left), bit 2 down (else bit 3
+    // up), never beyond the image's edges. True when it moved.
+    bool Pan(uint32_t directions, uint32_t dx, uint32_t dy);
+    // Around the screen point: a factor above 1 shows more of the image, below 1 magnifies.
+    bool Zoom(float x, float y, float factor);
+    bool AnimateZoomIn(float x, float y) { return StartZoomAnimation(x, y, ZoomingIn); }
+    bool AnimateZoomOut(float x, float y) { return StartZoomAnimation(x, y, ZoomingOut); }
+    void StopAnimation();
+    int32_t GetAnimationMode() const { return m_AnimationMode; }
+    bool IsZoomInLimit() const { return m_ZoomInLimit; }
+    bool IsZoomOutLimit() const { return m_ZoomOutLimit; }
+
 private:
     bool LoadImage(int32_t imageId, bool blink);
     void Layout();
+    void UpdateOffset();
+    bool StartZoomAnimation(float x, float y, int32_t mode);
+    void FinishZoomOut();
     // The displayed size centred in the rectangle, cut to it where larger.
     CGUIRect Destination(const CGUIRect& rect) const;
 
@@ -85,6 +113,12 @@ private:
     bool m_SmallImage = false;
     bool m_CheckPending = false;
     bool m_NaturalSize = false;
+    bool m_ZoomOutLimit = false;
+    bool m_ZoomInLimit = false;
+    float m_TargetX = 0;
+    float m_TargetY = 0;
+    float m_Decay = 1.0f;
+    int32_t m_AnimationMode = NoZoomAnimation;
 };
 
 } // namespace Controls
