@@ -91,6 +91,8 @@ protected:
     }
 
     Tag::PlcAccess& access = Tag::PlcAccess::Instance();
+    // Outlives TearDown, which closes the communication: writes still queued there read it.
+    Tag::NumericValueImpl<uint16_t> value{0};
     ScopedRecordingGraphics graphics;
     Controls::AppearanceSettings appearance;
     CGUI root{0, 0, 800, 480};
@@ -107,7 +109,6 @@ TEST_F(SliderPeerTest, TheRegisterFollowsTheKnobOnReleaseOrAtEveryStep)
     ASSERT_TRUE(server.IsReady()) << "the libmodbus test server did not start";
     ServerClient client(server.Port());
     ASSERT_TRUE(client.IsConnected());
-    Tag::NumericValueImpl<uint16_t> value(0);
     Connect(server.Port(), value);
 
     for (const bool everyStep : {false, true}) {
