@@ -5,10 +5,11 @@ if(TARGET halyard AND TARGET prjtool-core AND TARGET modbus_server)
   add_executable(startup_bench ${CMAKE_CURRENT_LIST_DIR}/startup_bench.cpp)
   target_include_directories(startup_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests
     ${CMAKE_SOURCE_DIR}/tests/runtime/project ${CMAKE_SOURCE_DIR}/tests/programs/launcher
+    ${CMAKE_SOURCE_DIR}/comm/core/include
 )
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(STARTUP_BENCH_LIBMODBUS REQUIRED IMPORTED_TARGET libmodbus)
-  target_link_libraries(startup_bench PRIVATE prjtool-core HalyardCoreUtil
+  target_link_libraries(startup_bench PRIVATE prjtool-core HalyardCoreUtil KC.Manager
     PkgConfig::STARTUP_BENCH_LIBMODBUS)
   add_dependencies(startup_bench halyard modbus_server DRV.Modbus)
   target_compile_definitions(startup_bench PRIVATE
