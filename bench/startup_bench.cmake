@@ -10,6 +10,7 @@ if(TARGET halyard AND TARGET prjtool-core AND TARGET modbus_server)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(STARTUP_BENCH_LIBMODBUS REQUIRED IMPORTED_TARGET libmodbus)
   target_link_libraries(startup_bench PRIVATE prjtool-core HalyardCoreUtil KC.Manager
+    halyard_test_support
     PkgConfig::STARTUP_BENCH_LIBMODBUS)
   add_dependencies(startup_bench halyard modbus_server DRV.Modbus)
   target_compile_definitions(startup_bench PRIVATE
