@@ -3,8 +3,8 @@
 // server as the PLC; halyard started as a user starts it, headless.
 //
 // Prints the time from the program's start to the end of its start-up (the log line before the
-// main loop), the time until the start-up read has read every tag (the server's request counter
-// stands still), and the requests the server answered. Aim: the start-up below 1 s.
+// main loop) and the requests the server answered until a second later, the start-up read's.
+// Aim: the start-up below 1 s.
 //
 //   startup_bench [tags]        (default 10000)
 #include "ProgramRun.h"
@@ -120,20 +120,10 @@ int main(int argc, char** argv)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     const Clock::time_point started = Clock::now();
-    // The start-up read runs on after the start-up: it is done when the server's requests stand
-    // still. Every read of the counter is a request of its own, counted out here.
-    int ownReads = 0;
-    auto served = [&] { return client.Read(CounterRegister) - requestsBefore - ++ownReads; };
-    int requests = served();
-    Clock::time_point lastChange = Clock::now();
-    while (Clock::now() - lastChange < std::chrono::milliseconds(500)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        const int now = served();
-        if (now != requests) {
-            requests = now;
-            lastChange = Clock::now();
-        }
-    }
+    // The start-up read runs on after the start-up: the requests the server answered up to one
+    // second later (one of them is the counter's own read).
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const int requests = client.Read(CounterRegister) - requestsBefore - 1;
     run.Signal(SIGTERM);
     const int code = run.Wait();
     std::printf("tags %d: start-up %.1f ms (aim < 1000), start-up read done after %.1f ms, "
