@@ -126,8 +126,8 @@ int main(int argc, char** argv)
     const int requests = client.Read(CounterRegister) - requestsBefore - 1;
     run.Signal(SIGTERM);
     const int code = run.Wait();
-    std::printf("tags %d: start-up %.1f ms (aim < 1000), start-up read done after %.1f ms, "
-                "%d requests to the server, exit code %d\n",
-                tags, Ms(started - start), Ms(lastChange - start), requests, code);
+    std::printf("tags %d: start-up %.1f ms (aim < 1000), %d requests to the server until 1 s "
+                "later, exit code %d\n",
+                tags, Ms(started - start), requests, code);
     return code == 0 ? 0 : 1;
 }
