@@ -104,7 +104,7 @@ int main(int argc, char** argv)
     }
     Halyard::Test::WriteModbusCommIni(project + "appl/Comm.ini", server.Port());
     Halyard::Test::ServerClient client(server.Port());
-    const int requestsBefore = client.Read(CounterRegister);
+    const int requestsBefore = client.ReadInput(CounterRegister);
 
     const std::string log = dir.File("halyard.log");
     const Clock::time_point start = Clock::now();
@@ -123,7 +123,7 @@ int main(int argc, char** argv)
     // The start-up read runs on after the start-up: the requests the server answered up to one
     // second later (one of them is the counter's own read).
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    const int requests = client.Read(CounterRegister) - requestsBefore - 1;
+    const int requests = client.ReadInput(CounterRegister) - requestsBefore - 1;
     run.Signal(SIGTERM);
     const int code = run.Wait();
     std::printf("tags %d: start-up %.1f ms (aim < 1000), %d requests to the server until 1 s "

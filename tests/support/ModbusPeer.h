@@ -33,6 +33,11 @@ public:
         uint16_t word = 0;
         return modbus_read_registers(m_Context, address, 1, &word) == 1 ? word : -1;
     }
+    int ReadInput(int address)
+    {
+        uint16_t word = 0;
+        return modbus_read_input_registers(m_Context, address, 1, &word) == 1 ? word : -1;
+    }
     bool Write(int address, uint16_t word)
     {
         return modbus_write_register(m_Context, address, word) == 1;
