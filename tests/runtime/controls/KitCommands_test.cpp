@@ -6,6 +6,7 @@
 #include <controls/ItemActions.h>
 #include <controls/KeyboardActions.h>
 #include <controls/KitCommands.h>
+#include <controls/PrinterActions.h>
 
 namespace Halyard::Test {
 namespace {
@@ -173,6 +174,45 @@ TEST_F(KitCommandTest, BusyCommandHoldsTheScreenAroundTheWrappedCommand)
     RunCommands();
     EXPECT_EQ(services.log, (Strings{"acquire 5", "callback", "release 5"}));
     EXPECT_EQ(RunCommands(), 0u);
+}
+
+class FakePrinter final : public Controls::PrinterSelectionAbs
+{
+public:
+    explicit FakePrinter(std::vector<std::string>& log) : m_Log(log) {}
+    Tag::ValueFormatter* GetNameBinding() override { return &name; }
+    bool SelectPrinter(const std::string& printer) override
+    {
+        m_Log.push_back("printer " + printer);
+        return true;
+    }
+    std::vector<std::string> GetInstalledPrinters() const override { return {"A", "B"}; }
+    Tag::ValueFormatter name{Tag::Value::CreateString("Office", 32), 0};
+
+private:
+    std::vector<std::string>& m_Log;
+};
+
+TEST_F(KitCommandTest, PrinterSelectionOpensTheListAndTheChosenPrinter)
+{
+    FakePrinter printer(services.log);
+    Controls::Button* button = MakeButton(Head(2000), false, false);
+    button->SetReleaseAction(std::make_unique<Controls::SelectionAction>(&printer, button));
+    EXPECT_EQ(button->GetBinding(), &printer.name);
+    button->SetValueChangeAction(std::make_unique<Controls::PrinterValueAction>(&printer));
+    RunCommands();
+    EXPECT_EQ(services.log, Strings{"printer Office"});
+
+    Down();
+    Up();
+    RunCommands();
+    EXPECT_EQ(services.log, (Strings{"printer Office", "selection 65115 6 0 2"}));
+    printer.name.SetFromText("B");
+    button->OnValueChanged(printer.name.GetValue()->GetData());
+    RunCommands();
+    EXPECT_EQ(services.log.back(), "printer B");
+    delete button;
+    EXPECT_EQ(host.CountFor(printer.name.GetValue()), 0u);
 }
 
 } // namespace
