@@ -7,6 +7,8 @@
 #include <controls/KeyboardActions.h>
 #include <controls/KitCommands.h>
 #include <controls/PrinterActions.h>
+#include <controls/TextElement.h>
+#include <controls/UserFieldActions.h>
 
 namespace Halyard::Test {
 namespace {
@@ -213,6 +215,62 @@ TEST_F(KitCommandTest, PrinterSelectionOpensTheListAndTheChosenPrinter)
     EXPECT_EQ(services.log.back(), "printer B");
     delete button;
     EXPECT_EQ(host.CountFor(printer.name.GetValue()), 0u);
+}
+
+class UserFieldTest : public KitCommandTest
+{
+protected:
+    Controls::Button* MakeField(uint16_t code, uint16_t keyboard)
+    {
+        Controls::Button* button = MakeButton(Head(2000), false, false);
+        button->SetStateSize(1);
+        button->AddStateElement(
+            std::make_unique<Controls::TextElement>(button, nullptr, Controls::TextFormatRecord{}));
+        button->SelectState(0);
+        button->SetReleaseAction(
+            std::make_unique<Controls::UserFieldAction>(button, code, keyboard, 0));
+        return button;
+    }
+    static std::string Shown(const Controls::Button& button)
+    {
+        return dynamic_cast<Controls::TextElement*>(button.GetStateElement(0))->GetText();
+    }
+};
+
+TEST_F(UserFieldTest, FieldsShowTheirValueAndThePasswordMasked)
+{
+    Controls::Button* name = MakeField(1176, 65104);
+    Tag::ValueFormatter* login = services.users.GetField(Controls::UsersAbs::Field::LoginName);
+    login->SetFromText("anna");
+    name->OnValueChanged(login->GetValue()->GetData());
+    EXPECT_EQ(Shown(*name), "anna");
+    Down();
+    Up();
+    RunCommands();
+    EXPECT_EQ(services.log, Strings{"keyboard 65104"});
+
+    Controls::Button* password = MakeField(1178, 65107);
+    Tag::ValueFormatter* text = services.users.GetField(Controls::UsersAbs::Field::PasswordText);
+    text->SetFromText("s3cret");
+    password->OnValueChanged(text->GetValue()->GetData());
+    EXPECT_EQ(Shown(*password), "******");
+    EXPECT_TRUE(text->GetValue()->HasFlag(Tag::Value::Sensitive));
+}
+
+TEST_F(UserFieldTest, SelectionDialogsFilterByTheOpenKeyboard)
+{
+    Controls::Button* users = MakeField(1177, 0xFFFF);
+    Controls::Button* groups = MakeField(1200, 0xFFFF);
+    services.visualization.openKeyboard = 65125;
+    users->RunAction(true);
+    services.visualization.openKeyboard = 65113;
+    groups->RunAction(true);
+    services.visualization.openKeyboard = 65111;
+    groups->RunAction(true);
+    RunCommands();
+    EXPECT_EQ(services.log,
+              (Strings{"users 8 1", "groups 4 1", "groups 2 0", "selection 65126 5 0 4",
+                       "selection 65126 2 0 2", "selection 65126 2 0 2"}));
 }
 
 } // namespace
