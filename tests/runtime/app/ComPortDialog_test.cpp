@@ -1,5 +1,6 @@
 // The serial-port dialog: the port texts, what each slot selects, and what OK writes.
 #include <app/ComPortDialog.h>
+#include <app/SystemMenu.h>
 
 #include <util/SerialConfiguration.h>
 
@@ -112,4 +113,20 @@ TEST_F(ComPortDialogTest, AnUnreadableMappingIsNeverOverwritten)
     std::string first;
     std::getline(in, first);
     EXPECT_EQ("[SerialMapping", first);
+}
+
+TEST(SystemMenu, ItsTwoCommandsAndNothingElse)
+{
+    std::vector<std::string> shown;
+    WndExtras::SystemMenu menu;
+    menu.showComPortDialog = [&] { shown.push_back("ports"); };
+    menu.showAboutDialog = [&] { shown.push_back("about"); };
+    ASSERT_EQ(3u, WndExtras::SystemMenu::Items().size());
+    EXPECT_EQ("Communication...", WndExtras::SystemMenu::Items()[1].text);
+    EXPECT_TRUE(menu.OnCommand(104));
+    EXPECT_TRUE(menu.OnCommand(105));
+    // The touch-status reset that another program could send has no entry here.
+    EXPECT_FALSE(menu.OnCommand(103));
+    EXPECT_FALSE(menu.OnCommand(0xF060));
+    EXPECT_EQ((std::vector<std::string>{"ports", "about"}), shown);
 }

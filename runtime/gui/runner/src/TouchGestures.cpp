@@ -127,3 +127,16 @@ void TouchGestureHandler::OnOtherGesture(int x, int y)
     m_Queue.Post(m_Window, Platform::Msg::LButtonUp, 0x0001, Platform::MakePointParam(x, y));
     m_Queue.Post(m_Window, Platform::Msg::Paint);
 }
+
+bool TouchGestureHandler::HandleMessage(const Platform::Message& message)
+{
+    if (message.message != Platform::Msg::Gesture)
+        return false;
+    const auto x = static_cast<int16_t>(message.lParam & 0xFFFF);
+    const auto y = static_cast<int16_t>((message.lParam >> 16) & 0xFFFF);
+    if ((message.wParam & 0xFF) == 3)
+        OnZoom(x, y, static_cast<uint32_t>(message.wParam >> 8));
+    else
+        OnOtherGesture(x, y);
+    return true;
+}

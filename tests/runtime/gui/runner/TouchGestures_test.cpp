@@ -110,3 +110,22 @@ TEST_F(TouchGesturesTest, ZoomOutsideEveryReceiverIsActiveWithoutReceiver)
     messages.SetActive(false, nullptr, nullptr);
     EXPECT_EQ(std::vector<std::string>{"begin chart"}, log);
 }
+
+TEST_F(TouchGesturesTest, WindowGestureMessagesDriveTheHandler)
+{
+    Receiver chartReceiver(chart, "chart", log);
+    TouchGestureMessages::Instance().Register(&chartReceiver);
+    TouchGestureMessages::Instance().SetHitTest([&](float, float) -> CGUIObject* { return plot; });
+    TouchGestureHandler handler(queue, 7);
+    Platform::Message message;
+    message.message = Platform::Msg::Gesture;
+    message.wParam = 120 << 8 | 3;
+    message.lParam = Platform::MakePointParam(30, 40);
+    EXPECT_TRUE(handler.HandleMessage(message));
+    EXPECT_EQ(60u, TouchGestureMessages::Instance().GetLast().halfDistance);
+    message.wParam = 2;
+    EXPECT_TRUE(handler.HandleMessage(message));
+    EXPECT_EQ((std::vector<std::string>{"begin chart", "end chart"}), log);
+    message.message = Platform::Msg::LButtonDown;
+    EXPECT_FALSE(handler.HandleMessage(message));
+}

@@ -81,6 +81,8 @@ public:
     void OnZoom(int x, int y, uint32_t distance);
     // Any other gesture ends a zoom and releases the press at its point.
     void OnOtherGesture(int x, int y);
+    // The window's gesture message; false for any other message.
+    bool HandleMessage(const Platform::Message& message);
 
 private:
     Platform::MessageQueue& m_Queue;
