@@ -1,10 +1,14 @@
 // The runtime window of each mode: which window, what closing does, the stored position and the
 // frameless switch.
+#include <runner/SystemTrayHandler.h>
 #include <runner/WndWindow.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -141,4 +145,26 @@ TEST_F(WndWindowTest, APositionOffEveryDisplayBecomesTheOrigin)
     fresh->MoveTo(7, 8);
     fresh->RestorePosition();
     EXPECT_EQ((std::pair<int, int>{7, 8}), Position(*fresh));
+}
+
+TEST(SystemTrayHandler, MenuCommandsAndNoIconWithoutATray)
+{
+    // No session bus here: the daemon goes on without an icon.
+    const char* old = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::string previous = old ? old : "";
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/halyard-bus", 1);
+    std::vector<std::string> done;
+    Wnd::SystemTrayHandler tray({[&] { done.push_back("ports"); }, [&] { done.push_back("about"); },
+                                 [&] { done.push_back("exit"); }});
+    if (previous.empty())
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    else
+        setenv("DBUS_SESSION_BUS_ADDRESS", previous.c_str(), 1);
+    EXPECT_FALSE(tray.HasIcon());
+    tray.Process();
+    EXPECT_TRUE(tray.OnCommand(40009));
+    EXPECT_TRUE(tray.OnCommand(40001));
+    EXPECT_TRUE(tray.OnCommand(40002));
+    EXPECT_FALSE(tray.OnCommand(40003));
+    EXPECT_EQ((std::vector<std::string>{"ports", "about", "exit"}), done);
 }
