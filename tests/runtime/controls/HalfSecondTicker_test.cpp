@@ -11,8 +11,8 @@
 
 TEST(HalfSecondTicker, TimerRunsOnlyWhileTheSetIsNotEmpty)
 {
-    ManualClock clock;
-    ScopedClock useClock(clock);
+    Halyard::Test::ManualClock clock;
+    Halyard::Test::ScopedClock useClock(clock);
     Controls::HalfSecondTicker ticker;
     EXPECT_FALSE(ticker.IsAnimating());
     auto a = std::make_unique<CGUIObject>(nullptr, CGUIRect(0, 0, 5, 5));
