@@ -68,9 +68,8 @@ int main(int argc, char** argv)
     window->Show();
     ClearWindow(window->GetPlatformWindow());
 
-    SystemMessage::ObserverOS::SetErrorWindow(
-        std::make_shared<SystemMessagesErrorWindow>(StartupWindows::CreateBootErrorSurface(),
-                                                    std::chrono::milliseconds(0)));
+    SystemMessage::ObserverOS::SetErrorWindow(std::make_shared<SystemMessagesErrorWindow>(
+        StartupWindows::CreateBootErrorSurface(), std::chrono::milliseconds(0)));
     SystemMessage::PostError("Cannot read the project's texts: startupcheck.xml");
     SystemMessage::PostError("A second start-up error, long enough to wrap at the right edge of "
                              "the boot error log, where its words go on in a second line");
