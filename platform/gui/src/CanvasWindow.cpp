@@ -54,6 +54,9 @@ std::unique_ptr<CanvasWindowAbs> CreateCanvasWindow(const CanvasOptions& options
     }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // A plain pixel copy: no renderer (and no OpenGL driver loaded and dropped again) behind the
+    // window's surface.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("Cannot start the video system: ") + SDL_GetError();
         return nullptr;
