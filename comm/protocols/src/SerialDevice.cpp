@@ -1,6 +1,8 @@
 #include "SerialDevice.h"
 
-#include <platform/Settings.h>
+#include <platform/SerialPorts.h>
+
+#include <algorithm>
 
 #include <cstdlib>
 
@@ -48,13 +50,8 @@ std::string DevicePath(const std::string& name)
     if (number == 0) {
         return name.compare(0, 3, "COM") == 0 ? std::string() : name;
     }
-    Platform::Settings settings;
-    std::string path;
-    if (settings.Load(Platform::Settings::DefaultPath()) == 0 &&
-        settings.GetString("Serial", name, path) && !path.empty()) {
-        return path;
-    }
-    return "/dev/ttyS" + std::to_string(number - 1);
+    // The same map as the port dialog's, so that a port chosen there is the one opened here.
+    return Platform::SerialDeviceOfComNumber(static_cast<unsigned>(std::min(number, 255ul)));
 }
 
 bool SpeedForBaud(unsigned int baud, speed_t& speed)

@@ -7,9 +7,9 @@
 
 namespace kc::Protocol::Serial::detail {
 
-// "COMn" is looked up as key COMn of section [Serial] in the registry settings file; without an
-// entry it is /dev/ttyS(n-1). Any other name is taken as a device path as it stands. Empty for
-// COM0 or a number that does not fit.
+// "COMn" is the device of Platform::SerialDeviceOfComNumber (key COMn of section [Serial] in the
+// registry settings file, else the fixed map). Any other name is taken as a device path as it
+// stands. Empty for COM0 or a number above 254.
 std::string DevicePath(const std::string& name);
 
 // The termios speed for a baud rate; false for a rate termios has no constant for.

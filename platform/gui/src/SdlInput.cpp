@@ -232,6 +232,44 @@ void SdlInput::Reset()
 {
     m_Buttons = 0;
     m_Contacts.clear();
+    m_Points.clear();
+    m_Zooming = false;
+}
+
+std::pair<int, int> SdlInput::Point(float x, float y) const
+{
+    return {static_cast<int>(std::lround(std::clamp(x, 0.0f, 1.0f) * (m_Width - 1))),
+            static_cast<int>(std::lround(std::clamp(y, 0.0f, 1.0f) * (m_Height - 1)))};
+}
+
+void SdlInput::Track(const SDL_TouchFingerEvent& finger, const Sink& sink)
+{
+    const auto key = std::make_pair(finger.touchId, finger.fingerId);
+    if (finger.type != SDL_FINGERUP) {
+        m_Points[key] = {finger.x, finger.y};
+        return;
+    }
+    m_Points.erase(key);
+    // A zoom ends when one of its two fingers lifts; the press is released where it lifted.
+    if (m_Zooming && m_Points.size() < 2) {
+        m_Zooming = false;
+        const auto [x, y] = Point(finger.x, finger.y);
+        sink(Msg::Gesture, 2, MakePointParam(x, y));
+    }
+}
+
+void SdlInput::Gesture(const SDL_MultiGestureEvent& gesture, const Sink& sink)
+{
+    if (gesture.numFingers != 2 || m_Points.size() != 2)
+        return;
+    const auto first = Point(m_Points.begin()->second.first, m_Points.begin()->second.second);
+    const auto second = Point(m_Points.rbegin()->second.first, m_Points.rbegin()->second.second);
+    const double dx = first.first - second.first;
+    const double dy = first.second - second.second;
+    const auto distance = static_cast<uintptr_t>(std::lround(std::sqrt(dx * dx + dy * dy)));
+    const auto [x, y] = Point(gesture.x, gesture.y);
+    m_Zooming = true;
+    sink(Msg::Gesture, distance << 8 | 3, MakePointParam(x, y));
 }
 
 uintptr_t SdlInput::KeyFlags() const
@@ -289,6 +327,9 @@ void SdlInput::Translate(const SDL_Event& event, const Sink& sink)
     case SDL_FINGERMOTION:
     case SDL_FINGERUP:
         Touch(event.tfinger, sink);
+        break;
+    case SDL_MULTIGESTURE:
+        Gesture(event.mgesture, sink);
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {

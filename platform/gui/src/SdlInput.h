@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -29,16 +30,22 @@ public:
     void Translate(const SDL_Event& event, const Sink& sink);
     // Forgets pressed buttons and touch contacts, e.g. when input was dropped for a while.
     void Reset();
+    // Keeps the contacts' points for the gestures, whether touch messages are on or not.
+    void Track(const SDL_TouchFingerEvent& finger, const Sink& sink);
 
 private:
     uintptr_t KeyFlags() const;
     void Touch(const SDL_TouchFingerEvent& finger, const Sink& sink);
+    void Gesture(const SDL_MultiGestureEvent& gesture, const Sink& sink);
+    std::pair<int, int> Point(float x, float y) const;
 
     int m_Width = 1;
     int m_Height = 1;
     uintptr_t m_Buttons = 0;
     uint16_t m_Modifiers = 0;
     std::set<std::pair<SDL_TouchID, SDL_FingerID>> m_Contacts;
+    std::map<std::pair<SDL_TouchID, SDL_FingerID>, std::pair<float, float>> m_Points;
+    bool m_Zooming = false;
 };
 
 } // namespace Platform::Gui

@@ -257,8 +257,15 @@ private:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP:
             // Touch events name the window since 2.0.12; 0 means "the one with the touch focus".
-            if (m_Enabled && m_TouchMessages &&
-                (event.tfinger.windowID == m_Id || event.tfinger.windowID == 0)) {
+            if (m_Enabled && (event.tfinger.windowID == m_Id || event.tfinger.windowID == 0)) {
+                m_Input.Track(event.tfinger, post);
+                if (m_TouchMessages) {
+                    m_Input.Translate(event, post);
+                }
+            }
+            return;
+        case SDL_MULTIGESTURE:
+            if (m_Enabled) {
                 m_Input.Translate(event, post);
             }
             return;

@@ -50,6 +50,10 @@ inline constexpr uint32_t CaptureChanged = 0x0215;
 // wParam: the number of touch contacts the event reports (the ones down, the lifting one
 // included); lParam: the point of the contact that changed, as a point parameter.
 inline constexpr uint32_t Touch = 0x0240;
+// A two-finger gesture. wParam: the gesture id in the low byte (3 a zoom step, 2 the end of a
+// gesture) and, for a zoom, the distance between the fingers in pixels above it; lParam: the
+// centre of the fingers (the lifting finger's point at the end), as a point parameter.
+inline constexpr uint32_t Gesture = 0x0119;
 inline constexpr uint32_t User = 0x0400;
 inline constexpr uint32_t App = 0x8000;
 inline constexpr uint32_t RegisteredFirst = 0xC000;

@@ -85,9 +85,11 @@ bool SaveBitmapFile(uint32_t width, int32_t height, uint16_t bitsPerPixel, const
                     size_t pixelBytes, const std::string& path, bool bottomUp)
 {
     const uint64_t imageSize = BitmapImageSize(width, height, bitsPerPixel);
-    const uint64_t rowLength = uint64_t{bitsPerPixel} / 8 * width;
-    const bool fits = imageSize + 66 <= 0xFFFFFFFFull && (pixels || imageSize == 0) &&
-                      pixelBytes >= imageSize && (!bottomUp || rowLength > 0 || imageSize == 0);
+    // Rows are padded to 4 bytes in the buffer as in the file, whatever the depth; the bare
+    // width x bytes per pixel would be 0 below 8 bits and short of the row otherwise.
+    const uint64_t rowLength = BitmapImageSize(width, 1, bitsPerPixel);
+    const bool fits =
+        imageSize + 66 <= 0xFFFFFFFFull && (pixels || imageSize == 0) && pixelBytes >= imageSize;
     int fd = -1;
     if (fits && IsAcceptablePath(path))
         fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0640);
@@ -104,9 +106,8 @@ bool SaveBitmapFile(uint32_t width, int32_t height, uint16_t bitsPerPixel, const
     if (ok && !bottomUp) {
         ok = WriteAll(fd, pixels, static_cast<size_t>(imageSize));
     } else if (ok) {
-        for (int64_t offset = static_cast<int64_t>(imageSize - rowLength); ok && offset >= 0;
-             offset -= static_cast<int64_t>(rowLength))
-            ok = WriteAll(fd, pixels + offset, static_cast<size_t>(rowLength));
+        for (uint64_t end = imageSize; ok && end >= rowLength && rowLength > 0; end -= rowLength)
+            ok = WriteAll(fd, pixels + (end - rowLength), static_cast<size_t>(rowLength));
     }
     ok = ::close(fd) == 0 && ok;
     if (!ok)

@@ -351,6 +351,27 @@ TEST_F(RuntimeWindow, TouchContactsArriveOnlyOnceTouchMessagesAreEnabled)
                    window->Handle());
 }
 
+TEST_F(RuntimeWindow, TwoFingersGiveZoomStepsWithTheirDistanceAndAnEnd)
+{
+    PushFinger(SDL_FINGERDOWN, 1, 0.0f, 0.5f);
+    PushFinger(SDL_FINGERDOWN, 2, 1.0f, 0.5f);
+    SDL_Event e{};
+    e.type = SDL_MULTIGESTURE;
+    e.mgesture.touchId = 1;
+    e.mgesture.numFingers = 2;
+    e.mgesture.x = 0.5f;
+    e.mgesture.y = 0.5f;
+    Push(e);
+    PushFinger(SDL_FINGERUP, 2, 1.0f, 0.5f);
+    PushFinger(SDL_FINGERUP, 1, 0.0f, 0.5f);
+
+    const auto at = Platform::MakePointParam;
+    // Without touch messages only the gesture arrives, and no address travels with it.
+    ExpectMessages(Input(),
+                   {{Msg::Gesture, 63 << 8 | 3, at(32, 24)}, {Msg::Gesture, 2, at(63, 24)}},
+                   window->Handle());
+}
+
 TEST_F(RuntimeWindow, DisabledWindowDropsInputButNotItsClose)
 {
     EXPECT_FALSE(window->EnableWindow(false));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -69,6 +70,38 @@ TEST(BitmapFile, SixteenAndTwentyFourBitHeadersAndBottomUpRows)
     ASSERT_EQ(74u, b.size());
     EXPECT_EQ(2, b[66]); // the buffer's last row first
     EXPECT_EQ(1, b[70]);
+}
+
+// Bottom-up rows are whole padded rows at every depth: the rows of the buffer come out in
+// reverse order and the file holds exactly the header's image size.
+TEST(BitmapFile, BottomUpRowsUseThePaddedStride)
+{
+    struct Case
+    {
+        uint32_t width;
+        uint16_t bits;
+        size_t stride;
+    };
+    for (const Case c :
+         {Case{3, 24, 12}, Case{8, 1, 4}, Case{3, 8, 4}, Case{3, 16, 8}, Case{2, 32, 8}}) {
+        Halyard::Test::TempDir dir;
+        std::vector<uint8_t> rows(2 * c.stride);
+        std::fill(rows.begin(), rows.begin() + static_cast<long>(c.stride), uint8_t{0xA1});
+        std::fill(rows.begin() + static_cast<long>(c.stride), rows.end(), uint8_t{0xB2});
+        const std::string path = dir.File("up.bmp");
+        ASSERT_TRUE(SaveBitmapFile(c.width, 2, c.bits, rows.data(), rows.size(), path, true))
+            << c.bits;
+        const std::vector<uint8_t> b = Read(path);
+        ASSERT_EQ(66 + rows.size(), b.size()) << c.bits;
+        EXPECT_EQ(rows.size(), U32(b, 34)) << c.bits;
+        EXPECT_EQ(
+            std::vector<uint8_t>(c.stride, 0xB2),
+            std::vector<uint8_t>(b.begin() + 66, b.begin() + 66 + static_cast<long>(c.stride)))
+            << c.bits;
+        EXPECT_EQ(std::vector<uint8_t>(c.stride, 0xA1),
+                  std::vector<uint8_t>(b.begin() + 66 + static_cast<long>(c.stride), b.end()))
+            << c.bits;
+    }
 }
 
 TEST(BitmapFile, FailuresPostTheWriteErrorAndReportFalse)

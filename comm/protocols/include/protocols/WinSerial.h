@@ -10,8 +10,9 @@
 namespace kc::Protocol::Serial {
 
 // "COMn" opens the device of key COMn in section [Serial] of the registry settings file, else
-// /dev/ttyS(n-1). Bytes are read one at a time, each waited for at most 100 ms, so a read ends
-// exactly at its count or terminator without reading into the next frame.
+// the fixed map of Platform::SerialDeviceOfComNumber (COM1 is /dev/ttyS0). Bytes are read one at a
+// time, each waited for at most 100 ms, so a read ends exactly at its count or terminator without
+// reading into the next frame.
 class KC_PROTOCOLS_EXPORT WinSerial : public SerialPortAbs
 {
 public:

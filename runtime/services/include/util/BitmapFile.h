@@ -16,8 +16,8 @@ uint64_t BitmapImageSize(uint32_t width, int32_t height, uint16_t bitsPerPixel);
 // or truncated with mode 0640, never through a symbolic link. `pixels` holds `pixelBytes` bytes;
 // it must hold the image size. Without `bottomUp` the rows are written as they are in the buffer
 // (a positive height means the first row is the bottom one); with it the last row of the buffer
-// is written first. False when the file cannot be made or not wholly written (also for a
-// relative path, a ".." component, a directory or a short buffer); the system message "Can't
-// create or write to file" is posted then.
+// is written first. Rows in the buffer have the file's padded length (a multiple of 4 bytes). False
+// when the file cannot be made or not wholly written (also for a relative path, a ".." component, a
+// directory or a short buffer); the system message "Can't create or write to file" is posted then.
 bool SaveBitmapFile(uint32_t width, int32_t height, uint16_t bitsPerPixel, const uint8_t* pixels,
                     size_t pixelBytes, const std::string& path, bool bottomUp = false);
