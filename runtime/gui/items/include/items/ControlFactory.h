@@ -1,0 +1,88 @@
+// The control factory of the item readers: per item type the creator that builds the control
+// from the decoded settings. Types whose controls are not built yet get a stand-in: a screen
+// item with the record's identity, drawn as the record says, that the screens can notify like
+// any control. A later control takes over its type by registering its creator.
+#pragma once
+
+#include <items/ItemContainer.h>
+#include <items/ItemSettings.h>
+
+#include <controls/ObjectControl.h>
+
+#include <functional>
+#include <map>
+
+namespace Items {
+
+struct BuildContext
+{
+    // The kit object that receives the control's kit object (and owns it).
+    CGUICompositeObject* kitParent = nullptr;
+    ItemContainerAbs* container = nullptr;
+    const ItemEnvironment* environment = nullptr;
+};
+
+class ControlFactoryAbs
+{
+public:
+    virtual ~ControlFactoryAbs() = default;
+    // The control of the record, its kit object made under context.kitParent; null: no
+    // control (the record is skipped, the list read goes on).
+    virtual Controls::ControlBase* Create(const ItemSettings& settings,
+                                          const BuildContext& context) = 0;
+};
+
+using ControlCreator =
+    std::function<Controls::ControlBase*(const ItemSettings&, const BuildContext&)>;
+
+// The stand-in of a control that does not exist yet: it keeps the decoded settings.
+class StandInControl final : public Controls::ObjectControl
+{
+public:
+    StandInControl(CGUICompositeObject* parent, Controls::SubscriptionHostAbs* host,
+                   const ItemSettings& settings);
+    const ItemSettings& GetSettings() const { return m_Settings; }
+
+private:
+    ItemSettings m_Settings;
+};
+
+// The stand-in of a container (group, sub-screen container): its kit object takes the children.
+class StandInContainer final : public Controls::CompositeControl
+{
+public:
+    StandInContainer(CGUICompositeObject* parent, Controls::SubscriptionHostAbs* host,
+                     const ItemSettings& settings);
+    const ItemSettings& GetSettings() const { return m_Settings; }
+
+private:
+    ItemSettings m_Settings;
+};
+
+// The settings of a stand-in, null for a real control.
+const ItemSettings* StandInSettings(const Controls::ControlBase* control);
+
+Controls::ControlBase* CreateStandIn(const ItemSettings& settings, const BuildContext& context);
+
+class ControlFactory final : public ControlFactoryAbs
+{
+public:
+    // The drawing items (line, rectangles, ellipse, polygon) are built; the rest stand in.
+    ControlFactory();
+
+    void Register(uint16_t itemType, ControlCreator creator);
+    bool IsStandIn(uint16_t itemType) const
+    {
+        return m_Creators.find(itemType) == m_Creators.end();
+    }
+    Controls::ControlBase* Create(const ItemSettings& settings,
+                                  const BuildContext& context) override;
+
+private:
+    std::map<uint16_t, ControlCreator> m_Creators;
+};
+
+// The kit object that takes a container control's children; null for other controls.
+CGUICompositeObject* ChildKitObject(Controls::ControlBase* control);
+
+} // namespace Items
