@@ -104,6 +104,9 @@ bool ItemList::ReadHead(Tiller::Utility::TextFile& stream)
     head.nameLength = Get16(b + Head::NameLength);
     if (m_ExpectedKind != AnyKind && head.kind != m_ExpectedKind)
         return false;
+    // A keyboard's list carries its value kind, 2 and up.
+    if (m_Keyboard && head.kind < 2)
+        return false;
     m_Head = head;
 
     for (int i = 1; i <= 3; ++i)
@@ -177,6 +180,13 @@ bool ItemList::Read(Tiller::Utility::TextFile& stream)
     if (!m_HeadRead && !ReadHead(stream))
         return false;
     return ReadItems(stream, m_Target.GetKitObject(), 0, false);
+}
+
+bool ItemList::ReadNext(Tiller::Utility::TextFile& stream)
+{
+    if (!m_HeadRead && !ReadHead(stream))
+        return false;
+    return ReadItems(stream, m_Target.GetKitObject(), 1, true);
 }
 
 bool ItemList::ReadItems(Tiller::Utility::TextFile& stream, CGUICompositeObject* kitParent,

@@ -277,3 +277,33 @@ TEST_F(ItemsTest, ReadersThatRefuseARecordPostTheFileReadMessage)
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_NE(texts[0].find("screen.mgf"), std::string::npos) << texts[0];
 }
+
+TEST_F(ItemsTest, KeyboardListsNeedAValueKind)
+{
+    ScreenDescription keyboard;
+    keyboard.items = {Line()};
+    keyboard.head.kind = 1;
+    EXPECT_FALSE(ReadScreen(keyboard, Items::ItemList::AnyKind, true));
+    keyboard.head.kind = 2;
+    EXPECT_TRUE(ReadScreen(keyboard, Items::ItemList::AnyKind, true));
+    EXPECT_EQ(Registered(), 1u);
+}
+
+TEST_F(ItemsTest, IncrementalLoadingReadsOneRecordPerCall)
+{
+    ScreenDescription screen;
+    screen.items = {Line(1), Group(1), Line(2), Rectangle(3)};
+    const std::string path = dir.File("incremental.mgf");
+    std::string error;
+    ASSERT_TRUE(WriteScreenFile(screen, path, error));
+    container = std::make_unique<FakeItemContainer>();
+    Tiller::Utility::TextFile file;
+    ASSERT_TRUE(file.Open(path, Tiller::Utility::TextFile::ModeRead));
+    Items::ItemList reader(*container, factory, environment, "incremental.mgf");
+    const std::vector<size_t> expected = {1, 3, 4, 4};
+    for (size_t count : expected) {
+        ASSERT_TRUE(reader.ReadNext(file));
+        EXPECT_EQ(Registered(), count);
+    }
+    EXPECT_TRUE(factory.seen.back().prepareNow);
+}

@@ -76,6 +76,8 @@ protected:
     {
         MgfTools::ScreenDescription screen;
         screen.items = std::move(items);
+        if (keyboard)
+            screen.head.kind = 2; // a keyboard's value kind
         return ReadScreen(screen, Items::ItemList::AnyKind, keyboard);
     }
     size_t Registered() const { return container ? container->registered.size() : 0; }

@@ -51,7 +51,8 @@ public:
     ItemList(const ItemList&) = delete;
     ItemList& operator=(const ItemList&) = delete;
 
-    // Lists that fill a keyboard build the keyboard variant of the command item.
+    // Lists that fill a keyboard build the keyboard variant of the command item; their head
+    // must carry a value kind of 2 or more.
     void SetKeyboard(bool keyboard) { m_Keyboard = keyboard; }
 
     // The head from the stream's start: the kind check, the container's properties, the
@@ -60,6 +61,9 @@ public:
     bool ReadHead(Tiller::Utility::TextFile& stream);
     // The head when not read yet, then every record. False as soon as one record fails.
     bool Read(Tiller::Utility::TextFile& stream);
+    // Incremental loading: the head when not read yet, then the next record alone, its text
+    // items prepared at once. True also when no record is left.
+    bool ReadNext(Tiller::Utility::TextFile& stream);
     // At most maxCount records (0: all that remain) from the current item offset, their kit
     // objects under kitParent. False when a record fails or the stream cannot be positioned.
     bool ReadItems(Tiller::Utility::TextFile& stream, CGUICompositeObject* kitParent,
