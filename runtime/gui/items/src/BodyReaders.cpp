@@ -2,8 +2,6 @@
 
 #include <screens/ScreenFileLayout.h>
 
-#include <tags/Value.h>
-#include <tags/ValueManager.h>
 #include <util/LogSetup.h>
 #include <util/RuntimeExceptions.h>
 
@@ -150,15 +148,8 @@ bool ReadSwitchButton(RecordReader& reader, ItemSettings& settings)
     button.value2 = Get32(b + 12);
     settings.skip = button.tag == NoTag;
     settings.stateCount = 2;
-    if (button.mode <= 1) {
+    if (button.mode <= 1)
         settings.stateCount = button.count + 1u;
-        button.movingBits = button.count;
-        // The sign bit of a tag exactly n bits wide is no place for the moving bit.
-        const Tag::Value* value =
-            settings.skip ? nullptr : Tag::ValueManager::Instance()->Find(button.tag);
-        if (value && value->IsSigned() && value->GetSize() * 8 == button.count && button.count > 0)
-            --button.movingBits;
-    }
     settings.details = button;
     return true;
 }

@@ -26,13 +26,7 @@ void AddRecordLook(Controls::ControlBase& control, const ItemSettings& settings)
     } else if (const auto* help = std::get_if<HelpScreenSettings>(&settings.details)) {
         control.AddFixedElement(MakeTextElement(control, help->format));
     } else if (const auto* button = std::get_if<StateButtonSettings>(&settings.details)) {
-        control.SetStateSize(2);
-        for (const TextBlock& format : button->formats) {
-            control.AddStateElement(MakeTextBorder(control, format));
-            TextBlock text = format;
-            text[22] |= 0x04;
-            control.AddStateElement(MakeTextElement(control, text));
-        }
+        AddStateButtonLook(control, button->formats);
     }
 }
 
@@ -92,6 +86,17 @@ bool IsContainer(uint16_t type)
 
 } // namespace
 
+void AddStateButtonLook(Controls::ControlBase& control, const std::array<TextBlock, 3>& formats)
+{
+    control.SetStateSize(2);
+    for (const TextBlock& format : formats) {
+        control.AddStateElement(MakeTextBorder(control, format));
+        TextBlock text = format;
+        text[22] |= 0x04;
+        control.AddStateElement(MakeTextElement(control, text));
+    }
+}
+
 StandInControl::StandInControl(CGUICompositeObject* parent, Controls::SubscriptionHostAbs* host,
                                const ItemSettings& settings)
     : ObjectControl(parent, host, Controls::RectOfHead(settings.head), false, false, false),
@@ -128,19 +133,28 @@ ControlFactory::ControlFactory()
     Register(Type::RoundRectangle, CreateRectangle);
     Register(Type::Ellipse, CreateEllipse);
     Register(Type::Polygon, CreatePolygon);
+    RegisterButtonCreators(*this);
 }
 
-void ControlFactory::Register(uint16_t itemType, ControlCreator creator)
+void ControlFactory::Register(uint16_t itemType, ControlCreator creator, ControlFinisher finisher)
 {
-    m_Creators[itemType] = std::move(creator);
+    m_Creators[itemType] = {std::move(creator), std::move(finisher)};
 }
 
 Controls::ControlBase* ControlFactory::Create(const ItemSettings& settings,
                                               const BuildContext& context)
 {
     const auto found = m_Creators.find(settings.head.itemType);
-    return found != m_Creators.end() ? found->second(settings, context)
+    return found != m_Creators.end() ? found->second.create(settings, context)
                                      : CreateStandIn(settings, context);
+}
+
+void ControlFactory::Finish(Controls::ControlBase& control, const ItemSettings& settings,
+                            const BuildContext& context)
+{
+    const auto found = m_Creators.find(settings.head.itemType);
+    if (found != m_Creators.end() && found->second.finish)
+        found->second.finish(control, settings, context);
 }
 
 CGUICompositeObject* ChildKitObject(Controls::ControlBase* control)

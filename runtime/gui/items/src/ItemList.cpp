@@ -252,6 +252,7 @@ bool ItemList::CreateItem(RecordReader& reader, CGUICompositeObject* kitParent,
     if (!ReadStates(reader, *control, settings.stateCount, settings.head.knobByte))
         return false;
     control->InitFromItem(settings.dropActionKinds, settings.head.control, m_Environment.geometry);
+    m_Factory.Finish(*control, settings, {kitParent, &m_Target, &m_Environment});
     if (const auto* item = std::get_if<CommandItemSettings>(&settings.details))
         LabelCommandItem(*control, *item);
     control->ApplyItemHead(settings.head);

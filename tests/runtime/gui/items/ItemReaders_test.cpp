@@ -3,11 +3,16 @@
 #include "ItemsFixture.h"
 
 #include "ScreenJson.h"
+#include "support/FakeControlServices.h"
 
 #include <app/SystemKeyTexts.h>
+#include <controls/Button.h>
 #include <controls/ScreenItem.h>
 #include <controls/Shapes.h>
+#include <controls/StateButton.h>
 #include <controls/TextElement.h>
+#include <controls/ValueButton.h>
+#include <tags/AssignAndSyncWrite.h>
 
 #include <set>
 #include <sstream>
@@ -206,22 +211,92 @@ TEST_F(ItemsTest, SwitchButtonsCountStatesAndMoveOverTheTagsBits)
                              Colours(states)),
                         1);
     };
-    ASSERT_TRUE(ReadItems({button(Tag0 + 10, 0x0800, 9), button(Tag0 + 11, 0x0881, 9),
-                           button(Tag0 + 10, 0x0802, 2), button(Tag0, 0x0800, 9)}));
-    const auto& signed8 = factory.Details<Items::SwitchButtonSettings>(0);
-    EXPECT_EQ(signed8.count, 8);
-    EXPECT_EQ(signed8.movingBits, 7);
+    ASSERT_TRUE(ReadItems({button(Tag0 + 10, 0x0800, 9), button(Tag0 + 11, 0x0800, 9),
+                           button(Tag0 + 11, 0x0881, 9), button(Tag0 + 10, 0x0802, 2),
+                           button(Tag0 + 11, 0x0803, 2)}));
     EXPECT_EQ(factory.seen[0].stateCount, 9u);
-    const auto& unsigned8 = factory.Details<Items::SwitchButtonSettings>(1);
-    EXPECT_EQ(unsigned8.mode, 1);
-    EXPECT_TRUE(unsigned8.wrap);
-    EXPECT_EQ(unsigned8.movingBits, 8);
-    // Mode 2 writes value 1: two states, whatever n says.
-    EXPECT_EQ(factory.seen[2].stateCount, 2u);
-    EXPECT_EQ(factory.Details<Items::SwitchButtonSettings>(2).value1, 9u);
-    // A 32-bit tag is wider than the 8 bits: nothing reduced.
-    EXPECT_EQ(factory.Details<Items::SwitchButtonSettings>(3).movingBits, 8);
     EXPECT_EQ(container->registered[0].second->GetElementCount(), 9u);
+    // Mode 2 writes value 1: two states, whatever n says.
+    EXPECT_EQ(factory.seen[3].stateCount, 2u);
+
+    const auto click = [&](size_t index) {
+        auto* control = dynamic_cast<Controls::Button*>(container->registered.at(index).second);
+        ASSERT_NE(control, nullptr);
+        control->RunAction(true);
+    };
+    Tag::Value* signed8 = TagAt(10);
+    Tag::Value* unsigned8 = TagAt(11);
+    // n = 8 on a signed 8-bit tag moves over bits 0 to 6: the top bit stays without wrap.
+    signed8->Set(int64_t{0x40});
+    click(0);
+    EXPECT_EQ(signed8->AsInt64(), 0x40);
+    signed8->Set(int64_t{0x20});
+    click(0);
+    EXPECT_EQ(signed8->AsInt64(), 0x40);
+    // On an unsigned 8-bit tag it uses bits 0 to 7.
+    unsigned8->Set(int64_t{0x40});
+    click(1);
+    EXPECT_EQ(unsigned8->AsInt64(), 0x80);
+    // Mode 1 with wrap, from 0: the top bit.
+    unsigned8->Set(int64_t{0});
+    click(2);
+    EXPECT_EQ(unsigned8->AsInt64(), 0x80);
+    click(3);
+    EXPECT_EQ(signed8->AsInt64(), 9);
+    // Mode 3 is momentary: value 1 on press, value 2 on release.
+    auto* momentary = dynamic_cast<Controls::Button*>(container->registered.at(4).second);
+    momentary->RunAction(false);
+    EXPECT_EQ(unsigned8->AsInt64(), 9);
+    momentary->RunAction(true);
+    EXPECT_EQ(unsigned8->AsInt64(), 10);
+}
+
+TEST_F(ItemsTest, BitButtonsToggleSetOrWriteMomentarilyThroughTheSyncWrite)
+{
+    struct RecordingSyncWrite final : Tag::AssignAndSyncWriteAbs
+    {
+        bool AssignAndSyncWrite(Tag::ValueFormatter& formatter, const std::string& text) override
+        {
+            writes.push_back(text);
+            return formatter.SetFromText(text);
+        }
+        bool SyncWrite(Tag::SyncWriteOperation&) override { return false; }
+        std::vector<std::string> writes;
+    } syncWrite;
+    FakeControlServices services;
+    services.syncWrite = &syncWrite;
+    services.Install();
+    const auto bitButton = [&](uint8_t mode, uint8_t bit, uint8_t flags) {
+        ItemRecord item =
+            MakeItem(Type::BitButton, 0, 0,
+                     Join(BodyBuilder().U32(Tag0).U8(mode).U8(bit).Zeros(2).Take(), Colours(2)), 1);
+        item.head.inputByte = flags;
+        return item;
+    };
+    ASSERT_TRUE(ReadItems({bitButton(0, 3, 0x80), bitButton(0, 1, 0), bitButton(2, 0, 0)}));
+    auto* momentary = dynamic_cast<Controls::Button*>(container->registered.at(0).second);
+    auto* toggle = dynamic_cast<Controls::Button*>(container->registered.at(1).second);
+    auto* set = dynamic_cast<Controls::Button*>(container->registered.at(2).second);
+    ASSERT_NE(momentary, nullptr);
+    // Mode 0 with head bit 7: the bit is set on press and cleared on release, both written to
+    // the PLC at once.
+    momentary->RunAction(false);
+    EXPECT_EQ(TagAt(0)->AsInt64(), 8);
+    momentary->RunAction(true);
+    EXPECT_EQ(TagAt(0)->AsInt64(), 0);
+    EXPECT_EQ(syncWrite.writes, (std::vector<std::string>{"8", "0"}));
+    toggle->RunAction(true);
+    EXPECT_EQ(TagAt(0)->AsInt64(), 2);
+    toggle->RunAction(true);
+    EXPECT_EQ(TagAt(0)->AsInt64(), 0);
+    // Set/clear mode without head bit 7: set directly, no PLC write.
+    set->RunAction(true);
+    EXPECT_EQ(TagAt(0)->AsInt64(), 2 - 1);
+    EXPECT_EQ(syncWrite.writes.size(), 2u);
+    // The refresh action shows bit n of the value.
+    TagAt(0)->Set(int64_t{8});
+    momentary->RunValueChangeAction();
+    EXPECT_EQ(momentary->GetCurrentState(), 1u);
 }
 
 TEST_F(ItemsTest, AlarmListsReadTheirColumnWordsUnlessBit7IsSet)
@@ -441,36 +516,64 @@ TEST_F(ItemsTest, CommandItemsReadTheirStatesAndLabelKeys)
 
 TEST_F(ItemsTest, StandInsCarryTheRecordsIdentityAndSettings)
 {
-    ItemRecord valueButton = MakeItem(
-        Type::ValueButton, 5, 6,
-        Join(BodyBuilder().U32(Tag0).U16(65011).U16(3).U8(1).Zeros(3).Take(), Colours(1)), 1);
-    valueButton.head.itemNumber = 99;
-    ASSERT_TRUE(ReadItems({valueButton}));
+    ItemRecord slider =
+        MakeItem(Type::Slider, 5, 6,
+                 Join(BodyBuilder().U32(Tag0).U32(0x1234).Zeros(16).Take(), Colours(1)), 1);
+    slider.head.itemNumber = 99;
+    slider.head.control.ruleTags[0] = IdOf(0);
+    slider.head.control.ruleKinds[0] = 2;
+    slider.head.control.ruleCount = 1;
+    ASSERT_TRUE(ReadItems({slider}));
     CGUIObject* kit = container->kit.GetChild(0);
     auto* item = Controls::ScreenItem::Of(kit);
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->GetItemType(), Type::ValueButton);
+    EXPECT_EQ(item->GetItemType(), Type::Slider);
     EXPECT_EQ(item->GetItemNumber(), 99u);
     auto* standIn = dynamic_cast<Items::StandInControl*>(kit);
     ASSERT_NE(standIn, nullptr);
     EXPECT_EQ(standIn->GetMarker(), Controls::ScreenItemMarker);
     const auto* settings = Items::StandInSettings(standIn);
     ASSERT_NE(settings, nullptr);
-    const auto& button = std::get<Items::ValueButtonSettings>(settings->details);
-    EXPECT_TRUE(button.builtInKeyboard);
-    EXPECT_TRUE(button.bindingOption);
-    EXPECT_EQ(button.keyboardParameter, 3);
+    const auto& body = std::get<Items::SliderSettings>(settings->details);
+    EXPECT_EQ(body.tag, Tag0);
+    EXPECT_EQ(body.body.size(), 24u);
+    EXPECT_EQ(body.body[4], 0x34);
+    // The knob's appearance, and the slider's rules taken with their kinds dropped.
     EXPECT_EQ(standIn->GetElementCount(), 1u);
+    EXPECT_TRUE(settings->dropActionKinds);
     EXPECT_FALSE(factory.inner.IsStandIn(Type::Polygon));
-    EXPECT_TRUE(factory.inner.IsStandIn(Type::ValueButton));
+    EXPECT_FALSE(factory.inner.IsStandIn(Type::ValueButton));
+    EXPECT_TRUE(factory.inner.IsStandIn(Type::Slider));
 
     // A later control takes over its type by registering its creator.
-    factory.inner.Register(Type::ValueButton,
+    factory.inner.Register(Type::Slider,
                            [](const Items::ItemSettings&, const Items::BuildContext&) {
                                return static_cast<Controls::ControlBase*>(nullptr);
                            });
-    ASSERT_TRUE(ReadItems({valueButton}));
+    ASSERT_TRUE(ReadItems({slider}));
     EXPECT_EQ(Registered(), 0u);
+}
+
+TEST_F(ItemsTest, ValueAndStateButtonsAreBuiltForTheirTags)
+{
+    FakeControlServices services;
+    ItemRecord valueButton = MakeItem(
+        Type::ValueButton, 5, 6,
+        Join(BodyBuilder().U32(Tag0).U16(65011).U16(3).U8(0).Zeros(3).Take(), Colours(1)), 1);
+    ASSERT_TRUE(ReadItems({valueButton, StateButton(Type::StateButtonKeyboard, Tag0, 1)}));
+    auto* value = dynamic_cast<Controls::ValueButton*>(container->registered.at(0).second);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->GetKeyboard(), 65011);
+    EXPECT_TRUE(value->IsSystemKeyboard());
+    EXPECT_EQ(value->GetBinding()->GetValue(), TagAt(0));
+    // The bound value is handed to the container.
+    EXPECT_EQ(container->boundValues.front(), TagAt(0));
+    value->RunAction(true);
+    EXPECT_EQ(services.visualization.openKeyboard, 65011);
+    auto* state = dynamic_cast<Controls::StateButtonBase*>(container->registered.at(1).second);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->GetElementCount(), 6u);
+    EXPECT_EQ(state->GetStateSize(), 2u);
 }
 
 TEST_F(ItemsTest, AScreenWithEveryItemTypeReadsAndDumpsBack)

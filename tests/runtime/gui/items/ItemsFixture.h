@@ -29,6 +29,11 @@ public:
         seen.push_back(settings);
         return inner.Create(settings, context);
     }
+    void Finish(Controls::ControlBase& control, const Items::ItemSettings& settings,
+                const Items::BuildContext& context) override
+    {
+        inner.Finish(control, settings, context);
+    }
     template <class T> const T& Details(size_t index) const
     {
         return std::get<T>(seen.at(index).details);

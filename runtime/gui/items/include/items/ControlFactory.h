@@ -30,10 +30,16 @@ public:
     // control (the record is skipped, the list read goes on).
     virtual Controls::ControlBase* Create(const ItemSettings& settings,
                                           const BuildContext& context) = 0;
+    // After the state appearances and the binding block: the control's actions.
+    virtual void Finish(Controls::ControlBase& /*control*/, const ItemSettings& /*settings*/,
+                        const BuildContext& /*context*/)
+    {}
 };
 
 using ControlCreator =
     std::function<Controls::ControlBase*(const ItemSettings&, const BuildContext&)>;
+using ControlFinisher =
+    std::function<void(Controls::ControlBase&, const ItemSettings&, const BuildContext&)>;
 
 // The stand-in of a control that does not exist yet: it keeps the decoded settings.
 class StandInControl final : public Controls::ObjectControl
@@ -67,20 +73,34 @@ Controls::ControlBase* CreateStandIn(const ItemSettings& settings, const BuildCo
 class ControlFactory final : public ControlFactoryAbs
 {
 public:
-    // The drawing items (line, rectangles, ellipse, polygon) are built; the rest stand in.
+    // The drawing items, texts, groups, the date/time display and the buttons and state
+    // controls are built; the rest stand in.
     ControlFactory();
 
-    void Register(uint16_t itemType, ControlCreator creator);
+    void Register(uint16_t itemType, ControlCreator creator, ControlFinisher finisher = {});
     bool IsStandIn(uint16_t itemType) const
     {
         return m_Creators.find(itemType) == m_Creators.end();
     }
     Controls::ControlBase* Create(const ItemSettings& settings,
                                   const BuildContext& context) override;
+    void Finish(Controls::ControlBase& control, const ItemSettings& settings,
+                const BuildContext& context) override;
 
 private:
-    std::map<uint16_t, ControlCreator> m_Creators;
+    struct Creator
+    {
+        ControlCreator create;
+        ControlFinisher finish;
+    };
+    std::map<uint16_t, Creator> m_Creators;
 };
+
+// The button and state-control creators (bit, switch, state indicator, state and value
+// buttons), the text, the group and the date/time display.
+void RegisterButtonCreators(ControlFactory& factory);
+// The border and text element per state of a state button's three text formats.
+void AddStateButtonLook(Controls::ControlBase& control, const std::array<TextBlock, 3>& formats);
 
 // The kit object that takes a container control's children; null for other controls.
 CGUICompositeObject* ChildKitObject(Controls::ControlBase* control);

@@ -87,9 +87,9 @@ struct SwitchButtonSettings
     uint32_t tag = 0xFFFFFFFFu;
     uint8_t mode = 0; // bits 0-3 of the mode word
     bool wrap = false;
-    uint8_t count = 0; // n: bits 8-15, a bit count (modes 0, 1) or a bit number
-    // Modes 0 and 1: the bits the moving bit runs over, n less one for a signed tag n bits wide.
-    uint8_t movingBits = 0;
+    // n: bits 8-15, a bit count (modes 0, 1; the moving bit leaves out the sign bit of a
+    // signed tag n bits wide) or a bit number.
+    uint8_t count = 0;
     uint32_t value1 = 0;
     uint32_t value2 = 0;
 };
