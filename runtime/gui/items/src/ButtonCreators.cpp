@@ -4,6 +4,7 @@
 #include <items/Appearance.h>
 #include <items/ControlFactory.h>
 
+#include <controls/HelpCommands.h>
 #include <controls/ItemActions.h>
 #include <controls/KeyboardActions.h>
 #include <controls/SmallControls.h>
@@ -68,7 +69,9 @@ void FinishBitButton(Controls::ControlBase& control, const ItemSettings& setting
         button.SetReleaseAction(
             std::make_unique<Controls::BitWriteAction>(value, syncWrite, setFirst, body.bit));
     } else if (syncWrite) {
-        // Momentary: the bit is written on press and written back on release.
+        // Momentary: the bit is written on press and written back on release, also when the
+        // button is hidden while held.
+        button.SetReleaseOnHide(true);
         button.SetPressAction(
             std::make_unique<Controls::BitWriteAction>(value, true, setFirst, body.bit));
         button.SetReleaseAction(
@@ -200,6 +203,107 @@ void FinishDateTime(Controls::ControlBase& control, const ItemSettings& settings
     display.SetValueChangeAction(std::make_unique<Controls::DateTimeTextAction>(&display, format));
 }
 
+Controls::ControlBase* CreatePlainButton(const ItemSettings& settings, const BuildContext& context)
+{
+    return new Controls::Button(context.kitParent, HostOf(context), settings.head, nullptr);
+}
+
+void FinishCommandButton(Controls::ControlBase& control, const ItemSettings& settings,
+                         const BuildContext&)
+{
+    const auto& body = std::get<CommandButtonSettings>(settings.details);
+    AsButton(control).SetReleaseAction(std::make_unique<Controls::HelpCommandAction>(
+        static_cast<uint16_t>(body.command), 0, &control));
+}
+
+void FinishPopupButton(Controls::ControlBase& control, const ItemSettings& settings,
+                       const BuildContext&)
+{
+    const auto& body = std::get<PopupButtonSettings>(settings.details);
+    Controls::Button& button = AsButton(control);
+    button.SetReleaseAction(
+        std::make_unique<Controls::PopupAction>(body.screenId, body.flag1, body.flag2, &button));
+}
+
+void FinishTransitionButton(Controls::ControlBase& control, const ItemSettings& settings,
+                            const BuildContext& context)
+{
+    const auto& body = std::get<TransitionButtonSettings>(settings.details);
+    Controls::Button& button = AsButton(control);
+    std::array<uint8_t, 5> bytes{body.kind};
+    for (size_t bit = 0; bit < 4; ++bit)
+        bytes[1 + bit] = (body.flags >> bit) & 0x01;
+    button.SetReleaseAction(std::make_unique<Controls::ShowScreenAction>(
+        &button, body.targetScreen,
+        std::array<uint16_t, 3>{body.parameter1, body.parameter2, body.parameter3}, bytes));
+    // On the very screen it opens, the button shows its pressed state and stays disabled.
+    const bool here = context.container && context.container->GetScreenId() == body.targetScreen;
+    button.SelectState(here ? 1 : 0);
+    button.SetForcedDisabled(here);
+}
+
+SF::Param ParameterOf(bool isNumber, uint32_t number, const std::string& text)
+{
+    return SF::Param::FromNumberAndText(number, isNumber ? std::string() : text);
+}
+
+// The action of a command item's plan; null for what the later subsystems bring.
+std::unique_ptr<Controls::ItemAction>
+MakeCommandAction(const CommandAction& plan, const CommandItemSettings& item, bool swapped)
+{
+    switch (plan.kind) {
+    case CommandAction::SpecialFunction:
+    case CommandAction::PressReleaseFunction:
+    case CommandAction::PressAndClickFunction:
+    case CommandAction::KeyboardParameter: {
+        SF::Param first = ParameterOf(item.firstIsNumber, item.first, item.firstText);
+        SF::Param second = ParameterOf(item.secondIsNumber, item.second, item.secondText);
+        if (swapped)
+            std::swap(first, second);
+        return std::make_unique<Controls::SpecialFunctionAction>(plan.function, std::move(first),
+                                                                 std::move(second));
+    }
+    case CommandAction::Command:
+        return std::make_unique<Controls::CommandAction>(plan.function);
+    case CommandAction::CommandWithParameter:
+        // The keyboard of the code's table entry, with the item's parameter.
+        return std::make_unique<Controls::CommandAction>(
+            Controls::CommandAction(plan.function).GetKeyboard(), plan.function,
+            static_cast<uint16_t>(plan.first));
+    default:
+        return nullptr;
+    }
+}
+
+Controls::ControlBase* CreateCommandItem(const ItemSettings& settings, const BuildContext& context)
+{
+    const auto& item = std::get<CommandItemSettings>(settings.details);
+    // The keyboard's scroll navigation control comes with the lists.
+    if (item.keyboardVariant && item.function == 1172)
+        return CreateStandIn(settings, context);
+    return CreatePlainButton(settings, context);
+}
+
+void FinishCommandItem(Controls::ControlBase& control, const ItemSettings& settings,
+                       const BuildContext&)
+{
+    const auto& item = std::get<CommandItemSettings>(settings.details);
+    auto* button = dynamic_cast<Controls::Button*>(&control);
+    if (button == nullptr)
+        return;
+    const bool pressRelease = item.press.kind == CommandAction::SpecialFunction &&
+                              item.release.kind == CommandAction::SpecialFunction;
+    if (auto press = MakeCommandAction(item.press, item, false))
+        button->SetPressAction(std::move(press));
+    if (auto release = MakeCommandAction(item.release, item, pressRelease))
+        button->SetReleaseAction(std::move(release));
+    else if (auto click = MakeCommandAction(item.click, item, false))
+        button->SetReleaseAction(std::move(click));
+    if (item.binding.kind == CommandBinding::InternalValue)
+        button->SetValueChangeAction(std::make_unique<Controls::TagStateAction>(
+            button, static_cast<int32_t>(item.binding.valueId)));
+}
+
 template <class Settings> ControlCreator ButtonOnTag()
 {
     return [](const ItemSettings& settings, const BuildContext& context) {
@@ -221,6 +325,10 @@ void RegisterButtonCreators(ControlFactory& factory)
     factory.Register(Type::StateButton, CreateStateButton, FinishStateButton);
     factory.Register(Type::StateButtonKeyboard, CreateStateButton, FinishStateButton);
     factory.Register(Type::ValueButton, CreateValueButton, FinishValueButton);
+    factory.Register(Type::CommandButton, CreatePlainButton, FinishCommandButton);
+    factory.Register(Type::PopupButton, CreatePlainButton, FinishPopupButton);
+    factory.Register(Type::TransitionButton, CreatePlainButton, FinishTransitionButton);
+    factory.Register(Type::CommandItem, CreateCommandItem, FinishCommandItem);
 }
 
 } // namespace Items

@@ -599,3 +599,49 @@ TEST_F(ItemsTest, AScreenWithEveryItemTypeReadsAndDumpsBack)
     ASSERT_TRUE(ParseScreenJson(json, parsed, error)) << error;
     EXPECT_EQ(EncodeScreen(parsed), bytes);
 }
+
+TEST_F(ItemsTest, CommandItemsRunTheirSpecialFunctionsAndFollowTheirValues)
+{
+    FakeControlServices services;
+    auto* pool = Tag::ValueManager::Instance();
+    pool->AddBucket(0x1000000, 27);
+    pool->SetValue(0x1000005, Tag::Value::Create<int32_t>(1));
+    environment.projectText = [](uint32_t id) { return "t" + std::to_string(id); };
+    const auto item = [](uint16_t function, uint8_t firstIsNumber) {
+        BodyBuilder body;
+        body.U16(function).U8(firstIsNumber).U8(1).U32(7).U32(9).U8(2).U8(0).Zeros(2);
+        return MakeItem(Type::CommandItem, 0, 0, Join(body.Take(), Colours(2)), 1);
+    };
+    ASSERT_TRUE(ReadItems({item(55, 0), item(182, 1), item(2851, 1)}));
+    auto* plain = dynamic_cast<Controls::Button*>(container->registered.at(0).second);
+    auto* momentary = dynamic_cast<Controls::Button*>(container->registered.at(1).second);
+    auto* bound = dynamic_cast<Controls::Button*>(container->registered.at(2).second);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(momentary, nullptr);
+    ASSERT_NE(bound, nullptr);
+    plain->RunAction(true);
+    momentary->RunAction(false);
+    momentary->RunAction(true);
+    EXPECT_EQ(services.log, (std::vector<std::string>{"sf 55 7 t7 9 1 65535", "sf 181 7  9 1 65535",
+                                                      "sf 181 9  7 1 65535"}));
+    // 2851 follows internal value 0x1000005: its content is the state.
+    EXPECT_EQ(bound->GetCurrentState(), 1u);
+}
+
+TEST_F(ItemsTest, TransitionButtonsOnTheirOwnTargetShowPressedAndStayDisabled)
+{
+    const auto button = [](uint16_t target) {
+        return MakeItem(
+            Type::TransitionButton, 0, 0,
+            Join(BodyBuilder().U16(target).U8(1).U8(5).U16(1).U16(2).U16(3).Zeros(2).Take(),
+                 Colours(2)),
+            1);
+    };
+    ASSERT_TRUE(ReadItems({button(1), button(4)}));
+    Controls::ControlBase* here = container->registered.at(0).second;
+    Controls::ControlBase* there = container->registered.at(1).second;
+    EXPECT_EQ(here->GetCurrentState(), 1u);
+    EXPECT_TRUE(here->IsForcedDisabled());
+    EXPECT_EQ(there->GetCurrentState(), 0u);
+    EXPECT_FALSE(there->IsForcedDisabled());
+}

@@ -96,8 +96,8 @@ private:
     std::map<uint16_t, Creator> m_Creators;
 };
 
-// The button and state-control creators (bit, switch, state indicator, state and value
-// buttons), the text, the group and the date/time display.
+// The creators of the buttons (bit, switch, state indicator, state, value, command, pop-up and
+// transition buttons, command items), the text, the group and the date/time display.
 void RegisterButtonCreators(ControlFactory& factory);
 // The border and text element per state of a state button's three text formats.
 void AddStateButtonLook(Controls::ControlBase& control, const std::array<TextBlock, 3>& formats);
