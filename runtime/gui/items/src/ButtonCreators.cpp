@@ -9,6 +9,7 @@
 #include <controls/KeyboardActions.h>
 #include <controls/SmallControls.h>
 #include <controls/StateButton.h>
+#include <controls/UserFieldActions.h>
 #include <controls/ValueButton.h>
 #include <runner/RunnerGUI.h>
 #include <screens/ScreenFileLayout.h>
@@ -248,10 +249,18 @@ SF::Param ParameterOf(bool isNumber, uint32_t number, const std::string& text)
 }
 
 // The action of a command item's plan; null for what the later subsystems bring.
-std::unique_ptr<Controls::ItemAction>
-MakeCommandAction(const CommandAction& plan, const CommandItemSettings& item, bool swapped)
+std::unique_ptr<Controls::ItemAction> MakeCommandAction(Controls::Button& button,
+                                                        const CommandAction& plan,
+                                                        const CommandItemSettings& item,
+                                                        bool swapped)
 {
     switch (plan.kind) {
+    case CommandAction::KeyboardItem:
+        // The login state's keyboards come with the user dialogs.
+        if (plan.keyboard != CommandAction::FixedKeyboard)
+            return nullptr;
+        return std::make_unique<Controls::UserFieldAction>(
+            &button, plan.function, static_cast<uint16_t>(plan.first), plan.second);
     case CommandAction::SpecialFunction:
     case CommandAction::PressReleaseFunction:
     case CommandAction::PressAndClickFunction:
@@ -293,11 +302,11 @@ void FinishCommandItem(Controls::ControlBase& control, const ItemSettings& setti
         return;
     const bool pressRelease = item.press.kind == CommandAction::SpecialFunction &&
                               item.release.kind == CommandAction::SpecialFunction;
-    if (auto press = MakeCommandAction(item.press, item, false))
+    if (auto press = MakeCommandAction(*button, item.press, item, false))
         button->SetPressAction(std::move(press));
-    if (auto release = MakeCommandAction(item.release, item, pressRelease))
+    if (auto release = MakeCommandAction(*button, item.release, item, pressRelease))
         button->SetReleaseAction(std::move(release));
-    else if (auto click = MakeCommandAction(item.click, item, false))
+    else if (auto click = MakeCommandAction(*button, item.click, item, false))
         button->SetReleaseAction(std::move(click));
     if (item.binding.kind == CommandBinding::InternalValue)
         button->SetValueChangeAction(std::make_unique<Controls::TagStateAction>(

@@ -7,10 +7,12 @@
 
 #include <app/SystemKeyTexts.h>
 #include <controls/Button.h>
+#include <controls/ItemActions.h>
 #include <controls/ScreenItem.h>
 #include <controls/Shapes.h>
 #include <controls/StateButton.h>
 #include <controls/TextElement.h>
+#include <controls/UserFieldActions.h>
 #include <controls/ValueButton.h>
 #include <tags/AssignAndSyncWrite.h>
 
@@ -644,4 +646,27 @@ TEST_F(ItemsTest, TransitionButtonsOnTheirOwnTargetShowPressedAndStayDisabled)
     EXPECT_TRUE(here->IsForcedDisabled());
     EXPECT_EQ(there->GetCurrentState(), 0u);
     EXPECT_FALSE(there->IsForcedDisabled());
+}
+
+TEST_F(ItemsTest, KeyboardCommandItemsShowUserFieldsOrRunTheirFunctions)
+{
+    FakeControlServices services;
+    const auto key = [](uint16_t function) {
+        BodyBuilder body;
+        body.U16(function).U8(1).U8(1).U32(65200).U32(5).U8(1).U8(0).Zeros(2);
+        return MakeItem(Type::CommandItem, 0, 0, Join(body.Take(), Colours(1)), 1);
+    };
+    ASSERT_TRUE(ReadItems({key(1201), key(1178), key(1172), key(1156)}, true));
+    const auto releaseOf = [&](size_t index) {
+        auto* button = dynamic_cast<Controls::Button*>(container->registered.at(index).second);
+        return button ? button->GetReleaseAction() : nullptr;
+    };
+    EXPECT_NE(dynamic_cast<Controls::UserFieldAction*>(releaseOf(0)), nullptr);
+    // The login state's keyboards come with the user dialogs: no action yet.
+    EXPECT_EQ(releaseOf(1), nullptr);
+    // 1172 is the scroll navigation control, a stand-in for now.
+    EXPECT_NE(Items::StandInSettings(container->registered.at(2).second), nullptr);
+    auto* function = dynamic_cast<Controls::SpecialFunctionAction*>(releaseOf(3));
+    ASSERT_NE(function, nullptr);
+    EXPECT_EQ(function->GetId(), 1156);
 }
