@@ -182,6 +182,23 @@ TEST_F(ItemActionTest, SpecialFunctionRunsAsAScreenOperation)
     EXPECT_EQ(services.log, Strings{"sf 4096 3 x 9 1 65535"});
 }
 
+TEST_F(ItemActionTest, GraphFunctionRefreshesTheValueTextsAfterwards)
+{
+    class Graph final : public Controls::GraphValueTextsAbs
+    {
+    public:
+        explicit Graph(Strings& log) : m_Log(log) {}
+        void RequestValueTextUpdate() override { m_Log.push_back("value texts"); }
+
+    private:
+        Strings& m_Log;
+    } graph(services.log);
+    Controls::SpecialFunctionRefreshAction(1500, {}, {}, &graph).Execute();
+    Controls::SpecialFunctionRefreshAction(1501, {}, {}, nullptr).Execute();
+    EXPECT_EQ(services.log,
+              (Strings{"sf 1500 0  0 1 65535", "value texts", "sf 1501 0  0 1 65535"}));
+}
+
 TEST_F(ItemActionTest, CommandActionsCheckLoginAndRights)
 {
     SystemMessageRecorder messages;

@@ -201,6 +201,35 @@ private:
     SF::Param m_Second;
 };
 
+// What a trend graph offers the buttons that act on it.
+class GraphValueTextsAbs
+{
+public:
+    virtual ~GraphValueTextsAbs() = default;
+    // Refreshes the graph's value texts while its menu is open.
+    virtual void RequestValueTextUpdate() = 0;
+};
+
+// A special function on a trend graph; the graph's value texts follow afterwards.
+class SpecialFunctionRefreshAction final : public ItemAction
+{
+public:
+    SpecialFunctionRefreshAction(uint16_t id, SF::Param first, SF::Param second,
+                                 GraphValueTextsAbs* graph)
+        : m_Function(id, std::move(first), std::move(second)), m_Graph(graph)
+    {}
+    void Execute() override
+    {
+        m_Function.Execute();
+        if (m_Graph != nullptr)
+            m_Graph->RequestValueTextUpdate();
+    }
+
+private:
+    SpecialFunctionAction m_Function;
+    GraphValueTextsAbs* m_Graph;
+};
+
 // Queues the opening of a pop-up screen as the dialog screen.
 class PopupAction final : public ItemAction
 {
