@@ -4,6 +4,8 @@
 
 #include <util/SystemMessages.h>
 
+#include <kit/GUIResourceManager.h>
+
 #include <algorithm>
 #include <tuple>
 
@@ -82,6 +84,21 @@ void Manager::Init(ResourceRootAbs& root, const ManagerSettings& settings,
 ScreenLoaderAbs* Manager::LoaderOf(uint8_t kind) const
 {
     return IsScreen(kind) ? m_ScreenLoader.get() : m_KeyboardLoader.get();
+}
+
+uint64_t Manager::GetImageCacheSize() const
+{
+    return CGUIResourceManager::Instance().GetImageCacheSize();
+}
+
+void Manager::SetImageCacheSize(uint64_t bytes)
+{
+    CGUIResourceManager::Instance().SetImageCacheSize(bytes);
+}
+
+uint64_t Manager::GetImageCacheUsage() const
+{
+    return CGUIResourceManager::Instance().GetImageCacheUsage();
 }
 
 bool Manager::IsCached(uint16_t id, uint8_t kind) const

@@ -8,6 +8,7 @@
 
 #include <resources/ResourceManager.h>
 
+#include <util/MemoryStatus.h>
 #include <util/TaskQueue.h>
 
 #include <kit/GUICompositeObject.h>
@@ -400,6 +401,36 @@ TEST(KeyboardScreenIds, ConfiguredIdsAboveTheBuiltInsStand)
     EXPECT_EQ(65115, Resource::GetKeyboardScreenId(65000, 30));
     EXPECT_EQ(65127, Resource::GetKeyboardScreenId(12, 31));
     EXPECT_EQ(18, Resource::GetKeyboardScreenId(0, 18));
+}
+
+} // namespace
+
+namespace {
+
+// Without an injected source the watch reads the machine's status files (here made up).
+TEST_F(ResourceManagerTest, TheDefaultMemorySourceIsTheMemoryStatus)
+{
+    Memory::Sources sources;
+    sources.memInfo = dir.File("meminfo");
+    sources.processStatus = dir.File("status");
+    sources.processCgroup = dir.File("cgroup");
+    sources.cgroupRoot = dir.File("sys");
+    sources.addressSpaceBytes = uint64_t{1} << 40;
+    std::ofstream(sources.memInfo) << "MemTotal: 8192000 kB\nMemAvailable: 5120 kB\n";
+    std::ofstream(sources.processStatus) << "Name:\tfake\nVmSize:\t 1000 kB\n";
+    std::ofstream(sources.processCgroup) << "0::/app.scope\n";
+    Memory::SetSources(sources);
+    WriteScreen(1, 1);
+    WriteScreen(2, 1);
+    manager = std::make_unique<Manager>();
+    Resource::ManagerSettings settings;
+    settings.minimumFreeMemory = 10 * MiB;
+    manager->Init(root, settings, std::make_unique<RecordScreenLoader>(dir.Path().string()),
+                  std::make_unique<RecordScreenLoader>(dir.Path().string()), nullptr);
+    Show(1);
+    Show(2);
+    EXPECT_TRUE(manager->IsReducedMode()) << "5 MiB available is below the minimum";
+    Memory::SetSources(Memory::Sources{});
 }
 
 } // namespace

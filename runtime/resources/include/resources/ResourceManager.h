@@ -11,6 +11,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -75,6 +76,21 @@ public:
     void Clear();
     void SetCacheMaxCount(uint32_t count);
     void ResetCacheMaxCount() { m_PlanLimit = DefaultPlanLimit; }
+
+    // The image manager's operations, for the controls and the image special functions.
+    void RequestImage(int32_t kitImage) { ImageManager(m_Images.get()).RequestImage(kitImage); }
+    void FreeImage(int32_t kitImage) { ImageManager(m_Images.get()).FreeImage(kitImage); }
+    int32_t RegisterImageFile(const std::string& path)
+    {
+        return ImageManager(m_Images.get()).RegisterImageFile(path);
+    }
+    int32_t RegisterImageFileTemporary(const std::string& path)
+    {
+        return ImageManager(m_Images.get()).RegisterImageFileTemporary(path);
+    }
+    uint64_t GetImageCacheSize() const;
+    void SetImageCacheSize(uint64_t bytes);
+    uint64_t GetImageCacheUsage() const;
 
     uint32_t GetPlanLimit() const { return m_PlanLimit; }
     bool IsPrefetchEnabled() const { return m_PrefetchEnabled; }

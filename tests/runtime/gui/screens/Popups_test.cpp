@@ -4,6 +4,7 @@
 
 #include <screens/ModalShade.h>
 #include <screens/PopupScreen.h>
+#include <screens/PopupWindow.h>
 #include <screens/ScrollScreen.h>
 
 #include <kit/GUITouchScrollView.h>
@@ -262,6 +263,49 @@ TEST_F(PopupTest, TheShadeCoversAllButTheHole)
               graphics.adaptor->Matching("FilledRect"));
     shade->Hide();
     EXPECT_TRUE(shade->IsInvisible());
+}
+
+} // namespace
+
+namespace {
+
+class PopupWindowTest : public ScreenTest
+{
+};
+
+TEST_F(PopupWindowTest, KeepInsideMovesTheWindowBackIntoItsParent)
+{
+    struct Case
+    {
+        float width, x, y;
+        float keptX, keptY;
+        bool moved;
+    };
+    for (const Case& c : {Case{200, -30, 10, 0, 10, true}, Case{200, 700, 400, 600, 330, true},
+                          Case{200, 100, 100, 100, 100, false},
+                          Case{900, -200, 0, -100, 0, true}, // wider: its right edge stays inside
+                          Case{900, 50, 0, 0, 0, true}, Case{900, -50, 0, -50, 0, false}}) {
+        auto* window =
+            Make<Screens::PopupWindow>(CGUIRect(0, 0, c.width, 150), 9, false, false, nullptr);
+        window->SetRelPos(c.x, c.y);
+        EXPECT_EQ(c.moved, window->KeepInside()) << c.width << " at " << c.x;
+        EXPECT_EQ(c.keptX, window->GetRelXPos()) << c.width << " at " << c.x;
+        EXPECT_EQ(c.keptY, window->GetRelYPos()) << c.width << " at " << c.x;
+        delete window;
+    }
+}
+
+TEST_F(PopupWindowTest, AWindowTakesTheInputAndIsNotRememberedBeforeItIsPlaced)
+{
+    auto* window = Make<Screens::PopupWindow>(CGUIRect(0, 0, 200, 150), 9, false, false, nullptr);
+    EXPECT_TRUE(window->IsActive());
+    EXPECT_FALSE(window->IsOwnedByCache());
+    EXPECT_EQ(Screens::ScreenAbs::KindPopupWindow, window->GetKind());
+    EXPECT_TRUE(window->IsAligned());
+    EXPECT_EQ(9, window->GetPositionId());
+    window->SetRelPos(40, 40);
+    window->OnClosePopup();
+    EXPECT_EQ(nullptr, window->GetPositionStore()) << "no configuration, nothing to remember in";
 }
 
 } // namespace

@@ -56,6 +56,8 @@ public:
     const CGUIRect& GetOwnerRect() const { return m_OwnerRect; }
 
 protected:
+    void SetAligned(bool aligned) { m_Aligned = aligned; }
+
     CGUIObject* m_SavedFocus = nullptr;
 
 private:
