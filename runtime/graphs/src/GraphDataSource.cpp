@@ -61,6 +61,13 @@ float ToSingle(double value)
 
 } // namespace
 
+void GraphDataSource::GetValues(std::uint32_t first, std::uint32_t count, double* out) const
+{
+    for (std::uint32_t i = 0; i < count; ++i) {
+        out[i] = GetValue(first + i);
+    }
+}
+
 void GraphDataSource::GetRange(float& lower, float& upper) const
 {
     lower = -std::numeric_limits<float>::max();

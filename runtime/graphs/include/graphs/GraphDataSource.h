@@ -19,6 +19,8 @@ class GraphDataSource
 public:
     virtual ~GraphDataSource() = default;
     virtual double GetValue(std::uint32_t logical) const = 0;
+    // The values of `count` samples from `first` on; one lock per run where the source locks.
+    virtual void GetValues(std::uint32_t first, std::uint32_t count, double* out) const;
     // The tags that give the lower and upper limit, when the limits come from tags.
     virtual Tag::Value* GetLowerLimitTag() const { return nullptr; }
     virtual Tag::Value* GetUpperLimitTag() const { return nullptr; }
