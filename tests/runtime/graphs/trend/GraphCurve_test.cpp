@@ -34,6 +34,30 @@ AxisSettings Axis(AxisSide side, float lower, float upper)
     return s;
 }
 
+// A time axis from 0 over the samples (a millisecond apart) and its ruler.
+struct RulerOnSamples
+{
+    RulerOnSamples(const FakeTrendSource& times, double span)
+    {
+        provider.times.values = times.values;
+        provider.period = 1;
+        AxisSettings settings;
+        settings.span = span;
+        settings.timeAxis = true;
+        axis = std::make_unique<GraphTimeAxis>(nullptr, &host, control, settings, "hh:mm:ss",
+                                               provider, provider.times);
+        axis->SetStart(0);
+        ruler = std::make_unique<GraphRuler>(RulerSettings{}, 1, false, control, &host, *axis,
+                                             provider.times, TagFinder{});
+    }
+
+    Halyard::Test::FakeTrendProvider provider;
+    Halyard::Test::FakeSubscriptionHost host;
+    Halyard::Test::FakeGraphControl control;
+    std::unique_ptr<GraphTimeAxis> axis;
+    std::unique_ptr<GraphRuler> ruler;
+};
+
 // X from 0 to 10 over 100 px, values 0 to 100 over 100 px (y = 100 - v).
 class GraphCurveTest : public ::testing::Test
 {
@@ -225,16 +249,8 @@ TEST_F(GraphCurveTest, BarsTakeTheirBandColourAndSetTheRulerToBandMode)
 {
     values.limitLow = 25;
     values.limitHigh = 75;
-    Halyard::Test::FakeTrendProvider provider;
-    provider.times.values = times.values;
-    provider.period = 1;
-    Halyard::Test::FakeSubscriptionHost host;
-    Halyard::Test::FakeGraphControl control;
-    AxisSettings timeSettings;
-    timeSettings.span = 10;
-    timeSettings.timeAxis = true;
-    GraphTimeAxis axis(nullptr, &host, control, timeSettings, "hh:mm:ss", provider, provider.times);
-    GraphRuler ruler({}, 1, false, control, &host, axis, provider.times, {});
+    RulerOnSamples on(times, 10);
+    GraphRuler& ruler = *on.ruler;
     GraphBarCurve curve(3, x, y, times, values, &ruler);
     curve.Configure(0xFF0000FFu, 0xFFFF0000u, 0xFF00FF00u, 1, true, true, 100, false, 0, 0, 1, 255);
     DrawCurve(curve);
@@ -299,17 +315,8 @@ TEST_F(GraphCurveTest, StackedRangesAddUpWhileTheAxisScalesItself)
 
 TEST_F(GraphCurveTest, RulerValueTagFollowsTheRulersSample)
 {
-    Halyard::Test::FakeTrendProvider provider;
-    provider.times.values = times.values;
-    provider.period = 1;
-    Halyard::Test::FakeSubscriptionHost host;
-    Halyard::Test::FakeGraphControl control;
-    AxisSettings timeSettings;
-    timeSettings.span = 9;
-    timeSettings.timeAxis = true;
-    GraphTimeAxis axis(nullptr, &host, control, timeSettings, "hh:mm:ss", provider, provider.times);
-    axis.SetStart(0);
-    GraphRuler ruler({}, 1, false, control, &host, axis, provider.times, {});
+    RulerOnSamples on(times, 9);
+    GraphRuler& ruler = *on.ruler;
     auto tag = Tag::Value::Create<double>(-1.0);
     GraphLineCurve curve(0, x, y, times, values, &ruler);
     Plain(curve);
