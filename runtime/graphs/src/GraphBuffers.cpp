@@ -1,5 +1,7 @@
 #include <graphs/GraphBuffers.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -188,6 +190,19 @@ void GraphTagBuffer::SetAt(std::uint32_t index, double value)
 float GraphTagBuffer::GetAt(std::uint32_t index) const
 {
     std::lock_guard lock(m_Mutex);
+    return LoadAt(index);
+}
+
+void GraphTagBuffer::GetDescending(std::uint32_t start, std::uint32_t count, double* out) const
+{
+    std::lock_guard lock(m_Mutex);
+    for (std::uint32_t k = 0; k < count; ++k) {
+        out[k] = k <= start ? LoadAt(start - k) : 0.0;
+    }
+}
+
+float GraphTagBuffer::LoadAt(std::uint32_t index) const
+{
     if (m_Storage.empty() || index >= m_Capacity) {
         return 0.0f;
     }
@@ -216,6 +231,15 @@ std::uint64_t SampleTimes::Get(std::uint32_t index) const
 {
     std::lock_guard lock(m_Mutex);
     return index < m_Times.size() ? m_Times[index] : 0;
+}
+
+void SampleTimes::GetDescending(std::uint32_t start, std::uint32_t count, double* out) const
+{
+    std::lock_guard lock(m_Mutex);
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const std::uint32_t index = start - k;
+        out[k] = k <= start && index < m_Times.size() ? static_cast<double>(m_Times[index]) : 0.0;
+    }
 }
 
 void SampleTimes::Set(std::uint32_t index, std::uint64_t time)
@@ -276,6 +300,45 @@ std::uint32_t GraphRing::ToPhysical(std::uint32_t logical) const
 std::uint64_t GraphRing::TimeAt(std::uint32_t logical) const
 {
     return logical < Count() ? m_Times.Get(ToPhysical(logical)) : 0;
+}
+
+template <class Read>
+static void ReadLogicalRun(const GraphRing& ring, std::uint32_t first, std::uint32_t count,
+                           std::uint32_t valid, double* out, Read&& read)
+{
+    // Logical indices run down the physical ring and wrap from 0 to the top: one read per part.
+    while (count > 0) {
+        if (first >= valid) {
+            std::fill(out, out + count, 0.0);
+            return;
+        }
+        const std::uint32_t physical = ring.ToPhysical(first);
+        const std::uint32_t run = std::min({count, physical + 1, valid - first});
+        read(physical, run, out);
+        first += run;
+        count -= run;
+        out += run;
+    }
+}
+
+void GraphRing::TimesAt(std::uint32_t first, std::uint32_t count, double* out) const
+{
+    ReadLogicalRun(
+        *this, first, count, Count(), out,
+        [this](std::uint32_t p, std::uint32_t n, double* o) { m_Times.GetDescending(p, n, o); });
+}
+
+void GraphRing::ValuesAt(std::size_t tag, std::uint32_t first, std::uint32_t count,
+                         double* out) const
+{
+    if (tag >= m_Buffers.size()) {
+        std::fill(out, out + count, 0.0);
+        return;
+    }
+    ReadLogicalRun(*this, first, count, m_Capacity, out,
+                   [this, tag](std::uint32_t p, std::uint32_t n, double* o) {
+                       m_Buffers[tag]->GetDescending(p, n, o);
+                   });
 }
 
 double GraphRing::ValueAt(std::size_t tag, std::uint32_t logical) const

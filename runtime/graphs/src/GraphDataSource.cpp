@@ -88,6 +88,11 @@ double GraphTagSource::GetValue(std::uint32_t logical) const
     return m_Ring.ValueAt(m_Tag, logical);
 }
 
+void GraphTagSource::GetValues(std::uint32_t first, std::uint32_t count, double* out) const
+{
+    m_Ring.ValuesAt(m_Tag, first, count, out);
+}
+
 Tag::Value* GraphTagSource::GetLowerLimitTag() const
 {
     return LimitsOf(m_Value).minimumTag;
@@ -145,6 +150,11 @@ std::uint32_t GraphTagSource::GetTagId() const
 double GraphTimeSource::GetValue(std::uint32_t logical) const
 {
     return static_cast<double>(m_Ring.TimeAt(logical));
+}
+
+void GraphTimeSource::GetValues(std::uint32_t first, std::uint32_t count, double* out) const
+{
+    m_Ring.TimesAt(first, count, out);
 }
 
 std::uint32_t GraphTimeSource::GetCount() const

@@ -44,6 +44,7 @@ public:
     GraphTagSource(const GraphRing& ring, std::size_t tag, Tag::Value* value, bool live);
 
     double GetValue(std::uint32_t logical) const override;
+    void GetValues(std::uint32_t first, std::uint32_t count, double* out) const override;
     Tag::Value* GetLowerLimitTag() const override;
     Tag::Value* GetUpperLimitTag() const override;
     // The tag's minimum and maximum; the second pair are its low and high limits. A bool tag
@@ -74,6 +75,7 @@ public:
     GraphTimeSource(const GraphRing& ring, bool live) : m_Ring(ring), m_Live(live) {}
 
     double GetValue(std::uint32_t logical) const override;
+    void GetValues(std::uint32_t first, std::uint32_t count, double* out) const override;
     std::uint32_t GetCount() const override;
     std::uint32_t GetCapacity() const override;
     bool IsSegmentStart(std::uint32_t logical) const override;
