@@ -231,10 +231,13 @@ bool GraphCurve::DrawSamples(const CGUIRect& area)
         m_FirstLimit = area.GetY2();
         m_SecondLimit = area.GetY1();
     }
+    // Inside a bound render target the clip would be taken in screen coordinates; the target
+    // is the area's size and cuts the curve itself.
     auto& gfx = Rnd::GraphicsFacade::Gfx();
     CGUIRect saved;
     gfx.GetCliprect(saved);
-    gfx.SetCliprect(area.Intersection(saved));
+    if (!m_InTarget)
+        gfx.SetCliprect(area.Intersection(saved));
 
     const bool ordered = m_Samples.IsSearchable();
     const std::uint32_t first = ordered ? FirstVisible(n) : 0;
@@ -300,7 +303,8 @@ bool GraphCurve::DrawSamples(const CGUIRect& area)
     }
     flush();
     m_PointsDrawn = m_Drawn.size();
-    gfx.SetCliprect(saved);
+    if (!m_InTarget)
+        gfx.SetCliprect(saved);
     UpdateRulerValue(false);
     return true;
 }
@@ -380,6 +384,7 @@ void GraphTargetLineCurve::BeginTarget(const CGUIRect& area)
     // Only the curve's coverage matters: the bands give it its colours.
     m_RunColour = 0xFF000000u;
     m_RunOffset = {-area.GetX1(), -area.GetY1()};
+    m_InTarget = true;
 }
 
 void GraphTargetLineCurve::FinishTarget(const CGUIRect& area)
@@ -397,13 +402,16 @@ void GraphTargetLineCurve::FinishTarget(const CGUIRect& area)
     m_Target->BeginAlphaBlend();
     for (const auto& band : bands) {
         // A nearly transparent band colour erases the curve there.
-        m_Target->SetAlphaOnly((band.colour >> 24) < 16);
+        const bool erase = (band.colour >> 24) < 16;
+        m_Target->SetAlphaOnly(erase);
         if (band.bottom > band.top)
-            m_Target->FillBand(0, band.top, width, band.bottom, band.colour);
+            m_Target->FillBand(0, band.top, width, band.bottom,
+                               erase ? band.colour & 0x00FFFFFFu : band.colour);
     }
     m_Target->SetAlphaOnly(false);
     m_Target->EndAlphaBlend();
     m_Target->Unbind();
+    m_InTarget = false;
     auto& gfx = Rnd::GraphicsFacade::Gfx();
     CGUIRect saved;
     gfx.GetCliprect(saved);
@@ -428,6 +436,7 @@ bool GraphTargetLineCurve::Draw(std::uint32_t, std::uint32_t, const CGUIRect&, c
         else
             m_Target->Unbind();
         m_RunOffset = {};
+        m_InTarget = false;
     }
     if (drawn)
         DrawMarkers();

@@ -124,6 +124,7 @@ protected:
     // Colour and offset of the line while it goes into a render target.
     std::uint32_t m_RunColour = 0;
     Rnd::Point m_RunOffset;
+    bool m_InTarget = false;
     std::size_t m_PointsDrawn = 0;
 
 private:
