@@ -193,11 +193,43 @@ float GraphTagBuffer::GetAt(std::uint32_t index) const
     return LoadAt(index);
 }
 
+template <typename T>
+static void LoadDescending(const std::uint8_t* storage, std::uint32_t start, std::uint32_t count,
+                           double* out)
+{
+    for (std::uint32_t k = 0; k < count; ++k) {
+        out[k] =
+            static_cast<double>(static_cast<float>(Load<T>(storage + (start - k) * sizeof(T))));
+    }
+}
+
 void GraphTagBuffer::GetDescending(std::uint32_t start, std::uint32_t count, double* out) const
 {
     std::lock_guard lock(m_Mutex);
-    for (std::uint32_t k = 0; k < count; ++k) {
-        out[k] = k <= start ? LoadAt(start - k) : 0.0;
+    if (m_Storage.empty() || start >= m_Capacity || count > start + 1) {
+        for (std::uint32_t k = 0; k < count; ++k) {
+            out[k] = k <= start ? LoadAt(start - k) : 0.0;
+        }
+        return;
+    }
+    // One switch per run, not per element: long curves read millions of samples per frame.
+    const std::uint8_t* storage = m_Storage.data();
+    switch (m_Kind) {
+    case ElementKind::Bool:
+    case ElementKind::Int8:
+        return LoadDescending<std::int8_t>(storage, start, count, out);
+    case ElementKind::Int16:
+        return LoadDescending<std::int16_t>(storage, start, count, out);
+    case ElementKind::Int32:
+        return LoadDescending<std::int32_t>(storage, start, count, out);
+    case ElementKind::UInt8:
+        return LoadDescending<std::uint8_t>(storage, start, count, out);
+    case ElementKind::UInt16:
+        return LoadDescending<std::uint16_t>(storage, start, count, out);
+    case ElementKind::UInt32:
+        return LoadDescending<std::uint32_t>(storage, start, count, out);
+    case ElementKind::Float:
+        return LoadDescending<float>(storage, start, count, out);
     }
 }
 
@@ -236,6 +268,13 @@ std::uint64_t SampleTimes::Get(std::uint32_t index) const
 void SampleTimes::GetDescending(std::uint32_t start, std::uint32_t count, double* out) const
 {
     std::lock_guard lock(m_Mutex);
+    if (count <= start + 1 && start < m_Times.size()) {
+        const std::uint64_t* times = m_Times.data() + start;
+        for (std::uint32_t k = 0; k < count; ++k) {
+            out[k] = static_cast<double>(*(times - k));
+        }
+        return;
+    }
     for (std::uint32_t k = 0; k < count; ++k) {
         const std::uint32_t index = start - k;
         out[k] = k <= start && index < m_Times.size() ? static_cast<double>(m_Times[index]) : 0.0;
@@ -309,7 +348,8 @@ static void ReadLogicalRun(const GraphRing& ring, std::uint32_t first, std::uint
     // Logical indices run down the physical ring and wrap from 0 to the top: one read per part.
     while (count > 0) {
         if (first >= valid) {
-            std::fill(out, out + count, 0.0);
+            if (out != nullptr)
+                std::fill(out, out + count, 0.0);
             return;
         }
         const std::uint32_t physical = ring.ToPhysical(first);
@@ -317,7 +357,8 @@ static void ReadLogicalRun(const GraphRing& ring, std::uint32_t first, std::uint
         read(physical, run, out);
         first += run;
         count -= run;
-        out += run;
+        if (out != nullptr)
+            out += run;
     }
 }
 
@@ -365,6 +406,22 @@ bool GraphRing::IsSegmentStart(std::uint32_t logical) const
     std::uint32_t physical = ToPhysical(logical);
     std::lock_guard lock(m_MarksMutex);
     return physical < m_SegmentStarts.size() && m_SegmentStarts[physical];
+}
+
+void GraphRing::SegmentStartsAt(std::uint32_t first, std::uint32_t count, std::uint8_t* out) const
+{
+    const std::uint32_t valid = Count();
+    std::lock_guard lock(m_MarksMutex);
+    ReadLogicalRun(
+        *this, first, count, valid, nullptr, [&](std::uint32_t p, std::uint32_t n, double*) {
+            for (std::uint32_t k = 0; k < n; ++k, ++out) {
+                const std::uint32_t physical = p - k;
+                *out = physical < m_SegmentStarts.size() && m_SegmentStarts[physical] ? 1 : 0;
+            }
+        });
+    // Beyond the count there are no marks.
+    const std::uint32_t inside = first < valid ? std::min(count, valid - first) : 0;
+    std::fill(out, out + (count - inside), std::uint8_t{0});
 }
 
 void GraphRing::ClearSegmentStarts()

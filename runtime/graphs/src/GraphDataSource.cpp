@@ -4,6 +4,7 @@
 
 #include <tags/NumericValue.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace Graphs {
@@ -65,6 +66,14 @@ void GraphDataSource::GetValues(std::uint32_t first, std::uint32_t count, double
 {
     for (std::uint32_t i = 0; i < count; ++i) {
         out[i] = GetValue(first + i);
+    }
+}
+
+void GraphDataSource::GetSegmentStarts(std::uint32_t first, std::uint32_t count,
+                                       std::uint8_t* out) const
+{
+    for (std::uint32_t i = 0; i < count; ++i) {
+        out[i] = IsSegmentStart(first + i) ? 1 : 0;
     }
 }
 
@@ -132,6 +141,16 @@ bool GraphTagSource::IsSegmentStart(std::uint32_t logical) const
     return m_Live && m_Ring.IsSegmentStart(logical);
 }
 
+void GraphTagSource::GetSegmentStarts(std::uint32_t first, std::uint32_t count,
+                                      std::uint8_t* out) const
+{
+    if (m_Live) {
+        m_Ring.SegmentStartsAt(first, count, out);
+    } else {
+        std::fill(out, out + count, std::uint8_t{0});
+    }
+}
+
 std::uint32_t GraphTagSource::GetLabelTextId() const
 {
     return m_Ring.Tag(m_Tag).LabelTextId();
@@ -170,6 +189,16 @@ std::uint32_t GraphTimeSource::GetCapacity() const
 bool GraphTimeSource::IsSegmentStart(std::uint32_t logical) const
 {
     return m_Live && m_Ring.IsSegmentStart(logical);
+}
+
+void GraphTimeSource::GetSegmentStarts(std::uint32_t first, std::uint32_t count,
+                                       std::uint8_t* out) const
+{
+    if (m_Live) {
+        m_Ring.SegmentStartsAt(first, count, out);
+    } else {
+        std::fill(out, out + count, std::uint8_t{0});
+    }
 }
 
 std::uint32_t GraphTimeSource::ToPhysicalIndex(std::uint32_t logical) const

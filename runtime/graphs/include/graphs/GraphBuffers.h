@@ -136,6 +136,8 @@ public:
 
     void SetSegmentStart(std::uint32_t physical, bool on);
     bool IsSegmentStart(std::uint32_t logical) const;
+    // The marks of `count` samples from `first` on (1 or 0), under one lock.
+    void SegmentStartsAt(std::uint32_t first, std::uint32_t count, std::uint8_t* out) const;
     void ClearSegmentStarts();
 
     // Writes one sample at the write index and publishes it. The count grows to C - 1, then

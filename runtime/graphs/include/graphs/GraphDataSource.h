@@ -30,6 +30,9 @@ public:
     virtual std::uint32_t GetCount() const { return GetCapacity(); }
     virtual std::uint32_t GetCapacity() const = 0;
     virtual bool IsSegmentStart(std::uint32_t /*logical*/) const { return false; }
+    // The same for `count` samples from `first` on (1 or 0).
+    virtual void GetSegmentStarts(std::uint32_t first, std::uint32_t count,
+                                  std::uint8_t* out) const;
     virtual bool IsSearchable() const { return true; }
     virtual bool HoldsTagValues() const { return false; }
     virtual std::uint32_t GetLabelTextId() const { return 0xFFFFFFFF; }
@@ -54,6 +57,8 @@ public:
     std::uint32_t GetCount() const override;
     std::uint32_t GetCapacity() const override;
     bool IsSegmentStart(std::uint32_t logical) const override;
+    void GetSegmentStarts(std::uint32_t first, std::uint32_t count,
+                          std::uint8_t* out) const override;
     bool IsSearchable() const override { return false; }
     bool HoldsTagValues() const override { return true; }
     std::uint32_t GetLabelTextId() const override;
@@ -79,6 +84,8 @@ public:
     std::uint32_t GetCount() const override;
     std::uint32_t GetCapacity() const override;
     bool IsSegmentStart(std::uint32_t logical) const override;
+    void GetSegmentStarts(std::uint32_t first, std::uint32_t count,
+                          std::uint8_t* out) const override;
     std::uint32_t ToPhysicalIndex(std::uint32_t logical) const override;
 
 private:

@@ -37,47 +37,6 @@ float Clamp(double y, float top, float bottom)
     return static_cast<float>(std::clamp(y, static_cast<double>(top), static_cast<double>(bottom)));
 }
 
-// The first, lowest, highest and last point of one pixel column, handed on in their order.
-template <class P> class ColumnThinner
-{
-public:
-    template <class Emit> void Add(const P& p, Emit&& emit)
-    {
-        const auto column = static_cast<long long>(std::floor(p.point.x));
-        if (m_Used && column != m_Column)
-            Flush(emit);
-        if (!m_Used) {
-            m_Used = true;
-            m_Column = column;
-            m_First = m_Low = m_High = p;
-        }
-        if (p.point.y > m_Low.point.y)
-            m_Low = p;
-        if (p.point.y < m_High.point.y)
-            m_High = p;
-        m_Last = p;
-    }
-    template <class Emit> void Flush(Emit&& emit)
-    {
-        if (!m_Used)
-            return;
-        m_Used = false;
-        const P* order[4] = {&m_First, &m_Low, &m_High, &m_Last};
-        std::sort(order, order + 4, [](const P* a, const P* b) { return a->index < b->index; });
-        std::uint32_t last = 0xFFFFFFFFu;
-        for (const P* p : order)
-            if (p->index != last) {
-                emit(*p);
-                last = p->index;
-            }
-    }
-
-private:
-    bool m_Used = false;
-    long long m_Column = 0;
-    P m_First{}, m_Low{}, m_High{}, m_Last{};
-};
-
 } // namespace
 
 GraphCurve::GraphCurve(std::uint8_t type, AxisScale& horizontal, AxisScale& vertical,
@@ -246,33 +205,43 @@ bool GraphCurve::DrawSamples(const CGUIRect& area)
         ordered && Thins() &&
         first<n&& static_cast<double>(last - first + 1)> std::max(1.0f, area.GetWidth());
 
+    // Ordered samples end with the first one left of the range.
+    const std::uint32_t end = ordered ? std::min(last + 1, n) : n;
     std::vector<CurvePoint> run;
-    ColumnThinner<CurvePoint> column;
-    auto addToRun = [&run](const CurvePoint& p) { run.push_back(p); };
     auto flush = [&] {
-        column.Flush(addToRun);
         if (run.empty())
             return;
         DrawRun(run);
         m_Drawn.insert(m_Drawn.end(), run.begin(), run.end());
         run.clear();
     };
+    if (thin && !m_Horizontal.Settings().percent && !m_Horizontal.Settings().IsValueAxis())
+        DrawThinned(first, end, run, flush);
+    else
+        DrawEvery(area, first, end, ordered, run, flush);
+    flush();
+    m_PointsDrawn = m_Drawn.size();
+    if (!m_InTarget)
+        gfx.SetCliprect(saved);
+    UpdateRulerValue(false);
+    return true;
+}
 
+template <class Flush>
+void GraphCurve::DrawEvery(const CGUIRect& area, std::uint32_t first, std::uint32_t end,
+                           bool ordered, std::vector<CurvePoint>& run, Flush& flush)
+{
     std::vector<double> times(kChunk), values(kChunk);
-    double previousTime = first > 0 && first < n ? m_Samples.GetValue(first - 1) : 0;
+    std::vector<std::uint8_t> ends(kChunk);
     Rnd::Point previous;
     bool havePrevious = false, previousEnded = first > 0 && m_Samples.IsSegmentStart(first - 1);
-    bool done = false;
-    for (std::uint32_t at = first; at < n && !done; at += kChunk) {
-        const std::uint32_t count = std::min(kChunk, n - at);
+    for (std::uint32_t at = first; at < end; at += kChunk) {
+        const std::uint32_t count = std::min(kChunk, end - at);
         m_Samples.GetValues(at, count, times.data());
         m_Values.GetValues(at, count, values.data());
+        m_Samples.GetSegmentStarts(at, count, ends.data());
         for (std::uint32_t j = 0; j < count; ++j) {
             const std::uint32_t i = at + j;
-            if (ordered && i > 0 && m_Horizontal.Classify(previousTime) < 0) {
-                done = true;
-                break;
-            }
             double lower = 0;
             const double shown = PointValue(i, values[j], lower);
             const double x = m_Horizontal.ValueToScreen(times[j], false);
@@ -287,26 +256,105 @@ bool GraphCurve::DrawSamples(const CGUIRect& area)
                 if (havePrevious && finite)
                     DrawStep(previous, point.point);
             }
-            if (!finite) {
+            if (!finite)
                 flush(); // a gap: the run ends here
-            } else if (ordered || (x >= area.GetX1() && x <= area.GetX2())) {
-                if (thin)
-                    column.Add(point, addToRun);
-                else
-                    run.push_back(point);
-            }
+            else if (ordered || (x >= area.GetX1() && x <= area.GetX2()))
+                run.push_back(point);
             previous = point.point;
             havePrevious = finite;
-            previousEnded = m_Samples.IsSegmentStart(i);
-            previousTime = times[j];
+            previousEnded = ends[j] != 0;
         }
     }
-    flush();
-    m_PointsDrawn = m_Drawn.size();
-    if (!m_InTarget)
-        gfx.SetCliprect(saved);
-    UpdateRulerValue(false);
-    return true;
+}
+
+template <class Flush>
+void GraphCurve::DrawThinned(std::uint32_t first, std::uint32_t end, std::vector<CurvePoint>& run,
+                             Flush& flush)
+{
+    // Per pixel column the first, lowest, highest and last sample; only those are mapped.
+    struct Entry
+    {
+        std::uint32_t index;
+        float x;
+        double value;
+    };
+    Entry column[4] = {};
+    bool used = false;
+    long long current = 0;
+    const bool observe = m_Vertical.IsAutoscaling();
+    auto flushColumn = [&] {
+        if (!used)
+            return;
+        used = false;
+        if (observe) {
+            MapValue(column[1].value, true);
+            MapValue(column[2].value, true);
+        }
+        Entry* order[4] = {&column[0], &column[1], &column[2], &column[3]};
+        std::sort(order, order + 4,
+                  [](const Entry* a, const Entry* b) { return a->index < b->index; });
+        std::uint32_t last = 0xFFFFFFFFu;
+        for (const Entry* e : order) {
+            if (e->index == last)
+                continue;
+            last = e->index;
+            run.push_back({{e->x, static_cast<float>(MapValue(e->value, false))}, 0.0f, e->index});
+        }
+    };
+    const AxisRange& h = m_Horizontal.Range();
+    const double origin = h.pixelOrigin, minimum = h.displayedMinimum, scale = h.pixelsPerUnit;
+    std::vector<double> times(kChunk), values(kChunk);
+    std::vector<std::uint8_t> ends(kChunk);
+    Entry previous{};
+    const bool lines = m_LineVisible;
+    bool havePrevious = false, previousEnded = first > 0 && m_Samples.IsSegmentStart(first - 1);
+    for (std::uint32_t at = first; at < end; at += kChunk) {
+        const std::uint32_t count = std::min(kChunk, end - at);
+        m_Samples.GetValues(at, count, times.data());
+        m_Values.GetValues(at, count, values.data());
+        m_Samples.GetSegmentStarts(at, count, ends.data());
+        const double* t = times.data();
+        const double* vs = values.data();
+        const std::uint8_t* e = ends.data();
+        for (std::uint32_t j = 0; j < count; ++j) {
+            const std::uint32_t i = at + j;
+            const double x = origin + (t[j] - minimum) * scale;
+            const double v = vs[j];
+            const bool finite = std::isfinite(x) && std::isfinite(v);
+            if (previousEnded && lines && i > 0) {
+                flushColumn();
+                flush();
+                if (havePrevious && finite)
+                    DrawStep({previous.x, static_cast<float>(MapValue(previous.value, false))},
+                             {static_cast<float>(x), static_cast<float>(MapValue(v, false))});
+            }
+            previousEnded = e[j] != 0;
+            havePrevious = finite;
+            if (!finite) {
+                flushColumn();
+                flush();
+                continue;
+            }
+            const Entry entry{i, static_cast<float>(x), v};
+            previous = entry;
+            // Truncation: only the one sample left of the plot can lie below 0.
+            const auto pixel = static_cast<long long>(x);
+            if (used && pixel != current)
+                flushColumn();
+            if (!used) {
+                used = true;
+                current = pixel;
+                column[0] = column[1] = column[2] = entry;
+            }
+            // Values grow upwards on the screen: the lowest value is the lowest point.
+            if (v < column[1].value)
+                column[1] = entry;
+            if (v > column[2].value)
+                column[2] = entry;
+            column[3] = entry;
+        }
+    }
+    flushColumn();
 }
 
 void GraphCurve::DrawMarkers()

@@ -128,6 +128,12 @@ protected:
     std::size_t m_PointsDrawn = 0;
 
 private:
+    template <class Flush>
+    void DrawEvery(const CGUIRect& area, std::uint32_t first, std::uint32_t end, bool ordered,
+                   std::vector<CurvePoint>& run, Flush& flush);
+    template <class Flush>
+    void DrawThinned(std::uint32_t first, std::uint32_t end, std::vector<CurvePoint>& run,
+                     Flush& flush);
     std::uint32_t FirstVisible(std::uint32_t n) const;
     std::uint32_t LastVisible(std::uint32_t first, std::uint32_t n) const;
 
