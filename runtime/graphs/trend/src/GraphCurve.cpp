@@ -18,6 +18,22 @@ namespace {
 // Samples are read in runs of this many, each run under one lock of the source.
 constexpr std::uint32_t kChunk = 4096;
 
+// One run of samples: times, values and segment marks, each read under one lock.
+struct SampleChunk
+{
+    std::vector<double> times = std::vector<double>(kChunk);
+    std::vector<double> values = std::vector<double>(kChunk);
+    std::vector<std::uint8_t> ends = std::vector<std::uint8_t>(kChunk);
+
+    void Read(const GraphDataSource& samples, const GraphDataSource& source, std::uint32_t at,
+              std::uint32_t count)
+    {
+        samples.GetValues(at, count, times.data());
+        source.GetValues(at, count, values.data());
+        samples.GetSegmentStarts(at, count, ends.data());
+    }
+};
+
 std::uint32_t WithAlpha(std::uint32_t colour, std::uint8_t maxAlpha)
 {
     const std::uint32_t alpha = std::min<std::uint32_t>(colour >> 24, maxAlpha);
@@ -231,15 +247,15 @@ template <class Flush>
 void GraphCurve::DrawEvery(const CGUIRect& area, std::uint32_t first, std::uint32_t end,
                            bool ordered, std::vector<CurvePoint>& run, Flush& flush)
 {
-    std::vector<double> times(kChunk), values(kChunk);
-    std::vector<std::uint8_t> ends(kChunk);
+    SampleChunk chunk;
+    const std::vector<double>& times = chunk.times;
+    const std::vector<double>& values = chunk.values;
+    const std::vector<std::uint8_t>& ends = chunk.ends;
     Rnd::Point previous;
     bool havePrevious = false, previousEnded = first > 0 && m_Samples.IsSegmentStart(first - 1);
     for (std::uint32_t at = first; at < end; at += kChunk) {
         const std::uint32_t count = std::min(kChunk, end - at);
-        m_Samples.GetValues(at, count, times.data());
-        m_Values.GetValues(at, count, values.data());
-        m_Samples.GetSegmentStarts(at, count, ends.data());
+        chunk.Read(m_Samples, m_Values, at, count);
         for (std::uint32_t j = 0; j < count; ++j) {
             const std::uint32_t i = at + j;
             double lower = 0;
@@ -303,19 +319,16 @@ void GraphCurve::DrawThinned(std::uint32_t first, std::uint32_t end, std::vector
     };
     const AxisRange& h = m_Horizontal.Range();
     const double origin = h.pixelOrigin, minimum = h.displayedMinimum, scale = h.pixelsPerUnit;
-    std::vector<double> times(kChunk), values(kChunk);
-    std::vector<std::uint8_t> ends(kChunk);
+    SampleChunk chunk;
     Entry previous{};
     const bool lines = m_LineVisible;
     bool havePrevious = false, previousEnded = first > 0 && m_Samples.IsSegmentStart(first - 1);
     for (std::uint32_t at = first; at < end; at += kChunk) {
         const std::uint32_t count = std::min(kChunk, end - at);
-        m_Samples.GetValues(at, count, times.data());
-        m_Values.GetValues(at, count, values.data());
-        m_Samples.GetSegmentStarts(at, count, ends.data());
-        const double* t = times.data();
-        const double* vs = values.data();
-        const std::uint8_t* e = ends.data();
+        chunk.Read(m_Samples, m_Values, at, count);
+        const double* t = chunk.times.data();
+        const double* vs = chunk.values.data();
+        const std::uint8_t* e = chunk.ends.data();
         for (std::uint32_t j = 0; j < count; ++j) {
             const std::uint32_t i = at + j;
             const double x = origin + (t[j] - minimum) * scale;
