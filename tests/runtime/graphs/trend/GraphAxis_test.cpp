@@ -167,6 +167,17 @@ TEST_F(GraphAxisTest, ScrollAndDragMoveTheRangeAndWriteTheLimitTags)
     EXPECT_DOUBLE_EQ(0, axis.GetStart());
 }
 
+TEST_F(GraphAxisTest, LimitTagsAreObservedWhileTheAxisLives)
+{
+    {
+        GraphValueAxis axis(nullptr, &host, control, TagLimits(false));
+        EXPECT_EQ(1u, host.CountFor(lowerTag.Get()));
+        EXPECT_EQ(1u, host.CountFor(upperTag.Get()));
+    }
+    EXPECT_TRUE(host.subscriptions.empty());
+    EXPECT_EQ(0, host.unknownRemovals);
+}
+
 TEST_F(GraphAxisTest, ALowerLimitWrittenAboveTheUpperIsPutBelowItOnce)
 {
     GraphValueAxis axis(nullptr, &host, control, TagLimits(false));
