@@ -5,6 +5,7 @@
 #include <trend/GraphCurve.h>
 #include <trend/GraphRuler.h>
 #include <trend/GraphTimeAxis.h>
+#include <trend/TrendCurves.h>
 
 #include <render/RenderTarget.h>
 
@@ -391,6 +392,31 @@ TEST_F(GraphCurveTest, ATargetLineWithoutAContextIsDrawnDirectly)
     // The plot it draws into sets the target's size.
     EXPECT_EQ(100u, curve.GetTarget()->Width());
     EXPECT_EQ(100u, curve.GetTarget()->Height());
+}
+
+TEST_F(GraphCurveTest, TheFactorySlotsBuildEachKind)
+{
+    struct Rect
+    {
+        float left, top, right, bottom;
+    };
+    const TrendCurves::Values v{&x, &y, &times, &values, nullptr};
+    auto sums = std::make_shared<std::vector<double>>();
+    TrendCurves::Line stacked(2, sums, 500, v);
+    EXPECT_EQ(500u, sums->size());
+    EXPECT_EQ(500u, stacked.GetLowerBoundary().size());
+    auto untouched = std::make_shared<std::vector<double>>();
+    TrendCurves::Line filled(1, untouched, 500, v);
+    EXPECT_TRUE(untouched->empty());
+    TrendCurves::Bar bars(3, 0, v);
+    EXPECT_EQ(GraphCurve::Bars, bars.GetType());
+    TrendCurves::Texture texture(Rect{0, 0, 300.7f, 120.2f}, 0, v);
+    EXPECT_EQ(300u, texture.GetTarget()->Width());
+    EXPECT_EQ(120u, texture.GetTarget()->Height());
+    TrendCurves::Plain plain(0, v);
+    Plain(plain);
+    EXPECT_TRUE(DrawCurve(plain));
+    EXPECT_EQ(1u, Calls("Polyline").size());
 }
 
 TEST(CurveMarkerShapes, GeometryPerStyleAndSize)

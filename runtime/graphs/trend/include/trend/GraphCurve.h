@@ -141,7 +141,7 @@ private:
 };
 
 // The line curve of the web-server process: drawn directly in colour 2.
-class GraphLineCurve final : public GraphCurve
+class GraphLineCurve : public GraphCurve
 {
 public:
     GraphLineCurve(std::uint8_t type, AxisScale& horizontal, AxisScale& vertical,
@@ -157,7 +157,7 @@ private:
 
 // The line curve of the runtime: with limit colouring it goes through an off-screen target and
 // takes colour 1 below the lower limit, 2 between the limits and 3 above the upper one.
-class GraphTargetLineCurve final : public GraphCurve
+class GraphTargetLineCurve : public GraphCurve
 {
 public:
     // The target has the chart area's size, truncated to whole pixels, for the calling
@@ -188,7 +188,7 @@ private:
 };
 
 // Filled down to the zero line (type 1), or stacked on the shown curves before it (type 2).
-class GraphAreaCurve final : public GraphCurve
+class GraphAreaCurve : public GraphCurve
 {
 public:
     // Type 2 sizes the shared sums and its own lower boundary to the capacity.
@@ -218,7 +218,7 @@ private:
 };
 
 // One bar per sample, side by side with the other shown bar curves.
-class GraphBarCurve final : public GraphCurve
+class GraphBarCurve : public GraphCurve
 {
 public:
     GraphBarCurve(std::uint8_t type, AxisScale& horizontal, AxisScale& vertical,
