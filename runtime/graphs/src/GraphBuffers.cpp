@@ -1,5 +1,7 @@
 #include <graphs/GraphBuffers.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -188,6 +190,51 @@ void GraphTagBuffer::SetAt(std::uint32_t index, double value)
 float GraphTagBuffer::GetAt(std::uint32_t index) const
 {
     std::lock_guard lock(m_Mutex);
+    return LoadAt(index);
+}
+
+template <typename T>
+static void LoadDescending(const std::uint8_t* storage, std::uint32_t start, std::uint32_t count,
+                           double* out)
+{
+    for (std::uint32_t k = 0; k < count; ++k) {
+        out[k] =
+            static_cast<double>(static_cast<float>(Load<T>(storage + (start - k) * sizeof(T))));
+    }
+}
+
+void GraphTagBuffer::GetDescending(std::uint32_t start, std::uint32_t count, double* out) const
+{
+    std::lock_guard lock(m_Mutex);
+    if (m_Storage.empty() || start >= m_Capacity || count > start + 1) {
+        for (std::uint32_t k = 0; k < count; ++k) {
+            out[k] = k <= start ? LoadAt(start - k) : 0.0;
+        }
+        return;
+    }
+    // One switch per run, not per element: long curves read millions of samples per frame.
+    const std::uint8_t* storage = m_Storage.data();
+    switch (m_Kind) {
+    case ElementKind::Bool:
+    case ElementKind::Int8:
+        return LoadDescending<std::int8_t>(storage, start, count, out);
+    case ElementKind::Int16:
+        return LoadDescending<std::int16_t>(storage, start, count, out);
+    case ElementKind::Int32:
+        return LoadDescending<std::int32_t>(storage, start, count, out);
+    case ElementKind::UInt8:
+        return LoadDescending<std::uint8_t>(storage, start, count, out);
+    case ElementKind::UInt16:
+        return LoadDescending<std::uint16_t>(storage, start, count, out);
+    case ElementKind::UInt32:
+        return LoadDescending<std::uint32_t>(storage, start, count, out);
+    case ElementKind::Float:
+        return LoadDescending<float>(storage, start, count, out);
+    }
+}
+
+float GraphTagBuffer::LoadAt(std::uint32_t index) const
+{
     if (m_Storage.empty() || index >= m_Capacity) {
         return 0.0f;
     }
@@ -216,6 +263,22 @@ std::uint64_t SampleTimes::Get(std::uint32_t index) const
 {
     std::lock_guard lock(m_Mutex);
     return index < m_Times.size() ? m_Times[index] : 0;
+}
+
+void SampleTimes::GetDescending(std::uint32_t start, std::uint32_t count, double* out) const
+{
+    std::lock_guard lock(m_Mutex);
+    if (count <= start + 1 && start < m_Times.size()) {
+        const std::uint64_t* times = m_Times.data() + start;
+        for (std::uint32_t k = 0; k < count; ++k) {
+            out[k] = static_cast<double>(*(times - k));
+        }
+        return;
+    }
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const std::uint32_t index = start - k;
+        out[k] = k <= start && index < m_Times.size() ? static_cast<double>(m_Times[index]) : 0.0;
+    }
 }
 
 void SampleTimes::Set(std::uint32_t index, std::uint64_t time)
@@ -278,6 +341,47 @@ std::uint64_t GraphRing::TimeAt(std::uint32_t logical) const
     return logical < Count() ? m_Times.Get(ToPhysical(logical)) : 0;
 }
 
+template <class Read>
+static void ReadLogicalRun(const GraphRing& ring, std::uint32_t first, std::uint32_t count,
+                           std::uint32_t valid, double* out, Read&& read)
+{
+    // Logical indices run down the physical ring and wrap from 0 to the top: one read per part.
+    while (count > 0) {
+        if (first >= valid) {
+            if (out != nullptr)
+                std::fill(out, out + count, 0.0);
+            return;
+        }
+        const std::uint32_t physical = ring.ToPhysical(first);
+        const std::uint32_t run = std::min({count, physical + 1, valid - first});
+        read(physical, run, out);
+        first += run;
+        count -= run;
+        if (out != nullptr)
+            out += run;
+    }
+}
+
+void GraphRing::TimesAt(std::uint32_t first, std::uint32_t count, double* out) const
+{
+    ReadLogicalRun(
+        *this, first, count, Count(), out,
+        [this](std::uint32_t p, std::uint32_t n, double* o) { m_Times.GetDescending(p, n, o); });
+}
+
+void GraphRing::ValuesAt(std::size_t tag, std::uint32_t first, std::uint32_t count,
+                         double* out) const
+{
+    if (tag >= m_Buffers.size()) {
+        std::fill(out, out + count, 0.0);
+        return;
+    }
+    ReadLogicalRun(*this, first, count, m_Capacity, out,
+                   [this, tag](std::uint32_t p, std::uint32_t n, double* o) {
+                       m_Buffers[tag]->GetDescending(p, n, o);
+                   });
+}
+
 double GraphRing::ValueAt(std::size_t tag, std::uint32_t logical) const
 {
     if (tag >= m_Buffers.size() || logical >= m_Capacity) {
@@ -302,6 +406,22 @@ bool GraphRing::IsSegmentStart(std::uint32_t logical) const
     std::uint32_t physical = ToPhysical(logical);
     std::lock_guard lock(m_MarksMutex);
     return physical < m_SegmentStarts.size() && m_SegmentStarts[physical];
+}
+
+void GraphRing::SegmentStartsAt(std::uint32_t first, std::uint32_t count, std::uint8_t* out) const
+{
+    const std::uint32_t valid = Count();
+    std::lock_guard lock(m_MarksMutex);
+    ReadLogicalRun(
+        *this, first, count, valid, nullptr, [&](std::uint32_t p, std::uint32_t n, double*) {
+            for (std::uint32_t k = 0; k < n; ++k, ++out) {
+                const std::uint32_t physical = p - k;
+                *out = physical < m_SegmentStarts.size() && m_SegmentStarts[physical] ? 1 : 0;
+            }
+        });
+    // Beyond the count there are no marks.
+    const std::uint32_t inside = first < valid ? std::min(count, valid - first) : 0;
+    std::fill(out, out + (count - inside), std::uint8_t{0});
 }
 
 void GraphRing::ClearSegmentStarts()

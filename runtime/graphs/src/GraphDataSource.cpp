@@ -4,6 +4,7 @@
 
 #include <tags/NumericValue.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace Graphs {
@@ -61,6 +62,21 @@ float ToSingle(double value)
 
 } // namespace
 
+void GraphDataSource::GetValues(std::uint32_t first, std::uint32_t count, double* out) const
+{
+    for (std::uint32_t i = 0; i < count; ++i) {
+        out[i] = GetValue(first + i);
+    }
+}
+
+void GraphDataSource::GetSegmentStarts(std::uint32_t first, std::uint32_t count,
+                                       std::uint8_t* out) const
+{
+    for (std::uint32_t i = 0; i < count; ++i) {
+        out[i] = IsSegmentStart(first + i) ? 1 : 0;
+    }
+}
+
 void GraphDataSource::GetRange(float& lower, float& upper) const
 {
     lower = -std::numeric_limits<float>::max();
@@ -79,6 +95,11 @@ GraphTagSource::GraphTagSource(const GraphRing& ring, std::size_t tag, Tag::Valu
 double GraphTagSource::GetValue(std::uint32_t logical) const
 {
     return m_Ring.ValueAt(m_Tag, logical);
+}
+
+void GraphTagSource::GetValues(std::uint32_t first, std::uint32_t count, double* out) const
+{
+    m_Ring.ValuesAt(m_Tag, first, count, out);
 }
 
 Tag::Value* GraphTagSource::GetLowerLimitTag() const
@@ -120,6 +141,16 @@ bool GraphTagSource::IsSegmentStart(std::uint32_t logical) const
     return m_Live && m_Ring.IsSegmentStart(logical);
 }
 
+void GraphTagSource::GetSegmentStarts(std::uint32_t first, std::uint32_t count,
+                                      std::uint8_t* out) const
+{
+    if (m_Live) {
+        m_Ring.SegmentStartsAt(first, count, out);
+    } else {
+        std::fill(out, out + count, std::uint8_t{0});
+    }
+}
+
 std::uint32_t GraphTagSource::GetLabelTextId() const
 {
     return m_Ring.Tag(m_Tag).LabelTextId();
@@ -140,6 +171,11 @@ double GraphTimeSource::GetValue(std::uint32_t logical) const
     return static_cast<double>(m_Ring.TimeAt(logical));
 }
 
+void GraphTimeSource::GetValues(std::uint32_t first, std::uint32_t count, double* out) const
+{
+    m_Ring.TimesAt(first, count, out);
+}
+
 std::uint32_t GraphTimeSource::GetCount() const
 {
     return m_Ring.Count();
@@ -153,6 +189,16 @@ std::uint32_t GraphTimeSource::GetCapacity() const
 bool GraphTimeSource::IsSegmentStart(std::uint32_t logical) const
 {
     return m_Live && m_Ring.IsSegmentStart(logical);
+}
+
+void GraphTimeSource::GetSegmentStarts(std::uint32_t first, std::uint32_t count,
+                                       std::uint8_t* out) const
+{
+    if (m_Live) {
+        m_Ring.SegmentStartsAt(first, count, out);
+    } else {
+        std::fill(out, out + count, std::uint8_t{0});
+    }
 }
 
 std::uint32_t GraphTimeSource::ToPhysicalIndex(std::uint32_t logical) const

@@ -1,4 +1,5 @@
 #include <graphs/GraphBuffers.h>
+#include <graphs/GraphDataSource.h>
 
 #include <gtest/gtest.h>
 
@@ -123,3 +124,24 @@ TEST(GraphRingTest, ReadersRunBesideTheWriter)
 }
 
 } // namespace
+
+TEST(GraphRingTest, BulkReadsMatchSingleReadsAcrossTheWrap)
+{
+    GraphRing ring(7, {{1, 0, ElementKind::Int16}}, true, true);
+    for (int i = 1; i <= 10; ++i) {
+        ring.Append(i * 1000, {double(i * 3)}, false);
+    }
+    Graphs::GraphTimeSource times(ring, true);
+    Graphs::GraphTagSource values(ring, 0, nullptr, true);
+    for (std::uint32_t first = 0; first < 9; ++first) {
+        for (std::uint32_t count = 0; first + count <= 9; ++count) {
+            std::vector<double> bulkTimes(count, -1), bulkValues(count, -1);
+            times.GetValues(first, count, bulkTimes.data());
+            values.GetValues(first, count, bulkValues.data());
+            for (std::uint32_t k = 0; k < count; ++k) {
+                EXPECT_EQ(times.GetValue(first + k), bulkTimes[k]) << first << " " << k;
+                EXPECT_EQ(values.GetValue(first + k), bulkValues[k]) << first << " " << k;
+            }
+        }
+    }
+}

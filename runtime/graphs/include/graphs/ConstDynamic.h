@@ -55,6 +55,7 @@ public:
     // A tag is written; a constant is replaced.
     void Set(double value);
     bool IsTag() const { return m_Tag != nullptr; }
+    Tag::Value* GetTag() const { return m_Tag; }
 
 private:
     float m_Constant = 0;

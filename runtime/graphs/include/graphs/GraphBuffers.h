@@ -67,8 +67,12 @@ public:
     void SetAt(std::uint32_t index, double value);
     // 0 outside the storage.
     float GetAt(std::uint32_t index) const;
+    // Elements start, start - 1, ... under one lock.
+    void GetDescending(std::uint32_t start, std::uint32_t count, double* out) const;
 
 private:
+    float LoadAt(std::uint32_t index) const;
+
     mutable std::mutex m_Mutex;
     ElementKind m_Kind;
     std::uint32_t m_Capacity;
@@ -82,6 +86,8 @@ class SampleTimes
 public:
     // 0 outside the array (also while it is empty).
     std::uint64_t Get(std::uint32_t index) const;
+    // Times start, start - 1, ... under one lock; 0 outside the array.
+    void GetDescending(std::uint32_t start, std::uint32_t count, double* out) const;
     // Ignored outside the array.
     void Set(std::uint32_t index, std::uint64_t time);
     void Resize(std::uint32_t count, std::uint64_t fill);
@@ -124,9 +130,14 @@ public:
     // The sample at logical index i (0 = newest); 0 when i is not below the count.
     std::uint64_t TimeAt(std::uint32_t logical) const;
     double ValueAt(std::size_t tag, std::uint32_t logical) const;
+    // The same for `count` samples from `first` on, one lock per part of the ring.
+    void TimesAt(std::uint32_t first, std::uint32_t count, double* out) const;
+    void ValuesAt(std::size_t tag, std::uint32_t first, std::uint32_t count, double* out) const;
 
     void SetSegmentStart(std::uint32_t physical, bool on);
     bool IsSegmentStart(std::uint32_t logical) const;
+    // The marks of `count` samples from `first` on (1 or 0), under one lock.
+    void SegmentStartsAt(std::uint32_t first, std::uint32_t count, std::uint8_t* out) const;
     void ClearSegmentStarts();
 
     // Writes one sample at the write index and publishes it. The count grows to C - 1, then

@@ -19,6 +19,8 @@ class GraphDataSource
 public:
     virtual ~GraphDataSource() = default;
     virtual double GetValue(std::uint32_t logical) const = 0;
+    // The values of `count` samples from `first` on; one lock per run where the source locks.
+    virtual void GetValues(std::uint32_t first, std::uint32_t count, double* out) const;
     // The tags that give the lower and upper limit, when the limits come from tags.
     virtual Tag::Value* GetLowerLimitTag() const { return nullptr; }
     virtual Tag::Value* GetUpperLimitTag() const { return nullptr; }
@@ -28,6 +30,9 @@ public:
     virtual std::uint32_t GetCount() const { return GetCapacity(); }
     virtual std::uint32_t GetCapacity() const = 0;
     virtual bool IsSegmentStart(std::uint32_t /*logical*/) const { return false; }
+    // The same for `count` samples from `first` on (1 or 0).
+    virtual void GetSegmentStarts(std::uint32_t first, std::uint32_t count,
+                                  std::uint8_t* out) const;
     virtual bool IsSearchable() const { return true; }
     virtual bool HoldsTagValues() const { return false; }
     virtual std::uint32_t GetLabelTextId() const { return 0xFFFFFFFF; }
@@ -42,6 +47,7 @@ public:
     GraphTagSource(const GraphRing& ring, std::size_t tag, Tag::Value* value, bool live);
 
     double GetValue(std::uint32_t logical) const override;
+    void GetValues(std::uint32_t first, std::uint32_t count, double* out) const override;
     Tag::Value* GetLowerLimitTag() const override;
     Tag::Value* GetUpperLimitTag() const override;
     // The tag's minimum and maximum; the second pair are its low and high limits. A bool tag
@@ -51,6 +57,8 @@ public:
     std::uint32_t GetCount() const override;
     std::uint32_t GetCapacity() const override;
     bool IsSegmentStart(std::uint32_t logical) const override;
+    void GetSegmentStarts(std::uint32_t first, std::uint32_t count,
+                          std::uint8_t* out) const override;
     bool IsSearchable() const override { return false; }
     bool HoldsTagValues() const override { return true; }
     std::uint32_t GetLabelTextId() const override;
@@ -72,9 +80,12 @@ public:
     GraphTimeSource(const GraphRing& ring, bool live) : m_Ring(ring), m_Live(live) {}
 
     double GetValue(std::uint32_t logical) const override;
+    void GetValues(std::uint32_t first, std::uint32_t count, double* out) const override;
     std::uint32_t GetCount() const override;
     std::uint32_t GetCapacity() const override;
     bool IsSegmentStart(std::uint32_t logical) const override;
+    void GetSegmentStarts(std::uint32_t first, std::uint32_t count,
+                          std::uint8_t* out) const override;
     std::uint32_t ToPhysicalIndex(std::uint32_t logical) const override;
 
 private:

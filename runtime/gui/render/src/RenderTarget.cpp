@@ -228,6 +228,27 @@ void RenderTarget::SetAlphaOnly(bool alphaOnly)
     }
 }
 
+void RenderTarget::FillBand(float x1, float y1, float x2, float y2, uint32_t argb)
+{
+    if (!Usable() || !m_Bound)
+        return;
+    const GLApi& gl = GL();
+    FlushInstalledWrapper();
+    const float vertices[8] = {x1, y1, x2, y1, x1, y2, x2, y2};
+    GLint savedBuffer = 0;
+    gl.GetIntegerv(GL_ARRAY_BUFFER_BINDING, &savedBuffer);
+    m_Buffers.glBindBufferARB(GL_ARRAY_BUFFER, 0);
+    gl.EnableClientState(GL_VERTEX_ARRAY);
+    gl.VertexPointer(2, GL_FLOAT, 0, vertices);
+    gl.Color4ub(static_cast<GLubyte>(argb >> 16), static_cast<GLubyte>(argb >> 8),
+                static_cast<GLubyte>(argb), static_cast<GLubyte>(argb >> 24));
+    gl.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    gl.DisableClientState(GL_VERTEX_ARRAY);
+    m_Buffers.glBindBufferARB(GL_ARRAY_BUFFER, static_cast<GLuint>(savedBuffer));
+    if (auto* wrapper = dynamic_cast<CGfxWrapOGL*>(CGfxWrap::GetInstance()))
+        wrapper->SetForegroundColor(wrapper->GetForegroundColor());
+}
+
 void RenderTarget::DrawAt(float x, float y)
 {
     if (!Usable() || m_Bound)

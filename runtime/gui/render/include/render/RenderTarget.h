@@ -33,6 +33,9 @@ public:
     void BeginAlphaBlend();
     void EndAlphaBlend();
     void SetAlphaOnly(bool alphaOnly);
+    // While bound: a filled rectangle in target coordinates under the blending and colour mask
+    // in force (the graphics wrapper would set its own).
+    void FillBand(float x1, float y1, float x2, float y2, uint32_t argb);
     // Draws the texture with its top-left corner at (x, y) in the target's size.
     void DrawAt(float x, float y);
 

@@ -1,0 +1,144 @@
+// Eight curves of a graph block's ring (1 s samples) drawn through render targets on a
+// 1280x800 plot in an offscreen window: one day against thirty days of samples, each with and
+// without limit colouring, in one run. Prints the median ms per frame, the points handed to the
+// drawing against the points held, and the ratio of the thirty-day frame to the one-day frame
+// (the thinning to the plot's columns keeps it near 1).
+//
+//   trend_bench [frames]      (SDL_VIDEODRIVER=offscreen unless a display is wanted)
+#include <trend/AxisLabelFormat.h>
+#include <trend/AxisScale.h>
+#include <trend/GraphCurve.h>
+
+#include <graphs/GraphBuffers.h>
+#include <graphs/GraphDataSource.h>
+#include <render/GraphicsFacade.h>
+#include <render/OpenGLGraphicsWrapper.h>
+#include <render/RenderModel.h>
+
+#include <platform/MessageQueue.h>
+#include <platform/gui/RuntimeWindow.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+extern "C" __attribute__((visibility("default"))) const char* __asan_default_options()
+{
+    return "detect_leaks=0";
+}
+
+namespace {
+
+constexpr uint32_t kWidth = 1280;
+constexpr uint32_t kHeight = 800;
+constexpr std::size_t kCurves = 8;
+constexpr uint64_t kStart = 13300000000000ull; // milliseconds since 1601, a whole second
+
+struct Result
+{
+    double ms = 0;
+    std::size_t drawn = 0;
+    std::size_t held = 0;
+};
+
+Result Run(Rnd::OpenGLGraphicsWrapper& gfx, uint32_t samples, bool limits, int frames)
+{
+    std::vector<Graphs::TagSpec> specs(kCurves);
+    for (std::size_t c = 0; c < kCurves; ++c)
+        specs[c].tagId = static_cast<uint32_t>(c + 1);
+    Graphs::GraphRing ring(samples + 1, specs, true, true);
+    std::vector<double> values(kCurves);
+    for (uint32_t i = 0; i < samples; ++i) {
+        for (std::size_t c = 0; c < kCurves; ++c)
+            values[c] =
+                50 + 40 * std::sin(i * (0.0005 + 0.0002 * c) + c) + (i % 99991 == 0 ? 9 : 0);
+        ring.Append(kStart + uint64_t{i} * 1000, values, i == 0);
+    }
+    Graphs::GraphTimeSource times(ring, true);
+    std::vector<std::unique_ptr<Graphs::GraphTagSource>> sources;
+    for (std::size_t c = 0; c < kCurves; ++c)
+        sources.push_back(std::make_unique<Graphs::GraphTagSource>(ring, c, nullptr, true));
+
+    const CGUIRect plot(0, 0, kWidth, kHeight);
+    Graphs::AxisLabelFormatNumber format(0, "");
+    Graphs::AxisSettings xSettings, ySettings;
+    xSettings.side = Graphs::AxisSide::X;
+    ySettings.side = Graphs::AxisSide::Left;
+    Graphs::AxisRange xRange, yRange;
+    Graphs::AxisScale x(xSettings, xRange, format), y(ySettings, yRange, format);
+    x.SetRangeInArea(static_cast<double>(kStart),
+                     static_cast<double>(kStart + uint64_t{samples} * 1000), plot);
+    y.SetRangeInArea(0, 100, plot);
+
+    std::vector<std::unique_ptr<Graphs::GraphTargetLineCurve>> curves;
+    for (std::size_t c = 0; c < kCurves; ++c) {
+        curves.push_back(std::make_unique<Graphs::GraphTargetLineCurve>(plot, 0, x, y, times,
+                                                                        *sources[c], nullptr));
+        const uint32_t colour = 0xFF000000u | static_cast<uint32_t>(0x203040 * (c + 1));
+        curves.back()->Configure(0xFFFF0000u, colour, 0xFF0000FFu, 1, limits, true, samples, false,
+                                 0, 0, static_cast<int32_t>(c), 255);
+    }
+    std::vector<double> ms;
+    Result result;
+    for (int f = 0; f < frames; ++f) {
+        const auto start = std::chrono::steady_clock::now();
+        gfx.Clear(0xFFFFFFFFu);
+        result.drawn = 0;
+        for (std::size_t c = 0; c < kCurves; ++c) {
+            curves[c]->Draw(kCurves, static_cast<uint32_t>(c), plot, plot, plot, plot);
+            result.drawn += curves[c]->GetPointsDrawn();
+        }
+        gfx.ReadFrame(CGUIRect(0, 0, 1, 1));
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    std::sort(ms.begin(), ms.end());
+    result.ms = ms[ms.size() / 2];
+    result.held = kCurves * samples;
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int frames = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    Platform::MessageQueue queue;
+    Platform::Gui::WindowOptions options;
+    options.width = static_cast<int>(kWidth);
+    options.height = static_cast<int>(kHeight);
+    options.hidden = true;
+    std::string error;
+    std::shared_ptr<Platform::Gui::RuntimeWindowAbs> window =
+        Platform::Gui::CreateRuntimeWindow(queue, options, error);
+    if (!window || !window->Surface()) {
+        std::fprintf(stderr, "trend_bench: no window: %s\n", error.c_str());
+        return 1;
+    }
+    Rnd::RendererModelPlatform model(window, Rnd::FrameSettings{}, true, false);
+    window->Surface()->SetSwapInterval(0);
+    Rnd::OpenGLGraphicsWrapper& gfx = *model.Wrapper();
+
+    std::printf("%-8s %-8s %12s %14s %14s %16s\n", "samples", "limits", "ms/frame", "points drawn",
+                "points held", "per column/curve");
+    Result rows[2][2];
+    const uint32_t spans[2] = {86400, 30 * 86400};
+    for (int s = 0; s < 2; ++s)
+        for (int limits = 0; limits < 2; ++limits) {
+            const Result r = Run(gfx, spans[s], limits != 0, frames);
+            rows[s][limits] = r;
+            std::printf("%-8s %-8s %12.2f %14zu %14zu %16.2f\n", s == 0 ? "1 day" : "30 days",
+                        limits ? "on" : "off", r.ms, r.drawn, r.held,
+                        static_cast<double>(r.drawn) / kCurves / kWidth);
+        }
+    std::printf("30 days / 1 day: %.2f without limit colouring, %.2f with it\n",
+                rows[1][0].ms / rows[0][0].ms, rows[1][1].ms / rows[0][1].ms);
+    return 0;
+}

@@ -1,0 +1,687 @@
+#include <trend/GraphCurve.h>
+
+#include <trend/GraphRuler.h>
+
+#include <graphs/GraphDataSource.h>
+#include <render/GLContextRegistry.h>
+#include <render/GraphicsFacade.h>
+#include <render/RenderTarget.h>
+#include <tags/Value.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Graphs {
+
+namespace {
+
+// Samples are read in runs of this many, each run under one lock of the source.
+constexpr std::uint32_t kChunk = 4096;
+
+// One run of samples: times, values and segment marks, each read under one lock.
+struct SampleChunk
+{
+    std::vector<double> times = std::vector<double>(kChunk);
+    std::vector<double> values = std::vector<double>(kChunk);
+    std::vector<std::uint8_t> ends = std::vector<std::uint8_t>(kChunk);
+
+    void Read(const GraphDataSource& samples, const GraphDataSource& source, std::uint32_t at,
+              std::uint32_t count)
+    {
+        samples.GetValues(at, count, times.data());
+        source.GetValues(at, count, values.data());
+        samples.GetSegmentStarts(at, count, ends.data());
+    }
+};
+
+std::uint32_t WithAlpha(std::uint32_t colour, std::uint8_t maxAlpha)
+{
+    const std::uint32_t alpha = std::min<std::uint32_t>(colour >> 24, maxAlpha);
+    return (colour & 0x00FFFFFFu) | (alpha << 24);
+}
+
+std::uint32_t ReadU32(const std::uint8_t* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+float Clamp(double y, float top, float bottom)
+{
+    if (std::isnan(y))
+        return bottom;
+    return static_cast<float>(std::clamp(y, static_cast<double>(top), static_cast<double>(bottom)));
+}
+
+} // namespace
+
+GraphCurve::GraphCurve(std::uint8_t type, AxisScale& horizontal, AxisScale& vertical,
+                       const GraphDataSource& samples, const GraphDataSource& values,
+                       GraphRuler* ruler)
+    : m_Type(type), m_Horizontal(horizontal), m_Vertical(vertical), m_Samples(samples),
+      m_Values(values), m_Ruler(ruler)
+{}
+
+GraphCurve::~GraphCurve() = default;
+
+void GraphCurve::Configure(std::uint32_t colour1, std::uint32_t colour2, std::uint32_t colour3,
+                           float lineWidth, bool limitColouring, bool lineVisible,
+                           std::uint32_t maxSamples, bool markers, std::uint8_t markerStyle,
+                           std::uint8_t markerSize, std::int32_t curveId, std::uint8_t maxAlpha)
+{
+    m_CurveId = curveId;
+    m_MaxAlpha = maxAlpha;
+    const std::uint32_t colours[3] = {colour1, colour2, colour3};
+    for (int i = 0; i < 3; ++i) {
+        m_Colours[i] = WithAlpha(colours[i], maxAlpha);
+        for (int c = 0; c < 4; ++c) {
+            const int shift = c == 3 ? 24 : 16 - 8 * c;
+            m_FloatColours[i * 4 + c] = static_cast<float>((m_Colours[i] >> shift) & 0xFF) / 255;
+        }
+    }
+    m_LineWidth = std::isfinite(lineWidth) && lineWidth >= 0 ? lineWidth : 1.0f;
+    m_LimitColouring = limitColouring;
+    m_LineVisible = lineVisible;
+    m_MaxSamples = maxSamples;
+    if (limitColouring)
+        PrepareTarget();
+    m_Marker = markers ? CurveMarker::Create(markerStyle, markerSize) : nullptr;
+}
+
+bool GraphCurve::ConfigureFromCurveRecord(const std::uint8_t* record, std::size_t size,
+                                          std::uint32_t graphSamples, const TagFinder& tags)
+{
+    if (record == nullptr || size < 32)
+        return false;
+    const std::uint8_t flags = record[8];
+    Configure(ReadU32(record + 16), ReadU32(record + 20), ReadU32(record + 24), record[10],
+              (flags & 4) != 0, (flags & 1) != 0, graphSamples, (flags & 2) != 0, record[11],
+              record[12], static_cast<std::int32_t>(ReadU32(record + 28)), record[13]);
+    const std::uint32_t rulerTag = ReadU32(record + 4);
+    m_RulerValueTag = rulerTag != 0xFFFFFFFFu && tags ? tags(rulerTag) : nullptr;
+    return true;
+}
+
+bool GraphCurve::ConfigureFromXYRecord(const std::uint8_t* record, std::size_t size,
+                                       std::uint32_t graphSamples)
+{
+    if (record == nullptr || size < 24)
+        return false;
+    const std::uint8_t flags = record[8];
+    const std::uint32_t count = static_cast<std::uint32_t>(record[14] | record[15] << 8);
+    const std::uint32_t colour = ReadU32(record + 16);
+    Configure(colour, colour, colour, record[10], (flags & 4) != 0, (flags & 1) != 0,
+              std::min(count, graphSamples), (flags & 2) != 0, record[11], record[12],
+              static_cast<std::int32_t>(ReadU32(record + 20)), 255);
+    return true;
+}
+
+void GraphCurve::UpdateRulerValue(bool clear)
+{
+    if (m_Ruler == nullptr || m_RulerValueTag == nullptr)
+        return;
+    if (clear || !m_Ruler->IsVisible()) {
+        m_RulerValueTag->Set(0.0);
+        m_LastRulerIndex = 0;
+        return;
+    }
+    const std::int32_t index = m_Ruler->GetSampleIndex();
+    if (index == m_LastRulerIndex && !m_Ruler->IsForceUpdate())
+        return;
+    const bool inside = index >= 0 && static_cast<std::uint32_t>(index) < m_Values.GetCount();
+    m_RulerValueTag->Set(inside ? m_Values.GetValue(static_cast<std::uint32_t>(index)) : 0.0);
+    m_LastRulerIndex = index;
+}
+
+std::uint32_t GraphCurve::BandColour(float y) const
+{
+    if (y > m_FirstLimit)
+        return m_Colours[0];
+    if (y < m_SecondLimit)
+        return m_Colours[2];
+    return m_Colours[1];
+}
+
+void GraphCurve::DrawStep(Rnd::Point from, Rnd::Point to)
+{
+    Rnd::GraphicsFacade::Gfx().DrawLine(from.x + m_RunOffset.x, from.y + m_RunOffset.y,
+                                        to.x + m_RunOffset.x, to.y + m_RunOffset.y, m_RunColour,
+                                        m_LineWidth);
+}
+
+double GraphCurve::PointValue(std::uint32_t, double value, double& lower)
+{
+    lower = 0;
+    return value;
+}
+
+double GraphCurve::MapValue(double value, bool record)
+{
+    return m_Vertical.ValueToScreen(value, record);
+}
+
+std::uint32_t GraphCurve::FirstVisible(std::uint32_t n) const
+{
+    std::uint32_t lo = 0, hi = n;
+    while (lo < hi) {
+        const std::uint32_t mid = lo + (hi - lo) / 2;
+        if (m_Horizontal.Classify(m_Samples.GetValue(mid)) > 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+std::uint32_t GraphCurve::LastVisible(std::uint32_t first, std::uint32_t n) const
+{
+    std::uint32_t lo = first, hi = n;
+    while (lo < hi) {
+        const std::uint32_t mid = lo + (hi - lo) / 2;
+        if (m_Horizontal.Classify(m_Samples.GetValue(mid)) >= 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return std::min(lo, n - 1);
+}
+
+bool GraphCurve::DrawSamples(const CGUIRect& area)
+{
+    m_Drawn.clear();
+    m_PointsDrawn = 0;
+    const std::uint32_t n = std::min({m_Samples.GetCount(), m_Values.GetCount(), m_MaxSamples});
+    if (n == 0 || !m_Horizontal.IsValid() || !m_Vertical.IsValid() || !(area.GetWidth() > 0) ||
+        !(area.GetHeight() > 0)) {
+        UpdateRulerValue(false);
+        return false;
+    }
+    if (m_LimitColouring) {
+        float low = 0, high = 0;
+        m_Values.GetRange(low, high);
+        // Tags without limits answer the largest singles: the lines stay on the plot.
+        m_FirstLimit = Clamp(MapValue(low, false), area.GetY1(), area.GetY2());
+        m_SecondLimit = Clamp(MapValue(high, false), area.GetY1(), area.GetY2());
+    } else {
+        m_FirstLimit = area.GetY2();
+        m_SecondLimit = area.GetY1();
+    }
+    // Inside a bound render target the clip would be taken in screen coordinates; the target
+    // is the area's size and cuts the curve itself.
+    auto& gfx = Rnd::GraphicsFacade::Gfx();
+    CGUIRect saved;
+    gfx.GetCliprect(saved);
+    if (!m_InTarget)
+        gfx.SetCliprect(area.Intersection(saved));
+
+    const bool ordered = m_Samples.IsSearchable();
+    const std::uint32_t first = ordered ? FirstVisible(n) : 0;
+    const std::uint32_t last = ordered && first < n ? LastVisible(first, n) : n - 1;
+    const bool thin =
+        ordered && Thins() &&
+        first<n&& static_cast<double>(last - first + 1)> std::max(1.0f, area.GetWidth());
+
+    // Ordered samples end with the first one left of the range.
+    const std::uint32_t end = ordered ? std::min(last + 1, n) : n;
+    std::vector<CurvePoint> run;
+    auto flush = [&] {
+        if (run.empty())
+            return;
+        DrawRun(run);
+        m_Drawn.insert(m_Drawn.end(), run.begin(), run.end());
+        run.clear();
+    };
+    if (thin && !m_Horizontal.Settings().percent && !m_Horizontal.Settings().IsValueAxis())
+        DrawThinned(first, end, run, flush);
+    else
+        DrawEvery(area, first, end, ordered, run, flush);
+    flush();
+    m_PointsDrawn = m_Drawn.size();
+    if (!m_InTarget)
+        gfx.SetCliprect(saved);
+    UpdateRulerValue(false);
+    return true;
+}
+
+template <class Flush>
+void GraphCurve::DrawEvery(const CGUIRect& area, std::uint32_t first, std::uint32_t end,
+                           bool ordered, std::vector<CurvePoint>& run, Flush& flush)
+{
+    SampleChunk chunk;
+    const std::vector<double>& times = chunk.times;
+    const std::vector<double>& values = chunk.values;
+    const std::vector<std::uint8_t>& ends = chunk.ends;
+    Rnd::Point previous;
+    bool havePrevious = false, previousEnded = first > 0 && m_Samples.IsSegmentStart(first - 1);
+    for (std::uint32_t at = first; at < end; at += kChunk) {
+        const std::uint32_t count = std::min(kChunk, end - at);
+        chunk.Read(m_Samples, m_Values, at, count);
+        for (std::uint32_t j = 0; j < count; ++j) {
+            const std::uint32_t i = at + j;
+            double lower = 0;
+            const double shown = PointValue(i, values[j], lower);
+            const double x = m_Horizontal.ValueToScreen(times[j], false);
+            const double y = MapValue(shown, true);
+            const bool finite = std::isfinite(x) && std::isfinite(y);
+            const CurvePoint point{{static_cast<float>(x), static_cast<float>(y)},
+                                   m_Type == Stacked ? static_cast<float>(MapValue(lower, false))
+                                                     : 0.0f,
+                                   i};
+            if (previousEnded && m_LineVisible && i > 0) {
+                flush();
+                if (havePrevious && finite)
+                    DrawStep(previous, point.point);
+            }
+            if (!finite)
+                flush(); // a gap: the run ends here
+            else if (ordered || (x >= area.GetX1() && x <= area.GetX2()))
+                run.push_back(point);
+            previous = point.point;
+            havePrevious = finite;
+            previousEnded = ends[j] != 0;
+        }
+    }
+}
+
+template <class Flush>
+void GraphCurve::DrawThinned(std::uint32_t first, std::uint32_t end, std::vector<CurvePoint>& run,
+                             Flush& flush)
+{
+    // Per pixel column the first, lowest, highest and last sample; only those are mapped.
+    struct Entry
+    {
+        std::uint32_t index;
+        float x;
+        double value;
+    };
+    Entry column[4] = {};
+    bool used = false;
+    long long current = 0;
+    const bool observe = m_Vertical.IsAutoscaling();
+    auto flushColumn = [&] {
+        if (!used)
+            return;
+        used = false;
+        if (observe) {
+            MapValue(column[1].value, true);
+            MapValue(column[2].value, true);
+        }
+        Entry* order[4] = {&column[0], &column[1], &column[2], &column[3]};
+        std::sort(order, order + 4,
+                  [](const Entry* a, const Entry* b) { return a->index < b->index; });
+        std::uint32_t last = 0xFFFFFFFFu;
+        for (const Entry* e : order) {
+            if (e->index == last)
+                continue;
+            last = e->index;
+            run.push_back({{e->x, static_cast<float>(MapValue(e->value, false))}, 0.0f, e->index});
+        }
+    };
+    const AxisRange& h = m_Horizontal.Range();
+    const double origin = h.pixelOrigin, minimum = h.displayedMinimum, scale = h.pixelsPerUnit;
+    SampleChunk chunk;
+    Entry previous{};
+    const bool lines = m_LineVisible;
+    bool havePrevious = false, previousEnded = first > 0 && m_Samples.IsSegmentStart(first - 1);
+    for (std::uint32_t at = first; at < end; at += kChunk) {
+        const std::uint32_t count = std::min(kChunk, end - at);
+        chunk.Read(m_Samples, m_Values, at, count);
+        const double* t = chunk.times.data();
+        const double* vs = chunk.values.data();
+        const std::uint8_t* e = chunk.ends.data();
+        for (std::uint32_t j = 0; j < count; ++j) {
+            const std::uint32_t i = at + j;
+            const double x = origin + (t[j] - minimum) * scale;
+            const double v = vs[j];
+            const bool finite = std::isfinite(x) && std::isfinite(v);
+            if (previousEnded && lines && i > 0) {
+                flushColumn();
+                flush();
+                if (havePrevious && finite)
+                    DrawStep({previous.x, static_cast<float>(MapValue(previous.value, false))},
+                             {static_cast<float>(x), static_cast<float>(MapValue(v, false))});
+            }
+            previousEnded = e[j] != 0;
+            havePrevious = finite;
+            if (!finite) {
+                flushColumn();
+                flush();
+                continue;
+            }
+            const Entry entry{i, static_cast<float>(x), v};
+            previous = entry;
+            // Truncation: only the one sample left of the plot can lie below 0.
+            const auto pixel = static_cast<long long>(x);
+            if (used && pixel != current)
+                flushColumn();
+            if (!used) {
+                used = true;
+                current = pixel;
+                column[0] = column[1] = column[2] = entry;
+            }
+            // Values grow upwards on the screen: the lowest value is the lowest point.
+            if (v < column[1].value)
+                column[1] = entry;
+            if (v > column[2].value)
+                column[2] = entry;
+            column[3] = entry;
+        }
+    }
+    flushColumn();
+}
+
+void GraphCurve::DrawMarkers()
+{
+    if (!m_Marker)
+        return;
+    for (const CurvePoint& p : m_Drawn)
+        m_Marker->Draw(p.point, BandColour(p.point.y));
+}
+
+GraphLineCurve::GraphLineCurve(std::uint8_t type, AxisScale& horizontal, AxisScale& vertical,
+                               const GraphDataSource& samples, const GraphDataSource& values,
+                               GraphRuler* ruler)
+    : GraphCurve(type, horizontal, vertical, samples, values, ruler)
+{}
+
+bool GraphLineCurve::Draw(std::uint32_t, std::uint32_t, const CGUIRect&, const CGUIRect&,
+                          const CGUIRect& plot, const CGUIRect&)
+{
+    m_RunColour = m_Colours[1];
+    m_RunOffset = {};
+    if (DrawSamples(plot))
+        DrawMarkers();
+    return true;
+}
+
+void GraphLineCurve::DrawRun(const std::vector<CurvePoint>& run)
+{
+    if (!m_LineVisible || run.size() < 2)
+        return;
+    std::vector<Rnd::Point> points;
+    points.reserve(run.size());
+    for (const CurvePoint& p : run)
+        points.push_back(p.point);
+    Rnd::GraphicsFacade::Gfx().DrawPolyline(CGUIRect(0, 0, 0, 0), points.data(),
+                                            static_cast<std::uint32_t>(points.size()), m_RunColour,
+                                            m_LineWidth);
+}
+
+GraphTargetLineCurve::GraphTargetLineCurve(const CGUIRect& chartArea, std::uint8_t type,
+                                           AxisScale& horizontal, AxisScale& vertical,
+                                           const GraphDataSource& samples,
+                                           const GraphDataSource& values, GraphRuler* ruler)
+    : GraphCurve(type, horizontal, vertical, samples, values, ruler),
+      m_Context(Rnd::GLContextRegistry::Instance().FindForCurrentThread()), m_ChartArea(chartArea)
+{
+    EnsureTarget(chartArea);
+}
+
+GraphTargetLineCurve::~GraphTargetLineCurve() = default;
+
+bool GraphTargetLineCurve::EnsureTarget(const CGUIRect& area)
+{
+    const float w = area.GetWidth(), h = area.GetHeight();
+    const auto width = w > 0 && w < 65536 ? static_cast<std::uint32_t>(w) : 0u;
+    const auto height = h > 0 && h < 65536 ? static_cast<std::uint32_t>(h) : 0u;
+    if (m_Target && m_Target->Width() == width && m_Target->Height() == height)
+        return m_Target->IsCreated();
+    m_Target = std::make_unique<Rnd::RenderTarget>(width, height, m_Context);
+    m_ChartArea = area;
+    return width > 0 && height > 0 && m_Context != nullptr && m_Target->Create();
+}
+
+void GraphTargetLineCurve::PrepareTarget()
+{
+    if (!m_Target)
+        EnsureTarget(m_ChartArea);
+}
+
+void GraphTargetLineCurve::BeginTarget(const CGUIRect& area)
+{
+    m_Target->Bind();
+    m_Target->ClearAll();
+    m_Target->ClearAlpha();
+    // Only the curve's coverage matters: the bands give it its colours.
+    m_RunColour = 0xFF000000u;
+    m_RunOffset = {-area.GetX1(), -area.GetY1()};
+    m_InTarget = true;
+}
+
+void GraphTargetLineCurve::FinishTarget(const CGUIRect& area)
+{
+    const float width = static_cast<float>(m_Target->Width());
+    const float height = static_cast<float>(m_Target->Height());
+    const float first = m_FirstLimit - area.GetY1();
+    const float second = m_SecondLimit - area.GetY1();
+    const struct
+    {
+        float top, bottom;
+        std::uint32_t colour;
+    } bands[] = {
+        {first, height, m_Colours[0]}, {second, first, m_Colours[1]}, {0, second, m_Colours[2]}};
+    m_Target->BeginAlphaBlend();
+    for (const auto& band : bands) {
+        // A nearly transparent band colour erases the curve there.
+        const bool erase = (band.colour >> 24) < 16;
+        m_Target->SetAlphaOnly(erase);
+        if (band.bottom > band.top)
+            m_Target->FillBand(0, band.top, width, band.bottom,
+                               erase ? band.colour & 0x00FFFFFFu : band.colour);
+    }
+    m_Target->SetAlphaOnly(false);
+    m_Target->EndAlphaBlend();
+    m_Target->Unbind();
+    m_InTarget = false;
+    auto& gfx = Rnd::GraphicsFacade::Gfx();
+    CGUIRect saved;
+    gfx.GetCliprect(saved);
+    gfx.SetCliprect(area.Intersection(saved));
+    m_Target->DrawAt(area.GetX1(), area.GetY1());
+    gfx.SetCliprect(saved);
+}
+
+bool GraphTargetLineCurve::Draw(std::uint32_t, std::uint32_t, const CGUIRect&, const CGUIRect&,
+                                const CGUIRect& plot, const CGUIRect&)
+{
+    m_RunOffset = {};
+    m_RunColour = m_Colours[1];
+    // Without a target (no GL context, or too large) the line is drawn in its normal colour.
+    const bool throughTarget = m_LimitColouring && EnsureTarget(plot);
+    if (throughTarget)
+        BeginTarget(plot);
+    const bool drawn = DrawSamples(plot);
+    if (throughTarget) {
+        if (drawn)
+            FinishTarget(plot);
+        else
+            m_Target->Unbind();
+        m_RunOffset = {};
+        m_InTarget = false;
+    }
+    if (drawn)
+        DrawMarkers();
+    return true;
+}
+
+void GraphTargetLineCurve::DrawRun(const std::vector<CurvePoint>& run)
+{
+    if (!m_LineVisible || run.size() < 2)
+        return;
+    std::vector<Rnd::Point> points;
+    points.reserve(run.size());
+    for (const CurvePoint& p : run)
+        points.push_back(p.point + m_RunOffset);
+    Rnd::GraphicsFacade::Gfx().DrawPolyline(CGUIRect(0, 0, 0, 0), points.data(),
+                                            static_cast<std::uint32_t>(points.size()), m_RunColour,
+                                            m_LineWidth);
+}
+
+void GraphTargetLineCurve::DrawStep(Rnd::Point from, Rnd::Point to)
+{
+    GraphCurve::DrawStep(from, to);
+}
+
+GraphAreaCurve::GraphAreaCurve(std::uint8_t type, std::shared_ptr<std::vector<double>> sums,
+                               std::uint32_t capacity, AxisScale& horizontal, AxisScale& vertical,
+                               const GraphDataSource& samples, const GraphDataSource& values,
+                               GraphRuler* ruler)
+    : GraphCurve(type, horizontal, vertical, samples, values, ruler), m_Sums(std::move(sums))
+{
+    if (m_Type == Stacked) {
+        if (!m_Sums)
+            m_Sums = std::make_shared<std::vector<double>>();
+        m_Sums->resize(capacity);
+        m_Lower.resize(capacity);
+    }
+    float low = 0, high = 0;
+    m_Values.GetSecondRange(low, high);
+    m_Low = low;
+    m_High = high;
+}
+
+void GraphAreaCurve::MeasureLabels(double& low, double& high)
+{
+    float rangeLow = 0, rangeHigh = 0;
+    m_Values.GetSecondRange(rangeLow, rangeHigh);
+    if (m_Type == Stacked && m_Vertical.IsAutoscaling()) {
+        low -= rangeLow;
+        high += rangeHigh;
+    } else {
+        low = rangeLow;
+        high = rangeHigh;
+    }
+}
+
+void GraphAreaCurve::Prepare(const CGUIRect& plot, bool layoutDirty, double& low, double& high)
+{
+    if (m_Type == Stacked) {
+        if (layoutDirty)
+            m_Vertical.SetPlotArea(plot);
+        m_Low = static_cast<float>(low);
+        m_High = static_cast<float>(high);
+        return;
+    }
+    m_Values.GetSecondRange(m_Low, m_High);
+}
+
+double GraphAreaCurve::MapValue(double value, bool record)
+{
+    return m_Vertical.ValueToScreenIn(value, m_Low, m_High, record);
+}
+
+double GraphAreaCurve::PointValue(std::uint32_t index, double value, double& lower)
+{
+    if (m_Type != Stacked || index >= m_Sums->size()) {
+        lower = 0;
+        return value;
+    }
+    double& sum = (*m_Sums)[index];
+    lower = sum;
+    if (index < m_Lower.size())
+        m_Lower[index] = sum;
+    if (std::isfinite(value))
+        sum += value;
+    return sum;
+}
+
+bool GraphAreaCurve::Draw(std::uint32_t, std::uint32_t visibleIndex, const CGUIRect&,
+                          const CGUIRect&, const CGUIRect& plot, const CGUIRect&)
+{
+    if (m_Type == Stacked && visibleIndex == 0)
+        std::fill(m_Sums->begin(), m_Sums->end(), 0.0);
+    m_RunColour = m_Colours[1];
+    m_RunOffset = {};
+    m_ZeroLine = static_cast<float>(MapValue(0, false));
+    if (DrawSamples(plot))
+        DrawMarkers();
+    return true;
+}
+
+void GraphAreaCurve::DrawRun(const std::vector<CurvePoint>& run)
+{
+    if (run.size() < 2)
+        return;
+    std::vector<Rnd::Point> points;
+    points.reserve(run.size() * 2 + 3);
+    for (const CurvePoint& p : run)
+        points.push_back(p.point);
+    if (m_Type == Stacked) {
+        for (auto p = run.rbegin(); p != run.rend(); ++p)
+            points.push_back({p->point.x, p->lower});
+    } else {
+        points.push_back({run.back().point.x, m_ZeroLine});
+        points.push_back({run.front().point.x, m_ZeroLine});
+    }
+    points.push_back(run.front().point);
+    CGUIRect bounds(run.front().point.x, 0, run.back().point.x, 0);
+    float top = points[0].y, bottom = points[0].y;
+    for (const Rnd::Point& p : points) {
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+    }
+    bounds = CGUIRect(std::min(run.front().point.x, run.back().point.x), top,
+                      std::max(run.front().point.x, run.back().point.x), bottom);
+    Rnd::GraphicsFacade::Gfx().DrawPolygon(bounds, points.data(),
+                                           static_cast<std::uint32_t>(points.size()), m_LineWidth,
+                                           m_Colours[1], 0);
+}
+
+void GraphAreaCurve::DrawStep(Rnd::Point from, Rnd::Point to)
+{
+    Rnd::GraphicsFacade::Gfx().DrawLine(from.x, from.y, to.x, to.y, m_Colours[1], m_LineWidth);
+}
+
+GraphBarCurve::GraphBarCurve(std::uint8_t type, AxisScale& horizontal, AxisScale& vertical,
+                             const GraphDataSource& samples, const GraphDataSource& values,
+                             GraphRuler* ruler)
+    : GraphCurve(type, horizontal, vertical, samples, values, ruler)
+{}
+
+bool GraphBarCurve::Draw(std::uint32_t visibleCount, std::uint32_t visibleIndex, const CGUIRect&,
+                         const CGUIRect&, const CGUIRect& plot, const CGUIRect&)
+{
+    const double pixels = m_Horizontal.GetPixelsPerStep();
+    std::uint32_t slot = 1;
+    if (std::isfinite(pixels) && pixels > 0)
+        slot = static_cast<std::uint32_t>(std::min(std::round(pixels), 65535.0));
+    if (slot == 0)
+        slot = 1;
+    if (m_Ruler != nullptr)
+        m_Ruler->SetBand(static_cast<float>(slot));
+    const std::uint32_t bars = std::max<std::uint32_t>(visibleCount, 1);
+    const std::uint32_t gap = bars + 1 < slot ? slot / (bars + 1) : 1;
+    std::uint32_t pitch = slot > gap ? (slot - gap) / bars : 0;
+    if (pitch == 0)
+        pitch = 1;
+    m_Gap = static_cast<float>(gap);
+    m_Pitch = static_cast<float>(pitch);
+    m_BarWidth = m_Pitch;
+    float spacing = 0;
+    if (bars >= 2)
+        spacing = m_Pitch > 20 ? m_WideGap : m_Pitch > 10 ? m_NarrowGap : 0;
+    if (spacing < m_Pitch)
+        m_BarWidth = m_Pitch - spacing;
+    m_Offset = (static_cast<float>(slot) - static_cast<float>(bars) * m_Pitch) / 2;
+    m_BarIndex = static_cast<std::uint16_t>(std::min<std::uint32_t>(visibleIndex, 65535));
+    m_Baseline = Clamp(MapValue(0, false), -1e7f, 1e7f);
+    m_RunColour = m_Colours[1];
+    m_RunOffset = {};
+    if (DrawSamples(plot))
+        DrawMarkers();
+    return true;
+}
+
+void GraphBarCurve::DrawRun(const std::vector<CurvePoint>& run)
+{
+    auto& gfx = Rnd::GraphicsFacade::Gfx();
+    const float shift = m_Offset + m_Pitch * m_BarIndex;
+    for (const CurvePoint& p : run) {
+        const float x = p.point.x + shift;
+        gfx.DrawFilledRect(x, std::min(p.point.y, m_Baseline), x + m_BarWidth,
+                           std::max(p.point.y, m_Baseline),
+                           m_LimitColouring ? BandColour(p.point.y) : m_Colours[1], 1.0f);
+    }
+}
+
+} // namespace Graphs

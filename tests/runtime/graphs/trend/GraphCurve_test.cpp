@@ -1,0 +1,483 @@
+// Curves and their markers, drawn into a recording adaptor: visible samples, segments, colours,
+// bars side by side, stacked areas, limit bands, ruler values, thinning to the plot's columns
+// and the inputs that must draw nothing.
+#include <trend/AxisLabelFormat.h>
+#include <trend/GraphCurve.h>
+#include <trend/GraphRuler.h>
+#include <trend/GraphTimeAxis.h>
+#include <trend/TrendCurves.h>
+
+#include <render/RenderTarget.h>
+
+#include <support/FakeSubscriptionHost.h>
+#include <support/FakeTrendPieces.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+using namespace Graphs;
+using Halyard::Test::FakeTrendSource;
+using Halyard::Test::ScopedMeasuringGraphics;
+
+namespace {
+
+const CGUIRect kPlot(0, 0, 100, 100);
+
+AxisSettings Axis(AxisSide side, float lower, float upper)
+{
+    AxisSettings s;
+    s.side = side;
+    s.lower = ConstantLimit(lower);
+    s.upper = ConstantLimit(upper);
+    return s;
+}
+
+// A time axis from 0 over the samples (a millisecond apart) and its ruler.
+struct RulerOnSamples
+{
+    RulerOnSamples(const FakeTrendSource& times, double span)
+    {
+        provider.times.values = times.values;
+        provider.period = 1;
+        AxisSettings settings;
+        settings.span = span;
+        settings.timeAxis = true;
+        axis = std::make_unique<GraphTimeAxis>(nullptr, &host, control, settings, "hh:mm:ss",
+                                               provider, provider.times);
+        axis->SetStart(0);
+        ruler = std::make_unique<GraphRuler>(RulerSettings{}, 1, false, control, &host, *axis,
+                                             provider.times, TagFinder{});
+    }
+
+    Halyard::Test::FakeTrendProvider provider;
+    Halyard::Test::FakeSubscriptionHost host;
+    Halyard::Test::FakeGraphControl control;
+    std::unique_ptr<GraphTimeAxis> axis;
+    std::unique_ptr<GraphRuler> ruler;
+};
+
+// X from 0 to 10 over 100 px, values 0 to 100 over 100 px (y = 100 - v).
+class GraphCurveTest : public ::testing::Test
+{
+protected:
+    GraphCurveTest()
+    {
+        x.SetPlotArea(kPlot);
+        y.SetPlotArea(kPlot);
+        times.values = Halyard::Test::SampleTimes(9, 1, 10);
+        values.values = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
+    }
+
+    void Plain(GraphCurve& curve, std::uint32_t colour = 0xFFFF0000u)
+    {
+        curve.Configure(0xFF0000FFu, colour, 0xFF00FF00u, 2, false, true, 1000, false, 0, 0, 4,
+                        255);
+    }
+    bool DrawCurve(GraphCurve& curve, std::uint32_t count = 1, std::uint32_t index = 0)
+    {
+        return curve.Draw(count, index, kPlot, kPlot, kPlot, kPlot);
+    }
+    std::vector<std::string> Calls(const std::string& prefix)
+    {
+        return graphics.adaptor->Matching(prefix);
+    }
+
+    ScopedMeasuringGraphics graphics;
+    AxisLabelFormatNumber format{0, ""};
+    AxisSettings xSettings = Axis(AxisSide::X, 0, 10);
+    AxisSettings ySettings = Axis(AxisSide::Left, 0, 100);
+    AxisRange xRange, yRange;
+    AxisScale x{xSettings, xRange, format};
+    AxisScale y{ySettings, yRange, format};
+    FakeTrendSource times, values;
+};
+
+TEST_F(GraphCurveTest, LineThroughTheVisibleSamplesInColourTwo)
+{
+    GraphLineCurve curve(0, x, y, times, values, nullptr);
+    Plain(curve);
+    ASSERT_TRUE(DrawCurve(curve));
+    const auto lines = Calls("Polyline");
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_EQ("Polyline 10 90,90 80,80 70,70 60,60 50,50 40,40 30,30 20,20 10,10 0,0 ffff0000 w2",
+              lines[0]);
+    EXPECT_EQ(0, graphics.adaptor->clip.GetX1()); // the clip is put back
+    EXPECT_EQ(1000, graphics.adaptor->clip.GetX2());
+
+    // From the newest sample not right of the range to the first one left of it.
+    x.SetRangeInArea(2.5, 5.5, kPlot);
+    graphics.adaptor->calls.clear();
+    DrawCurve(curve);
+    EXPECT_EQ(4u, curve.GetPointsDrawn()); // 5, 4, 3 and 2
+    EXPECT_EQ(0u,
+              Calls("Polyline").at(0).find("Polyline 4 83.3333,50 50,40 16.6667,30 -16.6667,20"));
+    EXPECT_LT(times.reads, 200u);
+}
+
+TEST_F(GraphCurveTest, ColoursAreLimitedToTheMaximumAlpha)
+{
+    GraphLineCurve curve(0, x, y, times, values, nullptr);
+    curve.Configure(0xFF0000FFu, 0xFFFF0000u, 0x2000FF00u, 1, false, true, 100, false, 0, 0, 1,
+                    128);
+    EXPECT_EQ(0x800000FFu, curve.GetColour(0));
+    EXPECT_EQ(0x80FF0000u, curve.GetColour(1));
+    EXPECT_EQ(0x2000FF00u, curve.GetColour(2));
+    DrawCurve(curve);
+    EXPECT_NE(std::string::npos, Calls("Polyline")[0].find("80ff0000"));
+}
+
+TEST_F(GraphCurveTest, NothingToDraw)
+{
+    GraphLineCurve curve(0, x, y, times, values, nullptr);
+    Plain(curve);
+    curve.Configure(0, 0xFFFF0000u, 0, 1, false, true, 0, false, 0, 0, 1, 255);
+    DrawCurve(curve); // a maximum of 0 samples
+    EXPECT_TRUE(graphics.adaptor->calls.empty());
+    Plain(curve);
+    values.values.clear();
+    DrawCurve(curve);
+    EXPECT_TRUE(graphics.adaptor->calls.empty());
+    values.values = {1, 2, 3};
+    x.SetRangeInArea(5, 5, kPlot); // a broken scale
+    DrawCurve(curve);
+    EXPECT_TRUE(graphics.adaptor->calls.empty());
+    x.SetRangeInArea(0, 10, kPlot);
+    const CGUIRect empty(0, 0, 0, 100);
+    curve.Draw(1, 0, empty, empty, empty, empty);
+    EXPECT_TRUE(graphics.adaptor->calls.empty());
+}
+
+TEST_F(GraphCurveTest, SegmentEndsAndNonFiniteValuesSplitTheLine)
+{
+    GraphLineCurve curve(0, x, y, times, values, nullptr);
+    Plain(curve);
+    times.segmentStarts = {3};
+    values.values[7] = std::nan("");
+    DrawCurve(curve);
+    const auto lines = Calls("Polyline");
+    ASSERT_EQ(3u, lines.size());
+    EXPECT_EQ(0u, lines[0].find("Polyline 4 "));
+    EXPECT_EQ(0u, lines[1].find("Polyline 3 "));
+    EXPECT_EQ(0u, lines[2].find("Polyline 2 10,10 0,0"));
+    // The step across the segment end is drawn on its own.
+    EXPECT_EQ((std::vector<std::string>{"Line 60,60,50,50 ffff0000 w2"}), Calls("Line "));
+}
+
+TEST_F(GraphCurveTest, XYCurvesDrawEveryPointInsideTheArea)
+{
+    times.timeOrdered = false;
+    times.values = {5, 1, 20, 3};
+    values.values = {50, 10, 20, 30};
+    GraphLineCurve curve(0, x, y, times, values, nullptr);
+    Plain(curve);
+    DrawCurve(curve);
+    EXPECT_EQ((std::vector<std::string>{"Polyline 3 50,50 10,90 30,70 ffff0000 w2"}),
+              Calls("Polyline"));
+}
+
+TEST_F(GraphCurveTest, LongRangesDrawFourPointsPerColumnAndKeepTheSpike)
+{
+    const std::size_t n = 100000;
+    times.values = Halyard::Test::SampleTimes(10, 10.0 / n, n);
+    values.values.assign(n, 50);
+    values.values[n / 3] = 99;
+    values.values[n / 2] = 1;
+    GraphLineCurve curve(0, x, y, times, values, nullptr);
+    Plain(curve);
+    curve.Configure(0, 0xFFFF0000u, 0, 1, false, true, n, false, 0, 0, 1, 255);
+    DrawCurve(curve);
+    EXPECT_LE(curve.GetPointsDrawn(), 4u * 101);
+    const std::string line = Calls("Polyline").at(0);
+    EXPECT_NE(std::string::npos, line.find(",1 "));  // the spike up to 99
+    EXPECT_NE(std::string::npos, line.find(",99 ")); // and the one down to 1
+}
+
+TEST_F(GraphCurveTest, MarkersInTheBandColourOfEachPoint)
+{
+    values.limitLow = 25;
+    values.limitHigh = 75;
+    GraphLineCurve curve(0, x, y, times, values, nullptr);
+    curve.Configure(0xFF0000FFu, 0xFFFF0000u, 0xFF00FF00u, 1, true, false, 100, true,
+                    CurveMarker::Square, 6, 1, 255);
+    DrawCurve(curve);
+    EXPECT_TRUE(Calls("Polyline").empty()); // the line is hidden
+    EXPECT_FLOAT_EQ(75, curve.GetFirstLimitLine());
+    EXPECT_FLOAT_EQ(25, curve.GetSecondLimitLine());
+    const auto markers = Calls("Primitive");
+    ASSERT_EQ(10u, markers.size());
+    EXPECT_EQ("Primitive 6 at 90,90 ff0000ff w1", markers[0]); // 10: below the lower limit
+    EXPECT_EQ("Primitive 6 at 50,50 ffff0000 w1", markers[4]);
+    EXPECT_EQ("Primitive 6 at 0,0 ff00ff00 w1", markers[9]); // 100: above the upper limit
+}
+
+TEST_F(GraphCurveTest, LimitsOfATagWithoutLimitsStayOnThePlot)
+{
+    GraphLineCurve curve(0, x, y, times, values, nullptr);
+    curve.Configure(0, 0xFFFF0000u, 0, 1, true, true, 100, false, 0, 0, 1, 255);
+    DrawCurve(curve);
+    EXPECT_FLOAT_EQ(100, curve.GetFirstLimitLine());
+    EXPECT_FLOAT_EQ(0, curve.GetSecondLimitLine());
+}
+
+TEST_F(GraphCurveTest, ThreeBarCurvesShareASlotOfFortyPixels)
+{
+    AxisSettings wide = Axis(AxisSide::X, 0, 5);
+    AxisRange wideRange;
+    AxisScale bars(wide, wideRange, format);
+    bars.SetRangeInArea(0, 5, CGUIRect(0, 0, 200, 100));
+    times.values = {1};
+    values.values = {40};
+    GraphBarCurve curve(3, bars, y, times, values, nullptr);
+    Plain(curve);
+    curve.Draw(3, 1, kPlot, kPlot, CGUIRect(0, 0, 200, 100), kPlot);
+    EXPECT_FLOAT_EQ(10, curve.GetGap());
+    EXPECT_FLOAT_EQ(10, curve.GetPitch());
+    EXPECT_FLOAT_EQ(10, curve.GetBarWidth());
+    EXPECT_FLOAT_EQ(5, curve.GetOffset());
+    EXPECT_EQ((std::vector<std::string>{"FilledRect 55,60,65,100 ffff0000 w1"}),
+              Calls("FilledRect"));
+
+    bars.SetRangeInArea(0, 2, CGUIRect(0, 0, 200, 100)); // 100 px a slot: wider spacing
+    curve.Draw(2, 0, kPlot, kPlot, CGUIRect(0, 0, 200, 100), kPlot);
+    EXPECT_FLOAT_EQ(33, curve.GetPitch());
+    EXPECT_FLOAT_EQ(32, curve.GetBarWidth());
+}
+
+TEST_F(GraphCurveTest, BarsTakeTheirBandColourAndSetTheRulerToBandMode)
+{
+    values.limitLow = 25;
+    values.limitHigh = 75;
+    RulerOnSamples on(times, 10);
+    GraphRuler& ruler = *on.ruler;
+    GraphBarCurve curve(3, x, y, times, values, &ruler);
+    curve.Configure(0xFF0000FFu, 0xFFFF0000u, 0xFF00FF00u, 1, true, true, 100, false, 0, 0, 1, 255);
+    DrawCurve(curve);
+    EXPECT_TRUE(ruler.IsBand());
+    EXPECT_FLOAT_EQ(10, ruler.GetLineWidth());
+    const auto bars = Calls("FilledRect");
+    ASSERT_EQ(10u, bars.size());
+    EXPECT_NE(std::string::npos, bars[0].find("ff0000ff"));
+    EXPECT_NE(std::string::npos, bars[4].find("ffff0000"));
+    EXPECT_NE(std::string::npos, bars[9].find("ff00ff00"));
+}
+
+TEST_F(GraphCurveTest, StackedAreasAddUpAndTheFirstShownCurveResetsTheSums)
+{
+    auto sums = std::make_shared<std::vector<double>>();
+    times.values = {8, 6, 4};
+    values.values = {10, 20, 30};
+    FakeTrendSource second({5, 5, 5});
+    GraphAreaCurve bottom(2, sums, 500, x, y, times, values, nullptr);
+    GraphAreaCurve top(2, sums, 500, x, y, times, second, nullptr);
+    EXPECT_EQ(500u, sums->size());
+    EXPECT_EQ(500u, bottom.GetLowerBoundary().size());
+    Plain(bottom);
+    Plain(top);
+    for (int frame = 0; frame < 2; ++frame) {
+        graphics.adaptor->calls.clear();
+        bottom.Draw(2, 0, kPlot, kPlot, kPlot, kPlot);
+        top.Draw(2, 1, kPlot, kPlot, kPlot, kPlot);
+        const auto polygons = Calls("Polygon");
+        ASSERT_EQ(2u, polygons.size());
+        EXPECT_EQ(0u, polygons[0].find("Polygon 7 80,90 60,80 40,70 40,100 60,100 80,100 80,90"));
+        EXPECT_EQ(0u, polygons[1].find("Polygon 7 80,85 60,75 40,65 40,70 60,80 80,90 80,85"))
+            << polygons[1];
+    }
+    EXPECT_DOUBLE_EQ(15, (*sums)[0]);
+
+    auto untouched = std::make_shared<std::vector<double>>(3, 1.0);
+    GraphAreaCurve filled(1, untouched, 500, x, y, times, values, nullptr);
+    EXPECT_EQ(3u, untouched->size());
+    Plain(filled);
+    graphics.adaptor->calls.clear();
+    DrawCurve(filled);
+    EXPECT_EQ(0u, Calls("Polygon").at(0).find("Polygon 6 80,90 60,80 40,70 40,100 80,100 80,90"));
+}
+
+TEST_F(GraphCurveTest, StackedRangesAddUpWhileTheAxisScalesItself)
+{
+    auto sums = std::make_shared<std::vector<double>>();
+    values.rangeLow = -5;
+    values.rangeHigh = 50;
+    GraphAreaCurve curve(2, sums, 10, x, y, times, values, nullptr);
+    double low = -1, high = 10;
+    curve.MeasureLabels(low, high);
+    EXPECT_DOUBLE_EQ(-5, low);
+    EXPECT_DOUBLE_EQ(50, high);
+    ySettings.autoscale = true;
+    y.SetAutoscale(true);
+    curve.MeasureLabels(low, high);
+    EXPECT_DOUBLE_EQ(0, low);
+    EXPECT_DOUBLE_EQ(100, high);
+}
+
+TEST_F(GraphCurveTest, RulerValueTagFollowsTheRulersSample)
+{
+    RulerOnSamples on(times, 9);
+    GraphRuler& ruler = *on.ruler;
+    auto tag = Tag::Value::Create<double>(-1.0);
+    GraphLineCurve curve(0, x, y, times, values, &ruler);
+    Plain(curve);
+    curve.SetRulerValueTag(tag.Get());
+    ruler.SetPosition(3);
+    DrawCurve(curve);
+    EXPECT_DOUBLE_EQ(70, tag->AsDouble()); // sample 6 at time 3
+    tag->Set(-1.0);
+    DrawCurve(curve); // same sample: not written again
+    EXPECT_DOUBLE_EQ(-1, tag->AsDouble());
+    ruler.SetForceUpdate(true);
+    DrawCurve(curve);
+    EXPECT_DOUBLE_EQ(70, tag->AsDouble());
+    curve.Hide();
+    EXPECT_DOUBLE_EQ(0, tag->AsDouble());
+}
+
+TEST_F(GraphCurveTest, CurveRecordsConfigureTheCurve)
+{
+    auto tag = Tag::Value::Create<double>(0.0);
+    std::uint8_t record[36] = {};
+    const std::uint32_t rulerTag = 12, c1 = 0xFF010203u, c2 = 0xFF040506u, c3 = 0x10070809u;
+    std::memcpy(record + 4, &rulerTag, 4);
+    record[8] = 1 | 2 | 4;
+    record[10] = 3;
+    record[11] = CurveMarker::Diamond;
+    record[12] = 8;
+    record[13] = 200;
+    std::memcpy(record + 16, &c1, 4);
+    std::memcpy(record + 20, &c2, 4);
+    std::memcpy(record + 24, &c3, 4);
+    record[28] = 77;
+    GraphLineCurve curve(0, x, y, times, values, nullptr);
+    TagFinder finder = [&](std::uint32_t id) { return id == 12 ? tag.Get() : nullptr; };
+    ASSERT_TRUE(curve.ConfigureFromCurveRecord(record, sizeof record, 600, finder));
+    EXPECT_EQ(77, curve.GetCurveId());
+    EXPECT_EQ(0xC8040506u, curve.GetColour(1));
+    EXPECT_EQ(0x10070809u, curve.GetColour(2));
+    EXPECT_FLOAT_EQ(3, curve.GetLineWidth());
+    EXPECT_EQ(600u, curve.GetMaxSamples());
+    EXPECT_NE(nullptr, curve.GetMarker());
+    EXPECT_EQ(tag.Get(), curve.GetRulerValueTag());
+    record[4] = 13;
+    record[11] = 6; // no such marker
+    ASSERT_TRUE(curve.ConfigureFromCurveRecord(record, sizeof record, 600, finder));
+    EXPECT_EQ(nullptr, curve.GetRulerValueTag());
+    EXPECT_EQ(nullptr, curve.GetMarker());
+    EXPECT_FALSE(curve.ConfigureFromCurveRecord(record, 20, 600, finder));
+
+    std::uint8_t xy[28] = {};
+    xy[8] = 1;
+    xy[14] = 0x2C; // 300
+    xy[15] = 0x01;
+    std::memcpy(xy + 16, &c1, 4);
+    ASSERT_TRUE(curve.ConfigureFromXYRecord(xy, sizeof xy, 200));
+    EXPECT_EQ(200u, curve.GetMaxSamples());
+    EXPECT_EQ(c1, curve.GetColour(0));
+    EXPECT_EQ(c1, curve.GetColour(2));
+}
+
+TEST_F(GraphCurveTest, ATargetLineWithoutAContextIsDrawnDirectly)
+{
+    GraphTargetLineCurve curve(CGUIRect(0, 0, 300.7f, 120.2f), 0, x, y, times, values, nullptr);
+    ASSERT_NE(nullptr, curve.GetTarget());
+    EXPECT_EQ(300u, curve.GetTarget()->Width());
+    EXPECT_EQ(120u, curve.GetTarget()->Height());
+    curve.Configure(0xFF0000FFu, 0xFFFF0000u, 0xFF00FF00u, 1, true, true, 100, false, 0, 0, 1, 255);
+    DrawCurve(curve);
+    const auto lines = Calls("Polyline");
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_NE(std::string::npos, lines[0].find("ffff0000"));
+    // The plot it draws into sets the target's size.
+    EXPECT_EQ(100u, curve.GetTarget()->Width());
+    EXPECT_EQ(100u, curve.GetTarget()->Height());
+}
+
+TEST_F(GraphCurveTest, TheFactorySlotsBuildEachKind)
+{
+    struct Rect
+    {
+        float left, top, right, bottom;
+    };
+    const TrendCurves::Values v{&x, &y, &times, &values, nullptr};
+    auto sums = std::make_shared<std::vector<double>>();
+    TrendCurves::Line stacked(2, sums, 500, v);
+    EXPECT_EQ(500u, sums->size());
+    EXPECT_EQ(500u, stacked.GetLowerBoundary().size());
+    auto untouched = std::make_shared<std::vector<double>>();
+    TrendCurves::Line filled(1, untouched, 500, v);
+    EXPECT_TRUE(untouched->empty());
+    TrendCurves::Bar bars(3, 0, v);
+    EXPECT_EQ(GraphCurve::Bars, bars.GetType());
+    TrendCurves::Texture texture(Rect{0, 0, 300.7f, 120.2f}, 0, v);
+    EXPECT_EQ(300u, texture.GetTarget()->Width());
+    EXPECT_EQ(120u, texture.GetTarget()->Height());
+    TrendCurves::Plain plain(0, v);
+    Plain(plain);
+    EXPECT_TRUE(DrawCurve(plain));
+    EXPECT_EQ(1u, Calls("Polyline").size());
+}
+
+TEST(CurveMarkerShapes, GeometryPerStyleAndSize)
+{
+    ScopedMeasuringGraphics graphics;
+    const struct
+    {
+        std::uint8_t style, size;
+        int type;
+        std::size_t vertices;
+        float width;
+    } cases[] = {
+        {CurveMarker::Plus, 10, 1, 4, 2},     {CurveMarker::Plus, 1, 1, 4, 1},
+        {CurveMarker::Square, 10, 6, 4, 1},   {CurveMarker::Cross, 10, 1, 4, 2},
+        {CurveMarker::Cross, 255, 1, 4, 51},  {CurveMarker::Diamond, 10, 6, 4, 1},
+        {CurveMarker::Triangle, 10, 4, 3, 1},
+    };
+    for (const auto& c : cases) {
+        graphics.adaptor->primitives.clear();
+        auto marker = CurveMarker::Create(c.style, c.size);
+        ASSERT_NE(nullptr, marker);
+        ASSERT_EQ(1u, graphics.adaptor->primitives.size());
+        const auto* geometry = graphics.adaptor->primitives[0];
+        EXPECT_EQ(c.type, geometry->type) << int(c.style);
+        EXPECT_EQ(c.vertices, geometry->vertices.size()) << int(c.style);
+        EXPECT_FLOAT_EQ(c.width, marker->GetLineWidth()) << int(c.style) << " " << int(c.size);
+    }
+    graphics.adaptor->primitives.clear();
+    auto triangle = CurveMarker::Create(CurveMarker::Triangle, 10);
+    const auto& v = graphics.adaptor->primitives[0]->vertices;
+    EXPECT_FLOAT_EQ(10, v[2].x - v[1].x);
+    EXPECT_NEAR(6.667, v[0].y - v[1].y, 0.001);
+
+    const struct
+    {
+        std::uint8_t size;
+        int segments;
+    } circles[] = {{1, 1}, {10, 50}, {255, 32512}};
+    for (const auto& c : circles) {
+        graphics.adaptor->primitives.clear();
+        auto circle = CurveMarker::Create(CurveMarker::Circle, c.size);
+        EXPECT_EQ(c.segments, graphics.adaptor->primitives[0]->segments);
+        EXPECT_TRUE(graphics.adaptor->primitives[0]->pie);
+    }
+    EXPECT_EQ(nullptr, CurveMarker::Create(6, 10));
+    EXPECT_EQ(nullptr, CurveMarker::Create(255, 10));
+
+    graphics.adaptor->calls.clear();
+    triangle->Draw({12, 34}, 0xFF123456u);
+    EXPECT_EQ((std::vector<std::string>{"Primitive 4 at 12,34 ff123456 w1"}),
+              graphics.adaptor->calls);
+}
+
+TEST(CurveMarkerShapes, WithoutGeometryTheMarkerDrawsNothing)
+{
+    Rnd::GraphicsFacade::Init(std::make_shared<Rnd::NullGraphicsAdaptor>(false));
+    auto marker = CurveMarker::Create(CurveMarker::Square, 10);
+    ASSERT_NE(nullptr, marker);
+    EXPECT_EQ(nullptr, marker->GetGeometry());
+    marker->Draw({1, 1}, 0xFFFFFFFFu);
+    Rnd::GraphicsFacade::Exit();
+}
+
+} // namespace
