@@ -16,8 +16,8 @@ public:
     struct Call
     {
         std::uint16_t number = 0;
-        std::uint16_t first = 0;
-        std::uint16_t second = 0;
+        std::uint32_t first = 0;
+        std::uint32_t second = 0;
         std::uint16_t value = 0;
         int caller = 0;
         std::function<void()> completion;

@@ -7,6 +7,8 @@
 
 #include <manager/CommunicationProxy.h>
 
+#include <sf/Param.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -20,20 +22,6 @@ class Value;
 }
 
 namespace SF {
-
-// A special-function parameter made from a PLC word: the number and no text.
-struct Param
-{
-    std::uint16_t number = 0;
-    std::string text;
-
-    // The low 16 bits of the value as the number.
-    static Param FromValue(int type, std::uint32_t value)
-    {
-        (void)type;
-        return Param{static_cast<std::uint16_t>(value & 0xFFFFu), {}};
-    }
-};
 
 // Runs numbered special functions for a caller; the permission rules of the caller apply.
 class FunctionExecutorAbs
