@@ -1,7 +1,8 @@
-// User-management dialog actions with chosen results; every call is recorded by name.
+// User-management dialog actions with chosen results, every call recorded by name, and scripts
+// that record their runs.
 #pragma once
 
-#include <sf/ScriptRunner.h>
+#include <controls/ControlServices.h>
 #include <sf/UserDialogs.h>
 
 #include <set>
@@ -45,12 +46,13 @@ private:
     }
 };
 
-class RecordingScripts final : public SF::ScriptRunnerAbs
+class RecordingScripts final : public Controls::ScriptsAbs
 {
 public:
-    bool Execute(std::uint16_t script, std::uint32_t first, std::uint32_t second) override
+    bool HasScript(std::uint16_t) const override { return true; }
+    bool Execute(std::uint16_t script, std::uint8_t first, std::uint8_t second) override
     {
-        runs.push_back({script, first + second});
+        runs.push_back({script, std::uint32_t{first} + second});
         return true;
     }
 

@@ -1,7 +1,7 @@
 #include <sf/Confirmation.h>
 
+#include <controls/ControlServices.h>
 #include <sf/KeyboardRequest.h>
-#include <sf/ScriptRunner.h>
 
 namespace SF {
 
@@ -23,7 +23,7 @@ bool DialogRequestHandle::Handle(std::uint16_t dialog, std::uint16_t function, c
     m_Request->function = function;
     m_Request->first = first;
     m_Request->second = second;
-    Controls::KeyboardRequest(m_Services.root, dialog);
+    Controls::KeyboardRequest{dialog};
     return true;
 }
 

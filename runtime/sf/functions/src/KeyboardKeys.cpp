@@ -1,7 +1,7 @@
 #include <sf/KeyboardKeys.h>
 
+#include <controls/ControlServices.h>
 #include <sf/KeyboardHost.h>
-#include <sf/ScriptRunner.h>
 #include <sf/UserDialogs.h>
 
 #include <util/Text.h>

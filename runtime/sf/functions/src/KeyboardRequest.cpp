@@ -1,6 +1,6 @@
 #include <sf/KeyboardRequest.h>
 
-#include <sf/KeyboardHost.h>
+#include <controls/GuiCommands.h>
 
 #include <kit/GUICommand.h>
 
@@ -8,37 +8,11 @@
 
 namespace Controls {
 
-namespace {
-
-class KeyboardRequestCommand final : public CGUICommand
-{
-public:
-    KeyboardRequestCommand(SF::KeyboardHostAbs* root, std::uint16_t screen,
-                           Tag::ValueFormatter* formatter, void* data)
-        : m_Root(root), m_Screen(screen), m_Formatter(formatter), m_Data(data)
-    {}
-
-    void Do() override
-    {
-        if (m_Root != nullptr && m_Screen != KeyboardRequest::NoScreen) {
-            m_Root->OpenKeyboard(m_Screen, nullptr, m_Formatter, m_Data);
-        }
-    }
-
-private:
-    SF::KeyboardHostAbs* m_Root;
-    std::uint16_t m_Screen;
-    Tag::ValueFormatter* m_Formatter;
-    void* m_Data;
-};
-
-} // namespace
-
-KeyboardRequest::KeyboardRequest(SF::KeyboardHostAbs* root, std::uint16_t screen,
-                                 Tag::ValueFormatter* formatter, void* data)
+KeyboardRequest::KeyboardRequest(std::uint16_t screen, Tag::ValueFormatter* formatter,
+                                 std::uint32_t data)
 {
     CGUICommandHandler::Instance().AddCommand(
-        std::make_shared<KeyboardRequestCommand>(root, screen, formatter, data));
+        std::make_shared<KeyboardRequestCommand>(formatter, data, screen));
 }
 
 } // namespace Controls

@@ -1,11 +1,14 @@
 #include <sf/Confirmation.h>
 
+#include <support/FakeControlServices.h>
 #include <support/FakeKeyboardHost.h>
 #include <support/FakeUserDialogs.h>
 
 #include <kit/GUICommand.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using Halyard::Test::FakeKeyboardHost;
 using Halyard::Test::RecordingKeyboard;
@@ -52,11 +55,19 @@ protected:
 
     void Press(std::uint16_t id, std::uint32_t number = 0)
     {
+        host.open = &keyboard;
         functions.Execute(id, Param::FromValue(0, number), {}, Caller::Screen, 0xFFFF);
-        host.open = host.opened.empty() ? nullptr : &keyboard;
         CGUICommandHandler::Instance().Execute();
     }
 
+    // The number of times the dialog was opened.
+    long Opened() const
+    {
+        return std::count(controls.log.begin(), controls.log.end(),
+                          "keyboard " + std::to_string(Dialog));
+    }
+
+    Halyard::Test::FakeControlServices controls;
     FakeKeyboardHost host;
     RecordingKeyboard keyboard;
     RecordingScripts scripts;
@@ -72,16 +83,15 @@ TEST_F(ConfirmationTest, WithoutADialogTheWorkIsDoneAtOnce)
     dialog = SF::detail::DialogRequestHandle::NoDialog;
     Press(ClearEntry, 3);
     EXPECT_EQ(std::vector<std::string>{"2053 3"}, work);
-    EXPECT_TRUE(host.opened.empty());
+    EXPECT_EQ(0, Opened());
 }
 
 TEST_F(ConfirmationTest, OkRunsTheStoredRequestOnceAndClosesTheDialog)
 {
     Press(ClearEntry, 3);
     EXPECT_TRUE(work.empty());
-    ASSERT_EQ(1u, host.opened.size());
-    EXPECT_EQ(Dialog, host.opened[0].screen);
-    EXPECT_EQ(nullptr, host.opened[0].formatter);
+    EXPECT_EQ(1, Opened());
+    EXPECT_EQ(nullptr, controls.visualization.keyboardBinding);
 
     Press(1166, 9);
     EXPECT_EQ(std::vector<std::string>{"2053 3"}, work);
@@ -129,7 +139,7 @@ TEST_F(ConfirmationTest, CancelClosesTheDialogAndDoesNothingElse)
     // The next confirmable function asks again.
     Press(SaveEntry, 1);
     EXPECT_TRUE(work.empty());
-    EXPECT_EQ(2u, host.opened.size());
+    EXPECT_EQ(2, Opened());
 }
 
 TEST_F(ConfirmationTest, ALaterRequestReplacesTheStoredOne)
@@ -152,5 +162,5 @@ TEST_F(ConfirmationTest, AnAnswerWhoseFunctionStopsEarlyIsNotKeptForTheNext)
     // The next confirmable function still asks.
     Press(ClearEntry, 5);
     EXPECT_TRUE(work.empty());
-    EXPECT_EQ(2u, host.opened.size());
+    EXPECT_EQ(2, Opened());
 }

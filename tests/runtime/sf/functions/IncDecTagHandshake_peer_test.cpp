@@ -11,6 +11,7 @@
 
 #include <support/FakeTouchManager.h>
 #include <support/SystemMessageRecorder.h>
+#include <support/WaitFor.h>
 
 #include <tags/FormatTable.h>
 #include <tags/NumericValue.h>
@@ -23,10 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -109,15 +108,10 @@ protected:
     // The test thread is the GUI thread: it runs the queue until the condition holds.
     template <typename Condition> bool RunQueue(Condition condition)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
+        return Halyard::Test::WaitFor([&] {
             queue.Run();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+            return condition();
+        });
     }
 
     // Runs 1683 on the tag by handshake and waits until the handshake is over.

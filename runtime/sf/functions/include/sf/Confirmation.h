@@ -35,7 +35,7 @@ private:
 struct Answer
 {
     SpecialFunctions* registry = nullptr;
-    ScriptRunnerAbs* scripts = nullptr;
+    Controls::ScriptsAbs* scripts = nullptr;
 
     bool operator()(std::uint16_t id, const Param& first, const Param& second, std::uint16_t value,
                     Caller caller, SpecialFunctions::Completion& completion) const;

@@ -9,10 +9,13 @@
 #include <cstdint>
 #include <functional>
 
+namespace Controls {
+class ScriptsAbs;
+}
+
 namespace SF {
 
 class KeyboardHostAbs;
-class ScriptRunnerAbs;
 class UserDialogsAbs;
 
 namespace detail {
@@ -21,7 +24,7 @@ namespace detail {
 struct KeyboardServices
 {
     KeyboardHostAbs* root = nullptr;
-    ScriptRunnerAbs* scripts = nullptr;
+    Controls::ScriptsAbs* scripts = nullptr;
     UserDialogsAbs* users = nullptr;
     // Queues the password-change keyboard (command 1340) after a log-in whose password is due;
     // keyboard 0 and the script number as its extra value after 1195.

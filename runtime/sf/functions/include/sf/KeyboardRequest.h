@@ -3,10 +3,6 @@
 
 #include <cstdint>
 
-namespace SF {
-class KeyboardHostAbs;
-}
-
 namespace Tag {
 class ValueFormatter;
 }
@@ -18,9 +14,9 @@ class KeyboardRequest
 public:
     static constexpr std::uint16_t NoScreen = 0xFFFF;
 
-    // root, formatter and data must live until the command has run; screen 0xFFFF opens nothing.
-    KeyboardRequest(SF::KeyboardHostAbs* root, std::uint16_t screen,
-                    Tag::ValueFormatter* formatter = nullptr, void* data = nullptr);
+    // The formatter must live until the command has run; screen 0xFFFF opens nothing.
+    explicit KeyboardRequest(std::uint16_t screen, Tag::ValueFormatter* formatter = nullptr,
+                             std::uint32_t data = 0);
 };
 
 } // namespace Controls
