@@ -2,7 +2,9 @@
 #include <sf/Factory.h>
 #include <sf/LogFunctions.h>
 
+#include <support/FakeControlServices.h>
 #include <support/FakeKeyboardHost.h>
+#include <support/FakeUserDialogs.h>
 #include <support/SystemMessageRecorder.h>
 
 #include <kit/GUICommand.h>
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 using SF::Caller;
@@ -105,4 +108,32 @@ TEST(TableBuilderTest, TheUserLoggersCallRunsOnTheGuiThread)
     ASSERT_EQ(1u, runs.size());
     EXPECT_EQ(Caller::Plc, runs[0].first);
     EXPECT_FALSE(functions.Execute(4097, 8, 0));
+}
+
+TEST(TableBuilderTest, ALogInWithADuePasswordOpensThePasswordChangeKeyboard)
+{
+    Halyard::Test::SystemMessageRecorder messages;
+    CGUICommandHandler::Instance().Open();
+    Halyard::Test::FakeControlServices controls;
+    controls.users.loggedIn = true;
+    Halyard::Test::FakeUserDialogs users;
+    users.passwordChangeDue = true;
+    Halyard::Test::FakeKeyboardHost host;
+    Halyard::Test::RecordingKeyboard login;
+    login.dialogKind = -432;
+    login.userDialog = true;
+    host.open = &login;
+    SF::FactoryHalyard factory(std::make_shared<SF::ModuleHalyard>(), {nullptr, &users});
+    const auto registry = factory.Create(nullptr, nullptr, nullptr, &host);
+    EXPECT_TRUE(registry->Execute(1155, {}, {}, Caller::Screen, 0));
+    // The close command, then the queued command action.
+    while (CGUICommandHandler::Instance().Execute() != 0) {
+    }
+    EXPECT_EQ((std::vector<std::string>{"login", "reset tags due"}), users.calls);
+    ASSERT_EQ(1u, host.closed.size());
+    EXPECT_FALSE(host.closed[0].accept);
+    EXPECT_NE(controls.log.end(),
+              std::find(controls.log.begin(), controls.log.end(), "keyboard 65300"))
+        << "the keyboard configured for 1340 opens";
+    EXPECT_TRUE(messages.All().empty());
 }
