@@ -107,6 +107,8 @@ bool ProcessHandshakeServices::ExecuteFunction(std::uint16_t number, const SF::P
                                                Completion completion)
 {
     if (!m_Functions) {
+        // Nothing will run; the PLC's handshake must not wait for it.
+        Post(std::move(completion));
         return false;
     }
     // Functions run on the GUI thread, and only there does their result say whether the PLC's

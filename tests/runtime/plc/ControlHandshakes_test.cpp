@@ -460,12 +460,14 @@ TEST(ProcessHandshakeServicesTest, MissingNeighboursAreFailures)
     Tag::CS::detail::ProcessHandshakeServices services(nullptr, nullptr, &queue);
     EXPECT_FALSE(services.HasRecipe(3));
     EXPECT_FALSE(services.LoadRecipeEntry(3, 1, [] {}));
-    EXPECT_FALSE(services.ExecuteFunction(1, {}, {}, 0, [] {}));
+    bool functionOver = false;
+    EXPECT_FALSE(services.ExecuteFunction(1, {}, {}, 0, [&] { functionOver = true; }));
     EXPECT_NO_THROW(services.RefreshAlarmStatus());
     bool completed = false;
     services.ChangeScreen(4, [&] { completed = true; });
     queue.Run();
     EXPECT_TRUE(completed) << "without screens the attempt is over at once";
+    EXPECT_TRUE(functionOver) << "without functions the handshake is not left waiting";
 
     // The function runs in the queue's turn; a failure is posted there and the PLC's completion
     // runs either way.

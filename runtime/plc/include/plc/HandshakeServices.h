@@ -37,6 +37,7 @@ public:
     bool LoadRecipeEntry(std::uint16_t recipe, std::uint16_t entry, Completion completion) override;
     // The function runs on the GUI thread, in the queue's turn; one that is unknown, refused or
     // fails posts the failure there, and the completion runs once it has ended either way.
+    // Without functions: false, and the completion is posted.
     bool ExecuteFunction(std::uint16_t number, const SF::Param& first, const SF::Param& second,
                          std::uint16_t value, Completion completion) override;
     void ReportFailure(const std::string& text) override;
