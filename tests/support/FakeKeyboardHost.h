@@ -4,8 +4,12 @@
 
 #include <sf/KeyboardHost.h>
 
+#include <controls/FileSelection.h>
+
+#include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -113,7 +117,7 @@ public:
     struct Opened
     {
         std::uint16_t screen = 0;
-        Controls::Button* control = nullptr;
+        Controls::ControlBase* control = nullptr;
         Tag::ValueFormatter* formatter = nullptr;
     };
     struct Closed
@@ -133,20 +137,56 @@ public:
 
     SF::KeyboardAbs* GetOpenKeyboard() override { return open; }
     SF::ScreenInputsAbs* GetFrontScreen() override { return front; }
-    void OpenKeyboard(std::uint16_t screen, Controls::Button* control,
-                      Tag::ValueFormatter* formatter, void*) override
+    void CloseHelpScreen() override { calls.push_back("close help"); }
+    void CloseTopDialog() override { calls.push_back("close dialog"); }
+    void CloseAllDialogs() override { calls.push_back("close all dialogs"); }
+
+    bool OpenKeyboard(std::uint16_t screen, Controls::ControlBase* control,
+                      Tag::ValueFormatter* formatter, std::uint32_t) override
     {
         opened.push_back({screen, control, formatter});
+        return true;
     }
     void CloseKeyboard(bool accept, std::uint16_t function, std::uint16_t script) override
     {
         closed.push_back({accept, function, script});
         open = nullptr;
     }
+    std::uint16_t GetOpenKeyboardId() const override
+    {
+        return open != nullptr ? open->screen : 0xFFFF;
+    }
     void ApplyKeyboardLayout(std::uint16_t screen) override { layouts.push_back(screen); }
-    void CloseHelpScreen() override { calls.push_back("close help"); }
-    void CloseTopDialog() override { calls.push_back("close dialog"); }
-    void CloseAllDialogs() override { calls.push_back("close all dialogs"); }
+
+    // The rest of the controls' operations only count.
+    void ShowDialogScreen(std::uint16_t, std::uint8_t, bool, bool, Controls::Button*) override
+    {
+        calls.push_back("show dialog");
+    }
+    void CloseDialogScreen(bool) override { calls.push_back("close dialog screen"); }
+    void OpenPopupScreen(Controls::Button*, std::uint16_t, const std::array<std::uint8_t, 5>&,
+                         const std::array<std::uint16_t, 3>&) override
+    {
+        calls.push_back("popup");
+    }
+    void OpenHelp(std::uint16_t, std::uint32_t, Controls::ControlBase*) override
+    {
+        calls.push_back("help");
+    }
+    void OpenAlarmHelp(std::uint16_t, const Alarm::Alarm&) override
+    {
+        calls.push_back("alarm help");
+    }
+    void ShowSelectionDialog(Tag::ValueFormatter*, std::unique_ptr<Controls::FileSelection>,
+                             std::uint8_t, std::uint8_t, std::uint16_t) override
+    {
+        calls.push_back("selection");
+    }
+    void AcquireScreen(std::uint16_t) override {}
+    void ReleaseScreen(std::uint16_t) override {}
+    bool HasCurrentScreen() const override { return front != nullptr; }
+    std::uint16_t GetCurrentScreenScript() const override { return 0xFFFF; }
+    void SkipNextFrameRate() override {}
 };
 
 } // namespace Halyard::Test

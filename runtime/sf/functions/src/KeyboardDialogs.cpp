@@ -2,6 +2,8 @@
 
 #include <sf/KeyboardHost.h>
 
+#include <controls/Button.h>
+
 #include <tags/ValueFormatter.h>
 
 #include <util/SystemMessages.h>
@@ -50,7 +52,7 @@ bool SwitchKeyboard(KeyboardHostAbs* root, std::uint16_t target, Needs needs)
         SystemMessage::PostError(needs == Needs::Number ? NeedsNumber : NeedsText);
         return false;
     }
-    root->OpenKeyboard(target, control, formatter, nullptr);
+    root->OpenKeyboard(target, control, formatter, 0);
     return true;
 }
 

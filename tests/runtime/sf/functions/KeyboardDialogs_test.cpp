@@ -1,3 +1,5 @@
+#include "ButtonFixture.h"
+
 #include <sf/KeyboardDialogs.h>
 
 #include <support/FakeKeyboardHost.h>
@@ -20,16 +22,17 @@ using SF::SpecialFunctions;
 
 namespace {
 
-class KeyboardDialogsTest : public ::testing::Test
+class KeyboardDialogsTest : public Halyard::Test::ButtonTest
 {
 protected:
-    KeyboardDialogsTest()
+    void SetUp() override
     {
+        ButtonTest::SetUp();
         CGUICommandHandler::Instance().Open();
         while (CGUICommandHandler::Instance().Execute() != 0) {
         }
         host.open = &keyboard;
-        keyboard.control = reinterpret_cast<Controls::Button*>(&controlStandIn);
+        keyboard.control = MakeButton(Head(1004), false, false);
         keyboard.formatter = &numberFormatter;
     }
 
@@ -44,7 +47,6 @@ protected:
     SystemMessageRecorder messages;
     FakeKeyboardHost host;
     RecordingKeyboard keyboard;
-    int controlStandIn = 0;
     Tag::ValueFormatter numberFormatter{Tag::Value::Create<int>(5), 0};
     Tag::ValueFormatter textFormatter{Tag::Value::CreateString("abc", 10), 0};
     std::vector<std::uint16_t> layouts;
@@ -64,7 +66,7 @@ TEST_F(KeyboardDialogsTest, KeyboardSelectionOpensTheTargetForTheEditedField)
     const std::uint16_t screens[] = {65002, 65009, 40, 65203, 41};
     for (std::size_t i = 0; i < 5; ++i) {
         EXPECT_EQ(screens[i], host.opened[i].screen);
-        EXPECT_EQ(keyboard.control, host.opened[i].control);
+        EXPECT_EQ(static_cast<Controls::ControlBase*>(keyboard.control), host.opened[i].control);
     }
     EXPECT_EQ(&numberFormatter, host.opened[0].formatter);
     EXPECT_EQ(&textFormatter, host.opened[3].formatter);

@@ -1,6 +1,8 @@
 // The root visualization and its open keyboard as the keyboard and dialog functions use them.
 #pragma once
 
+#include <controls/ControlServices.h>
+
 #include <cstdint>
 #include <string>
 
@@ -77,25 +79,17 @@ public:
     virtual Controls::Button* FindNumericInput(std::uint32_t tagId) = 0;
 };
 
-// The root visualization. Every operation runs on the GUI thread.
-class KeyboardHostAbs
+// The root visualization: what the controls use of it, and the open keyboard, the front screen
+// and the closing of dialogs besides. Every operation runs on the GUI thread.
+class KeyboardHostAbs : public Controls::VisualizationAbs
 {
 public:
     static constexpr std::uint16_t NoScript = 0xFFFF;
     static constexpr std::uint16_t CancelKey = 1156;
 
-    virtual ~KeyboardHostAbs() = default;
-
     virtual KeyboardAbs* GetOpenKeyboard() = 0;
     // The open dialog screen, else the current screen; null when none.
     virtual ScreenInputsAbs* GetFrontScreen() = 0;
-    // Screen id 0xFFFF opens nothing.
-    virtual void OpenKeyboard(std::uint16_t screen, Controls::Button* control,
-                              Tag::ValueFormatter* formatter, void* data) = 0;
-    // script: run when the keyboard agrees to close, NoScript for none.
-    virtual void CloseKeyboard(bool accept, std::uint16_t function, std::uint16_t script) = 0;
-    // Switches the open keyboard to another layout screen.
-    virtual void ApplyKeyboardLayout(std::uint16_t screen) = 0;
     virtual void CloseHelpScreen() = 0;
     // Runs the dialog's closing script when it has one.
     virtual void CloseTopDialog() = 0;
