@@ -157,6 +157,14 @@ std::unique_ptr<CGUIEvent> CGUIInputWindows::TranslateEvent(const Platform::Mess
         m_LastX = x;
         m_LastY = y;
         return MakeMouseEvent(ET_LBUTTONUP, msg);
+    case M::KillFocus:
+    case M::CaptureChanged:
+        // A press must not stay open when the window loses the pointer or the focus: the pressed
+        // object gets its button-up at (-1, -1), so that a momentary bit it set is cleared.
+        m_Armed = false;
+        if (CGUI* root = CGUI::Instance())
+            root->ReleasePressedObject(true);
+        return nullptr;
     case M::RButtonDown:
         return MakeMouseEvent(ET_RBUTTONDOWN, msg);
     case M::RButtonUp:

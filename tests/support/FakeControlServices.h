@@ -192,6 +192,30 @@ public:
             return wasOut;
         }
 
+        // A list of `rows` names that records how it was asked for.
+        class NameList final : public Controls::FileSelection
+        {
+        public:
+            explicit NameList(size_t rows) : FileSelection(nullptr, 1, 0), m_Rows(rows) {}
+            size_t GetRowCount() const override { return m_Rows; }
+            std::string GetRowText(size_t row) const override { return std::to_string(row); }
+
+        private:
+            size_t m_Rows;
+        };
+        std::unique_ptr<Controls::FileSelection> MakeUserList(uint32_t filter,
+                                                              bool preselectCurrent) override
+        {
+            m_Log.push_back("users " + std::to_string(filter) + " " +
+                            std::to_string(preselectCurrent));
+            return std::make_unique<NameList>(4);
+        }
+        std::unique_ptr<Controls::FileSelection> MakeGroupList(uint32_t filter, bool lock) override
+        {
+            m_Log.push_back("groups " + std::to_string(filter) + " " + std::to_string(lock));
+            return std::make_unique<NameList>(2);
+        }
+
         bool loggedIn = false;
         uint32_t rights = 0;
         uint16_t configuredKeyboard = 65300;

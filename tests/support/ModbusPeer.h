@@ -58,16 +58,23 @@ inline kc::Core::ConnectionProperties Bag(int port, int index)
     return bag;
 }
 
-inline kc::Core::AddressedTag HoldingRegister(uint16_t word, DataModel::DataAbs* data,
-                                              uint32_t ioMode = 1 | 2)
+// A tag at a register or coil of unit 1: type 'R' holding register, 'M' coil.
+inline kc::Core::AddressedTag AddressedAt(char type, uint16_t word, DataModel::DataAbs* data,
+                                          uint32_t ioMode = 1 | 2)
 {
     kc::Core::TagAddressBag address;
-    address.Set("Type", 'R');
+    address.Set("Type", type);
     address.Set("RemoteIP3", static_cast<unsigned char>(1));
     address.Set("UnitID", static_cast<unsigned char>(1));
     address.Set("WordIdx", word);
     address.Set("BitIdx", static_cast<uint16_t>(0));
     return kc::Core::AddressedTag(address, data, ioMode, 0);
+}
+
+inline kc::Core::AddressedTag HoldingRegister(uint16_t word, DataModel::DataAbs* data,
+                                              uint32_t ioMode = 1 | 2)
+{
+    return AddressedAt('R', word, data, ioMode);
 }
 
 } // namespace Halyard::Test

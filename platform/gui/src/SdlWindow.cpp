@@ -283,6 +283,12 @@ private:
         case SDL_WINDOWEVENT_MOVED:
             post(Msg::Move, 0, MakePointParam(window.data1, window.data2));
             break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            post(Msg::KillFocus, 0, 0);
+            break;
+        case SDL_WINDOWEVENT_LEAVE:
+            post(Msg::CaptureChanged, 0, 0);
+            break;
         default:
             break;
         }

@@ -22,6 +22,8 @@ inline constexpr uint32_t Null = 0x0000;
 inline constexpr uint32_t Destroy = 0x0002;
 // lParam: the window's new top-left corner on the screen, as a point parameter.
 inline constexpr uint32_t Move = 0x0003;
+// The window lost the keyboard focus.
+inline constexpr uint32_t KillFocus = 0x0008;
 // The window's content was lost (exposed, restored) and has to be drawn again.
 inline constexpr uint32_t Paint = 0x000F;
 inline constexpr uint32_t Close = 0x0010;
@@ -43,6 +45,8 @@ inline constexpr uint32_t MButtonUp = 0x0208;
 inline constexpr uint32_t MouseWheel = 0x020A;
 inline constexpr uint32_t MouseHWheel = 0x020E;
 inline constexpr uint32_t MouseLast = 0x020E;
+// The window lost the pointer (it left the window without a capture).
+inline constexpr uint32_t CaptureChanged = 0x0215;
 // wParam: the number of touch contacts the event reports (the ones down, the lifting one
 // included); lParam: the point of the contact that changed, as a point parameter.
 inline constexpr uint32_t Touch = 0x0240;

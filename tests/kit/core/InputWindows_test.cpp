@@ -129,6 +129,25 @@ TEST_F(InputWindows, DoubleClickReachesTheObjectUnderThePointer)
                                              "b:double(105,100)", "b:click(105,100)"}));
 }
 
+TEST_F(InputWindows, LosingTheFocusOrThePointerEndsThePress)
+{
+    std::vector<std::string> log;
+    new Probe(&h.root, CGUIRect(0, 0, 200, 200), "b", log);
+    for (const uint32_t message : {Msg::KillFocus, Msg::CaptureChanged}) {
+        log.clear();
+        h.Press(100, 100);
+        h.Post(message, 0, 0);
+        EXPECT_EQ(h.root.GetPressedObject(), nullptr);
+        h.Release(100, 100);
+        EXPECT_EQ(log, (std::vector<std::string>{"b:down(100,100)", "b:up(-1,-1)"}));
+        h.clock.AdvanceMs(1000);
+    }
+    // Without a press nothing happens.
+    log.clear();
+    h.Post(Msg::KillFocus, 0, 0);
+    EXPECT_TRUE(log.empty());
+}
+
 TEST_F(InputWindows, LongPressOnceWhenHeldInPlace)
 {
     std::vector<std::string> log;

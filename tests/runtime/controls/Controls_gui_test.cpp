@@ -5,6 +5,7 @@
 // drawing, run this suite with HALYARD_REGENERATE_GOLDEN=1 (it passes and names the files it
 // wrote), look at every image, and keep them.
 #include "ControlFixture.h"
+#include "GuiFixture.h"
 #include "support/GoldenImage.h"
 #include "support/HiddenWindow.h"
 
@@ -89,23 +90,18 @@ protected:
     {
         ControlTest::SetUp();
         ASSERT_TRUE(s_Hidden.window && s_Hidden.window->Surface()) << s_Hidden.error;
-        model = std::make_unique<Rnd::RendererModelPlatform>(s_Hidden.window, Rnd::FrameSettings{},
-                                                             true, false);
-        gfx = model->Wrapper();
+        drawing.Open(s_Hidden);
+        gfx = drawing.gfx;
+        font = drawing.font;
         ASSERT_NE(nullptr, gfx);
-        auto& manager = CGUIResourceManager::Instance();
-        font = manager.RegisterFontResource("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 16,
-                                            FNT_NORMAL);
-        manager.RequestFontResource(font);
         Controls::HalfSecondTicker::Shared().Clear();
     }
     void TearDown() override
     {
         screen.RemoveAllObjects();
         Controls::HalfSecondTicker::Shared().Clear();
-        CGUIResourceManager::Instance().FreeFontResource(font);
         gfx = nullptr;
-        model.reset();
+        drawing.Close();
         ControlTest::TearDown();
     }
 
@@ -137,7 +133,7 @@ protected:
     }
 
     static Halyard::Test::HiddenWindow s_Hidden;
-    std::unique_ptr<Rnd::RendererModelPlatform> model;
+    Halyard::Test::OffscreenDrawing drawing;
     Rnd::OpenGLGraphicsWrapper* gfx = nullptr;
     FontResource_t font = 0;
     CGUICompositeObject screen{nullptr, CGUIRect(0, 0, kWidth, kHeight)};

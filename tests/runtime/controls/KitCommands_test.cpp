@@ -6,6 +6,9 @@
 #include <controls/ItemActions.h>
 #include <controls/KeyboardActions.h>
 #include <controls/KitCommands.h>
+#include <controls/PrinterActions.h>
+#include <controls/TextElement.h>
+#include <controls/UserFieldActions.h>
 
 namespace Halyard::Test {
 namespace {
@@ -173,6 +176,101 @@ TEST_F(KitCommandTest, BusyCommandHoldsTheScreenAroundTheWrappedCommand)
     RunCommands();
     EXPECT_EQ(services.log, (Strings{"acquire 5", "callback", "release 5"}));
     EXPECT_EQ(RunCommands(), 0u);
+}
+
+class FakePrinter final : public Controls::PrinterSelectionAbs
+{
+public:
+    explicit FakePrinter(std::vector<std::string>& log) : m_Log(log) {}
+    Tag::ValueFormatter* GetNameBinding() override { return &name; }
+    bool SelectPrinter(const std::string& printer) override
+    {
+        m_Log.push_back("printer " + printer);
+        return true;
+    }
+    std::vector<std::string> GetInstalledPrinters() const override { return {"A", "B"}; }
+    Tag::ValueFormatter name{Tag::Value::CreateString("Office", 32), 0};
+
+private:
+    std::vector<std::string>& m_Log;
+};
+
+TEST_F(KitCommandTest, PrinterSelectionOpensTheListAndTheChosenPrinter)
+{
+    FakePrinter printer(services.log);
+    Controls::Button* button = MakeButton(Head(2000), false, false);
+    button->SetReleaseAction(std::make_unique<Controls::SelectionAction>(&printer, button));
+    EXPECT_EQ(button->GetBinding(), &printer.name);
+    button->SetValueChangeAction(std::make_unique<Controls::PrinterValueAction>(&printer));
+    RunCommands();
+    EXPECT_EQ(services.log, Strings{"printer Office"});
+
+    Down();
+    Up();
+    RunCommands();
+    EXPECT_EQ(services.log, (Strings{"printer Office", "selection 65115 6 0 2"}));
+    printer.name.SetFromText("B");
+    button->OnValueChanged(printer.name.GetValue()->GetData());
+    RunCommands();
+    EXPECT_EQ(services.log.back(), "printer B");
+    delete button;
+    EXPECT_EQ(host.CountFor(printer.name.GetValue()), 0u);
+}
+
+class UserFieldTest : public KitCommandTest
+{
+protected:
+    Controls::Button* MakeField(uint16_t code, uint16_t keyboard)
+    {
+        Controls::Button* button = MakeButton(Head(2000), false, false);
+        button->SetStateSize(1);
+        button->AddStateElement(
+            std::make_unique<Controls::TextElement>(button, nullptr, Controls::TextFormatRecord{}));
+        button->SelectState(0);
+        button->SetReleaseAction(
+            std::make_unique<Controls::UserFieldAction>(button, code, keyboard, 0));
+        return button;
+    }
+    static std::string Shown(const Controls::Button& button)
+    {
+        return dynamic_cast<Controls::TextElement*>(button.GetStateElement(0))->GetText();
+    }
+};
+
+TEST_F(UserFieldTest, FieldsShowTheirValueAndThePasswordMasked)
+{
+    Controls::Button* name = MakeField(1176, 65104);
+    Tag::ValueFormatter* login = services.users.GetField(Controls::UsersAbs::Field::LoginName);
+    login->SetFromText("anna");
+    name->OnValueChanged(login->GetValue()->GetData());
+    EXPECT_EQ(Shown(*name), "anna");
+    Down();
+    Up();
+    RunCommands();
+    EXPECT_EQ(services.log, Strings{"keyboard 65104"});
+
+    Controls::Button* password = MakeField(1178, 65107);
+    Tag::ValueFormatter* text = services.users.GetField(Controls::UsersAbs::Field::PasswordText);
+    text->SetFromText("s3cret");
+    password->OnValueChanged(text->GetValue()->GetData());
+    EXPECT_EQ(Shown(*password), "******");
+    EXPECT_TRUE(text->GetValue()->HasFlag(Tag::Value::Sensitive));
+}
+
+TEST_F(UserFieldTest, SelectionDialogsFilterByTheOpenKeyboard)
+{
+    Controls::Button* users = MakeField(1177, 0xFFFF);
+    Controls::Button* groups = MakeField(1200, 0xFFFF);
+    services.visualization.openKeyboard = 65125;
+    users->RunAction(true);
+    services.visualization.openKeyboard = 65113;
+    groups->RunAction(true);
+    services.visualization.openKeyboard = 65111;
+    groups->RunAction(true);
+    RunCommands();
+    EXPECT_EQ(services.log,
+              (Strings{"users 8 1", "groups 4 1", "groups 2 0", "selection 65126 5 0 4",
+                       "selection 65126 2 0 2", "selection 65126 2 0 2"}));
 }
 
 } // namespace

@@ -111,6 +111,11 @@ public:
         NewUser,         // the user list's new-user value
         DeleteUser,      // the user list's delete value
         SecondLoginName, // a second new empty text
+        LoginName,       // the user management's login-name value
+        SelectedUser,    // the user list's selected-user name
+        PasswordText,    // the user management's password-related text
+        UserTextA,       // two further text values of the user list
+        UserTextB,
     };
 
     virtual ~UsersAbs() = default;
@@ -126,6 +131,11 @@ public:
     // Logs the current user out; unless keepScreen it changes to the log-out screen. True when
     // nobody was logged in.
     virtual bool Logout(bool keepScreen, bool kind) = 0;
+    // The lists of the selection dialogs, filtered by a right bit (0: all); the user list can
+    // start on the current user.
+    virtual std::unique_ptr<FileSelection> MakeUserList(std::uint32_t filter,
+                                                        bool preselectCurrent) = 0;
+    virtual std::unique_ptr<FileSelection> MakeGroupList(std::uint32_t filter, bool lock) = 0;
 };
 
 // The on-screen view of system messages as its message window reads it.

@@ -1,0 +1,123 @@
+// A button's pressed and released looks drawn by the OpenGL renderer in an offscreen window: the
+// kit-style frame and a plain frame, each with a text state, pressed through the kit's events.
+//
+// Golden images are PNGs in tests/runtime/controls/golden/; HALYARD_REGENERATE_GOLDEN=1 writes
+// them again.
+#include "ControlFixture.h"
+#include "GuiFixture.h"
+#include "support/GoldenImage.h"
+#include "support/HiddenWindow.h"
+
+#include <controls/BorderElement.h>
+#include <controls/Button.h>
+#include <controls/HalfSecondTicker.h>
+#include <controls/TextElement.h>
+
+#include <render/OpenGLGraphicsWrapper.h>
+#include <render/RenderModel.h>
+
+#include <kit/GUI.h>
+#include <kit/GUIEvent.h>
+#include <kit/GUIResourceManager.h>
+
+// The suite's leak setting for the GL driver is in Controls_gui_test.cpp.
+
+namespace Halyard::Test {
+namespace {
+
+constexpr int kWidth = 240;
+constexpr int kHeight = 120;
+
+class ButtonsGui : public ControlTest
+{
+protected:
+    static void SetUpTestSuite() { s_Hidden.Open(kWidth, kHeight); }
+    static void TearDownTestSuite() { s_Hidden.Close(); }
+
+    void SetUp() override
+    {
+        ControlTest::SetUp();
+        ASSERT_TRUE(s_Hidden.window && s_Hidden.window->Surface()) << s_Hidden.error;
+        drawing.Open(s_Hidden);
+        gfx = drawing.gfx;
+        font = drawing.font;
+        ASSERT_NE(nullptr, gfx);
+        root = std::make_unique<CGUI>(0, 0, kWidth, kHeight);
+    }
+    void TearDown() override
+    {
+        root.reset();
+        Controls::HalfSecondTicker::Shared().Clear();
+        gfx = nullptr;
+        drawing.Close();
+        ControlTest::TearDown();
+    }
+
+    Controls::Button* AddButton(int16_t x1, uint8_t appearance, const std::string& text)
+    {
+        Controls::ItemHead head = Controls::ItemHead::FromRect(x1, 30, x1 + 90, 90, appearance, 0);
+        head.itemType = 1000;
+        auto* button = new Controls::Button(
+            root.get(), &host, head,
+            std::make_unique<Tag::ValueFormatter>(Tag::Value::OwnedPtr::Borrow(TagAt(0)), 0));
+        button->SetStateSize(2);
+        button->AddStateElement(std::make_unique<Controls::BorderElement>(
+            button, button->GetAppearanceElement(), 0xFFB0D0F0u, 0, false));
+        Controls::TextFormatRecord format;
+        format.fontId = font;
+        format.alignment = 1 | 4;
+        auto element =
+            std::make_unique<Controls::TextElement>(button, button->GetAppearanceElement(), format);
+        element->SetText(text);
+        button->AddStateElement(std::move(element));
+        button->SelectState(0);
+        return button;
+    }
+    void DrawScreen()
+    {
+        gfx->Clear(0xFFFFFFFFu);
+        for (size_t i = 0; i < root->GetNumberOfChildren(); ++i)
+            root->GetChild(i)->DoDraw();
+    }
+    void Send(EventType_t type, float x, float y)
+    {
+        root->HandleEvent(CGUIMouseEvent(type, x, y, GUIModifier::LeftButton, 0));
+    }
+
+    static Halyard::Test::HiddenWindow s_Hidden;
+    OffscreenDrawing drawing;
+    Rnd::OpenGLGraphicsWrapper* gfx = nullptr;
+    FontResource_t font = 0;
+    std::unique_ptr<CGUI> root;
+};
+
+Halyard::Test::HiddenWindow ButtonsGui::s_Hidden;
+
+TEST_F(ButtonsGui, PressedAndReleasedLooks)
+{
+    Controls::Button* kit = AddButton(20, 0, "Start");
+    Controls::Button* plain = AddButton(130, 1, "Stop");
+
+    DrawScreen();
+    ExpectGoldenImage(gfx->ReadFrame(), CONTROLS_GOLDEN_DIR, "buttons_released");
+
+    Send(ET_LBUTTONDOWN, 60, 60);
+    EXPECT_TRUE(kit->HasPressedLook());
+    DrawScreen();
+    ExpectGoldenImage(gfx->ReadFrame(), CONTROLS_GOLDEN_DIR, "buttons_kit_pressed");
+    Send(ET_LBUTTONUP, 60, 60);
+
+    Send(ET_LBUTTONDOWN, 170, 60);
+    EXPECT_TRUE(plain->HasPressedLook());
+    DrawScreen();
+    ExpectGoldenImage(gfx->ReadFrame(), CONTROLS_GOLDEN_DIR, "buttons_plain_pressed");
+    Send(ET_LBUTTONUP, 170, 60);
+
+    EXPECT_FALSE(kit->HasPressedLook());
+    EXPECT_FALSE(plain->HasPressedLook());
+    DrawScreen();
+    ExpectGoldenImage(gfx->ReadFrame(), CONTROLS_GOLDEN_DIR, "buttons_released");
+}
+
+} // namespace
+} // namespace Halyard::Test
