@@ -5,10 +5,9 @@
 #include <tags/ValueManager.h>
 #include <tags/ValueVisitor.h>
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <limits>
+#include <cstdlib>
 #include <string>
 #include <type_traits>
 
@@ -51,55 +50,28 @@ private:
     }
 };
 
-template <typename Wide> bool Parse(const std::string& text, Wide& out)
+// A display text as a number; the whole text must be the number (spaces around it aside).
+bool ParseDisplay(const std::string& text, double& out)
 {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    while (begin != end && *begin == ' ') {
-        ++begin;
+    const char* begin = text.c_str();
+    char* stop = nullptr;
+    out = std::strtod(begin, &stop);
+    if (stop == begin) {
+        return false;
     }
-    if (begin != end && *begin == '+') {
-        ++begin;
+    while (*stop == ' ') {
+        ++stop;
     }
-    if constexpr (std::is_floating_point_v<Wide>) {
-        // from_chars for doubles is not in g++ 12's library for every target; strtod is.
-        std::string copy(begin, end);
-        char* stop = nullptr;
-        out = std::strtod(copy.c_str(), &stop);
-        return stop != copy.c_str();
-    } else {
-        const auto [stop, error] = std::from_chars(begin, end, out);
-        return error == std::errc{} && stop != begin;
-    }
+    return *stop == '\0' && std::isfinite(out);
 }
 
-// A number of the wide type in display units: through the format's scaling and decimals when
-// there is a format, the raw number otherwise.
+// A raw number of the tag's kind in the display units of the format: scaled, with the format's
+// decimals (which shift the point of an integer).
 template <typename Wide>
-bool DisplayValue(Wide raw, const Tag::FormatTable* formats, std::uint16_t format, Wide& out)
+bool DisplayValue(Wide raw, const Tag::FormatTable* formats, std::uint16_t format, double& out)
 {
-    if (formats == nullptr || format == IncDecTag::NoFormat) {
-        out = raw;
-        return true;
-    }
     Tag::ValueFormatter formatter(Tag::Value::Create<Wide>(raw), 0, formats, format);
-    return Parse(formatter.GetText(), out);
-}
-
-// Formatted: the displayed decimals; raw: every digit the double needs.
-template <typename Wide> std::string Text(Wide value, bool formatted, std::uint8_t decimals)
-{
-    if constexpr (std::is_floating_point_v<Wide>) {
-        char text[64];
-        if (formatted) {
-            std::snprintf(text, sizeof text, "%.*f", static_cast<int>(decimals), value);
-        } else {
-            std::snprintf(text, sizeof text, "%.17g", value);
-        }
-        return text;
-    } else {
-        return std::to_string(value);
-    }
+    return ParseDisplay(formatter.GetText(), out);
 }
 
 // Overflow-safe: whether value - step stays at or above the minimum, value + step at or below
@@ -119,46 +91,79 @@ template <typename Wide> bool CanStep(Wide value, Wide limit, Wide step, bool up
     }
 }
 
-template <typename Wide>
-bool Step(Tag::Value& tag, const Tag::FormatTable* formats, std::uint16_t format, bool up,
-          Wide step)
+// Writes the text through the tag's formatter with the tag's limit check on.
+bool WriteBack(Tag::Value& tag, Tag::ValueFormatter& formatter, const std::string& text)
 {
-    LimitsVisitor<Wide> limits;
-    tag.Accept(limits);
-    if (!limits.found) {
-        return false;
-    }
-    const bool formatted = formats != nullptr && format != IncDecTag::NoFormat;
-    Tag::ValueFormatter formatter(Tag::Value::OwnedPtr::Borrow(&tag), 0,
-                                  formatted ? formats : nullptr,
-                                  formatted ? format : Tag::FormatTable::NoConversion);
-    Wide minimum{};
-    Wide maximum{};
+    const bool previous = tag.EnableLimitCheck(true);
+    const bool written = formatter.SetFromText(text);
+    tag.EnableLimitCheck(previous);
+    return written;
+}
+
+// Raw units: exact in the wide type.
+template <typename Wide> bool StepRaw(Tag::Value& tag, Wide minimum, Wide maximum, bool up, int s)
+{
     Wide current{};
-    if (!DisplayValue(limits.minimum, formats, format, minimum) ||
-        !DisplayValue(limits.maximum, formats, format, maximum)) {
-        return false;
-    }
-    if (formatted) {
-        if (!Parse(formatter.GetText(), current)) {
-            return false;
-        }
-    } else if constexpr (std::is_floating_point_v<Wide>) {
+    if constexpr (std::is_floating_point_v<Wide>) {
         current = tag.AsDouble();
     } else if constexpr (std::is_signed_v<Wide>) {
         current = tag.AsInt64();
     } else {
         current = tag.AsUInt64();
     }
+    const Wide step = static_cast<Wide>(s);
     if (!CanStep(current, up ? maximum : minimum, step, up)) {
         return false;
     }
     const Wide next = up ? Wide(current + step) : Wide(current - step);
-    const std::uint8_t decimals = formatted ? formatter.GetDecimals() : 0;
-    const bool previous = tag.EnableLimitCheck(true);
-    const bool written = formatter.SetFromText(Text(next, formatted, decimals));
-    tag.EnableLimitCheck(previous);
-    return written;
+    std::string text;
+    if constexpr (std::is_floating_point_v<Wide>) {
+        char digits[64];
+        std::snprintf(digits, sizeof digits, "%.17g", next);
+        text = digits;
+    } else {
+        text = std::to_string(next);
+    }
+    Tag::ValueFormatter formatter(Tag::Value::OwnedPtr::Borrow(&tag), 0);
+    return WriteBack(tag, formatter, text);
+}
+
+// Display units of a format: the values as shown, rounded to the shown decimals.
+template <typename Wide>
+bool StepDisplayed(Tag::Value& tag, Wide minimum, Wide maximum, const Tag::FormatTable* formats,
+                   std::uint16_t format, bool up, int s)
+{
+    Tag::ValueFormatter formatter(Tag::Value::OwnedPtr::Borrow(&tag), 0, formats, format);
+    double low = 0;
+    double high = 0;
+    double current = 0;
+    if (!DisplayValue(minimum, formats, format, low) ||
+        !DisplayValue(maximum, formats, format, high) ||
+        !ParseDisplay(formatter.GetText(), current)) {
+        return false;
+    }
+    if (!CanStep(current, up ? high : low, double(s), up)) {
+        return false;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", static_cast<int>(formatter.GetDecimals()),
+                  up ? current + s : current - s);
+    return WriteBack(tag, formatter, text);
+}
+
+template <typename Wide>
+bool Step(Tag::Value& tag, const Tag::FormatTable* formats, std::uint16_t format, bool up, int s)
+{
+    LimitsVisitor<Wide> limits;
+    tag.Accept(limits);
+    if (!limits.found) {
+        return false;
+    }
+    if (formats == nullptr || format == IncDecTag::NoFormat ||
+        formats->GetEntry(format) == nullptr) {
+        return StepRaw<Wide>(tag, limits.minimum, limits.maximum, up, s);
+    }
+    return StepDisplayed<Wide>(tag, limits.minimum, limits.maximum, formats, format, up, s);
 }
 
 } // namespace
@@ -173,13 +178,14 @@ bool IncDecTag::operator()(std::uint16_t id, const Param& first, const Param& se
     const bool up = id == 1683 || id == 1684;
     const bool byTen = id == 1682 || id == 1684;
     const std::uint16_t format = static_cast<std::uint16_t>(second.number & 0xFFFFu);
+    const int step = byTen ? 10 : 1;
     if (tag->IsFloatingPoint()) {
-        return Step<double>(*tag, formats, format, up, byTen ? 10.0 : 1.0);
+        return Step<double>(*tag, formats, format, up, step);
     }
     if (tag->IsSigned()) {
-        return Step<std::int64_t>(*tag, formats, format, up, byTen ? 10 : 1);
+        return Step<std::int64_t>(*tag, formats, format, up, step);
     }
-    return Step<std::uint64_t>(*tag, formats, format, up, byTen ? 10 : 1);
+    return Step<std::uint64_t>(*tag, formats, format, up, step);
 }
 
 } // namespace SF

@@ -154,6 +154,21 @@ TEST_F(IncDecTagTest, AScaledFormatStepsTheRawValueByTheScale)
     EXPECT_FALSE(Press(Up10, Tenths));
 }
 
+TEST_F(IncDecTagTest, AnIntegerShownWithDecimalsStepsByOneShownUnit)
+{
+    // 25 is shown as 2.5; the maximum 100 as 10.0.
+    auto& tag = Make<std::int32_t>(25, 0, 100);
+    EXPECT_TRUE(Press(Up1, OneDecimal));
+    EXPECT_EQ(35, tag.AsInt32());
+    EXPECT_FALSE(Press(Down10, OneDecimal));
+    EXPECT_FALSE(Press(Up10, OneDecimal));
+    EXPECT_EQ(35, tag.AsInt32());
+    auto& nearTop = Make<std::int32_t>(90, 0, 100);
+    EXPECT_TRUE(Press(Up1, OneDecimal));
+    EXPECT_EQ(100, nearTop.AsInt32());
+    EXPECT_FALSE(Press(Up1, OneDecimal));
+}
+
 TEST_F(IncDecTagTest, TextTagsAndMissingTagsAreLeftAlone)
 {
     Tag::ValueManager::Instance()->SetValue(TagId, Tag::Value::CreateString("12", 10));

@@ -14,7 +14,8 @@ struct IncDecTag
 {
     static constexpr std::uint16_t NoFormat = 0xFFFF;
 
-    // The project's formats; parameter 2's low 16 bits choose one (NoFormat: raw units).
+    // The project's formats; parameter 2's low 16 bits choose one as the tag formatter's
+    // conversion index (NoFormat: raw units).
     const Tag::FormatTable* formats = nullptr;
 
     // Parameter 1: the tag id. False when there is no numeric tag, no step fits or the tag
