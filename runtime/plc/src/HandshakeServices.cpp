@@ -1,5 +1,7 @@
 #include <plc/HandshakeServices.h>
 
+#include <sf/SpecialFunctions.h>
+
 #include <alarms/ScreenChanger.h>
 #include <alarms/ServiceAbs.h>
 #include <app/Runtime.h>
@@ -24,9 +26,9 @@ RecipeDescriptor* FindRecipe(Runtime* runtime, std::uint16_t recipe)
 
 } // namespace
 
-ProcessHandshakeServices::ProcessHandshakeServices(
-    Runtime* runtime, std::shared_ptr<SF::FunctionExecutorAbs> functions,
-    Tiller::Utility::TaskQueueAbs* queue)
+ProcessHandshakeServices::ProcessHandshakeServices(Runtime* runtime,
+                                                   std::shared_ptr<SF::SpecialFunctions> functions,
+                                                   Tiller::Utility::TaskQueueAbs* queue)
     : m_Runtime(runtime), m_Functions(std::move(functions)),
       m_Queue(queue != nullptr ? queue : &Tiller::Utility::TaskQueue::Instance())
 {}
@@ -105,10 +107,19 @@ bool ProcessHandshakeServices::ExecuteFunction(std::uint16_t number, const SF::P
                                                Completion completion)
 {
     if (!m_Functions) {
+        // Nothing will run; the PLC's handshake must not wait for it.
+        Post(std::move(completion));
         return false;
     }
-    m_Functions->Execute(number, first, second, value, SF::FunctionExecutorAbs::PlcCaller,
-                         std::move(completion));
+    // Functions run on the GUI thread, and only there does their result say whether the PLC's
+    // request was carried out.
+    Post([functions = m_Functions, number, first, second, value,
+          completion = std::move(completion)] {
+        if (!functions->ExecuteFromPlc(number, first, second, value, completion)) {
+            SystemMessage::PostError("PLC request FuncExecute failed: function " +
+                                     std::to_string(number) + " cannot be executed");
+        }
+    });
     return true;
 }
 

@@ -21,23 +21,6 @@ namespace PlcDateTime {
 class Value;
 }
 
-namespace SF {
-
-// Runs numbered special functions for a caller; the permission rules of the caller apply.
-class FunctionExecutorAbs
-{
-public:
-    static constexpr int PlcCaller = 8;
-
-    virtual ~FunctionExecutorAbs() = default;
-    // Calls the completion once the function has ended; a function may keep it and call it later,
-    // and one that is refused or unknown never calls it.
-    virtual void Execute(std::uint16_t number, const Param& first, const Param& second,
-                         std::uint16_t value, int caller, std::function<void()> completion) = 0;
-};
-
-} // namespace SF
-
 namespace Tag::CS::detail {
 
 // The communication proxy and the list of status words of one communication, shared by its
