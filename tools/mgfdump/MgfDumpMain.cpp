@@ -1,0 +1,10 @@
+// mgfdump FILE.mgf: prints the screen file's list head, texts and records as JSON.
+#include "ScreenJson.h"
+
+#include <iostream>
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    return MgfTools::RunMgfDump(arguments, std::cout, std::cerr);
+}
