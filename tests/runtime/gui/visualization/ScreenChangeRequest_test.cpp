@@ -2,6 +2,7 @@
 
 #include <visualization/PreviousScreenStack.h>
 #include <visualization/ScreenChangeRequest.h>
+#include <visualization/ScreenTimeout.h>
 
 #include <gtest/gtest.h>
 
@@ -190,6 +191,38 @@ TEST_F(ScreenChangeRequestTest, PreviousScreenCommandOnAnEmptiedStackDoesNothing
     RunCommands();
     EXPECT_EQ(root.changes.size(), 1u);
     EXPECT_EQ(root.stack.GetTopIndex(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ScreenChangeRequestTest, ScreenTimeoutChangesWithoutRestartingAndNotifiesOnce)
+{
+    std::vector<uint32_t> armed;
+    std::vector<uint8_t> touched;
+    ScreenTimeout timeout(
+        &root, [&](uint32_t ms) { armed.push_back(ms); },
+        [&](uint8_t value) { touched.push_back(value); });
+
+    timeout.Acknowledged();
+    EXPECT_TRUE(touched.empty()) << "nothing to acknowledge before a time-out change";
+
+    timeout.Set(120000, 9);
+    EXPECT_EQ(armed, (std::vector<uint32_t>{120000}));
+    EXPECT_TRUE(timeout.Expired());
+    RunCommands();
+    ASSERT_EQ(root.changes.size(), 1u);
+    EXPECT_EQ(root.changes[0].id, 9);
+    EXPECT_TRUE(root.changes[0].noTimeoutRestart);
+
+    timeout.Acknowledged();
+    timeout.Acknowledged();
+    EXPECT_EQ(touched, (std::vector<uint8_t>{0}));
+
+    timeout.Set(0, ScreenTimeout::NoTarget);
+    EXPECT_TRUE(timeout.Expired());
+    EXPECT_EQ(RunCommands(), 0u) << "no target, no change";
 }
 
 } // namespace
