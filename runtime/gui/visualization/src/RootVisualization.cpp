@@ -264,6 +264,7 @@ void RootVisualization::FinishScreenChange()
     m_Moving = nullptr;
     m_TransitionKind = 0;
     m_Current->RefreshControls();
+    m_Markers.BringToTop();
 
     if (m_DeferredOpenScript != NoScreen) {
         // The input stays blocked until the deferred open script has run.
@@ -338,23 +339,38 @@ Screens::ScreenAbs* RootVisualization::GetTopPopup() const
     return m_Popups.empty() ? nullptr : m_Popups.back();
 }
 
+Screens::ScreenAbs* RootVisualization::GetTopModalPopup() const
+{
+    Screens::ScreenAbs* top = GetTopPopup();
+    return top != nullptr && top->IsModal() ? top : nullptr;
+}
+
 Screens::ScreenAbs* RootVisualization::GetActivePopup() const
 {
-    for (auto it = m_Popups.rbegin(); it != m_Popups.rend(); ++it) {
-        if ((*it)->IsActive() || (*it)->IsModal()) {
-            return *it;
-        }
+    Screens::ScreenAbs* top = GetTopPopup();
+    return top != nullptr && top->IsActive() ? top : nullptr;
+}
+
+void RootVisualization::CloseTopPopup()
+{
+    if (m_Popups.empty()) {
+        return;
     }
-    return nullptr;
+    Screens::ScreenAbs* popup = m_Popups.back();
+    m_Popups.pop_back();
+    popup->Deactivate();
+    popup->GetObject().SetInvisible(true);
+    m_Services.CommitTagUsage();
 }
 
 void RootVisualization::CloseAllPopups()
 {
     while (!m_Popups.empty()) {
-        Screens::ScreenAbs* popup = m_Popups.back();
-        m_Popups.pop_back();
-        popup->Deactivate();
-        popup->GetObject().SetInvisible(true);
+        const Screens::ScreenAbs* top = m_Popups.back();
+        if (!top->IsActive() && !top->IsModal()) {
+            break;
+        }
+        CloseTopPopup();
     }
 }
 

@@ -3,6 +3,7 @@
 // values. GUI thread only; other threads change screens through the requests.
 #pragma once
 
+#include <visualization/OverlayMarker.h>
 #include <visualization/PopupHidePolicy.h>
 #include <visualization/PreviousScreenStack.h>
 #include <visualization/ScreenChanger.h>
@@ -64,9 +65,15 @@ public:
     bool HasPopup() const { return !m_Popups.empty(); }
     uint16_t GetPopupCountValue() const { return static_cast<uint16_t>(m_Popups.size()); }
     Screens::ScreenAbs* GetTopPopup() const;
+    // The last popup if it is modal.
+    Screens::ScreenAbs* GetTopModalPopup() const;
+    // The last popup when it is active.
     Screens::ScreenAbs* GetActivePopup() const;
+    void CloseTopPopup();
     bool HasActivePopup() const override { return GetActivePopup() != nullptr; }
+    // Closes from the top while the top popup is active or modal.
     void CloseAllPopups() override;
+    OverlayMarkers& GetMarkers() { return m_Markers; }
     bool IsHiddenByPopup(CGUIObject* object) const { return m_HidePolicy.IsCovered(object); }
 
     void CloseKeyboard() override {}
@@ -113,4 +120,5 @@ private:
     bool m_ReportTimePending = false;
     bool m_FirstChange = true;
     InputLockToken m_ChangeLock;
+    OverlayMarkers m_Markers{*this};
 };
