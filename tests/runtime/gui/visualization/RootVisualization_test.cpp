@@ -1,3 +1,4 @@
+#include "../screens/ScreenFixture.h"
 #include "FakeVisualizationServices.h"
 #include "support/FakeSubscriptionHost.h"
 
@@ -30,6 +31,8 @@ protected:
     Screens::StandardScreen* Screen(int32_t id) { return services.screens.at(id); }
 
     Halyard::Test::ScopedUsageCounting usage;
+    // What probe controls write down; outlives the screens.
+    std::vector<std::string> events;
     CGUICompositeObject top{nullptr, CGUIRect(0, 0, 800, 480)};
     FakeVisualizationServices services;
     RootVisualization* root;
@@ -115,9 +118,14 @@ TEST_F(RootVisualizationTest, PublishesTheScreenNames)
 TEST_F(RootVisualizationTest, ReloadKeepsTheScreenShownAndSubscribedOnce)
 {
     ASSERT_TRUE(root->ChangeScreen(1, uint8_t{0}, true, false));
+    auto* probe = new Halyard::Test::ProbeControl(Screen(1), Screen(1), &events, "p");
+    Screen(1)->RegisterControl(1, probe);
     services.openScripts[1] = 3;
     TakeLog();
     root->ReloadCurrentScreen();
+    // Hidden once before it is shown again: its tags are not subscribed twice.
+    EXPECT_EQ(std::count(events.begin(), events.end(), "p hidden"), 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "p shown"), 1);
     EXPECT_EQ(root->GetCurrentScreenId(), 1);
     EXPECT_FALSE(Screen(1)->IsInvisible());
     const auto log = TakeLog();
