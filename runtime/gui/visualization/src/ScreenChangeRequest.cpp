@@ -11,8 +11,12 @@
 ScreenChangerAbs* ScreenChangerAbs::FromRunner()
 {
     RunnerGUI* runner = RunnerGUI::Instance();
-    return runner != nullptr ? dynamic_cast<ScreenChangerAbs*>(runner->GetRootVisualization())
-                             : nullptr;
+    RootVisualizationAbs* root = runner != nullptr ? runner->GetRootVisualization() : nullptr;
+    if (auto* changer = dynamic_cast<ScreenChangerAbs*>(root)) {
+        return changer;
+    }
+    auto* source = dynamic_cast<ScreenChangerSourceAbs*>(root);
+    return source != nullptr ? source->GetScreenChanger() : nullptr;
 }
 
 ScreenChangeCommand::ScreenChangeCommand(int32_t screenId, uint8_t transition,

@@ -23,3 +23,12 @@ public:
     // The root visualization of the running runner GUI; null when there is none.
     static ScreenChangerAbs* FromRunner();
 };
+
+// What the runner GUI holds when the root itself is owned by the kit tree.
+class ScreenChangerSourceAbs
+{
+public:
+    virtual ~ScreenChangerSourceAbs() = default;
+    // Null once the kit has deleted the root.
+    virtual ScreenChangerAbs* GetScreenChanger() const = 0;
+};
