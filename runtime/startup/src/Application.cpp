@@ -24,6 +24,7 @@
 #include <runner/InputMedia.h>
 #include <runner/RunnerGUIImpl.h>
 #include <runner/RuntimeRunnerServices.h>
+#include <startup/ProgramRunnerServices.h>
 #include <tags/ConnectionStatus.h>
 #include <util/HalyardShutdownManager.h>
 #include <util/LogSetup.h>
@@ -373,7 +374,7 @@ void Application::CreateRenderModel()
 
 void Application::CreateRunnerGUI()
 {
-    m_RunnerServices = std::make_unique<RuntimeRunnerServices>(*m_Runtime);
+    m_RunnerServices = std::make_unique<ProgramRunnerServices>(*m_Runtime);
     m_RunnerGUI = RunnerGUIImpl::Create(*m_RunnerServices, *m_Window, RunnerGUIImpl::Mode::Runtime);
 }
 

@@ -1,0 +1,124 @@
+// The root of the screens: one full-display composite that shows the current screen and the
+// popups above it and performs every screen change with its transition, scripts and system
+// values. GUI thread only; other threads change screens through the requests.
+#pragma once
+
+#include <visualization/OverlayMarker.h>
+#include <visualization/PopupHidePolicy.h>
+#include <visualization/PreviousScreenStack.h>
+#include <visualization/ScreenChanger.h>
+
+#include <controls/ObjectControl.h>
+#include <runner/InputLock.h>
+#include <runner/RootVisualizationAbs.h>
+
+#include <kit/GUIAnimation.h>
+
+#include <memory>
+#include <vector>
+
+class VisualizationServicesAbs;
+
+namespace Screens {
+class ScreenAbs;
+}
+
+class RootVisualization final : public Controls::CompositeItemBase,
+                                public CGUIAnimationObserver,
+                                public RootVisualizationAbs,
+                                public ScreenChangerAbs,
+                                public PopupHideHostAbs
+{
+public:
+    static constexpr uint16_t NoScreen = 0xFFFF;
+    static constexpr uint32_t ValueFileName = 4;
+    static constexpr uint32_t ValueName = 5;
+    static constexpr uint32_t ValueChangeTime = 132;
+    static constexpr uint32_t ValuePreviousScreen = 138;
+    static constexpr uint32_t ValueNameWithBlanks = 142;
+
+    RootVisualization(CGUICompositeObject* parent, VisualizationServicesAbs& services,
+                      uint32_t overlapCheck);
+    ~RootVisualization() override;
+
+    bool GetItemFlag() const override { return false; }
+    uint16_t GetItemType() const override { return 0; }
+    uint32_t GetItemNumber() const override { return 0xFFFFFFFFu; }
+
+    // The screen change: false for 0xFFFF and for a screen that cannot be had.
+    bool ChangeScreen(int32_t screenId, uint8_t transition, bool runScripts,
+                      bool noTimeoutRestart) override;
+    bool ChangeScreen(int32_t screenId, int32_t transition, bool noScripts, bool noTimeoutRestart,
+                      int32_t durationMs);
+    void ReloadCurrentScreen() override;
+    // A change asked for while one is running: carried out when it finishes; a later one replaces
+    // it.
+    void QueueScreenChange(int32_t screenId, uint8_t transition);
+    bool IsChangeInProgress() const { return m_Outgoing != nullptr; }
+
+    int32_t GetCurrentScreenId() const override { return m_CurrentScreenId; }
+    Screens::ScreenAbs* GetCurrentScreen() const { return m_Current; }
+    PreviousScreenStack& GetPreviousScreenStack() override { return m_Stack; }
+
+    // Popups, top last.
+    void AddPopup(Screens::ScreenAbs& popup);
+    bool HasPopup() const { return !m_Popups.empty(); }
+    uint16_t GetPopupCountValue() const { return static_cast<uint16_t>(m_Popups.size()); }
+    Screens::ScreenAbs* GetTopPopup() const;
+    // The last popup if it is modal.
+    Screens::ScreenAbs* GetTopModalPopup() const;
+    // The last popup when it is active.
+    Screens::ScreenAbs* GetActivePopup() const;
+    void CloseTopPopup();
+    bool HasActivePopup() const override { return GetActivePopup() != nullptr; }
+    // Closes from the top while the top popup is active or modal.
+    void CloseAllPopups() override;
+    OverlayMarkers& GetMarkers() { return m_Markers; }
+    bool IsHiddenByPopup(CGUIObject* object) const { return m_HidePolicy.IsCovered(object); }
+
+    void CloseKeyboard() override {}
+    void ClearResources() override {}
+    bool IsFrameTimeShown() const override { return (m_Flags & 1u) != 0; }
+    bool TakeFrameSkip() override;
+
+    // PopupHideHostAbs
+    CGUICompositeObject& GetRootObject() override { return *this; }
+    size_t GetPopupCount() const override { return m_Popups.size(); }
+    CGUIObject* GetPopupObject(size_t index) const override;
+    bool IsPopupOpaque(size_t index) const override;
+    bool IsKeyboardOpen() const override { return false; }
+
+protected:
+    void OnStatusChanged(AnimationID_t animation, Status status) override;
+    // White below every child.
+    bool DoDraw() override;
+    // Reports the duration of a finished change once its first frame is drawn.
+    bool DoPostDraw() override;
+
+private:
+    void StartTransition(Screens::ScreenAbs& next, int32_t durationMs);
+    void FinishScreenChange();
+    void PublishScreen();
+
+    VisualizationServicesAbs& m_Services;
+    uint32_t m_ChangeStartTick = 0;
+    Screens::ScreenAbs* m_Current = nullptr;
+    Screens::ScreenAbs* m_Outgoing = nullptr;
+    CGUIObject* m_Moving = nullptr;
+    CGUICompositeObject* m_Wrapper = nullptr;
+    int32_t m_TransitionKind = 0;
+    PreviousScreenStack m_Stack;
+    int32_t m_CurrentScreenId = -1;
+    uint16_t m_ChangingToId = NoScreen;
+    int32_t m_QueuedScreenId = -1;
+    uint8_t m_QueuedTransition = 0;
+    uint16_t m_Flags = 0;
+    bool m_SkipFrameReport = false;
+    uint16_t m_DeferredOpenScript = NoScreen;
+    PopupHidePolicy m_HidePolicy;
+    std::vector<Screens::ScreenAbs*> m_Popups;
+    bool m_ReportTimePending = false;
+    bool m_FirstChange = true;
+    InputLockToken m_ChangeLock;
+    OverlayMarkers m_Markers{*this};
+};

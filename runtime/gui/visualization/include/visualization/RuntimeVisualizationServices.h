@@ -1,0 +1,51 @@
+// The root visualization's services over the runtime object, the resource manager and the runner
+// GUI of a running program.
+#pragma once
+
+#include <visualization/VisualizationServices.h>
+
+#include <memory>
+
+class CGUICompositeObject;
+class Runtime;
+class RootVisualizationAbs;
+
+class RuntimeVisualizationServices final : public VisualizationServicesAbs
+{
+public:
+    // The runtime must outlive this object.
+    explicit RuntimeVisualizationServices(Runtime& runtime) : m_Runtime(runtime) {}
+
+    Screens::ScreenAbs* GetScreen(int32_t screenId) override;
+    void FlushPendingHandlers() override;
+    void PlanPrefetch(Screens::ScreenAbs* next, Screens::ScreenAbs* previous) override;
+    // The graph-button and sub-screen registries are not part of the runtime yet.
+    void BeginScreenRegistries() override {}
+    void EndScreenRegistries(bool) override {}
+    void CommitTagUsage() override;
+    // The script engine is not part of the runtime yet: no script exists.
+    bool ScriptExists(uint16_t) override { return false; }
+    void ExecuteScript(uint16_t) override {}
+    void PostDeferred(std::function<void()> call) override;
+    void SetSystemNumber(uint32_t id, int64_t value) override;
+    void SetSystemText(uint32_t id, const std::string& text) override;
+    std::string GetMgfFilePath(int32_t screenId) override;
+    void PostError(const std::string& text) override;
+    uint32_t GetDisplayWidth() override;
+    uint32_t GetDisplayHeight() override;
+    uint32_t GetTransitionDuration() override;
+    bool GetOpenScriptAfterChange() override { return false; }
+    uint32_t GetTargetPlatform() override;
+    InputLockToken BlockInput() override;
+    void RestartTimeouts() override;
+    void NotifyScreenListener(int32_t screenId) override;
+    uint32_t GetTickCount() override;
+
+private:
+    Runtime& m_Runtime;
+};
+
+// The root visualization of a runtime program under the kit root, with its own services. The
+// overlap check comes from the runtime's configuration.
+std::unique_ptr<RootVisualizationAbs> CreateRuntimeRootVisualization(CGUICompositeObject& parent,
+                                                                     Runtime& runtime);

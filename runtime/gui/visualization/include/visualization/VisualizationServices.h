@@ -1,0 +1,51 @@
+// What the root visualization uses of the rest of the runtime for a screen change: the screen
+// cache, the screen-scoped registries, scripts, system values, project settings and the input
+// lock. The runtime program supplies the real one; tests a fake.
+#pragma once
+
+#include <runner/InputLock.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace Screens {
+class ScreenAbs;
+}
+
+class VisualizationServicesAbs
+{
+public:
+    virtual ~VisualizationServicesAbs() = default;
+
+    // The cached or loaded screen; null when it cannot be had (its loader reports why).
+    virtual Screens::ScreenAbs* GetScreen(int32_t screenId) = 0;
+    virtual void FlushPendingHandlers() = 0;
+    virtual void PlanPrefetch(Screens::ScreenAbs* next, Screens::ScreenAbs* previous) = 0;
+    // A change builds the new screen into fresh graph-button and sub-screen registries; they
+    // replace the old ones when it succeeds and are dropped (the old ones restored) when not.
+    virtual void BeginScreenRegistries() = 0;
+    virtual void EndScreenRegistries(bool keepNew) = 0;
+    virtual void CommitTagUsage() = 0;
+
+    virtual bool ScriptExists(uint16_t script) = 0;
+    virtual void ExecuteScript(uint16_t script) = 0;
+    // Runs the call on the GUI thread after the kit's current command pass (and one more pass).
+    virtual void PostDeferred(std::function<void()> call) = 0;
+
+    virtual void SetSystemNumber(uint32_t id, int64_t value) = 0;
+    virtual void SetSystemText(uint32_t id, const std::string& text) = 0;
+    virtual std::string GetMgfFilePath(int32_t screenId) = 0;
+    virtual void PostError(const std::string& text) = 0;
+
+    virtual uint32_t GetDisplayWidth() = 0;
+    virtual uint32_t GetDisplayHeight() = 0;
+    virtual uint32_t GetTransitionDuration() = 0;
+    virtual bool GetOpenScriptAfterChange() = 0;
+    virtual uint32_t GetTargetPlatform() = 0;
+
+    virtual InputLockToken BlockInput() = 0;
+    virtual void RestartTimeouts() = 0;
+    virtual void NotifyScreenListener(int32_t screenId) = 0;
+    virtual uint32_t GetTickCount() = 0;
+};

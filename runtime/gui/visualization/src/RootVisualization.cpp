@@ -1,0 +1,385 @@
+#include <visualization/RootVisualization.h>
+
+#include <visualization/ScreenTransition.h>
+#include <visualization/VisualizationServices.h>
+
+#include <screens/ScreenAbs.h>
+
+#include <logger/Logger.h>
+#include <render/GraphicsFacade.h>
+#include <util/LogSetup.h>
+
+#include <kit/GUICompositeObject.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+constexpr const char* MissingScreenText =
+    "Requested screen does not exist in current visualization";
+
+// File name, name without extension and name with blanks of a screen file path.
+struct ScreenNames
+{
+    std::string file;
+    std::string name;
+    std::string blanks;
+};
+
+ScreenNames NamesOf(const std::string& path)
+{
+    ScreenNames names;
+    const auto slash = path.find_last_of('/');
+    names.file = slash == std::string::npos ? path : path.substr(slash + 1);
+    const auto dot = names.file.find_last_of('.');
+    names.name = dot == std::string::npos ? names.file : names.file.substr(0, dot);
+    names.blanks = names.name;
+    std::replace(names.blanks.begin(), names.blanks.end(), '_', ' ');
+    return names;
+}
+
+} // namespace
+
+RootVisualization::RootVisualization(CGUICompositeObject* parent,
+                                     VisualizationServicesAbs& services, uint32_t overlapCheck)
+    : Controls::CompositeItemBase(
+          parent,
+          CGUIRect::FromSize(0, 0, static_cast<eC_Value>(services.GetDisplayWidth()),
+                             static_cast<eC_Value>(services.GetDisplayHeight())),
+          NO_HANDLE),
+      m_Services(services), m_HidePolicy(*this, overlapCheck)
+{}
+
+RootVisualization::~RootVisualization()
+{
+    CloseAllPopups();
+    m_ChangeLock.Release();
+}
+
+bool RootVisualization::ChangeScreen(int32_t screenId, uint8_t transition, bool runScripts,
+                                     bool noTimeoutRestart)
+{
+    return ChangeScreen(screenId, static_cast<int32_t>(transition), !runScripts, noTimeoutRestart,
+                        -1);
+}
+
+void RootVisualization::ReloadCurrentScreen()
+{
+    ChangeScreen(m_CurrentScreenId, 0, true, false, -1);
+}
+
+void RootVisualization::QueueScreenChange(int32_t screenId, uint8_t transition)
+{
+    if (!IsChangeInProgress()) {
+        ChangeScreen(screenId, transition, true, false);
+        return;
+    }
+    m_QueuedScreenId = screenId;
+    m_QueuedTransition = transition;
+}
+
+bool RootVisualization::ChangeScreen(int32_t screenId, int32_t transition, bool noScripts,
+                                     bool noTimeoutRestart, int32_t durationMs)
+{
+    if (screenId == NoScreen) {
+        m_Services.PostError(MissingScreenText);
+        return false;
+    }
+    if (IsChangeInProgress()) {
+        // The outgoing screen must go away first, or it would stay shown and subscribed.
+        QueueScreenChange(screenId, static_cast<uint8_t>(transition));
+        return true;
+    }
+    HALYARD_LOG(kc::Logger::Log::Debug, "SC") << "Change to screen: " << screenId << '\n';
+
+    const uint32_t startTick = m_ChangeStartTick;
+    const bool reportPending = m_ReportTimePending;
+    const uint16_t changingTo = m_ChangingToId;
+    m_ChangeStartTick = m_Services.GetTickCount();
+    m_ReportTimePending = true;
+    m_ChangingToId = static_cast<uint16_t>(screenId);
+
+    m_ChangeLock = m_Services.BlockInput();
+    m_Services.FlushPendingHandlers();
+    m_Services.BeginScreenRegistries();
+
+    const int32_t previousId = m_CurrentScreenId;
+    m_CurrentScreenId = screenId;
+    Screens::ScreenAbs* next = m_Services.GetScreen(screenId);
+    if (next == nullptr) {
+        m_Services.EndScreenRegistries(false);
+        m_CurrentScreenId = previousId;
+        m_ChangeStartTick = startTick;
+        m_ReportTimePending = reportPending;
+        m_ChangingToId = changingTo;
+        m_ChangeLock.Release();
+        return false;
+    }
+    m_Services.EndScreenRegistries(true);
+
+    CloseAllPopups();
+    m_Flags &= static_cast<uint16_t>(~0x5u);
+    m_Services.PlanPrefetch(next, m_Current);
+    CloseKeyboard();
+    m_Services.SetSystemNumber(ValuePreviousScreen, previousId);
+    m_TransitionKind = transition;
+
+    const bool reload = next == m_Current;
+    if (!m_FirstChange && m_Current != nullptr) {
+        if (!noScripts && m_Current->GetCloseScript() != Screens::ScreenAbs::NoScript) {
+            m_Services.ExecuteScript(m_Current->GetCloseScript());
+        }
+        m_Outgoing = m_Current;
+    }
+    m_Current = next;
+    if (m_Outgoing != nullptr) {
+        if (reload) {
+            // The same screen stays shown: deactivate it once so that it is activated only once.
+            m_Outgoing->Deactivate();
+            m_TransitionKind = 0;
+        }
+        m_Outgoing->OnLeave();
+    }
+
+    CGUICompositeObject& object = next->GetObject();
+    if (object.GetParent() != this) {
+        AddObject(&object);
+    }
+    object.SetInvisible(false);
+    BringObjectToTop(&object);
+    next->NotifyControlsA();
+    next->NotifyControlsB();
+    next->Activate();
+
+    if (!noScripts && next->GetOpenScript() != Screens::ScreenAbs::NoScript &&
+        m_Services.ScriptExists(next->GetOpenScript())) {
+        if (m_Services.GetOpenScriptAfterChange() && !m_FirstChange) {
+            m_DeferredOpenScript = next->GetOpenScript();
+        } else {
+            m_Services.ExecuteScript(next->GetOpenScript());
+        }
+    }
+    m_FirstChange = false;
+
+    if (m_TransitionKind == 0 || m_Outgoing == nullptr) {
+        FinishScreenChange();
+    } else {
+        StartTransition(*next, durationMs);
+    }
+    if (!noTimeoutRestart) {
+        m_Services.RestartTimeouts();
+    }
+    return true;
+}
+
+void RootVisualization::StartTransition(Screens::ScreenAbs& next, int32_t durationMs)
+{
+    CGUICompositeObject& newObject = next.GetObject();
+    CGUICompositeObject& oldObject = m_Outgoing->GetObject();
+    const ScreenTransition::Size display{static_cast<float>(m_Services.GetDisplayWidth()),
+                                         static_cast<float>(m_Services.GetDisplayHeight())};
+    const auto plan = ScreenTransition::Compute(
+        m_TransitionKind, display, {newObject.GetWidth(), newObject.GetHeight()},
+        {oldObject.GetWidth(), oldObject.GetHeight()},
+        std::min(newObject.GetRelXPos(), oldObject.GetRelXPos()), newObject.GetRelXPos(),
+        oldObject.GetRelXPos());
+
+    switch (plan.mover) {
+    case ScreenTransition::Mover::New:
+        m_Moving = &newObject;
+        break;
+    case ScreenTransition::Mover::Old:
+        m_Moving = &oldObject;
+        break;
+    case ScreenTransition::Mover::Wrapper:
+        m_Wrapper = new CGUICompositeObject(
+            this, CGUIRect::FromSize(0, 0, plan.wrapper.width, plan.wrapper.height));
+        m_Wrapper->AddObject(&oldObject);
+        m_Wrapper->AddObject(&newObject);
+        m_Moving = m_Wrapper;
+        break;
+    case ScreenTransition::Mover::None:
+        FinishScreenChange();
+        return;
+    }
+    if (plan.placeNew) {
+        newObject.SetRelPos(plan.newAt.x, plan.newAt.y);
+    }
+    if (plan.placeOld) {
+        oldObject.SetRelPos(plan.oldAt.x, plan.oldAt.y);
+    }
+    BringObjectToTop(m_Moving);
+
+    if (m_Services.GetTargetPlatform() == 0) {
+        m_Moving->SetRelPos(plan.end.x, plan.end.y);
+        FinishScreenChange();
+        return;
+    }
+    m_Moving->SetRelPos(plan.start.x, plan.start.y);
+    auto* animation = new CGUIAnimationMove(
+        m_Moving, 4, 4, plan.start.x, plan.start.y, plan.end.x, plan.end.y,
+        ScreenTransition::Duration(durationMs, m_Services.GetTransitionDuration()), 0, 25);
+    animation->AddObserver(this);
+    animation->SetDeleteAfterFinish(true);
+    animation->StartAnimation();
+}
+
+void RootVisualization::OnStatusChanged(AnimationID_t /*animation*/, Status status)
+{
+    if (status == Finished && m_Outgoing != nullptr) {
+        FinishScreenChange();
+    }
+}
+
+void RootVisualization::FinishScreenChange()
+{
+    Screens::ScreenAbs* outgoing = m_Outgoing;
+    const bool reload = outgoing == m_Current;
+    if (outgoing != nullptr && !reload) {
+        outgoing->Deactivate();
+        outgoing->GetObject().SetInvisible(true);
+    }
+    m_Services.CommitTagUsage();
+    if (outgoing != nullptr) {
+        CGUICompositeObject& oldObject = outgoing->GetObject();
+        if (m_Wrapper != nullptr) {
+            AddObject(&oldObject);
+            AddObject(&m_Current->GetObject());
+            m_Current->GetObject().SetRelPos(0, 0);
+        }
+        oldObject.SetRelPos(0, 0);
+    }
+    m_Outgoing = nullptr;
+    if (m_Wrapper != nullptr) {
+        BringObjectToTop(&m_Current->GetObject());
+        RemoveObject(m_Wrapper);
+        delete m_Wrapper;
+        m_Wrapper = nullptr;
+    }
+    m_Current->NotifyShown();
+    m_Current->ReadSubscribedValues();
+    PublishScreen();
+    m_Services.NotifyScreenListener(m_CurrentScreenId);
+    m_Moving = nullptr;
+    m_TransitionKind = 0;
+    m_Current->RefreshControls();
+    m_Markers.BringToTop();
+
+    if (m_DeferredOpenScript != NoScreen) {
+        // The input stays blocked until the deferred open script has run.
+        const uint16_t script = m_DeferredOpenScript;
+        m_DeferredOpenScript = NoScreen;
+        auto lock = std::make_shared<InputLockToken>(m_Services.BlockInput());
+        m_Services.PostDeferred([this, script, lock] {
+            m_Services.ExecuteScript(script);
+            lock->Release();
+        });
+    }
+    m_ChangeLock.Release();
+    m_ChangingToId = NoScreen;
+    if (m_QueuedScreenId >= 0) {
+        const int32_t queued = m_QueuedScreenId;
+        m_QueuedScreenId = -1;
+        ChangeScreen(queued, m_QueuedTransition, true, false);
+    }
+}
+
+void RootVisualization::PublishScreen()
+{
+    const ScreenNames names = NamesOf(m_Services.GetMgfFilePath(m_CurrentScreenId));
+    m_Services.SetSystemText(ValueFileName, names.file);
+    m_Services.SetSystemText(ValueName, names.name);
+    m_Services.SetSystemText(ValueNameWithBlanks, names.blanks);
+}
+
+bool RootVisualization::DoDraw()
+{
+    const CGUIRect rect = GetAbsRect();
+    Rnd::GraphicsFacade::Gfx().DrawFilledRect(rect.GetX1(), rect.GetY1(), rect.GetX2(),
+                                              rect.GetY2(), 0xFFFFFFFFu, 0);
+    return true;
+}
+
+bool RootVisualization::DoPostDraw()
+{
+    if (m_Outgoing == nullptr && m_ReportTimePending) {
+        m_ReportTimePending = false;
+        const uint32_t elapsed = m_Services.GetTickCount() - m_ChangeStartTick;
+        m_Services.SetSystemNumber(ValueChangeTime, elapsed);
+        HALYARD_LOG(kc::Logger::Log::Test, "ScreenChangeTime")
+            << (m_Current != nullptr ? m_Current->GetName() : std::string()) << '\t' << elapsed
+            << '\n';
+    }
+    return false;
+}
+
+bool RootVisualization::TakeFrameSkip()
+{
+    const bool skip = m_SkipFrameReport;
+    m_SkipFrameReport = false;
+    return skip;
+}
+
+void RootVisualization::AddPopup(Screens::ScreenAbs& popup)
+{
+    CGUICompositeObject& object = popup.GetObject();
+    if (object.GetParent() != this) {
+        AddObject(&object);
+    }
+    object.SetInvisible(false);
+    BringObjectToTop(&object);
+    m_Popups.push_back(&popup);
+    popup.Activate();
+    m_Services.CommitTagUsage();
+}
+
+Screens::ScreenAbs* RootVisualization::GetTopPopup() const
+{
+    return m_Popups.empty() ? nullptr : m_Popups.back();
+}
+
+Screens::ScreenAbs* RootVisualization::GetTopModalPopup() const
+{
+    Screens::ScreenAbs* top = GetTopPopup();
+    return top != nullptr && top->IsModal() ? top : nullptr;
+}
+
+Screens::ScreenAbs* RootVisualization::GetActivePopup() const
+{
+    Screens::ScreenAbs* top = GetTopPopup();
+    return top != nullptr && top->IsActive() ? top : nullptr;
+}
+
+void RootVisualization::CloseTopPopup()
+{
+    if (m_Popups.empty()) {
+        return;
+    }
+    Screens::ScreenAbs* popup = m_Popups.back();
+    m_Popups.pop_back();
+    popup->Deactivate();
+    popup->GetObject().SetInvisible(true);
+    m_Services.CommitTagUsage();
+}
+
+void RootVisualization::CloseAllPopups()
+{
+    while (!m_Popups.empty()) {
+        const Screens::ScreenAbs* top = m_Popups.back();
+        if (!top->IsActive() && !top->IsModal()) {
+            break;
+        }
+        CloseTopPopup();
+    }
+}
+
+CGUIObject* RootVisualization::GetPopupObject(size_t index) const
+{
+    return index < m_Popups.size() ? &m_Popups[index]->GetObject() : nullptr;
+}
+
+bool RootVisualization::IsPopupOpaque(size_t index) const
+{
+    return index < m_Popups.size() && !m_Popups[index]->HasBackgroundColor();
+}

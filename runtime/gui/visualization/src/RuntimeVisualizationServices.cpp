@@ -1,0 +1,200 @@
+#include <visualization/RuntimeVisualizationServices.h>
+
+#include <visualization/RootVisualization.h>
+
+#include <app/ConfigurationAbs.h>
+#include <app/Runtime.h>
+#include <platform/Clock.h>
+#include <resources/ResourceManager.h>
+#include <runner/RunnerGUI.h>
+#include <tags/TagUsageRegistry.h>
+#include <tags/Value.h>
+#include <util/SystemMessages.h>
+#include <util/TimeoutThread.h>
+
+#include <kit/GUICommand.h>
+
+namespace {
+
+Tag::Value* FindValue(const Runtime& runtime, uint32_t id)
+{
+    try {
+        return runtime.GetSystemValue(id);
+    } catch (const UnkownSystemValueID&) {
+        return nullptr;
+    }
+}
+
+// Runs its call in the kit's next command pass.
+class CallCommand final : public CGUICommand
+{
+public:
+    explicit CallCommand(std::function<void()> call) : m_Call(std::move(call)) {}
+    void Do() override { m_Call(); }
+
+private:
+    std::function<void()> m_Call;
+};
+
+// Owns the services beside the root: the root is a kit child and goes with its kit parent's
+// children or with this owner, whichever comes first.
+class RuntimeRoot final : public RootVisualizationAbs, public ScreenChangerSourceAbs
+{
+public:
+    RuntimeRoot(CGUICompositeObject& parent, Runtime& runtime, uint32_t overlapCheck)
+        : m_Services(runtime), m_Root(new RootVisualization(&parent, m_Services, overlapCheck)),
+          m_Handle(m_Root->GetHandle())
+    {}
+    ~RuntimeRoot() override { delete Root(); }
+
+    void CloseAllPopups() override
+    {
+        if (RootVisualization* root = Root())
+            root->CloseAllPopups();
+    }
+    void CloseKeyboard() override
+    {
+        if (RootVisualization* root = Root())
+            root->CloseKeyboard();
+    }
+    void ClearResources() override
+    {
+        if (RootVisualization* root = Root())
+            root->ClearResources();
+    }
+    bool IsFrameTimeShown() const override
+    {
+        const RootVisualization* root = Root();
+        return root != nullptr && root->IsFrameTimeShown();
+    }
+    bool TakeFrameSkip() override
+    {
+        RootVisualization* root = Root();
+        return root != nullptr && root->TakeFrameSkip();
+    }
+
+    ScreenChangerAbs* GetScreenChanger() const override { return Root(); }
+
+private:
+    RootVisualization* Root() const { return m_Handle.GetAs<RootVisualization>(); }
+
+    RuntimeVisualizationServices m_Services;
+    RootVisualization* m_Root;
+    CGUIObjectHandle m_Handle;
+};
+
+} // namespace
+
+Screens::ScreenAbs* RuntimeVisualizationServices::GetScreen(int32_t screenId)
+{
+    if (screenId < 0 || screenId > 0xFFFF) {
+        return nullptr;
+    }
+    return Resource::Manager::Instance().GetScreen(static_cast<uint16_t>(screenId));
+}
+
+void RuntimeVisualizationServices::FlushPendingHandlers()
+{
+    Resource::Manager::Instance().FlushPendingHandlers();
+}
+
+void RuntimeVisualizationServices::PlanPrefetch(Screens::ScreenAbs* next,
+                                                Screens::ScreenAbs* previous)
+{
+    if (next != nullptr) {
+        Resource::Manager::Instance().PlanPrefetch(*next, previous);
+    }
+}
+
+void RuntimeVisualizationServices::CommitTagUsage()
+{
+    Tag::TagUsageRegistry::Instance().Commit();
+}
+
+void RuntimeVisualizationServices::PostDeferred(std::function<void()> call)
+{
+    // The second pass lets the commands that the change itself queued run first.
+    auto outer = std::make_shared<CallCommand>([call = std::move(call)]() mutable {
+        CGUICommandHandler::Instance().AddCommand(std::make_shared<CallCommand>(std::move(call)));
+    });
+    CGUICommandHandler::Instance().AddCommand(std::move(outer));
+}
+
+void RuntimeVisualizationServices::SetSystemNumber(uint32_t id, int64_t value)
+{
+    if (Tag::Value* tag = FindValue(m_Runtime, id)) {
+        tag->Set(value);
+    }
+}
+
+void RuntimeVisualizationServices::SetSystemText(uint32_t id, const std::string& text)
+{
+    if (Tag::Value* tag = FindValue(m_Runtime, id)) {
+        tag->Set(text);
+    }
+}
+
+std::string RuntimeVisualizationServices::GetMgfFilePath(int32_t screenId)
+{
+    std::string path;
+    return m_Runtime.GetMgfFilePath(path, static_cast<uint32_t>(screenId));
+}
+
+void RuntimeVisualizationServices::PostError(const std::string& text)
+{
+    SystemMessage::PostError(text);
+}
+
+uint32_t RuntimeVisualizationServices::GetDisplayWidth()
+{
+    return m_Runtime.GetDisplayWidth();
+}
+
+uint32_t RuntimeVisualizationServices::GetDisplayHeight()
+{
+    return m_Runtime.GetDisplayHeight();
+}
+
+uint32_t RuntimeVisualizationServices::GetTransitionDuration()
+{
+    return m_Runtime.GetTransitionDuration();
+}
+
+uint32_t RuntimeVisualizationServices::GetTargetPlatform()
+{
+    return m_Runtime.GetTargetPlatform();
+}
+
+InputLockToken RuntimeVisualizationServices::BlockInput()
+{
+    const std::shared_ptr<InputLock> lock = InputLockHolder::Get();
+    return lock != nullptr ? lock->Block() : InputLockToken();
+}
+
+void RuntimeVisualizationServices::RestartTimeouts()
+{
+    RunnerGUI* runner = RunnerGUI::Instance();
+    if (runner != nullptr && runner->GetTimeoutThread() != nullptr) {
+        runner->GetTimeoutThread()->Restart();
+    }
+}
+
+void RuntimeVisualizationServices::NotifyScreenListener(int32_t screenId)
+{
+    if (ScreenListenerAbs* listener = m_Runtime.GetScreenListener()) {
+        listener->OnScreen(static_cast<uint16_t>(screenId));
+    }
+}
+
+uint32_t RuntimeVisualizationServices::GetTickCount()
+{
+    return Platform::Clock().TickMs();
+}
+
+std::unique_ptr<RootVisualizationAbs> CreateRuntimeRootVisualization(CGUICompositeObject& parent,
+                                                                     Runtime& runtime)
+{
+    const ConfigurationAbs* configuration = runtime.GetConfiguration();
+    const uint32_t overlapCheck = configuration != nullptr ? configuration->GetOverlapCheck() : 1;
+    return std::make_unique<RuntimeRoot>(parent, runtime, overlapCheck);
+}
