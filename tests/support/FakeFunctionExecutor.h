@@ -1,7 +1,8 @@
 // A special-function executor that records every call and keeps its completion for the test.
 #pragma once
 
-#include <plc/ControlHandshakes.h>
+#include <sf/Caller.h>
+#include <sf/Param.h>
 
 #include <cstdint>
 #include <functional>
@@ -10,14 +11,14 @@
 
 namespace Halyard::Test {
 
-class FakeFunctionExecutor final : public SF::FunctionExecutorAbs
+class FakeFunctionExecutor final
 {
 public:
     struct Call
     {
         std::uint16_t number = 0;
-        std::uint16_t first = 0;
-        std::uint16_t second = 0;
+        std::uint32_t first = 0;
+        std::uint32_t second = 0;
         std::uint16_t value = 0;
         int caller = 0;
         std::function<void()> completion;
@@ -27,7 +28,7 @@ public:
     bool completeAtOnce = false;
 
     void Execute(std::uint16_t number, const SF::Param& first, const SF::Param& second,
-                 std::uint16_t value, int caller, std::function<void()> completion) override
+                 std::uint16_t value, int caller, std::function<void()> completion)
     {
         {
             std::lock_guard lock(m_Lock);

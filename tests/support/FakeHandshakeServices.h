@@ -61,7 +61,7 @@ public:
     bool ExecuteFunction(std::uint16_t number, const SF::Param& first, const SF::Param& second,
                          std::uint16_t value, Completion completion) override
     {
-        functions.Execute(number, first, second, value, SF::FunctionExecutorAbs::PlcCaller,
+        functions.Execute(number, first, second, value, SF::Bits(SF::Caller::Plc),
                           std::move(completion));
         return true;
     }

@@ -18,6 +18,8 @@ ValueControlBase::ValueControlBase(CGUIObject* owner, SubscriptionHostAbs* host,
 
 ValueControlBase::~ValueControlBase()
 {
+    // An action that installed a binding of its own takes it back while the control is whole.
+    DeleteValueChangeAction();
     // A switched-to binding belongs to whoever switched it in.
     if (m_Previous != nullptr) {
         DetachBinding(m_Binding);
@@ -61,6 +63,14 @@ void ValueControlBase::RestoreBinding()
     m_Binding = m_Previous;
     m_Previous = nullptr;
     RunValueChangeAction();
+}
+
+void ValueControlBase::InstallBinding(Tag::ValueFormatter* binding, bool owns)
+{
+    ReleaseBinding();
+    m_Binding = binding;
+    m_OwnsBinding = owns;
+    AttachBinding(m_Binding);
 }
 
 Tag::ValueFormatter* ValueControlBase::AttachBinding(Tag::ValueFormatter* binding)

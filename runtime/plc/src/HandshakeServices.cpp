@@ -1,5 +1,7 @@
 #include <plc/HandshakeServices.h>
 
+#include <sf/SpecialFunctions.h>
+
 #include <alarms/ScreenChanger.h>
 #include <alarms/ServiceAbs.h>
 #include <app/Runtime.h>
@@ -24,9 +26,9 @@ RecipeDescriptor* FindRecipe(Runtime* runtime, std::uint16_t recipe)
 
 } // namespace
 
-ProcessHandshakeServices::ProcessHandshakeServices(
-    Runtime* runtime, std::shared_ptr<SF::FunctionExecutorAbs> functions,
-    Tiller::Utility::TaskQueueAbs* queue)
+ProcessHandshakeServices::ProcessHandshakeServices(Runtime* runtime,
+                                                   std::shared_ptr<SF::SpecialFunctions> functions,
+                                                   Tiller::Utility::TaskQueueAbs* queue)
     : m_Runtime(runtime), m_Functions(std::move(functions)),
       m_Queue(queue != nullptr ? queue : &Tiller::Utility::TaskQueue::Instance())
 {}
@@ -107,8 +109,15 @@ bool ProcessHandshakeServices::ExecuteFunction(std::uint16_t number, const SF::P
     if (!m_Functions) {
         return false;
     }
-    m_Functions->Execute(number, first, second, value, SF::FunctionExecutorAbs::PlcCaller,
-                         std::move(completion));
+    // Functions run on the GUI thread, and only there does their result say whether the PLC's
+    // request was carried out.
+    Post([functions = m_Functions, number, first, second, value,
+          completion = std::move(completion)] {
+        if (!functions->ExecuteFromPlc(number, first, second, value, completion)) {
+            SystemMessage::PostError("PLC request FuncExecute failed: function " +
+                                     std::to_string(number) + " cannot be executed");
+        }
+    });
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include <project/TagModelSink.h>
 #include <project/TagNameTable.h>
 #include <project/TextSection.h>
+#include <sf/Permissions.h>
 #include <tags/FormatTable.h>
 #include <tags/ValueManager.h>
 
@@ -285,6 +286,11 @@ bool ProjectDeserializer::ApplyHeader(Tiller::Utility::TextFile& file, const Pro
     if (m_Runtime.IsSimulation()) {
         m_Runtime.CreatePath(m_Runtime.GetConfiguration()->GetSimulationDataPath());
     }
+    // The header's fields for the permission section are not known, so no table is read.
+    HALYARD_LOG(kc::Logger::Log::Info, "Setup")
+        << "no special-function permission table: every function runs for the screen, the "
+           "scripts and the PLC"
+        << std::endl;
 
     const SectionRef names = header.Section(SectionId::TagNameTable);
     if (!m_Runtime.GetTagNameTable().Read(stream, names.offset, names.count)) {
@@ -415,6 +421,24 @@ void ProjectDeserializer::CreateMissingSystemValues(Tag::SystemValueCreatorAbs& 
         }
         m_Runtime.AddSystemValue(missing.id, raw);
     }
+}
+
+bool ProjectDeserializer::ReadSpecialFunctionPermissions(SectionStream& stream, SectionRef section,
+                                                         SF::detail::Permissions& table)
+{
+    constexpr uint64_t RecordSize = 4;
+    if (section.count == 0) {
+        return true;
+    }
+    std::vector<uint8_t> bytes;
+    if (!stream.ReadRecords(section.offset, section.count, RecordSize, bytes)) {
+        ReportWrongStructure("special-function permissions");
+        return false;
+    }
+    for (std::size_t i = 0; i + RecordSize <= bytes.size(); i += RecordSize) {
+        table.Insert(Le16(&bytes[i]), bytes[i + 2]);
+    }
+    return true;
 }
 
 } // namespace Project

@@ -1,5 +1,6 @@
 #include <plc/ControlStatusServices.h>
 #include <plc/HandshakeServices.h>
+#include <sf/SpecialFunctions.h>
 
 #include <support/FakeClockSetter.h>
 #include <support/FakeCommunication.h>
@@ -466,16 +467,33 @@ TEST(ProcessHandshakeServicesTest, MissingNeighboursAreFailures)
     queue.Run();
     EXPECT_TRUE(completed) << "without screens the attempt is over at once";
 
-    auto functions = std::make_shared<Halyard::Test::FakeFunctionExecutor>();
+    // The function runs in the queue's turn; a failure is posted there and the PLC's completion
+    // runs either way.
+    auto functions = std::make_shared<SF::SpecialFunctions>(nullptr, &queue);
+    std::vector<std::uint32_t> firsts;
+    functions->Add(12, [&](std::uint16_t, const SF::Param& first, const SF::Param&, std::uint16_t,
+                           SF::Caller caller, SF::SpecialFunctions::Completion&) {
+        firsts.push_back(first.number);
+        return caller == SF::Caller::Plc;
+    });
+    functions->Add(13, [](std::uint16_t, const SF::Param&, const SF::Param&, std::uint16_t,
+                          SF::Caller, SF::SpecialFunctions::Completion&) { return false; });
     Tag::CS::detail::ProcessHandshakeServices withFunctions(nullptr, functions, &queue);
-    EXPECT_TRUE(withFunctions.ExecuteFunction(12, SF::Param::FromValue(9, 0x10005), {}, 1, {}));
-    ASSERT_EQ(functions->calls.size(), 1u);
-    EXPECT_EQ(functions->calls[0].caller, SF::FunctionExecutorAbs::PlcCaller);
-    EXPECT_EQ(functions->calls[0].first, 5);
+    int completions = 0;
+    EXPECT_TRUE(withFunctions.ExecuteFunction(12, SF::Param::FromValue(9, 0x10005), {}, 1,
+                                              [&] { ++completions; }));
+    EXPECT_TRUE(withFunctions.ExecuteFunction(13, {}, {}, 1, [&] { ++completions; }));
+    EXPECT_TRUE(firsts.empty());
+    queue.Run();
+    EXPECT_EQ(std::vector<std::uint32_t>{5}, firsts);
+    EXPECT_EQ(2, completions);
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_EQ(messages.Texts()[0],
+              "PLC request FuncExecute failed: function 13 cannot be executed");
 
     services.ReportFailure("PLC request X failed");
-    ASSERT_EQ(messages.Texts().size(), 1u);
-    EXPECT_EQ(messages.Texts()[0], "PLC request X failed");
+    ASSERT_EQ(messages.Texts().size(), 2u);
+    EXPECT_EQ(messages.Texts()[1], "PLC request X failed");
 }
 
 } // namespace

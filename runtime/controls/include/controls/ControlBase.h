@@ -97,6 +97,11 @@ public:
     // The element is also kept (owned) among the fixed elements.
     void SetAppearanceElement(std::unique_ptr<Element> element);
     void AddFixedElement(std::unique_ptr<Element> element);
+    // Null past the end.
+    Element* GetFixedElement(size_t index) const
+    {
+        return index < m_Fixed.size() ? m_Fixed[index].get() : nullptr;
+    }
 
     virtual bool DoDrag(float, float, float, float) { return false; }
     virtual bool DoClick(float, float) { return false; }
@@ -242,6 +247,9 @@ public:
     virtual void SwitchBinding(Tag::ValueFormatter* binding);
     virtual void RestoreBinding();
 
+    // Replaces the control's own binding (released first) and attaches to its value; a binding
+    // that is not owned belongs to whoever installs it.
+    void InstallBinding(Tag::ValueFormatter* binding, bool owns);
     Tag::ValueFormatter* AttachBinding(Tag::ValueFormatter* binding);
     Tag::ValueFormatter* DetachBinding(Tag::ValueFormatter* binding);
     void ReleaseBinding();

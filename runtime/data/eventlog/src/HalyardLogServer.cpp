@@ -26,6 +26,12 @@ std::atomic<HalyardLogServer*> g_Instance{nullptr};
 
 constexpr uint8_t PasswordKind = 7;
 
+// A value shown masked anywhere (a password field) is masked here too.
+bool IsSensitive(const Tag::Value& value)
+{
+    return value.HasFlag(Tag::Value::Sensitive);
+}
+
 std::map<int, HalyardLogServer::EventEntry>& EventTable()
 {
     static std::map<int, HalyardLogServer::EventEntry> table;
@@ -367,7 +373,7 @@ void HalyardLogServer::LogTagChange(Tag::ValueFormatter& newValue, Tag::ValueFor
     DisplayFormat(*value, index, kind);
     std::string newText;
     std::string oldText;
-    if (kind == PasswordKind) {
+    if (kind == PasswordKind || IsSensitive(*value)) {
         // Whatever its type, a password never reaches the log.
         newText = Text::MaskPassword(Tag::ValueToText(*value));
         oldText = oldValue.GetValue() ? Text::MaskPassword(Tag::ValueToText(*oldValue.GetValue()))
@@ -402,7 +408,8 @@ void HalyardLogServer::LogTagEvent(const Tag::Value& value, const std::string& o
     }
     uint16_t index = 0;
     uint8_t kind = 0;
-    const bool masked = DisplayFormat(value, index, kind) && kind == PasswordKind;
+    const bool masked =
+        (DisplayFormat(value, index, kind) && kind == PasswordKind) || IsSensitive(value);
     const std::string before = masked ? Text::MaskPassword(oldText) : OneColumn(oldText);
     const std::string after = masked ? Text::MaskPassword(newText) : OneColumn(newText);
     LogRecordForUser(GetCurrentUser(), EventLog::CategoryTagChange,
@@ -419,8 +426,9 @@ void HalyardLogServer::LogValueTag(const Tag::Value& value)
     DisplayFormat(value, index, kind);
     Tag::ValueFormatter formatter(Tag::Value::OwnedPtr::Borrow(const_cast<Tag::Value*>(&value)),
                                   kind, &m_Runtime.GetFormatTable(), index);
-    const std::string text = kind == PasswordKind ? Text::MaskPassword(Tag::ValueToText(value))
-                                                  : OneColumn(formatter.GetText());
+    const std::string text = kind == PasswordKind || IsSensitive(value)
+                                 ? Text::MaskPassword(Tag::ValueToText(value))
+                                 : OneColumn(formatter.GetText());
     LogRecordForUser(GetCurrentUser(), EventLog::CategoryTagLog,
                      TagName(value) + "\t\t" + text + "\t" + OneColumn(formatter.GetLabel()));
 }
@@ -432,7 +440,8 @@ void HalyardLogServer::LogStringTag(const Tag::Value& value)
     }
     uint16_t index = 0;
     uint8_t kind = 0;
-    const bool masked = DisplayFormat(value, index, kind) && kind == PasswordKind;
+    const bool masked =
+        (DisplayFormat(value, index, kind) && kind == PasswordKind) || IsSensitive(value);
     const std::string text = value.ToText();
     LogRecordForUser(GetCurrentUser(), EventLog::CategoryTagLog,
                      TagName(value) + "\t\t" +

@@ -7,6 +7,8 @@
 
 #include <manager/CommunicationProxy.h>
 
+#include <sf/Param.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -18,37 +20,6 @@
 namespace PlcDateTime {
 class Value;
 }
-
-namespace SF {
-
-// A special-function parameter made from a PLC word: the number and no text.
-struct Param
-{
-    std::uint16_t number = 0;
-    std::string text;
-
-    // The low 16 bits of the value as the number.
-    static Param FromValue(int type, std::uint32_t value)
-    {
-        (void)type;
-        return Param{static_cast<std::uint16_t>(value & 0xFFFFu), {}};
-    }
-};
-
-// Runs numbered special functions for a caller; the permission rules of the caller apply.
-class FunctionExecutorAbs
-{
-public:
-    static constexpr int PlcCaller = 8;
-
-    virtual ~FunctionExecutorAbs() = default;
-    // Calls the completion once the function has ended; a function may keep it and call it later,
-    // and one that is refused or unknown never calls it.
-    virtual void Execute(std::uint16_t number, const Param& first, const Param& second,
-                         std::uint16_t value, int caller, std::function<void()> completion) = 0;
-};
-
-} // namespace SF
 
 namespace Tag::CS::detail {
 

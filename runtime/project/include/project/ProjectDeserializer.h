@@ -15,6 +15,10 @@ namespace Tiller::Utility {
 class TextFile;
 } // namespace Tiller::Utility
 
+namespace SF::detail {
+class Permissions;
+}
+
 namespace Tag {
 class SystemValueCreatorAbs;
 class TagModelSink;
@@ -85,6 +89,11 @@ public:
     bool InstallConfiguration(SectionStream& stream, const ProjectHeader& header);
     // The system values the runtime needs even when no tag names them.
     void CreateMissingSystemValues(Tag::SystemValueCreatorAbs& creator);
+
+    // Records of 4 bytes {uint16 function id, uint8 caller mask, unused}; a second record of an id
+    // keeps the first. False, with the wrong-structure message, when they do not lie in the file.
+    static bool ReadSpecialFunctionPermissions(SectionStream& stream, SectionRef section,
+                                               SF::detail::Permissions& table);
 
 private:
     bool ReadTags(SectionStream& stream, const ProjectHeader& header, Tag::TagModelSink& sink);

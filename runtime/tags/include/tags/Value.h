@@ -31,6 +31,8 @@ public:
         Array = 0x08,
         LogChanges = 0x10,
         SyncWrite = 0x20,
+        // Shown masked somewhere (a password field): whatever logs the value writes "***".
+        Sensitive = 0x40,
     };
 
     enum DataType : int

@@ -51,6 +51,29 @@ public:
     static void Register(std::shared_ptr<InputLock> lock);
     static std::shared_ptr<InputLock> Get();
     static void Clear();
+
+    // The run-mode factory's names: Set keeps the first reference, Reset releases it (the input
+    // media goes with its last reference).
+    static void Set(std::shared_ptr<InputLock> lock) { Register(std::move(lock)); }
+    static void Reset() { Clear(); }
+    static bool IsEmpty() { return Get() == nullptr; }
+
+    // Fills the holder with the input media's lock and hands out the handle that owns it from
+    // now on: its last release empties the holder. When making the handle throws, the holder is
+    // emptied and the exception passes on.
+    template <class Alloc = std::allocator<char>>
+    static std::shared_ptr<void> TakeOver(std::shared_ptr<InputLock> lock,
+                                          const Alloc& alloc = Alloc())
+    {
+        Set(std::move(lock));
+        try {
+            return std::shared_ptr<void>(
+                nullptr, [](std::nullptr_t) { Reset(); }, alloc);
+        } catch (...) {
+            Reset();
+            throw;
+        }
+    }
 };
 
 // The count, the tokens and the window: what the input media keeps of its lock. GUI thread.

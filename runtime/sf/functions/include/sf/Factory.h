@@ -1,0 +1,110 @@
+// The run mode's special-function products: the factory that makes and fills the registry, and
+// the module that connects it to the rest of the process.
+#pragma once
+
+#include <sf/TableBuilder.h>
+
+#include <memory>
+
+namespace SF {
+
+class Module
+{
+public:
+    virtual ~Module() = default;
+    virtual void Register(const std::shared_ptr<SpecialFunctions>& registry) = 0;
+};
+
+// The normal runtime and the web-server process connect nothing further.
+class ModuleHalyard final : public Module
+{
+public:
+    void Register(const std::shared_ptr<SpecialFunctions>&) override {}
+};
+class ModuleHWS final : public Module
+{
+public:
+    void Register(const std::shared_ptr<SpecialFunctions>&) override {}
+};
+// Serves the web-server processes' remote calls (ExecuteRemote); the link that carries them is
+// connected here once it exists.
+class ModuleHalyardDaemon final : public Module
+{
+public:
+    void Register(const std::shared_ptr<SpecialFunctions>& registry) override
+    {
+        m_Registry = registry;
+    }
+    std::shared_ptr<SpecialFunctions> GetRegistry() const { return m_Registry.lock(); }
+
+private:
+    std::weak_ptr<SpecialFunctions> m_Registry;
+};
+
+class Factory
+{
+public:
+    virtual ~Factory() = default;
+
+    // Builds the registry with its own copy of the permissions (null: the project has none),
+    // then hands it to the module.
+    std::shared_ptr<SpecialFunctions> Create(const detail::Permissions* permissions,
+                                             Runtime* runtime, Tiller::Utility::WindowHandle window,
+                                             KeyboardHostAbs* root);
+
+protected:
+    Factory(std::shared_ptr<Module> module, FunctionServices services)
+        : m_Module(std::move(module)), m_Services(services)
+    {}
+    virtual std::shared_ptr<SpecialFunctions> Build(const detail::Permissions* permissions,
+                                                    Runtime* runtime,
+                                                    Tiller::Utility::WindowHandle window,
+                                                    KeyboardHostAbs* root) = 0;
+    const FunctionServices& GetServices() const { return m_Services; }
+
+private:
+    std::shared_ptr<Module> m_Module;
+    FunctionServices m_Services;
+};
+
+class FactoryHalyard final : public Factory
+{
+public:
+    FactoryHalyard(std::shared_ptr<ModuleHalyard> module, FunctionServices services = {})
+        : Factory(std::move(module), services)
+    {}
+
+protected:
+    std::shared_ptr<SpecialFunctions> Build(const detail::Permissions* permissions,
+                                            Runtime* runtime, Tiller::Utility::WindowHandle window,
+                                            KeyboardHostAbs* root) override;
+};
+
+class FactoryHalyardDaemon final : public Factory
+{
+public:
+    FactoryHalyardDaemon(std::shared_ptr<ModuleHalyardDaemon> module,
+                         FunctionServices services = {})
+        : Factory(std::move(module), services)
+    {}
+
+protected:
+    std::shared_ptr<SpecialFunctions> Build(const detail::Permissions* permissions,
+                                            Runtime* runtime, Tiller::Utility::WindowHandle window,
+                                            KeyboardHostAbs* root) override;
+};
+
+class FactoryHWS final : public Factory
+{
+public:
+    FactoryHWS(std::shared_ptr<ModuleHWS> module, FunctionServices services = {})
+        : Factory(std::move(module), services)
+    {}
+
+protected:
+    std::shared_ptr<SpecialFunctions> Build(const detail::Permissions* permissions,
+                                            Runtime* runtime, Tiller::Utility::WindowHandle window,
+                                            KeyboardHostAbs* root) override;
+};
+
+} // namespace SF

@@ -1,0 +1,26 @@
+// Steps a numeric tag up or down by 1 or 10 display units without a keyboard, inside its minimum
+// and maximum: 1681 down 1, 1682 down 10, 1683 up 1, 1684 up 10.
+#pragma once
+
+#include <sf/SpecialFunctions.h>
+
+namespace Tag {
+class FormatTable;
+}
+
+namespace SF {
+
+struct IncDecTag
+{
+    static constexpr std::uint16_t NoFormat = 0xFFFF;
+
+    // The project's formats; parameter 2's low 16 bits choose one (NoFormat: raw units).
+    const Tag::FormatTable* formats = nullptr;
+
+    // Parameter 1: the tag id. False when there is no numeric tag, no step fits or the tag
+    // refuses the new value; nothing is written then.
+    bool operator()(std::uint16_t id, const Param& first, const Param& second, std::uint16_t value,
+                    Caller caller, SpecialFunctions::Completion& completion) const;
+};
+
+} // namespace SF

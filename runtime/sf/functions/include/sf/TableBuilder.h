@@ -1,0 +1,68 @@
+// Fills a registry with the special functions of a run mode: one registrar per group of ids,
+// each making its function objects from the services gathered once here.
+#pragma once
+
+#include <sf/SpecialFunctions.h>
+
+#include <util/MessageLoopTimers.h>
+
+class Runtime;
+
+namespace Tag {
+class FormatTable;
+}
+
+namespace Controls {
+class ScriptsAbs;
+}
+
+namespace SF {
+
+class KeyboardHostAbs;
+class UserDialogsAbs;
+
+// What the functions reach that the Runtime does not hold yet; any of them may be null.
+struct FunctionServices
+{
+    Controls::ScriptsAbs* scripts = nullptr;
+    UserDialogsAbs* users = nullptr;
+};
+
+namespace detail {
+
+class TableBuilder
+{
+public:
+    TableBuilder(SpecialFunctions& registry, Runtime* runtime, Tiller::Utility::WindowHandle window,
+                 KeyboardHostAbs* root, const FunctionServices& services);
+
+    void AddDialogFunctions();
+    void AddCallFunctions();
+    void AddKeyboardKeys();
+    void AddKeyboardDialogs();
+    void AddKeyboardLayouts();
+
+private:
+    struct KeyboardServicesOf;
+
+    SpecialFunctions& m_Registry;
+    Runtime* m_Runtime;
+    Tiller::Utility::WindowHandle m_Window;
+    KeyboardHostAbs* m_Root;
+    const Tag::FormatTable* m_Formats;
+    FunctionServices m_Services;
+    DialogRequest* m_DialogRequest;
+};
+
+// The groups of the runtime and both web-daemon modes, and of a web-server process; the groups
+// built so far act alike in both.
+void BuildTableHalyard(SpecialFunctions& registry, Runtime* runtime,
+                       Tiller::Utility::WindowHandle window, KeyboardHostAbs* root,
+                       const FunctionServices& services);
+void BuildTableHWS(SpecialFunctions& registry, Runtime* runtime,
+                   Tiller::Utility::WindowHandle window, KeyboardHostAbs* root,
+                   const FunctionServices& services);
+
+} // namespace detail
+
+} // namespace SF

@@ -1,0 +1,146 @@
+#include <sf/TableBuilder.h>
+
+#include <sf/Confirmation.h>
+#include <sf/IncDecTag.h>
+#include <sf/KeyboardDialogs.h>
+#include <sf/KeyboardKeys.h>
+#include <sf/TagSelection.h>
+
+#include <app/Runtime.h>
+#include <controls/Button.h>
+#include <controls/GuiCommands.h>
+#include <controls/ItemActions.h>
+#include <controls/KitCommands.h>
+
+#include <kit/GUICommand.h>
+
+#include <memory>
+
+namespace SF::detail {
+
+namespace {
+
+constexpr std::uint16_t PasswordChangeCommand = 1340;
+
+void Add(SpecialFunctions& registry, std::initializer_list<std::uint16_t> ids,
+         const SpecialFunctions::Function& function)
+{
+    for (const std::uint16_t id : ids) {
+        registry.Add(id, function);
+    }
+}
+
+void AddRange(SpecialFunctions& registry, std::uint16_t first, std::uint16_t last,
+              const SpecialFunctions::Function& function)
+{
+    for (std::uint32_t id = first; id <= last; ++id) {
+        registry.Add(static_cast<std::uint16_t>(id), function);
+    }
+}
+
+void QueuePasswordChange(std::uint16_t keyboard, std::uint16_t extra)
+{
+    auto action =
+        keyboard == 0xFFFF
+            ? std::make_unique<Controls::CommandAction>(PasswordChangeCommand)
+            : std::make_unique<Controls::CommandAction>(keyboard, PasswordChangeCommand, extra);
+    CGUICommandHandler::Instance().AddCommand(
+        std::make_shared<Controls::ActionCommand>(std::move(action)));
+}
+
+} // namespace
+
+TableBuilder::TableBuilder(SpecialFunctions& registry, Runtime* runtime,
+                           Tiller::Utility::WindowHandle window, KeyboardHostAbs* root,
+                           const FunctionServices& services)
+    : m_Registry(registry), m_Runtime(runtime), m_Window(window), m_Root(root),
+      m_Formats(runtime != nullptr ? &runtime->GetFormatTable() : nullptr), m_Services(services),
+      m_DialogRequest(&registry.GetDialogRequest())
+{}
+
+void TableBuilder::AddDialogFunctions()
+{
+    Add(m_Registry, {218, 219}, CloseDialog{{m_Root}});
+    Add(m_Registry, {65534}, CloseHelpScreen{{m_Root}});
+}
+
+void TableBuilder::AddCallFunctions()
+{
+    Add(m_Registry, {202}, SelectASCIITag{m_Root});
+    Add(m_Registry, {203}, SelectNumTag{m_Root});
+}
+
+void TableBuilder::AddKeyboardKeys()
+{
+    KeyboardServices keys;
+    keys.root = m_Root;
+    keys.scripts = m_Services.scripts;
+    keys.users = m_Services.users;
+    keys.openPasswordChange = QueuePasswordChange;
+    const KeyboardFunction with{keys};
+    Add(m_Registry, {1051, 1155, 1156, 1167, 1195}, CloseKeyboard{with});
+    Add(m_Registry, {1052}, Sign{with});
+    Add(m_Registry, {1056}, Space{with});
+    Add(m_Registry, {1152}, Clear{with});
+    Add(m_Registry, {1157}, Backspace{with});
+    Add(m_Registry, {1160}, Dec1{with});
+    Add(m_Registry, {1161}, Dec10{with});
+    Add(m_Registry, {1162}, Inc1{with});
+    Add(m_Registry, {1163}, Inc10{with});
+    Add(m_Registry, {1191}, SetKeyboardValue{with});
+    Add(m_Registry, {1192}, SetKeyboardString{with});
+    Add(m_Registry, {1193}, SetKeyboardValueRet{with});
+    Add(m_Registry, {1194}, SetKeyboardStringRet{with});
+    Add(m_Registry, {1196}, EnterKey{with});
+    Add(m_Registry, {1544, 1581, 1664}, SyncronKey{with});
+    AddRange(m_Registry, 1584, 1593, SyncronKey{with});
+    Add(m_Registry, {1672}, SyncDec1{with});
+    Add(m_Registry, {1673}, SyncDec10{with});
+    Add(m_Registry, {1674}, SyncInc1{with});
+    Add(m_Registry, {1675}, SyncInc10{with});
+    AddRange(m_Registry, 1681, 1684, IncDecTag{m_Formats});
+}
+
+void TableBuilder::AddKeyboardDialogs()
+{
+    const KeyboardDialogFunction with{m_Root};
+    Add(m_Registry, {257, 258, 261, 262, 263, 265}, NumericKeyboard{with});
+    Add(m_Registry, {378}, UserDefinedKeyboard{with});
+    Add(m_Registry, {456}, AlphaNumericKeyboard{with});
+    const Answer answer{&m_Registry, m_Services.scripts};
+    Add(m_Registry, {1165, 1218}, AnswerCancel{answer});
+    Add(m_Registry, {1166, 1217}, AnswerOK{answer});
+    Add(m_Registry, {1199, 1216}, AnswerYes{answer});
+    AddRange(m_Registry, 1168, 1171, ScrollNavigation{with});
+    Add(m_Registry, {1185, 1186}, MoveKeyboard{with});
+    AddRange(m_Registry, 1223, 1226, DisplayCursorNavigation{with});
+}
+
+void TableBuilder::AddKeyboardLayouts()
+{
+    const KeyboardLayoutFunction with{{m_Root}, Controls::PostKeyboardLayoutCommand};
+    Add(m_Registry, {1154, 1187}, ChangeCAPSLayout{with});
+    Add(m_Registry, {1153, 1198}, ChangeALTGRLayout{with});
+    Add(m_Registry, {1220, 1222}, ChangeALTLayout{with});
+}
+
+void BuildTableHalyard(SpecialFunctions& registry, Runtime* runtime,
+                       Tiller::Utility::WindowHandle window, KeyboardHostAbs* root,
+                       const FunctionServices& services)
+{
+    TableBuilder builder(registry, runtime, window, root, services);
+    builder.AddCallFunctions();
+    builder.AddDialogFunctions();
+    builder.AddKeyboardKeys();
+    builder.AddKeyboardDialogs();
+    builder.AddKeyboardLayouts();
+}
+
+void BuildTableHWS(SpecialFunctions& registry, Runtime* runtime,
+                   Tiller::Utility::WindowHandle window, KeyboardHostAbs* root,
+                   const FunctionServices& services)
+{
+    BuildTableHalyard(registry, runtime, window, root, services);
+}
+
+} // namespace SF::detail

@@ -1,0 +1,182 @@
+// The PLC steps a tag through the function-execute handshake: DRV.Modbus on the libmodbus test
+// server, the test playing the PLC by writing the control registers and the tag's register.
+#include <support/ModbusPeer.h>
+
+#include <drivers/modbus/plugin/ServerProcess.h>
+
+#include <plc/ControlStatusServices.h>
+#include <plc/HandshakeServices.h>
+#include <sf/IncDecTag.h>
+#include <sf/SpecialFunctions.h>
+
+#include <support/FakeTouchManager.h>
+#include <support/SystemMessageRecorder.h>
+#include <support/WaitFor.h>
+
+#include <tags/FormatTable.h>
+#include <tags/NumericValue.h>
+#include <tags/ValueManager.h>
+
+#include <util/TaskQueue.h>
+
+#include <core/command/Commands.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+using Halyard::Test::ServerClient;
+using Halyard::Test::ServerProcess;
+
+constexpr unsigned StatusWords = 7;
+constexpr unsigned ControlWords = 6;
+constexpr std::uint16_t StatusRegister = 400;
+constexpr std::uint16_t ControlRegister = 500;
+constexpr std::uint16_t TagRegister = 600;
+constexpr std::uint32_t TagId = 77;
+constexpr std::uint16_t StepUp = 1683;
+
+class IncDecTagHandshakePeerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ::setenv("HALYARD_DRIVER_DIR", HALYARD_TEST_DRIVER_DIR, 1);
+        Tag::ValueManager::Instance()->AddBucket(TagId, 1);
+        Tag::ValueManager::Instance()->SetValue(TagId, Tag::Value::Create<std::uint16_t>(0));
+        tag = static_cast<Tag::NumericValue<std::uint16_t>*>(
+            Tag::ValueManager::Instance()->Find(TagId));
+        tag->SetMaximum(100);
+    }
+    void TearDown() override
+    {
+        if (service) {
+            service->ReleaseCommunications();
+        }
+        if (m_Number >= 0) {
+            kc::Manager::Instance().CloseCommunication(m_Number);
+        }
+        kc::Manager::Destroy();
+        service.reset();
+        Tag::ValueManager::Release();
+    }
+
+    // A registry that allows 1683 to the callers of the mask, and the handshakes that use it.
+    void Start(std::uint8_t mask)
+    {
+        SF::detail::Permissions table;
+        table.Insert(StepUp, mask);
+        functions = std::make_shared<SF::SpecialFunctions>(&table, &queue);
+        functions->Add(StepUp, SF::IncDecTag{&formats});
+        service = std::make_unique<Tag::CS::ServiceHalyard>(
+            [this] { return &touch; }, &queue,
+            std::make_shared<Tag::CS::detail::ProcessHandshakeServices>(nullptr, functions,
+                                                                        &queue));
+    }
+
+    void Connect(int port)
+    {
+        m_Number = kc::Manager::Instance().CreateCommunication(Halyard::Test::Bag(port, 0));
+        ASSERT_NE(m_Number, kc::detail::Manager::NoCommunication);
+        const kc::CommunicationProxy proxy = kc::Manager::Instance().GetCommunication(m_Number);
+        service->AddWordAreas(0, StatusWords, ControlWords, proxy);
+        kc::Core::DataList cyclic;
+        for (unsigned i = 0; i < StatusWords; ++i) {
+            ASSERT_TRUE(proxy.RegisterTag(
+                Halyard::Test::HoldingRegister(static_cast<std::uint16_t>(StatusRegister + i),
+                                               service->GetStatus(0).GetWord(i).GetData(), 1 | 2)));
+        }
+        for (unsigned i = 0; i < ControlWords; ++i) {
+            cyclic.push_back(service->GetControl(0).GetWord(i).GetData());
+            ASSERT_TRUE(proxy.RegisterTag(Halyard::Test::HoldingRegister(
+                static_cast<std::uint16_t>(ControlRegister + i), cyclic.back(), 1 | 4)));
+        }
+        cyclic.push_back(tag->GetData());
+        ASSERT_TRUE(proxy.RegisterTag(
+            Halyard::Test::HoldingRegister(TagRegister, tag->GetData(), 1 | 2 | 4)));
+        proxy.RegistrationFinished();
+        kc::Core::Command::EnableCommunication enable;
+        ASSERT_TRUE(proxy.Execute(enable));
+        std::atomic<bool> subscribed{false};
+        proxy.Subscribe(cyclic, {}, [&](bool ok) { subscribed = ok; });
+        ASSERT_TRUE(RunQueue([&] { return subscribed.load(); }));
+    }
+    // The test thread is the GUI thread: it runs the queue until the condition holds.
+    template <typename Condition> bool RunQueue(Condition condition)
+    {
+        return Halyard::Test::WaitFor([&] {
+            queue.Run();
+            return condition();
+        });
+    }
+
+    // Runs 1683 on the tag by handshake and waits until the handshake is over.
+    void RequestStep(ServerClient& plc)
+    {
+        const auto status = [&](int word) { return plc.Read(StatusRegister + word); };
+        ASSERT_TRUE(plc.Write(ControlRegister + 3, StepUp));
+        ASSERT_TRUE(plc.Write(ControlRegister + 4, TagId));
+        ASSERT_TRUE(plc.Write(ControlRegister + 5, SF::IncDecTag::NoFormat));
+        ASSERT_TRUE(plc.Write(ControlRegister + 2, 0x8000));
+        ASSERT_TRUE(RunQueue([&] { return (status(2) & 0x8000) != 0 && status(3) == StepUp; }));
+        ASSERT_TRUE(plc.Write(ControlRegister + 2, 0));
+        ASSERT_TRUE(RunQueue([&] { return (status(2) & 0x8000) == 0; }));
+        EXPECT_EQ(status(3), 0);
+    }
+
+    Halyard::Test::SystemMessageRecorder messages;
+    Tiller::Utility::TaskQueue queue;
+    Halyard::Test::FakeTouchManager touch;
+    Tag::FormatTable formats;
+    Tag::NumericValue<std::uint16_t>* tag = nullptr;
+    std::shared_ptr<SF::SpecialFunctions> functions;
+    std::unique_ptr<Tag::CS::ServiceHalyard> service;
+
+private:
+    int m_Number = -1;
+};
+
+struct PeerCase
+{
+    std::uint8_t mask;
+    std::uint16_t after;
+    std::size_t failures;
+};
+
+class IncDecTagHandshakeCases : public IncDecTagHandshakePeerTest,
+                                public ::testing::WithParamInterface<PeerCase>
+{
+};
+
+TEST_P(IncDecTagHandshakeCases, ThePlcStepsTheTagOfARegisterWhenItMay)
+{
+    const PeerCase c = GetParam();
+    Start(c.mask);
+    ServerProcess server({"--port", "0"});
+    ASSERT_TRUE(server.IsReady()) << "the libmodbus test server did not start";
+    ServerClient plc(server.Port());
+    ASSERT_TRUE(plc.IsConnected());
+    for (unsigned i = 0; i < ControlWords; ++i) {
+        ASSERT_TRUE(plc.Write(ControlRegister + i, 0));
+    }
+    ASSERT_TRUE(plc.Write(TagRegister, 41));
+    Connect(server.Port());
+    ASSERT_TRUE(RunQueue([&] { return tag->AsUInt16() == 41; }));
+
+    RequestStep(plc);
+    EXPECT_EQ(c.after, tag->AsUInt16());
+    ASSERT_TRUE(RunQueue([&] { return plc.Read(TagRegister) == c.after; }))
+        << "the register holds " << plc.Read(TagRegister);
+    EXPECT_EQ(c.failures, messages.All().size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Masks, IncDecTagHandshakeCases,
+                         ::testing::Values(PeerCase{0x08, 42, 0}, // permitted for the PLC
+                                           PeerCase{0x01, 41, 1}  // the screen's only: refused
+                                           ));
+
+} // namespace

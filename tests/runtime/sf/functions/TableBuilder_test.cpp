@@ -1,0 +1,139 @@
+#include <sf/ControlFunctions.h>
+#include <sf/Factory.h>
+#include <sf/LogFunctions.h>
+
+#include <support/FakeControlServices.h>
+#include <support/FakeKeyboardHost.h>
+#include <support/FakeUserDialogs.h>
+#include <support/SystemMessageRecorder.h>
+
+#include <kit/GUICommand.h>
+
+#include <util/TaskQueue.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+using SF::Caller;
+
+namespace {
+
+// Every id that the keyboard, dialog and tag-selection groups register.
+std::vector<std::uint16_t> ExpectedIds()
+{
+    std::vector<std::uint16_t> ids = {
+        202,  203,  218,  219,  257,  258,  261,  262,  263,  265,  378,  456,  1051,
+        1052, 1056, 1152, 1153, 1154, 1155, 1156, 1157, 1160, 1161, 1162, 1163, 1165,
+        1166, 1167, 1168, 1169, 1170, 1171, 1185, 1186, 1187, 1191, 1192, 1193, 1194,
+        1195, 1196, 1198, 1199, 1216, 1217, 1218, 1220, 1222, 1223, 1224, 1225, 1226,
+        1544, 1581, 1664, 1672, 1673, 1674, 1675, 1681, 1682, 1683, 1684, 65534};
+    for (std::uint16_t id = 1584; id <= 1593; ++id) {
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+} // namespace
+
+TEST(TableBuilderTest, EveryVariantRegistersTheGroupsOnce)
+{
+    Halyard::Test::FakeKeyboardHost host;
+    const std::vector<std::uint16_t> ids = ExpectedIds();
+    auto daemonModule = std::make_shared<SF::ModuleHalyardDaemon>();
+    std::unique_ptr<SF::Factory> factories[] = {
+        std::make_unique<SF::FactoryHalyard>(std::make_shared<SF::ModuleHalyard>()),
+        std::make_unique<SF::FactoryHalyardDaemon>(daemonModule),
+        std::make_unique<SF::FactoryHWS>(std::make_shared<SF::ModuleHWS>()),
+    };
+    SF::detail::Permissions table;
+    table.Insert(1162, 0x01);
+    std::vector<std::shared_ptr<SF::SpecialFunctions>> registries;
+    for (auto& factory : factories) {
+        const auto registry = factory->Create(&table, nullptr, nullptr, &host);
+        registries.push_back(registry);
+        ASSERT_TRUE(registry);
+        EXPECT_EQ(ids.size(), registry->Size());
+        EXPECT_EQ(0u, registry->PlcSize());
+        for (const std::uint16_t id : ids) {
+            EXPECT_TRUE(registry->IsRegistered(id)) << id;
+        }
+        EXPECT_TRUE(registry->HasPermissionTable());
+    }
+    // The daemon's module keeps the registry for the web-server processes' calls.
+    EXPECT_EQ(registries[1], daemonModule->GetRegistry());
+}
+
+TEST(TableBuilderTest, ControlsReachTheRegistryWithTheirCaller)
+{
+    Halyard::Test::SystemMessageRecorder messages;
+    CGUICommandHandler::Instance().Open();
+    Halyard::Test::FakeKeyboardHost host;
+    Halyard::Test::RecordingKeyboard keyboard;
+    host.open = &keyboard;
+    SF::FactoryHalyard factory(std::make_shared<SF::ModuleHalyard>());
+    SF::detail::Permissions table;
+    table.Insert(1162, 0x01);
+    SF::ControlFunctions functions(factory.Create(&table, nullptr, nullptr, &host));
+    EXPECT_TRUE(functions.Execute(1162, {}, {}, 1, 0));
+    EXPECT_FALSE(functions.Execute(1162, {}, {}, 4, 0));
+    EXPECT_FALSE(functions.Execute(1163, {}, {}, 1, 0));
+    // The runtime's own close of the help screen needs no entry.
+    EXPECT_TRUE(functions.Execute(65534, {}, {}, SF::Bits(Caller::Runtime), 0));
+    CGUICommandHandler::Instance().Execute();
+    EXPECT_EQ(std::vector<std::string>{"up 1"}, keyboard.calls);
+    EXPECT_EQ(std::vector<std::string>{"close help"}, host.calls);
+    EXPECT_TRUE(messages.All().empty());
+    EXPECT_FALSE(SF::ControlFunctions(nullptr).Execute(1162, {}, {}, 1, 0));
+}
+
+TEST(TableBuilderTest, TheUserLoggersCallRunsOnTheGuiThread)
+{
+    Tiller::Utility::TaskQueue queue;
+    auto registry = std::make_shared<SF::SpecialFunctions>(nullptr, &queue);
+    std::vector<std::pair<Caller, std::uint16_t>> runs;
+    registry->Add(4096, [&](std::uint16_t, const SF::Param&, const SF::Param&, std::uint16_t value,
+                            Caller caller, SF::SpecialFunctions::Completion&) {
+        runs.push_back({caller, value});
+        return true;
+    });
+    SF::LogFunctions functions(registry);
+    bool result = false;
+    std::thread writer([&] { result = functions.Execute(4096, 8, 0); });
+    writer.join();
+    EXPECT_TRUE(result);
+    EXPECT_TRUE(runs.empty());
+    queue.Run();
+    ASSERT_EQ(1u, runs.size());
+    EXPECT_EQ(Caller::Plc, runs[0].first);
+    EXPECT_FALSE(functions.Execute(4097, 8, 0));
+}
+
+TEST(TableBuilderTest, ALogInWithADuePasswordOpensThePasswordChangeKeyboard)
+{
+    Halyard::Test::SystemMessageRecorder messages;
+    CGUICommandHandler::Instance().Open();
+    Halyard::Test::FakeControlServices controls;
+    controls.users.loggedIn = true;
+    Halyard::Test::FakeUserDialogs users;
+    users.passwordChangeDue = true;
+    Halyard::Test::FakeKeyboardHost host;
+    Halyard::Test::RecordingKeyboard login;
+    login.dialogKind = -432;
+    login.userDialog = true;
+    host.open = &login;
+    SF::FactoryHalyard factory(std::make_shared<SF::ModuleHalyard>(), {nullptr, &users});
+    const auto registry = factory.Create(nullptr, nullptr, nullptr, &host);
+    EXPECT_TRUE(registry->Execute(1155, {}, {}, Caller::Screen, 0));
+    // The close command, then the queued command action.
+    while (CGUICommandHandler::Instance().Execute() != 0) {
+    }
+    EXPECT_EQ((std::vector<std::string>{"login", "reset tags due"}), users.calls);
+    ASSERT_EQ(1u, host.closed.size());
+    EXPECT_FALSE(host.closed[0].accept);
+    EXPECT_NE(controls.log.end(),
+              std::find(controls.log.begin(), controls.log.end(), "keyboard 65300"))
+        << "the keyboard configured for 1340 opens";
+    EXPECT_TRUE(messages.All().empty());
+}
