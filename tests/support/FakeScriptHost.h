@@ -156,6 +156,13 @@ public:
     void WriteTagNow(Tag::Value&) override { ++syncWrites; }
     bool InputTagChanged(const Tag::Value& value) override { return changed.count(&value) != 0; }
     void StartErrorRefresh() override { ++errorRefreshes; }
+    void ExecuteOnAll() override { ++writesHeld; }
+    void ExecuteOnAllOther() override { --writesHeld; }
+    std::uint8_t GetNumberOfCommunications() override { return communications; }
+    void PriorityReadSync(std::uint8_t index, const std::vector<Tag::Value*>& values) override
+    {
+        syncReadLists.push_back({index, values});
+    }
     std::uint16_t GetCurrentScreenId() override { return currentScreen; }
     void ChangeScreen(std::uint16_t id, std::uint8_t) override { screenRequests.push_back(id); }
     void ClosePopupsIfOpen() override { ++popupCloses; }
@@ -183,6 +190,9 @@ public:
     int syncWrites = 0;
     std::map<const Tag::Value*, bool> changed;
     int errorRefreshes = 0;
+    int writesHeld = 0;
+    std::uint8_t communications = 2;
+    std::vector<std::pair<std::uint8_t, std::vector<Tag::Value*>>> syncReadLists;
     std::uint16_t currentScreen = 1;
     std::vector<std::uint16_t> screenRequests;
     int popupCloses = 0;

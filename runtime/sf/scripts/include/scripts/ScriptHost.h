@@ -74,6 +74,12 @@ public:
     virtual void WriteTagNow(Tag::Value& value) = 0;
     virtual bool InputTagChanged(const Tag::Value& value) = 0;
     virtual void StartErrorRefresh() = 0;
+    // Around a run and before it: implicit writes held back, the run's tags read in one
+    // synchronous read per communication.
+    virtual void ExecuteOnAll() {}
+    virtual void ExecuteOnAllOther() {}
+    virtual std::uint8_t GetNumberOfCommunications() { return 0; }
+    virtual void PriorityReadSync(std::uint8_t, const std::vector<Tag::Value*>&) {}
 
     virtual std::uint16_t GetCurrentScreenId() = 0;
     // Queues the change (or stores it as pending while a change runs) and closes open pop-ups.
