@@ -25,6 +25,16 @@ bool OpenProject(Tiller::Utility::TextFile& file, const std::string& path)
     return file.Open(path, Tiller::Utility::TextFile::ModeRead, Tiller::Utility::TextFile::NoMark);
 }
 
+// The communications' implicit writes held back while scripts run, released on every way out.
+struct HeldWrites
+{
+    ScriptHost& host;
+    explicit HeldWrites(ScriptHost& h) : host(h) { host.ExecuteOnAll(); }
+    ~HeldWrites() { host.ExecuteOnAllOther(); }
+    HeldWrites(const HeldWrites&) = delete;
+    HeldWrites& operator=(const HeldWrites&) = delete;
+};
+
 } // namespace
 
 Scripts::Scripts(ScriptHost& environment, std::string projectFile)
@@ -118,12 +128,7 @@ bool Scripts::Execute(std::uint16_t number, bool alternate, bool* screenChanged)
     if (alternate) {
         return interpreter.Run();
     }
-    struct Writes
-    {
-        ScriptHost& host;
-        explicit Writes(ScriptHost& h) : host(h) { host.ExecuteOnAll(); }
-        ~Writes() { host.ExecuteOnAllOther(); }
-    } writes(m_Env);
+    const HeldWrites writes(m_Env);
     return interpreter.Run();
 }
 
@@ -173,12 +178,7 @@ bool Scripts::RunCyclicScripts()
     if (m_Cyclic.empty()) {
         return true;
     }
-    struct Writes
-    {
-        ScriptHost& host;
-        explicit Writes(ScriptHost& h) : host(h) { host.ExecuteOnAll(); }
-        ~Writes() { host.ExecuteOnAllOther(); }
-    } writes(m_Env);
+    const HeldWrites writes(m_Env);
     for (std::size_t i = 0; i < m_Cyclic.size(); ++i) {
         if (m_CyclicStopped[i]) {
             continue;

@@ -10,6 +10,7 @@
 #include <scripts/ScriptBudget.h>
 #include <scripts/ScriptNesting.h>
 #include <scripts/Scripts.h>
+#include <scripts/ScriptsHWS.h>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,35 @@ TEST_F(ScriptService, DamagedAreaFailsInit)
     EXPECT_FALSE(service->Init(file, area.header));
     ASSERT_EQ(messages.All().size(), 1U);
     EXPECT_EQ(messages.All()[0].number, 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScriptServiceHWS, RefusesToRunScripts)
+{
+    ScriptArea area;
+    area.main.push_back({ScriptCode().End(), {}});
+    area.parameterIndex = {0};
+    area.parameterLists = {{}};
+    area.Build();
+    Halyard::Test::TempDir dir;
+    Tiller::Utility::TextFile file;
+    ASSERT_TRUE(area.Open(dir, file));
+    Scripting::ScriptsHWS service(ScriptArea::Path(dir));
+    ASSERT_TRUE(service.Init(file, area.header));
+    SystemMessageRecorder messages;
+    EXPECT_FALSE(service.Execute(1, false, nullptr));
+    EXPECT_TRUE(messages.All().empty());
+    EXPECT_FALSE(service.Execute(0, false, nullptr));
+    EXPECT_FALSE(service.ExecuteWithParameters(0, false, nullptr));
+    EXPECT_FALSE(service.RunCyclicScripts());
+    ASSERT_EQ(messages.All().size(), 2U);
+    EXPECT_EQ(messages.All()[0].number, 1);
+    EXPECT_EQ(messages.Texts()[0].find("Script execution is not supported by remote access!") !=
+                  std::string::npos,
+              true);
 }
 
 } // namespace
