@@ -170,6 +170,27 @@ public:
     void CloseDialogScreen() override {}
     void OpenPopupScreen(std::uint16_t, std::uint16_t, std::uint16_t, bool, bool, bool) override {}
     void PostConversionRedraw() override { ++redraws; }
+    void UserLogin(const std::string& name, const std::string& password) override
+    {
+        userCalls.push_back("login " + name + " " + password);
+    }
+    bool GroupExists(const std::string& group) override { return groups.count(group) != 0; }
+    void CreateUser(const std::string& name, const std::string& password,
+                    const std::string& group) override
+    {
+        userCalls.push_back("create " + name + " " + password + " " + group);
+    }
+    std::string GetCurrentUser() override { return currentUser; }
+    bool CheckCredentials(const std::string& name, const std::string& password) override
+    {
+        return passwords.count(name) != 0 && passwords[name] == password;
+    }
+    bool UserExists(const std::string& name) override { return passwords.count(name) != 0; }
+    void ChangePassword(const std::string& name, const std::string& password,
+                        bool rightsChecked) override
+    {
+        userCalls.push_back("change " + name + " " + password + (rightsChecked ? " checked" : ""));
+    }
 
     Scripting::ScriptScratchValues scratch;
     std::map<std::uint32_t, std::string> projectTexts;
@@ -197,6 +218,10 @@ public:
     std::vector<std::uint16_t> screenRequests;
     int popupCloses = 0;
     int redraws = 0;
+    std::vector<std::string> userCalls;
+    std::map<std::string, bool> groups;
+    std::map<std::string, std::string> passwords;
+    std::string currentUser;
 
 private:
     std::map<std::uint32_t, Tag::Value::OwnedPtr> m_Tags;

@@ -741,11 +741,77 @@ void ScriptInterpreter::ExecutePlcText()
     }
 }
 
+bool ScriptInterpreter::ReadUserTexts(std::vector<std::string>& texts, int count,
+                                      unsigned sensitiveMask)
+{
+    std::vector<Tag::Value*> tags;
+    for (int i = 0; i < count; ++i) {
+        tags.push_back(ReadTag());
+    }
+    texts.clear();
+    for (int i = 0; i < count; ++i) {
+        if (!tags[i]) {
+            return false;
+        }
+        // Password tags are shown nowhere in the clear: no log writes their values.
+        if ((sensitiveMask & (1U << i)) != 0) {
+            tags[i]->SetFlag(Tag::Value::Sensitive, true);
+        }
+        texts.push_back(Tag::ValueToText(*tags[i]));
+    }
+    return true;
+}
+
 void ScriptInterpreter::ExecuteUserManagement()
 {
-    // The user functions are not wired to scripts yet: every sub-op is refused like an unknown
-    // one, so no operand is misread.
-    ReportError(CommandUnknown);
+    std::vector<std::string> t;
+    switch (m_SubOp) {
+    case 0:
+        if (ReadUserTexts(t, 2, 0b10)) {
+            m_Host.UserLogin(t[0], t[1]);
+        }
+        break;
+    case 2:
+        if (!ReadUserTexts(t, 4, 0b1100)) {
+            break;
+        }
+        if (t[2] != t[3]) {
+            SystemMessage::PostPasswordConfirmMismatch();
+        } else if (m_Host.GroupExists(t[1])) {
+            m_Host.CreateUser(t[0], t[2], t[1]);
+        } else {
+            SystemMessage::PostGroupNotFound(t[1]);
+        }
+        break;
+    case 3: {
+        if (!ReadUserTexts(t, 3, 0b111)) {
+            break;
+        }
+        const std::string user = m_Host.GetCurrentUser();
+        if (t[1] != t[2]) {
+            SystemMessage::PostPasswordConfirmMismatch();
+        } else if (user.empty()) {
+            SystemMessage::PostNoActiveUser();
+        } else if (m_Host.CheckCredentials(user, t[0])) {
+            m_Host.ChangePassword(user, t[1], true);
+        }
+        break;
+    }
+    case 4:
+        if (!ReadUserTexts(t, 3, 0b110)) {
+            break;
+        }
+        if (t[1] != t[2]) {
+            SystemMessage::PostPasswordConfirmMismatch();
+        } else if (m_Host.UserExists(t[0])) {
+            // Another user's password: the user list checks the caller's right over them.
+            m_Host.ChangePassword(t[0], t[1], false);
+        }
+        break;
+    default:
+        ReportError(CommandUnknown);
+        break;
+    }
 }
 
 void ScriptInterpreter::EvaluateFunction(Tag::Value* target)

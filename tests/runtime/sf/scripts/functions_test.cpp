@@ -241,6 +241,70 @@ TEST(ScriptGroups, PlcTexts)
     EXPECT_EQ(Tag::ValueToText(host.TagAt(2)), "1:3");
 }
 
+TEST(ScriptGroups, UserManagement)
+{
+    SystemMessageRecorder messages;
+    FakeScriptHost host;
+    host.AddText(1, "anna");
+    host.AddText(2, "Operators");
+    host.AddText(3, "secret");
+    host.AddText(4, "secret");
+    host.AddText(5, "other");
+    host.AddText(6, "Nobody");
+    host.groups["Operators"] = true;
+    host.passwords["anna"] = "old";
+    host.AddText(7, "old");
+    ASSERT_TRUE(RunOn(host, ScriptCode()
+                                .Op(7, 2)
+                                .Tag(1)
+                                .Tag(2)
+                                .Tag(3)
+                                .Tag(4) // created
+                                .Op(7, 2)
+                                .Tag(1)
+                                .Tag(6)
+                                .Tag(3)
+                                .Tag(4) // unknown group: 37
+                                .Op(7, 2)
+                                .Tag(1)
+                                .Tag(2)
+                                .Tag(3)
+                                .Tag(5) // mismatch: 42
+                                .Op(7, 3)
+                                .Tag(7)
+                                .Tag(3)
+                                .Tag(4) // nobody logged in: 43
+                                .Op(7, 4)
+                                .Tag(1)
+                                .Tag(3)
+                                .Tag(4) // rights left to the list
+                                .Op(7, 0)
+                                .Tag(1)
+                                .Tag(3)
+                                .Op(7, 2)
+                                .Tag(1)
+                                .Tag(2)
+                                .Tag(99)
+                                .Tag(4) // missing tag: nothing
+                                .End()));
+    host.currentUser = "anna";
+    ASSERT_TRUE(RunOn(host, ScriptCode().Op(7, 3).Tag(7).Tag(3).Tag(4).End()));
+    EXPECT_EQ(host.userCalls,
+              (std::vector<std::string>{"create anna secret Operators", "change anna secret",
+                                        "login anna secret", "change anna secret checked"}));
+    std::vector<int> numbers;
+    for (const auto& message : messages.All()) {
+        numbers.push_back(message.number);
+    }
+    EXPECT_EQ(numbers, (std::vector<int>{37, 42, 43}));
+    EXPECT_NE(messages.Texts()[0].find("Nobody"), std::string::npos);
+    // Password operands never show up in a log.
+    EXPECT_TRUE(host.TagAt(3).HasFlag(Tag::Value::Sensitive));
+    EXPECT_FALSE(host.TagAt(1).HasFlag(Tag::Value::Sensitive));
+    ASSERT_TRUE(RunOn(host, ScriptCode().Op(7, 1).End()));
+    EXPECT_EQ(messages.All().size(), 4U);
+}
+
 class TimeTriggers : public ::testing::Test
 {
 protected:

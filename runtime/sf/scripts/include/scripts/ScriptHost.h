@@ -90,6 +90,20 @@ public:
     virtual void OpenPopupScreen(std::uint16_t id, std::uint16_t x, std::uint16_t y, bool a, bool b,
                                  bool c) = 0;
     virtual void PostConversionRedraw() = 0;
+
+    // Users. The user list checks the rights of the logged-in user itself: creating needs right
+    // 1 over the new user's group, changing another's password right 16 over theirs unless
+    // rightsChecked says the caller verified the old password.
+    virtual void UserLogin(const std::string& name, const std::string& password) = 0;
+    virtual bool GroupExists(const std::string& group) = 0;
+    virtual void CreateUser(const std::string& name, const std::string& password,
+                            const std::string& group) = 0;
+    // Empty when nobody is logged in.
+    virtual std::string GetCurrentUser() = 0;
+    virtual bool CheckCredentials(const std::string& name, const std::string& password) = 0;
+    virtual bool UserExists(const std::string& name) = 0;
+    virtual void ChangePassword(const std::string& name, const std::string& password,
+                                bool rightsChecked) = 0;
 };
 
 } // namespace Scripting

@@ -70,6 +70,8 @@ private:
     void ExecuteSpecialFunction();
     void ExecutePlcText();
     void ExecuteUserManagement();
+    // Reads count text tags; false when one names no tag. Password tags are marked sensitive.
+    bool ReadUserTexts(std::vector<std::string>& texts, int count, unsigned sensitiveMask);
 
     void EvaluateFunction(Tag::Value* target);
     void EvaluateStandard(Tag::Value* target);

@@ -105,6 +105,27 @@ public:
         m_Env.OpenPopupScreen(id, x, y, a, b, c);
     }
     void PostConversionRedraw() override { m_Env.PostConversionRedraw(); }
+    void UserLogin(const std::string& name, const std::string& password) override
+    {
+        m_Env.UserLogin(name, password);
+    }
+    bool GroupExists(const std::string& group) override { return m_Env.GroupExists(group); }
+    void CreateUser(const std::string& name, const std::string& password,
+                    const std::string& group) override
+    {
+        m_Env.CreateUser(name, password, group);
+    }
+    std::string GetCurrentUser() override { return m_Env.GetCurrentUser(); }
+    bool CheckCredentials(const std::string& name, const std::string& password) override
+    {
+        return m_Env.CheckCredentials(name, password);
+    }
+    bool UserExists(const std::string& name) override { return m_Env.UserExists(name); }
+    void ChangePassword(const std::string& name, const std::string& password,
+                        bool rightsChecked) override
+    {
+        m_Env.ChangePassword(name, password, rightsChecked);
+    }
 
 private:
     // The tags one level of calls has read, per communication.
