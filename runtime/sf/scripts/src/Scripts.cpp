@@ -1,4 +1,5 @@
 #include <scripts/ScriptBudget.h>
+#include <scripts/ScriptInputTags.h>
 #include <scripts/ScriptNesting.h>
 #include <scripts/Scripts.h>
 
@@ -54,7 +55,10 @@ Scripts::Scripts(ScriptHost& environment, std::string projectFile)
     }
 }
 
-Scripts::~Scripts() = default;
+Scripts::~Scripts()
+{
+    ScriptInputTags::Destroy();
+}
 
 bool Scripts::Init(Tiller::Utility::TextFile& file, const Project::ProjectHeader& header)
 {
@@ -194,6 +198,7 @@ bool Scripts::RunCyclicScripts()
             return false;
         }
     }
+    ScriptInputTags::Instance().Clear();
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <support/TempDir.h>
 
 #include <scripts/ScriptBudget.h>
+#include <scripts/ScriptInputTags.h>
 #include <scripts/ScriptNesting.h>
 #include <scripts/Scripts.h>
 #include <scripts/ScriptsHWS.h>
@@ -196,6 +197,37 @@ TEST(ScriptServiceHWS, RefusesToRunScripts)
     EXPECT_EQ(messages.Texts()[0].find("Script execution is not supported by remote access!") !=
                   std::string::npos,
               true);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScriptInputTagsTest, ChangedValuesUntilThePassEnds)
+{
+    FakeScriptHost host;
+    Tag::Value& changed = host.AddTag<std::int32_t>(1, 0);
+    Tag::Value& quiet = host.AddTag<std::int32_t>(2, 0);
+    Scripting::ScriptInputTags& set = Scripting::ScriptInputTags::Instance();
+    set.Add(changed.GetData());
+    EXPECT_TRUE(set.Contains(changed));
+    EXPECT_FALSE(set.Contains(quiet));
+
+    ScriptArea area;
+    area.cyclic.push_back(ScriptCode().End());
+    area.Build();
+    Halyard::Test::TempDir dir;
+    Tiller::Utility::TextFile file;
+    ASSERT_TRUE(area.Open(dir, file));
+    {
+        Scripts service(host, ScriptArea::Path(dir));
+        ASSERT_TRUE(service.Init(file, area.header));
+        EXPECT_TRUE(service.RunCyclicScripts());
+        EXPECT_FALSE(Scripting::ScriptInputTags::Instance().Contains(changed));
+        Scripting::ScriptInputTags::Instance().Add(changed.GetData());
+    }
+    // The service's end drops the set.
+    EXPECT_FALSE(Scripting::ScriptInputTags::Instance().Contains(changed));
 }
 
 } // namespace
