@@ -1,0 +1,41 @@
+// The bound of one top-level script run, shared by every script it calls: an instruction count
+// and a run time on the monotonic clock, so that no project code can hold the GUI thread.
+#pragma once
+
+#include <cstdint>
+
+namespace Scripting {
+
+struct ScriptLimits
+{
+    std::uint64_t maxInstructions = 10'000'000;
+    std::uint32_t maxRunTimeMs = 60'000;
+};
+
+class ScriptBudget
+{
+public:
+    // The limits of the next top-level run (Halyard.ini's Scripts section).
+    static void SetLimits(const ScriptLimits& limits);
+    static ScriptLimits GetLimits();
+
+    // Opens a budget when no run is active; an inner scope shares the outer one.
+    class Scope
+    {
+    public:
+        Scope();
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        bool m_Outer = false;
+    };
+
+    // Counts one instruction of the active run; false once the run is past its budget, and from
+    // then on for the rest of the run.
+    static bool Charge();
+    static bool Exhausted();
+};
+
+} // namespace Scripting

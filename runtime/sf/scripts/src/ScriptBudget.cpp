@@ -1,0 +1,89 @@
+#include <scripts/ScriptBudget.h>
+
+#include <platform/Clock.h>
+
+namespace Scripting {
+
+namespace {
+
+// Scripts run on the GUI thread only; the state is process-wide like the nesting depth.
+struct ActiveRun
+{
+    ScriptLimits limits;
+    bool active = false;
+    bool exhausted = false;
+    std::uint64_t count = 0;
+    std::int64_t deadlineNs = 0;
+};
+
+ActiveRun& Run()
+{
+    static ActiveRun run;
+    return run;
+}
+
+ScriptLimits& Limits()
+{
+    static ScriptLimits limits;
+    return limits;
+}
+
+} // namespace
+
+void ScriptBudget::SetLimits(const ScriptLimits& limits)
+{
+    Limits() = limits;
+}
+
+ScriptLimits ScriptBudget::GetLimits()
+{
+    return Limits();
+}
+
+ScriptBudget::Scope::Scope()
+{
+    ActiveRun& run = Run();
+    if (run.active) {
+        return;
+    }
+    m_Outer = true;
+    run.active = true;
+    run.exhausted = false;
+    run.count = 0;
+    run.limits = Limits();
+    run.deadlineNs = Platform::Clock().MonotonicNs() +
+                     static_cast<std::int64_t>(run.limits.maxRunTimeMs) * 1'000'000;
+}
+
+ScriptBudget::Scope::~Scope()
+{
+    if (m_Outer) {
+        Run().active = false;
+    }
+}
+
+bool ScriptBudget::Charge()
+{
+    ActiveRun& run = Run();
+    if (!run.active) {
+        return true;
+    }
+    if (run.exhausted) {
+        return false;
+    }
+    ++run.count;
+    if (run.count > run.limits.maxInstructions) {
+        run.exhausted = true;
+    } else if (Platform::Clock().MonotonicNs() >= run.deadlineNs) {
+        // Read at every instruction: a single synchronous PLC write can take seconds.
+        run.exhausted = true;
+    }
+    return !run.exhausted;
+}
+
+bool ScriptBudget::Exhausted()
+{
+    return Run().active && Run().exhausted;
+}
+
+} // namespace Scripting
