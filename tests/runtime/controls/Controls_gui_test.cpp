@@ -4,17 +4,14 @@
 // Golden images are PNGs in tests/runtime/controls/golden/. After a deliberate change of the
 // drawing, run this suite with HALYARD_REGENERATE_GOLDEN=1 (it passes and names the files it
 // wrote), look at every image, and keep them.
-#include "ControlFixture.h"
+#include "ControlGuiFixture.h"
 #include "support/GoldenImage.h"
-#include "support/HiddenWindow.h"
 
 #include <controls/HalfSecondTicker.h>
 #include <controls/Shapes.h>
 #include <controls/TextElement.h>
 
 #include <render/GraphicsFacade.h>
-#include <render/OpenGLGraphicsWrapper.h>
-#include <render/RenderModel.h>
 
 #include <kit/GUIResourceManager.h>
 #include <platform/MessageQueue.h>
@@ -30,9 +27,6 @@ extern "C" __attribute__((visibility("default"))) const char* __asan_default_opt
 }
 
 namespace {
-
-constexpr int kWidth = 320;
-constexpr int kHeight = 240;
 
 std::array<uint8_t, Controls::ItemHead::Size> HeadBytes(uint16_t type, int16_t x1, int16_t y1,
                                                         int16_t x2, int16_t y2, int32_t ruleTag,
@@ -79,20 +73,12 @@ void ApplyShapeRecord(Controls::ShapeStyle& style, const std::array<uint8_t, 16>
     style.filled = (get(12) & 4) == 0;
 }
 
-class ControlsGui : public ControlTest
+class ControlsGui : public ControlGuiTest
 {
 protected:
-    static void SetUpTestSuite() { s_Hidden.Open(kWidth, kHeight); }
-    static void TearDownTestSuite() { s_Hidden.Close(); }
-
     void SetUp() override
     {
-        ControlTest::SetUp();
-        ASSERT_TRUE(s_Hidden.window && s_Hidden.window->Surface()) << s_Hidden.error;
-        model = std::make_unique<Rnd::RendererModelPlatform>(s_Hidden.window, Rnd::FrameSettings{},
-                                                             true, false);
-        gfx = model->Wrapper();
-        ASSERT_NE(nullptr, gfx);
+        ASSERT_NO_FATAL_FAILURE(ControlGuiTest::SetUp());
         auto& manager = CGUIResourceManager::Instance();
         font = manager.RegisterFontResource("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 16,
                                             FNT_NORMAL);
@@ -104,9 +90,7 @@ protected:
         screen.RemoveAllObjects();
         Controls::HalfSecondTicker::Shared().Clear();
         CGUIResourceManager::Instance().FreeFontResource(font);
-        gfx = nullptr;
-        model.reset();
-        ControlTest::TearDown();
+        ControlGuiTest::TearDown();
     }
 
     void DrawScreen()
@@ -136,14 +120,9 @@ protected:
         return control;
     }
 
-    static Halyard::Test::HiddenWindow s_Hidden;
-    std::unique_ptr<Rnd::RendererModelPlatform> model;
-    Rnd::OpenGLGraphicsWrapper* gfx = nullptr;
     FontResource_t font = 0;
     CGUICompositeObject screen{nullptr, CGUIRect(0, 0, kWidth, kHeight)};
 };
-
-Halyard::Test::HiddenWindow ControlsGui::s_Hidden;
 
 } // namespace
 

@@ -3,10 +3,9 @@
 //
 // Golden images are PNGs in tests/runtime/controls/golden/; HALYARD_REGENERATE_GOLDEN=1 writes
 // them again.
-#include "ControlFixture.h"
+#include "ControlGuiFixture.h"
 #include "support/FakeSubScreens.h"
 #include "support/GoldenImage.h"
-#include "support/HiddenWindow.h"
 #include "support/ManualClock.h"
 
 #include <controls/BorderElement.h>
@@ -14,8 +13,6 @@
 #include <controls/SubScreenContainer.h>
 
 #include <render/GraphicsFacade.h>
-#include <render/OpenGLGraphicsWrapper.h>
-#include <render/RenderModel.h>
 
 #include <util/DeferredCallQueue.h>
 
@@ -29,9 +26,6 @@ using Tiller::Utility::DeferredCallQueue;
 
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 240;
-
 DeferredCallQueue::HandlerTable Handlers()
 {
     auto table = DeferredCallQueue::DefaultHandlers();
@@ -40,29 +34,19 @@ DeferredCallQueue::HandlerTable Handlers()
     return table;
 }
 
-class SubScreenGui : public ControlTest
+class SubScreenGui : public ControlGuiTest
 {
 protected:
-    static void SetUpTestSuite() { s_Hidden.Open(kWidth, kHeight); }
-    static void TearDownTestSuite() { s_Hidden.Close(); }
-
     void SetUp() override
     {
-        ControlTest::SetUp();
-        ASSERT_TRUE(s_Hidden.window && s_Hidden.window->Surface()) << s_Hidden.error;
-        model = std::make_unique<Rnd::RendererModelPlatform>(s_Hidden.window, Rnd::FrameSettings{},
-                                                             true, false);
-        gfx = model->Wrapper();
-        ASSERT_NE(nullptr, gfx);
+        ASSERT_NO_FATAL_FAILURE(ControlGuiTest::SetUp());
         clock.SetTickMs(70'000);
     }
     void TearDown() override
     {
         root.RemoveAllObjects();
         SubScreenContainer::ClearRegistry();
-        gfx = nullptr;
-        model.reset();
-        ControlTest::TearDown();
+        ControlGuiTest::TearDown();
     }
 
     // Each object, then its visible children cut to it, then its overlays.
@@ -119,17 +103,12 @@ protected:
         return page;
     }
 
-    static Halyard::Test::HiddenWindow s_Hidden;
-    std::unique_ptr<Rnd::RendererModelPlatform> model;
-    Rnd::OpenGLGraphicsWrapper* gfx = nullptr;
     ManualClock clock;
     ScopedClock scopedClock{clock};
     CGUI root{0, 0, kWidth, kHeight};
     DeferredCallQueue calls{[] { return true; }, Handlers()};
     FakeSubScreenPositions positions;
 };
-
-Halyard::Test::HiddenWindow SubScreenGui::s_Hidden;
 
 } // namespace
 
