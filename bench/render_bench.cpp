@@ -15,6 +15,8 @@
 #include <platform/MessageQueue.h>
 #include <platform/gui/RuntimeWindow.h>
 
+#include "PanelResources.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -150,26 +152,6 @@ struct Screen
     int round = 0;
 };
 
-void LoadResources()
-{
-    CFntWrap* font = CFntWrap::GetInstance();
-    font->CreateFont(1, CFntWrap::GetDefaultFontPath(), 14, FNT_NORMAL);
-    font->CreateFont(2, CFntWrap::GetDefaultFontPath(), 20, FNT_BOLD);
-    CGfxWrap* gfx = CGfxWrap::GetInstance();
-    gfx->SetNOFImages(32);
-    for (ImageResource_t id = 3; id < 23; ++id) {
-        CGUIImageData image;
-        image.width = image.height = 64;
-        image.pixels.resize(64 * 64 * 4);
-        for (uint32_t y = 0; y < 64; ++y)
-            for (uint32_t x = 0; x < 64; ++x)
-                image.SetPixel(x, y,
-                               ((x / 8 + y / 8) % 2 ? 0xFF2060C0u : 0x80F0F0F0u) +
-                                   static_cast<uint32_t>(id));
-        gfx->LoadImg(image, id);
-    }
-}
-
 // Median milliseconds of `frames` runs of `frame`, each ended by `sync` (waits for the GPU).
 double Measure(int frames, const std::function<void()>& frame, const std::function<void()>& sync)
 {
@@ -237,7 +219,7 @@ int main(int argc, char** argv)
         surface.SetSwapInterval(0);
         CFntWrapFreeTypeGL font;
         CFntWrap::SetInstance(&font);
-        LoadResources();
+        Bench::LoadPanelResources(*CFntWrap::GetInstance(), *CGfxWrap::GetInstance());
         g_ThroughFacade = false;
         Screen screen;
         const auto sync = [&] { gfx.ReadPixels(CGUIRect(0, 0, 1, 1)); };
@@ -256,7 +238,7 @@ int main(int argc, char** argv)
     {
         Rnd::RendererModelPlatform model(window, Rnd::FrameSettings{}, true, false);
         surface.SetSwapInterval(0);
-        LoadResources();
+        Bench::LoadPanelResources(*CFntWrap::GetInstance(), *CGfxWrap::GetInstance());
         g_ThroughFacade = true;
         Screen screen;
         Rnd::OpenGLGraphicsWrapper& gfx = *model.Wrapper();

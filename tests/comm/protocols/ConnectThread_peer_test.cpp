@@ -1,5 +1,6 @@
 // The client socket whose failed connect goes on in a background thread, against real peers.
 #include "LoopbackPeer.h"
+#include "support/WaitFor.h"
 
 #include <protocols/ClientSocketImpl_ConnectThread.h>
 
@@ -12,6 +13,7 @@
 using Halyard::Test::LoopbackListener;
 using Halyard::Test::PeerSocket;
 using Halyard::Test::RefusingPort;
+using Halyard::Test::WaitFor;
 using kc::Protocol::Socket::ClientSocketImpl_ConnectThread;
 using kc::Protocol::Socket::Endpoint;
 
@@ -22,18 +24,6 @@ using Clock = std::chrono::steady_clock;
 Endpoint LoopbackEndpoint(uint16_t port)
 {
     return Endpoint("127.0.0.1", port);
-}
-
-template <typename Condition> bool WaitFor(Condition condition, std::chrono::milliseconds limit)
-{
-    const auto deadline = Clock::now() + limit;
-    while (!condition()) {
-        if (Clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
 }
 
 // Counts the outcomes of the connect attempts.

@@ -1,5 +1,6 @@
 // The TCP/IP transport thread and the request client against real peers on 127.0.0.1.
 #include "LoopbackPeer.h"
+#include "support/WaitFor.h"
 
 #include <protocols/TcpIpClient.h>
 #include <protocols/TcpIpTransport.h>
@@ -20,6 +21,7 @@
 
 using Halyard::Test::LoopbackListener;
 using Halyard::Test::PeerSocket;
+using Halyard::Test::WaitFor;
 using kc::Protocol::TcpIpClient;
 using kc::Protocol::TcpIpTransport;
 using kc::Protocol::TransportEvents;
@@ -27,18 +29,6 @@ using kc::Protocol::TransportEvents;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-template <typename Condition> bool WaitFor(Condition condition, std::chrono::milliseconds limit)
-{
-    const auto deadline = Clock::now() + limit;
-    while (!condition()) {
-        if (Clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
 
 // Records what the thread reports; the ping is left out unless a test wants it.
 class RecordingTransport : public TcpIpTransport

@@ -3,6 +3,7 @@
 // drag step.
 #include "ControlFixture.h"
 #include "support/ModbusPeer.h"
+#include "support/PlcAccessPeerLink.h"
 #include "support/RecordingGraphicsAdaptor.h"
 #include "support/WaitFor.h"
 
@@ -23,22 +24,11 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <map>
 #include <thread>
 
 using namespace Halyard::Test;
 
 namespace {
-
-class ManagerRecord final : public Tag::CommunicationRecordAbs
-{
-public:
-    int GetManagerNumber(std::uint8_t index) const override
-    {
-        return index == 1 ? number : kc::detail::Manager::NoCommunication;
-    }
-    int number = kc::detail::Manager::NoCommunication;
-};
 
 class SliderPeerTest : public ControlTest
 {
@@ -47,31 +37,11 @@ protected:
     void TearDown() override
     {
         root.RemoveAllObjects();
-        access.SetNumberOfCommunications(0);
-        access.SetCommunicationRecord(nullptr);
-        if (m_Number != kc::detail::Manager::NoCommunication)
-            kc::Manager::Instance().CloseCommunication(m_Number);
-        kc::Manager::Destroy();
+        link.Close();
         ControlTest::TearDown();
     }
     // The value is served at holding register 300.
-    void Connect(int port, Tag::Value& value)
-    {
-        value.SetCommunicationMask(0x02);
-        m_Number = kc::Manager::Instance().CreateCommunication(Bag(port, 0));
-        ASSERT_NE(m_Number, kc::detail::Manager::NoCommunication);
-        auto record = std::make_shared<ManagerRecord>();
-        record->number = m_Number;
-        access.SetCommunicationRecord(record);
-        access.SetNumberOfCommunications(2);
-        const kc::CommunicationProxy proxy = access.GetCommunication(1);
-        ASSERT_TRUE(proxy);
-        ASSERT_TRUE(proxy.RegisterTag(HoldingRegister(300, value.GetData())));
-        proxy.RegistrationFinished();
-        kc::Core::Command::EnableCommunication enable;
-        ASSERT_TRUE(proxy.Execute(enable));
-        ASSERT_TRUE(enable.result->Get());
-    }
+    void Connect(int port, Tag::Value& value) { link.Connect(port, value, 300); }
     Controls::Slider* Make(Tag::Value& value, bool everyStep)
     {
         auto head = Controls::ItemHead::FromRect(100, 100, 320, 130, 0, 1);
@@ -96,9 +66,7 @@ protected:
     ScopedRecordingGraphics graphics;
     Controls::AppearanceSettings appearance;
     CGUI root{0, 0, 800, 480};
-
-private:
-    int m_Number = kc::detail::Manager::NoCommunication;
+    PlcAccessPeerLink link;
 };
 
 } // namespace

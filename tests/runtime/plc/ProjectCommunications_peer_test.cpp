@@ -2,7 +2,7 @@
 // KC.Manager: DRV.Modbus on the libmodbus test server, a type whose driver library is not there,
 // and DRV.Modbus on a port that refuses.
 #include "PlcLoadServices.h"
-#include "ProjectFixture.h"
+#include "ProjectPeerFixture.h"
 
 #include <drivers/modbus/plugin/ServerProcess.h>
 
@@ -61,27 +61,16 @@ kc::Core::AddressedTag HoldingRegister(uint16_t word, DataModel::DataAbs* data)
     return kc::Core::AddressedTag(address, data, 1 | 2, 0);
 }
 
-class ProjectCommunicationsTest : public ::testing::Test
+class ProjectCommunicationsTest : public Halyard::Test::ProjectPeerTest
 {
 protected:
-    ProjectCommunicationsTest() { ::setenv("HALYARD_DRIVER_DIR", HALYARD_TEST_DRIVER_DIR, 1); }
-    ~ProjectCommunicationsTest() override
-    {
-        Tag::PlcAccess::Instance().SetNumberOfCommunications(0);
-        Tag::PlcAccess::Instance().SetCommunicationRecord(nullptr);
-        kc::Manager::Destroy();
-    }
-
-    std::string ProjectDir() const { return m_Dir.File("project") + "/"; }
-
     void WriteProject(int communications, const std::string& commIni)
     {
         PrjTools::Description description = Halyard::Test::ParseOrFail(
             R"({"header": {"DataDirectoryTextId": "5", "CommunicationCount": ")" +
             std::to_string(communications) + R"("}, "projectName": "Plant.prj"})");
         description.texts["project"].push_back({5, "C:\\data"});
-        std::string error;
-        ASSERT_TRUE(PrjTools::WriteProject(description, m_Dir.File("project"), error)) << error;
+        ASSERT_NO_FATAL_FAILURE(WriteProjectFiles(description));
         std::ofstream(ProjectDir() + "appl/Comm.ini") << commIni;
     }
 
@@ -91,10 +80,6 @@ protected:
     }
 
     std::vector<std::string> Texts() const { return m_Messages.Texts(); }
-
-    Halyard::Test::TempDir m_Dir;
-    Halyard::Test::ScopedPathMapper m_Drives;
-    Halyard::Test::SystemMessageRecorder m_Messages;
 };
 
 TEST_F(ProjectCommunicationsTest, CreatesEachCommunicationAndReportsTheOneTheManagerRefuses)

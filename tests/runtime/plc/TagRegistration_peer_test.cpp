@@ -2,7 +2,7 @@
 // communication: the load registers them on DRV.Modbus against the libmodbus test server, and a
 // read gives the server's values (input register i holds i) in element and member order.
 #include "PlcLoadServices.h"
-#include "ProjectFixture.h"
+#include "ProjectPeerFixture.h"
 
 #include <drivers/modbus/plugin/ServerProcess.h>
 
@@ -73,33 +73,18 @@ const char* const Description = R"({
   }
 })";
 
-class TagRegistrationPeerTest : public ::testing::Test
+class TagRegistrationPeerTest : public Halyard::Test::ProjectPeerTest
 {
 protected:
-    TagRegistrationPeerTest() { ::setenv("HALYARD_DRIVER_DIR", HALYARD_TEST_DRIVER_DIR, 1); }
-    ~TagRegistrationPeerTest() override
-    {
-        Tag::PlcAccess::Instance().SetNumberOfCommunications(0);
-        Tag::PlcAccess::Instance().SetCommunicationRecord(nullptr);
-        kc::Manager::Destroy();
-    }
-
-    std::string ProjectDir() const { return m_Dir.File("project") + "/"; }
-
     void WriteProject(int port)
     {
         PrjTools::Description description = Halyard::Test::ParseOrFail(Description);
         description.texts["project"] = {{5, "C:\\data"}, {10, "Speed"}, {11, "Levels"},
                                         {12, "Recipe"},  {13, "a"},     {14, "b"},
                                         {15, "c"}};
-        std::string error;
-        ASSERT_TRUE(PrjTools::WriteProject(description, m_Dir.File("project"), error)) << error;
+        ASSERT_NO_FATAL_FAILURE(WriteProjectFiles(description));
         Halyard::Test::WriteModbusCommIni(ProjectDir() + "appl/Comm.ini", port);
     }
-
-    Halyard::Test::TempDir m_Dir;
-    Halyard::Test::ScopedPathMapper m_Drives;
-    Halyard::Test::SystemMessageRecorder m_Messages;
 };
 
 TEST_F(TagRegistrationPeerTest, SimpleArrayAndStructureTagsReadTheServersValues)

@@ -2,7 +2,7 @@
 // project written by prjgen with a simple and an array tag on one Modbus TCP communication, and
 // the libmodbus test server (input register i holds i). After the load the communication is
 // started and the tags read at start-up hold the server's values.
-#include "ProjectFixture.h"
+#include "ProjectPeerFixture.h"
 
 #include <drivers/modbus/plugin/ServerProcess.h>
 
@@ -61,19 +61,14 @@ const char* const Description = R"({
   }
 })";
 
-class ProjectLoadPeerTest : public ::testing::Test
+class ProjectLoadPeerTest : public Halyard::Test::ProjectPeerTest
 {
 protected:
-    ProjectLoadPeerTest() { ::setenv("HALYARD_DRIVER_DIR", HALYARD_TEST_DRIVER_DIR, 1); }
-
-    std::string ProjectDir() const { return m_Dir.File("project") + "/"; }
-
     void WriteProject(int port)
     {
         PrjTools::Description description = Halyard::Test::ParseOrFail(Description);
         description.texts["project"] = {{5, "C:\\data"}, {10, "Speed"}, {11, "Levels"}};
-        std::string error;
-        ASSERT_TRUE(PrjTools::WriteProject(description, m_Dir.File("project"), error)) << error;
+        ASSERT_NO_FATAL_FAILURE(WriteProjectFiles(description));
         Halyard::Test::WriteModbusCommIni(ProjectDir() + "appl/Comm.ini", port);
     }
 
@@ -90,10 +85,6 @@ protected:
         }
         return true;
     }
-
-    Halyard::Test::TempDir m_Dir;
-    Halyard::Test::ScopedPathMapper m_Drives;
-    Halyard::Test::SystemMessageRecorder m_Messages;
 };
 
 TEST_F(ProjectLoadPeerTest, TheLoadStartsTheCommunicationAndReadsTheTags)

@@ -3,6 +3,7 @@
 #include <drivers/modbus/plugin/ServerProcess.h>
 
 #include <support/ModbusPeer.h>
+#include <support/PlcAccessPeerLink.h>
 
 #include <tags/CommunicationRecord.h>
 #include <tags/NumericValue.h>
@@ -19,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -30,17 +30,6 @@ using Halyard::Test::HoldingRegister;
 using Halyard::Test::ServerClient;
 using Halyard::Test::ServerProcess;
 
-class ManagerRecord final : public CommunicationRecordAbs
-{
-public:
-    int GetManagerNumber(std::uint8_t index) const override
-    {
-        const auto found = numbers.find(index);
-        return found == numbers.end() ? kc::detail::Manager::NoCommunication : found->second;
-    }
-    std::map<std::uint8_t, int> numbers;
-};
-
 class Changes final : public UpdateObserver
 {
 public:
@@ -49,40 +38,16 @@ public:
     std::vector<std::uint16_t> seen;
 };
 
-// Communication index 1 of the project on the server; communication 0 failed to be created, so
-// its manager number is not its index.
 class PlcAccessPeerTest : public ::testing::Test
 {
 protected:
     PlcAccessPeerTest() { ::setenv("HALYARD_DRIVER_DIR", HALYARD_TEST_DRIVER_DIR, 1); }
-    ~PlcAccessPeerTest() override
-    {
-        access.SetNumberOfCommunications(0);
-        access.SetCommunicationRecord(nullptr);
-        if (m_Number != kc::detail::Manager::NoCommunication) {
-            kc::Manager::Instance().CloseCommunication(m_Number);
-        }
-        kc::Manager::Destroy();
-    }
 
     // The value, served by communication 1 at holding register 300.
     void Connect(int port, Value& value)
     {
-        value.SetCommunicationMask(0x02);
-        m_Number = kc::Manager::Instance().CreateCommunication(Halyard::Test::Bag(port, 0));
-        ASSERT_NE(m_Number, kc::detail::Manager::NoCommunication);
-        auto record = std::make_shared<ManagerRecord>();
-        record->numbers[1] = m_Number;
-        access.SetCommunicationRecord(record);
-        access.SetNumberOfCommunications(2);
-        const kc::CommunicationProxy proxy = access.GetCommunication(1);
-        ASSERT_TRUE(proxy);
-        ASSERT_TRUE(proxy.RegisterTag(HoldingRegister(300, value.GetData())));
-        proxy.RegistrationFinished();
-        kc::Core::Command::EnableCommunication enable;
-        ASSERT_TRUE(proxy.Execute(enable));
-        ASSERT_TRUE(enable.result->Get());
-        EXPECT_EQ(CommunicationIndexFinder(proxy), 1);
+        ASSERT_NO_FATAL_FAILURE(link.Connect(port, value, 300));
+        EXPECT_EQ(CommunicationIndexFinder(access.GetCommunication(1)), 1);
     }
     // Holds the implicit write back, so that the explicit one is what reaches the server.
     bool SetAndWrite(NumericValueImpl<uint16_t>& value, uint16_t number)
@@ -95,9 +60,7 @@ protected:
     }
 
     PlcAccess& access = PlcAccess::Instance();
-
-private:
-    int m_Number = kc::detail::Manager::NoCommunication;
+    Halyard::Test::PlcAccessPeerLink link;
 };
 
 TEST_F(PlcAccessPeerTest, AValueTravelsToTheServerAndBack)
