@@ -4,6 +4,7 @@
 // Golden images are PNGs in tests/runtime/controls/golden/; HALYARD_REGENERATE_GOLDEN=1 writes
 // them again.
 #include "ControlFixture.h"
+#include "GuiFixture.h"
 #include "support/FakeSubScreens.h"
 #include "support/GoldenImage.h"
 #include "support/HiddenWindow.h"
@@ -50,9 +51,8 @@ protected:
     {
         ControlTest::SetUp();
         ASSERT_TRUE(s_Hidden.window && s_Hidden.window->Surface()) << s_Hidden.error;
-        model = std::make_unique<Rnd::RendererModelPlatform>(s_Hidden.window, Rnd::FrameSettings{},
-                                                             true, false);
-        gfx = model->Wrapper();
+        drawing.Open(s_Hidden);
+        gfx = drawing.gfx;
         ASSERT_NE(nullptr, gfx);
         clock.SetTickMs(70'000);
     }
@@ -61,7 +61,7 @@ protected:
         root.RemoveAllObjects();
         SubScreenContainer::ClearRegistry();
         gfx = nullptr;
-        model.reset();
+        drawing.Close();
         ControlTest::TearDown();
     }
 
@@ -120,7 +120,7 @@ protected:
     }
 
     static Halyard::Test::HiddenWindow s_Hidden;
-    std::unique_ptr<Rnd::RendererModelPlatform> model;
+    Halyard::Test::OffscreenDrawing drawing;
     Rnd::OpenGLGraphicsWrapper* gfx = nullptr;
     ManualClock clock;
     ScopedClock scopedClock{clock};
