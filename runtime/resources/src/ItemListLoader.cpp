@@ -18,6 +18,8 @@ namespace {
 
 constexpr uint8_t ScreenKind = 255;
 constexpr uint16_t PopupListKind = 34;
+constexpr uint16_t FirstBuiltInKeyboard = 65010;
+constexpr uint16_t LastBuiltInKeyboard = 65012;
 
 CGUIRect RectOf(const Items::ListHeadInfo& head)
 {
@@ -63,12 +65,14 @@ ItemListLoader::~ItemListLoader()
 bool ItemListLoader::Start(uint16_t id, uint8_t kind)
 {
     Close();
+    const bool keyboard = kind != ScreenKind;
     m_File = OpenList(GetFileName(id, kind));
-    if (!m_File)
+    // The built-in keyboards come up empty without their file.
+    const bool builtIn = keyboard && id >= FirstBuiltInKeyboard && id <= LastBuiltInKeyboard;
+    if (!m_File && !builtIn)
         return false;
     m_Id = id;
     m_Kind = kind;
-    const bool keyboard = kind != ScreenKind;
     // The rectangle comes with the head; the screen takes it once the head is read.
     m_Screen = std::make_unique<Screens::StandardScreen>(
         nullptr, m_Runtime, CGUIRect(0, 0, 0, 0), id,
@@ -85,6 +89,12 @@ ScreenLoaderAbs::Step ItemListLoader::ReadNext()
 {
     if (!m_List)
         return Step::Failed;
+    if (!m_File) {
+        // A built-in keyboard without its file: its head stays zero.
+        m_List.reset();
+        m_Done = std::move(m_Screen);
+        return Step::Done;
+    }
     if (!m_HeadRead) {
         if (!m_List->ReadHead(*m_File))
             return Fail();

@@ -205,6 +205,17 @@ TEST_F(ItemListLoaderTest, KeyboardListsNeedAValueKindOfTwoOrMore)
     Write(21, Keyboard(3, 1), 1);
     ASSERT_TRUE(loader->Start(21, 1));
     EXPECT_EQ(StepToEnd(*loader), -1);
+
+    // The built-in keyboards come up empty without their file; others do not start.
+    for (uint16_t id : {65010, 65012}) {
+        ASSERT_TRUE(loader->Start(id, 2)) << id;
+        EXPECT_EQ(StepToEnd(*loader), 1);
+        std::unique_ptr<Screens::ScreenBase> builtIn = loader->Take();
+        ASSERT_NE(builtIn, nullptr);
+        EXPECT_EQ(CountControls(*builtIn), 0u);
+    }
+    EXPECT_FALSE(loader->Start(65013, 2));
+    EXPECT_FALSE(loader->Start(65010, ScreenKind));
 }
 
 TEST_F(ItemListLoaderTest, LoadKeyboardFillsAnExistingObjectAndCloseKeyboardEmptiesIt)
