@@ -1,11 +1,14 @@
 // 200 screens of 100 rectangles each, cached by the resource manager: the resident memory they
 // add, per screen and per item, and the time to load one screen from its file beside the time to
 // read the same file's bytes. Prints both.
-#include <support/RecordScreenLoader.h>
+#include <support/NullResourceRoot.h>
 
 #include <ScreenWriter.h>
 
+#include <resources/ItemListLoader.h>
 #include <resources/ResourceManager.h>
+
+#include <items/ControlFactory.h>
 
 #include <util/MemoryStatus.h>
 #include <util/TaskQueue.h>
@@ -24,19 +27,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int ScreenCount = 200;
-constexpr int Items = 100;
-
-class Root final : public Resource::ResourceRootAbs
-{
-public:
-    CGUICompositeObject& GetContainer() override { return container; }
-    Screens::ScreenAbs* GetCurrentScreen() const override { return nullptr; }
-    uint16_t GetRequestedScreenId() const override { return 0xFFFF; }
-    std::vector<uint16_t> GetScreenHistory() const override { return {}; }
-    void LeaveScreen(Screens::ScreenAbs&) override {}
-
-    CGUICompositeObject container{nullptr, CGUIRect(0, 0, 800, 480)};
-};
+constexpr int ItemCount = 100;
 
 double Us(Clock::duration d)
 {
@@ -51,7 +42,7 @@ int main()
         std::filesystem::temp_directory_path() / ("resource_bench." + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     MgfTools::ScreenDescription screen;
-    for (int i = 0; i < Items; ++i) {
+    for (int i = 0; i < ItemCount; ++i) {
         MgfTools::ItemRecord item;
         item.head = MgfTools::MakeHead(3, int16_t(i), 0, int16_t(i + 10), 10);
         item.body.resize(16);
@@ -65,12 +56,19 @@ int main()
             return 1;
         }
     }
-    Root root;
+    Halyard::Test::NullResourceRoot root;
     auto manager = std::make_unique<Resource::Manager>();
-    manager->Init(root, Resource::ManagerSettings{},
-                  std::make_unique<Halyard::Test::RecordScreenLoader>(folder.string()),
-                  std::make_unique<Halyard::Test::RecordScreenLoader>(folder.string()), nullptr,
-                  [] { return uint64_t{1} << 40; });
+    Items::ControlFactory factory;
+    const auto path = [&folder](uint16_t id, uint8_t kind) {
+        return (folder / (kind == 255 ? std::to_string(id) + ".mgf"
+                                      : std::to_string(id) + "_" + std::to_string(kind) + ".mgf"))
+            .string();
+    };
+    manager->Init(
+        root, Resource::ManagerSettings{},
+        std::make_unique<Resource::ItemListLoader>(path, factory, Items::ItemEnvironment{}),
+        std::make_unique<Resource::ItemListLoader>(path, factory, Items::ItemEnvironment{}),
+        nullptr, [] { return uint64_t{1} << 40; });
 
     const uint64_t before = Memory::GetProcessUsed();
     Clock::duration loading{};
@@ -90,11 +88,11 @@ int main()
         reading += Clock::now() - start;
     }
     const uint64_t held = after > before ? after - before : 0;
-    std::printf("cached screens: %zu of %d items each\n", manager->GetCachedCount(), Items);
+    std::printf("cached screens: %zu of %d items each\n", manager->GetCachedCount(), ItemCount);
     std::printf("memory held: %llu KiB (%llu bytes a screen, %llu bytes an item)\n",
                 static_cast<unsigned long long>(held / 1024),
                 static_cast<unsigned long long>(held / ScreenCount),
-                static_cast<unsigned long long>(held / ScreenCount / Items));
+                static_cast<unsigned long long>(held / ScreenCount / ItemCount));
     const double load = Us(loading) / ScreenCount;
     const double read = Us(reading) / ScreenCount;
     std::printf("load one screen: %.1f us; read its bytes: %.1f us; ratio %.1f\n", load, read,

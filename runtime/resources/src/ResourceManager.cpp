@@ -383,6 +383,25 @@ void Manager::FlushPendingHandlers()
     m_Released.swap(kept);
 }
 
+bool Manager::LoadKeyboard(uint16_t id, uint8_t valueKind, Screens::ScreenBase& keyboard)
+{
+    if (!m_KeyboardLoader)
+        return false;
+    // A keyboard prefetch in progress is asked for again later.
+    if (m_Running && LoaderOf(m_RunningRequest.kind) == m_KeyboardLoader.get()) {
+        if (m_KeyboardLoader->InProgress())
+            m_Queue.push_front(m_RunningRequest);
+        m_Running = false;
+    }
+    return m_KeyboardLoader->LoadKeyboard(id, valueKind, keyboard);
+}
+
+void Manager::CloseKeyboard()
+{
+    if (m_KeyboardLoader)
+        m_KeyboardLoader->CloseKeyboard();
+}
+
 void Manager::Clear()
 {
     m_Queue.clear();

@@ -1,12 +1,16 @@
 // The resource manager over screen files written by the screen-file writer: the cache limits,
 // loading on demand and in the background, the prefetch plan and the memory watch.
+#include "support/CountingScreenLoader.h"
 #include "support/RecordScreenLoader.h"
 #include "support/SystemMessageRecorder.h"
 #include "support/TempDir.h"
 
 #include <ScreenWriter.h>
 
+#include <resources/ItemListLoader.h>
 #include <resources/ResourceManager.h>
+
+#include <items/ControlFactory.h>
 
 #include <util/MemoryStatus.h>
 #include <util/TaskQueue.h>
@@ -59,6 +63,8 @@ protected:
     {
         MgfTools::ScreenDescription screen;
         screen.head.name = "screen " + std::to_string(id);
+        if (kind != 255)
+            screen.head.kind = kind; // a keyboard's value kind
         for (int i = 0; i < items; ++i) {
             MgfTools::ItemRecord item;
             item.head = MgfTools::MakeHead(3, 0, 0, 10, 10);
@@ -72,8 +78,8 @@ protected:
     }
     void Start(int16_t limit, uint64_t minimumFree = 0)
     {
-        auto screens = std::make_unique<RecordScreenLoader>(dir.Path().string());
-        auto keyboards = std::make_unique<RecordScreenLoader>(dir.Path().string());
+        auto screens = std::make_unique<CountingScreenLoader>(RealLoader());
+        auto keyboards = std::make_unique<CountingScreenLoader>(RealLoader());
         loader = screens.get();
         keyboardLoader = keyboards.get();
         manager = std::make_unique<Manager>();
@@ -111,8 +117,19 @@ protected:
     SystemMessageRecorder messages;
     FakeResourceRoot root;
     uint64_t available = 1024 * MiB;
-    RecordScreenLoader* loader = nullptr;
-    RecordScreenLoader* keyboardLoader = nullptr;
+    // The item list readers over the test's folder, with the file names of the counting fake.
+    std::unique_ptr<Resource::ScreenLoaderAbs> RealLoader()
+    {
+        return std::make_unique<Resource::ItemListLoader>(
+            [this](uint16_t id, uint8_t kind) {
+                return dir.File(RecordScreenLoader::NameOf(id, kind));
+            },
+            factory, Items::ItemEnvironment{});
+    }
+
+    Items::ControlFactory factory;
+    CountingScreenLoader* loader = nullptr;
+    CountingScreenLoader* keyboardLoader = nullptr;
     std::unique_ptr<Manager> manager;
 };
 
@@ -425,8 +442,7 @@ TEST_F(ResourceManagerTest, TheDefaultMemorySourceIsTheMemoryStatus)
     manager = std::make_unique<Manager>();
     Resource::ManagerSettings settings;
     settings.minimumFreeMemory = 10 * MiB;
-    manager->Init(root, settings, std::make_unique<RecordScreenLoader>(dir.Path().string()),
-                  std::make_unique<RecordScreenLoader>(dir.Path().string()), nullptr);
+    manager->Init(root, settings, RealLoader(), RealLoader(), nullptr);
     Show(1);
     Show(2);
     EXPECT_TRUE(manager->IsReducedMode()) << "5 MiB available is below the minimum";

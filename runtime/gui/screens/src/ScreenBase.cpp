@@ -53,6 +53,23 @@ ScreenBase::~ScreenBase()
     m_TagGroups.clear();
 }
 
+void ScreenBase::SetPropertyWord(int index, uint16_t word)
+{
+    if (index >= 1 && index <= int(m_PropertyWords.size()))
+        m_PropertyWords[size_t(index - 1)] = word;
+}
+
+uint16_t ScreenBase::GetPropertyWord(int index) const
+{
+    return index >= 1 && index <= int(m_PropertyWords.size()) ? m_PropertyWords[size_t(index - 1)]
+                                                              : 0;
+}
+
+void ScreenBase::AddDisplayText(size_t index, Tag::DisplayTextTokens tokens)
+{
+    m_DisplayTexts.emplace_back(index, std::move(tokens));
+}
+
 ScreenReference* ScreenBase::GetReference(uint8_t index)
 {
     return index < m_References.size() ? &m_References[index] : nullptr;

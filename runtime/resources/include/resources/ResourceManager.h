@@ -69,6 +69,10 @@ public:
     // Null (with the file-read message) when the file is missing or unreadable.
     Screens::ScreenAbs* GetScreen(uint16_t id);
     Screens::ScreenAbs* GetKeyboard(uint16_t id, uint8_t valueKind);
+    // Fills an existing keyboard object from the keyboard file, through the keyboard loader.
+    bool LoadKeyboard(uint16_t id, uint8_t valueKind, Screens::ScreenBase& keyboard);
+    // Closes the keyboard loader and removes what LoadKeyboard put into the keyboard.
+    void CloseKeyboard();
     void PlanPrefetch(Screens::ScreenAbs& shown, Screens::ScreenAbs* left);
     // One step of background loading; true when it did work.
     bool ProcessPrefetchQueue();

@@ -38,6 +38,14 @@ public:
     virtual uint8_t GetKind() const = 0;
     // The full file name for messages.
     virtual std::string GetFileName(uint16_t id, uint8_t kind) const = 0;
+    // Reads a keyboard list whole into an existing keyboard object; false (after the file-read
+    // message) when it cannot. Loaders that cannot fill an existing object refuse.
+    virtual bool LoadKeyboard(uint16_t /*id*/, uint8_t /*kind*/, Screens::ScreenBase& /*target*/)
+    {
+        return false;
+    }
+    // Ends a keyboard load and removes what it put into the keyboard object.
+    virtual void CloseKeyboard() {}
 };
 
 } // namespace Resource

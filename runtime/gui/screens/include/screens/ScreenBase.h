@@ -7,14 +7,20 @@
 
 #include <controls/ObjectControl.h>
 #include <controls/SubscriptionHost.h>
+#include <items/ItemContainer.h>
+#include <tags/DisplayTextTokens.h>
 
 #include <kit/GUIRect.h>
+
+#include <array>
+#include <utility>
 
 namespace Screens {
 
 class ScreenBase : public Controls::CompositeItemBase,
                    public ScreenAbs,
-                   public Controls::SubscriptionHostAbs
+                   public Controls::SubscriptionHostAbs,
+                   public Items::ItemContainerAbs
 {
 public:
     // container: the composite of the sub-screen container that shows this screen, or null.
@@ -128,6 +134,28 @@ public:
         Unsubscribe(value, observer);
     }
 
+    // What the item list reader hands the screen it fills.
+    CGUICompositeObject* GetKitObject() override { return this; }
+    Controls::SubscriptionHostAbs* GetSubscriptionHost() override { return this; }
+    uint16_t GetScreenId() const override { return m_Id; }
+    void SetListWord(uint32_t word) override { m_ListWord = word; }
+    void SetListFlag(bool flag) override { m_ListFlag = flag; }
+    void SetPropertyWord(int index, uint16_t word) override;
+    void SetFirstTimeout(uint16_t minutes) override { SetScreenTimeout(minutes); }
+    void AddDisplayText(size_t index, Tag::DisplayTextTokens tokens) override;
+    void NoteBoundValue(Tag::Value* value) override { m_BoundValues.push_back(value); }
+
+    uint32_t GetListWord() const { return m_ListWord; }
+    bool GetListFlag() const { return m_ListFlag; }
+    // index 1 to 4; 0 outside.
+    uint16_t GetPropertyWord(int index) const;
+    // The displayable texts by table index, in the order the list gave them.
+    const std::vector<std::pair<size_t, Tag::DisplayTextTokens>>& GetDisplayTexts() const
+    {
+        return m_DisplayTexts;
+    }
+    const std::vector<Tag::Value*>& GetBoundValues() const { return m_BoundValues; }
+
     // The background: drawn only when its colour carries an alpha byte.
     bool DoDraw() override;
 
@@ -172,6 +200,11 @@ private:
     Tiller::Controls::Subscriptions m_Subscriptions;
     std::vector<TagGroup> m_TagGroups;
     bool m_FullRedraw = true;
+    uint32_t m_ListWord = 0;
+    bool m_ListFlag = false;
+    std::array<uint16_t, 4> m_PropertyWords{};
+    std::vector<std::pair<size_t, Tag::DisplayTextTokens>> m_DisplayTexts;
+    std::vector<Tag::Value*> m_BoundValues;
 };
 
 } // namespace Screens

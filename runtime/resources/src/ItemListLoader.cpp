@@ -1,0 +1,199 @@
+#include <resources/ItemListLoader.h>
+
+#include <screens/ScreenFileLayout.h>
+#include <screens/ScrollScreen.h>
+#include <screens/StandardScreen.h>
+
+#include <items/ItemList.h>
+#include <util/SystemMessages.h>
+#include <util/TextFile.h>
+
+#include <array>
+#include <fstream>
+#include <optional>
+
+namespace Resource {
+
+namespace {
+
+constexpr uint8_t ScreenKind = 255;
+constexpr uint16_t PopupListKind = 34;
+constexpr uint16_t FirstBuiltInKeyboard = 65010;
+constexpr uint16_t LastBuiltInKeyboard = 65012;
+
+CGUIRect RectOf(const Items::ListHeadInfo& head)
+{
+    return CGUIRect(head.rect[0], head.rect[1], head.rect[2], head.rect[3]);
+}
+
+std::unique_ptr<Tiller::Utility::TextFile> OpenList(const std::string& path)
+{
+    auto file = std::make_unique<Tiller::Utility::TextFile>();
+    if (!file->Open(path, Tiller::Utility::TextFile::ModeRead))
+        return nullptr;
+    return file;
+}
+
+// The list rectangle, before the list is read: the pop-up's class depends on its size.
+std::optional<CGUIRect> PeekRect(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::array<uint8_t, ScreenFile::ListHead::Size> head{};
+    if (!in.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size())))
+        return std::nullopt;
+    Items::ListHeadInfo info;
+    for (size_t i = 0; i < info.rect.size(); ++i) {
+        const size_t at = ScreenFile::ListHead::Rect + 2 * i;
+        info.rect[i] = int16_t(head[at] | (head[at + 1] << 8));
+    }
+    return RectOf(info);
+}
+
+} // namespace
+
+ItemListLoader::ItemListLoader(ScreenPathFunction path, Items::ControlFactoryAbs& factory,
+                               Items::ItemEnvironment environment, Runtime* runtime)
+    : m_Path(std::move(path)), m_Factory(factory), m_Environment(std::move(environment)),
+      m_Runtime(runtime)
+{}
+
+ItemListLoader::~ItemListLoader()
+{
+    Close();
+}
+
+bool ItemListLoader::Start(uint16_t id, uint8_t kind)
+{
+    Close();
+    const bool keyboard = kind != ScreenKind;
+    m_File = OpenList(GetFileName(id, kind));
+    // The built-in keyboards come up empty without their file.
+    const bool builtIn = keyboard && id >= FirstBuiltInKeyboard && id <= LastBuiltInKeyboard;
+    if (!m_File && !builtIn)
+        return false;
+    m_Id = id;
+    m_Kind = kind;
+    // The rectangle comes with the head; the screen takes it once the head is read.
+    m_Screen = std::make_unique<Screens::StandardScreen>(
+        nullptr, m_Runtime, CGUIRect(0, 0, 0, 0), id,
+        keyboard ? Screens::ScreenAbs::KindKeyboard : Screens::ScreenAbs::KindProject, nullptr);
+    m_List = std::make_unique<Items::ItemList>(*m_Screen, m_Factory, m_Environment,
+                                               GetFileName(id, kind),
+                                               keyboard ? Items::ItemList::AnyKind : 0);
+    m_List->SetKeyboard(keyboard);
+    m_HeadRead = false;
+    return true;
+}
+
+ScreenLoaderAbs::Step ItemListLoader::ReadNext()
+{
+    if (!m_List)
+        return Step::Failed;
+    if (!m_File) {
+        // A built-in keyboard without its file: its head stays zero.
+        m_List.reset();
+        m_Done = std::move(m_Screen);
+        return Step::Done;
+    }
+    if (!m_HeadRead) {
+        if (!m_List->ReadHead(*m_File))
+            return Fail();
+        m_HeadRead = true;
+        if (m_Screen)
+            m_Screen->SetRelRect(RectOf(m_List->GetHead()));
+    } else if (!m_List->ReadNext(*m_File)) {
+        return Fail();
+    }
+    if (m_List->GetRemainingCount() != 0)
+        return Step::More;
+    m_List.reset();
+    m_File.reset();
+    m_Done = std::move(m_Screen);
+    return Step::Done;
+}
+
+std::unique_ptr<Screens::ScreenBase> ItemListLoader::Take()
+{
+    return std::move(m_Done);
+}
+
+ScreenLoaderAbs::Step ItemListLoader::Fail()
+{
+    Close();
+    return Step::Failed;
+}
+
+void ItemListLoader::Close()
+{
+    // The list goes before the screen it fills.
+    m_List.reset();
+    m_File.reset();
+    m_Screen.reset();
+    m_HeadRead = false;
+}
+
+bool ItemListLoader::LoadKeyboard(uint16_t id, uint8_t kind, Screens::ScreenBase& keyboard)
+{
+    CloseKeyboard();
+    Close();
+    const std::string name = GetFileName(id, kind);
+    std::unique_ptr<Tiller::Utility::TextFile> file = OpenList(name);
+    if (!file) {
+        SystemMessage::PostFileReadError(name);
+        return false;
+    }
+    m_Keyboard = &keyboard;
+    Items::ItemList list(keyboard, m_Factory, m_Environment, name);
+    list.SetKeyboard(true);
+    if (!list.Read(*file)) {
+        // Half a keyboard is not shown.
+        SystemMessage::PostFileReadError(name);
+        CloseKeyboard();
+        return false;
+    }
+    return true;
+}
+
+void ItemListLoader::CloseKeyboard()
+{
+    Close();
+    if (m_Keyboard != nullptr) {
+        m_Keyboard->RemoveAllControls();
+        m_Keyboard = nullptr;
+    }
+}
+
+Screens::ScreenBase* LoadScreenFile(uint16_t id, CGUICompositeObject* parent,
+                                    const std::string& path, Items::ControlFactoryAbs& factory,
+                                    const Items::ItemEnvironment& environment, float displayWidth,
+                                    float displayHeight, Runtime* runtime)
+{
+    std::unique_ptr<Tiller::Utility::TextFile> file = OpenList(path);
+    const std::optional<CGUIRect> rect = file ? PeekRect(path) : std::nullopt;
+    if (!file || !rect) {
+        SystemMessage::PostFileReadError(path);
+        return nullptr;
+    }
+    std::unique_ptr<Screens::ScreenBase> screen;
+    // A pop-up larger than the display scrolls.
+    if (rect->GetWidth() > displayWidth || rect->GetHeight() > displayHeight)
+        screen = std::make_unique<Screens::ScrollScreen>(nullptr, runtime, *rect, id, displayWidth,
+                                                         displayHeight);
+    else
+        screen = std::make_unique<Screens::StandardScreen>(
+            nullptr, runtime, *rect, id, Screens::ScreenAbs::KindContent, nullptr);
+    bool read = false;
+    {
+        Items::ItemList list(*screen, factory, environment, path, PopupListKind);
+        read = list.Read(*file);
+    }
+    if (!read) {
+        SystemMessage::PostFileReadError(path);
+        return nullptr;
+    }
+    if (parent != nullptr)
+        parent->AddObject(screen.get());
+    return screen.release();
+}
+
+} // namespace Resource

@@ -1,0 +1,330 @@
+// Screens, keyboards and pop-up screens filled from files written by the screen-file writer,
+// through the real item list readers: step-by-step loading, the list head reaching the screen,
+// missing and damaged files, keyboards loaded into an existing object and the resource manager
+// over the real loader.
+#include "runtime/controls/ControlFixture.h"
+#include "support/NullResourceRoot.h"
+#include "support/SystemMessageRecorder.h"
+#include "support/TempDir.h"
+
+#include <SampleScreens.h>
+#include <ScreenWriter.h>
+
+#include <resources/ItemListLoader.h>
+#include <resources/ResourceManager.h>
+#include <screens/ScreenFileLayout.h>
+#include <screens/ScrollScreen.h>
+#include <screens/StandardScreen.h>
+
+#include <items/ControlFactory.h>
+#include <util/TaskQueue.h>
+
+#include <kit/GUICompositeObject.h>
+
+#include <fstream>
+
+using namespace Halyard::Test;
+using Resource::ItemListLoader;
+using Step = Resource::ScreenLoaderAbs::Step;
+namespace Type = ScreenFile::Type;
+
+namespace {
+
+constexpr uint8_t ScreenKind = 255;
+
+size_t CountControls(const Screens::ScreenBase& screen, uint16_t itemType = 0)
+{
+    size_t count = 0;
+    const auto add = [&count](Controls::ControlBase&) { ++count; };
+    if (itemType == 0)
+        screen.GetRegistry().ForEach(add);
+    else
+        screen.GetRegistry().ForEachOf(itemType, add);
+    return count;
+}
+
+class ItemListLoaderTest : public ControlTest
+{
+protected:
+    void TearDown() override
+    {
+        manager.reset();
+        loader.reset();
+        Tiller::Utility::TaskQueue::Instance().Run();
+        ControlTest::TearDown();
+    }
+
+    std::string NameOf(uint16_t id, uint8_t kind) const
+    {
+        return dir.File(kind == ScreenKind
+                            ? std::to_string(id) + ".mgf"
+                            : std::to_string(id) + "_" + std::to_string(kind) + ".mgf");
+    }
+    void Write(uint16_t id, const MgfTools::ScreenDescription& screen, uint8_t kind = ScreenKind)
+    {
+        std::string error;
+        ASSERT_TRUE(MgfTools::WriteScreenFile(screen, NameOf(id, kind), error)) << error;
+    }
+    void WriteBytes(uint16_t id, const std::vector<uint8_t>& bytes, uint8_t kind = ScreenKind)
+    {
+        std::ofstream out(NameOf(id, kind), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    }
+    std::unique_ptr<ItemListLoader> MakeLoader()
+    {
+        return std::make_unique<ItemListLoader>(
+            [this](uint16_t id, uint8_t kind) { return NameOf(id, kind); }, factory, environment);
+    }
+    // Steps the loader to its end; the number of steps, or -1 when it failed.
+    int StepToEnd(ItemListLoader& target)
+    {
+        for (int steps = 1; steps < 100000; ++steps) {
+            const Step step = target.ReadNext();
+            if (step == Step::Done)
+                return steps;
+            if (step == Step::Failed)
+                return -1;
+        }
+        return -2;
+    }
+    static MgfTools::ScreenDescription Keyboard(size_t items, uint8_t valueKind = 2)
+    {
+        MgfTools::ScreenDescription screen = MgfTools::ManyItemsScreen(items, FirstTag);
+        screen.head.kind = valueKind;
+        return screen;
+    }
+
+    TempDir dir;
+    SystemMessageRecorder messages;
+    Items::ControlFactory factory;
+    Items::ItemEnvironment environment;
+    std::unique_ptr<ItemListLoader> loader = MakeLoader();
+    std::unique_ptr<Resource::Manager> manager;
+};
+
+TEST_F(ItemListLoaderTest, AScreenIsReadOneRecordPerStepWithItsHead)
+{
+    MgfTools::ScreenDescription screen = MgfTools::ManyItemsScreen(8, FirstTag);
+    screen.head.name = "Overview";
+    screen.head.rect = {10, 20, 410, 320};
+    screen.head.listWord = 0xA1B2C3D4;
+    screen.head.listFlag = 1;
+    screen.head.propertyWords = {1, 2, 3, 4};
+    screen.texts.push_back({50, {{FirstTag, 0, 0}}});
+    Write(7, screen);
+
+    ASSERT_TRUE(loader->Start(7, ScreenKind));
+    EXPECT_TRUE(loader->InProgress());
+    EXPECT_EQ(loader->GetId(), 7);
+    // The head alone, then one step per record.
+    EXPECT_EQ(StepToEnd(*loader), 9);
+    EXPECT_FALSE(loader->InProgress());
+    std::unique_ptr<Screens::ScreenBase> built = loader->Take();
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(loader->Take(), nullptr);
+    EXPECT_EQ(built->GetId(), 7);
+    EXPECT_EQ(built->GetKind(), Screens::ScreenAbs::KindProject);
+    EXPECT_EQ(built->GetName(), "Overview");
+    EXPECT_EQ(built->GetRelRect(), CGUIRect(10, 20, 410, 320));
+    EXPECT_EQ(built->GetListWord(), 0xA1B2C3D4u);
+    EXPECT_TRUE(built->GetListFlag());
+    EXPECT_EQ(built->GetPropertyWord(1), 1);
+    EXPECT_EQ(built->GetPropertyWord(4), 4);
+    EXPECT_EQ(built->GetPropertyWord(5), 0);
+    ASSERT_EQ(built->GetDisplayTexts().size(), 1u);
+    EXPECT_EQ(CountControls(*built), 8u);
+    // Bit buttons are bound to the tag and noted by the screen.
+    EXPECT_EQ(CountControls(*built, Type::BitButton), 2u);
+    EXPECT_FALSE(built->GetBoundValues().empty());
+}
+
+TEST_F(ItemListLoaderTest, EveryItemTypeFillsARealScreen)
+{
+    Write(3, MgfTools::EveryItemTypeScreen(FirstTag));
+    ASSERT_TRUE(loader->Start(3, ScreenKind));
+    ASSERT_GT(StepToEnd(*loader), 0);
+    std::unique_ptr<Screens::ScreenBase> built = loader->Take();
+    ASSERT_NE(built, nullptr);
+    EXPECT_GT(CountControls(*built), 20u);
+    EXPECT_EQ(CountControls(*built, Type::BitButton), 1u);
+}
+
+TEST_F(ItemListLoaderTest, MissingAndDamagedFilesFailWithoutAScreen)
+{
+    EXPECT_FALSE(loader->Start(9, ScreenKind));
+    EXPECT_FALSE(loader->InProgress());
+    EXPECT_EQ(loader->ReadNext(), Step::Failed);
+
+    std::vector<uint8_t> bytes = MgfTools::EncodeScreen(MgfTools::ManyItemsScreen(4, FirstTag));
+    struct Case
+    {
+        const char* what;
+        size_t keep;
+    };
+    for (const Case& c : {Case{"head cut short", 40}, Case{"last record cut short", 0}}) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> damaged = bytes;
+        damaged.resize(c.keep != 0 ? c.keep : bytes.size() - 10);
+        WriteBytes(4, damaged);
+        ASSERT_TRUE(loader->Start(4, ScreenKind));
+        EXPECT_EQ(StepToEnd(*loader), -1);
+        EXPECT_FALSE(loader->InProgress());
+        EXPECT_EQ(loader->Take(), nullptr);
+    }
+}
+
+TEST_F(ItemListLoaderTest, CloseDropsAHalfReadScreenAndAllowsANewStart)
+{
+    Write(1, MgfTools::ManyItemsScreen(6, FirstTag));
+    Write(2, MgfTools::ManyItemsScreen(2, FirstTag));
+    ASSERT_TRUE(loader->Start(1, ScreenKind));
+    ASSERT_EQ(loader->ReadNext(), Step::More);
+    ASSERT_EQ(loader->ReadNext(), Step::More);
+    loader->Close();
+    EXPECT_FALSE(loader->InProgress());
+    EXPECT_EQ(loader->Take(), nullptr);
+    ASSERT_TRUE(loader->Start(2, ScreenKind));
+    EXPECT_EQ(StepToEnd(*loader), 3);
+    std::unique_ptr<Screens::ScreenBase> built = loader->Take();
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(built->GetId(), 2);
+    EXPECT_EQ(CountControls(*built), 2u);
+}
+
+TEST_F(ItemListLoaderTest, KeyboardListsNeedAValueKindOfTwoOrMore)
+{
+    Write(20, Keyboard(3), 2);
+    ASSERT_TRUE(loader->Start(20, 2));
+    ASSERT_GT(StepToEnd(*loader), 0);
+    std::unique_ptr<Screens::ScreenBase> keyboard = loader->Take();
+    ASSERT_NE(keyboard, nullptr);
+    EXPECT_EQ(keyboard->GetKind(), Screens::ScreenAbs::KindKeyboard);
+    EXPECT_EQ(CountControls(*keyboard), 3u);
+
+    Write(21, Keyboard(3, 1), 1);
+    ASSERT_TRUE(loader->Start(21, 1));
+    EXPECT_EQ(StepToEnd(*loader), -1);
+
+    // The built-in keyboards come up empty without their file; others do not start.
+    for (uint16_t id : {65010, 65012}) {
+        ASSERT_TRUE(loader->Start(id, 2)) << id;
+        EXPECT_EQ(StepToEnd(*loader), 1);
+        std::unique_ptr<Screens::ScreenBase> builtIn = loader->Take();
+        ASSERT_NE(builtIn, nullptr);
+        EXPECT_EQ(CountControls(*builtIn), 0u);
+    }
+    EXPECT_FALSE(loader->Start(65013, 2));
+    EXPECT_FALSE(loader->Start(65010, ScreenKind));
+}
+
+TEST_F(ItemListLoaderTest, LoadKeyboardFillsAnExistingObjectAndCloseKeyboardEmptiesIt)
+{
+    Write(30, Keyboard(4), 3);
+    Screens::StandardScreen keyboard(nullptr, nullptr, CGUIRect(0, 0, 300, 200), 30,
+                                     Screens::ScreenAbs::KindKeyboard, nullptr);
+    ASSERT_TRUE(loader->LoadKeyboard(30, 3, keyboard));
+    EXPECT_EQ(CountControls(keyboard), 4u);
+    loader->CloseKeyboard();
+    EXPECT_EQ(CountControls(keyboard), 0u);
+    EXPECT_EQ(keyboard.GetNumberOfChildren(), 0u);
+    // Closing again, with no keyboard loaded, is harmless.
+    loader->CloseKeyboard();
+
+    EXPECT_FALSE(loader->LoadKeyboard(31, 3, keyboard));
+    ASSERT_EQ(messages.All().size(), 1u);
+    EXPECT_EQ(messages.All()[0].action, SystemMessage::Action::Continue);
+    EXPECT_NE(messages.All()[0].text.find("31_3.mgf"), std::string::npos);
+
+    // A keyboard file cut in its last record leaves no half keyboard behind.
+    std::vector<uint8_t> bytes = MgfTools::EncodeScreen(Keyboard(4));
+    bytes.resize(bytes.size() - 6);
+    WriteBytes(32, bytes, 3);
+    EXPECT_FALSE(loader->LoadKeyboard(32, 3, keyboard));
+    EXPECT_EQ(CountControls(keyboard), 0u);
+    EXPECT_EQ(keyboard.GetNumberOfChildren(), 0u);
+    EXPECT_EQ(messages.All().size(), 2u);
+}
+
+TEST_F(ItemListLoaderTest, PopupScreenFilesAreReadWholeIntoTheParent)
+{
+    MgfTools::ScreenDescription popup = MgfTools::ManyItemsScreen(5, FirstTag);
+    popup.head.kind = 34;
+    popup.head.rect = {0, 0, 200, 100};
+    Write(40, popup);
+    popup.head.rect = {0, 0, 900, 100};
+    Write(44, popup);
+    CGUICompositeObject parent(nullptr, CGUIRect(0, 0, 800, 480));
+    Screens::ScreenBase* screen = Resource::LoadScreenFile(40, &parent, NameOf(40, ScreenKind),
+                                                           factory, environment, 800, 480);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(dynamic_cast<Screens::ScrollScreen*>(screen), nullptr);
+    EXPECT_EQ(screen->GetParent(), &parent);
+    EXPECT_EQ(screen->GetId(), 40);
+    EXPECT_EQ(screen->GetKind(), Screens::ScreenAbs::KindContent);
+    EXPECT_EQ(screen->GetRelRect(), CGUIRect(0, 0, 200, 100));
+    EXPECT_EQ(CountControls(*screen), 5u);
+    EXPECT_EQ(screen->GetNumberOfChildren(), 5u);
+
+    // Wider than the display: the pop-up scrolls, its controls in the scrolled content.
+    auto* wide = dynamic_cast<Screens::ScrollScreen*>(Resource::LoadScreenFile(
+        44, &parent, NameOf(44, ScreenKind), factory, environment, 800, 480));
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(CountControls(*wide), 5u);
+    EXPECT_EQ(wide->GetContent().GetNumberOfChildren(), 5u);
+    EXPECT_TRUE(messages.All().empty());
+    parent.RemoveAllObjects();
+}
+
+TEST_F(ItemListLoaderTest, AnUnreadablePopupFileIsReportedAndTheRuntimeGoesOn)
+{
+    // A screen list (kind 0) where a pop-up list is expected, and a record cut short.
+    Write(41, MgfTools::ManyItemsScreen(2, FirstTag));
+    MgfTools::ScreenDescription popup = MgfTools::ManyItemsScreen(3, FirstTag);
+    popup.head.kind = 34;
+    std::vector<uint8_t> bytes = MgfTools::EncodeScreen(popup);
+    bytes.resize(bytes.size() - 6);
+    WriteBytes(42, bytes);
+    CGUICompositeObject parent(nullptr, CGUIRect(0, 0, 800, 480));
+    for (uint16_t id : {41, 42, 43}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(Resource::LoadScreenFile(id, &parent, NameOf(id, ScreenKind), factory,
+                                           environment, 800, 480),
+                  nullptr);
+    }
+    EXPECT_EQ(parent.GetNumberOfChildren(), 0u);
+    ASSERT_EQ(messages.All().size(), 3u);
+    for (const RaisedMessage& message : messages.All())
+        EXPECT_EQ(message.action, SystemMessage::Action::Continue);
+}
+
+TEST_F(ItemListLoaderTest, TheResourceManagerShowsScreensReadByTheItemReaders)
+{
+    Write(5, MgfTools::ManyItemsScreen(12, FirstTag));
+    Write(50, Keyboard(3), 2);
+    NullResourceRoot root;
+    manager = std::make_unique<Resource::Manager>();
+    manager->Init(root, {}, MakeLoader(), MakeLoader(), nullptr, [] { return uint64_t{1} << 32; });
+    auto* screen = dynamic_cast<Screens::ScreenBase*>(manager->GetScreen(5));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(CountControls(*screen), 12u);
+    EXPECT_EQ(manager->GetScreen(5), screen);
+    auto* keyboard = dynamic_cast<Screens::ScreenBase*>(manager->GetKeyboard(50, 2));
+    ASSERT_NE(keyboard, nullptr);
+    EXPECT_EQ(CountControls(*keyboard), 3u);
+    EXPECT_EQ(manager->GetScreen(6), nullptr);
+    ASSERT_EQ(messages.All().size(), 1u);
+    EXPECT_NE(messages.All()[0].text.find("6.mgf"), std::string::npos);
+
+    // A keyboard filled in place through the manager, then closed.
+    Screens::StandardScreen open(nullptr, nullptr, CGUIRect(0, 0, 300, 200), 50,
+                                 Screens::ScreenAbs::KindKeyboard, nullptr);
+    ASSERT_TRUE(manager->LoadKeyboard(50, 2, open));
+    EXPECT_EQ(CountControls(open), 3u);
+    manager->CloseKeyboard();
+    EXPECT_EQ(open.GetNumberOfChildren(), 0u);
+    manager.reset();
+    root.container.RemoveAllObjects();
+}
+
+} // namespace
