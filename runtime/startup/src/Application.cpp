@@ -14,6 +14,7 @@
 #include <app/RuntimeDataDirectory.h>
 #include <app/RuntimeImpl.h>
 #include <app/Splash.h>
+#include <app/TouchManagerImpl.h>
 #include <kit/GUITrace.h>
 #include <platform/MessageQueue.h>
 #include <platform/Process.h>
@@ -28,6 +29,7 @@
 #include <runner/StartupWindows.h>
 #include <runner/WndWindow.h>
 #include <tags/ConnectionStatus.h>
+#include <tags/ValueManager.h>
 #include <util/HalyardShutdownManager.h>
 #include <util/LogSetup.h>
 #include <util/MemoryTrace.h>
@@ -362,6 +364,20 @@ void Application::CreateRuntime()
         m_TagModule->GetControlStatusService(), m_TagModule->GetConnectionStatus());
     m_Factory->AttachRuntime(m_Runtime.get());
     m_TagModule->GetConnectionStatus()->SetRuntime(m_Runtime.get());
+    // The touch lock and backlight owner; system values that the project does not define are
+    // simply not there for it.
+    RuntimeImpl* runtime = m_Runtime.get();
+    auto systemValues = [runtime](std::uint32_t id) -> Tag::Value* {
+        try {
+            return runtime->GetSystemValue(id);
+        } catch (const UnkownSystemValueID&) {
+            return nullptr;
+        }
+    };
+    m_Runtime->SetTouchManager(std::make_shared<Tiller::Touch::Manager>(
+        systemValues, std::make_shared<Tiller::Touch::detail::BacklightHalyard>(
+                          systemValues, *Tag::ValueManager::Instance(),
+                          std::make_shared<Tiller::Touch::detail::HwapiBacklight>())));
     m_Runtime->SetVisualizationName(arguments.GetVisualizationName());
     m_Runtime->SetVisualizationGroup(arguments.GetVisualizationGroup());
 }
