@@ -13,6 +13,8 @@
 #include <app/ProgramArguments.h>
 #include <app/RuntimeDataDirectory.h>
 #include <app/RuntimeImpl.h>
+#include <app/Splash.h>
+#include <app/TouchManagerImpl.h>
 #include <kit/GUITrace.h>
 #include <platform/MessageQueue.h>
 #include <platform/Process.h>
@@ -24,14 +26,19 @@
 #include <runner/InputMedia.h>
 #include <runner/RunnerGUIImpl.h>
 #include <runner/RuntimeRunnerServices.h>
+#include <runner/StartupWindows.h>
+#include <runner/WndWindow.h>
 #include <startup/ProgramRunnerServices.h>
 #include <tags/ConnectionStatus.h>
+#include <tags/ValueManager.h>
 #include <util/HalyardShutdownManager.h>
 #include <util/LogSetup.h>
 #include <util/MemoryTrace.h>
 #include <util/MessageBox.h>
 #include <util/Process.h>
 #include <util/RuntimeExceptions.h>
+#include <util/StartupObserver.h>
+#include <util/SystemMessageHub.h>
 #include <util/SystemMessages.h>
 
 #include <cctype>
@@ -97,6 +104,16 @@ void ChooseVideoDriver()
     }
 }
 
+// Whether windows of the start-up (splash, boot error log) can be seen: not on SDL's offscreen
+// or dummy driver.
+bool HasDisplay()
+{
+    ChooseVideoDriver();
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    const std::string name = driver != nullptr ? driver : "";
+    return name != "offscreen" && name != "dummy";
+}
+
 } // namespace
 
 Application::HardwareRegistration::HardwareRegistration()
@@ -132,6 +149,11 @@ Application::~Application()
     if (m_Factory) {
         m_Factory->AttachRuntime(nullptr);
     }
+    // A start that ended early leaves its splash up; its window and thread end here.
+    Splash::Destroy();
+    // The observers that the start-up registered go while the process-wide state they use is
+    // still there (the boot error log pauses here when it was shown).
+    SystemMessage::RemoveObservers();
 }
 
 int Application::Run()
@@ -153,8 +175,16 @@ int Application::Run()
     }
 }
 
+void Application::CreateSystemMessageObserver()
+{
+    SystemMessage::ObserverOS::SetSplashHooks({[] { Splash::Close(); }, [] { Splash::Repaint(); }});
+    m_SystemMessageObserver = std::make_shared<SystemMessage::ObserverOS>();
+    SystemMessage::AddObserver(m_SystemMessageObserver);
+}
+
 int Application::Execute()
 {
+    CreateSystemMessageObserver();
     CGUITrace::Instance().AddFileTraceOnce("CorvinNX-Runner.log");
     int exitCode = ExitCode::Normal;
     if (!ParseCommandLine(exitCode)) {
@@ -258,6 +288,8 @@ int Application::StartUp()
         Tiller::Utility::HalyardShutdownManager::Instance();
     shutdown.WaitForPreviousInstance();
     shutdown.SetBaseDirectory(arguments.GetProjectDirectory());
+    ShowSplash();
+    RegisterErrorWindow();
 
     m_CoreModule = m_Factory->GetCoreModule();
     m_H2HModule = m_Factory->GetH2HModule(arguments.GetH2HPort());
@@ -288,13 +320,41 @@ int Application::StartUp()
     m_Factory->ConnectSystemMessages();
     CreateInputMedia();
     if (m_Signals) {
-        // The main loop ends when the GUI thread's queue is told to quit.
-        Platform::MessageQueue* queue = m_Queue.get();
-        m_Signals->SetCloseAction([queue] { queue->PostQuit(0); });
+        // A signal closes the runtime window as its close box would; the window's close
+        // handling on the GUI thread ends the main loop.
+        Platform::Gui::RuntimeWindowAbs* window = m_Window.get();
+        m_Signals->SetCloseAction([window] { window->RequestClose(); });
     }
-    m_Window->Show();
+    m_RuntimeWindow->Show();
+    Splash::Close();
     HALYARD_LOG(kc::Logger::Log::Info, "Setup") << "Start-up finished" << std::endl;
     return ExitCode::Normal;
+}
+
+void Application::ShowSplash()
+{
+    m_HasDisplay = HasDisplay();
+    if (m_HasDisplay) {
+        StartupWindows::Install();
+        Splash::Set(std::make_shared<SplashScreenModelWin>(false, false));
+    } else {
+        Splash::Set(std::make_shared<SplashScreenModelNull>());
+    }
+    Splash::SetStatus("Booting runtime...");
+}
+
+void Application::RegisterErrorWindow()
+{
+    // Without a display the lines go to the standard output, where nobody needs a pause to
+    // read them before the process ends.
+    auto window =
+        m_HasDisplay
+            ? std::make_shared<SystemMessagesErrorWindow>(StartupWindows::CreateBootErrorSurface())
+            : std::make_shared<SystemMessagesErrorWindow>(CreateConsoleBootErrorSurface(),
+                                                          std::chrono::milliseconds(0));
+    SystemMessage::ObserverOS::SetErrorWindow(std::move(window));
+    // From here on the hub holds the only reference.
+    m_SystemMessageObserver.reset();
 }
 
 void Application::CreateRuntime()
@@ -305,6 +365,20 @@ void Application::CreateRuntime()
         m_TagModule->GetControlStatusService(), m_TagModule->GetConnectionStatus());
     m_Factory->AttachRuntime(m_Runtime.get());
     m_TagModule->GetConnectionStatus()->SetRuntime(m_Runtime.get());
+    // The touch lock and backlight owner; system values that the project does not define are
+    // simply not there for it.
+    RuntimeImpl* runtime = m_Runtime.get();
+    auto systemValues = [runtime](std::uint32_t id) -> Tag::Value* {
+        try {
+            return runtime->GetSystemValue(id);
+        } catch (const UnkownSystemValueID&) {
+            return nullptr;
+        }
+    };
+    m_Runtime->SetTouchManager(std::make_shared<Tiller::Touch::Manager>(
+        systemValues, std::make_shared<Tiller::Touch::detail::BacklightHalyard>(
+                          systemValues, *Tag::ValueManager::Instance(),
+                          std::make_shared<Tiller::Touch::detail::HwapiBacklight>())));
     m_Runtime->SetVisualizationName(arguments.GetVisualizationName());
     m_Runtime->SetVisualizationGroup(arguments.GetVisualizationGroup());
 }
@@ -314,6 +388,7 @@ bool Application::ReadProject(int& code)
     code = ExitCode::ProjectNotRead;
     m_LoadServices = std::make_unique<LoadServices>(
         m_Factory, m_Factory->CreateDeserializationFactory(), m_Factory->CreateTagFactory());
+    m_LoadServices->SetSplashStatusSink([](const std::string& text) { Splash::SetStatus(text); });
     m_LoadServices->SetSplashStatus("Reading project file...");
     try {
         Project::ProjectReader reader(m_ProgramArguments->GetProjectDirectory(),
@@ -345,23 +420,33 @@ void Application::SetUpAlarms()
 
 bool Application::CreateRuntimeWindow()
 {
+    Splash::SetStatus("Create runtime window...");
     const bool simulation = m_ProgramArguments->IsSimulation();
     const std::string name = simulation ? "Corvin Simulator" : "Corvin Runtime";
-    Platform::Gui::WindowOptions options;
-    options.title =
+    const std::string title =
         name + " - \"" + TitlePath(m_ProgramArguments->GetProjectDirectory(), simulation) + "\"";
-    options.width = static_cast<int>(m_DisplayWidth);
-    options.height = static_cast<int>(m_DisplayHeight);
-    options.hidden = true;
     ChooseVideoDriver();
+    Wnd::WindowContext context;
+    context.queue = m_Queue.get();
+    if (ConfigurationAbs* configuration = m_Runtime->GetConfiguration()) {
+        context.store = Wnd::PositionStoreOf(*configuration);
+    }
+    // Closing the window ends the main loop; headless as well as with a display.
+    Platform::MessageQueue* queue = m_Queue.get();
+    context.shutDownGui = [queue] { queue->PostQuit(0); };
     std::string error;
-    std::unique_ptr<Platform::Gui::RuntimeWindowAbs> window =
-        Platform::Gui::CreateRuntimeWindow(*m_Queue, options, error);
+    std::shared_ptr<Wnd::Window> window =
+        Wnd::CreateMainWindow(static_cast<int>(m_DisplayWidth), static_cast<int>(m_DisplayHeight),
+                              title, std::move(context), error);
     if (!window) {
         SystemMessage::PostError("The runtime window could not be created: " + error);
         return false;
     }
-    m_Window = std::move(window);
+    m_RuntimeWindow = window;
+    // The renderer and the runner GUI draw on the platform window, which lives as long as the
+    // runtime window does.
+    m_Window =
+        std::shared_ptr<Platform::Gui::RuntimeWindowAbs>(window, &window->GetPlatformWindow());
     return true;
 }
 
@@ -387,6 +472,15 @@ void Application::CreateInputMedia()
             << "ConstructEventClasses: Could not create input media.\n";
         throw Exception("ConstructEventClasses: Could not create input media.");
     }
+    // Closing is the runtime window's decision; every other message is left to the kit.
+    Wnd::Window* window = m_RuntimeWindow.get();
+    m_InputMedia->SetWindowProc([window](const Platform::Message& msg) {
+        if (msg.message != Platform::Msg::Close) {
+            return false;
+        }
+        window->Close();
+        return true;
+    });
 }
 
 int RunApplication(int argc, char** argv)

@@ -141,6 +141,23 @@ TEST_F(LauncherTest, ADamagedProjectEndsWithTwo)
     }
     ProgramRun run = Start({"-project", ProjectDir()});
     EXPECT_EQ(run.Wait(), 2) << run.Output();
+    EXPECT_NE(run.Output().find("Wrong file structure (tag-name table)"), std::string::npos)
+        << run.Output();
+}
+
+// Headless, the start-up's system messages reach the output through the boot error log.
+TEST_F(LauncherTest, AStartThatCannotReadItsCommunicationFileShowsWhy)
+{
+    WriteProject();
+    std::filesystem::remove(ProjectDir() + "appl/Comm.ini");
+    ProgramRun run = Start({"-project", ProjectDir()});
+    EXPECT_EQ(run.Wait(), 2) << run.Output();
+    const std::string& output = run.Output();
+    EXPECT_NE(output.find("Bootup Error Log"), std::string::npos) << output;
+    EXPECT_NE(output.find("Communication config error: Cannot open file '" + ProjectDir() +
+                          "appl/Comm.ini'"),
+              std::string::npos)
+        << output;
 }
 
 TEST_F(LauncherTest, AWebModeProjectEndsWithThreeUntilTheWebExists)

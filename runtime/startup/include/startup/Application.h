@@ -52,6 +52,14 @@ class Module;
 class RuntimeDataDirectory;
 class RuntimeRunnerServices;
 
+namespace Wnd {
+class Window;
+}
+
+namespace SystemMessage {
+class ObserverOS;
+}
+
 namespace Startup {
 
 class CloseSignals;
@@ -98,6 +106,12 @@ protected:
     RuntimeImpl* GetRuntime() const { return m_Runtime.get(); }
 
 private:
+    // Registers the observer that shows system messages until the runner GUI shows them.
+    void CreateSystemMessageObserver();
+    // The window splash where a display is there, else the null one.
+    void ShowSplash();
+    // The boot error log for the observer: a window, or the standard output without a display.
+    void RegisterErrorWindow();
     void CreateRuntime();
     // False with code 2 when the project cannot be read; exceptions of a damaged project are
     // turned into a system message and a failed read here.
@@ -113,6 +127,9 @@ private:
     CloseSignals* m_Signals;
     std::unique_ptr<ProgramArguments> m_ProgramArguments;
     int m_RunMode = 0;
+    // Held from the start until the boot error log is registered; then only the hub holds it.
+    std::shared_ptr<SystemMessage::ObserverOS> m_SystemMessageObserver;
+    bool m_HasDisplay = false;
     // Registers the calling thread with the hardware access service while the application lives.
     struct HardwareRegistration
     {
@@ -145,6 +162,8 @@ private:
     std::unique_ptr<RuntimeRunnerServices> m_RunnerServices;
     std::uint32_t m_DisplayWidth = 0;
     std::uint32_t m_DisplayHeight = 0;
+    std::shared_ptr<Wnd::Window> m_RuntimeWindow;
+    // The platform window of the runtime window, sharing its ownership.
     std::shared_ptr<Platform::Gui::RuntimeWindowAbs> m_Window;
     std::shared_ptr<ET::InputMediaBase> m_InputMedia;
     std::shared_ptr<RunnerGUI> m_RunnerGUI;
