@@ -1,6 +1,7 @@
 #include "RuleOverlayElement.h"
 
 #include <controls/ControlBase.h>
+#include <controls/DrawFilter.h>
 #include <controls/HalfSecondTicker.h>
 #include <controls/SubscriptionHost.h>
 
@@ -455,6 +456,9 @@ bool ControlBase::DrawOverlays(bool hatch)
 
 bool ControlBase::Draw()
 {
+    // Nothing of it shows in this pass; the kit need not draw it either.
+    if (!NeedsDrawing(*m_Owner))
+        return true;
     bool drawn = false;
     const bool composite = m_Owner->IsCompositeObject();
     bool hatchDrawn = false;

@@ -1,3 +1,4 @@
+#include <controls/DrawFilter.h>
 #include <controls/ImageControl.h>
 
 #include <app/Runtime.h>
@@ -316,6 +317,8 @@ void ImageControl::DoAnimate(uint32_t)
 
 bool ImageControl::DoDraw()
 {
+    if (!NeedsDrawing(*this))
+        return false;
     bool drew = Draw();
     if (m_Picture)
         drew = m_Picture->Draw() || drew;

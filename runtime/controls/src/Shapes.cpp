@@ -1,3 +1,4 @@
+#include <controls/DrawFilter.h>
 #include <controls/Shapes.h>
 
 #include <render/GraphicsFacade.h>
@@ -29,6 +30,8 @@ ShapeBase::ShapeBase(CGUICompositeObject* parent, SubscriptionHostAbs* host, con
 
 bool ShapeBase::DoDraw()
 {
+    if (!NeedsDrawing(*this))
+        return false;
     bool drawn = DrawShape();
     drawn |= DrawFixedElementsOf();
     return drawn;

@@ -1,4 +1,5 @@
 #include <controls/BorderElement.h>
+#include <controls/DrawFilter.h>
 #include <controls/Slider.h>
 
 #include <tags/ValueFormatter.h>
@@ -249,6 +250,8 @@ bool Slider::DoButtonUp(float, float)
 
 bool Slider::DoDraw()
 {
+    if (!NeedsDrawing(*this))
+        return false;
     bool drew = false;
     for (const auto& element : m_Frame)
         drew = element->Draw() || drew;

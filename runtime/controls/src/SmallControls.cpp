@@ -1,3 +1,4 @@
+#include <controls/DrawFilter.h>
 #include <controls/SmallControls.h>
 
 #include <controls/ControlServices.h>
@@ -64,7 +65,7 @@ GroupControl::GroupControl(CGUICompositeObject* parent, SubscriptionHostAbs* hos
 
 bool GroupControl::DoDraw()
 {
-    if (m_Colour < NoAlpha)
+    if (m_Colour < NoAlpha || !NeedsDrawing(*this))
         return false;
     Graphics::DrawRectangle(Rnd::GraphicsFacade::Gfx(), GetAbsRect(), ApplyAlpha(m_Colour), 1.0f);
     return true;

@@ -5,6 +5,7 @@
 
 #include <screens/ScreenAbs.h>
 
+#include <controls/DrawFilter.h>
 #include <logger/Logger.h>
 #include <render/GraphicsFacade.h>
 #include <util/LogSetup.h>
@@ -15,6 +16,19 @@
 #include <string>
 
 namespace {
+
+RootVisualization* g_Instance = nullptr;
+
+// The drawing rectangle's sides as whole pixels.
+int64_t WholeWidth(const CGUIRect& rect)
+{
+    return static_cast<int64_t>(rect.GetWidth());
+}
+
+int64_t WholeHeight(const CGUIRect& rect)
+{
+    return static_cast<int64_t>(rect.GetHeight());
+}
 
 constexpr const char* MissingScreenText =
     "Requested screen does not exist in current visualization";
@@ -49,12 +63,46 @@ RootVisualization::RootVisualization(CGUICompositeObject* parent,
                              static_cast<eC_Value>(services.GetDisplayHeight())),
           NO_HANDLE),
       m_Services(services), m_HidePolicy(*this, overlapCheck)
-{}
+{
+    g_Instance = this;
+    Controls::InstallDrawFilter(&RootVisualization::CheckScreenSize);
+}
 
 RootVisualization::~RootVisualization()
 {
+    if (g_Instance == this) {
+        g_Instance = nullptr;
+        Controls::InstallDrawFilter(nullptr);
+    }
     CloseAllPopups();
     m_ChangeLock.Release();
+}
+
+RootVisualization* RootVisualization::Instance()
+{
+    return g_Instance;
+}
+
+bool RootVisualization::CheckScreenSize(const CGUIObject& object)
+{
+    const RootVisualization* root = g_Instance;
+    if (root == nullptr || !Rnd::GraphicsFacade::IsInstalled()) {
+        return true;
+    }
+    Rnd::DrawRenderer& gfx = Rnd::GraphicsFacade::Gfx();
+    CGUIRect clip;
+    gfx.GetCliprect(clip);
+    if (!root->HasPopup() && clip.IsValid() &&
+        WholeWidth(clip) == static_cast<int64_t>(gfx.GetScreenWidth()) &&
+        WholeHeight(clip) == static_cast<int64_t>(gfx.GetScreenHeight())) {
+        return true;
+    }
+    // The policy only reads the object.
+    if (root->IsHiddenByPopup(const_cast<CGUIObject*>(&object))) {
+        return false;
+    }
+    gfx.GetCliprect(clip);
+    return clip.IsValid() && WholeWidth(clip) > 0 && WholeHeight(clip) > 0;
 }
 
 bool RootVisualization::ChangeScreen(int32_t screenId, uint8_t transition, bool runScripts,

@@ -76,6 +76,13 @@ public:
     OverlayMarkers& GetMarkers() { return m_Markers; }
     bool IsHiddenByPopup(CGUIObject* object) const { return m_HidePolicy.IsCovered(object); }
 
+    // The process-wide root: the last one made, null once it is gone.
+    static RootVisualization* Instance();
+    // The renderer's draw filter (every control asks it before it draws): a pass over the whole
+    // display without popups draws everything; otherwise an object beneath a popup is skipped,
+    // and so is everything while the area being drawn is empty. True without a root.
+    static bool CheckScreenSize(const CGUIObject& object);
+
     void CloseKeyboard() override {}
     void ClearResources() override {}
     bool IsFrameTimeShown() const override { return (m_Flags & 1u) != 0; }
