@@ -6,7 +6,9 @@
 
 #include <visualization/RootVisualization.h>
 
+#include <controls/BorderElement.h>
 #include <controls/DrawFilter.h>
+#include <controls/ObjectControl.h>
 #include <controls/Shapes.h>
 #include <controls/SmallControls.h>
 #include <render/GraphicsFacade.h>
@@ -59,7 +61,8 @@ protected:
         Rnd::GraphicsFacade::Exit();
     }
 
-    // A filled rectangle shape and a coloured group, both on the current screen.
+    // A filled rectangle shape, a coloured group and a bordered object control, all on the current
+    // screen.
     std::vector<CGUIObject*> Controls(const CGUIRect& rect)
     {
         auto* shape = new Controls::RectangleShape(&screen->GetObject(), &host, rect);
@@ -67,7 +70,12 @@ protected:
         auto* group =
             new Controls::GroupControl(&screen->GetObject(), &host, rect.GetX1(), rect.GetY1(),
                                        rect.GetWidth(), rect.GetHeight(), 0xFF112233u);
-        return {shape, group};
+        // An object control draws through the control base: its filled border element.
+        auto* object =
+            new Controls::ObjectControl(&screen->GetObject(), &host, rect, false, false, false);
+        object->AddStateElement(
+            std::make_unique<Controls::BorderElement>(object, nullptr, 0xFF445566u, 0, false));
+        return {shape, group, object};
     }
     size_t DrawCalls(CGUIObject& object)
     {
