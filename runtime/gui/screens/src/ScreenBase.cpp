@@ -2,6 +2,7 @@
 #include <screens/ScreenRoot.h>
 
 #include <controls/ControlBase.h>
+#include <controls/DrawFilter.h>
 #include <controls/HalfSecondTicker.h>
 
 #include <render/GraphicsFacade.h>
@@ -337,7 +338,7 @@ bool ScreenBase::DoDraw()
     if (m_Background < 0x1000000u)
         return false;
     ScreenRootAbs* root = ScreenRootAbs::Instance();
-    if (root != nullptr && !root->CheckScreenSize(*this))
+    if (root != nullptr ? !root->CheckScreenSize(*this) : !Controls::NeedsDrawing(*this))
         return false;
     if (!Rnd::GraphicsFacade::IsInstalled())
         return false;

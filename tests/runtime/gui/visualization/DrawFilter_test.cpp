@@ -35,8 +35,9 @@ public:
 class ModalPopup final : public Screens::StandardScreen
 {
 public:
-    explicit ModalPopup(CGUICompositeObject* parent)
-        : StandardScreen(parent, nullptr, CGUIRect(100, 100, 300, 200), 500, 35, nullptr)
+    explicit ModalPopup(CGUICompositeObject* parent,
+                        const CGUIRect& rect = CGUIRect(100, 100, 300, 200))
+        : StandardScreen(parent, nullptr, rect, 500, 35, nullptr)
     {
         SetBackgroundColor(0xFFFFFFFFu); // opaque: nothing beneath it shows
     }
@@ -126,6 +127,16 @@ TEST_F(DrawFilterTest, ControlBeneathAModalPopupIsNotDrawnOneBesideItIs)
     adaptor->clip = CGUIRect(0, 0, 800, 480);
     for (CGUIObject* object : beneath)
         EXPECT_GT(DrawCalls(*object), 0u) << "drawn again once the popup is closed";
+}
+
+TEST_F(DrawFilterTest, PopupBeneathALargerOneDoesNotFillItsBackground)
+{
+    auto* lower = new ModalPopup(root);
+    root->AddPopup(*lower);
+    EXPECT_GT(DrawCalls(*lower), 0u) << "the top popup fills its background";
+    root->AddPopup(*new ModalPopup(root, CGUIRect(50, 50, 400, 300)));
+    EXPECT_EQ(DrawCalls(*lower), 0u);
+    root->CloseAllPopups();
 }
 
 TEST_F(DrawFilterTest, EmptyDrawingRectangleDrawsNothing)
