@@ -40,6 +40,7 @@
 #include <util/StartupObserver.h>
 #include <util/SystemMessageHub.h>
 #include <util/SystemMessages.h>
+#include <visualization/RootVisualization.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -325,10 +326,29 @@ int Application::StartUp()
         Platform::Gui::RuntimeWindowAbs* window = m_Window.get();
         m_Signals->SetCloseAction([window] { window->RequestClose(); });
     }
+    PerformPendingScreenChange();
     m_RuntimeWindow->Show();
     Splash::Close();
     HALYARD_LOG(kc::Logger::Log::Info, "Setup") << "Start-up finished" << std::endl;
     return ExitCode::Normal;
+}
+
+void Application::PerformPendingScreenChange()
+{
+    auto* source = dynamic_cast<ScreenChangerSourceAbs*>(m_RunnerGUI->GetRootVisualization());
+    auto* root =
+        source != nullptr ? dynamic_cast<RootVisualization*>(source->GetScreenChanger()) : nullptr;
+    if (root == nullptr || !root->HasPendingScreenChange()) {
+        HALYARD_LOG(kc::Logger::Log::Info, "Setup") << "No start screen" << std::endl;
+        return;
+    }
+    if (root->PerformPendingScreenChange()) {
+        HALYARD_LOG(kc::Logger::Log::Info, "Setup")
+            << "Start screen " << root->GetCurrentScreenId() << " shown" << std::endl;
+    } else {
+        HALYARD_LOG(kc::Logger::Log::Info, "Setup")
+            << "The start screen could not be shown" << std::endl;
+    }
 }
 
 void Application::ShowSplash()

@@ -3,6 +3,7 @@
 #include "ProjectFixture.h"
 
 #include <ProjectWriter.h>
+#include <SampleScreens.h>
 
 #include <support/TempDir.h>
 
@@ -49,10 +50,12 @@ protected:
 
     // A project of prjgen with one language file; the header fields given override the
     // description's.
-    void WriteProject(const std::map<std::string, std::uint32_t>& header = {})
+    void WriteProject(const std::map<std::string, std::uint32_t>& header = {},
+                      const std::vector<PrjTools::ScreenFileRecord>& screenFiles = {})
     {
         PrjTools::Description description = Halyard::Test::ParseOrFail(Description);
         description.texts["project"] = {{5, "C:\\data"}};
+        description.screenFiles = screenFiles;
         for (const auto& [name, value] : header) {
             description.header[name] = value;
         }
@@ -67,6 +70,23 @@ protected:
                "<standard>\n<s id=\"1\"><![CDATA[text]]></s>\n</standard>\n</language>\n";
     }
     std::string ProjectFile() const { return ProjectDir() + "appl/Local@Local.gfx"; }
+    std::string ScreenDir() const { return ProjectDir() + "appl/mgf/Local/"; }
+
+    // A screen of a rectangle and a text, written by the screen-file tool.
+    void WriteScreen(const std::string& name)
+    {
+        MgfTools::ScreenDescription screen = MgfTools::ManyItemsScreen(3, 0);
+        screen.items.erase(screen.items.begin()); // the line
+        screen.head.name = "Start";
+        std::filesystem::create_directories(ScreenDir());
+        std::string error;
+        ASSERT_TRUE(MgfTools::WriteScreenFile(screen, ScreenDir() + name, error)) << error;
+    }
+    static std::string ReadText(const std::string& path)
+    {
+        std::ifstream in(path);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
 
     // Runs the project with a log whose last start-up line tells that the main loop is next.
     ProgramRun StartProject(const std::string& log, const std::string& program = "")
@@ -180,6 +200,44 @@ TEST_F(LauncherTest, RunsUntilSignalled)
     ASSERT_TRUE(WaitForStart(m_Dir.File("log"))) << run.Output();
     run.Signal(SIGTERM);
     EXPECT_EQ(run.Wait(), 0) << run.Output();
+}
+
+// The first screen is the project's lowest screen id; a start screen whose file is missing is
+// reported and the runtime runs on without a screen.
+TEST_F(LauncherTest, TheStartScreenIsShownAtTheEndOfTheStart)
+{
+    struct Case
+    {
+        bool fileWritten;
+        std::string line;
+    };
+    const std::vector<Case> cases{
+        {true, "Start screen 3 shown"},
+        {false, "The start screen could not be shown"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(ProjectDir());
+        // Keyboard ids above 65000 are no start screen.
+        WriteProject({}, {{65010, "kb.mgf", 0, 0}, {7, "other.mgf", 0, 0}, {3, "start.mgf", 0, 0}});
+        if (c.fileWritten) {
+            WriteScreen("start.mgf");
+        }
+        const std::string log = m_Dir.File("log-" + std::to_string(m_Runs));
+        ProgramRun run = StartProject(log);
+        ASSERT_TRUE(run.Started());
+        ASSERT_TRUE(WaitForStart(log)) << run.Output();
+        const std::string text = ReadText(log);
+        EXPECT_NE(text.find(c.line), std::string::npos) << text;
+        // The screen change comes before the end of the start-up.
+        EXPECT_LT(text.find(c.line), text.find("Start-up finished")) << text;
+        if (!c.fileWritten) {
+            EXPECT_NE(text.find("Can't find or read from file '" + ScreenDir() + "start.mgf'"),
+                      std::string::npos)
+                << text;
+        }
+        run.Signal(SIGTERM);
+        EXPECT_EQ(run.Wait(), 0) << run.Output();
+    }
 }
 
 TEST_F(LauncherTest, QuitClosesTheInstancesOfTheSameProgramFile)

@@ -25,6 +25,13 @@ public:
     std::string_view GetView(uint32_t id) const;
 
     std::size_t Size() const { return m_Texts.size(); }
+    // Calls f(id, text) for every entry, in no particular order.
+    template <typename F> void ForEach(F&& f) const
+    {
+        for (const auto& [id, text] : m_Texts) {
+            f(id, text);
+        }
+    }
 
 private:
     std::unordered_map<uint32_t, std::string> m_Texts;

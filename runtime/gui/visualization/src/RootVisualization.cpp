@@ -75,6 +75,9 @@ RootVisualization::~RootVisualization()
         Controls::InstallDrawFilter(nullptr);
     }
     CloseAllPopups();
+    if (m_OnDestroy) {
+        m_OnDestroy();
+    }
     m_ChangeLock.Release();
 }
 
@@ -103,6 +106,35 @@ bool RootVisualization::CheckScreenSize(const CGUIObject& object)
     }
     gfx.GetCliprect(clip);
     return clip.IsValid() && WholeWidth(clip) > 0 && WholeHeight(clip) > 0;
+}
+
+void RootVisualization::LeaveScreen(Screens::ScreenAbs& screen)
+{
+    if (m_Outgoing == &screen) {
+        m_Outgoing = nullptr;
+    }
+    if (m_Current == &screen) {
+        if (screen.IsActive()) {
+            screen.Deactivate();
+        }
+        m_Current = nullptr;
+    }
+}
+
+void RootVisualization::SetPendingScreenChange(int32_t screenId)
+{
+    m_PendingScreenId = screenId;
+    m_PendingScreenChange = true;
+}
+
+bool RootVisualization::PerformPendingScreenChange()
+{
+    if (!m_PendingScreenChange) {
+        return false;
+    }
+    m_PendingScreenChange = false;
+    // No transition, with the screen's open script.
+    return ChangeScreen(m_PendingScreenId, 0, false, false, -1);
 }
 
 bool RootVisualization::ChangeScreen(int32_t screenId, uint8_t transition, bool runScripts,

@@ -4,11 +4,14 @@
 
 #include <app/ConfigurationAbs.h>
 #include <app/Runtime.h>
+#include <items/ControlFactory.h>
 #include <platform/Clock.h>
+#include <resources/ItemListLoader.h>
 #include <resources/ResourceManager.h>
 #include <runner/RunnerGUI.h>
 #include <tags/TagUsageRegistry.h>
 #include <tags/Value.h>
+#include <util/StringMap.h>
 #include <util/SystemMessages.h>
 #include <util/TimeoutThread.h>
 
@@ -36,16 +39,67 @@ private:
     std::function<void()> m_Call;
 };
 
+constexpr uint16_t LastScreenId = 65000;
+
 // Owns the services beside the root: the root is a kit child and goes with its kit parent's
-// children or with this owner, whichever comes first.
-class RuntimeRoot final : public RootVisualizationAbs, public ScreenChangerSourceAbs
+// children or with this owner, whichever comes first. The resource manager loads the screens
+// into the root and goes with it.
+class RuntimeRoot final : public RootVisualizationAbs,
+                          public ScreenChangerSourceAbs,
+                          public Resource::ResourceRootAbs
 {
 public:
     RuntimeRoot(CGUICompositeObject& parent, Runtime& runtime, uint32_t overlapCheck)
         : m_Services(runtime), m_Root(new RootVisualization(&parent, m_Services, overlapCheck)),
           m_Handle(m_Root->GetHandle())
-    {}
+    {
+        InitResources(runtime);
+        // The manager holds the loaded screens, kit children of the root: it goes first.
+        m_Root->SetOnDestroy([] { Resource::Manager::Destroy(); });
+        const uint16_t start = StartScreenOf(runtime);
+        if (start != RootVisualization::NoScreen) {
+            m_Root->SetPendingScreenChange(start);
+        }
+    }
     ~RuntimeRoot() override { delete Root(); }
+
+    // Resource::ResourceRootAbs
+    CGUICompositeObject& GetContainer() override { return *m_Root; }
+    Screens::ScreenAbs* GetCurrentScreen() const override
+    {
+        const RootVisualization* root = Root();
+        return root != nullptr ? root->GetCurrentScreen() : nullptr;
+    }
+    uint16_t GetRequestedScreenId() const override
+    {
+        const RootVisualization* root = Root();
+        return root != nullptr ? root->GetChangingToId() : RootVisualization::NoScreen;
+    }
+    std::vector<uint16_t> GetScreenHistory() const override
+    {
+        std::vector<uint16_t> history;
+        RootVisualization* root = Root();
+        if (root == nullptr) {
+            return history;
+        }
+        // Below the top, most recent first, up to the first empty entry.
+        const PreviousScreenStack& stack = root->GetPreviousScreenStack();
+        constexpr uint16_t Size = PreviousScreenStack::Size;
+        for (uint16_t step = 2; step <= Size; ++step) {
+            const PreviousScreenStack::Entry& entry =
+                stack.At(static_cast<uint16_t>((stack.GetTopIndex() + Size - step) % Size));
+            if (entry.IsEmpty()) {
+                break;
+            }
+            history.push_back(entry.screenId);
+        }
+        return history;
+    }
+    void LeaveScreen(Screens::ScreenAbs& screen) override
+    {
+        if (RootVisualization* root = Root())
+            root->LeaveScreen(screen);
+    }
 
     void CloseAllPopups() override
     {
@@ -78,6 +132,31 @@ public:
 private:
     RootVisualization* Root() const { return m_Handle.GetAs<RootVisualization>(); }
 
+    // Screens and keyboards both come from the project's screen files; the keyboards of the
+    // system keyboard folder by their ids above 65000.
+    void InitResources(Runtime& runtime)
+    {
+        Items::ItemEnvironment environment;
+        environment.formats = &runtime.GetFormatTable();
+        environment.projectText = [&runtime](uint32_t id) { return runtime.GetText(id); };
+        const Resource::ScreenPathFunction path = [&runtime](uint16_t id, uint8_t) {
+            std::string out;
+            return runtime.GetScreenFilePath(out, id);
+        };
+        Resource::ManagerSettings settings;
+        if (const ConfigurationAbs* configuration = runtime.GetConfiguration()) {
+            settings.screenCacheMaxCount =
+                static_cast<int16_t>(configuration->GetScreenCacheMaxCount());
+            settings.minimumFreeMemory = configuration->GetMinimumFreeMemory();
+        }
+        Resource::Manager::Instance().Init(
+            *this, settings,
+            std::make_unique<Resource::ItemListLoader>(path, m_Factory, environment, &runtime),
+            std::make_unique<Resource::ItemListLoader>(path, m_Factory, environment, &runtime),
+            nullptr);
+    }
+
+    Items::ControlFactory m_Factory;
     RuntimeVisualizationServices m_Services;
     RootVisualization* m_Root;
     CGUIObjectHandle m_Handle;
@@ -189,6 +268,17 @@ void RuntimeVisualizationServices::NotifyScreenListener(int32_t screenId)
 uint32_t RuntimeVisualizationServices::GetTickCount()
 {
     return Platform::Clock().TickMs();
+}
+
+uint16_t StartScreenOf(Runtime& runtime)
+{
+    uint32_t start = RootVisualization::NoScreen;
+    runtime.GetScreenFileTable().ForEach([&start](uint32_t id, const std::string&) {
+        if (id < LastScreenId && id < start) {
+            start = id;
+        }
+    });
+    return static_cast<uint16_t>(start);
 }
 
 std::unique_ptr<RootVisualizationAbs> CreateRuntimeRootVisualization(CGUICompositeObject& parent,

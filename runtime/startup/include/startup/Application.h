@@ -121,6 +121,8 @@ private:
     void CreateRenderModel();
     void CreateRunnerGUI();
     void CreateInputMedia();
+    // The first screen change: the root's pending screen (the project's start screen), logged.
+    void PerformPendingScreenChange();
 
     // In the order of their release, last to first.
     ArgumentList m_Arguments;

@@ -14,6 +14,7 @@
 
 #include <kit/GUIAnimation.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -58,6 +59,22 @@ public:
 
     int32_t GetCurrentScreenId() const override { return m_CurrentScreenId; }
     Screens::ScreenAbs* GetCurrentScreen() const { return m_Current; }
+    // The screen a change has last been asked to show; 0xFFFF before the first.
+    uint16_t GetChangingToId() const { return m_ChangingToId; }
+    // The screen is about to be deleted by its owner: it is taken off the display first.
+    void LeaveScreen(Screens::ScreenAbs& screen);
+
+    // Called when the root is deleted, before the kit deletes its children: the owner of the
+    // screens it shows lets them go while the root can still take them off the display.
+    void SetOnDestroy(std::function<void()> call) { m_OnDestroy = std::move(call); }
+
+    // The screen change that the start-up performs once everything is set up (the project's
+    // start screen); a start script may cancel it.
+    void SetPendingScreenChange(int32_t screenId);
+    void ClearPendingScreenChange() { m_PendingScreenChange = false; }
+    bool HasPendingScreenChange() const { return m_PendingScreenChange; }
+    // Changes to the pending screen when one is pending; false otherwise or when the change fails.
+    bool PerformPendingScreenChange();
     PreviousScreenStack& GetPreviousScreenStack() override { return m_Stack; }
 
     // Popups, top last.
@@ -126,6 +143,9 @@ private:
     std::vector<Screens::ScreenAbs*> m_Popups;
     bool m_ReportTimePending = false;
     bool m_FirstChange = true;
+    std::function<void()> m_OnDestroy;
+    bool m_PendingScreenChange = false;
+    int32_t m_PendingScreenId = NoScreen;
     InputLockToken m_ChangeLock;
     OverlayMarkers m_Markers{*this};
 };

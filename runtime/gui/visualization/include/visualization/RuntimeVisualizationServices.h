@@ -4,6 +4,7 @@
 
 #include <visualization/VisualizationServices.h>
 
+#include <cstdint>
 #include <memory>
 
 class CGUICompositeObject;
@@ -45,7 +46,12 @@ private:
     Runtime& m_Runtime;
 };
 
-// The root visualization of a runtime program under the kit root, with its own services. The
-// overlap check comes from the runtime's configuration.
+// The project's start screen: the lowest screen id of the screen-file table (ids above 65000 are
+// keyboards); 0xFFFF when the project has no screen.
+uint16_t StartScreenOf(Runtime& runtime);
+
+// The root visualization of a runtime program under the kit root, with its own services, and the
+// resource manager initialised for it over the project's screen files; the project's start
+// screen is pending. The overlap check comes from the runtime's configuration.
 std::unique_ptr<RootVisualizationAbs> CreateRuntimeRootVisualization(CGUICompositeObject& parent,
                                                                      Runtime& runtime);
