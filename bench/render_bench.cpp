@@ -15,6 +15,8 @@
 #include <platform/MessageQueue.h>
 #include <platform/gui/RuntimeWindow.h>
 
+#include "BenchWindow.h"
+
 #include "PanelResources.h"
 
 #include <algorithm>
@@ -194,17 +196,10 @@ void TwentyTexts(Screen& screen)
 int main(int argc, char** argv)
 {
     const int frames = argc > 1 ? std::max(5, std::atoi(argv[1])) : 40;
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     Platform::MessageQueue queue;
-    Platform::Gui::WindowOptions options;
-    options.width = static_cast<int>(kWidth);
-    options.height = static_cast<int>(kHeight);
-    options.hidden = true;
-    std::string error;
-    std::shared_ptr<Platform::Gui::RuntimeWindowAbs> window =
-        Platform::Gui::CreateRuntimeWindow(queue, options, error);
-    if (!window || !window->Surface()) {
-        std::fprintf(stderr, "render_bench: no window: %s\n", error.c_str());
+    const std::shared_ptr<Platform::Gui::RuntimeWindowAbs> window = Bench::OpenHiddenWindow(
+        queue, static_cast<int>(kWidth), static_cast<int>(kHeight), "render_bench");
+    if (!window) {
         return 1;
     }
     Platform::GLSurfaceAbs& surface = *window->Surface();

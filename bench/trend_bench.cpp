@@ -18,6 +18,8 @@
 #include <platform/MessageQueue.h>
 #include <platform/gui/RuntimeWindow.h>
 
+#include "BenchWindow.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -109,17 +111,10 @@ Result Run(Rnd::OpenGLGraphicsWrapper& gfx, uint32_t samples, bool limits, int f
 int main(int argc, char** argv)
 {
     const int frames = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     Platform::MessageQueue queue;
-    Platform::Gui::WindowOptions options;
-    options.width = static_cast<int>(kWidth);
-    options.height = static_cast<int>(kHeight);
-    options.hidden = true;
-    std::string error;
-    std::shared_ptr<Platform::Gui::RuntimeWindowAbs> window =
-        Platform::Gui::CreateRuntimeWindow(queue, options, error);
-    if (!window || !window->Surface()) {
-        std::fprintf(stderr, "trend_bench: no window: %s\n", error.c_str());
+    const std::shared_ptr<Platform::Gui::RuntimeWindowAbs> window = Bench::OpenHiddenWindow(
+        queue, static_cast<int>(kWidth), static_cast<int>(kHeight), "trend_bench");
+    if (!window) {
         return 1;
     }
     Rnd::RendererModelPlatform model(window, Rnd::FrameSettings{}, true, false);
