@@ -133,7 +133,10 @@ TEST_F(HandshakePeerTest, ScreenChangeAndFunctionExecutionFollowThePlcsRequests)
     EXPECT_EQ(call.second, 2);
     EXPECT_EQ(call.value, 1);
     EXPECT_EQ(call.caller, 8);
-    ASSERT_TRUE(RunQueue([&] { return (status(2) & 0x8000) != 0 && status(3) == 42; }));
+    // The acknowledgement and the echoed words are separate writes: wait for the last of them.
+    ASSERT_TRUE(RunQueue([&] {
+        return (status(2) & 0x8000) != 0 && status(3) == 42 && status(4) == 1 && status(5) == 2;
+    }));
     EXPECT_EQ(status(4), 1);
     EXPECT_EQ(status(5), 2);
     call.completion();
