@@ -42,6 +42,15 @@ public:
     {
         return modbus_write_register(m_Context, address, word) == 1;
     }
+    int ReadCoil(int address)
+    {
+        uint8_t bit = 0;
+        return modbus_read_bits(m_Context, address, 1, &bit) == 1 ? bit : -1;
+    }
+    bool WriteCoil(int address, bool on)
+    {
+        return modbus_write_bit(m_Context, address, on ? 1 : 0) == 1;
+    }
 
 private:
     modbus_t* m_Context;

@@ -21,6 +21,7 @@
 #include <platform/gui/RuntimeWindow.h>
 #include <project/ProjectFile.h>
 #include <project/ProjectReader.h>
+#include <project/SystemMessageXmlReader.h>
 #include <render/FrameStyles.h>
 #include <render/RenderModel.h>
 #include <runner/InputMedia.h>
@@ -181,6 +182,8 @@ void Application::CreateSystemMessageObserver()
     SystemMessage::ObserverOS::SetSplashHooks({[] { Splash::Close(); }, [] { Splash::Repaint(); }});
     m_SystemMessageObserver = std::make_shared<SystemMessage::ObserverOS>();
     SystemMessage::AddObserver(m_SystemMessageObserver);
+    // The language files' system-message texts are read through the project's XML reader.
+    Project::SystemMessageXmlReader::Install();
 }
 
 int Application::Execute()

@@ -71,6 +71,9 @@ ModuleCommon::~ModuleCommon()
     PlcAccess::Instance().GetSlaveSyncer().Shutdown();
     if (m_Service)
         m_Service->ReleaseCommunications();
+    // PlcAccess's record holds a proxy of every communication: while it does, the manager's end
+    // leaves their threads running on into the status tags and the pool released below.
+    PlcAccess::Instance().SetCommunicationRecord(nullptr);
     kc::Manager::Instance().FreeLibrariesOnDestruction(false);
     kc::Manager::Destroy();
     ValueManager::Release();

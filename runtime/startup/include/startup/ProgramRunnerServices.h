@@ -1,5 +1,5 @@
 // The runner services of the runtime program: the runtime's own services with the program's root
-// visualization.
+// visualization and its event log.
 #pragma once
 
 #include <runner/RuntimeRunnerServices.h>
@@ -12,6 +12,9 @@ public:
     {}
 
     std::unique_ptr<RootVisualizationAbs> CreateRootVisualization(CGUI& root) override;
+    void InitLogServer() override;
+    void FlushLogServer(bool force) override;
+    void LogShutDown(bool runtimeClosed) override;
 
 private:
     Runtime& m_Runtime;
