@@ -5,6 +5,7 @@
 #include <sf/KeyboardDialogs.h>
 #include <sf/KeyboardKeys.h>
 #include <sf/TagSelection.h>
+#include <sf/UserDll.h>
 
 #include <app/Runtime.h>
 #include <controls/Button.h>
@@ -68,6 +69,7 @@ void TableBuilder::AddCallFunctions()
 {
     Add(m_Registry, {202}, SelectASCIITag{m_Root});
     Add(m_Registry, {203}, SelectNumTag{m_Root});
+    Add(m_Registry, {213}, CallDll{m_Runtime});
 }
 
 void TableBuilder::AddKeyboardKeys()
