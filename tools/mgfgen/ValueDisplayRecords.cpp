@@ -2,9 +2,11 @@
 
 #include <boost/property_tree/ptree.hpp>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <stdexcept>
 
 namespace MgfTools {
@@ -143,12 +145,21 @@ void PutBlock(std::vector<uint8_t>& bytes, size_t at, const std::vector<uint8_t>
     std::memcpy(bytes.data() + at, block.data(), block.size());
 }
 
-RecordFields Numbers(const boost::property_tree::ptree& node, const FieldTable& table)
+// The leaf fields by name; a sub-record other than the allowed ones is refused, and so (by
+// Fill) is an unknown field name.
+RecordFields Numbers(const boost::property_tree::ptree& node,
+                     std::initializer_list<const char*> subRecords, const char* record)
 {
     RecordFields fields;
     for (const auto& [name, value] : node) {
-        if (!value.empty() || table.find(name) == table.end())
+        if (!value.empty()) {
+            if (std::find_if(subRecords.begin(), subRecords.end(), [&](const char* allowed) {
+                    return name == allowed;
+                }) == subRecords.end())
+                throw std::runtime_error(std::string("unknown ") + record + " sub-record \"" +
+                                         name + "\"");
             continue;
+        }
         const std::string& text = value.data();
         fields[name] = text.rfind("0x", 0) == 0 ? static_cast<double>(std::stoul(text, nullptr, 16))
                                                 : std::stod(text);
@@ -187,7 +198,7 @@ std::vector<uint8_t> GaugeBody(const RecordFields& fields, const GaugeLooksField
 
 std::vector<uint8_t> ParseBargraphBody(const boost::property_tree::ptree& node)
 {
-    return BargraphBody(Numbers(node, BargraphTable()));
+    return BargraphBody(Numbers(node, {}, "bargraph"));
 }
 
 std::vector<uint8_t> ParseGaugeBody(const boost::property_tree::ptree& node)
@@ -202,7 +213,7 @@ std::vector<uint8_t> ParseGaugeBody(const boost::property_tree::ptree& node)
         image.image = picture->get<uint16_t>("image", image.image);
         looks.picture = image;
     }
-    return GaugeBody(Numbers(node, GaugeTable()), looks);
+    return GaugeBody(Numbers(node, {"labelFormat", "valueTextFormat", "picture"}, "gauge"), looks);
 }
 
 } // namespace MgfTools

@@ -66,6 +66,16 @@ TEST(ValueDisplayRecords, JsonBodiesNameTheSameFields)
     MgfTools::GaugeLooksFields looks;
     looks.labelFormat.fontSize = 9;
     EXPECT_EQ(MgfTools::GaugeBody({{"tag", 100}, {"sweep", 180}}, looks), screen.items[1].body);
+
+    // A misspelt field is an error, not a zero.
+    for (const char* body : {R"({ "bargraph": { "tag": 100, "colour": 5 } })",
+                             R"({ "gauge": { "tag": 100, "labels": { "fontSize": 9 } } })"}) {
+        std::istringstream bad(std::string(R"({ "items": [ { "type": 1006, "body": [ )") + body +
+                               " ] } ] }");
+        MgfTools::ScreenDescription ignored;
+        EXPECT_FALSE(MgfTools::ParseScreenJson(bad, ignored, error)) << body;
+        EXPECT_NE(std::string::npos, error.find("unknown")) << error;
+    }
 }
 
 } // namespace
