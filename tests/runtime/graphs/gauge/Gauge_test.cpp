@@ -299,3 +299,24 @@ TEST_F(GaugeTest, AValueTextOnALimitTagIsMeasuredWithTheExtremeOfItsType)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GaugeTest, AHugeMaximumStopsAtOneTickAndLabelPerPixelOfArc)
+{
+    GaugeRecord r = Full();
+    r.maximum = 2000000000;
+    r.ticks[0].step = 1;
+    r.labelStep = 1;
+    auto gauge = Make(r);
+    const auto& layout = gauge->GetLayout();
+    const auto arc = [](float radius, float sweep) {
+        return static_cast<size_t>(radius * sweep) + 1;
+    };
+    const float sweep = layout.angles.sweepRadians;
+    EXPECT_EQ(arc(layout.radii.tickBase, sweep), gauge->GetTickList(0)->GetLineCount());
+    EXPECT_EQ(arc(layout.radii.label, sweep), gauge->GetLabels().size());
+    EXPECT_LT(gauge->GetLabels().size(), 1000u);
+}
+
+} // namespace
