@@ -166,8 +166,12 @@ void GaugeBase::Build()
         new EllipseShape(this, GetHost(), Square(m_Layout.centre, m_Layout.radii.scaleArc));
     m_ScaleArc->Style().lineColour = m_Record.scaleArcColour;
     m_ScaleArc->SetLineWidth(m_Record.scaleArcShown ? m_Record.scaleArcWidth : 0.0f);
-    m_ScaleArc->SetAngles(m_Record.startAngle * DegreesToRadians,
-                          (m_Record.startAngle + m_Record.sweepAngle) * DegreesToRadians);
+    // The record's start as it is; a sweep beyond a full circle draws the full circle, and one
+    // that is no number nothing.
+    const float start = std::isfinite(m_Record.startAngle) ? m_Record.startAngle : 0.0f;
+    const float sweep =
+        std::isfinite(m_Record.sweepAngle) ? std::clamp(m_Record.sweepAngle, 0.0f, 360.0f) : 0.0f;
+    m_ScaleArc->SetAngles(start * DegreesToRadians, (start + sweep) * DegreesToRadians);
     for (const auto& set : m_Record.ticks) {
         if (!set.shown)
             continue;

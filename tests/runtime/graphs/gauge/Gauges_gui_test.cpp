@@ -19,6 +19,8 @@
 
 #include <kit/GUICompositeObject.h>
 
+#include <limits>
+
 extern "C" __attribute__((visibility("default"))) const char* __asan_default_options()
 {
     return "detect_leaks=0"; // the GL driver keeps allocations until exit
@@ -173,6 +175,28 @@ TEST_F(GaugesGui, NeedleShapesRangesTicksLabelsAndValueTexts)
 
     DrawScreen();
     ExpectGoldenImage(gfx->ReadFrame(), GAUGE_GOLDEN_DIR, "gauges");
+}
+
+TEST_F(GaugesGui, AbsurdAnglesAndLimitsDrawWithoutHarm)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<MgfTools::RecordFields> changes{
+        {{"sweep", 1e30}},
+        {{"sweep", nan}},
+        {{"start", 30000}, {"sweep", 10}},
+        {{"start", -1e30}},
+        {{"maximum", 2000000000}, {"tick1Step", 1}, {"labelStep", 0.001}},
+        {{"minimum", 100}, {"maximum", 0}},
+        {{"hubDiameter", 60000}},
+    };
+    for (const auto& change : changes) {
+        auto fields = Dial();
+        for (const auto& [name, number] : change)
+            fields[name] = number;
+        Add(0, 0, fields, false);
+        DrawScreen();
+        gauges.clear();
+    }
 }
 
 } // namespace
