@@ -6,6 +6,8 @@
 #include <controls/LimitBindings.h>
 #include <controls/Shapes.h>
 #include <controls/SmallControls.h>
+#include <controls/StateButton.h>
+#include <controls/TextElement.h>
 
 #include <render/GraphicsFacade.h>
 #include <tags/ValueManager.h>
@@ -20,6 +22,7 @@ namespace Controls {
 namespace {
 
 constexpr uint32_t FrameAlternative = 0xFFC0C0C0u;
+constexpr uint16_t DisplayOnlyItemType = 1004;
 // Two points per tick must fit one primitive.
 constexpr uint32_t MostTicks = 0x7FFF;
 
@@ -187,13 +190,24 @@ void GaugeBase::Build()
     m_Needle->SetLength(length);
     m_Needle->SetOffset(length, length);
     if (m_ValueFormatter) {
+        // A display-only state button: one text per range of the tag's limits, all in the value
+        // text's format; it follows the tag through its own binding.
         const Rnd::Point origin = m_Layout.ValueTextOrigin();
-        m_ValueText =
-            new TextControl(this, GetHost(), m_ValueTextFormat,
-                            CGUIRect::FromSize(static_cast<float>(static_cast<int16_t>(origin.x)),
-                                               static_cast<float>(static_cast<int16_t>(origin.y)),
-                                               in.valueTextWidth, in.valueTextHeight));
-        UpdateValueText();
+        const auto x = static_cast<int16_t>(std::clamp(origin.x, -32768.0f, 32767.0f));
+        const auto y = static_cast<int16_t>(std::clamp(origin.y, -32768.0f, 32767.0f));
+        ItemHead head = ItemHead::FromRect(
+            x, y, static_cast<int16_t>(x + static_cast<int16_t>(in.valueTextWidth)),
+            static_cast<int16_t>(y + static_cast<int16_t>(in.valueTextHeight)), 2, 0);
+        head.itemType = DisplayOnlyItemType;
+        auto button = CreateStateButton(this, GetHost(), head, std::move(m_ValueFormatter));
+        if (button) {
+            button->SetStateSize(1);
+            for (int state = 0; state < 3; ++state)
+                button->AddStateElement(
+                    std::make_unique<TextElement>(button.get(), nullptr, m_ValueTextFormat));
+            button->SetValueChangeAction(std::make_unique<RedrawAction>(button.get()));
+            m_ValueText = button.release();
+        }
     }
     BuildLabels();
     UpdateNeedle();
@@ -314,7 +328,6 @@ void GaugeBase::PlaceNeedle()
 
 void GaugeBase::UpdateNeedle()
 {
-    UpdateValueText();
     if (m_Needle == nullptr)
         return;
     if (m_Layout.PartsHidden() || !IsScaleValid()) {
@@ -338,13 +351,14 @@ void GaugeBase::PlaceValueText()
     SetObjectRect(*m_ValueText,
                   CGUIRect::FromSize(origin.x, origin.y, m_Layout.input.valueTextWidth,
                                      m_Layout.input.valueTextHeight));
+    m_ValueText->RefreshTexts();
     UpdateValueText();
 }
 
 void GaugeBase::UpdateValueText()
 {
-    if (m_ValueText != nullptr && m_ValueFormatter)
-        m_ValueText->SetText(m_ValueFormatter->GetTextWithLabel());
+    if (m_ValueText != nullptr)
+        m_ValueText->UpdateState();
 }
 
 void GaugeBase::OnValueChanged(DataModel::DataAbs* changed)
@@ -694,7 +708,7 @@ template <class T> void TypedGauge<T>::MeasureValueText()
     GaugeLayoutInput& in = m_Layout.input;
     in.valueTextWidth = 0;
     in.valueTextHeight = 0;
-    if (!m_ValueFormatter)
+    if (!m_Record.valueTextShown)
         return;
     float w = 0;
     float h = 0;

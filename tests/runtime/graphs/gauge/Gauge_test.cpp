@@ -7,6 +7,7 @@
 
 #include <controls/Shapes.h>
 #include <controls/SmallControls.h>
+#include <controls/StateButton.h>
 
 #include <kit/GUI.h>
 

@@ -24,6 +24,7 @@
 namespace Controls {
 
 class EllipseShape;
+class StateButtonBase;
 class TextControl;
 
 // The record that follows the item head: 184 bytes (type 1) or 200 (type 2); a short record
@@ -108,7 +109,7 @@ public:
     GaugeNeedle* GetNeedle() const { return m_Needle; }
     EllipseShape* GetRangeArc(size_t index) const { return m_RangeArcs[index]; }
     EllipseShape* GetScaleArc() const { return m_ScaleArc; }
-    TextControl* GetValueText() const { return m_ValueText; }
+    StateButtonBase* GetValueText() const { return m_ValueText; }
     const std::vector<TextControl*>& GetLabels() const { return m_Labels; }
     size_t GetTickSetCount() const { return m_TickSets.size(); }
     LineList* GetTickList(size_t index) const { return m_TickSets[index].lines; }
@@ -163,11 +164,12 @@ protected:
     Tag::Value::OwnedPtr m_Maximum;
     Tag::Value::OwnedPtr m_Minimum;
     std::unique_ptr<Tag::ValueFormatter> m_LabelFormatter;
+    // Handed to the value text control when it is made.
     std::unique_ptr<Tag::ValueFormatter> m_ValueFormatter;
     std::array<EllipseShape*, 3> m_RangeArcs{};
     EllipseShape* m_ScaleArc = nullptr;
     GaugeNeedle* m_Needle = nullptr;
-    TextControl* m_ValueText = nullptr;
+    StateButtonBase* m_ValueText = nullptr;
     std::vector<TextControl*> m_Labels;
     std::vector<TickSetEntry> m_TickSets;
     GaugeLayout m_Layout;
