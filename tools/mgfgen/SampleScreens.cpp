@@ -103,7 +103,7 @@ ScreenDescription EveryItemTypeScreen(uint32_t tag)
     add(Type::Webcam, BodyBuilder().Zeros(24));
     b = BodyBuilder().U32(tag).Zeros(20);
     add(Type::Slider, ColourRecords(b, 1), ColourStates);
-    add(Type::Gauge, BodyBuilder().Zeros(184), 1);
+    add(Type::Gauge, BodyBuilder().U32(tag).Zeros(180), 1);
     b = BodyBuilder().U16(3).U8(1).U8(0);
     add(Type::PopupButton, ColourRecords(b, 2), ColourStates);
     add(Type::SubScreen, BodyBuilder().Zeros(7).U8(1));

@@ -1,4 +1,5 @@
 #include "ScreenJson.h"
+#include "ValueDisplayRecords.h"
 
 #include <screens/ScreenFileLayout.h>
 
@@ -162,6 +163,10 @@ std::vector<uint8_t> ParseBody(const ptree& list)
             body.Image(ParseImage(value));
         else if (kind == "colour")
             body.Colour(ParseColour(value));
+        else if (kind == "bargraph")
+            body.Bytes(ParseBargraphBody(value));
+        else if (kind == "gauge")
+            body.Bytes(ParseGaugeBody(value));
         else
             throw std::runtime_error("unknown body field \"" + kind + "\"");
     }

@@ -13,7 +13,8 @@
 //
 // Numbers may be written in decimal or as "0x..." text. Body fields: u8, u16, i16, u32, i32,
 // f64, zeros (a count), hex (bytes), text, image and colour (the shared sub-records, with their
-// field names as in ScreenWriter.h). "length" sets the length word; "recordCount" at the top
+// field names as in ScreenWriter.h), bargraph and gauge (whole records by field name, as in
+// ValueDisplayRecords.h). "length" sets the length word; "recordCount" at the top
 // the head's record count.
 #pragma once
 

@@ -34,9 +34,13 @@ bool RuleOverlayElement::Draw()
     const float top = rect.GetY1();
     const float right = rect.GetX2();
     const float bottom = rect.GetY2();
-    const float h = rect.GetHeight();
-    const float p = static_cast<float>(static_cast<int32_t>(h) % 2);
-    std::vector<Rnd::Point> points;
+    // Whole pixels: a fractional height must not shift the hatch off the 6-pixel grid.
+    const auto height = static_cast<int32_t>(rect.GetHeight());
+    const auto h = static_cast<float>(height);
+    const auto p = static_cast<float>(height % 2);
+    // One list for every hatch drawn: redrawing a hatched screen allocates nothing.
+    static std::vector<Rnd::Point> points;
+    points.clear();
     for (float d = left - h; d < right; d += HatchSpacing) {
         points.push_back({d, top});
         points.push_back({d + h, bottom});
