@@ -1,6 +1,7 @@
 #include <visualization/RuntimeVisualizationServices.h>
 
 #include <visualization/RootVisualization.h>
+#include <visualization/RuntimeAlarmListHost.h>
 
 #include <app/ConfigurationAbs.h>
 #include <app/Runtime.h>
@@ -136,6 +137,11 @@ private:
     // system keyboard folder by their ids above 65000.
     void InitResources(Runtime& runtime)
     {
+        m_AlarmHost = std::make_unique<RuntimeAlarmListHost>(runtime, [this] { return Root(); });
+        Items::ListServices lists;
+        lists.alarmService = [&runtime] { return runtime.GetAlarmSink(); };
+        lists.alarmHost = m_AlarmHost.get();
+        Items::RegisterListCreators(m_Factory, lists);
         Items::ItemEnvironment environment;
         environment.formats = &runtime.GetFormatTable();
         environment.projectText = [&runtime](uint32_t id) { return runtime.GetText(id); };
@@ -157,6 +163,7 @@ private:
     }
 
     Items::ControlFactory m_Factory;
+    std::unique_ptr<RuntimeAlarmListHost> m_AlarmHost;
     RuntimeVisualizationServices m_Services;
     RootVisualization* m_Root;
     CGUIObjectHandle m_Handle;
