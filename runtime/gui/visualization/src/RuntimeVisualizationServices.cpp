@@ -2,6 +2,7 @@
 
 #include <visualization/RootVisualization.h>
 #include <visualization/RuntimeAlarmListHost.h>
+#include <visualization/RuntimeListBoxServices.h>
 
 #include <app/ConfigurationAbs.h>
 #include <app/Runtime.h>
@@ -141,6 +142,8 @@ private:
         Items::ListServices lists;
         lists.alarmService = [&runtime] { return runtime.GetAlarmSink(); };
         lists.alarmHost = m_AlarmHost.get();
+        m_ListBoxes = std::make_unique<RuntimeListBoxServices>(runtime, [this] { return Root(); });
+        lists.listBoxServices = m_ListBoxes.get();
         Items::RegisterListCreators(m_Factory, lists);
         Items::ItemEnvironment environment;
         environment.formats = &runtime.GetFormatTable();
@@ -164,6 +167,7 @@ private:
 
     Items::ControlFactory m_Factory;
     std::unique_ptr<RuntimeAlarmListHost> m_AlarmHost;
+    std::unique_ptr<RuntimeListBoxServices> m_ListBoxes;
     RuntimeVisualizationServices m_Services;
     RootVisualization* m_Root;
     CGUIObjectHandle m_Handle;

@@ -6,11 +6,13 @@
 #include "support/FakeAlarmListHost.h"
 #include "support/FakeAlarmService.h"
 #include "support/FakeControlServices.h"
+#include "support/FakeListBoxServices.h"
 
 #include <app/SystemKeyTexts.h>
 #include <controls/AlarmList.h>
 #include <controls/Button.h>
 #include <controls/ItemActions.h>
+#include <controls/ListBox.h>
 #include <controls/ScreenItem.h>
 #include <controls/Shapes.h>
 #include <controls/StateButton.h>
@@ -392,6 +394,35 @@ TEST_F(ItemsTest, ListBoxesReadTheAppearancesTheirFlagsName)
     EXPECT_EQ(second.appearances[1].format[0], 2);
     EXPECT_EQ(second.appearances[3].format[0], 1);
     EXPECT_EQ(second.values, (std::vector<double>{2.5}));
+}
+
+TEST_F(ItemsTest, ListBoxesAreBuiltWithTheirItemsWhenTheListsAreRegistered)
+{
+    FakeListBoxServices services;
+    Items::ListServices lists;
+    lists.listBoxServices = &services;
+    Items::RegisterListCreators(factory.inner, lists);
+    TextFormatFields format;
+    const auto body = [](uint8_t flags) {
+        return BodyBuilder().U32(0xFFFFFFFFu).U32(0xFFFFFFFFu).U32(0).U8(flags).U8(3).U8(0).U8(20);
+    };
+    ASSERT_TRUE(ReadItems({
+        MakeItem(Type::ListBox, 0, 0,
+                 Join(body(0x02).U16(1).U16(2).Take(),
+                      BodyBuilder().Text(format).F64(1.5).F64(2).Take())),
+        MakeItem(Type::ListBox, 0, 0,
+                 Join(body(0x01).U16(0).U16(2).Take(),
+                      BodyBuilder().Text(format).Text(format).Text(format).I32(7).I32(9).Take())),
+    }));
+    ASSERT_EQ(Registered(), 2u);
+    auto* numbers = dynamic_cast<Controls::ListBox*>(container->registered[0].second);
+    ASSERT_NE(numbers, nullptr);
+    EXPECT_EQ(numbers->GetList().GetTexts(), (std::vector<std::string>{"1.5", "2"}));
+    EXPECT_EQ(numbers->GetList().GetLines().GetSelected(), 1);
+    auto* texts = dynamic_cast<Controls::ListBox*>(container->registered[1].second);
+    ASSERT_NE(texts, nullptr);
+    EXPECT_TRUE(texts->IsDropDown());
+    EXPECT_EQ(texts->GetList().GetTexts(), (std::vector<std::string>{"text 7", "text 9"}));
 }
 
 TEST_F(ItemsTest, TablesGraphsAndStateButtonsDecodeTheirRecords)

@@ -18,7 +18,8 @@ class ServiceAbs;
 
 namespace Controls {
 class AlarmListHostAbs;
-}
+class ListBoxServicesAbs;
+} // namespace Controls
 
 namespace Items {
 
@@ -116,6 +117,8 @@ struct ListServices
 {
     std::function<Alarm::ServiceAbs*()> alarmService;
     Controls::AlarmListHostAbs* alarmHost = nullptr;
+    // Without them the list box stays a stand-in.
+    Controls::ListBoxServicesAbs* listBoxServices = nullptr;
 };
 void RegisterListCreators(ControlFactory& factory, const ListServices& services);
 
