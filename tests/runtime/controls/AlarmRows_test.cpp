@@ -127,6 +127,10 @@ TEST(AlarmRows, StorageShortOfTheRequestShutsDownAndInsertsNothing)
     granted = 260; // exactly C = 4 + 256
     AlarmRows enough(4, grant);
     EXPECT_TRUE(enough.Append(Record(1, 0), true));
+    // More than asked is no failure.
+    AlarmRows generous(4, [](std::vector<Alarm::Alarm>&, std::size_t count) { return 2 * count; });
+    EXPECT_TRUE(generous.Append(Record(1, 0), true));
+    EXPECT_TRUE(generous.Clear());
     EXPECT_TRUE(messages.All().empty());
 
     granted = 259;

@@ -146,4 +146,28 @@ TEST_F(ListBoxTest, DropDownWithoutRoomRefusesToOpen)
               (std::vector<std::string>{"Not enough space to open dropdown listbox"}));
 }
 
+TEST_F(ListBoxTest, EmptyListsWriteNothingAndNeverOpen)
+{
+    SystemMessageRecorder messages;
+    record.indexTag = static_cast<uint32_t>(IdOf(0));
+    record.valueTag = static_cast<uint32_t>(IdOf(1));
+    TagAt(1)->Set(int32_t{77});
+    ListBox* plain = Make({});
+    plain->Next();
+    plain->Last();
+    EXPECT_EQ(TagAt(1)->AsInt64(), 77);
+    EXPECT_EQ(plain->GetList().SelectedText(), "");
+
+    record.flags = ListBoxRecord::DropDown;
+    ListBox* dropDown = Make({});
+    EXPECT_TRUE(dropDown->HasNoSpace());
+    dropDown->SetOpen(true);
+    EXPECT_FALSE(dropDown->IsOpen());
+    // The index tag (0) is out of range for both.
+    EXPECT_EQ(messages.Texts(),
+              (std::vector<std::string>{"Selected index tag in listbox is out of range",
+                                        "Selected index tag in listbox is out of range",
+                                        "Not enough space to open dropdown listbox"}));
+}
+
 } // namespace
