@@ -5,6 +5,7 @@
 #include <util/LogSetup.h>
 #include <util/RuntimeExceptions.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -232,9 +233,10 @@ bool ReadAlarmList(RecordReader& reader, ItemSettings& settings)
         return false;
     const uint16_t columns = Get16(list.body.data() + Body::AlarmListColumnCount);
     if ((list.body[4] & 0x80) == 0 && columns != 0) {
-        const size_t words = columns / 32 + 1;
-        if (!reader.FitsRecord(words, 4))
-            return false;
+        // The filter ends with the record: ids past the words it holds are not shown.
+        const uint64_t left =
+            reader.RecordEnd() > reader.Position() ? reader.RecordEnd() - reader.Position() : 0;
+        const size_t words = static_cast<size_t>(std::min<uint64_t>(columns / 32 + 1, left / 4));
         list.columnWords.resize(words);
         for (uint32_t& word : list.columnWords) {
             uint8_t w[4];

@@ -1,6 +1,8 @@
 #include <visualization/RuntimeVisualizationServices.h>
 
 #include <visualization/RootVisualization.h>
+#include <visualization/RuntimeAlarmListHost.h>
+#include <visualization/RuntimeListBoxServices.h>
 
 #include <app/ConfigurationAbs.h>
 #include <app/Runtime.h>
@@ -136,6 +138,13 @@ private:
     // system keyboard folder by their ids above 65000.
     void InitResources(Runtime& runtime)
     {
+        m_AlarmHost = std::make_unique<RuntimeAlarmListHost>(runtime, [this] { return Root(); });
+        Items::ListServices lists;
+        lists.alarmService = [&runtime] { return runtime.GetAlarmSink(); };
+        lists.alarmHost = m_AlarmHost.get();
+        m_ListBoxes = std::make_unique<RuntimeListBoxServices>(runtime, [this] { return Root(); });
+        lists.listBoxServices = m_ListBoxes.get();
+        Items::RegisterListCreators(m_Factory, lists);
         Items::ItemEnvironment environment;
         environment.formats = &runtime.GetFormatTable();
         environment.projectText = [&runtime](uint32_t id) { return runtime.GetText(id); };
@@ -157,6 +166,8 @@ private:
     }
 
     Items::ControlFactory m_Factory;
+    std::unique_ptr<RuntimeAlarmListHost> m_AlarmHost;
+    std::unique_ptr<RuntimeListBoxServices> m_ListBoxes;
     RuntimeVisualizationServices m_Services;
     RootVisualization* m_Root;
     CGUIObjectHandle m_Handle;

@@ -3,11 +3,16 @@
 #include "ItemsFixture.h"
 
 #include "ScreenJson.h"
+#include "support/FakeAlarmListHost.h"
+#include "support/FakeAlarmService.h"
 #include "support/FakeControlServices.h"
+#include "support/FakeListBoxServices.h"
 
 #include <app/SystemKeyTexts.h>
+#include <controls/AlarmList.h>
 #include <controls/Button.h>
 #include <controls/ItemActions.h>
+#include <controls/ListBox.h>
 #include <controls/ScreenItem.h>
 #include <controls/Shapes.h>
 #include <controls/StateButton.h>
@@ -317,8 +322,43 @@ TEST_F(ItemsTest, AlarmListsReadTheirColumnWordsUnlessBit7IsSet)
     EXPECT_TRUE(factory.Details<Items::AlarmListSettings>(1).columnWords.empty());
     EXPECT_TRUE(factory.Details<Items::AlarmListSettings>(2).columnWords.empty());
     EXPECT_EQ(factory.Details<Items::AlarmListSettings>(3).columnWords.size(), 1u);
-    // Words the record does not hold fail the list.
-    EXPECT_FALSE(ReadItems({alarmList(0, 0xFFFF, 0)}));
+    // The filter ends with the record: words it does not hold are not read (ids past them are
+    // not shown), and the list goes on.
+    ASSERT_TRUE(ReadItems({alarmList(0, 0xFFFF, 0), alarmList(0, 40, 1)}));
+    EXPECT_TRUE(factory.Details<Items::AlarmListSettings>(4).columnWords.empty());
+    EXPECT_EQ(factory.Details<Items::AlarmListSettings>(5).columnWords,
+              (std::vector<uint32_t>{0x100}));
+}
+
+TEST_F(ItemsTest, AlarmListsAreBuiltFromTheirRecordWhenTheListsAreRegistered)
+{
+    FakeAlarmService service;
+    FakeAlarmListHost alarmHost;
+    Items::ListServices lists;
+    lists.alarmService = [&service] { return &service; };
+    lists.alarmHost = &alarmHost;
+    Items::RegisterListCreators(factory.inner, lists);
+
+    BodyBuilder body;
+    body.U16(0).Zeros(2).U8(0x0F).U8(1).Zeros(2).I32(-1).U32(0xFF112233u);
+    for (uint32_t colour : {0xFF000001u, 0xFF000002u, 0xFF000003u, 0xFF000004u}) {
+        TextFormatFields format;
+        format.textColour = colour;
+        body.Text(format);
+    }
+    body.U16(40).U8(0).U8(1).Bytes({1, 2, 3, 0xFF}).Bytes({0, 1, 3, 0});
+    body.Bytes({'#', '#', '#'}).Zeros(17);
+    body.U32(0x2).U32(0x80);
+    ASSERT_TRUE(ReadItems({MakeItem(Type::AlarmList, 0, 0, body.Take())}));
+    ASSERT_EQ(Registered(), 1u);
+    auto* list = dynamic_cast<Controls::AlarmList*>(container->registered[0].second);
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->TakesId(1));
+    EXPECT_TRUE(list->TakesId(39));
+    EXPECT_FALSE(list->TakesId(2));
+    Alarm::Alarm alarm(7, 100, Alarm::Kind::Logged, Alarm::State::Came);
+    EXPECT_EQ(list->CellText(alarm, Controls::AlarmListRecord::Number), "007");
+    EXPECT_EQ(list->CellText(alarm, Controls::AlarmListRecord::State), "1");
 }
 
 TEST_F(ItemsTest, ListBoxesReadTheAppearancesTheirFlagsName)
@@ -354,6 +394,35 @@ TEST_F(ItemsTest, ListBoxesReadTheAppearancesTheirFlagsName)
     EXPECT_EQ(second.appearances[1].format[0], 2);
     EXPECT_EQ(second.appearances[3].format[0], 1);
     EXPECT_EQ(second.values, (std::vector<double>{2.5}));
+}
+
+TEST_F(ItemsTest, ListBoxesAreBuiltWithTheirItemsWhenTheListsAreRegistered)
+{
+    FakeListBoxServices services;
+    Items::ListServices lists;
+    lists.listBoxServices = &services;
+    Items::RegisterListCreators(factory.inner, lists);
+    TextFormatFields format;
+    const auto body = [](uint8_t flags) {
+        return BodyBuilder().U32(0xFFFFFFFFu).U32(0xFFFFFFFFu).U32(0).U8(flags).U8(3).U8(0).U8(20);
+    };
+    ASSERT_TRUE(ReadItems({
+        MakeItem(Type::ListBox, 0, 0,
+                 Join(body(0x02).U16(1).U16(2).Take(),
+                      BodyBuilder().Text(format).F64(1.5).F64(2).Take())),
+        MakeItem(Type::ListBox, 0, 0,
+                 Join(body(0x01).U16(0).U16(2).Take(),
+                      BodyBuilder().Text(format).Text(format).Text(format).I32(7).I32(9).Take())),
+    }));
+    ASSERT_EQ(Registered(), 2u);
+    auto* numbers = dynamic_cast<Controls::ListBox*>(container->registered[0].second);
+    ASSERT_NE(numbers, nullptr);
+    EXPECT_EQ(numbers->GetList().GetTexts(), (std::vector<std::string>{"1.5", "2"}));
+    EXPECT_EQ(numbers->GetList().GetLines().GetSelected(), 1);
+    auto* texts = dynamic_cast<Controls::ListBox*>(container->registered[1].second);
+    ASSERT_NE(texts, nullptr);
+    EXPECT_TRUE(texts->IsDropDown());
+    EXPECT_EQ(texts->GetList().GetTexts(), (std::vector<std::string>{"text 7", "text 9"}));
 }
 
 TEST_F(ItemsTest, TablesGraphsAndStateButtonsDecodeTheirRecords)

@@ -12,6 +12,15 @@
 #include <functional>
 #include <map>
 
+namespace Alarm {
+class ServiceAbs;
+}
+
+namespace Controls {
+class AlarmListHostAbs;
+class ListBoxServicesAbs;
+} // namespace Controls
+
 namespace Items {
 
 struct BuildContext
@@ -103,6 +112,17 @@ void RegisterButtonCreators(ControlFactory& factory);
 void RegisterValueDisplayCreators(ControlFactory& factory);
 // The border and text element per state of a state button's three text formats.
 void AddStateButtonLook(Controls::ControlBase& control, const std::array<TextBlock, 3>& formats);
+
+// What the list controls reach beyond their screen; without an alarm list host the alarm list
+// stays a stand-in.
+struct ListServices
+{
+    std::function<Alarm::ServiceAbs*()> alarmService;
+    Controls::AlarmListHostAbs* alarmHost = nullptr;
+    // Without them the list box stays a stand-in.
+    Controls::ListBoxServicesAbs* listBoxServices = nullptr;
+};
+void RegisterListCreators(ControlFactory& factory, const ListServices& services);
 
 // The kit object that takes a container control's children; null for other controls.
 CGUICompositeObject* ChildKitObject(Controls::ControlBase* control);
