@@ -121,6 +121,14 @@ protected:
         ASSERT_TRUE(plc.Write(ControlRegister + 3, StepUp));
         ASSERT_TRUE(plc.Write(ControlRegister + 4, TagId));
         ASSERT_TRUE(plc.Write(ControlRegister + 5, SF::IncDecTag::NoFormat));
+        // The communication reads the control words one by one: the request bit goes out only
+        // once the runtime holds the parameters, as a PLC sets it a cycle after them.
+        Tag::CS::detail::WordArea& control = service->GetControl(0);
+        ASSERT_TRUE(RunQueue([&] {
+            return control.GetWord(3).AsUInt16() == StepUp &&
+                   control.GetWord(4).AsUInt16() == TagId &&
+                   control.GetWord(5).AsUInt16() == SF::IncDecTag::NoFormat;
+        }));
         ASSERT_TRUE(plc.Write(ControlRegister + 2, 0x8000));
         ASSERT_TRUE(RunQueue([&] { return (status(2) & 0x8000) != 0 && status(3) == StepUp; }));
         ASSERT_TRUE(plc.Write(ControlRegister + 2, 0));
