@@ -200,6 +200,12 @@ TEST_F(LauncherTest, RunsUntilSignalled)
     ASSERT_TRUE(WaitForStart(m_Dir.File("log"))) << run.Output();
     run.Signal(SIGTERM);
     EXPECT_EQ(run.Wait(), 0) << run.Output();
+    // The language file is read as it stands: its system texts are missing, nothing else.
+    EXPECT_EQ(run.Output().find("Can't find or read from file"), std::string::npos) << run.Output();
+    EXPECT_NE(run.Output().find("Some texts in textfile '" + ProjectDir() +
+                                "appl/lang/texts_00.xml' are missing"),
+              std::string::npos)
+        << run.Output();
 }
 
 // The first screen is the project's lowest screen id; a start screen whose file is missing is
