@@ -2,6 +2,7 @@
 // server: its start screen shows the server's registers and coils, and a click on its momentary
 // button sets a coil on the server while the button is held. The window is photographed with xwd
 // and clicked with xdotool, as a user would see and use it.
+#include "DemoProjectCopy.h"
 #include "ProgramRun.h"
 #include "VirtualDisplay.h"
 
@@ -62,29 +63,6 @@ std::string ReadText(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The number after "key=" at the start of a line; empty when there is none.
-std::optional<uint32_t> LineValue(const std::string& text, const std::string& key)
-{
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line))
-        if (line.rfind(key + "=", 0) == 0 && line.size() > key.size() + 1 &&
-            std::isdigit(static_cast<unsigned char>(line[key.size() + 1])))
-            return static_cast<uint32_t>(std::stoul(line.substr(key.size() + 1)));
-    return std::nullopt;
-}
-
-// The text with the value of every "key=" line replaced.
-std::string WithLineValue(const std::string& text, const std::string& key, const std::string& value)
-{
-    std::istringstream lines(text);
-    std::string line;
-    std::string result;
-    while (std::getline(lines, line))
-        result += (line.rfind(key + "=", 0) == 0 ? key + "=" + value : line) + "\n";
-    return result;
-}
-
 // The server's registers and coils as a client of its own sees and sets them.
 class ServerSide
 {
@@ -127,14 +105,7 @@ protected:
         if (!missing.empty())
             HALYARD_MISSING_PEER(missing);
         ASSERT_TRUE(m_Server.IsReady()) << "the libmodbus test server did not start";
-        std::filesystem::copy(HALYARD_DEMO_PROJECT, ProjectDir(),
-                              std::filesystem::copy_options::recursive);
-        // The demo's communication file, with the test server's port.
-        const std::string commIni = ProjectDir() + "appl/Comm.ini";
-        const std::string text =
-            WithLineValue(ReadText(commIni), "Parameter2", std::to_string(m_Server.Port()));
-        ASSERT_EQ(LineValue(text, "Parameter2"), static_cast<uint32_t>(m_Server.Port()));
-        std::ofstream(commIni) << text;
+        ASSERT_TRUE(Halyard::Test::CopyDemoProject(ProjectDir(), m_Server.Port()));
         std::filesystem::create_directories(m_Dir.File("c"));
         std::filesystem::create_directories(m_Dir.File("run"));
         std::filesystem::permissions(m_Dir.File("run"), std::filesystem::perms::owner_all);
@@ -174,8 +145,8 @@ protected:
                                m_Dir.File("geometry.out"));
             if (!geometry)
                 return false;
-            const auto x = LineValue(*geometry, "X");
-            const auto y = LineValue(*geometry, "Y");
+            const auto x = Halyard::Test::LineValue(*geometry, "X");
+            const auto y = Halyard::Test::LineValue(*geometry, "Y");
             if (!x || !y)
                 return false;
             m_Left = *x;
