@@ -23,6 +23,7 @@
 #include <project/ProjectReader.h>
 #include <render/FrameStyles.h>
 #include <render/RenderModel.h>
+#include <runner/InputLock.h>
 #include <runner/InputMedia.h>
 #include <runner/RunnerGUIImpl.h>
 #include <runner/RuntimeRunnerServices.h>
@@ -155,6 +156,9 @@ Application::~Application()
     // The observers that the start-up registered go while the process-wide state they use is
     // still there (the boot error log pauses here when it was shown).
     SystemMessage::RemoveObservers();
+    // The process-wide input lock holder keeps the input media; it lets go of it here, so that the
+    // media goes with this application, before the message queue its timers are on.
+    InputLockHolder::Clear();
 }
 
 int Application::Run()
