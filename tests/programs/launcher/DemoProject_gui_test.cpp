@@ -234,14 +234,17 @@ protected:
         return shot && IsRed(shot->At(m_Left + BlinkLamp.x + BlinkLamp.width / 2,
                                       m_Top + BlinkLamp.y + BlinkLamp.height / 2));
     }
+    // Moves the pointer onto the button, then presses or releases it there.
     bool Mouse(const char* action)
     {
         return m_Display
-            .Tool({VirtualDisplay::Xdotool, "mousemove", "--window", m_Window,
-                   std::to_string(PumpButton.x + PumpButton.width / 2),
-                   std::to_string(PumpButton.y + PumpButton.height / 2), action, "1"},
-                  m_Dir.File("mouse.out"))
-            .has_value();
+                   .Tool({VirtualDisplay::Xdotool, "mousemove", "--sync",
+                          std::to_string(m_Left + PumpButton.x + PumpButton.width / 2),
+                          std::to_string(m_Top + PumpButton.y + PumpButton.height / 2)},
+                         m_Dir.File("mouse.out"))
+                   .has_value() &&
+               m_Display.Tool({VirtualDisplay::Xdotool, action, "1"}, m_Dir.File("mouse.out"))
+                   .has_value();
     }
 
     Halyard::Test::TempDir m_Dir;
@@ -275,9 +278,10 @@ TEST_F(DemoProjectTest, TheDemoStartsCleanOnADisplayWithItsStartScreen)
     EndProgram(*program);
 }
 
-// Values that change after the start screen is shown and the operator's clicks: the running
-// program does not yet refresh a shown screen's tags from the PLC, nor write from a click (value
-// fields show their text from their first change on). Enabled once it does.
+// Values that change after the start screen is shown, and the operator's click. Not yet in the
+// running program: the screen's tags are subscribed and polled, but a change does not reach the
+// screen (the value fields show no text, the lamp keeps its start-up state), and a press on the
+// button writes nothing to the PLC. Enabled once both work.
 TEST_F(DemoProjectTest, DISABLED_TheStartScreenFollowsTheServerAndTheButtonWritesIt)
 {
     ServerSide server(m_Server.Port());
