@@ -266,12 +266,17 @@ TEST_F(DemoProjectTest, TheDemoStartsCleanOnADisplayWithItsStartScreen)
     const std::unique_ptr<ProgramRun> program = StartAndFindWindow();
     ASSERT_FALSE(m_Window.empty());
     EXPECT_FALSE(BootLogShown());
-    const auto shot = Shoot();
+    // The first frame comes a little after the start-up's end (the splash goes on its own
+    // thread): the button in its released look marks it.
+    std::optional<Screenshot> shot;
+    EXPECT_TRUE(WaitFor([&] {
+        shot = Shoot();
+        return shot && Near(CentreOf(*shot, PumpButton), 0x3060A0);
+    })) << std::hex
+        << (shot ? CentreOf(*shot, PumpButton) : 0);
     ASSERT_TRUE(shot.has_value());
-    // The button in its released look, the value field's white background, the lamp lit by the
-    // coil the start-up read.
-    EXPECT_TRUE(Near(CentreOf(*shot, PumpButton), 0x3060A0))
-        << std::hex << CentreOf(*shot, PumpButton);
+    // Beside it the value field's white background, and the lamp lit by the coil that the
+    // start-up read.
     EXPECT_TRUE(Near(CentreOf(*shot, SetpointField), 0xFFFFFF))
         << std::hex << CentreOf(*shot, SetpointField);
     EXPECT_TRUE(IsRed(CentreOf(*shot, BlinkLamp))) << std::hex << CentreOf(*shot, BlinkLamp);
