@@ -21,9 +21,9 @@
 #include <platform/gui/RuntimeWindow.h>
 #include <project/ProjectFile.h>
 #include <project/ProjectReader.h>
-#include <project/SystemMessageXmlReader.h>
 #include <render/FrameStyles.h>
 #include <render/RenderModel.h>
+#include <runner/InputLock.h>
 #include <runner/InputMedia.h>
 #include <runner/RunnerGUIImpl.h>
 #include <runner/RuntimeRunnerServices.h>
@@ -156,6 +156,9 @@ Application::~Application()
     // The observers that the start-up registered go while the process-wide state they use is
     // still there (the boot error log pauses here when it was shown).
     SystemMessage::RemoveObservers();
+    // The process-wide input lock holder keeps the input media; it lets go of it here, so that the
+    // media goes with this application, before the message queue its timers are on.
+    InputLockHolder::Clear();
 }
 
 int Application::Run()
@@ -182,8 +185,6 @@ void Application::CreateSystemMessageObserver()
     SystemMessage::ObserverOS::SetSplashHooks({[] { Splash::Close(); }, [] { Splash::Repaint(); }});
     m_SystemMessageObserver = std::make_shared<SystemMessage::ObserverOS>();
     SystemMessage::AddObserver(m_SystemMessageObserver);
-    // The language files' system-message texts are read through the project's XML reader.
-    Project::SystemMessageXmlReader::Install();
 }
 
 int Application::Execute()

@@ -1,11 +1,24 @@
 #include <startup/ProgramRunnerServices.h>
 
+#include <startup/ProgramSpecialFunctions.h>
+#include <startup/RunModeFactory.h>
+
+#include <app/Runtime.h>
+#include <project/SystemMessageXmlReader.h>
 #include <runner/RootVisualizationAbs.h>
+#include <sf/Factory.h>
+#include <sf/KeyboardHost.h>
 #include <visualization/RuntimeVisualizationServices.h>
 
 #include <eventlog/HalyardLogServer.h>
 
 #include <kit/GUI.h>
+
+ProgramRunnerServices::ProgramRunnerServices(Runtime& runtime)
+    : RuntimeRunnerServices(runtime), m_Runtime(runtime)
+{
+    Project::SystemMessageXmlReader::Install();
+}
 
 std::unique_ptr<RootVisualizationAbs> ProgramRunnerServices::CreateRootVisualization(CGUI& root)
 {
@@ -33,4 +46,20 @@ void ProgramRunnerServices::LogShutDown(bool runtimeClosed)
     if (HalyardLogServer* server = HalyardLogServer::Instance()) {
         server->LogShutDown(runtimeClosed);
     }
+}
+
+std::shared_ptr<SpecialFunctionRegistryAbs>
+ProgramRunnerServices::CreateSpecialFunctions(RootVisualizationAbs* rootVisualization)
+{
+    const std::shared_ptr<Factory::Base> factory = m_Runtime.GetFactory();
+    if (!factory)
+        return RuntimeRunnerServices::CreateSpecialFunctions(rootVisualization);
+    // The keyboard and dialog functions reach the root through its keyboard host, where it has
+    // one; without it they find no keyboard open.
+    auto* host = dynamic_cast<SF::KeyboardHostAbs*>(rootVisualization);
+    std::shared_ptr<SF::SpecialFunctions> registry =
+        factory->CreateSFFactory()->Create(nullptr, &m_Runtime, nullptr, host);
+    if (!registry)
+        return nullptr;
+    return std::make_shared<ProgramSpecialFunctions>(std::move(registry));
 }

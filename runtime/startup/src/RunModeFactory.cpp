@@ -9,6 +9,7 @@
 #include <app/Runtime.h>
 #include <eventlog/HalyardLogServer.h>
 #include <graphs/GraphBlockManager.h>
+#include <sf/Factory.h>
 
 namespace Factory {
 
@@ -135,6 +136,14 @@ Halyard::CreateGraphBlockManager(std::unique_ptr<Graphs::GraphBlockHost> source)
     return std::make_unique<Graphs::GraphBlockManager>(std::move(source), false);
 }
 
+std::shared_ptr<SF::Factory> Halyard::CreateSFFactory()
+{
+    if (!m_SFModule) {
+        m_SFModule = std::make_shared<SF::ModuleHalyard>();
+    }
+    return std::make_shared<SF::FactoryHalyard>(m_SFModule);
+}
+
 std::shared_ptr<Tag::ModuleAbs> Halyard::MakeTagModule()
 {
     return std::make_shared<Tag::ModuleHalyard>(CreateTagFactory()->CreateControlStatusService());
@@ -158,6 +167,12 @@ std::shared_ptr<Deserialization::FactoryAbs> WebModeBase::CreateDeserializationF
 }
 
 std::shared_ptr<Alarm::FactoryAbs> WebModeBase::CreateAlarmFactory()
+{
+    RequireH2H();
+    throw std::runtime_error(WebNotBuilt);
+}
+
+std::shared_ptr<SF::Factory> WebModeBase::CreateSFFactory()
 {
     RequireH2H();
     throw std::runtime_error(WebNotBuilt);

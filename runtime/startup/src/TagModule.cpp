@@ -71,8 +71,9 @@ ModuleCommon::~ModuleCommon()
     PlcAccess::Instance().GetSlaveSyncer().Shutdown();
     if (m_Service)
         m_Service->ReleaseCommunications();
-    // PlcAccess's record holds a proxy of every communication: while it does, the manager's end
-    // leaves their threads running on into the status tags and the pool released below.
+    // A communication lives as long as a proxy of it: PlcAccess lets go of its record first, so
+    // that the manager's end stops the drivers' threads before the state values they write go.
+    PlcAccess::Instance().SetNumberOfCommunications(0);
     PlcAccess::Instance().SetCommunicationRecord(nullptr);
     kc::Manager::Instance().FreeLibrariesOnDestruction(false);
     kc::Manager::Destroy();

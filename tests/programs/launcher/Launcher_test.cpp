@@ -1,9 +1,14 @@
 // The halyard program's exit codes and messages for what a user can get wrong, without a PLC.
+#include "DemoProjectCopy.h"
 #include "LauncherFixture.h"
 
 #include <util/SystemMessages.h>
 
 #include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -98,6 +103,45 @@ TEST_F(LauncherTest, RunsUntilSignalled)
     ASSERT_TRUE(WaitForStart(m_Dir.File("log"))) << run.Output();
     run.Signal(SIGTERM);
     EXPECT_EQ(run.Wait(), 0) << run.Output();
+    // The language file is read as it stands: its system texts are missing, nothing else.
+    EXPECT_EQ(run.Output().find("Can't find or read from file"), std::string::npos) << run.Output();
+    EXPECT_NE(run.Output().find("Some texts in textfile '" + ProjectDir() +
+                                "appl/lang/texts_00.xml' are missing"),
+              std::string::npos)
+        << run.Output();
+}
+
+// A port on loopback that nothing listens on: one the kernel just handed out and took back.
+int ClosedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    int port = 0;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    if (fd >= 0)
+        ::close(fd);
+    return port;
+}
+
+// The demo's PLC is not there: the runtime starts anyway, its driver keeps trying, and the end
+// stops the driver before the state values it writes are gone.
+TEST_F(LauncherTest, AnUnreachablePlcIsNoStartUpFailureAndTheEndIsClean)
+{
+    const int port = ClosedPort();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(Halyard::Test::CopyDemoProject(ProjectDir(), port));
+    ProgramRun run = StartProject(m_Dir.File("log"));
+    ASSERT_TRUE(WaitForStart(m_Dir.File("log"))) << run.Output();
+    // Long enough for failed connection attempts to be reported.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(), 0) << run.Output();
+    EXPECT_EQ(run.Output().find("AddressSanitizer"), std::string::npos) << run.Output();
 }
 
 // The first screen is the project's lowest screen id; a start screen whose file is missing is

@@ -29,10 +29,11 @@ public:
     // registry: the settings file the program reads in place of /etc/halyard/registry.ini;
     // runtimeDirectory: where its machine-wide locks live, private to the test, so that tests
     // running side by side do not wait for each other's instances.
-    // The program runs in the folder of its output file.
+    // The program runs in the folder of its output file; extraEnvironment ("NAME=value") is added
+    // last (a display for a test that photographs the window).
     ProgramRun(const std::string& program, const std::vector<std::string>& arguments,
                const std::string& registry, const std::string& runtimeDirectory,
-               const std::string& output)
+               const std::string& output, const std::vector<std::string>& extraEnvironment = {})
         : m_Output(output)
     {
         std::vector<std::string> environment;
@@ -48,6 +49,7 @@ public:
         environment.push_back("HALYARD_REGISTRY=" + registry);
         environment.push_back("XDG_RUNTIME_DIR=" + runtimeDirectory);
         environment.push_back(std::string("HALYARD_DRIVER_DIR=") + HALYARD_TEST_DRIVER_DIR);
+        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
         std::vector<std::string> argv{program};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         std::vector<char*> argp;

@@ -133,33 +133,72 @@ private:
     CanvasFont m_VersionFont;
 };
 
+// The window comes up with the first message it is to show: a start-up without messages shows
+// none. Where no window can be made then, the lines go to the console.
 class BootErrorWindowSurface final : public BootErrorSurfaceAbs
 {
 public:
-    explicit BootErrorWindowSurface(std::unique_ptr<Platform::Gui::CanvasWindowAbs> canvas)
-        : m_Canvas(std::move(canvas)), m_Font(*m_Canvas, 13)
-    {}
-    void Show() override {}
-    void Clear() override { FillRect(*m_Canvas, 0, 0, Width, Height, 0xFFFFFF); }
+    void Show() override
+    {
+        if (m_Canvas || m_Console)
+            return;
+        std::string error;
+        m_Canvas = Platform::Gui::CreateCanvasWindow(Options(), error);
+        if (m_Canvas) {
+            m_Font = std::make_unique<CanvasFont>(*m_Canvas, 13);
+            return;
+        }
+        m_Console = CreateConsoleBootErrorSurface();
+        m_Console->Show();
+    }
+    void Clear() override
+    {
+        if (m_Console)
+            m_Console->Clear();
+        else if (m_Canvas)
+            FillRect(*m_Canvas, 0, 0, Width, Height, 0xFFFFFF);
+    }
     int DrawLine(int top, const std::string& text) override
     {
-        if (!m_Font.IsReady()) {
+        if (m_Console)
+            return m_Console->DrawLine(top, text);
+        if (!m_Font || !m_Font->IsReady()) {
             HALYARD_LOG(kc::Logger::Log::Error, "SysMsg") << text << std::endl;
             return 16;
         }
-        const int lineHeight = static_cast<int>(m_Font.GetFontHeight());
+        const int lineHeight = static_cast<int>(m_Font->GetFontHeight());
         int y = top;
-        for (const std::string& line : m_Font.Wrap(text, Width)) {
-            m_Font.Draw(0, y, line, 0x000000);
+        for (const std::string& line : m_Font->Wrap(text, Width)) {
+            m_Font->Draw(0, y, line, 0x000000);
             y += lineHeight;
         }
         return y - top;
     }
-    void Present() override { m_Canvas->Present(); }
+    void Present() override
+    {
+        if (m_Console)
+            m_Console->Present();
+        else if (m_Canvas)
+            m_Canvas->Present();
+    }
 
 private:
+    static Platform::Gui::CanvasOptions Options()
+    {
+        Platform::Gui::CanvasOptions options;
+        options.title = "HalyardBootErrLog";
+        options.x = 0;
+        options.y = 0;
+        options.width = Width;
+        options.height = Height;
+        options.borderless = false;
+        return options;
+    }
+
+    // The font draws on the canvas: declared after it, it is destroyed before it.
     std::unique_ptr<Platform::Gui::CanvasWindowAbs> m_Canvas;
-    CanvasFont m_Font;
+    std::unique_ptr<CanvasFont> m_Font;
+    std::unique_ptr<BootErrorSurfaceAbs> m_Console;
 };
 
 void FirstDisplay(bool, int& left, int& top, int& width, int& height)
@@ -232,18 +271,7 @@ std::unique_ptr<SplashSurfaceAbs> CreateSplashSurface(const SplashLayout& layout
 
 std::unique_ptr<BootErrorSurfaceAbs> CreateBootErrorSurface()
 {
-    Platform::Gui::CanvasOptions options;
-    options.title = "HalyardBootErrLog";
-    options.x = 0;
-    options.y = 0;
-    options.width = BootErrorSurfaceAbs::Width;
-    options.height = BootErrorSurfaceAbs::Height;
-    options.borderless = false;
-    std::string error;
-    auto canvas = Platform::Gui::CreateCanvasWindow(options, error);
-    if (!canvas)
-        return CreateConsoleBootErrorSurface();
-    return std::make_unique<BootErrorWindowSurface>(std::move(canvas));
+    return std::make_unique<BootErrorWindowSurface>();
 }
 
 void Install()

@@ -1,5 +1,5 @@
 // The runner services of the runtime program: the runtime's own services with the program's root
-// visualization and its event log.
+// visualization, its event log and the run mode's special functions.
 #pragma once
 
 #include <runner/RuntimeRunnerServices.h>
@@ -7,14 +7,19 @@
 class ProgramRunnerServices final : public RuntimeRunnerServices
 {
 public:
-    explicit ProgramRunnerServices(Runtime& runtime)
-        : RuntimeRunnerServices(runtime), m_Runtime(runtime)
-    {}
+    // Installs the project's XML reader for the system-message texts of the language files, which
+    // the runner GUI loads with every language it sets.
+    explicit ProgramRunnerServices(Runtime& runtime);
 
     std::unique_ptr<RootVisualizationAbs> CreateRootVisualization(CGUI& root) override;
     void InitLogServer() override;
     void FlushLogServer(bool force) override;
     void LogShutDown(bool runtimeClosed) override;
+    // The registry of the run-mode factory's special-function factory (no permission table is
+    // read from the project yet: every function runs for every caller); without a run-mode
+    // factory the runner's empty registry.
+    std::shared_ptr<SpecialFunctionRegistryAbs>
+    CreateSpecialFunctions(RootVisualizationAbs* rootVisualization) override;
 
 private:
     Runtime& m_Runtime;

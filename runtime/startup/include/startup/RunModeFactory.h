@@ -35,6 +35,11 @@ namespace Deserialization {
 class FactoryAbs;
 }
 
+namespace SF {
+class Factory;
+class ModuleHalyard;
+} // namespace SF
+
 // The runtime-to-runtime link of the web visualisation, as far as the start-up needs it.
 namespace H2H {
 class Module
@@ -96,6 +101,8 @@ public:
     virtual void ConnectSystemMessages() {}
     virtual std::unique_ptr<Graphs::GraphBlockManager>
     CreateGraphBlockManager(std::unique_ptr<Graphs::GraphBlockHost> source) = 0;
+    // A new special-function factory over the mode's special-function module, which is made once.
+    virtual std::shared_ptr<SF::Factory> CreateSFFactory() = 0;
     // Once.
     std::shared_ptr<Tiller::Core::Module> GetCoreModule();
 
@@ -136,10 +143,13 @@ public:
     std::shared_ptr<Alarm::FactoryAbs> CreateAlarmFactory() override;
     std::unique_ptr<Graphs::GraphBlockManager>
     CreateGraphBlockManager(std::unique_ptr<Graphs::GraphBlockHost> source) override;
+    std::shared_ptr<SF::Factory> CreateSFFactory() override;
 
 private:
     std::shared_ptr<Tag::ModuleAbs> MakeTagModule() override;
     std::shared_ptr<Tiller::Core::ModuleBase> MakeCommEmulModule() override;
+
+    std::shared_ptr<SF::ModuleHalyard> m_SFModule;
 };
 
 // The web modes: what needs the link throws H2HModuleNotExisting until the link exists; the
@@ -150,6 +160,8 @@ public:
     std::shared_ptr<H2H::Module> GetH2HModule(std::uint16_t port) override;
     std::shared_ptr<Deserialization::FactoryAbs> CreateDeserializationFactory() override;
     std::shared_ptr<Alarm::FactoryAbs> CreateAlarmFactory() override;
+    // The modules of the web modes are built over the link.
+    std::shared_ptr<SF::Factory> CreateSFFactory() override;
 
 private:
     std::shared_ptr<Tag::ModuleAbs> MakeTagModule() override;

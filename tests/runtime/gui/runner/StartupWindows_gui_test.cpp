@@ -35,6 +35,8 @@ TEST(StartupWindows, SplashAndBootErrorWindowsOpenWithoutARealDisplay)
 
     auto log = StartupWindows::CreateBootErrorSurface();
     ASSERT_NE(nullptr, log);
+    // Its window comes with the first message it shows.
+    log->Show();
     log->Clear();
     const int one = log->DrawLine(0, "short");
     EXPECT_GT(one, 0);

@@ -11,7 +11,7 @@ namespace StartupWindows {
 
 // nullptr when no window can be made (no display).
 std::unique_ptr<SplashSurfaceAbs> CreateSplashSurface(const SplashLayout& layout);
-// The console surface when no window can be made.
+// A window made with the first message it shows; the console when no window can be made then.
 std::unique_ptr<BootErrorSurfaceAbs> CreateBootErrorSurface();
 // Makes the splash use these windows, centred on the first display.
 void Install();

@@ -1,0 +1,57 @@
+// The demo project as the build writes it, copied for one test run with the port of its PLC set,
+// and the "key=value" lines that such files and the X tools print.
+#pragma once
+
+#include <cctype>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+
+namespace Halyard::Test {
+
+// The number after "key=" at the start of a line; empty when there is none.
+inline std::optional<uint32_t> LineValue(const std::string& text, const std::string& key)
+{
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.rfind(key + "=", 0) == 0 && line.size() > key.size() + 1 &&
+            std::isdigit(static_cast<unsigned char>(line[key.size() + 1])))
+            return static_cast<uint32_t>(std::stoul(line.substr(key.size() + 1)));
+    return std::nullopt;
+}
+
+// The text with the value of every "key=" line replaced.
+inline std::string WithLineValue(const std::string& text, const std::string& key,
+                                 const std::string& value)
+{
+    std::istringstream lines(text);
+    std::string line;
+    std::string result;
+    while (std::getline(lines, line))
+        result += (line.rfind(key + "=", 0) == 0 ? key + "=" + value : line) + "\n";
+    return result;
+}
+
+// Copies the demo project into projectDir (ending in "/") with its PLC on 127.0.0.1:port; false
+// when the copy does not name that port.
+inline bool CopyDemoProject(const std::string& projectDir, int port)
+{
+    std::filesystem::copy(HALYARD_DEMO_PROJECT, projectDir,
+                          std::filesystem::copy_options::recursive);
+    const std::string commIni = projectDir + "appl/Comm.ini";
+    std::string text;
+    {
+        std::ifstream in(commIni);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    text = WithLineValue(text, "Parameter2", std::to_string(port));
+    std::ofstream(commIni) << text;
+    return LineValue(text, "Parameter2") == static_cast<uint32_t>(port);
+}
+
+} // namespace Halyard::Test

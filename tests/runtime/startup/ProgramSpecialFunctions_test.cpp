@@ -1,0 +1,129 @@
+// The runtime program's special functions: the registry that the run mode's special-function
+// factory builds, reached through the runner's interface and through the controls' services.
+#include <startup/ProgramRunnerServices.h>
+#include <startup/ProgramSpecialFunctions.h>
+#include <startup/RunModeFactory.h>
+#include <startup/TagModule.h>
+
+#include <app/RuntimeImpl.h>
+#include <controls/ControlServices.h>
+#include <runner/SpecialFunctionRegistry.h>
+#include <sf/Factory.h>
+#include <tags/NumericValue.h>
+#include <tags/ValueManager.h>
+
+#include <support/SystemMessageRecorder.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr std::uint32_t TagId = 500;
+constexpr std::uint32_t FromScreen = 1;
+// Tag stepping: 1681 down by 1, 1683 up by 1.
+constexpr std::uint32_t StepDown = 1681;
+constexpr std::uint32_t StepUp = 1683;
+
+class ProgramSpecialFunctionsTest : public ::testing::Test
+{
+protected:
+    ProgramSpecialFunctionsTest()
+    {
+        Tag::ValueManager::Instance()->AddBucket(TagId, 1);
+        Tag::ValueManager::Instance()->SetValue(TagId, Tag::Value::Create<std::uint16_t>(7));
+        auto& tag = static_cast<Tag::NumericValue<std::uint16_t>&>(Tag());
+        tag.SetMinimum(0);
+        tag.SetMaximum(100);
+    }
+
+    static Tag::Value& Tag() { return *Tag::ValueManager::Instance()->Find(TagId); }
+
+    std::shared_ptr<Factory::Base> m_Factory = Factory::Create(Factory::RuntimeWithGui);
+    std::shared_ptr<Tag::ModuleAbs> m_Tags = m_Factory->GetTagModule();
+    RuntimeImpl m_Runtime{false,
+                          false,
+                          false,
+                          m_Factory,
+                          m_Tags->GetControlStatusService(),
+                          m_Tags->GetConnectionStatus(),
+                          false};
+    Halyard::Test::SystemMessageRecorder m_Messages;
+};
+
+TEST_F(ProgramSpecialFunctionsTest, TheRunnerGetsTheRunModesFunctions)
+{
+    ProgramRunnerServices services(m_Runtime);
+    const std::shared_ptr<SpecialFunctionRegistryAbs> registry =
+        services.CreateSpecialFunctions(nullptr);
+    ASSERT_NE(registry, nullptr);
+    ASSERT_NE(dynamic_cast<ProgramSpecialFunctions*>(registry.get()), nullptr);
+    const std::string tag = std::to_string(TagId);
+    struct Case
+    {
+        std::uint32_t id;
+        std::string first;
+        bool result;
+        std::uint16_t after;
+    };
+    const Case cases[] = {
+        {StepUp, tag, true, 8},
+        {StepUp, tag, true, 9},
+        {StepDown, tag, true, 8},
+        // The parameter's text is not a number: the function runs, finds no tag and writes
+        // nothing (the registry's answer is that it ran).
+        {StepUp, tag + "x", true, 8},
+        {StepUp, "", true, 8},
+        // Not registered, and an id wider than any function id (not cut to 1683).
+        {1234, tag, false, 8},
+        {0x10000u + StepUp, tag, false, 8},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(registry->Execute(c.id, c.first, "65535", FromScreen, 0), c.result)
+            << c.id << " " << c.first;
+        EXPECT_EQ(Tag().AsUInt16(), c.after) << c.id << " " << c.first;
+    }
+}
+
+TEST_F(ProgramSpecialFunctionsTest, TheControlsReachTheRegistryWhileItLives)
+{
+    ProgramRunnerServices services(m_Runtime);
+    std::shared_ptr<SpecialFunctionRegistryAbs> registry = services.CreateSpecialFunctions(nullptr);
+    Controls::SpecialFunctionsAbs* installed = Controls::GetServices().specialFunctions;
+    ASSERT_NE(installed, nullptr);
+    EXPECT_TRUE(installed->Execute(StepUp, SF::Param::FromValue(0, TagId),
+                                   SF::Param::FromValue(9, 0xFFFF), FromScreen, 0));
+    EXPECT_EQ(Tag().AsUInt16(), 8);
+    registry.reset();
+    EXPECT_EQ(Controls::GetServices().specialFunctions, nullptr);
+}
+
+TEST_F(ProgramSpecialFunctionsTest, WithoutARunModeFactoryTheRegistryIsEmpty)
+{
+    RuntimeImpl runtime(false, false, false, false);
+    ProgramRunnerServices services(runtime);
+    const auto registry = services.CreateSpecialFunctions(nullptr);
+    ASSERT_NE(registry, nullptr);
+    EXPECT_FALSE(registry->Execute(StepUp, std::to_string(TagId), "65535", FromScreen, 0));
+    EXPECT_EQ(Tag().AsUInt16(), 7);
+}
+
+TEST(RunModeSpecialFunctions, OnlyTheNormalRuntimeBuildsThemWithoutTheLink)
+{
+    auto factory = Factory::Create(Factory::RuntimeWithGui);
+    const std::shared_ptr<SF::Factory> first = factory->CreateSFFactory();
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first, factory->CreateSFFactory());
+    const auto registry = first->Create(nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(registry, nullptr);
+    EXPECT_TRUE(registry->IsRegistered(StepUp));
+    EXPECT_FALSE(registry->HasPermissionTable());
+    for (int mode : {1, 2, 3}) {
+        EXPECT_THROW(Factory::Create(mode)->CreateSFFactory(), Factory::H2HModuleNotExisting)
+            << mode;
+    }
+}
+
+} // namespace
