@@ -1,0 +1,121 @@
+// The frame of the halyard program's suites: a private registry with the data directory and
+// drive C:, the lock folder, a prjgen project with its communication and language files, screen
+// files written by the screen-file tool, and runs whose log tells when the start is over.
+#pragma once
+
+#include "ProgramRun.h"
+#include "ProjectFixture.h"
+
+#include <ProjectWriter.h>
+#include <SampleScreens.h>
+
+#include <support/TempDir.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Halyard::Test {
+
+class LauncherTest : public ::testing::Test
+{
+protected:
+    explicit LauncherTest(std::string description) : m_Description(std::move(description))
+    {
+        std::filesystem::create_directories(m_Dir.File("c"));
+        // The locks' folder must be private to its user.
+        std::filesystem::create_directories(m_Dir.File("run"));
+        std::filesystem::permissions(m_Dir.File("run"), std::filesystem::perms::owner_all);
+        std::ofstream(Registry()) << "[Software\\Vossberg\\Corvin]\nRuntimeDataPath="
+                                  << m_Dir.File("data") << "\n[Drives]\nC=" << m_Dir.File("c")
+                                  << "\n";
+    }
+
+    std::string Registry() const { return m_Dir.File("registry.ini"); }
+    std::string ProjectDir() const { return m_Dir.File("project") + "/"; }
+
+    // A project of prjgen with one language file; the header fields given override the
+    // description's.
+    void WriteProject(const std::map<std::string, std::uint32_t>& header = {},
+                      const std::vector<PrjTools::ScreenFileRecord>& screenFiles = {})
+    {
+        PrjTools::Description description = Halyard::Test::ParseOrFail(m_Description);
+        description.texts["project"] = {{5, "C:\\data"}};
+        description.screenFiles = screenFiles;
+        for (const auto& [name, value] : header) {
+            description.header[name] = value;
+        }
+        std::string error;
+        ASSERT_TRUE(PrjTools::WriteProject(description, m_Dir.File("project"), error)) << error;
+        // The communication set-up reads its file even when the project names no communication.
+        std::ofstream(ProjectDir() + "appl/Comm.ini");
+        std::filesystem::create_directories(ProjectDir() + "appl/lang");
+        std::ofstream(ProjectDir() + "appl/lang/texts_00.xml")
+            << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<language>\n"
+               "<fileversion major=\"2\" minor=\"0\"/>\n<systemkeyboard path=\"en_US\"/>\n"
+               "<standard>\n<s id=\"1\"><![CDATA[text]]></s>\n</standard>\n</language>\n";
+    }
+    std::string ProjectFile() const { return ProjectDir() + "appl/Local@Local.gfx"; }
+    std::string ScreenDir() const { return ProjectDir() + "appl/mgf/Local/"; }
+
+    // A screen of a rectangle and a text, written by the screen-file tool.
+    void WriteScreen(const std::string& name)
+    {
+        MgfTools::ScreenDescription screen = MgfTools::ManyItemsScreen(3, 0);
+        screen.items.erase(screen.items.begin()); // the line
+        screen.head.name = "Start";
+        std::filesystem::create_directories(ScreenDir());
+        std::string error;
+        ASSERT_TRUE(MgfTools::WriteScreenFile(screen, ScreenDir() + name, error)) << error;
+    }
+    static std::string ReadText(const std::string& path)
+    {
+        std::ifstream in(path);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    // Runs the project with a log whose last start-up line tells that the main loop is next.
+    ProgramRun StartProject(const std::string& log, const std::string& program = "")
+    {
+        return Start({"-project", ProjectDir(), "-debug", "Info", "-dbglogpath", log}, program);
+    }
+    static bool WaitForStart(const std::string& log)
+    {
+        return WaitForStartWithin(log, std::chrono::seconds(60));
+    }
+    static bool WaitForStartWithin(const std::string& log, std::chrono::seconds time)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + time;
+        do {
+            std::ifstream in(log);
+            const std::string text{std::istreambuf_iterator<char>(in),
+                                   std::istreambuf_iterator<char>()};
+            if (text.find("Start-up finished") != std::string::npos) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } while (std::chrono::steady_clock::now() < deadline);
+        return false;
+    }
+
+    ProgramRun Start(const std::vector<std::string>& arguments, const std::string& program = "")
+    {
+        return ProgramRun(program.empty() ? HalyardProgram : program, arguments, Registry(),
+                          m_Dir.File("run"), m_Dir.File("output-" + std::to_string(++m_Runs)));
+    }
+
+    // The project that WriteProject writes.
+    std::string m_Description;
+    Halyard::Test::TempDir m_Dir;
+    int m_Runs = 0;
+};
+
+} // namespace Halyard::Test
