@@ -58,7 +58,7 @@ const char* const Description = R"({
     ],
     "tagRows": [
       {"nameId": "10", "cycle": "1", "flags": "3", "addresses": ["0"]},
-      {"nameId": "11", "cycle": "1", "flags": "3", "addresses": ["1"]},
+      {"nameId": "11", "cycle": "1", "flags": "11", "addresses": ["1"]},
       {"nameId": "12", "cycle": "1", "flags": "34", "addresses": ["2"]}
     ]
   },
@@ -80,9 +80,10 @@ class ScriptsLoadPeerTest : public Halyard::Test::ProjectPeerTest
 protected:
     ~ScriptsLoadPeerTest() override { Scripting::ScriptBudget::SetLimits({}); }
 
-    void Load(int port)
+    void Load(int port, std::vector<std::uint32_t> cyclicTags = {})
     {
         PrjTools::Description description = Halyard::Test::ParseOrFail(Description);
+        description.scripts.cyclicTags = std::move(cyclicTags);
         description.texts["project"] = {{5, "C:\\data"}, {10, "A"},   {11, "B"},    {12, "Sum"},
                                         {30, "Counter"}, {31, "Sum"}, {32, "Call"}, {33, "Loop"}};
         ASSERT_NO_FATAL_FAILURE(WriteProjectFiles(description));
@@ -150,6 +151,18 @@ TEST_F(ScriptsLoadPeerTest, AScriptReadsItsTagsBeforeItRunsAndWritesTheirSum)
     // The run leaves an implicit write of the sum behind; a synchronous write of the same tag
     // lets it go out before the communication ends with the test.
     EXPECT_TRUE(Tag::PlcAccess::Instance().WriteValue(&TagAt(2)));
+}
+
+TEST_F(ScriptsLoadPeerTest, TheCyclicScriptsTagsAreKeptCurrent)
+{
+    ServerProcess server({"--port", "0", "--animate"});
+    ASSERT_TRUE(server.IsReady()) << "the libmodbus test server did not start";
+    ASSERT_NO_FATAL_FAILURE(Load(server.Port(), {1}));
+    ASSERT_TRUE(RunQueueUntil([&] { return TagAt(0).AsUInt16() == 5; }));
+    const std::uint16_t atStart = TagAt(1).AsUInt16();
+    // No script runs: the communication polls the counting register for the cyclic scripts.
+    EXPECT_TRUE(RunQueueUntil([&] { return TagAt(1).AsUInt16() >= atStart + 3; }))
+        << atStart << " " << TagAt(1).AsUInt16();
 }
 
 TEST_F(ScriptsLoadPeerTest, SpecialFunctionsKnowWhetherAScriptIsCyclicOrCalled)
