@@ -427,6 +427,9 @@ bool ParseDescription(std::istream& in, Description& description, std::string& e
         if (const auto plc = root.get_child_optional("plc")) {
             ParsePlcSections(*plc, description.plc);
         }
+        if (const auto scripts = root.get_child_optional("scripts")) {
+            ParseScriptSections(*scripts, description.scripts);
+        }
         return true;
     } catch (const boost::property_tree::ptree_error& e) {
         error = e.what();

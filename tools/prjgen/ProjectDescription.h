@@ -9,6 +9,7 @@
 #include "GraphBlockSections.h"
 #include "PlcSections.h"
 #include "RecipeSections.h"
+#include "ScriptSections.h"
 #include "UserSections.h"
 
 #include <boost/property_tree/ptree_fwd.hpp>
@@ -58,6 +59,8 @@ struct Description
     std::vector<GraphBlockDescription> graphBlocks;
     // The tag rows, tag addresses and address-area names ("plc").
     PlcSections plc;
+    // The script area ("scripts"); prjgen writes it, scriptdump lists it.
+    ScriptSections scripts;
 };
 
 // The number under key of a description node, the fallback when absent; throws

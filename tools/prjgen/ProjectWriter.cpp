@@ -213,6 +213,9 @@ std::vector<uint8_t> BuildProjectFile(const Description& description)
     if (description.plc.present) {
         AppendPlcSections(description.plc, out.Data(), header);
     }
+    if (description.scripts.present) {
+        AppendScriptSections(description.scripts, out.Data(), header);
+    }
 
     std::memcpy(header.Data(), "PRJGF1\0", 8);
     header.SetU32(8, out.Size());

@@ -345,6 +345,19 @@ bool Configuration::GetStreamButtonSecureWin32Touch() const
     return m_HalyardIni.GetBool("General.StreamButtonSecureWin32Touch", false);
 }
 
+uint32_t Configuration::GetScriptMaxInstructions() const
+{
+    // Read signed, so that a negative text does not wrap into a huge bound.
+    const int32_t count = m_HalyardIni.GetInt("Scripts.MaxInstructions", 0);
+    return count > 0 ? static_cast<uint32_t>(count) : ConfigurationAbs::GetScriptMaxInstructions();
+}
+
+uint32_t Configuration::GetScriptMaxRunTimeMs() const
+{
+    const int32_t ms = m_HalyardIni.GetInt("Scripts.MaxRunTimeMs", 0);
+    return ms > 0 ? static_cast<uint32_t>(ms) : ConfigurationAbs::GetScriptMaxRunTimeMs();
+}
+
 int32_t Configuration::GetGraphActiveChart(uint16_t index) const
 {
     return static_cast<int32_t>(

@@ -37,6 +37,8 @@ const KnownKey KnownKeys[] = {
     {"Performance", "PrefetchingAfterDataSync", "false"},
     {"General", "UseC8StringHandling", "false"},
     {"General", "StreamButtonSecureWin32Touch", "false"},
+    {"Scripts", "MaxInstructions", "10000000"},
+    {"Scripts", "MaxRunTimeMs", "60000"},
 };
 
 void ShowError(const std::string& text)

@@ -29,6 +29,7 @@
 #include <runner/RuntimeRunnerServices.h>
 #include <runner/StartupWindows.h>
 #include <runner/WndWindow.h>
+#include <scripts/ScriptsAbs.h>
 #include <startup/ProgramRunnerServices.h>
 #include <tags/ConnectionStatus.h>
 #include <tags/ValueManager.h>
@@ -114,6 +115,14 @@ bool HasDisplay()
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     const std::string name = driver != nullptr ? driver : "";
     return name != "offscreen" && name != "dummy";
+}
+
+// The program's root visualization behind the runner GUI; null when it has another kind.
+RootVisualization* RootOf(RunnerGUI& runner)
+{
+    auto* source = dynamic_cast<ScreenChangerSourceAbs*>(runner.GetRootVisualization());
+    return source != nullptr ? dynamic_cast<RootVisualization*>(source->GetScreenChanger())
+                             : nullptr;
 }
 
 } // namespace
@@ -330,6 +339,7 @@ int Application::StartUp()
         Platform::Gui::RuntimeWindowAbs* window = m_Window.get();
         m_Signals->SetCloseAction([window] { window->RequestClose(); });
     }
+    RunStartScript();
     PerformPendingScreenChange();
     m_RuntimeWindow->Show();
     Splash::Close();
@@ -337,11 +347,24 @@ int Application::StartUp()
     return ExitCode::Normal;
 }
 
+void Application::RunStartScript()
+{
+    Scripting::ScriptsAbs* scripts = m_Runtime->GetScripts();
+    const std::uint16_t number = m_Runtime->GetStartScriptId();
+    if (scripts == nullptr || !scripts->HasScript(number)) {
+        return;
+    }
+    bool screenChanged = false;
+    scripts->Execute(number, false, &screenChanged);
+    RootVisualization* root = RootOf(*m_RunnerGUI);
+    if (screenChanged && root != nullptr) {
+        root->ClearPendingScreenChange();
+    }
+}
+
 void Application::PerformPendingScreenChange()
 {
-    auto* source = dynamic_cast<ScreenChangerSourceAbs*>(m_RunnerGUI->GetRootVisualization());
-    auto* root =
-        source != nullptr ? dynamic_cast<RootVisualization*>(source->GetScreenChanger()) : nullptr;
+    RootVisualization* root = RootOf(*m_RunnerGUI);
     if (root == nullptr || !root->HasPendingScreenChange()) {
         HALYARD_LOG(kc::Logger::Log::Info, "Setup") << "No start screen" << std::endl;
         return;

@@ -2,8 +2,10 @@
 
 #include <startup/DeserializationFactory.h>
 #include <startup/RunModeFactory.h>
+#include <startup/RuntimeScriptHost.h>
 #include <startup/TagModule.h>
 
+#include <app/ConfigurationAbs.h>
 #include <app/Runtime.h>
 #include <eventlog/HalyardLogServer.h>
 #include <graphs/GraphBlocksLoad.h>
@@ -16,8 +18,11 @@
 #include <plc/TagSetup.h>
 #include <plc/TagValueBinder.h>
 #include <project/ProjectHeader.h>
+#include <project/SectionStream.h>
 #include <project/TagModelSink.h>
 #include <recipes/RecipesLoad.h>
+#include <scripts/ScriptBudget.h>
+#include <scripts/ScriptsAbs.h>
 #include <tags/ControlStatusService.h>
 #include <tags/DataObserverAbs.h>
 #include <tags/NumericValue.h>
@@ -251,6 +256,27 @@ bool LoadServices::ReadUsers(Runtime& runtime, Project::SectionStream& stream,
                              const Project::ProjectHeader& header)
 {
     return Users::ReadUsers(runtime, stream, header, GetValueManager());
+}
+
+bool LoadServices::LoadScripts(Runtime& runtime, Project::SectionStream& stream,
+                               const Project::ProjectHeader& header)
+{
+    Scripting::ScriptLimits limits;
+    if (const ConfigurationAbs* configuration = runtime.GetConfiguration()) {
+        limits.maxInstructions = configuration->GetScriptMaxInstructions();
+        limits.maxRunTimeMs = configuration->GetScriptMaxRunTimeMs();
+    }
+    Scripting::ScriptBudget::SetLimits(limits);
+    if (!m_ScriptHost) {
+        m_ScriptHost = std::make_unique<RuntimeScriptHost>(runtime);
+    }
+    std::shared_ptr<Scripting::ScriptsAbs> scripts =
+        m_Factory->CreateScripts(*m_ScriptHost, runtime.GetProjectFilePath());
+    if (!scripts->Init(stream.File(), header)) {
+        return false;
+    }
+    runtime.SetScripts(std::move(scripts));
+    return true;
 }
 
 } // namespace Startup

@@ -9,6 +9,8 @@
 #include <app/Runtime.h>
 #include <eventlog/HalyardLogServer.h>
 #include <graphs/GraphBlockManager.h>
+#include <scripts/Scripts.h>
+#include <scripts/ScriptsHWS.h>
 #include <sf/Factory.h>
 
 namespace Factory {
@@ -55,6 +57,12 @@ std::shared_ptr<ConfigurationAbs> Base::CreateConfiguration(Runtime& runtime, co
 bool Base::CreateLogServer(Runtime& runtime)
 {
     return HalyardLogServer::CreateWithDefaultPrefix(runtime);
+}
+
+std::shared_ptr<Scripting::ScriptsAbs> Base::CreateScripts(Scripting::ScriptHost& environment,
+                                                           const std::string& projectFile)
+{
+    return std::make_shared<Scripting::Scripts>(environment, projectFile);
 }
 
 std::shared_ptr<Tag::ModuleAbs> Base::GetTagModule()
@@ -216,6 +224,12 @@ std::unique_ptr<Graphs::GraphBlockManager>
 HWS::CreateGraphBlockManager(std::unique_ptr<Graphs::GraphBlockHost> source)
 {
     return std::make_unique<Graphs::GraphBlockManager>(std::move(source), true);
+}
+
+std::shared_ptr<Scripting::ScriptsAbs> HWS::CreateScripts(Scripting::ScriptHost&,
+                                                          const std::string& projectFile)
+{
+    return std::make_shared<Scripting::ScriptsHWS>(projectFile);
 }
 
 } // namespace Factory

@@ -34,7 +34,9 @@ inline const char* const NoPlcDescription = R"({
 class LauncherFixture : public ::testing::Test
 {
 protected:
-    LauncherFixture()
+    // description: the project that WriteProject writes.
+    explicit LauncherFixture(std::string description = NoPlcDescription)
+        : m_Description(std::move(description))
     {
         std::filesystem::create_directories(m_Dir.File("c"));
         // The locks' folder must be private to its user.
@@ -53,7 +55,7 @@ protected:
     void WriteProject(const std::map<std::string, std::uint32_t>& header = {},
                       const std::vector<PrjTools::ScreenFileRecord>& screenFiles = {})
     {
-        WriteProjectFrom(NoPlcDescription, header, screenFiles);
+        WriteProjectFrom(m_Description.c_str(), header, screenFiles);
     }
     // The same from a description of the test's own; project text 5 is the data directory.
     void WriteProjectFrom(const char* json, const std::map<std::string, std::uint32_t>& header,
@@ -128,6 +130,7 @@ protected:
                           m_Dir.File("run"), m_Dir.File("output-" + std::to_string(++m_Runs)));
     }
 
+    std::string m_Description;
     TempDir m_Dir;
     int m_Runs = 0;
 };

@@ -87,6 +87,30 @@ TEST_F(ConfigurationTest, HalyardIniOverridesDefaults)
     EXPECT_FALSE(configuration.GetCreateGraphBufferOnDemand(0));
     EXPECT_TRUE(configuration.GetCreateGraphBufferOnDemand(2));
     EXPECT_FALSE(configuration.GetCreateGraphBufferOnDemand(3));
+    EXPECT_EQ(configuration.GetScriptMaxInstructions(), 10'000'000u);
+    EXPECT_EQ(configuration.GetScriptMaxRunTimeMs(), 60'000u);
+}
+
+TEST_F(ConfigurationTest, ScriptLimitsComeFromHalyardIni)
+{
+    struct Case
+    {
+        const char* text;
+        std::uint32_t instructions;
+        std::uint32_t ms;
+    };
+    const Case cases[] = {
+        {"[Scripts]\nMaxInstructions=5000\nMaxRunTimeMs=250\n", 5000, 250},
+        {"[Scripts]\nMaxInstructions=0\nMaxRunTimeMs=0\n", 10'000'000, 60'000},
+        {"[Scripts]\nMaxInstructions=lots\nMaxRunTimeMs=-5\n", 10'000'000, 60'000},
+    };
+    for (const Case& c : cases) {
+        WriteIni(c.text);
+        Configuration configuration(m_Runtime);
+        EXPECT_EQ(Load(configuration), "") << c.text;
+        EXPECT_EQ(configuration.GetScriptMaxInstructions(), c.instructions) << c.text;
+        EXPECT_EQ(configuration.GetScriptMaxRunTimeMs(), c.ms) << c.text;
+    }
 }
 
 TEST_F(ConfigurationTest, UnknownNamesInHalyardIniFailTheLoad)

@@ -14,11 +14,14 @@
 
 #include <manager/Manager.h>
 #include <tags/PlcAccess.h>
+#include <util/TaskQueue.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace Halyard::Test {
 
@@ -34,6 +37,20 @@ protected:
     }
 
     std::string ProjectDir() const { return m_Dir.File("project") + "/"; }
+
+    // The test thread is the GUI thread: it runs the task queue until the condition holds.
+    template <typename Condition> static bool RunQueueUntil(Condition condition)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            Tiller::Utility::TaskQueue::Instance().Run();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
 
     // The project's files, without its communication file.
     void WriteProjectFiles(const PrjTools::Description& description)

@@ -71,20 +71,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(WriteProjectFiles(description));
         Halyard::Test::WriteModbusCommIni(ProjectDir() + "appl/Comm.ini", port);
     }
-
-    // The test thread is the GUI thread: it runs the task queue until the condition holds.
-    template <typename Condition> static bool RunQueueUntil(Condition condition)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            Tiller::Utility::TaskQueue::Instance().Run();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
-    }
 };
 
 TEST_F(ProjectLoadPeerTest, TheLoadStartsTheCommunicationAndReadsTheTags)

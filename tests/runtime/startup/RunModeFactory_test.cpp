@@ -3,9 +3,13 @@
 #include <startup/TagModule.h>
 
 #include <app/CoreModule.h>
+#include <scripts/Scripts.h>
+#include <scripts/ScriptsHWS.h>
 #include <tags/ConnectionStatus.h>
 #include <tags/ValueManager.h>
 #include <util/ShutdownHooks.h>
+
+#include <support/FakeScriptHost.h>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +88,20 @@ TEST(RunModeFactory, WebModesNeedTheLinkFirst)
         } catch (const std::runtime_error& error) {
             EXPECT_STREQ(error.what(), Factory::WebNotBuilt);
         }
+    }
+}
+
+TEST(RunModeFactory, OnlyTheWebServerProcessGetsAScriptServiceThatRunsNothing)
+{
+    Halyard::Test::FakeScriptHost host;
+    for (int mode : {0, 1, 2, 3}) {
+        const std::shared_ptr<Scripting::ScriptsAbs> scripts =
+            Factory::Create(mode)->CreateScripts(host, "/nowhere/demo.gfx");
+        ASSERT_NE(scripts, nullptr) << mode;
+        const bool runs = dynamic_cast<Scripting::Scripts*>(scripts.get()) != nullptr;
+        const bool refuses = dynamic_cast<Scripting::ScriptsHWS*>(scripts.get()) != nullptr;
+        EXPECT_EQ(runs, mode != 3) << mode;
+        EXPECT_EQ(refuses, mode == 3) << mode;
     }
 }
 

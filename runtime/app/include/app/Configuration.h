@@ -96,6 +96,8 @@ public:
     bool GetUseC8StringHandling() const override;
     bool GetStreamButtonSecureWin32Touch() const override;
     int32_t GetGraphActiveChart(uint16_t index) const override;
+    uint32_t GetScriptMaxInstructions() const override;
+    uint32_t GetScriptMaxRunTimeMs() const override;
 
 private:
     void BuildPaths(const RuntimeAbs& runtime);

@@ -70,4 +70,7 @@ public:
     virtual bool GetUseC8StringHandling() const = 0;
     virtual bool GetStreamButtonSecureWin32Touch() const = 0;
     virtual int32_t GetGraphActiveChart(uint16_t index) const = 0;
+    // The bound of one top-level script run; 0, a negative or an invalid text gives the default.
+    virtual uint32_t GetScriptMaxInstructions() const { return 10'000'000; }
+    virtual uint32_t GetScriptMaxRunTimeMs() const { return 60'000; }
 };

@@ -16,13 +16,16 @@ class RuntimeAbs;
 
 // Services of subsystems that their creators hand to the runtime.
 class RecipeManager;
-class Scripts;
 class ParameterList;
 class SystemMessageTable;
 class TouchManager;
 
 namespace Factory {
 class Base;
+}
+
+namespace Scripting {
+class ScriptsAbs;
 }
 
 namespace Graphs {
@@ -361,8 +364,8 @@ public:
     // replaced service is released.
     virtual void SetRecipeManager(std::shared_ptr<RecipeManager> manager) = 0;
     virtual RecipeManager* GetRecipeManager() const = 0;
-    virtual void SetScripts(std::shared_ptr<Scripts> scripts) = 0;
-    virtual Scripts* GetScripts() const = 0;
+    virtual void SetScripts(std::shared_ptr<Scripting::ScriptsAbs> scripts) = 0;
+    virtual Scripting::ScriptsAbs* GetScripts() const = 0;
     virtual void SetGraphBlockManager(std::shared_ptr<Graphs::GraphBlockManager> manager) = 0;
     virtual Graphs::GraphBlockManager* GetGraphBlockManager() const = 0;
     virtual void SetPrinter(std::shared_ptr<Tiller::Print::PrinterAbs> printer) = 0;

@@ -290,8 +290,11 @@ public:
         m_RecipeManager = std::move(manager);
     }
     RecipeManager* GetRecipeManager() const override { return m_RecipeManager.get(); }
-    void SetScripts(std::shared_ptr<Scripts> scripts) override { m_Scripts = std::move(scripts); }
-    Scripts* GetScripts() const override { return m_Scripts.get(); }
+    void SetScripts(std::shared_ptr<Scripting::ScriptsAbs> scripts) override
+    {
+        m_Scripts = std::move(scripts);
+    }
+    Scripting::ScriptsAbs* GetScripts() const override { return m_Scripts.get(); }
     void SetGraphBlockManager(std::shared_ptr<Graphs::GraphBlockManager> manager) override
     {
         m_GraphBlockManager = std::move(manager);
@@ -543,7 +546,7 @@ private:
     ArrayTable m_ArrayTable;
 
     std::shared_ptr<RecipeManager> m_RecipeManager;
-    std::shared_ptr<Scripts> m_Scripts;
+    std::shared_ptr<Scripting::ScriptsAbs> m_Scripts;
     std::shared_ptr<Graphs::GraphBlockManager> m_GraphBlockManager;
     std::shared_ptr<Tiller::Print::PrinterAbs> m_Printer;
     std::shared_ptr<ParameterList> m_ParameterList;

@@ -3,6 +3,7 @@
 #include <app/ConfigurationAbs.h>
 #include <app/Runtime.h>
 #include <kit/GUIResourceManager.h>
+#include <scripts/ScriptsAbs.h>
 #include <tags/Value.h>
 #include <util/DeferredCallQueue.h>
 #include <util/StringMap.h>
@@ -147,4 +148,11 @@ bool RuntimeRunnerServices::GetPrefetchingAfterDataSync() const
 void RuntimeRunnerServices::SetPointerPosition(int32_t x, int32_t y)
 {
     m_Runtime.SetSystemValues133And134(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+}
+
+void RuntimeRunnerServices::RunScriptCycle()
+{
+    if (Scripting::ScriptsAbs* scripts = m_Runtime.GetScripts()) {
+        scripts->RunCyclicScripts();
+    }
 }

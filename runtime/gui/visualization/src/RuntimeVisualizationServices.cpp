@@ -11,6 +11,7 @@
 #include <resources/ItemListLoader.h>
 #include <resources/ResourceManager.h>
 #include <runner/RunnerGUI.h>
+#include <scripts/ScriptsAbs.h>
 #include <tags/TagUsageRegistry.h>
 #include <tags/Value.h>
 #include <util/StringMap.h>
@@ -199,6 +200,19 @@ void RuntimeVisualizationServices::PlanPrefetch(Screens::ScreenAbs* next,
 void RuntimeVisualizationServices::CommitTagUsage()
 {
     Tag::TagUsageRegistry::Instance().Commit();
+}
+
+bool RuntimeVisualizationServices::ScriptExists(uint16_t script)
+{
+    const Scripting::ScriptsAbs* scripts = m_Runtime.GetScripts();
+    return scripts != nullptr && scripts->HasScript(script);
+}
+
+void RuntimeVisualizationServices::ExecuteScript(uint16_t script)
+{
+    if (Scripting::ScriptsAbs* scripts = m_Runtime.GetScripts()) {
+        scripts->Execute(script, false, nullptr);
+    }
 }
 
 void RuntimeVisualizationServices::PostDeferred(std::function<void()> call)

@@ -20,6 +20,8 @@ public:
     explicit SectionStream(Tiller::Utility::TextFile& file);
 
     uint64_t FileSize() const { return m_Size; }
+    // The borrowed file, for readers that take the file itself.
+    Tiller::Utility::TextFile& File() const { return m_File; }
     uint64_t Position() const { return m_Position; }
 
     // True when length bytes from offset lie inside the file (no overflow).

@@ -6,6 +6,7 @@
 #include <project/ProjectHeader.h>
 #include <project/SectionStream.h>
 #include <tags/NumericValue.h>
+#include <tags/TagUsageRegistry.h>
 #include <util/SystemMessages.h>
 #include <util/TextFile.h>
 
@@ -67,6 +68,17 @@ bool Scripts::Init(Tiller::Utility::TextFile& file, const Project::ProjectHeader
         return false;
     }
     m_Slots.assign(m_Tables.GetLayout().slotCount, 0xFFFFFFFF);
+    // The cyclic scripts' tags are kept current by the communications while the project runs.
+    m_CyclicTags.clear();
+    for (std::uint32_t id : m_Tables.CyclicTagIds()) {
+        if (Tag::Value* value = m_Env.FindTag(id)) {
+            Tag::TagUsageRegistry::Instance().Add(value);
+            m_CyclicTags.push_back(value);
+        }
+    }
+    if (!m_CyclicTags.empty()) {
+        Tag::TagUsageRegistry::Instance().Commit();
+    }
     const auto& cyclic = m_Tables.CyclicCode();
     for (std::size_t i = 0; i < cyclic.size(); ++i) {
         m_Cyclic.push_back(std::make_unique<ScriptInterpreter>(

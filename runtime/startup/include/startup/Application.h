@@ -121,6 +121,8 @@ private:
     void CreateRenderModel();
     void CreateRunnerGUI();
     void CreateInputMedia();
+    // The project's start script; a screen change of its own replaces the start screen.
+    void RunStartScript();
     // The first screen change: the root's pending screen (the project's start screen), logged.
     void PerformPendingScreenChange();
 

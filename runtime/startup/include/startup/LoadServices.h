@@ -31,6 +31,8 @@ class FactoryAbs;
 
 namespace Startup {
 
+class RuntimeScriptHost;
+
 class LoadServices final : public Project::LoadServicesAbs
 {
 public:
@@ -67,10 +69,16 @@ public:
                            Project::SectionRef section) override;
     bool ReadUsers(Runtime& runtime, Project::SectionStream& stream,
                    const Project::ProjectHeader& header) override;
+    // The run mode's script service over the runtime, its limits from the configuration, its
+    // tables read from the project file; the runtime holds it.
+    bool LoadScripts(Runtime& runtime, Project::SectionStream& stream,
+                     const Project::ProjectHeader& header) override;
 
     // After the load: null before.
     const Plc::TagSetup* GetTagSetup() const { return m_TagSetup.get(); }
     const Plc::CommunicationLoad* GetCommunicationLoad() const { return m_Load.get(); }
+    // What the scripts reach of the runtime; it outlives the runtime's script service.
+    RuntimeScriptHost* GetScriptHost() const { return m_ScriptHost.get(); }
 
 private:
     void BindValues(Runtime& runtime);
@@ -84,6 +92,7 @@ private:
     std::unique_ptr<Plc::CommunicationLoad> m_Load;
     std::unique_ptr<Plc::TagSetup> m_TagSetup;
     std::shared_ptr<Plc::CommunicationsStarter> m_Starter;
+    std::unique_ptr<RuntimeScriptHost> m_ScriptHost;
 };
 
 } // namespace Startup

@@ -40,6 +40,11 @@ class Factory;
 class ModuleHalyard;
 } // namespace SF
 
+namespace Scripting {
+class ScriptHost;
+class ScriptsAbs;
+} // namespace Scripting
+
 // The runtime-to-runtime link of the web visualisation, as far as the start-up needs it.
 namespace H2H {
 class Module
@@ -105,6 +110,10 @@ public:
     virtual std::shared_ptr<SF::Factory> CreateSFFactory() = 0;
     // Once.
     std::shared_ptr<Tiller::Core::Module> GetCoreModule();
+    // The script service over its environment (which must outlive it) and the project file's
+    // path: one that runs scripts, or in a web-server process one that refuses to.
+    virtual std::shared_ptr<Scripting::ScriptsAbs> CreateScripts(Scripting::ScriptHost& environment,
+                                                                 const std::string& projectFile);
 
     // The runtime that the products made before it reach later (the control words' touch lock
     // finds its touch manager); null again before the runtime goes.
@@ -197,6 +206,8 @@ public:
     std::shared_ptr<Tag::FactoryAbs> CreateTagFactory() override;
     std::unique_ptr<Graphs::GraphBlockManager>
     CreateGraphBlockManager(std::unique_ptr<Graphs::GraphBlockHost> source) override;
+    std::shared_ptr<Scripting::ScriptsAbs> CreateScripts(Scripting::ScriptHost& environment,
+                                                         const std::string& projectFile) override;
 };
 
 } // namespace Factory

@@ -63,6 +63,13 @@ public:
     bool AreNamesUnique() const { return m_NamesUnique; }
     bool HasLoadedEntry() const { return m_EntryLoaded; }
     void NoteEntryLoaded() { m_EntryLoaded = true; }
+    // The mark of a load since the last call, cleared by reading it.
+    bool TakeEntryLoaded()
+    {
+        const bool loaded = m_EntryLoaded;
+        m_EntryLoaded = false;
+        return loaded;
+    }
     std::uint8_t GetHighFlags() const { return m_HighFlags; }
     // 0xFFFF: no confirmation. Index 12 and above give 0xFFFF.
     std::uint16_t GetDialogId(std::size_t operation) const;

@@ -39,6 +39,8 @@ public:
     void RefreshResourceSystemValues() override;
     void SavePersistedStateIfChanged() override;
     void DispatchDeferredCalls() override;
+    // The runtime's cyclic scripts; nothing without a script service.
+    void RunScriptCycle() override;
     bool IsDataSyncDone() const override;
     bool GetPrefetchingAfterDataSync() const override;
     void SetPointerPosition(int32_t x, int32_t y) override;

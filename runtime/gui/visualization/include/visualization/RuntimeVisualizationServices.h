@@ -24,9 +24,9 @@ public:
     void BeginScreenRegistries() override {}
     void EndScreenRegistries(bool) override {}
     void CommitTagUsage() override;
-    // The script engine is not part of the runtime yet: no script exists.
-    bool ScriptExists(uint16_t) override { return false; }
-    void ExecuteScript(uint16_t) override {}
+    // The runtime's script service; no script exists without one.
+    bool ScriptExists(uint16_t script) override;
+    void ExecuteScript(uint16_t script) override;
     void PostDeferred(std::function<void()> call) override;
     void SetSystemNumber(uint32_t id, int64_t value) override;
     void SetSystemText(uint32_t id, const std::string& text) override;

@@ -145,6 +145,8 @@ private:
     std::string m_ProjectFile;
     ScriptTables m_Tables;
     std::vector<std::uint32_t> m_Slots;
+    // The values of the cyclic-script tag list that the pool knows, announced as used.
+    std::vector<Tag::Value*> m_CyclicTags;
     std::vector<std::unique_ptr<ScriptInterpreter>> m_Cyclic;
     std::vector<bool> m_CyclicStopped;
     std::vector<std::unique_ptr<ScriptInterpreter>> m_Resident;
