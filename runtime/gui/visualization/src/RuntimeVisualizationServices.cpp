@@ -1,14 +1,18 @@
 #include <visualization/RuntimeVisualizationServices.h>
 
+#include <visualization/PopupServices.h>
+#include <visualization/RootControlServices.h>
 #include <visualization/RootVisualization.h>
 
 #include <app/ConfigurationAbs.h>
 #include <app/Runtime.h>
+#include <controls/ControlServices.h>
 #include <items/ControlFactory.h>
 #include <platform/Clock.h>
 #include <resources/ItemListLoader.h>
 #include <resources/ResourceManager.h>
 #include <runner/RunnerGUI.h>
+#include <screens/PopupWindow.h>
 #include <tags/TagUsageRegistry.h>
 #include <tags/Value.h>
 #include <util/StringMap.h>
@@ -46,14 +50,18 @@ constexpr uint16_t LastScreenId = 65000;
 // into the root and goes with it.
 class RuntimeRoot final : public RootVisualizationAbs,
                           public ScreenChangerSourceAbs,
-                          public Resource::ResourceRootAbs
+                          public Resource::ResourceRootAbs,
+                          public PopupServicesAbs
 {
 public:
     RuntimeRoot(CGUICompositeObject& parent, Runtime& runtime, uint32_t overlapCheck)
-        : m_Services(runtime), m_Root(new RootVisualization(&parent, m_Services, overlapCheck)),
-          m_Handle(m_Root->GetHandle())
+        : m_Runtime(runtime), m_Services(runtime),
+          m_Root(new RootVisualization(&parent, m_Services, overlapCheck)),
+          m_Handle(m_Root->GetHandle()), m_Controls(*m_Root)
     {
         InitResources(runtime);
+        m_Root->SetPopupServices(this);
+        InstallControlServices(&m_Controls);
         // The manager holds the loaded screens, kit children of the root: it goes first.
         m_Root->SetOnDestroy([] { Resource::Manager::Destroy(); });
         const uint16_t start = StartScreenOf(runtime);
@@ -61,7 +69,34 @@ public:
             m_Root->SetPendingScreenChange(start);
         }
     }
-    ~RuntimeRoot() override { delete Root(); }
+    ~RuntimeRoot() override
+    {
+        if (Controls::GetServices().visualization == &m_Controls) {
+            InstallControlServices(nullptr);
+        }
+        delete Root();
+    }
+
+    // PopupServicesAbs
+    Screens::ScreenAbs* GetCachedPopup(uint16_t id, uint8_t valueKind) override
+    {
+        return Resource::Manager::Instance().GetKeyboard(id, valueKind);
+    }
+    Screens::ScreenAbs* LoadPopupFile(uint16_t id, CGUICompositeObject& parent) override
+    {
+        std::string path;
+        return Resource::LoadPopupWindow(id, &parent, m_Runtime.GetScreenFilePath(path, id),
+                                         m_Factory, m_Environment, m_Runtime.GetConfiguration(),
+                                         &m_Runtime);
+    }
+    Screens::ScreenAbs* LoadPanelScreen(uint16_t id, CGUICompositeObject& parent) override
+    {
+        std::string path;
+        return Resource::LoadScreenFile(
+            id, &parent, m_Runtime.GetScreenFilePath(path, id), m_Factory, m_Environment,
+            static_cast<float>(m_Runtime.GetDisplayWidth()),
+            static_cast<float>(m_Runtime.GetDisplayHeight()), &m_Runtime);
+    }
 
     // Resource::ResourceRootAbs
     CGUICompositeObject& GetContainer() override { return *m_Root; }
@@ -134,9 +169,17 @@ private:
 
     // Screens and keyboards both come from the project's screen files; the keyboards of the
     // system keyboard folder by their ids above 65000.
+    // The controls' commands reach the root through their visualization service.
+    static void InstallControlServices(Controls::VisualizationAbs* visualization)
+    {
+        Controls::Services services = Controls::GetServices();
+        services.visualization = visualization;
+        Controls::SetServices(services);
+    }
+
     void InitResources(Runtime& runtime)
     {
-        Items::ItemEnvironment environment;
+        Items::ItemEnvironment& environment = m_Environment;
         environment.formats = &runtime.GetFormatTable();
         environment.projectText = [&runtime](uint32_t id) { return runtime.GetText(id); };
         const Resource::ScreenPathFunction path = [&runtime](uint16_t id, uint8_t) {
@@ -156,10 +199,13 @@ private:
             nullptr);
     }
 
+    Runtime& m_Runtime;
     Items::ControlFactory m_Factory;
+    Items::ItemEnvironment m_Environment;
     RuntimeVisualizationServices m_Services;
     RootVisualization* m_Root;
     CGUIObjectHandle m_Handle;
+    RootControlServices m_Controls;
 };
 
 } // namespace
