@@ -5,6 +5,7 @@
 // Golden images are PNGs in tests/runtime/gui/visualization/golden/; HALYARD_REGENERATE_GOLDEN=1
 // writes them again.
 #include "FakeVisualizationServices.h"
+#include "RootForResources.h"
 #include "runtime/controls/GuiFixture.h"
 #include "support/FakeSubscriptionHost.h"
 #include "support/GoldenImage.h"
@@ -73,21 +74,6 @@ std::string ScreenName(uint16_t id)
 {
     return "screen" + std::to_string(id) + ".mgf";
 }
-
-// The resource manager places the screens in the root and asks it what is shown.
-class RootForResources final : public Resource::ResourceRootAbs
-{
-public:
-    explicit RootForResources(RootVisualization*& root) : m_Root(root) {}
-    CGUICompositeObject& GetContainer() override { return *m_Root; }
-    Screens::ScreenAbs* GetCurrentScreen() const override { return m_Root->GetCurrentScreen(); }
-    uint16_t GetRequestedScreenId() const override { return m_Root->GetChangingToId(); }
-    std::vector<uint16_t> GetScreenHistory() const override { return {}; }
-    void LeaveScreen(Screens::ScreenAbs& screen) override { m_Root->LeaveScreen(screen); }
-
-private:
-    RootVisualization*& m_Root;
-};
 
 // Popup screens read whole from their files.
 class PopupFiles final : public PopupServicesAbs
