@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class PopupServicesAbs;
@@ -100,6 +101,14 @@ public:
     // Closes from the top while the top popup is active or modal.
     void CloseAllPopups() override;
     OverlayMarkers& GetMarkers() { return m_Markers; }
+    // The touch manager's markers: the first one shown remembers the input focus, the first
+    // release gives it back once the kit's commands have run. A fitted marker covers the root and
+    // takes the input while it is shown.
+    OverlayMarker& ShowMarker(uint16_t id, const CGUIRect& rect, bool fit);
+    OverlayMarker* FindMarker(uint16_t id) const { return m_Markers.Find(id); }
+    // False for an id not shown.
+    bool MoveMarker(uint16_t id, float x, float y);
+    void ReleaseMarker(uint16_t id);
     // Whether a visible popup above the object overlaps it (the hide policy decides drawing).
     bool IsHiddenByPopup(CGUIObject* object) const;
 
@@ -246,6 +255,8 @@ private:
     int32_t m_PendingScreenId = NoScreen;
     InputLockToken m_ChangeLock;
     OverlayMarkers m_Markers{*this};
+    // The focus the markers took, while one is shown.
+    std::optional<CGUIObjectHandle> m_MarkerFocus;
     PopupServicesAbs* m_PopupServices = nullptr;
     Screens::ModalShade* m_ModalBackground;
 
