@@ -77,6 +77,8 @@ RootVisualization::~RootVisualization()
         Controls::InstallDrawFilter(nullptr);
     }
     CloseAllPopups();
+    // The panel and its host go back to their places before the screens go.
+    CloseSlideInPanel(false);
     if (m_OnDestroy) {
         m_OnDestroy();
     }

@@ -160,3 +160,19 @@ TEST_F(RootPanelTest, WhatCannotOpenLeavesNoPanel)
 }
 
 } // namespace
+
+namespace {
+
+class RootPanelEndTest : public Halyard::Test::RootFixture
+{
+};
+
+TEST_F(RootPanelEndTest, TheRootGoesWithAPushingPanelOpen)
+{
+    ASSERT_TRUE(root->OpenSlideInPanelById(90, 3, false, true, nullptr));
+    ASSERT_NE(root->GetPanelWrapper(), nullptr);
+    delete root;
+    root = nullptr;
+}
+
+} // namespace
