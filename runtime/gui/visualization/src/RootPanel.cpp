@@ -135,7 +135,8 @@ void RootVisualization::OpenSlideInPanel(Screens::ScreenAbs* panel, uint8_t edge
     m_PanelAnimating = true;
     m_TransitionKind = kind;
     const TransitionRun run =
-        RunTransition(object, host, kind, PanelDurationMs, nullptr, /*withPanelOffsets=*/false);
+        RunTransition(object, host, kind, PanelDurationMs, nullptr,
+                      /*withPanelOffsets=*/false, panel->GetBackgroundColor());
     if (IsPushKind(kind)) {
         m_Panel.wrapper = run.wrapper;
     }
@@ -178,9 +179,9 @@ void RootVisualization::CloseSlideInPanel(bool animated)
         m_TransitionKind = kind;
         m_PanelAnimating = true;
         m_Panel.open = false;
-        const TransitionRun run =
-            RunTransition(m_Panel.host->GetObject(), m_Panel.screen->GetObject(), kind,
-                          PanelDurationMs, m_Panel.wrapper, false);
+        const TransitionRun run = RunTransition(
+            m_Panel.host->GetObject(), m_Panel.screen->GetObject(), kind, PanelDurationMs,
+            m_Panel.wrapper, false, m_Panel.host->GetBackgroundColor());
         m_PanelAnimation = run.animation;
         if (!run.animated) {
             PanelAnimationFinished();

@@ -7,6 +7,7 @@
 #include <screens/ScreenAbs.h>
 
 #include <controls/DrawFilter.h>
+#include <controls/Shapes.h>
 #include <logger/Logger.h>
 #include <render/GraphicsFacade.h>
 #include <util/LogSetup.h>
@@ -265,8 +266,8 @@ void RootVisualization::StartTransition(Screens::ScreenAbs& next, int32_t durati
     if (panelWrapped) {
         old = m_Panel.wrapper;
     }
-    const TransitionRun run =
-        RunTransition(next.GetObject(), *old, m_TransitionKind, durationMs, nullptr, panelWrapped);
+    const TransitionRun run = RunTransition(next.GetObject(), *old, m_TransitionKind, durationMs,
+                                            nullptr, panelWrapped, next.GetBackgroundColor());
     m_Moving = run.moving;
     m_Wrapper = run.wrapper;
     if (!run.animated) {
@@ -274,11 +275,10 @@ void RootVisualization::StartTransition(Screens::ScreenAbs& next, int32_t durati
     }
 }
 
-RootVisualization::TransitionRun RootVisualization::RunTransition(CGUICompositeObject& newObject,
-                                                                  CGUICompositeObject& oldObject,
-                                                                  int32_t kind, int32_t durationMs,
-                                                                  CGUICompositeObject* wrapper,
-                                                                  bool withPanelOffsets)
+RootVisualization::TransitionRun
+RootVisualization::RunTransition(CGUICompositeObject& newObject, CGUICompositeObject& oldObject,
+                                 int32_t kind, int32_t durationMs, CGUICompositeObject* wrapper,
+                                 bool withPanelOffsets, uint32_t backgroundColour)
 {
     const ScreenTransition::Size display{static_cast<float>(m_Services.GetDisplayWidth()),
                                          static_cast<float>(m_Services.GetDisplayHeight())};
@@ -301,6 +301,10 @@ RootVisualization::TransitionRun RootVisualization::RunTransition(CGUICompositeO
         if (wrapper == nullptr) {
             wrapper = new CGUICompositeObject(
                 this, CGUIRect::FromSize(0, 0, plan.wrapper.width, plan.wrapper.height));
+            // Behind both screens, where neither covers the wrapper, the new screen's colour.
+            auto* background = new Controls::RectangleShape(
+                wrapper, nullptr, CGUIRect(0, 0, plan.wrapper.width, plan.wrapper.height));
+            background->Style() = {0, 0, backgroundColour, true};
         } else {
             wrapper->SetRelRect(CGUIRect::FromSize(wrapper->GetRelXPos(), wrapper->GetRelYPos(),
                                                    plan.wrapper.width, plan.wrapper.height));

@@ -3,6 +3,7 @@
 #include "RootFixture.h"
 
 #include <controls/Button.h>
+#include <controls/Shapes.h>
 
 namespace {
 
@@ -173,6 +174,34 @@ TEST_F(RootPanelEndTest, TheRootGoesWithAPushingPanelOpen)
     ASSERT_NE(root->GetPanelWrapper(), nullptr);
     delete root;
     root = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+class PushTransitionTest : public Halyard::Test::RootFixture
+{
+};
+
+TEST_F(PushTransitionTest, TheWrapperIsFilledWithTheNewScreensColour)
+{
+    services.targetPlatform = 1;
+    services.GetScreen(2)->SetBackgroundColor(0xFF123456u);
+    ASSERT_TRUE(root->ChangeScreen(2, int32_t{10}, true, false, 50));
+    ASSERT_TRUE(root->IsChangeInProgress());
+    CGUICompositeObject* wrapper = root->GetCurrentScreen()->GetObject().GetParent();
+    ASSERT_NE(wrapper, root);
+    auto* background = dynamic_cast<Controls::RectangleShape*>(wrapper->GetChild(0));
+    ASSERT_NE(background, nullptr) << "beneath both screens";
+    EXPECT_TRUE(background->Style().filled);
+    EXPECT_EQ(background->Style().fillColour, 0xFF123456u);
+    EXPECT_EQ(background->GetAbsRect().GetWidth(), 1600);
+
+    CGUIAnimationObserver& observer = *root;
+    observer.OnStatusChanged(0, CGUIAnimationObserver::Finished);
+    CGUIAnimationHandler::Instance().DeleteAllAnimations();
+    EXPECT_EQ(root->GetCurrentScreen()->GetObject().GetParent(), root);
 }
 
 } // namespace

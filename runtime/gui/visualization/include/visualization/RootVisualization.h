@@ -215,11 +215,11 @@ private:
         AnimationID_t animation = 0;
     };
     // Places and moves the objects of one transition (a pushing kind into the given wrapper, or a
-    // new one under the root); not animated on target platform 0, where the moving object is
-    // put at its end at once.
+    // new one under the root, filled with the background colour); not animated on target platform
+    // 0, where the moving object is put at its end at once.
     TransitionRun RunTransition(CGUICompositeObject& newObject, CGUICompositeObject& oldObject,
                                 int32_t kind, int32_t durationMs, CGUICompositeObject* wrapper,
-                                bool withPanelOffsets);
+                                bool withPanelOffsets, uint32_t backgroundColour);
     void FinishScreenChange();
     void PublishScreen();
     ScreenTransition::PanelOffsets PanelOffsets() const;
