@@ -1,5 +1,6 @@
 #include <resources/ItemListLoader.h>
 
+#include <screens/PopupWindow.h>
 #include <screens/ScreenFileLayout.h>
 #include <screens/ScrollScreen.h>
 #include <screens/StandardScreen.h>
@@ -10,6 +11,7 @@
 
 #include <array>
 #include <fstream>
+#include <functional>
 #include <optional>
 
 namespace Resource {
@@ -163,37 +165,76 @@ void ItemListLoader::CloseKeyboard()
     }
 }
 
+namespace {
+
+// Reads the list of the file into the screen that make builds from the list rectangle; null after
+// the file-read message when the file is missing or cannot be read. withoutFile: the screen is
+// built empty when the file is missing.
+Screens::ScreenBase*
+ReadPopupList(CGUICompositeObject* parent, const std::string& path,
+              Items::ControlFactoryAbs& factory, const Items::ItemEnvironment& environment,
+              const std::function<std::unique_ptr<Screens::ScreenBase>(const CGUIRect&)>& make,
+              bool withoutFile = false)
+{
+    std::unique_ptr<Tiller::Utility::TextFile> file = OpenList(path);
+    std::unique_ptr<Screens::ScreenBase> screen;
+    if (!file && withoutFile) {
+        screen = make(CGUIRect(0, 0, 0, 0));
+    } else {
+        const std::optional<CGUIRect> rect = file ? PeekRect(path) : std::nullopt;
+        if (!file || !rect) {
+            SystemMessage::PostFileReadError(path);
+            return nullptr;
+        }
+        screen = make(*rect);
+        bool read = false;
+        {
+            Items::ItemList list(*screen, factory, environment, path, PopupListKind);
+            read = list.Read(*file);
+        }
+        if (!read) {
+            SystemMessage::PostFileReadError(path);
+            return nullptr;
+        }
+    }
+    if (parent != nullptr)
+        parent->AddObject(screen.get());
+    return screen.release();
+}
+
+} // namespace
+
 Screens::ScreenBase* LoadScreenFile(uint16_t id, CGUICompositeObject* parent,
                                     const std::string& path, Items::ControlFactoryAbs& factory,
                                     const Items::ItemEnvironment& environment, float displayWidth,
                                     float displayHeight, Runtime* runtime)
 {
-    std::unique_ptr<Tiller::Utility::TextFile> file = OpenList(path);
-    const std::optional<CGUIRect> rect = file ? PeekRect(path) : std::nullopt;
-    if (!file || !rect) {
-        SystemMessage::PostFileReadError(path);
-        return nullptr;
-    }
-    std::unique_ptr<Screens::ScreenBase> screen;
-    // A pop-up larger than the display scrolls.
-    if (rect->GetWidth() > displayWidth || rect->GetHeight() > displayHeight)
-        screen = std::make_unique<Screens::ScrollScreen>(nullptr, runtime, *rect, id, displayWidth,
-                                                         displayHeight);
-    else
-        screen = std::make_unique<Screens::StandardScreen>(
-            nullptr, runtime, *rect, id, Screens::ScreenAbs::KindContent, nullptr);
-    bool read = false;
-    {
-        Items::ItemList list(*screen, factory, environment, path, PopupListKind);
-        read = list.Read(*file);
-    }
-    if (!read) {
-        SystemMessage::PostFileReadError(path);
-        return nullptr;
-    }
-    if (parent != nullptr)
-        parent->AddObject(screen.get());
-    return screen.release();
+    return ReadPopupList(parent, path, factory, environment,
+                         [&](const CGUIRect& rect) -> std::unique_ptr<Screens::ScreenBase> {
+                             // A pop-up larger than the display scrolls.
+                             if (rect.GetWidth() > displayWidth || rect.GetHeight() > displayHeight)
+                                 return std::make_unique<Screens::ScrollScreen>(
+                                     nullptr, runtime, rect, id, displayWidth, displayHeight);
+                             return std::make_unique<Screens::StandardScreen>(
+                                 nullptr, runtime, rect, id, Screens::ScreenAbs::KindContent,
+                                 nullptr);
+                         });
+}
+
+Screens::PopupWindow* LoadPopupWindow(uint16_t id, CGUICompositeObject* parent,
+                                      const std::string& path, Items::ControlFactoryAbs& factory,
+                                      const Items::ItemEnvironment& environment,
+                                      ConfigurationAbs* configuration, Runtime* runtime)
+{
+    const bool builtIn = id >= FirstBuiltInKeyboard && id <= LastBuiltInKeyboard;
+    Screens::ScreenBase* screen = ReadPopupList(
+        parent, path, factory, environment,
+        [&](const CGUIRect& rect) {
+            return std::make_unique<Screens::PopupWindow>(nullptr, runtime, rect, id, false, false,
+                                                          configuration);
+        },
+        builtIn);
+    return static_cast<Screens::PopupWindow*>(screen);
 }
 
 } // namespace Resource

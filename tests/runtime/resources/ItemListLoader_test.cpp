@@ -12,6 +12,7 @@
 
 #include <resources/ItemListLoader.h>
 #include <resources/ResourceManager.h>
+#include <screens/PopupWindow.h>
 #include <screens/ScreenFileLayout.h>
 #include <screens/ScrollScreen.h>
 #include <screens/StandardScreen.h>
@@ -273,6 +274,35 @@ TEST_F(ItemListLoaderTest, PopupScreenFilesAreReadWholeIntoTheParent)
     EXPECT_EQ(CountControls(*wide), 5u);
     EXPECT_EQ(wide->GetContent().GetNumberOfChildren(), 5u);
     EXPECT_TRUE(messages.All().empty());
+    parent.RemoveAllObjects();
+}
+
+TEST_F(ItemListLoaderTest, PopupWindowsAreReadWholeFromTheirFiles)
+{
+    MgfTools::ScreenDescription popup = MgfTools::ManyItemsScreen(4, FirstTag);
+    popup.head.kind = 34;
+    popup.head.rect = {10, 20, 210, 120};
+    Write(45, popup);
+    CGUICompositeObject parent(nullptr, CGUIRect(0, 0, 800, 480));
+    Screens::PopupWindow* window = Resource::LoadPopupWindow(45, &parent, NameOf(45, ScreenKind),
+                                                             factory, environment, nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetParent(), &parent);
+    EXPECT_EQ(window->GetKind(), Screens::ScreenAbs::KindPopupWindow);
+    EXPECT_TRUE(window->IsActive());
+    EXPECT_EQ(window->GetRelRect(), CGUIRect(10, 20, 210, 120));
+    EXPECT_EQ(CountControls(*window), 4u);
+
+    // A missing file is reported, except for the built-in keyboards, which come up empty.
+    EXPECT_EQ(Resource::LoadPopupWindow(46, &parent, NameOf(46, ScreenKind), factory, environment,
+                                        nullptr),
+              nullptr);
+    EXPECT_EQ(messages.All().size(), 1u);
+    Screens::PopupWindow* builtIn = Resource::LoadPopupWindow(
+        65011, &parent, NameOf(65011, ScreenKind), factory, environment, nullptr);
+    ASSERT_NE(builtIn, nullptr);
+    EXPECT_EQ(CountControls(*builtIn), 0u);
+    EXPECT_EQ(messages.All().size(), 1u);
     parent.RemoveAllObjects();
 }
 

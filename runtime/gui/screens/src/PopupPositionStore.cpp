@@ -119,6 +119,15 @@ PopupPositionStore::Position PopupPositionStore::Load(int32_t id) const
     return Position(static_cast<float>(x), static_cast<float>(y));
 }
 
+bool PopupPositionStore::Knows(int32_t id) const
+{
+    if (m_Map->count(id) != 0)
+        return true;
+    int16_t x = 0;
+    int16_t y = 0;
+    return m_Load && m_Load(static_cast<uint32_t>(id), x, y);
+}
+
 void PopupPositionStore::Note(int32_t id, float x, float y)
 {
     m_Map->emplace(id, Position(x, y));

@@ -3,9 +3,11 @@
 #include <visualization/ScreenTransition.h>
 #include <visualization/VisualizationServices.h>
 
+#include <screens/ModalShade.h>
 #include <screens/ScreenAbs.h>
 
 #include <controls/DrawFilter.h>
+#include <controls/Shapes.h>
 #include <logger/Logger.h>
 #include <render/GraphicsFacade.h>
 #include <util/LogSetup.h>
@@ -62,7 +64,8 @@ RootVisualization::RootVisualization(CGUICompositeObject* parent,
           CGUIRect::FromSize(0, 0, static_cast<eC_Value>(services.GetDisplayWidth()),
                              static_cast<eC_Value>(services.GetDisplayHeight())),
           NO_HANDLE),
-      m_Services(services), m_HidePolicy(*this, overlapCheck)
+      m_Services(services), m_HidePolicy(*this, overlapCheck),
+      m_ModalBackground(new Screens::ModalShade(this, GetWidth(), GetHeight()))
 {
     g_Instance = this;
     Controls::InstallDrawFilter(&RootVisualization::CheckScreenSize);
@@ -75,6 +78,8 @@ RootVisualization::~RootVisualization()
         Controls::InstallDrawFilter(nullptr);
     }
     CloseAllPopups();
+    // The panel and its host go back to their places before the screens go.
+    CloseSlideInPanel(false);
     if (m_OnDestroy) {
         m_OnDestroy();
     }
@@ -101,7 +106,7 @@ bool RootVisualization::CheckScreenSize(const CGUIObject& object)
         return true;
     }
     // The policy only reads the object.
-    if (root->IsHiddenByPopup(const_cast<CGUIObject*>(&object))) {
+    if (root->m_HidePolicy.IsCovered(const_cast<CGUIObject*>(&object))) {
         return false;
     }
     gfx.GetCliprect(clip);
@@ -255,33 +260,62 @@ bool RootVisualization::ChangeScreen(int32_t screenId, int32_t transition, bool 
 
 void RootVisualization::StartTransition(Screens::ScreenAbs& next, int32_t durationMs)
 {
-    CGUICompositeObject& newObject = next.GetObject();
-    CGUICompositeObject& oldObject = m_Outgoing->GetObject();
+    CGUICompositeObject* old = &m_Outgoing->GetObject();
+    // A panel pushed aside with its host moves out together with it.
+    const bool panelWrapped = m_Panel.wrapper != nullptr && m_Panel.host != &next;
+    if (panelWrapped) {
+        old = m_Panel.wrapper;
+    }
+    const TransitionRun run = RunTransition(next.GetObject(), *old, m_TransitionKind, durationMs,
+                                            nullptr, panelWrapped, next.GetBackgroundColor());
+    m_Moving = run.moving;
+    m_Wrapper = run.wrapper;
+    if (!run.animated) {
+        FinishScreenChange();
+    }
+}
+
+RootVisualization::TransitionRun
+RootVisualization::RunTransition(CGUICompositeObject& newObject, CGUICompositeObject& oldObject,
+                                 int32_t kind, int32_t durationMs, CGUICompositeObject* wrapper,
+                                 bool withPanelOffsets, uint32_t backgroundColour)
+{
     const ScreenTransition::Size display{static_cast<float>(m_Services.GetDisplayWidth()),
                                          static_cast<float>(m_Services.GetDisplayHeight())};
     const auto plan = ScreenTransition::Compute(
-        m_TransitionKind, display, {newObject.GetWidth(), newObject.GetHeight()},
+        kind, display, {newObject.GetWidth(), newObject.GetHeight()},
         {oldObject.GetWidth(), oldObject.GetHeight()},
         std::min(newObject.GetRelXPos(), oldObject.GetRelXPos()), newObject.GetRelXPos(),
-        oldObject.GetRelXPos());
+        oldObject.GetRelXPos(),
+        withPanelOffsets ? PanelOffsets() : ScreenTransition::PanelOffsets{});
 
+    TransitionRun run;
     switch (plan.mover) {
     case ScreenTransition::Mover::New:
-        m_Moving = &newObject;
+        run.moving = &newObject;
         break;
     case ScreenTransition::Mover::Old:
-        m_Moving = &oldObject;
+        run.moving = &oldObject;
         break;
     case ScreenTransition::Mover::Wrapper:
-        m_Wrapper = new CGUICompositeObject(
-            this, CGUIRect::FromSize(0, 0, plan.wrapper.width, plan.wrapper.height));
-        m_Wrapper->AddObject(&oldObject);
-        m_Wrapper->AddObject(&newObject);
-        m_Moving = m_Wrapper;
+        if (wrapper == nullptr) {
+            wrapper = new CGUICompositeObject(
+                this, CGUIRect::FromSize(0, 0, plan.wrapper.width, plan.wrapper.height));
+            // Behind both screens, where neither covers the wrapper, the new screen's colour.
+            auto* background = new Controls::RectangleShape(
+                wrapper, nullptr, CGUIRect(0, 0, plan.wrapper.width, plan.wrapper.height));
+            background->Style() = {0, 0, backgroundColour, true};
+        } else {
+            wrapper->SetRelRect(CGUIRect::FromSize(wrapper->GetRelXPos(), wrapper->GetRelYPos(),
+                                                   plan.wrapper.width, plan.wrapper.height));
+        }
+        wrapper->AddObject(&oldObject);
+        wrapper->AddObject(&newObject);
+        run.wrapper = wrapper;
+        run.moving = wrapper;
         break;
     case ScreenTransition::Mover::None:
-        FinishScreenChange();
-        return;
+        return run;
     }
     if (plan.placeNew) {
         newObject.SetRelPos(plan.newAt.x, plan.newAt.y);
@@ -289,25 +323,34 @@ void RootVisualization::StartTransition(Screens::ScreenAbs& next, int32_t durati
     if (plan.placeOld) {
         oldObject.SetRelPos(plan.oldAt.x, plan.oldAt.y);
     }
-    BringObjectToTop(m_Moving);
+    if (CGUICompositeObject* parent = run.moving->GetParent()) {
+        parent->BringObjectToTop(run.moving);
+    }
 
     if (m_Services.GetTargetPlatform() == 0) {
-        m_Moving->SetRelPos(plan.end.x, plan.end.y);
-        FinishScreenChange();
-        return;
+        run.moving->SetRelPos(plan.end.x, plan.end.y);
+        return run;
     }
-    m_Moving->SetRelPos(plan.start.x, plan.start.y);
+    run.moving->SetRelPos(plan.start.x, plan.start.y);
     auto* animation = new CGUIAnimationMove(
-        m_Moving, 4, 4, plan.start.x, plan.start.y, plan.end.x, plan.end.y,
+        run.moving, 4, 4, plan.start.x, plan.start.y, plan.end.x, plan.end.y,
         ScreenTransition::Duration(durationMs, m_Services.GetTransitionDuration()), 0, 25);
     animation->AddObserver(this);
     animation->SetDeleteAfterFinish(true);
     animation->StartAnimation();
+    run.animated = true;
+    run.animation = animation->GetID();
+    return run;
 }
 
-void RootVisualization::OnStatusChanged(AnimationID_t /*animation*/, Status status)
+void RootVisualization::OnStatusChanged(AnimationID_t animation, Status status)
 {
-    if (status == Finished && m_Outgoing != nullptr) {
+    if (status != Finished) {
+        return;
+    }
+    if (m_PanelAnimation != 0 && animation == m_PanelAnimation) {
+        PanelAnimationFinished();
+    } else if (m_Outgoing != nullptr) {
         FinishScreenChange();
     }
 }
@@ -321,18 +364,19 @@ void RootVisualization::FinishScreenChange()
         outgoing->GetObject().SetInvisible(true);
     }
     m_Services.CommitTagUsage();
+    if (outgoing != nullptr && m_Wrapper != nullptr) {
+        AddObject(&outgoing->GetObject());
+        AddObject(&m_Current->GetObject());
+        m_Current->GetObject().SetRelPos(0, 0);
+    }
+    // A panel of the screen left goes with it, its host back in the root.
+    CloseSlideInPanel(false);
     if (outgoing != nullptr) {
-        CGUICompositeObject& oldObject = outgoing->GetObject();
-        if (m_Wrapper != nullptr) {
-            AddObject(&oldObject);
-            AddObject(&m_Current->GetObject());
-            m_Current->GetObject().SetRelPos(0, 0);
-        }
-        oldObject.SetRelPos(0, 0);
+        outgoing->GetObject().SetRelPos(0, 0);
     }
     m_Outgoing = nullptr;
+    BringObjectToTop(&m_Current->GetObject());
     if (m_Wrapper != nullptr) {
-        BringObjectToTop(&m_Current->GetObject());
         RemoveObject(m_Wrapper);
         delete m_Wrapper;
         m_Wrapper = nullptr;
@@ -408,10 +452,7 @@ void RootVisualization::AddPopup(Screens::ScreenAbs& popup)
         AddObject(&object);
     }
     object.SetInvisible(false);
-    BringObjectToTop(&object);
-    m_Popups.push_back(&popup);
-    popup.Activate();
-    m_Services.CommitTagUsage();
+    ShowPopup(popup, false);
 }
 
 Screens::ScreenAbs* RootVisualization::GetTopPopup() const
@@ -423,35 +464,6 @@ Screens::ScreenAbs* RootVisualization::GetTopModalPopup() const
 {
     Screens::ScreenAbs* top = GetTopPopup();
     return top != nullptr && top->IsModal() ? top : nullptr;
-}
-
-Screens::ScreenAbs* RootVisualization::GetActivePopup() const
-{
-    Screens::ScreenAbs* top = GetTopPopup();
-    return top != nullptr && top->IsActive() ? top : nullptr;
-}
-
-void RootVisualization::CloseTopPopup()
-{
-    if (m_Popups.empty()) {
-        return;
-    }
-    Screens::ScreenAbs* popup = m_Popups.back();
-    m_Popups.pop_back();
-    popup->Deactivate();
-    popup->GetObject().SetInvisible(true);
-    m_Services.CommitTagUsage();
-}
-
-void RootVisualization::CloseAllPopups()
-{
-    while (!m_Popups.empty()) {
-        const Screens::ScreenAbs* top = m_Popups.back();
-        if (!top->IsActive() && !top->IsModal()) {
-            break;
-        }
-        CloseTopPopup();
-    }
 }
 
 CGUIObject* RootVisualization::GetPopupObject(size_t index) const

@@ -1,17 +1,21 @@
 #include <visualization/RuntimeVisualizationServices.h>
 
+#include <visualization/PopupServices.h>
+#include <visualization/RootControlServices.h>
 #include <visualization/RootVisualization.h>
 #include <visualization/RuntimeAlarmListHost.h>
 #include <visualization/RuntimeListBoxServices.h>
 
 #include <app/ConfigurationAbs.h>
 #include <app/Runtime.h>
+#include <controls/ControlServices.h>
 #include <items/ControlFactory.h>
 #include <platform/Clock.h>
 #include <resources/ItemListLoader.h>
 #include <resources/ResourceManager.h>
 #include <runner/RunnerGUI.h>
 #include <scripts/ScriptsAbs.h>
+#include <screens/PopupWindow.h>
 #include <tags/TagUsageRegistry.h>
 #include <tags/Value.h>
 #include <util/StringMap.h>
@@ -49,14 +53,18 @@ constexpr uint16_t LastScreenId = 65000;
 // into the root and goes with it.
 class RuntimeRoot final : public RootVisualizationAbs,
                           public ScreenChangerSourceAbs,
-                          public Resource::ResourceRootAbs
+                          public Resource::ResourceRootAbs,
+                          public PopupServicesAbs
 {
 public:
     RuntimeRoot(CGUICompositeObject& parent, Runtime& runtime, uint32_t overlapCheck)
-        : m_Services(runtime), m_Root(new RootVisualization(&parent, m_Services, overlapCheck)),
-          m_Handle(m_Root->GetHandle())
+        : m_Runtime(runtime), m_Services(runtime),
+          m_Root(new RootVisualization(&parent, m_Services, overlapCheck)),
+          m_Handle(m_Root->GetHandle()), m_Controls(*m_Root)
     {
         InitResources(runtime);
+        m_Root->SetPopupServices(this);
+        InstallControlServices(&m_Controls);
         // The manager holds the loaded screens, kit children of the root: it goes first.
         m_Root->SetOnDestroy([] { Resource::Manager::Destroy(); });
         const uint16_t start = StartScreenOf(runtime);
@@ -64,7 +72,34 @@ public:
             m_Root->SetPendingScreenChange(start);
         }
     }
-    ~RuntimeRoot() override { delete Root(); }
+    ~RuntimeRoot() override
+    {
+        if (Controls::GetServices().visualization == &m_Controls) {
+            InstallControlServices(nullptr);
+        }
+        delete Root();
+    }
+
+    // PopupServicesAbs
+    Screens::ScreenAbs* GetCachedPopup(uint16_t id, uint8_t valueKind) override
+    {
+        return Resource::Manager::Instance().GetKeyboard(id, valueKind);
+    }
+    Screens::ScreenAbs* LoadPopupFile(uint16_t id, CGUICompositeObject& parent) override
+    {
+        std::string path;
+        return Resource::LoadPopupWindow(id, &parent, m_Runtime.GetScreenFilePath(path, id),
+                                         m_Factory, m_Environment, m_Runtime.GetConfiguration(),
+                                         &m_Runtime);
+    }
+    Screens::ScreenAbs* LoadPanelScreen(uint16_t id, CGUICompositeObject& parent) override
+    {
+        std::string path;
+        return Resource::LoadScreenFile(
+            id, &parent, m_Runtime.GetScreenFilePath(path, id), m_Factory, m_Environment,
+            static_cast<float>(m_Runtime.GetDisplayWidth()),
+            static_cast<float>(m_Runtime.GetDisplayHeight()), &m_Runtime);
+    }
 
     // Resource::ResourceRootAbs
     CGUICompositeObject& GetContainer() override { return *m_Root; }
@@ -137,6 +172,14 @@ private:
 
     // Screens and keyboards both come from the project's screen files; the keyboards of the
     // system keyboard folder by their ids above 65000.
+    // The controls' commands reach the root through their visualization service.
+    static void InstallControlServices(Controls::VisualizationAbs* visualization)
+    {
+        Controls::Services services = Controls::GetServices();
+        services.visualization = visualization;
+        Controls::SetServices(services);
+    }
+
     void InitResources(Runtime& runtime)
     {
         m_AlarmHost = std::make_unique<RuntimeAlarmListHost>(runtime, [this] { return Root(); });
@@ -146,7 +189,7 @@ private:
         m_ListBoxes = std::make_unique<RuntimeListBoxServices>(runtime, [this] { return Root(); });
         lists.listBoxServices = m_ListBoxes.get();
         Items::RegisterListCreators(m_Factory, lists);
-        Items::ItemEnvironment environment;
+        Items::ItemEnvironment& environment = m_Environment;
         environment.formats = &runtime.GetFormatTable();
         environment.projectText = [&runtime](uint32_t id) { return runtime.GetText(id); };
         const Resource::ScreenPathFunction path = [&runtime](uint16_t id, uint8_t) {
@@ -166,12 +209,15 @@ private:
             nullptr);
     }
 
+    Runtime& m_Runtime;
     Items::ControlFactory m_Factory;
     std::unique_ptr<RuntimeAlarmListHost> m_AlarmHost;
     std::unique_ptr<RuntimeListBoxServices> m_ListBoxes;
+    Items::ItemEnvironment m_Environment;
     RuntimeVisualizationServices m_Services;
     RootVisualization* m_Root;
     CGUIObjectHandle m_Handle;
+    RootControlServices m_Controls;
 };
 
 } // namespace

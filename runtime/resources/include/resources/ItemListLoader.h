@@ -24,9 +24,12 @@ namespace Tiller::Utility {
 class TextFile;
 }
 
+class ConfigurationAbs;
+
 namespace Screens {
+class PopupWindow;
 class ScreenBase;
-}
+} // namespace Screens
 
 namespace Resource {
 
@@ -85,5 +88,14 @@ Screens::ScreenBase* LoadScreenFile(uint16_t id, CGUICompositeObject* parent,
                                     const std::string& path, Items::ControlFactoryAbs& factory,
                                     const Items::ItemEnvironment& environment, float displayWidth,
                                     float displayHeight, Runtime* runtime = nullptr);
+
+// A popup window read whole from the file of the id, remembering its position in the
+// configuration (when given); not cached. Null after the file-read message (action 0) when the
+// file is missing or cannot be read; the built-in keyboard ids 65010 to 65012 come up empty
+// without their file.
+Screens::PopupWindow* LoadPopupWindow(uint16_t id, CGUICompositeObject* parent,
+                                      const std::string& path, Items::ControlFactoryAbs& factory,
+                                      const Items::ItemEnvironment& environment,
+                                      ConfigurationAbs* configuration, Runtime* runtime = nullptr);
 
 } // namespace Resource

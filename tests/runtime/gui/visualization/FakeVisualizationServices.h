@@ -24,6 +24,9 @@ public:
     Screens::ScreenAbs* GetScreen(int32_t id) override
     {
         log.push_back("get " + std::to_string(id));
+        if (source) {
+            return source(id);
+        }
         if (missing.count(id) != 0 || parent == nullptr) {
             return nullptr;
         }
@@ -93,6 +96,8 @@ public:
     }
 
     CGUICompositeObject* parent = nullptr;
+    // Where the screens come from instead (a resource manager, for example).
+    std::function<Screens::ScreenAbs*(int32_t)> source;
     std::map<int32_t, Screens::StandardScreen*> screens;
     std::set<int32_t> missing;
     std::map<int32_t, uint16_t> openScripts;

@@ -1,4 +1,5 @@
 #include "FakeVisualizationServices.h"
+#include "RootFixture.h"
 #include "support/FakeSubscriptionHost.h"
 
 #include <visualization/OverlayMarker.h>
@@ -118,6 +119,51 @@ TEST(RootPopupsTest, CloseAllStopsAtAPopupThatIsNeitherActiveNorModal)
     EXPECT_TRUE(modal->IsInvisible());
     EXPECT_FALSE(passive->IsInvisible());
     EXPECT_FALSE(root->HasActivePopup());
+}
+
+} // namespace
+
+namespace {
+
+class RootMarkersTest : public Halyard::Test::RootFixture
+{
+};
+
+TEST_F(RootMarkersTest, TheFirstReleaseGivesTheFocusBackAndTheLastRemovesTheMarker)
+{
+    auto* field = new CGUIObject(&root->GetCurrentScreen()->GetObject(), 10, 10, 50, 20);
+    ASSERT_TRUE(gui.SetFocus(field));
+    OverlayMarker& marker = root->ShowMarker(3, CGUIRect(), true);
+    EXPECT_EQ(&root->ShowMarker(3, CGUIRect(), true), &marker);
+    EXPECT_EQ(gui.GetInputRoot(), &marker) << "a fitted marker takes the input";
+    EXPECT_EQ(root->FindMarker(3), &marker);
+    EXPECT_EQ(marker.GetButton().GetAbsRect(), CGUIRect(376, 216, 424, 264));
+    gui.SetFocus(nullptr);
+
+    root->ReleaseMarker(3);
+    EXPECT_EQ(root->FindMarker(3), &marker) << "shown twice";
+    ASSERT_EQ(services.deferred.size(), 1u);
+    EXPECT_EQ(gui.GetFocusedObject(), nullptr) << "given back after the kit's commands";
+    root->ReleaseMarker(3);
+    EXPECT_EQ(root->FindMarker(3), nullptr);
+    EXPECT_EQ(services.deferred.size(), 1u) << "one restore for one guard";
+    EXPECT_EQ(gui.GetInputRoot(), &gui);
+    services.RunDeferred();
+    EXPECT_EQ(gui.GetFocusedObject(), field);
+
+    EXPECT_FALSE(root->MoveMarker(3, 1, 2));
+    root->ReleaseMarker(9);
+}
+
+TEST_F(RootMarkersTest, MarkersStayAboveTheScreensAfterAChange)
+{
+    OverlayMarker& marker = root->ShowMarker(1, CGUIRect(100, 100, 140, 120), false);
+    EXPECT_EQ(gui.GetInputRoot(), &gui) << "only fitted markers take the input";
+    EXPECT_TRUE(root->MoveMarker(1, 5, 6));
+    ASSERT_TRUE(root->ChangeScreen(2, uint8_t{0}, true, false));
+    EXPECT_EQ(root->GetChild(root->GetNumberOfChildren() - 1), &marker);
+    EXPECT_GT(root->GetChildIndex(&marker),
+              root->GetChildIndex(&root->GetCurrentScreen()->GetObject()));
 }
 
 } // namespace

@@ -36,6 +36,8 @@ public:
     void Remember(int32_t id, float x, float y);
     // The map's position, else the stored one, else (0, 0).
     Position Load(int32_t id) const;
+    // A position is in the map or stored.
+    bool Knows(int32_t id) const;
     // Into the map unless the id is already there.
     void Note(int32_t id, float x, float y);
 

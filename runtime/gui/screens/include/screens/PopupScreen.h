@@ -10,6 +10,15 @@
 
 namespace Screens {
 
+// The entry a popup edits, told how it ended when a keyboard function closes the popup.
+class PopupEditContextAbs
+{
+public:
+    virtual ~PopupEditContextAbs() = default;
+    virtual void Confirm() = 0;
+    virtual void Cancel() = 0;
+};
+
 class PopupScreen : public ScreenBase
 {
 public:
@@ -38,6 +47,15 @@ public:
     virtual bool PlaceNearOwner(float& x, float& y, const CGUIRect& rect) const;
     virtual void SavePosition();
     virtual void RestorePosition();
+
+    // How the root treats the open popup. A non-blocking one leaves the screen beneath live (its
+    // updates go on and it stays the input target); a closing code may be refused; the edit
+    // context learns how a keyboard function closed the popup; the completion runs last when it
+    // is opened from the cache.
+    virtual bool IsNonBlocking() const { return false; }
+    virtual bool AcceptClose(uint16_t /*code*/) { return true; }
+    virtual PopupEditContextAbs* GetEditContext() { return nullptr; }
+    virtual void CompleteOpen() {}
 
     // fixed: the operator cannot move it; byAlignment: place by the code, not from the store.
     void Position(bool fixed, bool byAlignment, uint8_t code);

@@ -7,6 +7,7 @@
 #include <visualization/PopupHidePolicy.h>
 #include <visualization/PreviousScreenStack.h>
 #include <visualization/ScreenChanger.h>
+#include <visualization/ScreenTransition.h>
 
 #include <controls/ObjectControl.h>
 #include <runner/InputLock.h>
@@ -16,13 +17,21 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+class PopupServicesAbs;
 class VisualizationServicesAbs;
 
+namespace Controls {
+class Button;
+class ControlBase;
+} // namespace Controls
+
 namespace Screens {
+class ModalShade;
 class ScreenAbs;
-}
+} // namespace Screens
 
 class RootVisualization final : public Controls::CompositeItemBase,
                                 public CGUIAnimationObserver,
@@ -84,14 +93,89 @@ public:
     Screens::ScreenAbs* GetTopPopup() const;
     // The last popup if it is modal.
     Screens::ScreenAbs* GetTopModalPopup() const;
-    // The last popup when it is active.
+    // The last popup when it is active; below a modal non-blocking top popup, the one beneath it.
     Screens::ScreenAbs* GetActivePopup() const;
+    // Closes the active popup.
     void CloseTopPopup();
     bool HasActivePopup() const override { return GetActivePopup() != nullptr; }
     // Closes from the top while the top popup is active or modal.
     void CloseAllPopups() override;
     OverlayMarkers& GetMarkers() { return m_Markers; }
-    bool IsHiddenByPopup(CGUIObject* object) const { return m_HidePolicy.IsCovered(object); }
+    // The touch manager's markers: the first one shown remembers the input focus, the first
+    // release gives it back once the kit's commands have run. A fitted marker covers the root and
+    // takes the input while it is shown.
+    OverlayMarker& ShowMarker(uint16_t id, const CGUIRect& rect, bool fit);
+    OverlayMarker* FindMarker(uint16_t id) const { return m_Markers.Find(id); }
+    // False for an id not shown.
+    bool MoveMarker(uint16_t id, float x, float y);
+    void ReleaseMarker(uint16_t id);
+    // Whether a visible popup above the object overlaps it (the hide policy decides drawing).
+    bool IsHiddenByPopup(CGUIObject* object) const;
+
+    // Where a popup goes: next to its owner (code 0), by a 3 x 3 grid code, or where it was
+    // left; fixed ones cannot be moved by the operator.
+    struct PopupPlacement
+    {
+        uint8_t code = 5;
+        bool fixed = false;
+        bool byAlignment = true;
+    };
+    struct PopupRequest
+    {
+        Controls::ControlBase* ownerControl = nullptr;
+        CGUIObject* ownerObject = nullptr;
+        PopupPlacement placement;
+        // From the popup's own screen file instead of the resource manager's cache.
+        bool ownFile = false;
+        uint8_t valueKind = 0;
+        // Runs after the popup's open script unless 0xFFFF.
+        uint16_t script = NoScreen;
+    };
+    struct PopupScreenRequest
+    {
+        // The owner's rectangle (empty: none); the popup opens at x, y unless it was moved.
+        CGUIRect ownerRect;
+        float x = 0;
+        float y = 0;
+        PopupPlacement placement;
+        // One popup of the id at a time: an active one stays, else the top popup closes first.
+        bool singleInstance = false;
+        bool modalBackground = false;
+        uint16_t script = NoScreen;
+    };
+    void SetPopupServices(PopupServicesAbs* services) { m_PopupServices = services; }
+    // Nothing for 0xFFFF or a popup that cannot be had; the opened popup otherwise.
+    Screens::ScreenAbs* OpenPopup(uint16_t screenId, const PopupRequest& request);
+    Screens::ScreenAbs* OpenPopupScreen(uint16_t screenId, const PopupScreenRequest& request);
+    // Closes the modal top popup when it accepts the code; the keyboard function id tells its
+    // edit context how it ended (1155, 1167, 1195 confirm; 1051, 1156 cancel).
+    void CloseTopPopupWithCode(uint16_t code, uint16_t functionId, uint16_t script);
+    Screens::ScreenAbs* GetPopupAt(uint16_t index) const;
+    // The active popup, else the current screen.
+    Screens::ScreenAbs* GetInputTarget() const;
+    // The held-back updates of the screen (the current one for null) are delivered.
+    void ResumeControlUpdates(Screens::ScreenAbs* screen);
+    Screens::ModalShade& GetModalBackground() { return *m_ModalBackground; }
+
+    // The slide-in panel: one screen at a time that slides over the current screen or pushes it
+    // aside from an edge (0 left, 1 right, 2 top, 3 bottom). Touching the host outside the panel
+    // closes it; the owner button looks pressed while it is open.
+    Screens::ScreenAbs* GetSlideInPanel() const { return m_Panel.screen; }
+    // The panel screen becomes a child of the current screen.
+    void OpenSlideInPanel(Screens::ScreenAbs* panel, uint8_t edge, bool slideOver, bool dim,
+                          Controls::Button* owner);
+    // False when there is no current screen or the screen file cannot be read.
+    bool OpenSlideInPanelById(uint16_t screenId, uint8_t edge, bool slideOver, bool dim,
+                              Controls::Button* owner);
+    // Animated only where the target platform animates.
+    void CloseSlideInPanel(bool animated);
+    bool IsPanelOpen() const { return m_Panel.open; }
+    bool IsPanelAnimating() const { return m_PanelAnimating; }
+    int32_t GetPanelKind() const { return m_Panel.kind; }
+    Controls::Button* GetPanelFrame() const { return m_Panel.frame; }
+    CGUICompositeObject* GetPanelWrapper() const { return m_Panel.wrapper; }
+    // The running move of the panel; 0 when none.
+    AnimationID_t GetPanelAnimation() const { return m_PanelAnimation; }
 
     // The process-wide root: the last one made, null once it is gone.
     static RootVisualization* Instance();
@@ -104,6 +188,8 @@ public:
     void ClearResources() override {}
     bool IsFrameTimeShown() const override { return (m_Flags & 1u) != 0; }
     bool TakeFrameSkip() override;
+    // A control shows the frame time: the next frame is left out of it.
+    void SkipNextFrameReport() { m_SkipFrameReport = true; }
 
     // PopupHideHostAbs
     CGUICompositeObject& GetRootObject() override { return *this; }
@@ -121,8 +207,29 @@ protected:
 
 private:
     void StartTransition(Screens::ScreenAbs& next, int32_t durationMs);
+    struct TransitionRun
+    {
+        CGUIObject* moving = nullptr;
+        CGUICompositeObject* wrapper = nullptr;
+        bool animated = false;
+        AnimationID_t animation = 0;
+    };
+    // Places and moves the objects of one transition (a pushing kind into the given wrapper, or a
+    // new one under the root, filled with the background colour); not animated on target platform
+    // 0, where the moving object is put at its end at once.
+    TransitionRun RunTransition(CGUICompositeObject& newObject, CGUICompositeObject& oldObject,
+                                int32_t kind, int32_t durationMs, CGUICompositeObject* wrapper,
+                                bool withPanelOffsets, uint32_t backgroundColour);
     void FinishScreenChange();
     void PublishScreen();
+    ScreenTransition::PanelOffsets PanelOffsets() const;
+    void PanelAnimationFinished();
+    void RemovePanel();
+    void DissolvePanelWrapper();
+    void ShowPopup(Screens::ScreenAbs& popup, bool runOpenScript);
+    void RemovePopup(Screens::ScreenAbs& popup);
+    void SuspendBeneath();
+    void ShowModalBackgroundForTop();
 
     VisualizationServicesAbs& m_Services;
     uint32_t m_ChangeStartTick = 0;
@@ -148,4 +255,26 @@ private:
     int32_t m_PendingScreenId = NoScreen;
     InputLockToken m_ChangeLock;
     OverlayMarkers m_Markers{*this};
+    // The focus the markers took, while one is shown.
+    std::optional<CGUIObjectHandle> m_MarkerFocus;
+    PopupServicesAbs* m_PopupServices = nullptr;
+    Screens::ModalShade* m_ModalBackground;
+
+    struct PanelState
+    {
+        Screens::ScreenAbs* screen = nullptr;
+        Screens::ScreenAbs* host = nullptr;
+        CGUICompositeObject* wrapper = nullptr;
+        int32_t kind = 0;
+        Controls::Button* frame = nullptr;
+        CGUIObjectHandle owner;
+        bool open = false;
+        // Loaded by id for this opening: deleted once it is taken away.
+        bool owned = false;
+        float hostX = 0;
+        float hostY = 0;
+    };
+    PanelState m_Panel;
+    bool m_PanelAnimating = false;
+    AnimationID_t m_PanelAnimation = 0;
 };

@@ -1,0 +1,160 @@
+// Screen changes between two cached screens of 1000 items (lines, rectangles, texts, bit buttons
+// bound to a tag) with their tag usage committed: the change alone, and the change with its first
+// frame drawn headless by the OpenGL renderer; then changes to screens read from their files.
+// Beside them, as the reference of the same run, a redraw of the shown screen without a change.
+// Prints the mean times in milliseconds and the ratios to the reference.
+#include "BenchWindow.h"
+
+#include <runtime/gui/visualization/FakeVisualizationServices.h>
+#include <runtime/gui/visualization/RootForResources.h>
+
+#include <SampleScreens.h>
+#include <ScreenWriter.h>
+
+#include <visualization/RootVisualization.h>
+
+#include <items/ControlFactory.h>
+#include <render/OpenGLGraphicsWrapper.h>
+#include <render/RenderModel.h>
+#include <resources/ItemListLoader.h>
+#include <resources/ResourceManager.h>
+#include <tags/NumericValue.h>
+#include <tags/TagUsageRegistry.h>
+#include <tags/Value.h>
+#include <tags/ValueManager.h>
+#include <util/TaskQueue.h>
+
+#include <kit/GUI.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr size_t ItemCount = 1000;
+constexpr int Rounds = 40;
+constexpr int FileScreens = 20;
+constexpr int Width = 800;
+constexpr int Height = 480;
+
+double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+} // namespace
+
+int main()
+{
+    auto* pool = Tag::ValueManager::Instance();
+    pool->AddBucket(0, 1);
+    pool->SetValue(0, Tag::Value::Create<int32_t>(0));
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("screen_change_bench." + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const auto path = [&folder](uint16_t id, uint8_t) {
+        return (folder / (std::to_string(id) + ".mgf")).string();
+    };
+    std::string error;
+    const MgfTools::ScreenDescription screen = MgfTools::ManyItemsScreen(ItemCount, 0);
+    for (uint16_t id = 1; id <= 2 + FileScreens; ++id) {
+        if (!MgfTools::WriteScreenFile(screen, path(id, 255), error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+    }
+
+    Platform::MessageQueue queue;
+    const auto window = Bench::OpenHiddenWindow(queue, Width, Height, "screen_change_bench");
+    if (!window) {
+        return 1;
+    }
+    int status = 0;
+    {
+        Rnd::RendererModelPlatform model(window, Rnd::FrameSettings{}, true, false);
+        Rnd::OpenGLGraphicsWrapper& gfx = *model.Wrapper();
+        CGUI gui(0, 0, Width, Height);
+        Halyard::Test::FakeVisualizationServices services;
+        RootVisualization* root = nullptr;
+        Halyard::Test::RootForResources resourceRoot(root);
+        Items::ControlFactory factory;
+        auto manager = std::make_unique<Resource::Manager>();
+        root = new RootVisualization(&gui, services, 1);
+        manager->Init(
+            resourceRoot, Resource::ManagerSettings{},
+            std::make_unique<Resource::ItemListLoader>(path, factory, Items::ItemEnvironment{}),
+            std::make_unique<Resource::ItemListLoader>(path, factory, Items::ItemEnvironment{}),
+            nullptr, [] { return uint64_t{1} << 40; });
+        services.source = [&manager](int32_t id) { return manager->GetScreen(uint16_t(id)); };
+        root->SetOnDestroy([&manager] { manager.reset(); });
+
+        const CGUIRect all(0, 0, Width, Height);
+        const auto change = [&](int32_t id) {
+            const bool changed = root->ChangeScreen(id, uint8_t{0}, true, false);
+            Tag::TagUsageRegistry::Instance().Commit();
+            services.log.clear();
+            return changed && root->GetCurrentScreenId() == id;
+        };
+        const auto draw = [&] {
+            gui.InvalidateRect(all);
+            gui.Redraw();
+            // Waits for the GPU: the frame is really drawn.
+            gfx.ReadFrame(CGUIRect(0, 0, 1, 1));
+        };
+        // Both screens into the cache.
+        if (!change(1) || !change(2)) {
+            std::fprintf(stderr, "the screens were not shown\n");
+            status = 1;
+        }
+
+        Clock::duration changing{};
+        Clock::duration changingDrawn{};
+        Clock::duration redrawing{};
+        Clock::duration fromFile{};
+        for (int round = 0; status == 0 && round < Rounds; ++round) {
+            auto start = Clock::now();
+            status |= change(round % 2 == 0 ? 1 : 2) ? 0 : 1;
+            changing += Clock::now() - start;
+
+            start = Clock::now();
+            status |= change(round % 2 == 0 ? 2 : 1) ? 0 : 1;
+            draw();
+            changingDrawn += Clock::now() - start;
+
+            start = Clock::now();
+            draw();
+            redrawing += Clock::now() - start;
+        }
+        for (int id = 3; status == 0 && id < 3 + FileScreens; ++id) {
+            const auto start = Clock::now();
+            status |= change(id) ? 0 : 1;
+            draw();
+            fromFile += Clock::now() - start;
+        }
+        if (status != 0) {
+            std::fprintf(stderr, "a screen change failed\n");
+        } else {
+            const double change = Ms(changing) / Rounds;
+            const double drawn = Ms(changingDrawn) / Rounds;
+            const double redraw = Ms(redrawing) / Rounds;
+            const double file = Ms(fromFile) / FileScreens;
+            std::printf("screens of %zu items, %dx%d\n", ItemCount, Width, Height);
+            std::printf("change to a cached screen:               %8.2f ms\n", change);
+            std::printf("change to a cached screen, frame drawn:  %8.2f ms\n", drawn);
+            std::printf("change to a screen read from its file:   %8.2f ms\n", file);
+            std::printf("reference, redraw of the shown screen:   %8.2f ms\n", redraw);
+            std::printf("ratios to the reference: change %.2f, with frame %.2f, from file %.2f\n",
+                        change / redraw, drawn / redraw, file / redraw);
+        }
+        delete root;
+    }
+    Tiller::Utility::TaskQueue::Instance().Run();
+    std::filesystem::remove_all(folder);
+    return status;
+}

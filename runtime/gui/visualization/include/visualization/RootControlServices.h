@@ -1,0 +1,52 @@
+// The root visualization as the controls and their kit commands reach it: the dialog screen is
+// the slide-in panel, pop-up screens open from their files. Does nothing once the root is gone.
+#pragma once
+
+#include <controls/ControlServices.h>
+
+#include <kit/GUIObject.h>
+
+class RootVisualization;
+
+class RootControlServices final : public Controls::VisualizationAbs
+{
+public:
+    explicit RootControlServices(RootVisualization& root);
+
+    // Keyboards are not opened through this adapter.
+    bool OpenKeyboard(std::uint16_t, Controls::ControlBase*, Tag::ValueFormatter*,
+                      std::uint32_t) override
+    {
+        return false;
+    }
+    void CloseKeyboard(bool, std::uint16_t, std::uint16_t) override {}
+    std::uint16_t GetOpenKeyboardId() const override { return Controls::NoKeyboard; }
+
+    // Position 0 to 3 is the edge; the first set of transitions slides over the current screen,
+    // the second pushes it; the frame that closes it on an outside touch is dimmed.
+    void ShowDialogScreen(std::uint16_t screen, std::uint8_t position, bool firstTransitions,
+                          bool closeOnOutsideTouch, Controls::Button* requester) override;
+    void CloseDialogScreen(bool animated) override;
+    // bytes: alignment code, fixed, by alignment, single instance, modal background; values: x,
+    // y and a script that runs once it is open.
+    void OpenPopupScreen(Controls::Button* requester, std::uint16_t screen,
+                         const std::array<std::uint8_t, 5>& bytes,
+                         const std::array<std::uint16_t, 3>& values) override;
+    void OpenHelp(std::uint16_t, std::uint32_t, Controls::ControlBase*) override {}
+    void OpenAlarmHelp(std::uint16_t, const Alarm::Alarm&) override {}
+    void ShowSelectionDialog(Tag::ValueFormatter*, std::unique_ptr<Controls::FileSelection>,
+                             std::uint8_t, std::uint8_t, std::uint16_t) override
+    {}
+    void ApplyKeyboardLayout(std::uint16_t) override {}
+
+    void AcquireScreen(std::uint16_t) override {}
+    void ReleaseScreen(std::uint16_t) override {}
+    bool HasCurrentScreen() const override;
+    std::uint16_t GetCurrentScreenScript() const override;
+    void SkipNextFrameRate() override;
+
+private:
+    RootVisualization* Root() const;
+
+    CGUIObjectHandle m_Root;
+};

@@ -1,0 +1,76 @@
+#include <visualization/RootControlServices.h>
+
+#include <visualization/RootVisualization.h>
+
+#include <screens/ScreenAbs.h>
+
+#include <controls/Button.h>
+#include <controls/FileSelection.h>
+
+RootControlServices::RootControlServices(RootVisualization& root) : m_Root(root.GetHandle()) {}
+
+RootVisualization* RootControlServices::Root() const
+{
+    return m_Root.GetAs<RootVisualization>();
+}
+
+void RootControlServices::ShowDialogScreen(std::uint16_t screen, std::uint8_t position,
+                                           bool firstTransitions, bool closeOnOutsideTouch,
+                                           Controls::Button* requester)
+{
+    if (RootVisualization* root = Root()) {
+        root->OpenSlideInPanelById(screen, position, firstTransitions, closeOnOutsideTouch,
+                                   requester);
+    }
+}
+
+void RootControlServices::CloseDialogScreen(bool animated)
+{
+    if (RootVisualization* root = Root()) {
+        root->CloseSlideInPanel(animated);
+    }
+}
+
+void RootControlServices::OpenPopupScreen(Controls::Button* requester, std::uint16_t screen,
+                                          const std::array<std::uint8_t, 5>& bytes,
+                                          const std::array<std::uint16_t, 3>& values)
+{
+    RootVisualization* root = Root();
+    if (root == nullptr) {
+        return;
+    }
+    RootVisualization::PopupScreenRequest request;
+    if (requester != nullptr && requester->GetOwner() != nullptr) {
+        request.ownerRect = requester->GetOwner()->GetAbsRect();
+    }
+    request.placement.code = bytes[0];
+    request.placement.fixed = bytes[1] != 0;
+    request.placement.byAlignment = bytes[2] != 0;
+    request.singleInstance = bytes[3] != 0;
+    request.modalBackground = bytes[4] != 0;
+    // Coordinates are signed 16-bit numbers.
+    request.x = static_cast<float>(static_cast<int16_t>(values[0]));
+    request.y = static_cast<float>(static_cast<int16_t>(values[1]));
+    request.script = values[2];
+    root->OpenPopupScreen(screen, request);
+}
+
+bool RootControlServices::HasCurrentScreen() const
+{
+    const RootVisualization* root = Root();
+    return root != nullptr && root->GetCurrentScreen() != nullptr;
+}
+
+std::uint16_t RootControlServices::GetCurrentScreenScript() const
+{
+    const RootVisualization* root = Root();
+    const Screens::ScreenAbs* screen = root != nullptr ? root->GetCurrentScreen() : nullptr;
+    return screen != nullptr ? screen->GetOpenScript() : Controls::NoScript;
+}
+
+void RootControlServices::SkipNextFrameRate()
+{
+    if (RootVisualization* root = Root()) {
+        root->SkipNextFrameReport();
+    }
+}

@@ -1,0 +1,47 @@
+// The root's overlay markers with the focus they take and give back.
+#include <visualization/RootVisualization.h>
+
+#include <visualization/VisualizationServices.h>
+
+#include <kit/GUI.h>
+
+OverlayMarker& RootVisualization::ShowMarker(uint16_t id, const CGUIRect& rect, bool fit)
+{
+    CGUI* gui = CGUI::Instance();
+    if (!m_MarkerFocus) {
+        m_MarkerFocus = CGUIObjectHandle(gui != nullptr ? gui->GetFocusedObject() : nullptr);
+    }
+    const bool known = m_Markers.Find(id) != nullptr;
+    OverlayMarker& marker = m_Markers.Show(id, rect, fit);
+    if (!known && fit && gui != nullptr) {
+        gui->AddInputRoot(&marker);
+    }
+    return marker;
+}
+
+bool RootVisualization::MoveMarker(uint16_t id, float x, float y)
+{
+    OverlayMarker* marker = m_Markers.Find(id);
+    if (marker == nullptr) {
+        return false;
+    }
+    marker->GetButton().InvalidateArea();
+    m_Markers.Move(id, x, y);
+    marker->GetButton().InvalidateArea();
+    return true;
+}
+
+void RootVisualization::ReleaseMarker(uint16_t id)
+{
+    if (m_MarkerFocus) {
+        CGUIObjectHandle focus = *m_MarkerFocus;
+        m_MarkerFocus.reset();
+        m_Services.PostDeferred([focus] {
+            CGUI* gui = CGUI::Instance();
+            if (CGUIObject* object = focus.Get(); gui != nullptr && object != nullptr) {
+                gui->SetFocus(object);
+            }
+        });
+    }
+    m_Markers.Release(id);
+}
