@@ -119,6 +119,21 @@ PopupPositionStore::Position PopupPositionStore::Load(int32_t id) const
     return Position(static_cast<float>(x), static_cast<float>(y));
 }
 
+bool PopupPositionStore::Find(int32_t id, Position& out) const
+{
+    const auto found = m_Map->find(id);
+    if (found != m_Map->end()) {
+        out = found->second;
+        return true;
+    }
+    int16_t x = 0;
+    int16_t y = 0;
+    if (!m_Load || !m_Load(static_cast<uint32_t>(id), x, y))
+        return false;
+    out = Position(static_cast<float>(x), static_cast<float>(y));
+    return true;
+}
+
 void PopupPositionStore::Note(int32_t id, float x, float y)
 {
     m_Map->emplace(id, Position(x, y));

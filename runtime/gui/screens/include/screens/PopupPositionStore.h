@@ -36,6 +36,8 @@ public:
     void Remember(int32_t id, float x, float y);
     // The map's position, else the stored one, else (0, 0).
     Position Load(int32_t id) const;
+    // The map's position, else the stored one; false when neither has one.
+    bool Find(int32_t id, Position& out) const;
     // Into the map unless the id is already there.
     void Note(int32_t id, float x, float y);
 
