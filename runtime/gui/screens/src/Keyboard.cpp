@@ -28,6 +28,7 @@ namespace Screens {
 namespace {
 
 bool g_ModalKeyboardBackground = false;
+bool g_KeyboardsById = false;
 
 Keyboard::WriteFunction& WriteSlot()
 {
@@ -75,6 +76,39 @@ bool Keyboard::ModalBackgroundFor(uint16_t id)
 void Keyboard::SetModalKeyboardBackground(bool on)
 {
     g_ModalKeyboardBackground = on;
+}
+
+bool Keyboard::GetKeyboardsById()
+{
+    return g_KeyboardsById;
+}
+
+void Keyboard::SetKeyboardsById(bool on)
+{
+    g_KeyboardsById = on;
+}
+
+void Keyboard::SetArea(const CGUIRect& rect)
+{
+    SetRelRect(rect);
+    SetX(rect.GetX1());
+    SetY(rect.GetY1());
+    m_InPlace = rect.GetWidth() == 0;
+}
+
+std::string Keyboard::ShiftDecimals(std::string text, size_t decimals)
+{
+    if (const size_t point = text.find('.'); point != std::string::npos)
+        text.erase(point, 1);
+    const size_t sign = !text.empty() && text[0] == '-' ? 1 : 0;
+    while (text.size() - sign < decimals + 1)
+        text.insert(sign, "0");
+    // Zeros in front of the whole part that the shift left behind.
+    while (text.size() - sign > decimals + 1 && text[sign] == '0')
+        text.erase(sign, 1);
+    if (decimals > 0)
+        text.insert(text.size() - decimals, ".");
+    return text;
 }
 
 void Keyboard::SetWriteFunction(WriteFunction write)
@@ -194,6 +228,43 @@ uint32_t Keyboard::CodeOf(const std::string& text)
     return code;
 }
 
+bool Keyboard::IsDigitOfKind(uint8_t displayKind, const std::string& character)
+{
+    if (character.size() != 1)
+        return false;
+    const char c = character[0];
+    switch (displayKind) {
+    case 1:
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    case 2:
+        return c >= '0' && c <= '7';
+    case 3:
+        return c == '0' || c == '1';
+    case 0:
+    case 4:
+        return c >= '0' && c <= '9';
+    default:
+        return IsTimeKind(displayKind) && c >= '0' && c <= '9';
+    }
+}
+
+bool Keyboard::IsTimeKind(uint8_t displayKind)
+{
+    return displayKind == 5 || Tag::ValueFormatter::IsTimeKind(displayKind);
+}
+
+std::string Keyboard::CutToBytes(const std::string& text, size_t bytes)
+{
+    if (text.size() <= bytes)
+        return text;
+    return Tiller::Utility::Text::DropIncompleteUtf8Tail(text.substr(0, bytes));
+}
+
+void Keyboard::Beep()
+{
+    Platform::Beep(500, 100);
+}
+
 void Keyboard::TakeFocus()
 {
     CGUI* gui = CGUI::Instance();
@@ -226,6 +297,27 @@ void Keyboard::Release()
 
 void Keyboard::NotifyOwner() {}
 
+void Keyboard::EndEditing()
+{
+    // Value updates queued for the keyboard run before its owner lets it go.
+    Tiller::Utility::TaskQueue::Instance().Run();
+    if (Controls::ControlBase* owner = GetOwnerControl()) {
+        owner->ClearEditTarget();
+        SetOwnerControl(nullptr);
+    }
+    SavePosition();
+}
+
+void Keyboard::ShadeOwnerRect(Controls::ControlBase* owner, const CGUIRect* rect)
+{
+    if (!HasModalBackground())
+        return;
+    if (owner != nullptr && owner->GetOwner() != nullptr)
+        SetOwnerRect(true, owner->GetOwner()->GetAbsRect());
+    else if (rect != nullptr)
+        SetOwnerRect(true, *rect);
+}
+
 void Keyboard::BindChildren() {}
 
 void Keyboard::RegisterRoleControl(uint16_t code, Controls::ControlBase* control)
@@ -238,6 +330,27 @@ const std::vector<Controls::ControlBase*>& Keyboard::GetRoleControls(uint16_t co
     static const std::vector<Controls::ControlBase*> none;
     const auto found = m_RoleControls.find(code);
     return found != m_RoleControls.end() ? found->second : none;
+}
+
+KeyboardBindingAbs* Keyboard::GetBinding(Controls::ControlBase* control) const
+{
+    const auto found = m_Bindings.find(control);
+    return found != m_Bindings.end() ? found->second.get() : nullptr;
+}
+
+void Keyboard::SetBinding(Controls::ControlBase* control,
+                          std::unique_ptr<KeyboardBindingAbs> binding)
+{
+    // The old binding unsubscribes before the new one is in place.
+    m_Bindings.erase(control);
+    if (binding)
+        m_Bindings.emplace(control, std::move(binding));
+}
+
+void Keyboard::RefreshBindings()
+{
+    for (auto& [control, binding] : m_Bindings)
+        binding->Update();
 }
 
 uint16_t Keyboard::GetKeyboardId() const

@@ -1,7 +1,6 @@
 #include <screens/ValueKeyboard.h>
 
 #include <controls/ControlBase.h>
-#include <platform/gui/Beep.h>
 #include <tags/NumericValue.h>
 #include <tags/ValueFormatter.h>
 #include <util/TaskQueue.h>
@@ -20,25 +19,6 @@ namespace Screens {
 namespace {
 
 constexpr uint16_t TextSize = 255;
-constexpr unsigned BeepHz = 500;
-constexpr unsigned BeepMs = 100;
-
-bool IsTimeKind(uint8_t kind)
-{
-    return kind == 5 || Tag::ValueFormatter::IsTimeKind(kind);
-}
-
-bool IsDigit(const std::string& c, char last = '9')
-{
-    return c.size() == 1 && c[0] >= '0' && c[0] <= last;
-}
-
-bool IsHexDigit(const std::string& c)
-{
-    return IsDigit(c) ||
-           (c.size() == 1 && ((c[0] >= 'A' && c[0] <= 'F') || (c[0] >= 'a' && c[0] <= 'f')));
-}
-
 // Keyboards whose physical keys type digits only, and those where "-" toggles the sign.
 bool IsDigitsOnlyId(uint16_t id)
 {
@@ -65,14 +45,6 @@ bool IsSignKeyId(uint16_t id)
 bool SinglePointId(uint16_t id)
 {
     return id == 65001 || id == 65002 || id == 65007 || id == 65009;
-}
-
-// The whole characters of the text that fit the bytes.
-std::string CutToBytes(const std::string& text, size_t bytes)
-{
-    if (text.size() <= bytes)
-        return text;
-    return Tiller::Utility::Text::DropIncompleteUtf8Tail(text.substr(0, bytes));
 }
 
 std::string Negated(const std::string& text, bool& added)
@@ -183,18 +155,7 @@ std::string ValueKeyboard::FormatDecimals(std::string text) const
 {
     if (!m_Entry || !m_Entry->IsFloatingPoint() || m_TextKeyboard || m_EntryFormatter == nullptr)
         return text;
-    const size_t d = m_EntryFormatter->GetDecimals();
-    if (const size_t point = text.find('.'); point != std::string::npos)
-        text.erase(point, 1);
-    const size_t sign = !text.empty() && text[0] == '-' ? 1 : 0;
-    while (text.size() - sign < d + 1)
-        text.insert(sign, "0");
-    // Zeros in front of the whole part that the shift left behind.
-    while (text.size() - sign > d + 1 && text[sign] == '0')
-        text.erase(sign, 1);
-    if (d > 0)
-        text.insert(text.size() - d, ".");
-    return text;
+    return ShiftDecimals(std::move(text), m_EntryFormatter->GetDecimals());
 }
 
 std::string ValueKeyboard::ImpliedInteger(std::string text, uint8_t decimals)
@@ -272,12 +233,7 @@ bool ValueKeyboard::Open(Tag::ValueFormatter* bound, Controls::ControlBase* owne
     m_Open = true;
     m_Bound = bound;
     SetOwnerControl(owner);
-    if (HasModalBackground()) {
-        if (owner != nullptr && owner->GetOwner() != nullptr)
-            SetOwnerRect(true, owner->GetOwner()->GetAbsRect());
-        else if (rect != nullptr)
-            SetOwnerRect(true, *rect);
-    }
+    ShadeOwnerRect(owner, rect);
     m_OpenArgument = openArgument;
     m_Replace = true;
     m_NegativePending = false;
@@ -366,7 +322,7 @@ bool ValueKeyboard::EditForCharacter(uint32_t code, std::string& text)
     const std::string character = CodeText(code);
     // A broken character never reaches a tag.
     if (character.empty() || !Tiller::Utility::Text::IsValidUtf8(character)) {
-        Platform::Beep(BeepHz, BeepMs);
+        Beep();
         return false;
     }
     text = GetEntryText();
@@ -375,7 +331,7 @@ bool ValueKeyboard::EditForCharacter(uint32_t code, std::string& text)
     }
     if (!m_Entry->IsNumeric()) {
         if (!FitsMaxLength(text, code)) {
-            Platform::Beep(BeepHz, BeepMs);
+            Beep();
             return false;
         }
         text += character;
@@ -385,14 +341,13 @@ bool ValueKeyboard::EditForCharacter(uint32_t code, std::string& text)
         return true;
     }
     const uint8_t k = Kind();
-    const bool time = k == 5 || Tag::ValueFormatter::IsTimeKind(k);
-    if ((k == 0 && IsDigit(character)) || (k == 1 && IsHexDigit(character))) {
+    const bool time = IsTimeKind(k);
+    if ((k == 0 || k == 1) && IsDigitOfKind(k, character)) {
         if (text == "0")
             text.clear();
         else if (text == "-0")
             text = "-";
-    } else if ((k == 4 && IsDigit(character)) || (k == 2 && IsDigit(character, '7')) ||
-               (k == 3 && IsDigit(character, '1')) || (time && IsDigit(character))) {
+    } else if (IsDigitOfKind(k, character)) {
         if (time)
             m_EntryFormatter->raw = true;
     } else if (character == "." && k != 1 && k != 2 && k != 3 && k != 4) {
@@ -612,7 +567,7 @@ bool ValueKeyboard::CheckLimits()
         return true;
     // Limits that leave no value at all are the project's fault: the operator hears it.
     if (minimum->AsDouble() > maximum->AsDouble())
-        Platform::Beep(BeepHz, BeepMs);
+        Beep();
     (above ? maximum : minimum)->AssignTo(*m_Entry);
     SetTextFormatterText(Decorate(m_EntryFormatter->GetText(true)));
     m_Replace = true;
@@ -657,18 +612,35 @@ void ValueKeyboard::OnClosePopup()
 {
     if (!m_Open)
         return;
-    Tiller::Utility::TaskQueue::Instance().Run();
-    if (Controls::ControlBase* owner = GetOwnerControl()) {
-        owner->ClearEditTarget();
-        SetOwnerControl(nullptr);
-    }
-    SavePosition();
+    EndEditing();
     m_Open = false;
 }
 
 void ValueKeyboard::BindChildren()
 {
     Keyboard::BindChildren();
+    const bool masked = IsMasked();
+    const Tag::Value* tag = m_Bound != nullptr ? m_Bound->GetValue() : nullptr;
+    // A duration has no limits to show.
+    if (m_Entry->IsNumeric() && (tag == nullptr || !tag->IsDuration())) {
+        for (auto [role, formatter] : {std::pair{RoleMinimum, m_MinimumFormatter.get()},
+                                       std::pair{RoleMaximum, m_MaximumFormatter.get()}}) {
+            for (Controls::ControlBase* control : GetRoleControls(role)) {
+                if (GetBinding(control) == nullptr)
+                    SetBinding(control, std::make_unique<KeyboardFieldBinding>(
+                                            *control, *this, *formatter, masked, false));
+            }
+        }
+    }
+    for (Controls::ControlBase* control : GetRoleControls(RoleEntry)) {
+        auto* binding = dynamic_cast<KeyboardFieldBinding*>(GetBinding(control));
+        if (binding == nullptr || m_LastMasked != masked || binding->IsMasked() != masked) {
+            m_LastMasked = masked;
+            SetBinding(control, std::make_unique<KeyboardFieldBinding>(
+                                    *control, *this, *m_TextFormatter, masked, false));
+        }
+    }
+    RefreshBindings();
 }
 
 void ValueKeyboard::Place(const CGUIRect* rect)

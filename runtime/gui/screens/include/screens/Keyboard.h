@@ -2,6 +2,7 @@
 // that edits one tag value for the control that opened it and writes it when it is accepted.
 #pragma once
 
+#include <screens/KeyboardBindings.h>
 #include <screens/PopupScreen.h>
 
 #include <cstdint>
@@ -79,6 +80,9 @@ public:
     // The project's modal background for keyboards; never for the built-in ids 65010 to 65012.
     static bool ModalBackgroundFor(uint16_t id);
     static void SetModalKeyboardBackground(bool on);
+    // The project picks system keyboards by their id instead of value keyboards by data type.
+    static bool GetKeyboardsById();
+    static void SetKeyboardsById(bool on);
 
     // The process-wide write of accepted entries and the special-function dispatch; both have a
     // default over the PLC access and the installed special functions.
@@ -96,6 +100,20 @@ public:
     static std::string CodeText(uint32_t code);
     static std::string Utf8Of(char32_t point);
     static uint32_t CodeOf(const std::string& text);
+    // Whether a display kind takes the character as a digit: decimal, BCD and the times the
+    // digits, hexadecimal also A to F in either case, octal 0 to 7, binary 0 and 1.
+    static bool IsDigitOfKind(uint8_t displayKind, const std::string& character);
+    static bool IsTimeKind(uint8_t displayKind);
+    // The whole characters of the text that fit the bytes.
+    static std::string CutToBytes(const std::string& text, size_t bytes);
+    // Fixed-point typing: the digits of the text (the point removed) with "." before the last
+    // decimals digits, zeros filled in front: "123" with two decimals is "1.23".
+    static std::string ShiftDecimals(std::string text, size_t decimals);
+    // The refusal tone: 500 Hz for 100 ms.
+    static void Beep();
+
+    // The area read from the keyboard file; a zero width makes the keyboard edit in its control.
+    void SetArea(const CGUIRect& rect);
 
     bool IsModal() const override { return true; }
     bool IsOwnedByCache() const override { return true; }
@@ -134,6 +152,10 @@ public:
     virtual bool IsCursorMode() const { return false; }
 
     void RegisterRoleControl(uint16_t code, Controls::ControlBase* control);
+    // The binding the keyboard keeps for a field; null when it has none.
+    KeyboardBindingAbs* GetBinding(Controls::ControlBase* control) const;
+    void SetBinding(Controls::ControlBase* control, std::unique_ptr<KeyboardBindingAbs> binding);
+    void RefreshBindings();
     const std::vector<Controls::ControlBase*>& GetRoleControls(uint16_t code) const;
     void AddKeyMapping(uint16_t functionId, uint16_t code) { m_KeyMap[functionId] = code; }
     const std::map<uint16_t, uint16_t>& GetKeyMap() const { return m_KeyMap; }
@@ -167,6 +189,11 @@ protected:
     // the value sensitive first. A failed write is reported as a system message.
     bool WriteText(const std::string& text);
     static void RunFunction(uint16_t id, uint32_t code);
+    // The end of an opening: queued tasks run, the owner ends editing and lets the keyboard go,
+    // the position is saved.
+    void EndEditing();
+    // With a modal background, the shade spares the owner control, else the rectangle given.
+    void ShadeOwnerRect(Controls::ControlBase* owner, const CGUIRect* rect);
     // The request of a character key for this keyboard.
     virtual KeyRequest RequestFor(uint32_t key) const = 0;
 
@@ -176,6 +203,8 @@ protected:
     std::unique_ptr<Tag::ValueFormatter> m_MaximumFormatter;
     std::unordered_map<uint16_t, std::vector<Controls::ControlBase*>> m_RoleControls;
     std::map<uint16_t, uint16_t> m_KeyMap;
+    // After the formatters: the bindings go first.
+    std::map<Controls::ControlBase*, std::unique_ptr<KeyboardBindingAbs>> m_Bindings;
     void* m_OpenArgument = nullptr;
     bool m_InPlace;
     bool m_RecipeContext = false;
