@@ -21,7 +21,16 @@
 class VisualizationServicesAbs;
 
 namespace Screens {
+class Keyboard;
 class ScreenAbs;
+} // namespace Screens
+
+namespace Controls {
+class ControlBase;
+}
+
+namespace Tag {
+class ValueFormatter;
 }
 
 class RootVisualization final : public Controls::CompositeItemBase,
@@ -92,6 +101,18 @@ public:
     void CloseAllPopups() override;
     OverlayMarkers& GetMarkers() { return m_Markers; }
     bool IsHiddenByPopup(CGUIObject* object) const { return m_HidePolicy.IsCovered(object); }
+
+    // Keyboards as popups: the keyboard of the id for the bound value's data type, opened for the
+    // owner control (may be null) and loaded with the tag's value; null for 0xFFFF or a keyboard
+    // that cannot be had or opened.
+    Screens::Keyboard* OpenKeyboardPopup(uint16_t id, Controls::ControlBase* owner,
+                                         Tag::ValueFormatter* bound,
+                                         const CGUIRect* rect = nullptr);
+    // The keyboard on top of the popups; null when the top popup is none.
+    Screens::Keyboard* GetTopKeyboard() const;
+    // Closes the modal top popup when it accepts the code (0 cancels); the script runs first
+    // unless it is 0xFFFF. False when there is no modal popup or it refused, and it stays open.
+    bool CloseTopPopupWithCode(uint16_t code, uint16_t functionId, uint16_t script);
 
     // The process-wide root: the last one made, null once it is gone.
     static RootVisualization* Instance();
