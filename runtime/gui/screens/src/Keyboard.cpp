@@ -282,6 +282,13 @@ void Keyboard::TakeFocus()
     }
 }
 
+void Keyboard::RemoveAllControls()
+{
+    m_Bindings.clear();
+    m_RoleControls.clear();
+    PopupScreen::RemoveAllControls();
+}
+
 void Keyboard::Release()
 {
     if (IsReleased())

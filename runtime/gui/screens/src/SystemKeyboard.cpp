@@ -143,6 +143,8 @@ bool SystemKeyboard::Open(Tag::ValueFormatter* bound, Controls::ControlBase* own
 {
     if (bound == nullptr || bound->GetValue() == nullptr)
         return false;
+    // The fields let go of the formatters that are made anew here.
+    UnbindChildren();
     const Tag::Value& value = *bound->GetValue();
     if (IsNumericKind() && value.IsNumeric()) {
         m_MinimumFormatter = std::make_unique<Tag::ValueFormatter>(

@@ -187,6 +187,7 @@ void ValueKeyboard::ShowEdited(const std::string& text)
         display->SetFromText(Decorate(text));
     if (!IsTextModeNumeric())
         SetTextFormatterText(m_EntryFormatter->GetTextWithLabel());
+    RefreshBindings();
 }
 
 void ValueKeyboard::StoreLimits(const Tag::Value* minimum, const Tag::Value* maximum)
@@ -290,6 +291,7 @@ bool ValueKeyboard::Reload()
     }
     SetTextFormatterText(m_EntryFormatter->GetTextWithLabel());
     m_EntryFormatter->raw = time;
+    RefreshBindings();
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <screens/ValueKeyboard.h>
 
 #include <controls/SmallControls.h>
+#include <controls/TextElement.h>
 #include <platform/gui/Beep.h>
 #include <sf/Param.h>
 #include <tags/FormatTable.h>
@@ -407,6 +408,36 @@ TEST_F(KeyboardTest, ThroughOperationsWriteTheControlAtEveryKey)
     EXPECT_EQ(seen, (std::vector<int32_t>{4, 42, -42, -4, 0, 10}));
     EXPECT_TRUE(writes.empty());
     control->InstallBinding(nullptr, false);
+}
+
+TEST_F(KeyboardTest, OpenBindsTheLimitAndEntryFieldsMaskedOnAMaskedKeyboard)
+{
+    for (uint16_t id : {65001, 65007}) {
+        Tag::Value* tag = TagOf<int32_t>(-5, 50);
+        tag->Set(int32_t{42});
+        Bind(tag, 0, ConversionPlain);
+        auto* keyboard = dynamic_cast<ValueKeyboard*>(
+            Keyboard::CreateForFormatter(&top, nullptr, CGUIRect(0, 0, 200, 100), id,
+                                         Screens::ScreenAbs::KindKeyboard, false, nullptr,
+                                         bound.get())
+                .release());
+        ASSERT_NE(keyboard, nullptr);
+        std::map<uint16_t, Controls::TextControl*> fields;
+        for (uint16_t role : {1183, 1184, 1185}) {
+            fields[role] = new Controls::TextControl(
+                keyboard, keyboard, Controls::TextFormatRecord{}, CGUIRect(0, 0, 80, 20));
+            keyboard->RegisterRoleControl(role, fields[role]);
+        }
+        ASSERT_TRUE(keyboard->Open(bound.get(), nullptr, nullptr, nullptr));
+        ASSERT_TRUE(keyboard->Reload());
+        const bool masked = id == 65007;
+        const auto shown = [&](uint16_t role) { return fields[role]->GetTextElement()->GetText(); };
+        EXPECT_EQ(shown(1183), masked ? "**" : "-5") << id;
+        EXPECT_EQ(shown(1184), masked ? "**" : "50") << id;
+        EXPECT_EQ(shown(1185), masked ? "**" : "42") << id;
+        Type(*keyboard, "7");
+        EXPECT_EQ(shown(1185), masked ? "*" : "7") << id;
+    }
 }
 
 } // namespace

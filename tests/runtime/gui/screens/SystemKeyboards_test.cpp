@@ -235,8 +235,14 @@ TEST_F(SystemKeyboardTest, OpenBindsTheEntryAndLimitFields)
     EXPECT_EQ(TextOf(*maximum), "50");
     Type(*keyboard, "42");
     EXPECT_EQ(TextOf(*entry), "42");
+    // Opened again without a close: the fields follow the new formatters.
+    ASSERT_TRUE(keyboard->Open(bound.get(), nullptr, nullptr, nullptr));
+    EXPECT_EQ(TextOf(*minimum), "-5");
     keyboard->OnClosePopup();
     EXPECT_EQ(keyboard->GetBinding(entry), nullptr);
+    // A keyboard emptied by its loader keeps no field.
+    keyboard->RemoveAllControls();
+    EXPECT_TRUE(keyboard->GetRoleControls(1185).empty());
 }
 
 } // namespace

@@ -118,6 +118,8 @@ public:
     bool IsModal() const override { return true; }
     bool IsOwnedByCache() const override { return true; }
     void TakeFocus() override;
+    // The role fields and their bindings go with the controls.
+    void RemoveAllControls() override;
     void Release() override;
     void NotifyOwner() override;
 
