@@ -233,6 +233,11 @@ ByteSequenceToValue<LittleEndian>::Commit SetData(Endianness::Type order,
         return assigner.TakeCommit();
     } catch (const kc::Error::Exception&) {
         KC_LOG(kc::Logger::Log::Debug, "Comm") << [&] {
+            // A text may be a password: only its length is logged.
+            if (proxy.GetData()->GetType() == DataModel::detail::TypeCode<DataModel::String>) {
+                return "ValueProxy: setting string data of " + std::to_string(last - first) +
+                       " bytes failed\n";
+            }
             std::string text = "ValueProxy: setting data {";
             for (const unsigned char* byte = first; byte != last; ++byte) {
                 text += (byte == first ? "" : ", ") + std::to_string(*byte);

@@ -1,9 +1,11 @@
 #include <resources/ItemListLoader.h>
 
+#include <screens/Keyboard.h>
 #include <screens/PopupWindow.h>
 #include <screens/ScreenFileLayout.h>
 #include <screens/ScrollScreen.h>
 #include <screens/StandardScreen.h>
+#include <screens/SystemKeyboard.h>
 
 #include <items/ItemList.h>
 #include <util/SystemMessages.h>
@@ -76,15 +78,33 @@ bool ItemListLoader::Start(uint16_t id, uint8_t kind)
     m_Id = id;
     m_Kind = kind;
     // The rectangle comes with the head; the screen takes it once the head is read.
-    m_Screen = std::make_unique<Screens::StandardScreen>(
-        nullptr, m_Runtime, CGUIRect(0, 0, 0, 0), id,
-        keyboard ? Screens::ScreenAbs::KindKeyboard : Screens::ScreenAbs::KindProject, nullptr);
+    if (keyboard)
+        m_Screen = MakeKeyboard(id, kind);
+    else
+        m_Screen = std::make_unique<Screens::StandardScreen>(
+            nullptr, m_Runtime, CGUIRect(0, 0, 0, 0), id, Screens::ScreenAbs::KindProject, nullptr);
+    if (!m_Screen) {
+        m_File.reset();
+        return false;
+    }
     m_List = std::make_unique<Items::ItemList>(*m_Screen, m_Factory, m_Environment,
                                                GetFileName(id, kind),
                                                keyboard ? Items::ItemList::AnyKind : 0);
     m_List->SetKeyboard(keyboard);
     m_HeadRead = false;
     return true;
+}
+
+std::unique_ptr<Screens::ScreenBase> ItemListLoader::MakeKeyboard(uint16_t id, uint8_t dataType)
+{
+    // The area comes with the head.
+    const CGUIRect area(0, 0, 0, 0);
+    if (Screens::Keyboard::GetKeyboardsById())
+        return Screens::SystemKeyboard::Create(nullptr, m_Runtime, area, id,
+                                               Screens::ScreenAbs::KindKeyboard, false, nullptr,
+                                               nullptr);
+    return Screens::Keyboard::CreateByDataType(
+        nullptr, m_Runtime, area, id, Screens::ScreenAbs::KindKeyboard, false, nullptr, dataType);
 }
 
 ScreenLoaderAbs::Step ItemListLoader::ReadNext()
@@ -101,7 +121,9 @@ ScreenLoaderAbs::Step ItemListLoader::ReadNext()
         if (!m_List->ReadHead(*m_File))
             return Fail();
         m_HeadRead = true;
-        if (m_Screen)
+        if (auto* keyboard = dynamic_cast<Screens::Keyboard*>(m_Screen.get()))
+            keyboard->SetArea(RectOf(m_List->GetHead()));
+        else if (m_Screen)
             m_Screen->SetRelRect(RectOf(m_List->GetHead()));
     } else if (!m_List->ReadNext(*m_File)) {
         return Fail();

@@ -242,4 +242,24 @@ TEST(ValueAssigner, TypedErrorsAreLoggedWithTheirBytes)
         << text;
 }
 
+TEST(ValueAssigner, StringErrorsAreLoggedWithTheirLengthOnly)
+{
+    Halyard::Test::LogCapture capture;
+    ASSERT_TRUE(capture.Open());
+    kc::Logger::LineLogger::SetReportingLevel(kc::Logger::Log::Debug);
+    DataModel::String description(DataModel::StrEncoding::Utf8, 8);
+    description.GetConcept().SetTermination(DataModel::StrTermination::LengthPrefix);
+    DataModel::Data<DataModel::String> secret(description);
+    const auto proxy = kc::Core::Value::DefaultProxyList::ProxyType::Create(&secret);
+    // The length field announces more than the image holds.
+    const Bytes bytes{9, 's', 'e', 'c'};
+    EXPECT_THROW(Assigner::SetData(Big, *proxy, bytes.data(), bytes.data() + bytes.size()),
+                 kc::Error::Exception);
+    const std::string text = capture.Text();
+    EXPECT_NE(text.find("Debug[Comm]: ValueProxy: setting string data of 4 bytes failed\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("115"), std::string::npos) << text;
+}
+
 } // namespace

@@ -16,6 +16,8 @@
 #include <screens/ScreenFileLayout.h>
 #include <screens/ScrollScreen.h>
 #include <screens/StandardScreen.h>
+#include <screens/SystemKeyboard.h>
+#include <screens/ValueKeyboard.h>
 
 #include <items/ControlFactory.h>
 #include <util/TaskQueue.h>
@@ -358,3 +360,25 @@ TEST_F(ItemListLoaderTest, TheResourceManagerShowsScreensReadByTheItemReaders)
 }
 
 } // namespace
+
+TEST_F(ItemListLoaderTest, KeyboardListsBuildTheKeyboardOfTheDataTypeOrOfTheId)
+{
+    Write(22, Keyboard(2), 5);
+    for (bool byId : {false, true}) {
+        Screens::Keyboard::SetKeyboardsById(byId);
+        ASSERT_TRUE(loader->Start(22, 5));
+        ASSERT_GT(StepToEnd(*loader), 0);
+        std::unique_ptr<Screens::ScreenBase> keyboard = loader->Take();
+        if (byId) {
+            auto* system = dynamic_cast<Screens::SystemKeyboard*>(keyboard.get());
+            ASSERT_NE(system, nullptr);
+            EXPECT_EQ(system->GetKeyboardKind(), Screens::SystemKeyboard::KindDialog);
+        } else {
+            auto* value = dynamic_cast<Screens::ValueKeyboard*>(keyboard.get());
+            ASSERT_NE(value, nullptr);
+            EXPECT_EQ(value->GetDataType(), 5);
+        }
+        EXPECT_EQ(CountControls(*keyboard), 2u);
+    }
+    Screens::Keyboard::SetKeyboardsById(false);
+}

@@ -119,13 +119,25 @@ PopupPositionStore::Position PopupPositionStore::Load(int32_t id) const
     return Position(static_cast<float>(x), static_cast<float>(y));
 }
 
-bool PopupPositionStore::Knows(int32_t id) const
+bool PopupPositionStore::Find(int32_t id, Position& out) const
 {
-    if (m_Map->count(id) != 0)
+    const auto found = m_Map->find(id);
+    if (found != m_Map->end()) {
+        out = found->second;
         return true;
+    }
     int16_t x = 0;
     int16_t y = 0;
-    return m_Load && m_Load(static_cast<uint32_t>(id), x, y);
+    if (!m_Load || !m_Load(static_cast<uint32_t>(id), x, y))
+        return false;
+    out = Position(static_cast<float>(x), static_cast<float>(y));
+    return true;
+}
+
+bool PopupPositionStore::Knows(int32_t id) const
+{
+    Position ignored;
+    return Find(id, ignored);
 }
 
 void PopupPositionStore::Note(int32_t id, float x, float y)

@@ -297,15 +297,15 @@ void RootVisualization::CloseTopPopup()
     ShowModalBackgroundForTop();
 }
 
-void RootVisualization::CloseTopPopupWithCode(uint16_t code, uint16_t functionId, uint16_t script)
+bool RootVisualization::CloseTopPopupWithCode(uint16_t code, uint16_t functionId, uint16_t script)
 {
     Screens::ScreenAbs* popup = GetTopModalPopup();
     if (popup == nullptr) {
-        return;
+        return false;
     }
     Screens::PopupScreen* window = AsPopup(popup);
     if (window != nullptr && !window->AcceptClose(code)) {
-        return;
+        return false;
     }
     if (HasModalBackground(popup)) {
         m_ModalBackground->Hide();
@@ -330,6 +330,7 @@ void RootVisualization::CloseTopPopupWithCode(uint16_t code, uint16_t functionId
         ResumeControlUpdates(GetTopPopup());
     }
     ShowModalBackgroundForTop();
+    return true;
 }
 
 void RootVisualization::CloseAllPopups()

@@ -230,6 +230,11 @@ Screens::ScreenAbs* RuntimeVisualizationServices::GetScreen(int32_t screenId)
     return Resource::Manager::Instance().GetScreen(static_cast<uint16_t>(screenId));
 }
 
+Screens::ScreenAbs* RuntimeVisualizationServices::GetKeyboard(uint16_t id, uint8_t dataType)
+{
+    return Resource::Manager::Instance().GetKeyboard(id, dataType);
+}
+
 void RuntimeVisualizationServices::FlushPendingHandlers()
 {
     Resource::Manager::Instance().FlushPendingHandlers();

@@ -64,6 +64,9 @@ public:
 
 private:
     Step Fail();
+    // The keyboard object for a keyboard list: a system keyboard of the id's kind when the
+    // project selects keyboards by id, else the value keyboard of the data type.
+    std::unique_ptr<Screens::ScreenBase> MakeKeyboard(uint16_t id, uint8_t dataType);
 
     ScreenPathFunction m_Path;
     Items::ControlFactoryAbs& m_Factory;

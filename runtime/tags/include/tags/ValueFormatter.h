@@ -40,6 +40,19 @@ public:
     std::unique_ptr<ValueFormatter> Clone() const;
     bool AssignFrom(const ValueFormatter& other);
     Value* GetValue() const { return m_Value ? m_Value.Get() : m_SharedValue.get(); }
+    std::uint8_t GetKind() const { return m_Kind; }
+    void SetKind(std::uint8_t kind) { m_Kind = kind; }
+    std::uint8_t GetLabelPosition() const { return m_LabelPosition; }
+    void SetLabelPosition(std::uint8_t position) { m_LabelPosition = position; }
+    // The display format of another formatter (kind, format entry, label position); the value
+    // stays.
+    void CopyFormat(const ValueFormatter& other)
+    {
+        m_Kind = other.m_Kind;
+        m_Table = other.m_Table;
+        m_ConversionIndex = other.m_ConversionIndex;
+        m_LabelPosition = other.m_LabelPosition;
+    }
 
     static bool IsTimeKind(std::uint8_t kind) { return kind >= 8 && kind <= 12; }
 

@@ -21,6 +21,9 @@ namespace Halyard::Test {
 class FakeVisualizationServices final : public VisualizationServicesAbs
 {
 public:
+    // The keyboards by id, whatever the data type; not owned.
+    std::map<uint16_t, Screens::ScreenAbs*> keyboards;
+
     Screens::ScreenAbs* GetScreen(int32_t id) override
     {
         log.push_back("get " + std::to_string(id));
@@ -42,6 +45,12 @@ public:
             }
         }
         return screen;
+    }
+    Screens::ScreenAbs* GetKeyboard(uint16_t id, uint8_t dataType) override
+    {
+        log.push_back("keyboard " + std::to_string(id) + " " + std::to_string(dataType));
+        const auto found = keyboards.find(id);
+        return found != keyboards.end() ? found->second : nullptr;
     }
     void FlushPendingHandlers() override { log.push_back("flush"); }
     void PlanPrefetch(Screens::ScreenAbs*, Screens::ScreenAbs*) override {}

@@ -38,6 +38,8 @@ public:
     Position Load(int32_t id) const;
     // A position is in the map or stored.
     bool Knows(int32_t id) const;
+    // The map's position, else the stored one; false when neither has one.
+    bool Find(int32_t id, Position& out) const;
     // Into the map unless the id is already there.
     void Note(int32_t id, float x, float y);
 

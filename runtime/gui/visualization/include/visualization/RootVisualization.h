@@ -29,9 +29,14 @@ class ControlBase;
 } // namespace Controls
 
 namespace Screens {
+class Keyboard;
 class ModalShade;
 class ScreenAbs;
 } // namespace Screens
+
+namespace Tag {
+class ValueFormatter;
+}
 
 class RootVisualization final : public Controls::CompositeItemBase,
                                 public CGUIAnimationObserver,
@@ -147,9 +152,11 @@ public:
     // Nothing for 0xFFFF or a popup that cannot be had; the opened popup otherwise.
     Screens::ScreenAbs* OpenPopup(uint16_t screenId, const PopupRequest& request);
     Screens::ScreenAbs* OpenPopupScreen(uint16_t screenId, const PopupScreenRequest& request);
-    // Closes the modal top popup when it accepts the code; the keyboard function id tells its
-    // edit context how it ended (1155, 1167, 1195 confirm; 1051, 1156 cancel).
-    void CloseTopPopupWithCode(uint16_t code, uint16_t functionId, uint16_t script);
+    // Closes the modal top popup when it accepts the code (0 cancels; a keyboard accepts only
+    // when its value could be written); the script runs first unless it is 0xFFFF, and the
+    // keyboard function id tells its edit context how it ended (1155, 1167, 1195 confirm; 1051,
+    // 1156 cancel). False when there is no modal popup or it refused, and it stays open.
+    bool CloseTopPopupWithCode(uint16_t code, uint16_t functionId, uint16_t script);
     Screens::ScreenAbs* GetPopupAt(uint16_t index) const;
     // The active popup, else the current screen.
     Screens::ScreenAbs* GetInputTarget() const;
@@ -176,6 +183,15 @@ public:
     CGUICompositeObject* GetPanelWrapper() const { return m_Panel.wrapper; }
     // The running move of the panel; 0 when none.
     AnimationID_t GetPanelAnimation() const { return m_PanelAnimation; }
+
+    // Keyboards as popups: the keyboard of the id for the bound value's data type, opened for the
+    // owner control (may be null) and loaded with the tag's value; null for 0xFFFF or a keyboard
+    // that cannot be had or opened.
+    Screens::Keyboard* OpenKeyboardPopup(uint16_t id, Controls::ControlBase* owner,
+                                         Tag::ValueFormatter* bound,
+                                         const CGUIRect* rect = nullptr);
+    // The keyboard on top of the popups; null when the top popup is none.
+    Screens::Keyboard* GetTopKeyboard() const;
 
     // The process-wide root: the last one made, null once it is gone.
     static RootVisualization* Instance();

@@ -18,6 +18,7 @@ public:
     explicit RuntimeVisualizationServices(Runtime& runtime) : m_Runtime(runtime) {}
 
     Screens::ScreenAbs* GetScreen(int32_t screenId) override;
+    Screens::ScreenAbs* GetKeyboard(uint16_t id, uint8_t dataType) override;
     void FlushPendingHandlers() override;
     void PlanPrefetch(Screens::ScreenAbs* next, Screens::ScreenAbs* previous) override;
     // The graph-button and sub-screen registries are not part of the runtime yet.

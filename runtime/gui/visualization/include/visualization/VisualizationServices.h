@@ -20,6 +20,8 @@ public:
 
     // The cached or loaded screen; null when it cannot be had (its loader reports why).
     virtual Screens::ScreenAbs* GetScreen(int32_t screenId) = 0;
+    // The cached or loaded keyboard of the id for a data type; null when it cannot be had.
+    virtual Screens::ScreenAbs* GetKeyboard(uint16_t, uint8_t) { return nullptr; }
     virtual void FlushPendingHandlers() = 0;
     virtual void PlanPrefetch(Screens::ScreenAbs* next, Screens::ScreenAbs* previous) = 0;
     // A change builds the new screen into fresh graph-button and sub-screen registries; they

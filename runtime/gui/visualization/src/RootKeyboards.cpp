@@ -1,0 +1,52 @@
+// The root's keyboards: opened as modal popups over the current screen and closed when they
+// accept the closing code.
+#include <visualization/RootVisualization.h>
+#include <visualization/VisualizationServices.h>
+
+#include <screens/Keyboard.h>
+
+#include <controls/ControlBase.h>
+#include <tags/ValueFormatter.h>
+
+Screens::Keyboard* RootVisualization::OpenKeyboardPopup(uint16_t id, Controls::ControlBase* owner,
+                                                        Tag::ValueFormatter* bound,
+                                                        const CGUIRect* rect)
+{
+    if (id == NoScreen || bound == nullptr)
+        return nullptr;
+    const int dataType = Screens::Keyboard::KeyboardDataType(bound->GetValue());
+    auto* keyboard = dynamic_cast<Screens::Keyboard*>(
+        m_Services.GetKeyboard(id, static_cast<uint8_t>(dataType)));
+    if (keyboard == nullptr)
+        return nullptr;
+    // A keyboard already shown for another field is closed as cancelled first.
+    if (GetTopKeyboard() == keyboard)
+        CloseTopPopupWithCode(0, Screens::Keyboard::FunctionCancel, NoScreen);
+    Screens::ScreenAbs* below = GetTopPopup() != nullptr ? GetTopPopup() : m_Current;
+    if (below != nullptr)
+        below->SuspendAll();
+    CGUICompositeObject& object = keyboard->GetObject();
+    if (object.GetParent() != this)
+        AddObject(&object);
+    if (!keyboard->Open(bound, owner, nullptr, rect)) {
+        if (below != nullptr)
+            below->ResumeAll();
+        return nullptr;
+    }
+    if (owner != nullptr)
+        owner->SetEditTarget();
+    AddPopup(*keyboard);
+    keyboard->OnEnter();
+    keyboard->TakeFocus();
+    if (keyboard->GetOpenScript() != Screens::ScreenAbs::NoScript)
+        m_Services.ExecuteScript(keyboard->GetOpenScript());
+    keyboard->Reload();
+    keyboard->RefreshControls();
+    return keyboard;
+}
+
+Screens::Keyboard* RootVisualization::GetTopKeyboard() const
+{
+    return dynamic_cast<Screens::Keyboard*>(GetTopPopup());
+}
+
