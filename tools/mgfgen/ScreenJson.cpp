@@ -1,5 +1,7 @@
 #include "ScreenJson.h"
 
+#include "GraphRecords.h"
+
 #include <screens/ScreenFileLayout.h>
 
 #include <boost/property_tree/json_parser.hpp>
@@ -162,6 +164,8 @@ std::vector<uint8_t> ParseBody(const ptree& list)
             body.Image(ParseImage(value));
         else if (kind == "colour")
             body.Colour(ParseColour(value));
+        else if (kind == "graph")
+            body.Bytes(EncodeGraph(ParseGraph(value)));
         else
             throw std::runtime_error("unknown body field \"" + kind + "\"");
     }

@@ -1,6 +1,7 @@
 #include <items/ControlFactory.h>
 
 #include <items/Appearance.h>
+#include <items/GraphItems.h>
 
 #include <controls/Shapes.h>
 #include <screens/ScreenFileLayout.h>
@@ -134,6 +135,7 @@ ControlFactory::ControlFactory()
     Register(Type::Ellipse, CreateEllipse);
     Register(Type::Polygon, CreatePolygon);
     RegisterButtonCreators(*this);
+    RegisterGraphCreator(*this);
 }
 
 void ControlFactory::Register(uint16_t itemType, ControlCreator creator, ControlFinisher finisher)

@@ -5,6 +5,7 @@
 #include <app/ConfigurationAbs.h>
 #include <app/Runtime.h>
 #include <items/ControlFactory.h>
+#include <items/GraphItems.h>
 #include <platform/Clock.h>
 #include <resources/ItemListLoader.h>
 #include <resources/ResourceManager.h>
@@ -53,6 +54,7 @@ public:
         : m_Services(runtime), m_Root(new RootVisualization(&parent, m_Services, overlapCheck)),
           m_Handle(m_Root->GetHandle())
     {
+        Items::InstallGraphRuntime(&runtime);
         InitResources(runtime);
         // The manager holds the loaded screens, kit children of the root: it goes first.
         m_Root->SetOnDestroy([] { Resource::Manager::Destroy(); });
@@ -61,7 +63,11 @@ public:
             m_Root->SetPendingScreenChange(start);
         }
     }
-    ~RuntimeRoot() override { delete Root(); }
+    ~RuntimeRoot() override
+    {
+        delete Root();
+        Items::InstallGraphRuntime(nullptr);
+    }
 
     // Resource::ResourceRootAbs
     CGUICompositeObject& GetContainer() override { return *m_Root; }
@@ -170,6 +176,11 @@ Screens::ScreenAbs* RuntimeVisualizationServices::GetScreen(int32_t screenId)
         return nullptr;
     }
     return Resource::Manager::Instance().GetScreen(static_cast<uint16_t>(screenId));
+}
+
+void RuntimeVisualizationServices::BeginScreenRegistries()
+{
+    Items::ClearGraphRegistries();
 }
 
 void RuntimeVisualizationServices::FlushPendingHandlers()

@@ -21,7 +21,8 @@ public:
     void FlushPendingHandlers() override;
     void PlanPrefetch(Screens::ScreenAbs* next, Screens::ScreenAbs* previous) override;
     // The graph-button and sub-screen registries are not part of the runtime yet.
-    void BeginScreenRegistries() override {}
+    // The screen registries of the trend graphs and their command buttons start empty.
+    void BeginScreenRegistries() override;
     void EndScreenRegistries(bool) override {}
     void CommitTagUsage() override;
     // The script engine is not part of the runtime yet: no script exists.
