@@ -67,6 +67,13 @@ public:
     bool IsPrintout(Controls::SubscriptionHostAbs*) override { return printout; }
     std::uint32_t GetMaximumArrayLength() override { return maximumArrayLength; }
     std::uint16_t GetListFontSize() override { return listFontSize; }
+    FontResource_t GetListFont(std::uint16_t) override { return labelFont; }
+    void ResolveTextFormat(const std::uint8_t*, FontResource_t& font,
+                           std::uint32_t& colour) override
+    {
+        font = labelFont;
+        colour = 0xFF000000u;
+    }
 
     std::map<std::uint16_t, Graphs::GraphBlock*> blocks;
     std::map<std::uint32_t, Tag::Value::OwnedPtr> tags;
@@ -77,6 +84,7 @@ public:
     std::uint32_t menuDelay = 300;
     std::uint32_t maximumArrayLength = 0xFFFF;
     std::uint16_t listFontSize = 12;
+    FontResource_t labelFont = 0;
     int maskWrites = 0;
     bool web = false;
     bool printout = false;

@@ -84,15 +84,23 @@ std::vector<uint8_t> EncodeGraph(const GraphFields& graph)
     const bool xy = (graph.options & 0x01) != 0;
     for (const GraphCurveFields& curve : graph.curves) {
         std::vector<uint8_t> record(xy ? ShortCurve : LongCurve, 0);
+        // A visible line of the given width, fully opaque, no markers.
+        record[8] = 0x01;
+        record[10] = curve.lineWidth;
         if (xy) {
             Put32(record, 0, curve.xSeries);
             Put32(record, 4, curve.series);
+            Put16(record, 14, curve.samples);
             Put32(record, 16, curve.colour);
             Put32(record, 20, curve.name);
         } else {
             Put32(record, 0, curve.series);
-            record[8] = curve.rightAxis ? 0x08 : 0;
+            Put32(record, 4, 0xFFFFFFFF); // no ruler-value tag
+            record[8] = static_cast<uint8_t>(record[8] | (curve.rightAxis ? 0x08 : 0));
+            record[13] = 255;
+            Put32(record, 16, curve.colour);
             Put32(record, 20, curve.colour);
+            Put32(record, 24, curve.colour);
             Put32(record, 28, curve.name);
         }
         bytes.insert(bytes.end(), record.begin(), record.end());
@@ -135,6 +143,8 @@ GraphFields ParseGraph(const boost::property_tree::ptree& node)
             c.colour = Get<uint32_t>(entry, "colour", c.colour);
             c.name = Get<uint32_t>(entry, "name", c.name);
             c.rightAxis = Get<int>(entry, "right", 0) != 0;
+            c.lineWidth = Get<uint8_t>(entry, "lineWidth", c.lineWidth);
+            c.samples = Get<uint16_t>(entry, "samples", c.samples);
             g.curves.push_back(c);
         }
     }

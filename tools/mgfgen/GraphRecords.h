@@ -16,6 +16,8 @@ struct GraphCurveFields
     uint32_t colour = 0xFF000000u;
     uint32_t name = 0xFFFFFFFF; // project text id
     bool rightAxis = false;
+    uint8_t lineWidth = 1;
+    uint16_t samples = 0xFFFF; // XY graphs: points drawn
 };
 
 struct GraphFields
