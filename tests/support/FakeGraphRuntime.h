@@ -46,7 +46,7 @@ public:
         auto found = texts.find(id);
         return found == texts.end() ? std::string() : found->second;
     }
-    const Graphs::ArrayTagTable& GetArrayTagTable() override { return arrays; }
+    const ArrayTable& GetArrayTagTable() override { return arrays; }
     std::uint32_t GetGraphMenuDelay() override { return menuDelay; }
     std::int32_t GetGraphActiveChart(std::uint16_t instance) override
     {
@@ -78,7 +78,7 @@ public:
     std::map<std::uint16_t, Graphs::GraphBlock*> blocks;
     std::map<std::uint32_t, Tag::Value::OwnedPtr> tags;
     std::map<std::uint32_t, std::string> texts;
-    Graphs::ArrayTagTable arrays;
+    ArrayTable arrays;
     std::map<std::uint16_t, std::int32_t> masks;
     std::vector<std::string> errors;
     std::uint32_t menuDelay = 300;

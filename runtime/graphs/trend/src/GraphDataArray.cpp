@@ -82,7 +82,7 @@ double GraphIndexSource::GetValue(std::uint32_t logical) const
     return static_cast<double>(position * m_Step + m_Offset);
 }
 
-GraphDataArray::GraphDataArray(GraphArrayOwnerAbs& owner, const ArrayTagTable& table,
+GraphDataArray::GraphDataArray(GraphArrayOwnerAbs& owner, const ArrayTable& table,
                                const TagFinder& tags, const GraphArraySettings& settings,
                                const std::vector<std::uint32_t>& yArrays,
                                const std::vector<std::uint32_t>& xArrays)
@@ -116,11 +116,11 @@ void GraphDataArray::AddArrays(const std::vector<std::uint32_t>& ids, std::size_
     m_Sources.resize(m_Sources.size() + m_CurveCount);
     for (std::size_t i = 0; i < ids.size(); ++i) {
         const std::uint32_t id = ids[i];
-        const std::uint16_t n = m_Table.GetCount(id);
+        const std::uint16_t n = m_Table.GetElementCount(id);
         m_Capacity = std::min(std::max<std::uint32_t>(m_Capacity, n), m_MaximumLength);
         std::vector<Tag::Value*> values;
-        const std::uint32_t first = m_Table.GetFirstTag(id);
-        for (std::uint32_t k = 0; k < n && first != ArrayTagTable::NoTag; ++k) {
+        const std::uint32_t first = m_Table.GetFirstTagId(id);
+        for (std::uint32_t k = 0; k < n && first != ArrayTable::NoTag; ++k) {
             if (Tag::Value* value = m_Tags ? m_Tags(first + k) : nullptr) {
                 values.push_back(value);
             }

@@ -39,7 +39,7 @@ public:
         return values != nullptr ? values->Find(id) : nullptr;
     }
     std::string GetText(std::uint32_t id) override { return m_Runtime.GetText(id); }
-    const Graphs::ArrayTagTable& GetArrayTagTable() override { return m_Arrays; }
+    const ArrayTable& GetArrayTagTable() override { return m_Runtime.GetProjectTableB(); }
     std::uint32_t GetGraphMenuDelay() override { return m_Runtime.GetGraphMenuDelay(); }
     std::int32_t GetGraphActiveChart(std::uint16_t instance) override
     {
@@ -67,7 +67,6 @@ public:
 
 private:
     Runtime& m_Runtime;
-    Graphs::ArrayTagTable m_Arrays;
 };
 
 std::unique_ptr<RuntimeGraphServices>& Installed()

@@ -1,4 +1,4 @@
-// Graph data arrays: the array tag table, capacities and sources per array, X from the element
+// Graph data arrays: capacities and sources per array, X from the element
 // index or from arrays, refused element types, and the gathered refresh after element changes.
 #include <trend/GraphDataArray.h>
 
@@ -15,7 +15,6 @@
 
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 
 using namespace Graphs;
@@ -54,7 +53,7 @@ struct Project
         };
     }
 
-    ArrayTagTable table;
+    ArrayTable table;
     std::map<std::uint32_t, Tag::Value::OwnedPtr> tags;
 };
 
@@ -67,29 +66,6 @@ std::vector<double> ValuesOf(const GraphDataSource& source)
 }
 
 } // namespace
-
-TEST(ArrayTagTable, ReadsEntriesAndAnswersOutsideIds)
-{
-    // Two entries after four bytes of something else; bytes 6-7 of an entry are not read.
-    std::string bytes = "xxxx";
-    bytes += std::string("\x10\x00\x00\x00\x05\x00\xff\xff", 8);
-    bytes += std::string("\x00\x01\x02\x03\x0a\x01\x00\x00", 8);
-    std::istringstream stream(bytes);
-    ArrayTagTable table;
-    ASSERT_TRUE(table.Read(stream, 4, 2));
-    EXPECT_EQ(table.GetFirstTag(0), 0x10u);
-    EXPECT_EQ(table.GetCount(0), 5);
-    EXPECT_EQ(table.GetFirstTag(1), 0x03020100u);
-    EXPECT_EQ(table.GetCount(1), 266);
-    EXPECT_EQ(table.GetCount(2), 0);
-    EXPECT_EQ(table.GetFirstTag(2), ArrayTagTable::NoTag);
-
-    std::istringstream shortStream(bytes.substr(0, 16));
-    EXPECT_FALSE(table.Read(shortStream, 4, 2));
-    EXPECT_EQ(table.Size(), 0u);
-    std::istringstream empty;
-    EXPECT_TRUE(table.Read(empty, 1000, 0));
-}
 
 TEST(GraphDataArray, CapacityIsLimitedAndEachSourceKeepsItsOwn)
 {

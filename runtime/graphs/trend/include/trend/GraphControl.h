@@ -36,7 +36,8 @@ public:
     virtual GraphBlock* FindGraphBlock(std::uint16_t id) = 0;
     virtual Tag::Value* FindTag(std::uint32_t id) = 0;
     virtual std::string GetText(std::uint32_t id) = 0;
-    virtual const ArrayTagTable& GetArrayTagTable() = 0;
+    // The project's array tags.
+    virtual const ArrayTable& GetArrayTagTable() = 0;
     // Milliseconds.
     virtual std::uint32_t GetGraphMenuDelay() = 0;
     // The stored curve mask of that instance; -1 (all bits) when there is none.

@@ -3,7 +3,7 @@
 // index. Element changes are gathered into one redraw per refresh period.
 #pragma once
 
-#include <graphs/ArrayTagTable.h>
+#include <app/RuntimeTables.h>
 #include <graphs/ConstDynamic.h>
 #include <graphs/GraphDataSource.h>
 
@@ -87,7 +87,7 @@ public:
 
     // Throws CGUIException ("Unsupported array tag value type") when the first element of an
     // array is of a type a curve cannot show.
-    GraphDataArray(GraphArrayOwnerAbs& owner, const ArrayTagTable& table, const TagFinder& tags,
+    GraphDataArray(GraphArrayOwnerAbs& owner, const ArrayTable& table, const TagFinder& tags,
                    const GraphArraySettings& settings, const std::vector<std::uint32_t>& yArrays,
                    const std::vector<std::uint32_t>& xArrays);
     ~GraphDataArray() override;
@@ -127,7 +127,7 @@ private:
     void AddArrays(const std::vector<std::uint32_t>& ids, std::size_t firstPosition);
 
     GraphArrayOwnerAbs& m_Owner;
-    const ArrayTagTable& m_Table;
+    const ArrayTable& m_Table;
     TagFinder m_Tags;
     std::uint32_t m_Capacity = 0;
     ConstDynamicTime m_Period;
