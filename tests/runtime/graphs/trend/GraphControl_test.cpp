@@ -681,3 +681,72 @@ TEST_F(GraphControlTest, DataArrayGraphObservesElementsWhileShown)
     graph->ElementsScreenHidden();
     EXPECT_EQ(subscriptions.CountFor(&*runtime.tags[301]), 0u);
 }
+
+TEST_F(GraphControlTest, BadRecordsGiveAGraphThatDrawsAsFarAsItCan)
+{
+    ScopedMeasuringGraphics graphics;
+    runtime.arrays.Add(300, 2);
+    runtime.AddTag<double>(300, 1.0); // an element type no curve shows
+    struct Case
+    {
+        const char* what;
+        std::vector<std::uint8_t> record;
+        std::vector<std::vector<std::uint8_t>> curves;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"all bits set", std::vector<std::uint8_t>(GraphItemRecord::Size, 0xFF), {}});
+    cases.push_back({"all zero", std::vector<std::uint8_t>(GraphItemRecord::Size, 0), {}});
+    cases.push_back({"short record", std::vector<std::uint8_t>(17, 0x5A), {}});
+    Record fewer;
+    fewer.Curves(5); // the count says five, one record follows
+    cases.push_back({"fewer curves than counted", fewer.bytes, {Curve(1, 0xFF0000FFu)}});
+    Record absurd;
+    Put32(absurd.bytes, 0, 7);
+    Put32(absurd.bytes, 16, 0xFFFFFFFF); // a span of 136 years
+    absurd.bytes[9] = 250;               // a right margin of 250 %
+    absurd.Curves(1);
+    cases.push_back({"absurd span", absurd.bytes, {Curve(1, 0xFF0000FFu)}});
+    Record missingLimit;
+    Put32(missingLimit.bytes, 0, 7);
+    missingLimit.bytes[33] = 0x01 | 0x04; // both limits are tags that do not exist
+    missingLimit.Curves(1);
+    cases.push_back({"missing limit tags", missingLimit.bytes, {Curve(1, 0xFF0000FFu)}});
+    Record refused;
+    refused.bytes[5] = 2;
+    refused.Curves(1);
+    cases.push_back({"array of doubles", refused.bytes, {Curve(0, 0xFF0000FFu)}});
+    Record shortCurves;
+    Put32(shortCurves.bytes, 0, 7);
+    shortCurves.Curves(2);
+    cases.push_back({"short curve records", shortCurves.bytes, {{1, 2, 3}, {}}});
+    for (const Case& c : cases) {
+        runtime.errors.clear();
+        GraphItemHead head;
+        head.rect = CGUIRect(0, 0, 300, 200);
+        head.itemId = 5;
+        GraphControl bad(&root, &subscriptions, head, c.record, c.curves);
+        bad.ElementsScreenShown();
+        bad.DoDraw();
+        bad.DoDraw();
+        bad.Zoom(2, -1, -1);
+        bad.ScrollToEnd();
+        bad.DoButtonDown(50, 50);
+        bad.DoDrag(10, 5, 60, 55);
+        bad.DoClick(50, 50);
+        bad.OnResetView();
+        bad.ToggleMenu();
+        bad.DoDraw();
+        bad.ElementsScreenHidden();
+        SUCCEED() << c.what;
+    }
+    // The refused array and the missing limits were reported.
+    runtime.errors.clear();
+    GraphItemHead head;
+    head.rect = CGUIRect(0, 0, 300, 200);
+    GraphControl array(&root, &subscriptions, head, refused.bytes, {Curve(0, 0xFF0000FFu)});
+    EXPECT_EQ(array.GetDataArray(), nullptr);
+    EXPECT_EQ(runtime.errors, (std::vector<std::string>{"Graph data array not found"}));
+    runtime.errors.clear();
+    GraphControl limits(&root, &subscriptions, head, missingLimit.bytes, {Curve(1, 0xFF0000FFu)});
+    EXPECT_EQ(runtime.errors.size(), 2u);
+}
