@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace Graphs {
 
@@ -116,6 +117,31 @@ std::uint16_t GraphControl::PeekInstanceCounter()
     return InstanceCounter();
 }
 
+std::uint16_t GraphControl::TakeInstance(std::uint16_t screenId, std::uint32_t itemId,
+                                         CGUIObject* graph)
+{
+    struct Holder
+    {
+        std::uint16_t instance;
+        CGUIObjectHandle graph;
+    };
+    static std::map<std::pair<std::uint16_t, std::uint32_t>, Holder> numbers;
+    if (screenId == 0xFFFF) {
+        return InstanceCounter()++;
+    }
+    const auto key = std::make_pair(screenId, itemId);
+    auto found = numbers.find(key);
+    if (found != numbers.end() && !found->second.graph) {
+        found->second.graph = CGUIObjectHandle(graph);
+        return found->second.instance;
+    }
+    const std::uint16_t instance = InstanceCounter()++;
+    if (found == numbers.end()) {
+        numbers.emplace(key, Holder{instance, CGUIObjectHandle(graph)});
+    }
+    return instance;
+}
+
 GraphControl::GraphControl(CGUICompositeObject* parent, Controls::SubscriptionHostAbs* container,
                            const GraphItemHead& head, const std::vector<std::uint8_t>& bytes,
                            const std::vector<std::vector<std::uint8_t>>& curves)
@@ -129,7 +155,7 @@ GraphControl::GraphControl(CGUICompositeObject* parent, Controls::SubscriptionHo
     SetItemType(ItemType);
     m_Variant = record.Variant();
     m_CurveCountField = record.CurveCount();
-    m_Instance = InstanceCounter()++;
+    m_Instance = TakeInstance(head.screenId, head.itemId, this);
     m_ItemId = head.itemId;
     m_PlotBackground = record.PlotBackground();
     m_IndicatorColour = record.IndicatorColour();

@@ -84,6 +84,8 @@ Controls::ControlBase* CreateGraph(const ItemSettings& settings, const BuildCont
     head.rect = Controls::RectOfHead(settings.head);
     head.itemId = settings.head.itemNumber;
     head.appearanceKind = settings.head.appearanceKind;
+    if (context.container)
+        head.screenId = context.container->GetScreenId();
     Controls::SubscriptionHostAbs* host =
         context.container ? context.container->GetSubscriptionHost() : nullptr;
     auto* control =

@@ -750,3 +750,32 @@ TEST_F(GraphControlTest, BadRecordsGiveAGraphThatDrawsAsFarAsItCan)
     GraphControl limits(&root, &subscriptions, head, missingLimit.bytes, {Curve(1, 0xFF0000FFu)});
     EXPECT_EQ(runtime.errors.size(), 2u);
 }
+
+TEST_F(GraphControlTest, ARebuiltScreenKeepsItsGraphsInstanceAndMask)
+{
+    GraphItemHead head;
+    head.rect = CGUIRect(0, 0, 400, 300);
+    head.itemId = 61;
+    head.screenId = 12;
+    record.Curves(1);
+    std::uint16_t first = 0;
+    {
+        GraphControl graph(&root, &subscriptions, head, record.bytes, {Curve(1, 0xFF0000FFu)});
+        first = graph.GetInstance();
+        graph.ToggleMenu();
+        graph.GetMenu()->GetRows()[0]->DoClick(0, 0);
+        graph.CloseMenu();
+        EXPECT_EQ(runtime.masks[first] & 1, 0);
+        // A second graph of that screen and id while the first lives: its own number.
+        GraphControl twin(&root, &subscriptions, head, record.bytes, {Curve(1, 0xFF0000FFu)});
+        EXPECT_NE(twin.GetInstance(), first);
+    }
+    GraphItemHead other = head;
+    other.itemId = 62;
+    GraphControl neighbour(&root, &subscriptions, other, record.bytes, {Curve(1, 0xFF0000FFu)});
+    EXPECT_NE(neighbour.GetInstance(), first);
+    // The screen is built again: the graph takes its number and the operator's mask back.
+    GraphControl again(&root, &subscriptions, head, record.bytes, {Curve(1, 0xFF0000FFu)});
+    EXPECT_EQ(again.GetInstance(), first);
+    EXPECT_EQ(again.CountVisibleCurves(), 0u);
+}

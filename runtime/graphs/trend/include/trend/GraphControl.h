@@ -84,6 +84,8 @@ struct GraphItemHead
     CGUIRect rect;
     std::uint32_t itemId = 0;
     std::uint8_t appearanceKind = 0;
+    // The screen the graph belongs to; 0xFFFF: none (every such graph gets a new instance).
+    std::uint16_t screenId = 0xFFFF;
 };
 
 class GraphControl final : public Controls::GestureObjectControl,
@@ -250,6 +252,10 @@ private:
     bool HasMoved() const;
     template <class Handler> bool Offer(Handler handler);
     void Post(bool reset);
+    // The instance number of the graph's screen and item id for this run, a new one for the
+    // first graph there (or while another graph there holds it).
+    static std::uint16_t TakeInstance(std::uint16_t screenId, std::uint32_t itemId,
+                                      CGUIObject* graph);
     GraphDataSource& TimeSource() const;
     // The data source, or the empty one that stands in for a missing source.
     GraphDataProvider& Source() const;
