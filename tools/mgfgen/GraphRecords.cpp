@@ -31,12 +31,20 @@ template <typename T> T Get(const boost::property_tree::ptree& node, const char*
     const auto child = node.get_optional<std::string>(key);
     if (!child)
         return fallback;
-    if constexpr (std::is_floating_point_v<T>) {
-        return static_cast<T>(std::stod(*child));
-    } else {
-        const long long value = std::stoll(*child, nullptr, 0);
-        return static_cast<T>(value);
+    try {
+        std::size_t used = 0;
+        if constexpr (std::is_floating_point_v<T>) {
+            const double value = std::stod(*child, &used);
+            if (used == child->size())
+                return static_cast<T>(value);
+        } else {
+            const long long value = std::stoll(*child, &used, 0);
+            if (used == child->size())
+                return static_cast<T>(value);
+        }
+    } catch (const std::exception&) {
     }
+    throw std::runtime_error(std::string("graph field \"") + key + "\" is not a number");
 }
 
 } // namespace

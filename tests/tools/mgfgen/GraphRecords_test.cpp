@@ -70,3 +70,13 @@ TEST(GraphRecordsTest, TooManyCurvesAreRefused)
     graph.curves.resize(256);
     EXPECT_THROW(EncodeGraph(graph), std::runtime_error);
 }
+
+TEST(GraphRecordsTest, FieldsThatAreNoNumbersAreNamed)
+{
+    std::istringstream in(R"({"items": [{"type": 1007, "rect": [0, 0, 9, 9], "body": [{"graph":
+        {"curves": [{"series": "12x"}]}}]}]})");
+    ScreenDescription screen;
+    std::string error;
+    EXPECT_FALSE(ParseScreenJson(in, screen, error));
+    EXPECT_NE(error.find("graph field \"series\" is not a number"), std::string::npos) << error;
+}
