@@ -11,6 +11,7 @@
 #include <support/FakeSubscriptionHost.h>
 #include <support/FakeTrendPieces.h>
 #include <support/ManualClock.h>
+#include <support/ScopedTimeZone.h>
 
 #include <graphs/GraphBlock.h>
 #include <tags/Value.h>
@@ -778,4 +779,49 @@ TEST_F(GraphControlTest, ARebuiltScreenKeepsItsGraphsInstanceAndMask)
     GraphControl again(&root, &subscriptions, head, record.bytes, {Curve(1, 0xFF0000FFu)});
     EXPECT_EQ(again.GetInstance(), first);
     EXPECT_EQ(again.CountVisibleCurves(), 0u);
+}
+
+TEST_F(GraphControlTest, DraggingTheRulerMovesItsTimeIntoTheValueAndTheTag)
+{
+    ScopedMeasuringGraphics graphics;
+    Halyard::Test::ScopedTimeZone zone("UTC");
+    runtime.tags[90] = Tag::Value::CreateString("", 32);
+    Tag::Value& saved = *runtime.tags[90];
+    runtime.texts[900] = "hh:mm:ss";
+    Put32(record.bytes, 12, 900);
+    record.bytes[200] = RulerSettings::Always;
+    record.bytes[201] = 2;
+    Put32(record.bytes, 192, 90);
+    Put32(record.bytes, 196, 0xFFFFFFFF);
+    constexpr std::int64_t UnixOffsetMs = 11'644'473'600'000;
+    clock.SetRealtimeNs((Noon - UnixOffsetMs) * 1'000'000);
+    auto graph = MakeTime(1);
+    ASSERT_NE(graph->GetRuler(), nullptr);
+    graph->ElementsScreenShown();
+    block->StartStop(true);
+    block->RunQueuedJobs();
+    for (int i = 1; i < 8; ++i) {
+        clock.AdvanceMs(1000);
+        block->HandleJob(GraphBlock::TimeOut);
+    }
+    CGUICommandHandler::Instance().Execute();
+    graph->RulerToEnd();
+    ASSERT_TRUE(graph->DoDraw());
+    ASSERT_TRUE(graph->DoDraw());
+    GraphRuler& ruler = *graph->GetRuler();
+    const double before = ruler.GetPosition();
+    const float x = static_cast<float>(graph->GetXAxis()->GetScale().ValueToScreen(before, false));
+    const CGUIRect plot = graph->GetPlotRect();
+    const float y = (plot.GetY1() + plot.GetY2()) / 2;
+    ASSERT_TRUE(graph->DoButtonDown(x, y));
+    ASSERT_TRUE(ruler.IsPressed());
+    graph->DoDrag(-plot.GetWidth() / 4, 0, x - plot.GetWidth() / 4, y);
+    graph->DoClick(x - plot.GetWidth() / 4, y);
+    EXPECT_FALSE(ruler.IsPressed());
+    EXPECT_LT(ruler.GetPosition(), before);
+    EXPECT_EQ(graph->GetRulerTimeHolder()->AsUInt64(),
+              static_cast<std::uint64_t>(static_cast<std::int64_t>(ruler.GetPosition())));
+    // A quarter of the minute shown back from the newest sample (12:00:07).
+    EXPECT_EQ(saved.ToText(), "11:59:52");
+    graph->ElementsScreenHidden();
 }
