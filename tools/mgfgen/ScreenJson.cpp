@@ -1,6 +1,8 @@
 #include "ScreenJson.h"
 #include "ValueDisplayRecords.h"
 
+#include "GraphRecords.h"
+
 #include <screens/ScreenFileLayout.h>
 
 #include <boost/property_tree/json_parser.hpp>
@@ -167,6 +169,8 @@ std::vector<uint8_t> ParseBody(const ptree& list)
             body.Bytes(ParseBargraphBody(value));
         else if (kind == "gauge")
             body.Bytes(ParseGaugeBody(value));
+        else if (kind == "graph")
+            body.Bytes(EncodeGraph(ParseGraph(value)));
         else
             throw std::runtime_error("unknown body field \"" + kind + "\"");
     }

@@ -62,6 +62,13 @@ float ToSingle(double value)
 
 } // namespace
 
+void TagLimitRange(Tag::Value* value, float& lower, float& upper)
+{
+    Limits limits = LimitsOf(value);
+    lower = ToSingle(limits.minimum);
+    upper = ToSingle(limits.maximum);
+}
+
 void GraphDataSource::GetValues(std::uint32_t first, std::uint32_t count, double* out) const
 {
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -114,9 +121,7 @@ Tag::Value* GraphTagSource::GetUpperLimitTag() const
 
 void GraphTagSource::GetRange(float& lower, float& upper) const
 {
-    Limits limits = LimitsOf(m_Value);
-    lower = ToSingle(limits.minimum);
-    upper = ToSingle(limits.maximum);
+    TagLimitRange(m_Value, lower, upper);
 }
 
 void GraphTagSource::GetSecondRange(float& lower, float& upper) const

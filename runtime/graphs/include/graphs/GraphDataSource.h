@@ -39,6 +39,10 @@ public:
     virtual std::uint32_t ToPhysicalIndex(std::uint32_t logical) const { return logical; }
 };
 
+// A tag's minimum and maximum as singles; (0, 1) for a bool tag, the largest finite singles for
+// a tag without numeric limits.
+void TagLimitRange(Tag::Value* value, float& lower, float& upper);
+
 // One tag's buffer of a ring. Beyond the count but inside the storage the stale stored value
 // is answered: graphs use GetCount.
 class GraphTagSource final : public GraphDataSource

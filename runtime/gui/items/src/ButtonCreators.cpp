@@ -3,6 +3,7 @@
 // and the binding block, attaches its press, release and refresh actions.
 #include <items/Appearance.h>
 #include <items/ControlFactory.h>
+#include <items/GraphItems.h>
 
 #include <controls/HelpCommands.h>
 #include <controls/ItemActions.h>
@@ -311,6 +312,8 @@ void FinishCommandItem(Controls::ControlBase& control, const ItemSettings& setti
     if (item.binding.kind == CommandBinding::InternalValue)
         button->SetValueChangeAction(std::make_unique<Controls::TagStateAction>(
             button, static_cast<int32_t>(item.binding.valueId)));
+    if (item.binding.kind == CommandBinding::GraphCommand)
+        BindGraphButton(*button, item.function, item.first, item.second);
 }
 
 template <class Settings> ControlCreator ButtonOnTag()

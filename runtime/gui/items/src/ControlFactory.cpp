@@ -1,6 +1,7 @@
 #include <items/ControlFactory.h>
 
 #include <items/Appearance.h>
+#include <items/GraphItems.h>
 
 #include <controls/Shapes.h>
 #include <screens/ScreenFileLayout.h>
@@ -135,6 +136,7 @@ ControlFactory::ControlFactory()
     Register(Type::Polygon, CreatePolygon);
     RegisterButtonCreators(*this);
     RegisterValueDisplayCreators(*this);
+    RegisterGraphCreator(*this);
 }
 
 void ControlFactory::Register(uint16_t itemType, ControlCreator creator, ControlFinisher finisher)

@@ -10,6 +10,7 @@
 #include <app/Runtime.h>
 #include <controls/ControlServices.h>
 #include <items/ControlFactory.h>
+#include <items/GraphItems.h>
 #include <platform/Clock.h>
 #include <resources/ItemListLoader.h>
 #include <resources/ResourceManager.h>
@@ -62,6 +63,7 @@ public:
           m_Root(new RootVisualization(&parent, m_Services, overlapCheck)),
           m_Handle(m_Root->GetHandle()), m_Controls(*m_Root)
     {
+        Items::InstallGraphRuntime(&runtime);
         InitResources(runtime);
         m_Root->SetPopupServices(this);
         InstallControlServices(&m_Controls);
@@ -78,6 +80,7 @@ public:
             InstallControlServices(nullptr);
         }
         delete Root();
+        Items::InstallGraphRuntime(nullptr);
     }
 
     // PopupServicesAbs
@@ -233,6 +236,11 @@ Screens::ScreenAbs* RuntimeVisualizationServices::GetScreen(int32_t screenId)
 Screens::ScreenAbs* RuntimeVisualizationServices::GetKeyboard(uint16_t id, uint8_t dataType)
 {
     return Resource::Manager::Instance().GetKeyboard(id, dataType);
+}
+
+void RuntimeVisualizationServices::BeginScreenRegistries()
+{
+    Items::ClearGraphRegistries();
 }
 
 void RuntimeVisualizationServices::FlushPendingHandlers()

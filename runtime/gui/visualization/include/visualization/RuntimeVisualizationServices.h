@@ -22,7 +22,8 @@ public:
     void FlushPendingHandlers() override;
     void PlanPrefetch(Screens::ScreenAbs* next, Screens::ScreenAbs* previous) override;
     // The graph-button and sub-screen registries are not part of the runtime yet.
-    void BeginScreenRegistries() override {}
+    // The screen registries of the trend graphs and their command buttons start empty.
+    void BeginScreenRegistries() override;
     void EndScreenRegistries(bool) override {}
     void CommitTagUsage() override;
     // The runtime's script service; no script exists without one.

@@ -1,0 +1,118 @@
+// The trend graph's pop-up menu: the timer that delays its opening (so that a double tap does
+// not open it), the window laid over the graph, and the list of curves inside it whose rows
+// switch curves on and off.
+#pragma once
+
+#include <controls/GraphChartArea.h>
+#include <controls/ObjectControl.h>
+
+#include <kit/FntWrap.h>
+#include <kit/GUITimer.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Graphs {
+
+class GraphControl;
+class GraphMenu;
+
+class GraphMenuTimer final : public CGUIAnimatable
+{
+public:
+    GraphMenuTimer(GraphControl& owner, std::int32_t delayMs) : m_Owner(&owner), m_Delay(delayMs) {}
+    ~GraphMenuTimer() override;
+
+    void Start();
+    void Stop();
+    bool IsRunning() const { return m_Running; }
+    std::int32_t GetDelay() const { return m_Delay; }
+    // Expiry: the owner's menu opens or closes.
+    void DoAnimate(std::uint32_t elapsedMs) override;
+
+private:
+    GraphControl* m_Owner;
+    std::int32_t m_Delay;
+    bool m_Running = false;
+};
+
+// The menu's command buttons; the process installs who lays them out (none: no buttons).
+class GraphMenuButtonsAbs
+{
+public:
+    virtual ~GraphMenuButtonsAbs() = default;
+    // One button per set bit of the menu's button flags, in the space below the curve list.
+    virtual void LayoutButtons(GraphMenu& menu, float bottomMargin) = 0;
+
+    static GraphMenuButtonsAbs* Get();
+    static void Install(GraphMenuButtonsAbs* buttons);
+};
+
+// One row of the curve list: the curve's colour and name; a tap switches the curve.
+class GraphMenuCurveRow final : public CGUIObject
+{
+public:
+    GraphMenuCurveRow(CGUICompositeObject* list, GraphControl& control, const CGUIRect& rect,
+                      FontResource_t font, std::uint32_t index, std::string text,
+                      std::uint32_t colour);
+
+    bool DoClick(float x, float y) override;
+    bool DoDraw() override;
+    std::uint32_t GetIndex() const { return m_Index; }
+    const std::string& GetText() const { return m_Text; }
+    std::uint32_t GetColour() const { return m_Colour; }
+
+private:
+    GraphControl& m_Control;
+    FontResource_t m_Font;
+    std::uint32_t m_Index;
+    std::string m_Text;
+    std::uint32_t m_Colour;
+};
+
+class GraphMenu final : public Controls::CompositeControl
+{
+public:
+    static constexpr float MaximumWidth = 300;
+    static constexpr float MaximumHeight = 180;
+    static constexpr std::uint16_t MaximumRowFont = 20;
+
+    // Laid over the graph inside `parent` (the graph's kit parent, which owns the menu's kit
+    // object).
+    GraphMenu(GraphControl& control, CGUICompositeObject* parent, std::uint32_t borderColour);
+    ~GraphMenu() override;
+
+    // The graph's curve mask differs from the one at opening.
+    bool CurveMaskChanged() const;
+    const CGUIRect& GetFrame() const { return m_Frame; }
+    // Relative to the frame.
+    const CGUIRect& GetListRect() const { return m_ListRect; }
+    CGUIRect& ButtonRowRect() { return m_ButtonRow; }
+    std::uint8_t GetButtonFlags() const { return m_ButtonFlags; }
+    std::uint32_t GetSavedMask() const { return m_SavedMask; }
+    GraphControl& GetControl() const { return m_Control; }
+    Controls::GraphChartArea* GetCurveList() const { return m_List; }
+    const std::vector<GraphMenuCurveRow*>& GetRows() const { return m_Rows; }
+    std::uint16_t GetRowFontSize() const { return m_RowFontSize; }
+    bool DoDraw() override;
+
+    // The row font size for a list of that height and row count with the list size setting.
+    static std::uint16_t RowFontSize(float listHeight, std::uint32_t rows, std::uint16_t setting);
+
+private:
+    void BuildRows();
+
+    GraphControl& m_Control;
+    CGUIRect m_Frame;
+    CGUIRect m_ListRect;
+    CGUIRect m_ButtonRow{0, 0, 0, 0};
+    Controls::GraphChartArea* m_List = nullptr;
+    std::vector<GraphMenuCurveRow*> m_Rows;
+    std::uint32_t m_BorderColour;
+    std::uint32_t m_SavedMask;
+    std::uint8_t m_ButtonFlags;
+    std::uint16_t m_RowFontSize = 0;
+};
+
+} // namespace Graphs

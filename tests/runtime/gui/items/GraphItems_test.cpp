@@ -1,0 +1,78 @@
+// Trend graphs from screen files: the factory builds the graph (a stand-in without a graph
+// runtime), and command buttons before or after it show its times or switch its autoscroll.
+#include "ItemsFixture.h"
+
+#include "support/FakeGraphRuntime.h"
+
+#include <controls/Button.h>
+#include <trend/GraphControl.h>
+
+using namespace Halyard::Test;
+using namespace MgfTools;
+namespace Type = ScreenFile::Type;
+
+namespace {
+
+constexpr uint32_t GraphId = 42;
+
+ItemRecord Graph()
+{
+    std::vector<uint8_t> record(Graphs::GraphItemRecord::Size, 0);
+    record[0] = 9;    // no such block
+    record[4] = 0x0C; // input and menu
+    record[8] = 0x01; // a left value axis
+    record[200] = 1;  // no ruler
+    ItemRecord item = MakeItem(Type::TrendGraph, 10, 10, record);
+    item.head.right = 310;
+    item.head.bottom = 210;
+    item.head.itemNumber = GraphId;
+    return item;
+}
+
+ItemRecord GraphButton(uint16_t function, uint32_t parameter)
+{
+    BodyBuilder body;
+    body.U16(function).U8(1).U8(1).U32(GraphId).U32(parameter).U8(2).U8(0).Zeros(2);
+    for (int i = 0; i < 2; ++i)
+        body.Colour({0xFF000000u, 0xFF000000u, 0});
+    return MakeItem(Type::CommandItem, 0, 0, body.Take(), 1);
+}
+
+} // namespace
+
+TEST_F(ItemsTest, GraphsStandInWithoutAGraphRuntime)
+{
+    Graphs::GraphControl::ClearButtonRegistry();
+    ASSERT_TRUE(ReadItems({Graph()}));
+    ASSERT_EQ(container->OfType(Type::TrendGraph).size(), 1u);
+    EXPECT_NE(Items::StandInSettings(container->OfType(Type::TrendGraph)[0]), nullptr);
+}
+
+TEST_F(ItemsTest, GraphsAreBuiltAndTheirCommandButtonsBoundOnEitherSide)
+{
+    FakeGraphRuntime runtime;
+    runtime.texts[700] = "hh:mm:ss";
+    Graphs::GraphControl::ClearButtonRegistry();
+    ASSERT_TRUE(ReadItems({GraphButton(3090, 0), Graph(), GraphButton(3072, 700)}));
+    ASSERT_EQ(container->OfType(Type::TrendGraph).size(), 1u);
+    auto* graph = dynamic_cast<Graphs::GraphControl*>(container->OfType(Type::TrendGraph)[0]);
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->GetItemId(), GraphId);
+    EXPECT_EQ(runtime.errors, (std::vector<std::string>{"Graph block not found 9"}));
+    EXPECT_EQ(Graphs::GraphControl::Find(GraphId), graph);
+
+    auto buttons = container->OfType(Type::CommandItem);
+    ASSERT_EQ(buttons.size(), 2u);
+    auto* autoscroll = dynamic_cast<Controls::Button*>(buttons[0]);
+    ASSERT_NE(autoscroll, nullptr);
+    EXPECT_EQ(graph->GetAutoscrollValue()->AsUInt8(), 1);
+    autoscroll->RunAction(true);
+    EXPECT_EQ(graph->GetAutoscrollValue()->AsUInt8(), 0);
+    autoscroll->RunAction(true);
+    EXPECT_EQ(graph->GetAutoscrollValue()->AsUInt8(), 1);
+
+    // A screen change empties the registries: a button then finds no graph.
+    Graphs::GraphControl::ClearButtonRegistry();
+    EXPECT_EQ(Graphs::GraphControl::Find(GraphId), nullptr);
+    container.reset();
+}
