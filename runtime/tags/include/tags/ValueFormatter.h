@@ -40,6 +40,8 @@ public:
     std::unique_ptr<ValueFormatter> Clone() const;
     bool AssignFrom(const ValueFormatter& other);
     Value* GetValue() const { return m_Value ? m_Value.Get() : m_SharedValue.get(); }
+    std::uint8_t GetLabelPosition() const { return m_LabelPosition; }
+    void SetLabelPosition(std::uint8_t position) { m_LabelPosition = position; }
 
     static bool IsTimeKind(std::uint8_t kind) { return kind >= 8 && kind <= 12; }
 
