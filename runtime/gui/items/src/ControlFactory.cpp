@@ -134,6 +134,7 @@ ControlFactory::ControlFactory()
     Register(Type::Ellipse, CreateEllipse);
     Register(Type::Polygon, CreatePolygon);
     RegisterButtonCreators(*this);
+    RegisterTableCreator(*this);
 }
 
 void ControlFactory::Register(uint16_t itemType, ControlCreator creator, ControlFinisher finisher)

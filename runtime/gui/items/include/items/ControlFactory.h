@@ -99,6 +99,8 @@ private:
 // The creators of the buttons (bit, switch, state indicator, state, value, command, pop-up and
 // transition buttons, command items), the text, the group and the date/time display.
 void RegisterButtonCreators(ControlFactory& factory);
+// The parameter table (item type 1014) on the environment's parameter list.
+void RegisterTableCreator(ControlFactory& factory);
 // The border and text element per state of a state button's three text formats.
 void AddStateButtonLook(Controls::ControlBase& control, const std::array<TextBlock, 3>& formats);
 
