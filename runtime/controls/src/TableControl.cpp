@@ -190,16 +190,16 @@ TableControl::TableControl(CGUICompositeObject* parent, SubscriptionHostAbs* hos
     if (last >= 0)
         m_Columns[last].second = m_Inner.GetWidth();
 
-    for (std::size_t s = 0; s < m_Styles.size(); ++s)
-        m_LineHeights[s] = Rnd::GraphicsFacade::Fnt().GetLineHeight(m_Styles[s].fontId);
+    // Screens are also read where nothing draws (tools, tests): no font, no height.
+    if (Rnd::GraphicsFacade::IsInstalled())
+        for (std::size_t s = 0; s < m_Styles.size(); ++s)
+            m_LineHeights[s] = Rnd::GraphicsFacade::Fnt().GetLineHeight(m_Styles[s].fontId);
     m_AutomaticRowHeight = std::max(m_LineHeights[0], m_LineHeights[1]) + 2;
     const float row = IsAutomaticRowHeight() ? m_AutomaticRowHeight : m_Record.rowHeight;
 
     m_Lines = std::make_unique<ListBoxHelper>(
         this, m_Environment.history, m_BorderWidth, m_Inner.GetWidth(), m_Inner.GetHeight(), row,
         std::make_unique<TableLineModel>(*this, m_Record.selectionStyle), false);
-    if (m_Environment.parameters != nullptr)
-        m_Environment.parameters->AddUser(m_ListId);
     Refresh();
 }
 
@@ -224,6 +224,9 @@ void TableControl::Attach()
     if (list == nullptr)
         return;
     list->DefineList(m_ListId);
+    // Counted once the list exists: a first table counted before would leave the list to be
+    // cleared under a second table of the same id.
+    list->AddUser(m_ListId);
     list->SetListFlags(m_ListId, m_Record.flags);
     list->Rebuild(*this, m_ListId, false);
     list->AttachObservers(*this, m_ListId);

@@ -281,3 +281,16 @@ TEST_F(TableTest, AShrunkListSelectsItsLastLine)
     calls->Dispatch();
     EXPECT_EQ(0, parameters.GetItemCount(7)) << "the last user clears the list";
 }
+
+TEST_F(TableTest, TwoTablesOfOneListKeepItUntilBothWent)
+{
+    AddEntries({{1}, {2}});
+    TableControl* first = MakeTable(0x02);
+    TableControl* second = MakeTable(0x02);
+    EXPECT_EQ(2, parameters.FindList(7)->useCount);
+    delete first;
+    EXPECT_EQ(2, parameters.GetItemCount(7)) << "the second table still shows the list";
+    EXPECT_EQ(2, second->GetLines().GetLineCount());
+    delete second;
+    EXPECT_EQ(0, parameters.GetItemCount(7));
+}
