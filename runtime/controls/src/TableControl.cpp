@@ -162,6 +162,8 @@ TableControl::TableControl(CGUICompositeObject* parent, SubscriptionHostAbs* hos
       m_ListId(static_cast<uint16_t>(head.itemNumber)), m_Record(record), m_Styles(styles),
       m_Groups(std::move(groups)), m_Environment(std::move(environment))
 {
+    // The table takes the touches itself; its line slots pass them on to it.
+    SetPassThrough(false);
     if (m_Record.selectedIdTag != 0xFFFFFFFF) {
         if (Tag::ValueManager* pool = Tag::ValueManager::Instance())
             m_SelectedIdTag = pool->Find(m_Record.selectedIdTag);
@@ -433,7 +435,7 @@ bool TableControl::DoDrag(float dx, float dy, float x, float y)
 
 bool TableControl::DoClick(float x, float y)
 {
-    if (!m_Lines->DoClick(x, y))
+    if (!m_Lines->DoRelease(x, y))
         return false;
     // A click below the lines selects nothing and clears the previous line.
     if (m_Lines->GetPrevious() != -1)
