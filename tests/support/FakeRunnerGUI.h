@@ -7,6 +7,7 @@
 
 #include <map>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace Halyard::Test {
@@ -42,7 +43,12 @@ public:
     Platform::Gui::RuntimeWindowAbs& GetWindow() override { throw std::logic_error("no window"); }
     SpecialFunctionRegistryAbs* GetSpecialFunctions() override { return nullptr; }
     Tiller::Utility::TimeoutThread* GetTimeoutThread() override { return nullptr; }
-    std::string GetText(uint32_t) const override { return {}; }
+    // Empty for an id without a text.
+    std::string GetText(uint32_t id) const override
+    {
+        const auto found = texts.find(id);
+        return found != texts.end() ? found->second : std::string();
+    }
     std::string GetErrorText(uint32_t) const override { return {}; }
     std::string GetHelpText(uint32_t) const override { return {}; }
     int32_t GetPrintFont() override { return 0; }
@@ -63,6 +69,7 @@ public:
     std::vector<uint32_t> images;
     int requests = 0;
     std::map<uint32_t, AnimationEntry> animations;
+    std::map<uint32_t, std::string> texts;
 
 private:
     RunnerGUI* m_Previous;

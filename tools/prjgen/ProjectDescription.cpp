@@ -421,6 +421,9 @@ bool ParseDescription(std::istream& in, Description& description, std::string& e
         if (const auto recipes = root.get_child_optional("recipes")) {
             ParseRecipeSection(*recipes, description.recipes);
         }
+        if (const auto parameters = root.get_child_optional("parameters")) {
+            ParseParameterSection(*parameters, description.parameters);
+        }
         if (const auto blocks = root.get_child_optional("graphBlocks")) {
             ParseGraphBlocks(*blocks, description.graphBlocks);
         }
@@ -517,6 +520,9 @@ void WriteDescription(const Description& description, std::ostream& out)
     }
     if (!description.recipes.empty()) {
         root.add_child("recipes", RecipeSectionTree(description.recipes));
+    }
+    if (!description.parameters.empty()) {
+        root.add_child("parameters", ParameterSectionTree(description.parameters));
     }
     if (!description.graphBlocks.empty()) {
         root.add_child("graphBlocks", GraphBlocksTree(description.graphBlocks));

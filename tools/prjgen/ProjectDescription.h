@@ -7,6 +7,7 @@
 #include <project/TagDefinition.h>
 
 #include "GraphBlockSections.h"
+#include "ParameterSections.h"
 #include "PlcSections.h"
 #include "RecipeSections.h"
 #include "ScriptSections.h"
@@ -57,6 +58,8 @@ struct Description
     std::vector<RecipeDescription> recipes;
     // The graph block definitions ("graphBlocks").
     std::vector<GraphBlockDescription> graphBlocks;
+    // The parameter entries of the parameter tables ("parameters").
+    std::vector<ParameterDescription> parameters;
     // The tag rows, tag addresses and address-area names ("plc").
     PlcSections plc;
     // The script area ("scripts"); prjgen writes it, scriptdump lists it.

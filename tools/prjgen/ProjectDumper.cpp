@@ -157,6 +157,10 @@ DumpResult DumpProject(const std::string& projectDir, const std::string& visuali
         Project::ReportWrongStructure("graph blocks");
         ok = false;
     }
+    if (!ReadParameterSection(stream, header, description.parameters)) {
+        Project::ReportWrongStructure("parameter lists");
+        ok = false;
+    }
     ok = ReadPlcSections(stream, header, description.plc) && ok;
     return ok ? DumpOk : DumpReadFailed;
 }

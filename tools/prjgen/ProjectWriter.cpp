@@ -210,6 +210,12 @@ std::vector<uint8_t> BuildProjectFile(const Description& description)
         const std::vector<uint8_t> blocks = BuildGraphBlockSection(description.graphBlocks);
         out.Raw(blocks.data(), blocks.size());
     }
+    if (!description.parameters.empty()) {
+        header.SetSection(Project::SectionId::ParameterLists,
+                          {out.Size(), static_cast<uint32_t>(description.parameters.size())});
+        const std::vector<uint8_t> parameters = BuildParameterSection(description.parameters);
+        out.Raw(parameters.data(), parameters.size());
+    }
     if (description.plc.present) {
         AppendPlcSections(description.plc, out.Data(), header);
     }

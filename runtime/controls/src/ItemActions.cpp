@@ -109,6 +109,13 @@ SecondTagAction::SecondTagAction(ValueControlBase* control, int32_t tagId) : m_C
         m_Control->InstallBinding(m_Binding.get(), false);
 }
 
+SecondTagAction::SecondTagAction(ValueControlBase* control, Tag::Value* value)
+    : m_Control(control), m_Binding(BindingOf(value))
+{
+    if (m_Control != nullptr && m_Binding)
+        m_Control->InstallBinding(m_Binding.get(), false);
+}
+
 SecondTagAction::~SecondTagAction()
 {
     if (m_Control != nullptr && m_Binding && m_Control->GetBinding() == m_Binding.get())
@@ -141,6 +148,12 @@ void EqualsStateAction::Execute()
 
 TagStateAction::TagStateAction(ValueControlBase* control, int32_t tagId)
     : SecondTagAction(control, tagId)
+{
+    TagStateAction::Execute();
+}
+
+TagStateAction::TagStateAction(ValueControlBase* control, Tag::Value* value)
+    : SecondTagAction(control, value)
 {
     TagStateAction::Execute();
 }

@@ -393,6 +393,13 @@ bool ListBoxHelper::DoButtonUp(float, float)
     return true;
 }
 
+bool ListBoxHelper::DoRelease(float x, float y)
+{
+    const bool selected = DoClick(x, y);
+    DoButtonUp(x, y);
+    return selected;
+}
+
 void ListBoxHelper::Animate()
 {
     if (m_ButtonStep != 0) {

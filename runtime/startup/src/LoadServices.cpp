@@ -1,5 +1,7 @@
 #include <startup/LoadServices.h>
 
+#include <controls/ParameterList.h>
+
 #include <startup/DeserializationFactory.h>
 #include <startup/RunModeFactory.h>
 #include <startup/RuntimeScriptHost.h>
@@ -237,6 +239,16 @@ void LoadServices::ObserveStateFlags(Runtime& runtime)
     }
     Observe(runtime.GetAllSynchronisedValue(), *service, &Tag::CS::ServiceAbs::SetWord0Bit1);
     Observe(runtime.GetStateValueB(), *service, &Tag::CS::ServiceAbs::SetWord0Bit4);
+}
+
+bool LoadServices::ReadParameterLists(Runtime& runtime, Project::SectionStream& stream,
+                                      Project::SectionRef section)
+{
+    auto list = std::make_shared<ParameterList>();
+    if (!list->ReadEntries(stream, section, &runtime.GetFormatTable()))
+        return false;
+    runtime.SetParameterList(std::move(list));
+    return true;
 }
 
 bool LoadServices::CheckRecipes(Runtime& runtime, Project::SectionStream& stream,

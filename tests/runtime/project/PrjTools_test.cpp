@@ -54,6 +54,13 @@ const char* const FullDescription = R"({
          "optionsB": "101", "archiveFiles": "2", "directoryText": "3", "templateText": "4",
          "tags": [{"tag": "0", "label": "3"}, {"tag": "1"}]},
         {"id": "8", "tags": []}
+    ],
+    "parameters": [
+        {"keyboard": "65001", "display": "4", "valueTag": "2", "format": "1", "id": "120",
+         "description": "3", "group": "2", "image": "1",
+         "lock": [{"tag": "0", "state": "1"}],
+         "hide": [{"tag": "1", "state": "0"}, {"tag": "11", "state": "1"}]},
+        {"id": "7"}
     ]
 })";
 

@@ -69,6 +69,8 @@ public:
 
 protected:
     SecondTagAction(ValueControlBase* control, int32_t tagId);
+    // A value outside the value pool (it must outlive the action).
+    SecondTagAction(ValueControlBase* control, Tag::Value* value);
     // The second tag's value as a 32-bit integer; false without a value.
     bool ReadSecond(int32_t& value) const;
     ValueControlBase* Control() const { return m_Control; }
@@ -94,6 +96,7 @@ class TagStateAction final : public SecondTagAction
 {
 public:
     TagStateAction(ValueControlBase* control, int32_t tagId);
+    TagStateAction(ValueControlBase* control, Tag::Value* value);
     void Execute() override;
 };
 

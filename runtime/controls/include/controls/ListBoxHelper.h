@@ -100,6 +100,9 @@ public:
     bool DoDrag(float dx, float dy, float x, float y);
     bool DoClick(float x, float y);
     bool DoButtonUp(float x, float y);
+    // A release over the kit object, which the kit delivers as a click alone: the click, then
+    // the release's kinetic start. Owners forward the kit's click here.
+    bool DoRelease(float x, float y);
     // One period of kinetic or button scrolling.
     void Animate();
     bool IsAnimating() const { return m_Ticker.IsAnimating(); }

@@ -8,6 +8,7 @@
 #include <controls/HelpCommands.h>
 #include <controls/ItemActions.h>
 #include <controls/KeyboardActions.h>
+#include <controls/ParameterList.h>
 #include <controls/SmallControls.h>
 #include <controls/StateButton.h>
 #include <controls/UserFieldActions.h>
@@ -295,7 +296,7 @@ Controls::ControlBase* CreateCommandItem(const ItemSettings& settings, const Bui
 }
 
 void FinishCommandItem(Controls::ControlBase& control, const ItemSettings& settings,
-                       const BuildContext&)
+                       const BuildContext& context)
 {
     const auto& item = std::get<CommandItemSettings>(settings.details);
     auto* button = dynamic_cast<Controls::Button*>(&control);
@@ -314,6 +315,12 @@ void FinishCommandItem(Controls::ControlBase& control, const ItemSettings& setti
             button, static_cast<int32_t>(item.binding.valueId)));
     if (item.binding.kind == CommandBinding::GraphCommand)
         BindGraphButton(*button, item.function, item.first, item.second);
+    ParameterList* parameters = context.environment ? context.environment->parameters : nullptr;
+    if (item.binding.kind == CommandBinding::ParameterListSort && parameters != nullptr &&
+        item.binding.which <= ParameterList::DescendingState)
+        parameters->AddSortCommand(static_cast<uint16_t>(item.binding.argument),
+                                   static_cast<ParameterList::SortState>(item.binding.which),
+                                   button);
 }
 
 template <class Settings> ControlCreator ButtonOnTag()

@@ -137,6 +137,7 @@ ControlFactory::ControlFactory()
     RegisterButtonCreators(*this);
     RegisterValueDisplayCreators(*this);
     RegisterGraphCreator(*this);
+    RegisterTableCreator(*this);
 }
 
 void ControlFactory::Register(uint16_t itemType, ControlCreator creator, ControlFinisher finisher)

@@ -195,6 +195,10 @@ private:
         Items::ItemEnvironment& environment = m_Environment;
         environment.formats = &runtime.GetFormatTable();
         environment.projectText = [&runtime](uint32_t id) { return runtime.GetText(id); };
+        environment.parameters = runtime.GetParameterList();
+        environment.calls = runtime.GetDeferredCallQueue();
+        if (RootVisualization* root = Root())
+            environment.history = &root->GetPreviousScreenStack();
         const Resource::ScreenPathFunction path = [&runtime](uint16_t id, uint8_t) {
             std::string out;
             return runtime.GetScreenFilePath(out, id);

@@ -63,6 +63,9 @@ public:
     // registration, the values' read lists and announcements, the start-up read refresh lists, the
     // state-flag observers, then the start of the communications.
     bool SetUpTags(Runtime& runtime, const Tag::TagModelSink& sink) override;
+    // The project's parameter entries into the runtime's parameter list.
+    bool ReadParameterLists(Runtime& runtime, Project::SectionStream& stream,
+                            Project::SectionRef section) override;
     bool CheckRecipes(Runtime& runtime, Project::SectionStream& stream,
                       const Project::ProjectHeader& header) override;
     bool CreateGraphBlocks(Runtime& runtime, Project::SectionStream& stream,

@@ -16,11 +16,13 @@
 #include <controls/ScreenItem.h>
 #include <controls/Shapes.h>
 #include <controls/StateButton.h>
+#include <controls/TableControl.h>
 #include <controls/TextElement.h>
 #include <controls/UserFieldActions.h>
 #include <controls/ValueButton.h>
 #include <tags/AssignAndSyncWrite.h>
 
+#include <cstring>
 #include <set>
 #include <sstream>
 
@@ -738,4 +740,46 @@ TEST_F(ItemsTest, KeyboardCommandItemsShowUserFieldsOrRunTheirFunctions)
     auto* function = dynamic_cast<Controls::SpecialFunctionAction*>(releaseOf(3));
     ASSERT_NE(function, nullptr);
     EXPECT_EQ(function->GetId(), 1156);
+}
+
+TEST_F(ItemsTest, TheTableRecordBuildsTheTableOnTheEnvironmentsParameterList)
+{
+    ParameterList parameters;
+    for (uint32_t id : {30u, 10u, 20u}) {
+        uint8_t record[ParameterList::RecordSize] = {};
+        record[0] = record[1] = 0xFF;
+        std::memcpy(record + 48, &id, 4);
+        record[56] = 4; // group 4
+        parameters.AddEntry(record, nullptr);
+    }
+    environment.parameters = &parameters;
+    TextFormatFields format;
+    ASSERT_TRUE(ReadItems({
+        // Value column and sort by id; one group.
+        MakeItem(Type::Table, 0, 0,
+                 BodyBuilder()
+                     .Zeros(14)
+                     .U8(0x28)
+                     .Zeros(33)
+                     .U16(1)
+                     .U16(4)
+                     .Text(format)
+                     .Text(format)
+                     .Take()),
+    }));
+    const auto tables = container->OfType(Type::Table);
+    ASSERT_EQ(tables.size(), 1u);
+    auto* table = dynamic_cast<Controls::TableControl*>(tables[0]);
+    ASSERT_NE(table, nullptr) << "a real table, no stand-in";
+    EXPECT_FALSE(factory.inner.IsStandIn(Type::Table));
+    const ParameterList::List* list = parameters.FindList(table->GetListId());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->flags, 0x28);
+    ASSERT_EQ(list->items.size(), 3u);
+    EXPECT_EQ(list->items[0].entry, 1) << "sorted by id";
+    EXPECT_EQ(list->useCount, 1);
+    EXPECT_TRUE(table->HasValueChangeAction());
+    const uint16_t listId = table->GetListId();
+    container.reset();
+    EXPECT_EQ(parameters.GetItemCount(listId), 0) << "the screen went with its last user";
 }

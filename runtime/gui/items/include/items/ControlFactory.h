@@ -110,6 +110,8 @@ private:
 void RegisterButtonCreators(ControlFactory& factory);
 // The creators of the bargraph and the gauge.
 void RegisterValueDisplayCreators(ControlFactory& factory);
+// The parameter table (item type 1014) on the environment's parameter list.
+void RegisterTableCreator(ControlFactory& factory);
 // The border and text element per state of a state button's three text formats.
 void AddStateButtonLook(Controls::ControlBase& control, const std::array<TextBlock, 3>& formats);
 

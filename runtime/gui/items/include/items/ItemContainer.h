@@ -8,6 +8,12 @@
 #include <functional>
 #include <string>
 
+class ParameterList;
+class PreviousScreenStack;
+namespace Tiller::Utility {
+class DeferredCallQueue;
+}
+
 class CGUICompositeObject;
 
 namespace Tag {
@@ -62,6 +68,11 @@ struct ItemEnvironment
     std::function<std::string(uint32_t)> projectText;
     // The runner GUI's text of a displayable-text id; the runner GUI's own lookup when empty.
     std::function<std::string(uint32_t)> displayText;
+
+    // What the parameter tables and their sort buttons reach; null: left out.
+    ParameterList* parameters = nullptr;
+    PreviousScreenStack* history = nullptr;
+    Tiller::Utility::DeferredCallQueue* calls = nullptr;
 
     std::string ProjectText(uint32_t id) const { return projectText ? projectText(id) : ""; }
 };
