@@ -49,4 +49,3 @@ Screens::Keyboard* RootVisualization::GetTopKeyboard() const
 {
     return dynamic_cast<Screens::Keyboard*>(GetTopPopup());
 }
-

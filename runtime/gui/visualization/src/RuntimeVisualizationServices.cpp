@@ -15,8 +15,8 @@
 #include <resources/ItemListLoader.h>
 #include <resources/ResourceManager.h>
 #include <runner/RunnerGUI.h>
-#include <scripts/ScriptsAbs.h>
 #include <screens/PopupWindow.h>
+#include <scripts/ScriptsAbs.h>
 #include <tags/TagUsageRegistry.h>
 #include <tags/Value.h>
 #include <util/StringMap.h>
