@@ -105,6 +105,15 @@ protected:
         proxy.Subscribe(cyclic, {}, [&](bool ok) { subscribed = ok; });
         ASSERT_TRUE(RunQueue([&] { return subscribed.load(); }));
     }
+    // Ends the cyclic read of the stepped tag once its first value is in: a read finishing while
+    // the step's write waits would put the old value back before the write sends it.
+    void StopPollingTheTag()
+    {
+        const kc::CommunicationProxy proxy = kc::Manager::Instance().GetCommunication(m_Number);
+        std::atomic<bool> done{false};
+        proxy.Subscribe({}, {tag->GetData()}, [&](bool ok) { done = ok; });
+        ASSERT_TRUE(RunQueue([&] { return done.load(); }));
+    }
     // The test thread is the GUI thread: it runs the queue until the condition holds.
     template <typename Condition> bool RunQueue(Condition condition)
     {
@@ -174,6 +183,7 @@ TEST_P(IncDecTagHandshakeCases, ThePlcStepsTheTagOfARegisterWhenItMay)
     ASSERT_TRUE(plc.Write(TagRegister, 41));
     Connect(server.Port());
     ASSERT_TRUE(RunQueue([&] { return tag->AsUInt16() == 41; }));
+    ASSERT_NO_FATAL_FAILURE(StopPollingTheTag());
 
     RequestStep(plc);
     EXPECT_EQ(c.after, tag->AsUInt16());
