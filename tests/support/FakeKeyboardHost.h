@@ -41,6 +41,7 @@ public:
     RecordingScrollNavigation* list = nullptr;
     bool displayField = true;
     std::uint16_t cursor = 0;
+    std::string selectedText;
     std::vector<std::string> calls;
 
     std::uint16_t GetScreenId() const override { return screen; }
@@ -50,6 +51,7 @@ public:
     Controls::Button* GetInputControl() const override { return control; }
     Tag::ValueFormatter* GetFormatter() const override { return formatter; }
     SF::ScrollNavigationAbs* GetScrollNavigation() override { return list; }
+    std::string GetSelectedText() const override { return selectedText; }
 
     void Step(bool up, bool byOne, bool synchronous) override
     {

@@ -4,8 +4,10 @@
 #include <sf/IncDecTag.h>
 #include <sf/KeyboardDialogs.h>
 #include <sf/KeyboardKeys.h>
+#include <sf/RecipeFunctions.h>
 #include <sf/TagSelection.h>
 #include <sf/UserDll.h>
+#include <sf/UserFunctions.h>
 
 #include <app/Runtime.h>
 #include <controls/Button.h>
@@ -126,6 +128,62 @@ void TableBuilder::AddKeyboardLayouts()
     Add(m_Registry, {1220, 1222}, ChangeALTLayout{with});
 }
 
+void TableBuilder::AddRecipeFunctions()
+{
+    detail::RecipeServices with;
+    with.runtime = m_Runtime;
+    with.controls = m_Services.recipeControls;
+    with.request = m_DialogRequest;
+    with.keyboard.root = m_Root;
+    with.keyboard.scripts = m_Services.scripts;
+    Add(m_Registry, {2048}, ChangeRecipeProtection{with});
+    Add(m_Registry, {2049}, SaveRecipeEntry{with});
+    Add(m_Registry, {2050}, LoadRecipeEntry{with});
+    Add(m_Registry, {2051}, CopyRecipeEntry{with});
+    AddRange(m_Registry, 2052, 2054, EditRecipeEntry{with});
+    Add(m_Registry, {2055, 2070}, ChangeRecipeEntryName{with});
+    AddRange(m_Registry, 2056, 2061, RecipeScroll{with});
+    Add(m_Registry, {2062}, SelectLoadRecipeEntry{with});
+    Add(m_Registry, {2063, 2071}, SaveAsRecipeEntry{with});
+    Add(m_Registry, {2067, 2072}, SaveAsLoadRecipeEntry{with});
+    Add(m_Registry, {2068, 2073, 2074, 2076}, RecipeEntrySearch{with});
+    Add(m_Registry, {2069, 2075}, RecipeEntrySearchNext{with});
+    Add(m_Registry, {2077, 2078}, SaveAsNextRecipeEntry{with});
+    Add(m_Registry, {2079, 2080}, NewNextRecipeEntry{with});
+    Add(m_Registry, {2081}, CopyNextRecipeEntry{with});
+    Add(m_Registry, {2083}, SaveAsRecipeEntryVar{with});
+    Add(m_Registry, {2084}, SaveAsNextRecipeEntryVar{with});
+    Add(m_Registry, {2085}, RecipeRefreshLabels{with});
+    m_Registry.AddPlc(2048, ChangeRecipeProtectionByPlc{with});
+    m_Registry.AddPlc(2049, SaveRecipeEntryByPlc{with});
+    m_Registry.AddPlc(2050, LoadRecipeEntryByPlc{with});
+    m_Registry.AddPlc(2055, ChangeRecipeEntryNameByPlc{with});
+}
+
+void TableBuilder::AddUserFunctions()
+{
+    detail::UserServices with;
+    with.runtime = m_Runtime;
+    with.root = m_Root;
+    Add(m_Registry, {1203, 1204}, LockUnlockUser{with});
+    Add(m_Registry, {1205}, MarkGroupInScrollList{with});
+    Add(m_Registry,
+        {1280, 1282, 1283, 1284, 1285, 1286, 1288, 1312, 1314, 1315, 1316, 1317, 1318, 1320},
+        UMScriptToCommandWrapper{with});
+    Add(m_Registry, {1281}, Logout{with});
+    Add(m_Registry, {1287, 1319}, LoginAsUser{with});
+    Add(m_Registry, {1289}, UnlockUserX{with});
+    Add(m_Registry, {1290, 1322}, ChangePasswordUserX{with});
+    Add(m_Registry, {1291, 1323}, ShowUsers{with});
+    Add(m_Registry, {1292, 1324}, SelectUser{with});
+    Add(m_Registry, {1293}, RefreshAutoLogoutTime{with});
+    Add(m_Registry, {1328, 1329}, LockUser{with});
+    Add(m_Registry, {1332, 1333}, ShowGroups{with});
+    Add(m_Registry, {1334, 1335}, ShowUserGroups{with});
+    Add(m_Registry, {1336, 1337}, ShowMember{with});
+    Add(m_Registry, {1338, 1339}, SelectGroup{with});
+}
+
 void BuildTableHalyard(SpecialFunctions& registry, Runtime* runtime,
                        Tiller::Utility::WindowHandle window, KeyboardHostAbs* root,
                        const FunctionServices& services)
@@ -136,6 +194,8 @@ void BuildTableHalyard(SpecialFunctions& registry, Runtime* runtime,
     builder.AddKeyboardKeys();
     builder.AddKeyboardDialogs();
     builder.AddKeyboardLayouts();
+    builder.AddRecipeFunctions();
+    builder.AddUserFunctions();
 }
 
 void BuildTableHWS(SpecialFunctions& registry, Runtime* runtime,

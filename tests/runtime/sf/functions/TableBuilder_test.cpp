@@ -32,6 +32,18 @@ std::vector<std::uint16_t> ExpectedIds()
     for (std::uint16_t id = 1584; id <= 1593; ++id) {
         ids.push_back(id);
     }
+    // The recipe and user-management groups.
+    for (std::uint16_t id = 2048; id <= 2085; ++id) {
+        if ((id < 2064 || id > 2066) && id != 2082) {
+            ids.push_back(id);
+        }
+    }
+    for (const std::uint16_t id :
+         {1203, 1204, 1205, 1280, 1281, 1282, 1283, 1284, 1285, 1286, 1287, 1288, 1289,
+          1290, 1291, 1292, 1293, 1312, 1314, 1315, 1316, 1317, 1318, 1319, 1320, 1322,
+          1323, 1324, 1328, 1329, 1332, 1333, 1334, 1335, 1336, 1337, 1338, 1339}) {
+        ids.push_back(id);
+    }
     return ids;
 }
 
@@ -55,7 +67,7 @@ TEST(TableBuilderTest, EveryVariantRegistersTheGroupsOnce)
         registries.push_back(registry);
         ASSERT_TRUE(registry);
         EXPECT_EQ(ids.size(), registry->Size());
-        EXPECT_EQ(0u, registry->PlcSize());
+        EXPECT_EQ(4u, registry->PlcSize()) << "the PLC's recipe variants";
         for (const std::uint16_t id : ids) {
             EXPECT_TRUE(registry->IsRegistered(id)) << id;
         }

@@ -46,6 +46,8 @@ public:
     virtual Tag::ValueFormatter* GetFormatter() const = 0;
     // Null when the screen has no scroll-navigation list.
     virtual ScrollNavigationAbs* GetScrollNavigation() = 0;
+    // The text of the line chosen in the screen's selection list; empty when none is.
+    virtual std::string GetSelectedText() const { return {}; }
 
     virtual void Step(bool up, bool byOne, bool synchronous) = 0;
     virtual void Clear() = 0;

@@ -19,6 +19,7 @@ class ScriptsAbs;
 namespace SF {
 
 class KeyboardHostAbs;
+class RecipeControlFinderAbs;
 class UserDialogsAbs;
 
 // What the functions reach that the Runtime does not hold yet; any of them may be null.
@@ -26,6 +27,7 @@ struct FunctionServices
 {
     Controls::ScriptsAbs* scripts = nullptr;
     UserDialogsAbs* users = nullptr;
+    RecipeControlFinderAbs* recipeControls = nullptr;
 };
 
 namespace detail {
@@ -41,6 +43,8 @@ public:
     void AddKeyboardKeys();
     void AddKeyboardDialogs();
     void AddKeyboardLayouts();
+    void AddRecipeFunctions();
+    void AddUserFunctions();
 
 private:
     struct KeyboardServicesOf;
