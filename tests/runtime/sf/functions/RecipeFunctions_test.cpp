@@ -363,3 +363,17 @@ TEST_F(RecipeFunctionsTest, TheRecipeIsGivenBackWhenAStepThrows)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RecipeFunctionsTest, AShownControlSeesWhatThePlcChangedInItsOwnList)
+{
+    FakeRecipeControl& shown = Show(0);
+    static_cast<Tag::StringValue*>(TagOf(RecipeTags::EntryName))->SetText("Renamed");
+    EXPECT_TRUE(registry.ExecuteFromPlc(2055, {}, Param::FromValue(9, 0x0003), 0, {}));
+    EXPECT_EQ(shown.GetRecipe()->GetEntries().at(0).name, "Renamed");
+    EXPECT_EQ(shown.calls, std::vector<std::string>{"refresh"});
+    EXPECT_EQ(EntryOnDisk(0).name, "Renamed");
+}
+
+} // namespace
