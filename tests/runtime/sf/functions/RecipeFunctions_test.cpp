@@ -377,3 +377,39 @@ TEST_F(RecipeFunctionsTest, AShownControlSeesWhatThePlcChangedInItsOwnList)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RecipeFunctionsTest, RenameWithoutAControlTakesTheNameTagAndRefusesProtectedEntries)
+{
+    static_cast<Tag::StringValue*>(TagOf(RecipeTags::EntryName))->SetText("Omega");
+    EXPECT_TRUE(Call<SF::ChangeRecipeEntryName>(2055, 5, Caller::Script, 0));
+    EXPECT_EQ(EntryOnDisk(5).name, "Omega");
+    EXPECT_FALSE(Call<SF::ChangeRecipeEntryName>(2070, 1, Caller::Script, 0));
+    EXPECT_EQ(EntryOnDisk(1).name, "Beta");
+    EXPECT_EQ(m_Services->beeps, std::vector<std::string>{"500/100"});
+    EXPECT_TRUE(Opened().empty());
+}
+
+TEST_F(RecipeFunctionsTest, NewNextCreatesTheFreeEntryOnceTheNameIsConfirmed)
+{
+    FakeRecipeControl& shown = Show(0);
+    EXPECT_TRUE(Call<SF::NewNextRecipeEntry>(2080, 320));
+    EXPECT_EQ(shown.calls,
+              (std::vector<std::string>{"next free", "name input 0 320 2080 3 320 9"}));
+
+    shown.calls.clear();
+    shown.nameInput = "Theta";
+    registry.GetDialogRequest().answer = SF::detail::DialogRequest::Confirmed;
+    EXPECT_TRUE(Call<SF::NewNextRecipeEntry>(2080, 320));
+    EXPECT_EQ(shown.calls, (std::vector<std::string>{"next free", "create 4 Theta", "select 4"}));
+    EXPECT_EQ(shown.cursor, 4);
+
+    // A cancelled confirmation creates nothing.
+    shown.calls.clear();
+    registry.GetDialogRequest().answer = SF::detail::DialogRequest::Cancelled;
+    EXPECT_TRUE(Call<SF::NewNextRecipeEntry>(2079));
+    EXPECT_EQ(shown.calls, std::vector<std::string>{"next free"});
+}
+
+} // namespace
