@@ -10,6 +10,8 @@
 
 #include <kit/GUICommand.h>
 
+#include <tags/ValueManager.h>
+
 #include <util/LogSetup.h>
 
 #include <algorithm>
@@ -272,12 +274,25 @@ TEST_F(UserFunctionsTest, TheCommandWrapperRunsTheButtonsCommand)
     EXPECT_FALSE(Call<SF::UMScriptToCommandWrapper>(1281));
 }
 
-TEST_F(UserFunctionsTest, SelectionTargetsMustBeStringTags)
+TEST_F(UserFunctionsTest, SelectionsWriteIntoAStringTagOnly)
 {
+    constexpr std::uint32_t Target = 9000;
+    constexpr std::uint32_t NotAString = 9001;
+    Tag::ValueManager& pool = *Tag::ValueManager::Instance();
+    pool.AddBucket(Target, 2);
+    pool.SetValue(Target, Tag::Value::CreateString("", 20));
+    pool.SetValue(NotAString, Tag::Value::Create<std::int16_t>(0));
     LogIn("admin", "adminpw");
-    EXPECT_FALSE(Call<SF::SelectUser>(1292, Param::FromValue(5, 99999)));
-    EXPECT_FALSE(Call<SF::SelectGroup>(1338, Param::FromValue(5, 99999)));
-    EXPECT_TRUE(Opened().empty());
+    EXPECT_TRUE(Call<SF::SelectUser>(1324, Param::FromValue(5, Target), Param::FromValue(5, 410)));
+    EXPECT_TRUE(Call<SF::SelectGroup>(1338, Param::FromValue(5, Target)));
+    for (const std::uint32_t bad : {NotAString, 99999u}) {
+        EXPECT_FALSE(Call<SF::SelectUser>(1292, Param::FromValue(5, bad))) << bad;
+        EXPECT_FALSE(Call<SF::SelectGroup>(1338, Param::FromValue(5, bad))) << bad;
+    }
+    EXPECT_EQ(Opened(), (std::vector<std::string>{"selection 410 2 0 6", "selection 65126 4 0 3"}));
+    // The bindings borrow the tag: they go before the pool does.
+    with.bindings.reset();
+    Tag::ValueManager::Release();
 }
 
 TEST_F(UserFunctionsTest, NoMessageOrLogLineHoldsAPassword)
