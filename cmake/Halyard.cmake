@@ -22,6 +22,10 @@ if(HALYARD_SANITIZE)
   add_link_options(-fsanitize=${_halyard_san})
 endif()
 
+# A full build links a few hundred test programs; with their debug information compressed it
+# takes half the disk.
+add_link_options(LINKER:--compress-debug-sections=zlib)
+
 set(HALYARD_EXPORT_DIR ${CMAKE_BINARY_DIR}/exports)
 
 # A package without which some targets, and the suites that use them, are left out. Left out with
