@@ -3,18 +3,13 @@
 // and is no longer polled once they withdraw it; a tag whose row is read at start-up only is not
 // polled, and takes the register's value when the screen is shown (its read of all subscribed
 // values) or read on request.
+#include "LoadedRuntime.h"
 #include "ProjectPeerFixture.h"
 
 #include <drivers/modbus/plugin/ServerProcess.h>
 
 #include <ProjectWriter.h>
 
-#include <startup/DeserializationFactory.h>
-#include <startup/LoadServices.h>
-#include <startup/RunModeFactory.h>
-#include <startup/TagModule.h>
-
-#include <app/RuntimeImpl.h>
 #include <kit/GUIObject.h>
 #include <screens/ScreenSubscriptions.h>
 #include <tags/PlcAccess.h>
@@ -24,7 +19,6 @@
 #include <tags/ValueManager.h>
 
 #include <support/ModbusPeer.h>
-#include <support/ReadProject.h>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +27,7 @@
 
 namespace {
 
+using Halyard::Test::LoadedRuntime;
 using Halyard::Test::ServerProcess;
 
 // Holding registers 30, 40 and 50. Tag 0: row read at start-up only (row flag bit 0); tag 1: the
@@ -103,19 +98,9 @@ TEST_F(TagUsagePeerTest, AShownScreenHasItsCyclicTagsPolledAndItsOtherTagsReadWh
         ASSERT_TRUE(client.Write(address, static_cast<std::uint16_t>(value)));
     WriteProject(server.Port());
 
-    std::shared_ptr<Factory::Base> factory = Factory::Create(Factory::RuntimeWithGui);
-    factory->GetCoreModule();
-    factory->GetH2HModule(0);
-    const std::shared_ptr<Tag::ModuleAbs> tags = factory->GetTagModule();
-    factory->GetCommEmulModule();
-    RuntimeImpl runtime(false, false, false, factory, tags->GetControlStatusService(),
-                        tags->GetConnectionStatus(), false);
-    factory->AttachRuntime(&runtime);
     {
-        Startup::LoadServices services(factory, factory->CreateDeserializationFactory(),
-                                       factory->CreateTagFactory());
-        ASSERT_TRUE(Halyard::Test::ReadProject(ProjectDir(), runtime, services))
-            << ::testing::PrintToString(m_Messages.Texts());
+        LoadedRuntime loaded;
+        ASSERT_TRUE(loaded.Load(ProjectDir())) << ::testing::PrintToString(m_Messages.Texts());
         // The start-up read.
         ASSERT_TRUE(RunQueueUntil([] {
             return TagAt(0)->AsUInt16() == 1 && TagAt(1)->AsUInt16() == 2 &&
@@ -163,7 +148,6 @@ TEST_F(TagUsagePeerTest, AShownScreenHasItsCyclicTagsPolledAndItsOtherTagsReadWh
         subscriptions.Remove(TagAt(0), &observer);
         subscriptions.Remove(TagAt(1), &observer);
     }
-    factory->AttachRuntime(nullptr);
 }
 
 } // namespace
