@@ -13,6 +13,7 @@
 #include <runner/RootVisualizationAbs.h>
 #include <runner/SpecialFunctionRegistry.h>
 #include <sf/Factory.h>
+#include <sf/KeyboardHost.h>
 #include <tags/NumericValue.h>
 #include <tags/ValueManager.h>
 #include <visualization/RuntimeVisualizationServices.h>
@@ -116,6 +117,9 @@ TEST_F(ProgramSpecialFunctionsTest, TheKeyboardFunctionsHoldTheRoot)
     CGUICompositeObject top(nullptr, CGUIRect(0, 0, 320, 240));
     {
         std::unique_ptr<RootVisualizationAbs> root = CreateRuntimeRootVisualization(top, m_Runtime);
+        // The value controls open the root's keyboards through a keyboard host as well.
+        EXPECT_NE(dynamic_cast<SF::KeyboardHostAbs*>(Controls::GetServices().visualization),
+                  nullptr);
         ProgramRunnerServices services(m_Runtime);
         const auto registry = services.CreateSpecialFunctions(root.get());
         ASSERT_NE(registry, nullptr);
