@@ -506,7 +506,8 @@ void Application::CreateRenderModel()
 
 void Application::CreateRunnerGUI()
 {
-    m_RunnerServices = std::make_unique<ProgramRunnerServices>(*m_Runtime);
+    m_RunnerServices = std::make_unique<ProgramRunnerServices>(
+        *m_Runtime, m_LoadServices ? m_LoadServices->GetScriptHost() : nullptr);
     m_RunnerGUI = RunnerGUIImpl::Create(*m_RunnerServices, *m_Window, RunnerGUIImpl::Mode::Runtime);
 }
 

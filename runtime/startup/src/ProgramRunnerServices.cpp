@@ -8,14 +8,27 @@
 #include <runner/RootVisualizationAbs.h>
 #include <sf/Factory.h>
 #include <sf/KeyboardHost.h>
+#include <visualization/RootKeyboardHost.h>
+#include <visualization/RootVisualization.h>
 #include <visualization/RuntimeVisualizationServices.h>
 
 #include <eventlog/HalyardLogServer.h>
 
 #include <kit/GUI.h>
 
-ProgramRunnerServices::ProgramRunnerServices(Runtime& runtime)
-    : RuntimeRunnerServices(runtime), m_Runtime(runtime)
+namespace {
+
+RootVisualization* RootOf(RootVisualizationAbs* root)
+{
+    auto* source = dynamic_cast<ScreenChangerSourceAbs*>(root);
+    return source != nullptr ? dynamic_cast<RootVisualization*>(source->GetScreenChanger())
+                             : nullptr;
+}
+
+} // namespace
+
+ProgramRunnerServices::ProgramRunnerServices(Runtime& runtime, Startup::RuntimeScriptHost* scripts)
+    : RuntimeRunnerServices(runtime), m_Runtime(runtime), m_Scripts(scripts)
 {
     Project::SystemMessageXmlReader::Install();
 }
@@ -54,12 +67,15 @@ ProgramRunnerServices::CreateSpecialFunctions(RootVisualizationAbs* rootVisualiz
     const std::shared_ptr<Factory::Base> factory = m_Runtime.GetFactory();
     if (!factory)
         return RuntimeRunnerServices::CreateSpecialFunctions(rootVisualization);
-    // The keyboard and dialog functions reach the root through its keyboard host, where it has
-    // one; without it they find no keyboard open.
-    auto* host = dynamic_cast<SF::KeyboardHostAbs*>(rootVisualization);
+    // The keyboard and dialog functions reach the root's keyboards through a keyboard host over
+    // it; without a root they find no keyboard open.
+    std::unique_ptr<SF::KeyboardHostAbs> host;
+    if (RootVisualization* root = RootOf(rootVisualization))
+        host = std::make_unique<RootKeyboardHost>(*root);
     std::shared_ptr<SF::SpecialFunctions> registry =
-        factory->CreateSFFactory()->Create(nullptr, &m_Runtime, nullptr, host);
+        factory->CreateSFFactory()->Create(nullptr, &m_Runtime, nullptr, host.get());
     if (!registry)
         return nullptr;
-    return std::make_shared<ProgramSpecialFunctions>(std::move(registry));
+    return std::make_shared<ProgramSpecialFunctions>(std::move(registry), m_Scripts,
+                                                     std::move(host));
 }

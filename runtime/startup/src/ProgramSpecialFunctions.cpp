@@ -1,5 +1,9 @@
 #include <startup/ProgramSpecialFunctions.h>
 
+#include <startup/RuntimeScriptHost.h>
+
+#include <sf/KeyboardHost.h>
+
 #include <util/LogSetup.h>
 
 #include <charconv>
@@ -21,12 +25,17 @@ SF::Param ParamOf(const std::string& text)
 
 } // namespace
 
-ProgramSpecialFunctions::ProgramSpecialFunctions(std::shared_ptr<SF::SpecialFunctions> registry)
-    : m_Registry(std::move(registry)), m_Controls(m_Registry)
+ProgramSpecialFunctions::ProgramSpecialFunctions(std::shared_ptr<SF::SpecialFunctions> registry,
+                                                 Startup::RuntimeScriptHost* scripts,
+                                                 std::unique_ptr<SF::KeyboardHostAbs> keyboards)
+    : m_Keyboards(std::move(keyboards)), m_Registry(std::move(registry)), m_Controls(m_Registry),
+      m_Scripts(scripts)
 {
     Controls::Services services = Controls::GetServices();
     services.specialFunctions = &m_Controls;
     Controls::SetServices(services);
+    if (m_Scripts != nullptr)
+        m_Scripts->SetSpecialFunctions(m_Registry);
 }
 
 ProgramSpecialFunctions::~ProgramSpecialFunctions()
@@ -36,6 +45,10 @@ ProgramSpecialFunctions::~ProgramSpecialFunctions()
         services.specialFunctions = nullptr;
         Controls::SetServices(services);
     }
+    // The functions hold the root visualization, which goes with the runner GUI; the scripts'
+    // host outlives both.
+    if (m_Scripts != nullptr)
+        m_Scripts->SetSpecialFunctions(nullptr);
 }
 
 bool ProgramSpecialFunctions::Execute(uint32_t id, const std::string& param1,

@@ -1,6 +1,7 @@
 // The project's scripts in the halyard program against the libmodbus test server: the start
 // script writes a holding register and replaces the start screen with its own; the cyclic script
-// counts another register up while the main loop runs.
+// counts another register up while the main loop runs; a start script steps a register with a
+// special function.
 #include "LauncherFixture.h"
 
 #include <drivers/modbus/plugin/ServerProcess.h>
@@ -12,6 +13,7 @@
 
 #include <csignal>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -44,23 +46,38 @@ const char* const Description = R"({
   }
 })";
 
-class ScriptsPeerTest : public Halyard::Test::LauncherFixture
+// Runs a project whose start script is script 1 against the server, with one screen file written
+// for each record.
+class ScriptRunTest : public Halyard::Test::LauncherFixture
 {
 protected:
-    ScriptsPeerTest() : Halyard::Test::LauncherFixture(Description) {}
+    using Halyard::Test::LauncherFixture::LauncherFixture;
+
+    ProgramRun StartAgainst(const ServerProcess& server,
+                            const std::vector<PrjTools::ScreenFileRecord>& screens,
+                            const std::string& log)
+    {
+        WriteProject({{"StartScriptId", 1}}, screens);
+        for (const PrjTools::ScreenFileRecord& screen : screens) {
+            WriteScreen(screen.name);
+        }
+        Halyard::Test::WriteModbusCommIni(ProjectDir() + "appl/Comm.ini", server.Port());
+        return StartProject(log);
+    }
+};
+
+class ScriptsPeerTest : public ScriptRunTest
+{
+protected:
+    ScriptsPeerTest() : ScriptRunTest(Description) {}
 };
 
 TEST_F(ScriptsPeerTest, TheStartScriptAndTheCyclicScriptRunInTheProgram)
 {
     ServerProcess server({"--port", "0"});
     ASSERT_TRUE(server.IsReady()) << "the libmodbus test server did not start";
-    WriteProject({{"StartScriptId", 1}}, {{3, "start.mgf", 0, 0}, {7, "other.mgf", 0, 0}});
-    WriteScreen("start.mgf");
-    WriteScreen("other.mgf");
-    Halyard::Test::WriteModbusCommIni(ProjectDir() + "appl/Comm.ini", server.Port());
-
     const std::string log = m_Dir.File("log");
-    ProgramRun run = StartProject(log);
+    ProgramRun run = StartAgainst(server, {{3, "start.mgf", 0, 0}, {7, "other.mgf", 0, 0}}, log);
     ASSERT_TRUE(run.Started());
     ASSERT_TRUE(WaitForStart(log)) << run.Output();
     Halyard::Test::ServerClient client(server.Port());
@@ -74,6 +91,54 @@ TEST_F(ScriptsPeerTest, TheStartScriptAndTheCyclicScriptRunInTheProgram)
     EXPECT_NE(text.find("No start screen"), std::string::npos)
         << "the start script's own screen change replaces the start screen\n"
         << text;
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(), 0) << run.Output();
+}
+
+// Tag 0: holding register 20, read at start-up and written to the PLC, 0 to 1000. The start script
+// reads it before it runs (it may run before the start-up read is done) and steps it up by one
+// with special function 1683 (parameter 1 the tag id, parameter 2 no format entry).
+const char* const StepDescription = R"({
+  "header": {"DataDirectoryTextId": "5", "DisplayWidth": "320", "DisplayHeight": "240",
+             "CommunicationCount": "1"},
+  "projectName": "Plant.prj",
+  "tags": [{"type": "uint16", "flags": "4", "word8": "0", "word12": "4294967295",
+            "minimum": "0", "maximum": "1000"}],
+  "plc": {
+    "areaNames": ["R"],
+    "addresses": [{"words": ["0", "255", "1", "20"]}],
+    "tagRows": [{"nameId": "10", "cycle": "1", "flags": "33", "addresses": ["0"]}]
+  },
+  "scripts": {
+    "main": [
+      {"code": ["intern.end"]},
+      {"tags": ["0"], "code": ["specfunc.call 1683 0 9:00000000 9:ffff0000", "intern.end"]}
+    ]
+  }
+})";
+
+class ScriptSpecialFunctionPeerTest : public ScriptRunTest
+{
+protected:
+    ScriptSpecialFunctionPeerTest() : ScriptRunTest(StepDescription) {}
+};
+
+TEST_F(ScriptSpecialFunctionPeerTest, AScriptReachesTheSpecialFunctions)
+{
+    ServerProcess server({"--port", "0"});
+    ASSERT_TRUE(server.IsReady()) << "the libmodbus test server did not start";
+    Halyard::Test::ServerClient client(server.Port());
+    ASSERT_TRUE(client.IsConnected());
+    ASSERT_TRUE(client.Write(20, 41));
+    const std::string log = m_Dir.File("log");
+    ProgramRun run = StartAgainst(server, {{3, "start.mgf", 0, 0}}, log);
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(WaitForStart(log)) << run.Output();
+    // 41 read, one step up, written back.
+    EXPECT_TRUE(Halyard::Test::WaitFor([&] { return client.Read(20) == 42; }))
+        << client.Read(20) << "\n"
+        << ReadText(log);
+    EXPECT_EQ(ReadText(log).find("no special functions in this process"), std::string::npos);
     run.Signal(SIGTERM);
     EXPECT_EQ(run.Wait(), 0) << run.Output();
 }

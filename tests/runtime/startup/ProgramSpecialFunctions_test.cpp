@@ -3,14 +3,20 @@
 #include <startup/ProgramRunnerServices.h>
 #include <startup/ProgramSpecialFunctions.h>
 #include <startup/RunModeFactory.h>
+#include <startup/RuntimeScriptHost.h>
 #include <startup/TagModule.h>
 
 #include <app/RuntimeImpl.h>
 #include <controls/ControlServices.h>
+#include <kit/GUICommand.h>
+#include <kit/GUICompositeObject.h>
+#include <runner/RootVisualizationAbs.h>
 #include <runner/SpecialFunctionRegistry.h>
 #include <sf/Factory.h>
+#include <sf/KeyboardHost.h>
 #include <tags/NumericValue.h>
 #include <tags/ValueManager.h>
+#include <visualization/RuntimeVisualizationServices.h>
 
 #include <support/SystemMessageRecorder.h>
 
@@ -98,6 +104,49 @@ TEST_F(ProgramSpecialFunctionsTest, TheControlsReachTheRegistryWhileItLives)
     EXPECT_EQ(Tag().AsUInt16(), 8);
     registry.reset();
     EXPECT_EQ(Controls::GetServices().specialFunctions, nullptr);
+}
+
+// The dialog functions post their work for the root's keyboard host; without a host they have
+// nothing to post to.
+TEST_F(ProgramSpecialFunctionsTest, TheKeyboardFunctionsHoldTheRoot)
+{
+    CGUICommandHandler& commands = CGUICommandHandler::Instance();
+    commands.Open();
+    while (commands.Execute() != 0) {
+    }
+    CGUICompositeObject top(nullptr, CGUIRect(0, 0, 320, 240));
+    {
+        std::unique_ptr<RootVisualizationAbs> root = CreateRuntimeRootVisualization(top, m_Runtime);
+        // The value controls open the root's keyboards through a keyboard host as well.
+        EXPECT_NE(dynamic_cast<SF::KeyboardHostAbs*>(Controls::GetServices().visualization),
+                  nullptr);
+        ProgramRunnerServices services(m_Runtime);
+        const auto registry = services.CreateSpecialFunctions(root.get());
+        ASSERT_NE(registry, nullptr);
+        // Close all dialogs: nothing is open, the posted close finds nothing to do.
+        EXPECT_TRUE(registry->Execute(219, "", "", FromScreen, 0));
+        EXPECT_EQ(commands.GetNumberOfCommands(), 1u);
+        while (commands.Execute() != 0) {
+        }
+    }
+    top.RemoveAllObjects();
+}
+
+// The scripts' SpecFunc group calls the same registry while it lives; afterwards the call is
+// dropped (its functions may hold the root visualization, which goes with the runner).
+TEST_F(ProgramSpecialFunctionsTest, TheScriptsReachTheRegistryWhileItLives)
+{
+    Startup::RuntimeScriptHost scripts(m_Runtime);
+    ProgramRunnerServices services(m_Runtime, &scripts);
+    std::shared_ptr<SpecialFunctionRegistryAbs> registry = services.CreateSpecialFunctions(nullptr);
+    ASSERT_NE(registry, nullptr);
+    const SF::Param tag = SF::Param::FromValue(0, TagId);
+    const SF::Param noFormat = SF::Param::FromValue(9, 0xFFFF);
+    scripts.ExecuteSpecialFunction(StepUp, tag, noFormat, SF::Caller::Script, 0);
+    EXPECT_EQ(Tag().AsUInt16(), 8);
+    registry.reset();
+    scripts.ExecuteSpecialFunction(StepUp, tag, noFormat, SF::Caller::Script, 0);
+    EXPECT_EQ(Tag().AsUInt16(), 8);
 }
 
 TEST_F(ProgramSpecialFunctionsTest, WithoutARunModeFactoryTheRegistryIsEmpty)

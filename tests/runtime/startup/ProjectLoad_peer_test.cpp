@@ -2,6 +2,7 @@
 // project written by prjgen with a simple and an array tag on one Modbus TCP communication, and
 // the libmodbus test server (input register i holds i). After the load the communication is
 // started and the tags read at start-up hold the server's values.
+#include "LoadedRuntime.h"
 #include "ProjectPeerFixture.h"
 
 #include <drivers/modbus/plugin/ServerProcess.h>
@@ -79,20 +80,11 @@ TEST_F(ProjectLoadPeerTest, TheLoadStartsTheCommunicationAndReadsTheTags)
     ASSERT_TRUE(server.IsReady()) << "the libmodbus test server did not start";
     WriteProject(server.Port());
 
-    // In the start-up's order: modules, runtime, then the load over the factory's products.
-    std::shared_ptr<Factory::Base> factory = Factory::Create(Factory::RuntimeWithGui);
-    factory->GetCoreModule();
-    factory->GetH2HModule(0);
-    const std::shared_ptr<Tag::ModuleAbs> tags = factory->GetTagModule();
-    factory->GetCommEmulModule();
     {
-        RuntimeImpl runtime(false, false, false, factory, tags->GetControlStatusService(),
-                            tags->GetConnectionStatus(), false);
-        factory->AttachRuntime(&runtime);
-        Startup::LoadServices services(factory, factory->CreateDeserializationFactory(),
-                                       factory->CreateTagFactory());
-        ASSERT_TRUE(Halyard::Test::ReadProject(ProjectDir(), runtime, services))
-            << ::testing::PrintToString(m_Messages.Texts());
+        // In the start-up's order: modules, runtime, then the load over the factory's products.
+        Halyard::Test::LoadedRuntime loaded;
+        ASSERT_TRUE(loaded.Load(ProjectDir())) << ::testing::PrintToString(m_Messages.Texts());
+        const Startup::LoadServices& services = *loaded.services;
         ASSERT_NE(services.GetTagSetup(), nullptr);
         EXPECT_EQ(services.GetTagSetup()->GetMasks(), (std::vector<std::uint8_t>{1, 1}));
 
@@ -110,7 +102,6 @@ TEST_F(ProjectLoadPeerTest, TheLoadStartsTheCommunicationAndReadsTheTags)
         })) << read[0]->AsUInt16()
             << " " << read[1]->AsUInt16() << " " << read[2]->AsUInt16();
         EXPECT_TRUE(m_Messages.Texts().empty()) << ::testing::PrintToString(m_Messages.Texts());
-        factory->AttachRuntime(nullptr);
     }
     // The tag module ends the communications and the pool last, after the runtime.
 }

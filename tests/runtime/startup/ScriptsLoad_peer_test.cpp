@@ -2,6 +2,7 @@
 // project load over the runtime's own script host, a prjgen project whose scripts come from the
 // script assembler, and the libmodbus test server (input register i holds i; with --animate
 // input register 1 counts up every 100 ms).
+#include "LoadedRuntime.h"
 #include "ProjectPeerFixture.h"
 
 #include <drivers/modbus/plugin/ServerProcess.h>
@@ -91,40 +92,18 @@ protected:
         std::ofstream(ProjectDir() + "appl/Halyard.ini")
             << "[Scripts]\nMaxInstructions=1000\nMaxRunTimeMs=5000\n";
 
-        m_Factory = Factory::Create(Factory::RuntimeWithGui);
-        m_Factory->GetCoreModule();
-        m_Factory->GetH2HModule(0);
-        m_Tags = m_Factory->GetTagModule();
-        m_Factory->GetCommEmulModule();
-        m_Runtime = std::make_unique<RuntimeImpl>(false, false, false, m_Factory,
-                                                  m_Tags->GetControlStatusService(),
-                                                  m_Tags->GetConnectionStatus(), false);
-        m_Factory->AttachRuntime(m_Runtime.get());
-        m_Services = std::make_unique<Startup::LoadServices>(
-            m_Factory, m_Factory->CreateDeserializationFactory(), m_Factory->CreateTagFactory());
-        ASSERT_TRUE(Halyard::Test::ReadProject(ProjectDir(), *m_Runtime, *m_Services))
-            << ::testing::PrintToString(m_Messages.Texts());
-        ASSERT_NE(m_Runtime->GetScripts(), nullptr);
-        ASSERT_NE(m_Services->GetScriptHost(), nullptr);
+        m_Loaded = std::make_unique<Halyard::Test::LoadedRuntime>();
+        ASSERT_TRUE(m_Loaded->Load(ProjectDir())) << ::testing::PrintToString(m_Messages.Texts());
+        ASSERT_NE(m_Loaded->runtime->GetScripts(), nullptr);
+        ASSERT_NE(m_Loaded->services->GetScriptHost(), nullptr);
     }
 
-    void TearDown() override
-    {
-        if (m_Factory) {
-            m_Factory->AttachRuntime(nullptr);
-        }
-        // The runtime's script service before the host it runs over.
-        m_Runtime.reset();
-        m_Services.reset();
-    }
+    void TearDown() override { m_Loaded.reset(); }
 
-    Scripting::ScriptsAbs& Scripts() { return *m_Runtime->GetScripts(); }
+    Scripting::ScriptsAbs& Scripts() { return *m_Loaded->runtime->GetScripts(); }
     static Tag::Value& TagAt(std::uint32_t id) { return *Tag::ValueManager::Instance()->Find(id); }
 
-    std::shared_ptr<Factory::Base> m_Factory;
-    std::shared_ptr<Tag::ModuleAbs> m_Tags;
-    std::unique_ptr<RuntimeImpl> m_Runtime;
-    std::unique_ptr<Startup::LoadServices> m_Services;
+    std::unique_ptr<Halyard::Test::LoadedRuntime> m_Loaded;
 };
 
 TEST_F(ScriptsLoadPeerTest, AScriptReadsItsTagsBeforeItRunsAndWritesTheirSum)
@@ -183,7 +162,7 @@ TEST_F(ScriptsLoadPeerTest, SpecialFunctionsKnowWhetherAScriptIsCyclicOrCalled)
                       calls.push_back({first.number, caller});
                       return true;
                   });
-    m_Services->GetScriptHost()->SetSpecialFunctions(registry);
+    m_Loaded->services->GetScriptHost()->SetSpecialFunctions(registry);
 
     EXPECT_TRUE(Scripts().RunCyclicScripts());
     EXPECT_TRUE(Scripts().RunCyclicScripts());

@@ -1,7 +1,7 @@
 #include <visualization/RuntimeVisualizationServices.h>
 
 #include <visualization/PopupServices.h>
-#include <visualization/RootControlServices.h>
+#include <visualization/RootKeyboardHost.h>
 #include <visualization/RootVisualization.h>
 #include <visualization/RuntimeAlarmListHost.h>
 #include <visualization/RuntimeListBoxServices.h>
@@ -224,7 +224,8 @@ private:
     RuntimeVisualizationServices m_Services;
     RootVisualization* m_Root;
     CGUIObjectHandle m_Handle;
-    RootControlServices m_Controls;
+    // The controls open the root's keyboards through it.
+    RootKeyboardHost m_Controls;
 };
 
 } // namespace

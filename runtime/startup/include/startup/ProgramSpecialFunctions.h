@@ -1,6 +1,6 @@
 // The runner GUI's special functions in the runtime program: the registry that the run mode's
 // special-function factory builds, seen through the runner's interface (the two parameters as
-// texts) and installed for the screen controls while it lives.
+// texts) and installed for the screen controls and the project's scripts while it lives.
 #pragma once
 
 #include <runner/SpecialFunctionRegistry.h>
@@ -8,11 +8,24 @@
 
 #include <memory>
 
+namespace SF {
+class KeyboardHostAbs;
+}
+
+namespace Startup {
+class RuntimeScriptHost;
+}
+
 class ProgramSpecialFunctions final : public SpecialFunctionRegistryAbs
 {
 public:
-    // Installs the registry in the controls' services; the destructor withdraws it again.
-    explicit ProgramSpecialFunctions(std::shared_ptr<SF::SpecialFunctions> registry);
+    // Installs the registry in the controls' services and in the scripts' host (may be null: a
+    // project without scripts); the destructor withdraws it from both again. The scripts' host
+    // must outlive this object; the keyboard host that the registry's functions were made with
+    // is kept as long as the registry.
+    explicit ProgramSpecialFunctions(std::shared_ptr<SF::SpecialFunctions> registry,
+                                     Startup::RuntimeScriptHost* scripts = nullptr,
+                                     std::unique_ptr<SF::KeyboardHostAbs> keyboards = nullptr);
     ~ProgramSpecialFunctions() override;
     ProgramSpecialFunctions(const ProgramSpecialFunctions&) = delete;
     ProgramSpecialFunctions& operator=(const ProgramSpecialFunctions&) = delete;
@@ -25,6 +38,9 @@ public:
     SF::SpecialFunctions& GetRegistry() const { return *m_Registry; }
 
 private:
+    // Before the registry: its functions hold it.
+    std::unique_ptr<SF::KeyboardHostAbs> m_Keyboards;
     std::shared_ptr<SF::SpecialFunctions> m_Registry;
     SF::ControlFunctions m_Controls;
+    Startup::RuntimeScriptHost* m_Scripts;
 };

@@ -1,5 +1,7 @@
 // A keyboard read from its screen file opened by the root for a tag, typed on by clicks on its
-// keys and accepted: the entry reaches the tag through the PLC access.
+// keys and accepted: the entry reaches the tag through the PLC access. The keys run through a
+// router of the test, and through the run mode's special-function registry over the root's
+// keyboard host as the running program wires them.
 #include "../screens/ScreenFixture.h"
 #include "FakeVisualizationServices.h"
 #include "support/KeyboardFunctionRouter.h"
@@ -12,10 +14,15 @@
 #include <items/ControlFactory.h>
 #include <resources/ItemListLoader.h>
 #include <screens/ValueKeyboard.h>
+#include <sf/ControlFunctions.h>
+#include <sf/Factory.h>
 #include <tags/AssignAndSyncWrite.h>
 #include <tags/FormatTable.h>
 #include <tags/PlcAccess.h>
+#include <visualization/RootKeyboardHost.h>
 #include <visualization/RootVisualization.h>
+
+#include <kit/GUICommand.h>
 
 #include <gtest/gtest.h>
 
@@ -171,6 +178,105 @@ TEST_F(KeyboardPopupTest, NoKeyboardOpensForAnUnknownIdOrWithoutATag)
     EXPECT_EQ(root->OpenKeyboardPopup(0xFFFF, nullptr, bound.get()), nullptr);
     EXPECT_EQ(root->OpenKeyboardPopup(65009, nullptr, nullptr), nullptr);
     EXPECT_EQ(root->GetTopKeyboard(), nullptr);
+}
+
+// The keys' functions from the registry of the normal runtime, whose keyboard functions hold the
+// root's keyboard host; the closing keys post their close to the kit's command queue.
+class RegistryKeyboardTest : public KeyboardPopupTest
+{
+protected:
+    void SetUp() override
+    {
+        KeyboardPopupTest::SetUp();
+        CGUICommandHandler::Instance().Open();
+        RunCommands();
+        host = std::make_unique<RootKeyboardHost>(*root);
+        registry = SF::FactoryHalyard(std::make_shared<SF::ModuleHalyard>())
+                       .Create(nullptr, nullptr, nullptr, host.get());
+        ASSERT_NE(registry, nullptr);
+        functions = std::make_unique<SF::ControlFunctions>(registry);
+        Controls::Services installed = Controls::GetServices();
+        installed.specialFunctions = functions.get();
+        Controls::SetServices(installed);
+    }
+    void TearDown() override
+    {
+        RunCommands();
+        KeyboardPopupTest::TearDown();
+    }
+    static void RunCommands()
+    {
+        while (CGUICommandHandler::Instance().Execute() != 0) {
+        }
+    }
+
+    std::unique_ptr<RootKeyboardHost> host;
+    std::shared_ptr<SF::SpecialFunctions> registry;
+    std::unique_ptr<SF::ControlFunctions> functions;
+};
+
+TEST_F(RegistryKeyboardTest, TheKeysOfTheRegistryReachTheRootsKeyboard)
+{
+    struct Case
+    {
+        std::vector<const char*> keys;
+        std::string entry;
+        std::vector<int64_t> written;
+    };
+    const Case cases[] = {
+        {{"1", "2", ".", "3", "OK"}, "12.3", {1230}},
+        {{"4", "5", "BS", "+/-", "OK"}, "-4", {-400}},
+        // Cancelled: nothing is written.
+        {{"7", "ESC"}, "7", {}},
+    };
+    for (const Case& c : cases) {
+        plc->written.clear();
+        Screens::ValueKeyboard* keyboard = LoadKeyboard();
+        ASSERT_NE(keyboard, nullptr);
+        ASSERT_TRUE(host->OpenKeyboard(65009, nullptr, bound.get(), 0));
+        EXPECT_EQ(host->GetOpenKeyboardId(), 65009);
+        for (size_t i = 0; i + 1 < c.keys.size(); ++i)
+            Click(*keyboard, c.keys[i]);
+        EXPECT_EQ(keyboard->GetEntryText(), c.entry);
+        Click(*keyboard, c.keys.back());
+        // The close waits for the kit's next command phase.
+        EXPECT_EQ(root->GetTopKeyboard(), keyboard) << c.entry;
+        RunCommands();
+        EXPECT_EQ(root->GetTopKeyboard(), nullptr) << c.entry;
+        EXPECT_EQ(host->GetOpenKeyboardId(), Controls::NoKeyboard);
+        EXPECT_EQ(plc->written, c.written) << c.entry;
+        services.keyboards.erase(65009);
+    }
+}
+
+TEST_F(RegistryKeyboardTest, AKeyboardThatCannotWriteStaysOpenUntilCancelled)
+{
+    Screens::ValueKeyboard* keyboard = LoadKeyboard();
+    ASSERT_TRUE(host->OpenKeyboard(65009, nullptr, bound.get(), 0));
+    plc->succeed = false;
+    for (const char* key : {"4", "OK"})
+        Click(*keyboard, key);
+    RunCommands();
+    EXPECT_EQ(root->GetTopKeyboard(), keyboard);
+    plc->succeed = true;
+    Click(*keyboard, "ESC");
+    RunCommands();
+    EXPECT_EQ(root->GetTopKeyboard(), nullptr);
+}
+
+TEST_F(RegistryKeyboardTest, KeysWithoutAnOpenKeyboardDoNothing)
+{
+    LoadKeyboard();
+    // Unknown or no keyboard: nothing opens.
+    EXPECT_FALSE(host->OpenKeyboard(65001, nullptr, bound.get(), 0));
+    EXPECT_FALSE(host->OpenKeyboard(0xFFFF, nullptr, bound.get(), 0));
+    EXPECT_EQ(host->GetOpenKeyboard(), nullptr);
+    // The digit and the accepting close find no keyboard; the close runs no script.
+    EXPECT_TRUE(functions->Execute(1196, SF::Param::FromValue(0, '5'), {}, 1, 0xFFFF));
+    EXPECT_TRUE(functions->Execute(1155, {}, {}, 1, 0xFFFF));
+    RunCommands();
+    EXPECT_EQ(root->GetTopKeyboard(), nullptr);
+    EXPECT_TRUE(plc->written.empty());
 }
 
 } // namespace
