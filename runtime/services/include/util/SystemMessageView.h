@@ -103,6 +103,8 @@ public:
     void SetServices(Services services);
     void Init(SystemMessageDisplayAbs* display, int fontId, uint16_t size, uint8_t flags);
     const PopupSettings& GetPopupSettings() const { return m_Settings; }
+    // The project's display time of a message in milliseconds (0 without a message table).
+    uint32_t GetDisplayTimeMs();
 
     // Any thread, serialised by the hub's observer lock.
     void Post(int number, const std::string& text, bool informational,
@@ -114,6 +116,9 @@ public:
     bool GetFrontPending(PendingMessage& message);
     // Removes the front message; true when another one waits.
     bool PopFrontPending();
+    // Removes the front message and copies the one after it in one step, so that a message posted
+    // meanwhile is neither skipped nor shown twice; false when none waits.
+    bool PopFrontAndGetNext(PendingMessage& next);
     void ClearPending();
     size_t GetPendingCount();
 
