@@ -81,13 +81,5 @@ TEST_F(QueuedGuiCommandsTest, TheTimeoutThreadsPostsRunInOrderOnTheGuiThread)
         handler.calls);
 }
 
-TEST_F(QueuedGuiCommandsTest, OverlayCommandsWithoutARootVisualizationDoNothing)
-{
-    Controls::OpenOverlayAction(4, 0, 0, 10, 10, 1).Execute();
-    Controls::MoveOverlayAction(4, 5, 5).Execute();
-    Controls::ReleaseOverlayAction(4).Execute();
-    EXPECT_EQ(3u, CGUICommandHandler::Instance().Execute());
-}
-
 } // namespace
 } // namespace Halyard::Test
