@@ -33,7 +33,10 @@ public:
         constexpr float size = 2.0f * TouchAcknowledgeOverlay::HalfSize;
         const float x = rect.GetX1() + rect.GetWidth() / 2 - size / 2;
         const float y = rect.GetY1() + rect.GetHeight() / 2 - size / 2;
-        Rnd::GraphicsFacade::Gfx().BlitImg(m_Image, x, y, size, size, true, GetAlpha());
+        Rnd::DrawRenderer& gfx = Rnd::GraphicsFacade::Gfx();
+        const CGUIRect source(0, 0, static_cast<float>(gfx.GetImgWidth(m_Image)),
+                              static_cast<float>(gfx.GetImgHeight(m_Image)));
+        gfx.BlitImgExtRect(m_Image, source, CGUIRect::FromSize(x, y, size, size), GetAlpha());
         return true;
     }
     void SetShown(bool shown) override { m_Shown = shown; }

@@ -2,6 +2,7 @@
 // release that does not, and the touch manager's lock screen made of it.
 #include "ButtonFixture.h"
 #include "support/FakeRunnerGUI.h"
+#include "support/RecordingGraphicsAdaptor.h"
 #include "support/SystemMessageRecorder.h"
 
 #include <app/TouchManagerImpl.h>
@@ -143,6 +144,51 @@ TEST_F(TouchOverlayTest, AnAcknowledgementQueuedForADestroyedOverlayDoesNothing)
     delete overlay;
     CGUICommandHandler::Instance().Execute();
     EXPECT_EQ(0, acknowledged);
+}
+
+// Blank draws nothing; otherwise the shown state's image fills the 90 x 90 target.
+class TouchOverlayDrawingTest : public ButtonTest
+{
+protected:
+    void SetUp() override
+    {
+        ButtonTest::SetUp();
+        Controls::SetSystemImage(12, 7);
+        Controls::SetSystemImage(13, 8);
+        overlay = new Overlay(&root, &host, nullptr);
+    }
+    void TearDown() override
+    {
+        Controls::SetSystemImage(12, 0);
+        Controls::SetSystemImage(13, 0);
+        ButtonTest::TearDown();
+    }
+    std::vector<std::string> Drawn()
+    {
+        graphics.adaptor->calls.clear();
+        overlay->DoDraw();
+        std::vector<std::string> images;
+        for (const std::string& call : graphics.adaptor->calls)
+            images.push_back(call.substr(0, call.find(" alpha")));
+        return images;
+    }
+
+    FakeRunnerGUI runner; // kit image 1000 + the project image
+    ScopedRecordingGraphics graphics;
+    Overlay* overlay = nullptr;
+};
+
+TEST_F(TouchOverlayDrawingTest, EachPhaseShowsItsImageOrNothing)
+{
+    EXPECT_TRUE(overlay->DoDraw()) << "blank: nothing to draw, and that is drawn";
+    EXPECT_TRUE(Drawn().empty());
+    Down(400, 240);
+    EXPECT_EQ((std::vector<std::string>{"Image 1008 0,0,0,0 to 355,195,90,90"}), Drawn());
+    Drag(500, 240);
+    EXPECT_EQ((std::vector<std::string>{"Image 1007 0,0,0,0 to 355,195,90,90"}), Drawn());
+    Drag(400, 240);
+    Up(400, 240);
+    EXPECT_TRUE(Drawn().empty()) << "released: the held image is hidden";
 }
 
 // The touch manager's lock screen is the overlay; holding it clears the touch status.
