@@ -11,6 +11,9 @@
 
 #include <kit/GUICommand.h>
 
+#include <atomic>
+#include <thread>
+
 namespace Halyard::Test {
 namespace {
 
@@ -224,6 +227,37 @@ TEST_F(SystemMessageBannerTest, MoreThanTwentyWaitingMessagesShowTheFirstTwenty)
         Tap();
     }
     EXPECT_EQ(nullptr, Banner());
+}
+
+TEST_F(SystemMessageBannerTest, MessagesFromManyThreadsWhileTheBannerMovesOnAllSettle)
+{
+    std::atomic<bool> posting = true;
+    std::vector<std::thread> posters;
+    for (int t = 0; t < 4; ++t)
+        posters.emplace_back([t] {
+            for (int i = 0; i < 200; ++i)
+                Post("thread " + std::to_string(t) + " message " + std::to_string(i), i % 2 == 0);
+        });
+    std::thread joiner([&] {
+        for (auto& poster : posters)
+            poster.join();
+        posting = false;
+    });
+    // The GUI thread keeps tapping whatever banner is up while the messages arrive.
+    int shown = 0;
+    while (posting || Banner() != nullptr || View().GetPendingCount() != 0) {
+        RunLoop();
+        if (Banner() != nullptr) {
+            ++shown;
+            Tap();
+        }
+    }
+    joiner.join();
+    RunLoop();
+    EXPECT_EQ(nullptr, Banner());
+    EXPECT_EQ(0u, View().GetPendingCount());
+    EXPECT_EQ(0u, root.GetNumberOfChildren());
+    EXPECT_GT(shown, 0);
 }
 
 TEST_F(SystemMessageBannerTest, AShutDownMessageOpensOneFatalErrorDialog)
