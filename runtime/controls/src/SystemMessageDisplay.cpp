@@ -70,7 +70,6 @@ void KitSystemMessageDisplay::AdvancePopup()
 
 void KitSystemMessageDisplay::ReplaceContent()
 {
-    m_View.ClearPending();
     if (m_Banner != nullptr) {
         m_Banner->DetachOverlayGuard();
         m_Banner->Advance();

@@ -175,6 +175,14 @@ void SystemMessageView::ClearPending()
         m_Display->AdvancePopup();
 }
 
+void SystemMessageView::ReplaceContent()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_Lock);
+    m_Pending.clear();
+    if (m_Display)
+        m_Display->ReplaceContent();
+}
+
 size_t SystemMessageView::GetPendingCount()
 {
     std::lock_guard<std::recursive_mutex> guard(m_Lock);

@@ -196,7 +196,7 @@ TEST_F(SystemMessageBannerTest, ReplacedContentEndsTheBannerWithoutRestoring)
     Post("first");
     Post("second");
     RunLoop();
-    display->ReplaceContent();
+    View().ReplaceContent();
     EXPECT_TRUE(Banner()->GetOverlayGuard().IsDetached());
     EXPECT_EQ(0u, View().GetPendingCount());
     RunLoop();

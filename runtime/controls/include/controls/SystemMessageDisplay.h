@@ -37,9 +37,9 @@ public:
     void AdvancePopup() override;
     bool HasShutdownPopup() override { return m_ShutdownPosted; }
 
-    // The screen content is replaced: nothing waits any more, and the banner goes without
+    // The view emptied its queue because the screen content is replaced: the banner goes without
     // restoring anything on the new content. GUI thread.
-    void ReplaceContent();
+    void ReplaceContent() override;
     SystemMessageBanner* GetBanner() const { return m_Banner; }
     FatalErrorDialog* GetFatalErrorDialog() const { return m_Dialog.GetAs<FatalErrorDialog>(); }
 

@@ -60,6 +60,9 @@ public:
     virtual bool HasMessageBox() = 0;
     virtual void AddMessageBoxRow(const std::string& text, bool informational) = 0;
     virtual void RemoveMessageBoxRow(size_t index) = 0;
+    // GUI thread: the screen content was replaced; the view's queue is to be emptied and the
+    // current popup ended without restoring anything on the new content.
+    virtual void ReplaceContent() {}
 };
 
 class SystemMessageView
@@ -120,6 +123,9 @@ public:
     // meanwhile is neither skipped nor shown twice; false when none waits.
     bool PopFrontAndGetNext(PendingMessage& next);
     void ClearPending();
+    // GUI thread, when the screen content is replaced: nothing waits any more and the current
+    // popup goes.
+    void ReplaceContent();
     size_t GetPendingCount();
 
     // The message list, newest first.
