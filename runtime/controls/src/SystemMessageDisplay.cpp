@@ -62,39 +62,39 @@ void KitSystemMessageDisplay::AdvancePopup()
 {
     PostCommand(std::make_shared<CallbackCommand>(
         [this, life = std::weak_ptr<bool>(m_Life)] {
-            if (!life.expired() && m_Banner != nullptr)
-                m_Banner->Advance();
+            if (SystemMessageBanner* banner = life.expired() ? nullptr : GetBanner())
+                banner->Advance();
         },
         0));
 }
 
 void KitSystemMessageDisplay::ReplaceContent()
 {
-    if (m_Banner != nullptr) {
-        m_Banner->DetachOverlayGuard();
-        m_Banner->Advance();
+    if (SystemMessageBanner* banner = GetBanner()) {
+        banner->DetachOverlayGuard();
+        banner->Advance();
     }
 }
 
 void KitSystemMessageDisplay::DeleteBanner()
 {
-    SystemMessageBanner* old = m_Banner;
-    m_Banner = nullptr;
+    SystemMessageBanner* old = GetBanner();
+    m_Banner = CGUIObjectHandle();
     delete old;
 }
 
 void KitSystemMessageDisplay::SetBanner(SystemMessageBanner* banner)
 {
-    if (banner == m_Banner)
+    if (banner == GetBanner())
         return;
     DeleteBanner();
-    m_Banner = banner;
+    m_Banner = CGUIObjectHandle(banner);
 }
 
 void KitSystemMessageDisplay::ForgetBanner(SystemMessageBanner* banner)
 {
-    if (m_Banner == banner)
-        m_Banner = nullptr;
+    if (GetBanner() == banner)
+        m_Banner = CGUIObjectHandle();
 }
 
 void KitSystemMessageDisplay::SetFatalErrorDialog(FatalErrorDialog* dialog)

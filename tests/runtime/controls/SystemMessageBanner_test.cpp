@@ -260,6 +260,17 @@ TEST_F(SystemMessageBannerTest, MessagesFromManyThreadsWhileTheBannerMovesOnAllS
     EXPECT_GT(shown, 0);
 }
 
+TEST_F(SystemMessageBannerTest, TheRootDeletingItsChildrenTakesTheBannerAlong)
+{
+    Post("first");
+    Post("second");
+    RunLoop();
+    root.RemoveAllObjects();
+    EXPECT_EQ(nullptr, Banner());
+    View().ReplaceContent();
+    display.reset(); // must not delete the banner again
+}
+
 TEST_F(SystemMessageBannerTest, AShutDownMessageOpensOneFatalErrorDialog)
 {
     Post("first");

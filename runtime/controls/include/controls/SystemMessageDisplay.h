@@ -40,7 +40,7 @@ public:
     // The view emptied its queue because the screen content is replaced: the banner goes without
     // restoring anything on the new content. GUI thread.
     void ReplaceContent() override;
-    SystemMessageBanner* GetBanner() const { return m_Banner; }
+    SystemMessageBanner* GetBanner() const { return m_Banner.GetAs<SystemMessageBanner>(); }
     FatalErrorDialog* GetFatalErrorDialog() const { return m_Dialog.GetAs<FatalErrorDialog>(); }
 
     // BannerHostAbs
@@ -68,7 +68,8 @@ private:
     SystemMessageView& m_View;
     BannerContext m_Context;
     CGUIObjectHandle m_Box;
-    SystemMessageBanner* m_Banner = nullptr;
+    // Weak: the root may delete its children first.
+    CGUIObjectHandle m_Banner;
     CGUIObjectHandle m_Dialog;
     std::shared_ptr<bool> m_Life = std::make_shared<bool>(true);
     // Set by the posting thread under the view's lock.
