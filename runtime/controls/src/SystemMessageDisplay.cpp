@@ -10,10 +10,21 @@
 
 namespace Controls {
 
-KitSystemMessageDisplay::KitSystemMessageDisplay(CGUI& root) : m_Root(root) {}
+KitSystemMessageDisplay::KitSystemMessageDisplay(CGUI& root,
+                                                 Tiller::Utility::DeferredCallQueue* calls,
+                                                 SystemMessageView* view)
+    : m_Root(root), m_View(view != nullptr ? *view : SystemMessageView::Instance())
+{
+    m_Context.view = &m_View;
+    m_Context.host = this;
+    m_Context.calls = calls;
+    m_Context.hostLife = m_Life;
+}
 
 KitSystemMessageDisplay::~KitSystemMessageDisplay()
 {
+    DeleteBanner();
+    delete GetFatalErrorDialog();
     if (MessageBox* box = GetMessageBox()) {
         if (CGUICompositeObject* parent = box->GetParent())
             parent->RemoveObject(box);
@@ -21,29 +32,77 @@ KitSystemMessageDisplay::~KitSystemMessageDisplay()
     }
 }
 
-void KitSystemMessageDisplay::StartNormalPopup(uint16_t, const std::string& text,
+FontSpec KitSystemMessageDisplay::BannerFont()
+{
+    const SystemMessageView::PopupSettings& settings = m_View.GetPopupSettings();
+    FontSpec font;
+    font.fontId = settings.fontId;
+    font.italic = settings.optionA ? 1 : 0;
+    font.bold = settings.optionB ? 1 : 0;
+    font.size = settings.size;
+    return font;
+}
+
+void KitSystemMessageDisplay::StartNormalPopup(uint16_t number, const std::string& text,
                                                bool informational)
 {
-    HALYARD_LOG(informational ? kc::Logger::Log::Info : kc::Logger::Log::Warning, "SysMsg")
-        << "On screen: " << text << std::endl;
-    // On the GUI thread the stand-in "shows" each waiting message at once: it goes into the list
-    // and leaves the queue, as a popup does when it closes.
+    PostCommand(std::make_shared<SystemMessageBannerCommand>(m_Context, &m_Root, BannerFont(),
+                                                             number, text, informational));
+}
+
+void KitSystemMessageDisplay::StartShutdownPopup(uint16_t number, const std::string& text)
+{
+    m_ShutdownPosted = true;
+    HALYARD_LOG(kc::Logger::Log::Error, "SysMsg") << "Shutting down: " << text << std::endl;
+    PostCommand(
+        std::make_shared<FatalErrorDialogCommand>(m_Context, &m_Root, BannerFont(), number, text));
+}
+
+void KitSystemMessageDisplay::AdvancePopup()
+{
     PostCommand(std::make_shared<CallbackCommand>(
-        [] {
-            SystemMessageView& view = SystemMessageView::Instance();
-            SystemMessageView::PendingMessage message;
-            while (view.GetFrontPending(message)) {
-                view.AddEntry(message.number, message.text, message.informational);
-                view.PopFrontPending();
-            }
+        [this, life = std::weak_ptr<bool>(m_Life)] {
+            if (SystemMessageBanner* banner = life.expired() ? nullptr : GetBanner())
+                banner->Advance();
         },
         0));
 }
 
-void KitSystemMessageDisplay::StartShutdownPopup(uint16_t, const std::string& text)
+void KitSystemMessageDisplay::ReplaceContent()
 {
-    m_ShutdownShown = true;
-    HALYARD_LOG(kc::Logger::Log::Error, "SysMsg") << "Shutting down: " << text << std::endl;
+    if (SystemMessageBanner* banner = GetBanner()) {
+        banner->DetachOverlayGuard();
+        banner->Advance();
+    }
+}
+
+void KitSystemMessageDisplay::DeleteBanner()
+{
+    SystemMessageBanner* old = GetBanner();
+    m_Banner = CGUIObjectHandle();
+    delete old;
+}
+
+void KitSystemMessageDisplay::SetBanner(SystemMessageBanner* banner)
+{
+    if (banner == GetBanner())
+        return;
+    DeleteBanner();
+    m_Banner = CGUIObjectHandle(banner);
+}
+
+void KitSystemMessageDisplay::ForgetBanner(SystemMessageBanner* banner)
+{
+    if (GetBanner() == banner)
+        m_Banner = CGUIObjectHandle();
+}
+
+void KitSystemMessageDisplay::SetFatalErrorDialog(FatalErrorDialog* dialog)
+{
+    FatalErrorDialog* old = GetFatalErrorDialog();
+    m_Dialog = CGUIObjectHandle(dialog);
+    if (old != dialog)
+        delete old;
 }
 
 MessageBox* KitSystemMessageDisplay::GetMessageBox() const

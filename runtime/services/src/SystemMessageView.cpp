@@ -148,12 +148,39 @@ bool SystemMessageView::PopFrontPending()
     return !m_Pending.empty();
 }
 
+bool SystemMessageView::PopFrontAndGetNext(PendingMessage& next)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_Lock);
+    if (!m_Pending.empty())
+        m_Pending.pop_front();
+    if (m_Pending.empty())
+        return false;
+    next = m_Pending.front();
+    return true;
+}
+
+uint32_t SystemMessageView::GetDisplayTimeMs()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_Lock);
+    const SystemMessageTable* table = m_Services.table ? m_Services.table() : nullptr;
+    // In 32 bits: the 16-bit seconds of the table times 1000 do not fit in 16.
+    return table ? uint32_t{table->GetDisplayTime()} * 1000u : 0u;
+}
+
 void SystemMessageView::ClearPending()
 {
     std::lock_guard<std::recursive_mutex> guard(m_Lock);
     m_Pending.clear();
     if (m_Display)
         m_Display->AdvancePopup();
+}
+
+void SystemMessageView::ReplaceContent()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_Lock);
+    m_Pending.clear();
+    if (m_Display)
+        m_Display->ReplaceContent();
 }
 
 size_t SystemMessageView::GetPendingCount()

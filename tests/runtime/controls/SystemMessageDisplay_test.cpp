@@ -1,4 +1,4 @@
-// The system-message view on screen: posted messages reach the list on the GUI thread, the
+// The system-message view on screen: shown messages reach the list on the GUI thread, the
 // message box shows the list and follows it, and closing the box confirms its hidden rows.
 #include "ButtonFixture.h"
 
@@ -39,24 +39,28 @@ protected:
     std::unique_ptr<Controls::KitSystemMessageDisplay> display;
 };
 
-TEST_F(SystemMessageDisplayTest, PostsReachTheListAndTheOpenBoxOnTheGuiThread)
+TEST_F(SystemMessageDisplayTest, ShownMessagesReachTheListAndTheOpenBoxOnTheGuiThread)
 {
     SystemMessageView& view = SystemMessageView::Instance();
     view.Post(1, "first", false, SystemMessage::Action::Continue);
     view.Post(1, "second", true, SystemMessage::Action::Continue);
-    EXPECT_EQ(0u, view.GetEntryCount()) << "the popup runs on the GUI thread";
+    EXPECT_EQ(0u, view.GetEntryCount()) << "the banner is made on the GUI thread";
     RunCommands();
-    EXPECT_EQ(2u, view.GetEntryCount());
-    EXPECT_EQ(0u, view.GetPendingCount());
+    ASSERT_NE(nullptr, display->GetBanner());
+    EXPECT_EQ(1u, view.GetEntryCount()) << "a message enters the list when it is shown";
+    EXPECT_EQ(2u, view.GetPendingCount());
 
     ASSERT_TRUE(view.OpenMessageBox());
     Controls::MessageBox* box = display->GetMessageBox();
     ASSERT_NE(nullptr, box);
+    EXPECT_EQ(1u, box->GetModel().GetNumberOfRows());
+    display->GetBanner()->Advance();
     EXPECT_EQ(2u, box->GetModel().GetNumberOfRows());
     EXPECT_EQ("second", box->GetModel().GetItem(0, 0)->GetText());
 
     view.Post(1, "third", false, SystemMessage::Action::Continue);
     RunCommands();
+    display->GetBanner()->Advance();
     EXPECT_EQ(3u, box->GetModel().GetNumberOfRows());
     EXPECT_EQ("third", box->GetModel().GetItem(0, 0)->GetText());
 

@@ -60,6 +60,9 @@ public:
     virtual bool HasMessageBox() = 0;
     virtual void AddMessageBoxRow(const std::string& text, bool informational) = 0;
     virtual void RemoveMessageBoxRow(size_t index) = 0;
+    // GUI thread: the screen content was replaced; the view's queue is to be emptied and the
+    // current popup ended without restoring anything on the new content.
+    virtual void ReplaceContent() {}
 };
 
 class SystemMessageView
@@ -103,6 +106,8 @@ public:
     void SetServices(Services services);
     void Init(SystemMessageDisplayAbs* display, int fontId, uint16_t size, uint8_t flags);
     const PopupSettings& GetPopupSettings() const { return m_Settings; }
+    // The project's display time of a message in milliseconds (0 without a message table).
+    uint32_t GetDisplayTimeMs();
 
     // Any thread, serialised by the hub's observer lock.
     void Post(int number, const std::string& text, bool informational,
@@ -114,7 +119,13 @@ public:
     bool GetFrontPending(PendingMessage& message);
     // Removes the front message; true when another one waits.
     bool PopFrontPending();
+    // Removes the front message and copies the one after it in one step, so that a message posted
+    // meanwhile is neither skipped nor shown twice; false when none waits.
+    bool PopFrontAndGetNext(PendingMessage& next);
     void ClearPending();
+    // GUI thread, when the screen content is replaced: nothing waits any more and the current
+    // popup goes.
+    void ReplaceContent();
     size_t GetPendingCount();
 
     // The message list, newest first.

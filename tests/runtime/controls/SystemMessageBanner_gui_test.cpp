@@ -1,0 +1,86 @@
+// The system-message banner as the OpenGL renderer draws it in an offscreen window: green for an
+// informational message, red for an error, each with the silver 2-pixel frame and the two black
+// 1-pixel frames inside it and the text centred in black.
+//
+// Golden images are PNGs in tests/runtime/controls/golden/; HALYARD_REGENERATE_GOLDEN=1 writes
+// them again (look at every image before keeping it).
+#include "GuiFixture.h"
+#include "support/GoldenImage.h"
+#include "support/HiddenWindow.h"
+
+#include <controls/SystemMessageBanner.h>
+
+#include <kit/GUICompositeObject.h>
+
+using namespace Halyard::Test;
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+
+class BannerGui : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { s_Hidden.Open(kWidth, kHeight); }
+    static void TearDownTestSuite() { s_Hidden.Close(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_Hidden.window && s_Hidden.window->Surface()) << s_Hidden.error;
+        drawing.Open(s_Hidden);
+        ASSERT_NE(nullptr, drawing.gfx);
+    }
+    void TearDown() override
+    {
+        screen.RemoveAllObjects();
+        drawing.Close();
+    }
+
+    CGUIImageData Draw(bool informational)
+    {
+        FontSpec font;
+        font.size = 12;
+        auto banner = std::make_unique<Controls::SystemMessageBanner>(
+            &screen, Controls::BannerContext{}, font, 1, "Pump 3 has stopped", informational);
+        drawing.gfx->Clear(0xFFFFFFFFu);
+        banner->DoDraw();
+        return drawing.gfx->ReadFrame();
+    }
+    static uint32_t Rgb(const CGUIImageData& image, uint32_t x, uint32_t y)
+    {
+        return image.GetPixel(x, y) & 0x00FFFFFFu;
+    }
+
+    static HiddenWindow s_Hidden;
+    OffscreenDrawing drawing;
+    CGUICompositeObject screen{nullptr, CGUIRect(0, 0, kWidth, kHeight)};
+};
+
+HiddenWindow BannerGui::s_Hidden;
+
+TEST_F(BannerGui, InformationalAndErrorMessages)
+{
+    const struct
+    {
+        bool informational;
+        uint32_t fill;
+        const char* golden;
+    } cases[] = {
+        {true, 0x00FF00u, "banner_informational"},
+        {false, 0xFF0000u, "banner_error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.golden);
+        const CGUIImageData frame = Draw(c.informational);
+        // The strip is 48 pixels high in the middle of the window: white above and below it,
+        // its colour inside the frames, away from the text.
+        EXPECT_TRUE(NearColour(0xFFFFFFu, Rgb(frame, 20, 90), 8));
+        EXPECT_TRUE(NearColour(0xFFFFFFu, Rgb(frame, 20, 150), 8));
+        EXPECT_TRUE(NearColour(c.fill, Rgb(frame, 10, 120), 8));
+        EXPECT_TRUE(NearColour(c.fill, Rgb(frame, 310, 105), 8));
+        ExpectGoldenImage(frame, CONTROLS_GOLDEN_DIR, c.golden);
+    }
+}
+
+} // namespace
