@@ -14,12 +14,15 @@
 #include <startup/TagModule.h>
 
 #include <app/RuntimeImpl.h>
+#include <controls/ControlServices.h>
+#include <controls/ItemActions.h>
 #include <plc/TagSetup.h>
 #include <tags/PlcAccess.h>
 #include <tags/Value.h>
 #include <tags/ValueManager.h>
 #include <util/TaskQueue.h>
 
+#include <support/ModbusPeer.h>
 #include <support/ReadProject.h>
 #include <support/ScopedPathMapper.h>
 #include <support/SystemMessageRecorder.h>
@@ -30,6 +33,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,15 +65,53 @@ const char* const Description = R"({
   }
 })";
 
+// Tag 0: a bool on coil 3, read at start-up and written by the panel (row flag bit 5).
+const char* const CoilDescription = R"({
+  "header": {"DataDirectoryTextId": "5", "CommunicationCount": "1"},
+  "projectName": "Plant.prj",
+  "tags": [{"type": "bool", "flags": "4", "word8": "0", "word12": "4294967295"}],
+  "plc": {
+    "areaNames": ["M"],
+    "addresses": [{"words": ["0", "255", "1", "3"]}],
+    "tagRows": [{"nameId": "10", "cycle": "1", "flags": "33", "addresses": ["0"]}]
+  }
+})";
+constexpr int Coil = 3;
+
 class ProjectLoadPeerTest : public Halyard::Test::ProjectPeerTest
 {
 protected:
-    void WriteProject(int port)
+    void WriteProject(int port, const char* text = Description)
     {
-        PrjTools::Description description = Halyard::Test::ParseOrFail(Description);
+        PrjTools::Description description = Halyard::Test::ParseOrFail(text);
         description.texts["project"] = {{5, "C:\\data"}, {10, "Speed"}, {11, "Levels"}};
         ASSERT_NO_FATAL_FAILURE(WriteProjectFiles(description));
         Halyard::Test::WriteModbusCommIni(ProjectDir() + "appl/Comm.ini", port);
+    }
+
+    // Loads the project in the start-up's order (modules, runtime, then the load over the
+    // factory's products) and runs the check on the loaded project. The tag module ends the
+    // communications and the pool last, after the runtime.
+    void Load(const std::function<void(Startup::LoadServices&)>& check)
+    {
+        std::shared_ptr<Factory::Base> factory = Factory::Create(Factory::RuntimeWithGui);
+        factory->GetCoreModule();
+        factory->GetH2HModule(0);
+        const std::shared_ptr<Tag::ModuleAbs> tags = factory->GetTagModule();
+        factory->GetCommEmulModule();
+        RuntimeImpl runtime(false, false, false, factory, tags->GetControlStatusService(),
+                            tags->GetConnectionStatus(), false);
+        factory->AttachRuntime(&runtime);
+        {
+            Startup::LoadServices services(factory, factory->CreateDeserializationFactory(),
+                                           factory->CreateTagFactory());
+            const bool read = Halyard::Test::ReadProject(ProjectDir(), runtime, services);
+            EXPECT_TRUE(read) << ::testing::PrintToString(m_Messages.Texts());
+            if (read)
+                check(services);
+            EXPECT_TRUE(m_Messages.Texts().empty()) << ::testing::PrintToString(m_Messages.Texts());
+        }
+        factory->AttachRuntime(nullptr);
     }
 };
 
@@ -79,20 +121,7 @@ TEST_F(ProjectLoadPeerTest, TheLoadStartsTheCommunicationAndReadsTheTags)
     ASSERT_TRUE(server.IsReady()) << "the libmodbus test server did not start";
     WriteProject(server.Port());
 
-    // In the start-up's order: modules, runtime, then the load over the factory's products.
-    std::shared_ptr<Factory::Base> factory = Factory::Create(Factory::RuntimeWithGui);
-    factory->GetCoreModule();
-    factory->GetH2HModule(0);
-    const std::shared_ptr<Tag::ModuleAbs> tags = factory->GetTagModule();
-    factory->GetCommEmulModule();
-    {
-        RuntimeImpl runtime(false, false, false, factory, tags->GetControlStatusService(),
-                            tags->GetConnectionStatus(), false);
-        factory->AttachRuntime(&runtime);
-        Startup::LoadServices services(factory, factory->CreateDeserializationFactory(),
-                                       factory->CreateTagFactory());
-        ASSERT_TRUE(Halyard::Test::ReadProject(ProjectDir(), runtime, services))
-            << ::testing::PrintToString(m_Messages.Texts());
+    Load([&](Startup::LoadServices& services) {
         ASSERT_NE(services.GetTagSetup(), nullptr);
         EXPECT_EQ(services.GetTagSetup()->GetMasks(), (std::vector<std::uint8_t>{1, 1}));
 
@@ -109,10 +138,34 @@ TEST_F(ProjectLoadPeerTest, TheLoadStartsTheCommunicationAndReadsTheTags)
                    read[2]->AsUInt16() == 11;
         })) << read[0]->AsUInt16()
             << " " << read[1]->AsUInt16() << " " << read[2]->AsUInt16();
-        EXPECT_TRUE(m_Messages.Texts().empty()) << ::testing::PrintToString(m_Messages.Texts());
-        factory->AttachRuntime(nullptr);
-    }
-    // The tag module ends the communications and the pool last, after the runtime.
+    });
+}
+
+// The controls that write at once (a momentary bit button) reach the PLC through the tag
+// module's assign-and-sync write, with nothing else installed.
+TEST_F(ProjectLoadPeerTest, TheLoadedTagsAreWrittenAtOnceByTheControls)
+{
+    ServerProcess server({"--port", "0"});
+    ASSERT_TRUE(server.IsReady()) << "the libmodbus test server did not start";
+    WriteProject(server.Port(), CoilDescription);
+    Halyard::Test::ServerClient plc(server.Port());
+    ASSERT_TRUE(plc.IsConnected());
+
+    Load([&](Startup::LoadServices&) {
+        Tag::Value* pump = Tag::ValueManager::Instance()->Find(0);
+        ASSERT_NE(pump, nullptr);
+        // Press and release of a momentary button on the coil.
+        Controls::BitWriteAction press(pump, true, true, 0);
+        Controls::BitWriteAction release(pump, true, false, 0);
+        press.Execute();
+        EXPECT_EQ(plc.ReadCoil(Coil), 1);
+        EXPECT_TRUE(pump->AsBool());
+        release.Execute();
+        EXPECT_EQ(plc.ReadCoil(Coil), 0);
+        EXPECT_FALSE(pump->AsBool());
+    });
+    // With the module the controls lose the write; nothing points into the ended tag layer.
+    EXPECT_EQ(Controls::GetServices().syncWrite, nullptr);
 }
 
 } // namespace
