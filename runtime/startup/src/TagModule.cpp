@@ -1,5 +1,6 @@
 #include <startup/TagModule.h>
 
+#include <controls/ControlServices.h>
 #include <manager/Manager.h>
 #include <plc/ControlStatusServices.h>
 #include <tags/AssignAndSyncWrite.h>
@@ -85,11 +86,30 @@ ModuleCommon::~ModuleCommon()
 
 } // namespace detail
 
-ModuleHalyard::ModuleHalyard(std::shared_ptr<CS::ServiceAbs> service) : m_Common(std::move(service))
+namespace {
+
+void InstallControlsSyncWrite(AssignAndSyncWriteAbs* writer)
+{
+    Controls::Services services = Controls::GetServices();
+    services.syncWrite = writer;
+    Controls::SetServices(services);
+}
+
+} // namespace
+
+ModuleHalyard::ModuleHalyard(std::shared_ptr<CS::ServiceAbs> service)
+    : m_Common(std::move(service)), m_SyncWrite(std::make_shared<AssignAndSyncWriteHalyard>())
 {
     TagUsageRegistry::Instance().SetImplementation(std::make_unique<SubscriptionsHalyard>());
-    PlcAccess::Instance().SetAssignAndSyncWriteService(
-        std::make_shared<AssignAndSyncWriteHalyard>());
+    PlcAccess::Instance().SetAssignAndSyncWriteService(m_SyncWrite);
+    // The buttons that write at once (momentary bit buttons) go the same way as the keyboards.
+    InstallControlsSyncWrite(m_SyncWrite.get());
+}
+
+ModuleHalyard::~ModuleHalyard()
+{
+    if (Controls::GetServices().syncWrite == m_SyncWrite.get())
+        InstallControlsSyncWrite(nullptr);
 }
 
 void ModuleHalyard::SetTextTable(std::shared_ptr<Tiller::Utility::StringMap> texts)

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -211,13 +212,22 @@ protected:
         return shot ? shot->Area(m_Left + area.x, m_Top + area.y, area.width, area.height)
                     : std::vector<uint32_t>{};
     }
-    // The area once it has held still for two frames that differ from before.
-    std::vector<uint32_t> SettledPixels(const Area& area, const std::vector<uint32_t>& before)
+    // Dark text on the field's white background.
+    static bool HasText(const std::vector<uint32_t>& pixels)
+    {
+        return std::any_of(pixels.begin(), pixels.end(), [](uint32_t pixel) {
+            return (pixel >> 16 & 0xFF) < 0x80 && (pixel >> 8 & 0xFF) < 0x80 &&
+                   (pixel & 0xFF) < 0x80;
+        });
+    }
+    // The area once it shows text that differs from before and has held still over two shots
+    // (a frame drawn half-way is not taken).
+    std::vector<uint32_t> SettledText(const Area& area, const std::vector<uint32_t>& before)
     {
         std::vector<uint32_t> now;
         WaitFor([&] {
             now = Pixels(area);
-            if (now.empty() || now == before)
+            if (!HasText(now) || now == before)
                 return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             return Pixels(area) == now;
@@ -234,17 +244,22 @@ protected:
         return shot && IsRed(shot->At(m_Left + BlinkLamp.x + BlinkLamp.width / 2,
                                       m_Top + BlinkLamp.y + BlinkLamp.height / 2));
     }
-    // Moves the pointer onto the button, then presses or releases it there.
-    bool Mouse(const char* action)
+    // Moves the pointer onto the button and presses it there, in one run of xdotool so that the
+    // X server takes both in this order. (A synchronous move would wait for motion that never
+    // comes when the pointer is already there.)
+    bool PressButton()
     {
         return m_Display
-                   .Tool({VirtualDisplay::Xdotool, "mousemove", "--sync",
-                          std::to_string(m_Left + PumpButton.x + PumpButton.width / 2),
-                          std::to_string(m_Top + PumpButton.y + PumpButton.height / 2)},
-                         m_Dir.File("mouse.out"))
-                   .has_value() &&
-               m_Display.Tool({VirtualDisplay::Xdotool, action, "1"}, m_Dir.File("mouse.out"))
-                   .has_value();
+            .Tool({VirtualDisplay::Xdotool, "mousemove",
+                   std::to_string(m_Left + PumpButton.x + PumpButton.width / 2),
+                   std::to_string(m_Top + PumpButton.y + PumpButton.height / 2), "mousedown", "1"},
+                  m_Dir.File("mouse.out"))
+            .has_value();
+    }
+    bool ReleaseButton()
+    {
+        return m_Display.Tool({VirtualDisplay::Xdotool, "mouseup", "1"}, m_Dir.File("mouse.out"))
+            .has_value();
     }
 
     Halyard::Test::TempDir m_Dir;
@@ -283,25 +298,24 @@ TEST_F(DemoProjectTest, TheDemoStartsCleanOnADisplayWithItsStartScreen)
     EndProgram(*program);
 }
 
-// Values that change after the start screen is shown, and the operator's click. Not yet in the
-// running program: the screen's tags are subscribed and polled, but a change does not reach the
-// screen (the value fields show no text, the lamp keeps its start-up state), and a press on the
-// button writes nothing to the PLC. Enabled once both work.
-TEST_F(DemoProjectTest, DISABLED_TheStartScreenFollowsTheServerAndTheButtonWritesIt)
+// Values that change after the start screen is shown, and the operator's press on the button.
+TEST_F(DemoProjectTest, TheStartScreenFollowsTheServerAndTheButtonWritesIt)
 {
     ServerSide server(m_Server.Port());
     ASSERT_TRUE(server.IsConnected());
     ASSERT_TRUE(server.WriteRegister(SetpointRegister, 1111));
     ASSERT_TRUE(server.WriteCoil(BlinkCoil, false));
+    ASSERT_TRUE(server.WriteCoil(PumpCoil, false));
     const std::unique_ptr<ProgramRun> program = StartAndFindWindow();
     ASSERT_FALSE(m_Window.empty());
 
-    // The value field shows the register: a new value changes its pixels, the old value brings
-    // the same pixels back.
-    const std::vector<uint32_t> first = SettledPixels(SetpointField, {});
-    ASSERT_FALSE(first.empty());
+    // The value field shows the register as text: a new value changes its pixels, the old value
+    // brings the same pixels back.
+    const std::vector<uint32_t> first = SettledText(SetpointField, {});
+    ASSERT_TRUE(HasText(first)) << "the value field shows no text";
     ASSERT_TRUE(server.WriteRegister(SetpointRegister, 2222));
-    const std::vector<uint32_t> second = SettledPixels(SetpointField, first);
+    const std::vector<uint32_t> second = SettledText(SetpointField, first);
+    EXPECT_TRUE(HasText(second));
     EXPECT_NE(second, first) << "the value field did not follow the register";
     ASSERT_TRUE(server.WriteRegister(SetpointRegister, 1111));
     EXPECT_TRUE(WaitFor([&] { return Pixels(SetpointField) == first; }))
@@ -316,10 +330,10 @@ TEST_F(DemoProjectTest, DISABLED_TheStartScreenFollowsTheServerAndTheButtonWrite
 
     // The momentary button sets its coil while it is held and clears it on release.
     ASSERT_EQ(server.ReadCoil(PumpCoil), 0);
-    ASSERT_TRUE(Mouse("mousedown"));
+    ASSERT_TRUE(PressButton());
     EXPECT_TRUE(WaitFor([&] { return server.ReadCoil(PumpCoil) == 1; }))
         << "the press did not set the coil";
-    ASSERT_TRUE(Mouse("mouseup"));
+    ASSERT_TRUE(ReleaseButton());
     EXPECT_TRUE(WaitFor([&] { return server.ReadCoil(PumpCoil) == 0; }))
         << "the release did not clear the coil";
 

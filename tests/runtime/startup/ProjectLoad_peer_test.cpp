@@ -15,12 +15,15 @@
 #include <startup/TagModule.h>
 
 #include <app/RuntimeImpl.h>
+#include <controls/ControlServices.h>
+#include <controls/ItemActions.h>
 #include <plc/TagSetup.h>
 #include <tags/PlcAccess.h>
 #include <tags/Value.h>
 #include <tags/ValueManager.h>
 #include <util/TaskQueue.h>
 
+#include <support/ModbusPeer.h>
 #include <support/ReadProject.h>
 #include <support/ScopedPathMapper.h>
 #include <support/SystemMessageRecorder.h>
@@ -62,12 +65,25 @@ const char* const Description = R"({
   }
 })";
 
+// Tag 0: a bool on coil 3, read at start-up and written by the panel (row flag bit 5).
+const char* const CoilDescription = R"({
+  "header": {"DataDirectoryTextId": "5", "CommunicationCount": "1"},
+  "projectName": "Plant.prj",
+  "tags": [{"type": "bool", "flags": "4", "word8": "0", "word12": "4294967295"}],
+  "plc": {
+    "areaNames": ["M"],
+    "addresses": [{"words": ["0", "255", "1", "3"]}],
+    "tagRows": [{"nameId": "10", "cycle": "1", "flags": "33", "addresses": ["0"]}]
+  }
+})";
+constexpr int Coil = 3;
+
 class ProjectLoadPeerTest : public Halyard::Test::ProjectPeerTest
 {
 protected:
-    void WriteProject(int port)
+    void WriteProject(int port, const char* text = Description)
     {
-        PrjTools::Description description = Halyard::Test::ParseOrFail(Description);
+        PrjTools::Description description = Halyard::Test::ParseOrFail(text);
         description.texts["project"] = {{5, "C:\\data"}, {10, "Speed"}, {11, "Levels"}};
         ASSERT_NO_FATAL_FAILURE(WriteProjectFiles(description));
         Halyard::Test::WriteModbusCommIni(ProjectDir() + "appl/Comm.ini", port);
@@ -104,6 +120,36 @@ TEST_F(ProjectLoadPeerTest, TheLoadStartsTheCommunicationAndReadsTheTags)
         EXPECT_TRUE(m_Messages.Texts().empty()) << ::testing::PrintToString(m_Messages.Texts());
     }
     // The tag module ends the communications and the pool last, after the runtime.
+}
+
+// The controls that write at once (a momentary bit button) reach the PLC through the tag
+// module's assign-and-sync write, with nothing else installed.
+TEST_F(ProjectLoadPeerTest, TheLoadedTagsAreWrittenAtOnceByTheControls)
+{
+    ServerProcess server({"--port", "0"});
+    ASSERT_TRUE(server.IsReady()) << "the libmodbus test server did not start";
+    WriteProject(server.Port(), CoilDescription);
+    Halyard::Test::ServerClient plc(server.Port());
+    ASSERT_TRUE(plc.IsConnected());
+
+    {
+        Halyard::Test::LoadedRuntime loaded;
+        ASSERT_TRUE(loaded.Load(ProjectDir())) << ::testing::PrintToString(m_Messages.Texts());
+        Tag::Value* pump = Tag::ValueManager::Instance()->Find(0);
+        ASSERT_NE(pump, nullptr);
+        // Press and release of a momentary button on the coil.
+        Controls::BitWriteAction press(pump, true, true, 0);
+        Controls::BitWriteAction release(pump, true, false, 0);
+        press.Execute();
+        EXPECT_EQ(plc.ReadCoil(Coil), 1);
+        EXPECT_TRUE(pump->AsBool());
+        release.Execute();
+        EXPECT_EQ(plc.ReadCoil(Coil), 0);
+        EXPECT_FALSE(pump->AsBool());
+        EXPECT_TRUE(m_Messages.Texts().empty()) << ::testing::PrintToString(m_Messages.Texts());
+    }
+    // With the module the controls lose the write; nothing points into the ended tag layer.
+    EXPECT_EQ(Controls::GetServices().syncWrite, nullptr);
 }
 
 } // namespace

@@ -152,7 +152,11 @@ void FinishStateButton(Controls::ControlBase& control, const ItemSettings& setti
 Controls::ControlBase* CreateValueButton(const ItemSettings& settings, const BuildContext& context)
 {
     const auto& body = std::get<ValueButtonSettings>(settings.details);
-    auto binding = Formatter(body.tag, 6);
+    // Display kind 6 is the text kind: it shows strings and gives numbers no text at all, so a
+    // field on a numeric tag would stay blank and its keyboard would read every entry as 0.
+    // Numbers are shown and entered in decimal.
+    const Tag::Value* value = Tag::ValueManager::Instance()->Find(body.tag);
+    auto binding = Formatter(body.tag, value != nullptr && value->IsNumeric() ? 0 : 6);
     if (body.bindingOption)
         Controls::SetPasswordDisplay(*binding, true);
     auto* button = new Controls::ValueButton(context.kitParent, HostOf(context), settings.head,

@@ -15,6 +15,7 @@ class StringMap;
 
 namespace Tag {
 
+class AssignAndSyncWriteAbs;
 class ConnectionStatus;
 class SystemValueCreatorAbs;
 
@@ -114,11 +115,15 @@ public:
 
 } // namespace detail
 
-// The runtime's module: PLC subscriptions and the assign-and-sync write of this process.
+// The runtime's module: PLC subscriptions and the assign-and-sync write of this process, for the
+// PLC access and for the controls' writes alike.
 class ModuleHalyard final : public ModuleAbs
 {
 public:
     explicit ModuleHalyard(std::shared_ptr<CS::ServiceAbs> service);
+    ~ModuleHalyard() override;
+    ModuleHalyard(const ModuleHalyard&) = delete;
+    ModuleHalyard& operator=(const ModuleHalyard&) = delete;
 
     void SetTextTable(std::shared_ptr<Tiller::Utility::StringMap> texts) override;
     std::shared_ptr<CS::ServiceAbs> GetControlStatusService() const override;
@@ -126,6 +131,7 @@ public:
 
 private:
     detail::ModuleCommon m_Common;
+    std::shared_ptr<AssignAndSyncWriteAbs> m_SyncWrite;
 };
 
 } // namespace Tag

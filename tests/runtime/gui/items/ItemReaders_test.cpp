@@ -649,6 +649,53 @@ TEST_F(ItemsTest, ValueAndStateButtonsAreBuiltForTheirTags)
     EXPECT_EQ(state->GetStateSize(), 2u);
 }
 
+// A value field shows its tag as text whatever the tag's type, follows it, and takes entered
+// text back into it.
+TEST_F(ItemsTest, ValueButtonsShowAndTakeTheirTagsValueText)
+{
+    FakeControlServices services;
+    auto* pool = Tag::ValueManager::Instance();
+    pool->SetValue(Tag0 + 1, Tag::Value::Create<uint16_t>(1111));
+    pool->SetValue(Tag0 + 2, Tag::Value::Create<int8_t>(-12));
+    pool->SetValue(Tag0 + 3, Tag::Value::Create<bool>(true));
+    pool->SetValue(Tag0 + 4, Tag::Value::CreateString("Pump", 16));
+    pool->SetValue(Tag0 + 5, Tag::Value::Create<uint64_t>(~uint64_t{0}));
+    const struct
+    {
+        uint32_t index;
+        const char* shown;
+        const char* entered;
+        const char* shownAfter;
+    } cases[] = {
+        {1, "1111", "2222", "2222"},
+        {2, "-12", "-7", "-7"},
+        {3, "1", "0", "0"},
+        {4, "Pump", "Valve", "Valve"},
+        {5, "18446744073709551615", "5", "5"},
+    };
+    std::vector<ItemRecord> items;
+    for (const auto& c : cases)
+        items.push_back(
+            MakeItem(Type::ValueButton, 0, 0,
+                     Join(BodyBuilder().U32(Tag0 + c.index).U16(65011).U16(0).U8(0).Zeros(3).Take(),
+                          BodyBuilder().Text({}).Take())));
+    ASSERT_TRUE(ReadItems(items));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        auto* button = dynamic_cast<Controls::ValueButton*>(container->registered.at(i).second);
+        ASSERT_NE(button, nullptr) << c.shown;
+        const auto shown = [&] {
+            auto* text = dynamic_cast<Controls::TextElement*>(button->GetStateElement(0));
+            return text != nullptr ? text->GetText() : "<no text element>";
+        };
+        EXPECT_EQ(shown(), c.shown);
+        // What a keyboard enters goes through the same binding.
+        EXPECT_TRUE(button->GetBinding()->SetFromText(c.entered)) << c.shown;
+        button->RunValueChangeAction();
+        EXPECT_EQ(shown(), c.shownAfter);
+    }
+}
+
 TEST_F(ItemsTest, AScreenWithEveryItemTypeReadsAndDumpsBack)
 {
     const ScreenDescription screen = EveryItemTypeScreen(Tag0);
