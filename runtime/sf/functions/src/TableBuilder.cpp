@@ -1,9 +1,18 @@
 #include <sf/TableBuilder.h>
 
+#include <sf/BacklightFunctions.h>
+#include <sf/ClockFunctions.h>
+#include <sf/CommunicationFunctions.h>
 #include <sf/Confirmation.h>
+#include <sf/DisplayFunctions.h>
+#include <sf/EventLogFunctions.h>
 #include <sf/IncDecTag.h>
 #include <sf/KeyboardDialogs.h>
 #include <sf/KeyboardKeys.h>
+#include <sf/PrintFunctions.h>
+#include <sf/ProgramFunctions.h>
+#include <sf/ScriptFunctions.h>
+#include <sf/SystemControl.h>
 #include <sf/TagSelection.h>
 #include <sf/UserDll.h>
 
@@ -70,6 +79,102 @@ void TableBuilder::AddCallFunctions()
     Add(m_Registry, {202}, SelectASCIITag{m_Root});
     Add(m_Registry, {203}, SelectNumTag{m_Root});
     Add(m_Registry, {213}, CallDll{m_Runtime});
+    Add(m_Registry, {180}, BeepFault{});
+    Add(m_Registry, {181}, CallScript{m_Runtime});
+    Add(m_Registry, {231}, CallScriptParam{m_Runtime});
+    Add(m_Registry, {197, 209}, ExternalExecute{});
+}
+
+void TableBuilder::AddSystemControl()
+{
+    Add(m_Registry, {98}, RestartHalyard{});
+    Add(m_Registry, {99}, Reboot{});
+    Add(m_Registry, {100}, ShutDown{});
+}
+
+void TableBuilder::AddDateTimeSetters()
+{
+    Add(m_Registry, {144}, SetYear{});
+    Add(m_Registry, {145}, SetMonth{});
+    Add(m_Registry, {146}, SetDay{});
+    Add(m_Registry, {147}, SetHour{});
+    Add(m_Registry, {148}, SetMinute{});
+    Add(m_Registry, {149}, SetSecond{});
+}
+
+void TableBuilder::AddClockFunctions()
+{
+    Add(m_Registry, {101}, USTimeFormat{m_Runtime});
+    Add(m_Registry, {102}, Summertime{m_Runtime});
+    Add(m_Registry, {150}, ReadPLCDateTime{m_Runtime});
+    Add(m_Registry, {151}, WritePLCDateTime{m_Runtime});
+}
+
+void TableBuilder::AddLogFunctions()
+{
+    Add(m_Registry, {4096}, StartStopLog{m_Runtime});
+    Add(m_Registry, {4097}, FlushLog{});
+    Add(m_Registry, {4098}, ValueTagLog{});
+    Add(m_Registry, {4099}, StringTagLog{});
+    Add(m_Registry, {4100}, TextLog{});
+}
+
+void TableBuilder::AddBacklightAndTouch()
+{
+    Add(m_Registry, {103}, TouchLock{m_Runtime});
+    Add(m_Registry, {126}, SetBacklightStatic{m_Runtime});
+    Add(m_Registry, {127}, SetBacklightDynamic{m_Runtime});
+    Add(m_Registry, {128}, SetBacklight{m_Runtime, 100});
+    Add(m_Registry, {129}, SetBacklight{m_Runtime, 80});
+    Add(m_Registry, {130}, SetBacklight{m_Runtime, 60});
+    Add(m_Registry, {131}, SetBacklight{m_Runtime, 40});
+    Add(m_Registry, {133}, BacklightOff{m_Runtime});
+    Add(m_Registry, {134}, BacklightLDV{m_Runtime});
+}
+
+void TableBuilder::AddConversionFunctions()
+{
+    Add(m_Registry, {4352}, NextConversion{m_Runtime});
+    Add(m_Registry, {4353}, SetConversion{m_Runtime});
+}
+
+void TableBuilder::AddLanguageFunctions()
+{
+    Add(m_Registry, {612}, ChangeLanguage{m_Runtime});
+}
+
+void TableBuilder::AddWebServerFunctions()
+{
+    Add(m_Registry, {6144}, DisconnectAllClients{});
+}
+
+void TableBuilder::AddPrintFunctions()
+{
+    Add(m_Registry, {768}, PrintHistory{m_Runtime});
+    Add(m_Registry, {781}, PrintReport{m_Runtime});
+    Add(m_Registry, {788, 789}, PrintoutScreen{m_Runtime});
+    Add(m_Registry, {800}, SelectPrinter{});
+    Add(m_Registry, {801, 802}, PrintParamList{m_Runtime});
+}
+
+void TableBuilder::AddShowCurrentLog()
+{
+    Add(m_Registry, {4101}, ShowCurrentLog{});
+}
+
+void TableBuilder::AddCommunicationFunctions()
+{
+    for (std::uint8_t n = 0; n < 8; ++n) {
+        const auto off = static_cast<std::uint16_t>(n < 4 ? 2816 + n : 2850 + n - 4);
+        Add(m_Registry, {off}, SetCommunicationOff{m_Runtime, n, 0});
+        Add(m_Registry, {static_cast<std::uint16_t>(2842 + n)},
+            SetCommunicationOff{m_Runtime, n, 1});
+        const auto reset = static_cast<std::uint16_t>(n < 4 ? 2830 + n : 2862 + n - 4);
+        Add(m_Registry, {reset}, ResetCounter{n});
+        Add(m_Registry, {static_cast<std::uint16_t>(2880 + n)},
+            SetCommunicationQuiet{m_Runtime, n});
+    }
+    Add(m_Registry, {2874}, StartSync{});
 }
 
 void TableBuilder::AddKeyboardKeys()
@@ -132,10 +237,21 @@ void BuildTableHalyard(SpecialFunctions& registry, Runtime* runtime,
 {
     TableBuilder builder(registry, runtime, window, root, services);
     builder.AddCallFunctions();
+    builder.AddSystemControl();
+    builder.AddDateTimeSetters();
+    builder.AddClockFunctions();
+    builder.AddBacklightAndTouch();
     builder.AddDialogFunctions();
     builder.AddKeyboardKeys();
     builder.AddKeyboardDialogs();
     builder.AddKeyboardLayouts();
+    builder.AddConversionFunctions();
+    builder.AddLanguageFunctions();
+    builder.AddPrintFunctions();
+    builder.AddLogFunctions();
+    builder.AddShowCurrentLog();
+    builder.AddCommunicationFunctions();
+    builder.AddWebServerFunctions();
 }
 
 void BuildTableHWS(SpecialFunctions& registry, Runtime* runtime,

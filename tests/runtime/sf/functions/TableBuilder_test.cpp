@@ -32,6 +32,18 @@ std::vector<std::uint16_t> ExpectedIds()
     for (std::uint16_t id = 1584; id <= 1593; ++id) {
         ids.push_back(id);
     }
+    // System control, clock, backlight, calls, printing, language, event log, conversions,
+    // communications and web server.
+    const std::vector<std::pair<int, int>> ranges = {
+        {98, 103},    {126, 131},   {133, 134},   {144, 151},   {180, 181},   {197, 197},
+        {209, 209},   {231, 231},   {612, 612},   {768, 768},   {781, 781},   {788, 789},
+        {800, 802},   {2816, 2819}, {2830, 2833}, {2842, 2853}, {2862, 2865}, {2874, 2874},
+        {2880, 2887}, {4096, 4101}, {4352, 4353}, {6144, 6144}};
+    for (const auto& [first, last] : ranges) {
+        for (int id = first; id <= last; ++id) {
+            ids.push_back(static_cast<std::uint16_t>(id));
+        }
+    }
     return ids;
 }
 

@@ -41,6 +41,17 @@ public:
     void AddKeyboardKeys();
     void AddKeyboardDialogs();
     void AddKeyboardLayouts();
+    void AddSystemControl();
+    void AddDateTimeSetters();
+    void AddClockFunctions();
+    void AddBacklightAndTouch();
+    void AddConversionFunctions();
+    void AddLanguageFunctions();
+    void AddPrintFunctions();
+    void AddLogFunctions();
+    void AddShowCurrentLog();
+    void AddCommunicationFunctions();
+    void AddWebServerFunctions();
 
 private:
     struct KeyboardServicesOf;
