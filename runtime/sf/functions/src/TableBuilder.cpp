@@ -4,11 +4,13 @@
 #include <sf/ClockFunctions.h>
 #include <sf/CommunicationFunctions.h>
 #include <sf/Confirmation.h>
+#include <sf/ControlFinder.h>
 #include <sf/DisplayFunctions.h>
 #include <sf/EventLogFunctions.h>
 #include <sf/IncDecTag.h>
 #include <sf/KeyboardDialogs.h>
 #include <sf/KeyboardKeys.h>
+#include <sf/ListFunctions.h>
 #include <sf/PrintFunctions.h>
 #include <sf/ProgramFunctions.h>
 #include <sf/ScriptFunctions.h>
@@ -148,6 +150,22 @@ void TableBuilder::AddWebServerFunctions()
     Add(m_Registry, {6144}, DisconnectAllClients{});
 }
 
+void TableBuilder::AddListBoxFunctions()
+{
+    ControlFinderAbs* finder = m_Services.controls ? m_Services.controls : &RootControlFinder();
+    AddRange(m_Registry, 5632, 5639, ListBoxScroll{finder});
+}
+
+void TableBuilder::AddSubScreenFunctions()
+{
+    ControlFinderAbs* finder = m_Services.controls ? m_Services.controls : &RootControlFinder();
+    Add(m_Registry, {4608}, NextSubScreen{finder});
+    Add(m_Registry, {4609}, PrevSubScreen{finder});
+    Add(m_Registry, {4610}, GotoSubScreen{finder});
+    Add(m_Registry, {4611}, FirstSubScreen{finder});
+    Add(m_Registry, {4612}, LastSubScreen{finder});
+}
+
 void TableBuilder::AddPrintFunctions()
 {
     Add(m_Registry, {768}, PrintHistory{m_Runtime});
@@ -247,9 +265,11 @@ void BuildTableHalyard(SpecialFunctions& registry, Runtime* runtime,
     builder.AddKeyboardLayouts();
     builder.AddConversionFunctions();
     builder.AddLanguageFunctions();
+    builder.AddListBoxFunctions();
     builder.AddPrintFunctions();
     builder.AddLogFunctions();
     builder.AddShowCurrentLog();
+    builder.AddSubScreenFunctions();
     builder.AddCommunicationFunctions();
     builder.AddWebServerFunctions();
 }

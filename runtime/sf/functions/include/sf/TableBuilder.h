@@ -18,6 +18,7 @@ class ScriptsAbs;
 
 namespace SF {
 
+class ControlFinderAbs;
 class KeyboardHostAbs;
 class UserDialogsAbs;
 
@@ -26,6 +27,8 @@ struct FunctionServices
 {
     Controls::ScriptsAbs* scripts = nullptr;
     UserDialogsAbs* users = nullptr;
+    // Null: the root visualization's screens.
+    ControlFinderAbs* controls = nullptr;
 };
 
 namespace detail {
@@ -52,6 +55,8 @@ public:
     void AddShowCurrentLog();
     void AddCommunicationFunctions();
     void AddWebServerFunctions();
+    void AddListBoxFunctions();
+    void AddSubScreenFunctions();
 
 private:
     struct KeyboardServicesOf;
