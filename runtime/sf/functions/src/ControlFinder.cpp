@@ -2,6 +2,7 @@
 
 #include <controls/ListBox.h>
 #include <controls/SubScreenContainer.h>
+#include <controls/TableControl.h>
 #include <screens/ScreenAbs.h>
 #include <visualization/RootVisualization.h>
 
@@ -20,6 +21,13 @@ public:
     {
         Screens::ScreenAbs* screen = FrontScreen();
         return screen != nullptr ? dynamic_cast<Controls::ListBox*>(screen->FindListBox(number))
+                                 : nullptr;
+    }
+
+    Controls::TableControl* FindParameterList(std::uint32_t id) override
+    {
+        Screens::ScreenAbs* screen = FrontScreen();
+        return screen != nullptr ? dynamic_cast<Controls::TableControl*>(screen->FindTable(id))
                                  : nullptr;
     }
 

@@ -11,6 +11,7 @@
 #include <sf/KeyboardDialogs.h>
 #include <sf/KeyboardKeys.h>
 #include <sf/ListFunctions.h>
+#include <sf/ParameterListFunctions.h>
 #include <sf/PrintFunctions.h>
 #include <sf/ProgramFunctions.h>
 #include <sf/ScriptFunctions.h>
@@ -150,6 +151,15 @@ void TableBuilder::AddWebServerFunctions()
     Add(m_Registry, {6144}, DisconnectAllClients{});
 }
 
+void TableBuilder::AddParameterListFunctions()
+{
+    ControlFinderAbs* finder = m_Services.controls ? m_Services.controls : &RootControlFinder();
+    AddRange(m_Registry, 3584, 3589, ParameterListScroll{finder});
+    Add(m_Registry, {3591}, ParameterListSortById{finder});
+    Add(m_Registry, {3592}, ParameterListSortByDescription{finder});
+    Add(m_Registry, {3593}, ParameterListSortDescend{finder});
+}
+
 void TableBuilder::AddListBoxFunctions()
 {
     ControlFinderAbs* finder = m_Services.controls ? m_Services.controls : &RootControlFinder();
@@ -265,6 +275,7 @@ void BuildTableHalyard(SpecialFunctions& registry, Runtime* runtime,
     builder.AddKeyboardLayouts();
     builder.AddConversionFunctions();
     builder.AddLanguageFunctions();
+    builder.AddParameterListFunctions();
     builder.AddListBoxFunctions();
     builder.AddPrintFunctions();
     builder.AddLogFunctions();

@@ -30,6 +30,7 @@ public:
     {
         return number == listNumber ? box : nullptr;
     }
+    Controls::TableControl* FindParameterList(std::uint32_t) override { return nullptr; }
     Controls::SubScreenContainer* FindSubScreenContainer(std::uint32_t) override { return nullptr; }
 
     bool frontScreen = true;

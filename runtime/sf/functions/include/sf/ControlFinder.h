@@ -6,6 +6,7 @@
 namespace Controls {
 class ListBox;
 class SubScreenContainer;
+class TableControl;
 } // namespace Controls
 
 namespace SF {
@@ -18,6 +19,8 @@ public:
     // The front screen: the top pop-up, else the current screen.
     virtual bool HasFrontScreen() = 0;
     virtual Controls::ListBox* FindListBox(std::uint32_t number) = 0;
+    // The parameter table of that id, on the front screen.
+    virtual Controls::TableControl* FindParameterList(std::uint32_t id) = 0;
     // On the current screen.
     virtual Controls::SubScreenContainer* FindSubScreenContainer(std::uint32_t number) = 0;
 };

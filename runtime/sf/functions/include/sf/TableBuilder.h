@@ -55,6 +55,7 @@ public:
     void AddShowCurrentLog();
     void AddCommunicationFunctions();
     void AddWebServerFunctions();
+    void AddParameterListFunctions();
     void AddListBoxFunctions();
     void AddSubScreenFunctions();
 
