@@ -1,5 +1,7 @@
 #include <sf/ControlFinder.h>
+#include <sf/MediaControls.h>
 
+#include <controls/ImageControl.h>
 #include <controls/ListBox.h>
 #include <controls/SubScreenContainer.h>
 #include <controls/TableControl.h>
@@ -33,8 +35,7 @@ public:
 
     Controls::SubScreenContainer* FindSubScreenContainer(std::uint32_t number) override
     {
-        RootVisualization* root = RootVisualization::Instance();
-        Screens::ScreenAbs* screen = root != nullptr ? root->GetCurrentScreen() : nullptr;
+        Screens::ScreenAbs* screen = CurrentScreen();
         if (screen == nullptr) {
             return nullptr;
         }
@@ -49,7 +50,39 @@ public:
         return nullptr;
     }
 
+    Controls::ImageControl* FindImage(std::uint32_t id) override
+    {
+        Screens::ScreenAbs* screen = FrontScreen();
+        return screen != nullptr ? dynamic_cast<Controls::ImageControl*>(screen->FindImage(id))
+                                 : nullptr;
+    }
+
+    // The media controls answer once their controls implement the interfaces.
+    WebcamAbs* FindWebcam(std::uint32_t number) override
+    {
+        Screens::ScreenAbs* screen = FrontScreen();
+        return screen != nullptr ? dynamic_cast<WebcamAbs*>(screen->FindControl1015(number))
+                                 : nullptr;
+    }
+    VideoControlAbs* FindVideo(std::uint32_t number) override
+    {
+        Screens::ScreenAbs* screen = CurrentScreen();
+        return screen != nullptr ? dynamic_cast<VideoControlAbs*>(screen->FindControl1021(number))
+                                 : nullptr;
+    }
+    HtmlViewerAbs* FindHtmlViewer(std::uint32_t number) override
+    {
+        Screens::ScreenAbs* screen = CurrentScreen();
+        return screen != nullptr ? dynamic_cast<HtmlViewerAbs*>(screen->FindHtmlViewer(number))
+                                 : nullptr;
+    }
+
 private:
+    static Screens::ScreenAbs* CurrentScreen()
+    {
+        RootVisualization* root = RootVisualization::Instance();
+        return root != nullptr ? root->GetCurrentScreen() : nullptr;
+    }
     static Screens::ScreenAbs* FrontScreen()
     {
         RootVisualization* root = RootVisualization::Instance();

@@ -11,6 +11,7 @@
 #include <sf/KeyboardDialogs.h>
 #include <sf/KeyboardKeys.h>
 #include <sf/ListFunctions.h>
+#include <sf/MediaFunctions.h>
 #include <sf/ParameterListFunctions.h>
 #include <sf/PrintFunctions.h>
 #include <sf/ProgramFunctions.h>
@@ -176,6 +177,20 @@ void TableBuilder::AddSubScreenFunctions()
     Add(m_Registry, {4612}, LastSubScreen{finder});
 }
 
+void TableBuilder::AddMediaFunctions()
+{
+    ControlFinderAbs* finder = m_Services.controls ? m_Services.controls : &RootControlFinder();
+    Add(m_Registry, {4864, 4865}, WebcamStartStop{finder, m_Runtime});
+    Add(m_Registry, {4866, 4867}, WebcamCaptureImage{finder, m_Runtime});
+    Add(m_Registry, {4868, 4869}, WebcamCaptureAsImage{finder, m_Runtime});
+    AddRange(m_Registry, 5120, 5122, VideoPlayerStartStopPause{finder, m_Runtime});
+    Add(m_Registry, {5123, 5124}, VideoPlayerLoadVideo{finder, m_Runtime});
+    Add(m_Registry, {5125, 5126}, VideoPlayerSelectVideo{finder, m_Runtime});
+    Add(m_Registry, {5376, 5377}, LoadImage{finder, m_Runtime});
+    Add(m_Registry, {5378, 5379}, SelectImage{finder, m_Runtime});
+    Add(m_Registry, {5888, 5889}, LoadHTMLUrl{finder, m_Runtime});
+}
+
 void TableBuilder::AddPrintFunctions()
 {
     Add(m_Registry, {768}, PrintHistory{m_Runtime});
@@ -282,6 +297,7 @@ void BuildTableHalyard(SpecialFunctions& registry, Runtime* runtime,
     builder.AddShowCurrentLog();
     builder.AddSubScreenFunctions();
     builder.AddCommunicationFunctions();
+    builder.AddMediaFunctions();
     builder.AddWebServerFunctions();
 }
 

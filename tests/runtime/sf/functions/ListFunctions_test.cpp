@@ -1,11 +1,11 @@
 // The list-box functions on a real list box, found through a finder the test controls, and the
 // sub-screen functions without their container.
 #include "ControlFixture.h"
+#include "support/FakeControlFinder.h"
 #include "support/FakeListBoxServices.h"
 #include "support/RecordingGraphicsAdaptor.h"
 #include "support/SystemMessageRecorder.h"
 
-#include <sf/ControlFinder.h>
 #include <sf/ListFunctions.h>
 
 #include <controls/ListBox.h>
@@ -22,22 +22,6 @@ using SF::Caller;
 
 namespace {
 
-class FinderOfOneListBox final : public SF::ControlFinderAbs
-{
-public:
-    bool HasFrontScreen() override { return frontScreen; }
-    Controls::ListBox* FindListBox(std::uint32_t number) override
-    {
-        return number == listNumber ? box : nullptr;
-    }
-    Controls::TableControl* FindParameterList(std::uint32_t) override { return nullptr; }
-    Controls::SubScreenContainer* FindSubScreenContainer(std::uint32_t) override { return nullptr; }
-
-    bool frontScreen = true;
-    std::uint32_t listNumber = 3;
-    Controls::ListBox* box = nullptr;
-};
-
 class ListFunctionsTest : public ControlTest
 {
 protected:
@@ -47,11 +31,12 @@ protected:
         record.flags = Controls::ListBoxRecord::Numeric;
         record.valueTag = static_cast<uint32_t>(IdOf(1));
         const auto head = Controls::ItemHead::FromRect(100, 100, 200, 160, 1, 0);
-        finder.box = new Controls::ListBox(&root, &host, head, record, styles, services);
+        box = new Controls::ListBox(&root, &host, head, record, styles, services);
         for (int item = 0; item < 8; ++item) {
-            finder.box->AddItem(10.0 * item);
+            box->AddItem(10.0 * item);
         }
-        finder.box->Finish();
+        box->Finish();
+        finder.listBoxes[3] = box;
     }
     void TearDown() override
     {
@@ -66,7 +51,7 @@ protected:
                                           SF::Param::FromNumberAndText(second, ""), 0xFFFF,
                                           Caller::Screen, none);
     }
-    int Selected() const { return finder.box->GetList().GetLines().GetSelected(); }
+    int Selected() const { return box->GetList().GetLines().GetSelected(); }
 
     SystemMessageRecorder messages;
     Controls::ListBoxRecord record;
@@ -74,7 +59,8 @@ protected:
     FakeListBoxServices services;
     ScopedRecordingGraphics graphics;
     CGUI root{0, 0, 800, 480};
-    FinderOfOneListBox finder;
+    FakeControlFinder finder;
+    Controls::ListBox* box = nullptr;
 };
 
 TEST_F(ListFunctionsTest, EachIdMovesTheSelection)

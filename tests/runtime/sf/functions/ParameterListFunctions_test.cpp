@@ -2,11 +2,11 @@
 // cursor, and the sort functions reorder the table's list, the descending flag coming from the
 // value argument.
 #include "ControlFixture.h"
+#include "support/FakeControlFinder.h"
 #include "support/FakeControlServices.h"
 #include "support/FakeRunnerGUI.h"
 #include "support/RecordingGraphicsAdaptor.h"
 
-#include <sf/ControlFinder.h>
 #include <sf/ParameterListFunctions.h>
 
 #include <controls/TableControl.h>
@@ -27,20 +27,6 @@ namespace {
 
 constexpr std::uint16_t ListId = 7;
 
-class FinderOfOneTable final : public SF::ControlFinderAbs
-{
-public:
-    bool HasFrontScreen() override { return true; }
-    Controls::ListBox* FindListBox(std::uint32_t) override { return nullptr; }
-    Controls::TableControl* FindParameterList(std::uint32_t id) override
-    {
-        return id == ListId ? table : nullptr;
-    }
-    Controls::SubScreenContainer* FindSubScreenContainer(std::uint32_t) override { return nullptr; }
-
-    Controls::TableControl* table = nullptr;
-};
-
 class ParameterListFunctionsTest : public ControlTest
 {
 protected:
@@ -55,7 +41,8 @@ protected:
         for (const std::uint32_t id : {5u, 3u, 9u, 1u}) {
             AddEntry(id);
         }
-        finder.table = MakeTable();
+        table = MakeTable();
+        finder.tables[ListId] = table;
     }
     void TearDown() override
     {
@@ -113,7 +100,7 @@ protected:
     std::uint32_t FirstLineId()
     {
         int position = 0;
-        ParameterList::Entry* entry = finder.table->FindEntry(0, 0, &position);
+        ParameterList::Entry* entry = table->FindEntry(0, 0, &position);
         return entry != nullptr ? entry->parameterId : 0;
     }
 
@@ -122,7 +109,8 @@ protected:
     FakeControlServices services;
     ParameterList parameters;
     CGUICompositeObject screen{nullptr, CGUIRect(0, 0, 400, 300)};
-    FinderOfOneTable finder;
+    FakeControlFinder finder;
+    Controls::TableControl* table = nullptr;
 };
 
 TEST_F(ParameterListFunctionsTest, ScrollingSelectsTheLineUnderTheCursor)

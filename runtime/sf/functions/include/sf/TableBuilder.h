@@ -54,6 +54,7 @@ public:
     void AddLogFunctions();
     void AddShowCurrentLog();
     void AddCommunicationFunctions();
+    void AddMediaFunctions();
     void AddWebServerFunctions();
     void AddParameterListFunctions();
     void AddListBoxFunctions();
