@@ -130,4 +130,26 @@ bool USTimeFormat::operator()(std::uint16_t, const Param&, const Param&, std::ui
     return true;
 }
 
+bool WindowFrame::operator()(std::uint16_t, const Param&, const Param&, std::uint16_t value, Caller,
+                             SpecialFunctions::Completion&) const
+{
+    Tag::Value* tag = runtime != nullptr ? runtime->GetWindowFrameVisibleValue() : nullptr;
+    if (tag == nullptr) {
+        return true;
+    }
+    const bool current = tag->AsBool();
+    const bool visible = SwitchState(current, value);
+    if (visible == current) {
+        return true;
+    }
+    if (showFrame) {
+        showFrame(visible);
+    }
+    tag->Set(static_cast<std::uint8_t>(visible ? 1 : 0));
+    if (ConfigurationAbs* configuration = runtime->GetConfiguration()) {
+        configuration->SetWindowFrameVisible(visible);
+    }
+    return true;
+}
+
 } // namespace SF

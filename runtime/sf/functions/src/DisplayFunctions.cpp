@@ -4,6 +4,8 @@
 #include <tags/FormatTable.h>
 
 #include <util/DeferredCallQueue.h>
+#include <util/SystemMessageView.h>
+#include <visualization/ScreenChangeRequest.h>
 
 namespace SF {
 
@@ -62,6 +64,20 @@ bool ChangeLanguage::operator()(std::uint16_t, const Param& first, const Param&,
         queue->Post(DeferredCallQueue::RunnerCommand, nullptr,
                     static_cast<int>(first.number & 0xFFu));
     }
+    return true;
+}
+
+bool PreviousScreen::operator()(std::uint16_t, const Param& first, const Param&, std::uint16_t,
+                                Caller, SpecialFunctions::Completion&) const
+{
+    PreviousScreenRequest::Execute(static_cast<std::uint8_t>(first.number & 0xFFu));
+    return true;
+}
+
+bool CallUserAcknowledgeDialog::operator()(std::uint16_t, const Param&, const Param&, std::uint16_t,
+                                           Caller, SpecialFunctions::Completion&) const
+{
+    SystemMessageView::Instance().OpenMessageBox();
     return true;
 }
 

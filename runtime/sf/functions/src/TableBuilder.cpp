@@ -87,6 +87,7 @@ void TableBuilder::AddCallFunctions()
     Add(m_Registry, {181}, CallScript{m_Runtime});
     Add(m_Registry, {231}, CallScriptParam{m_Runtime});
     Add(m_Registry, {197, 209}, ExternalExecute{});
+    Add(m_Registry, {198}, CallUserAcknowledgeDialog{});
 }
 
 void TableBuilder::AddSystemControl()
@@ -134,6 +135,16 @@ void TableBuilder::AddBacklightAndTouch()
     Add(m_Registry, {131}, SetBacklight{m_Runtime, 40});
     Add(m_Registry, {133}, BacklightOff{m_Runtime});
     Add(m_Registry, {134}, BacklightLDV{m_Runtime});
+}
+
+void TableBuilder::AddScreenNavigation()
+{
+    Add(m_Registry, {32}, PreviousScreen{});
+}
+
+void TableBuilder::AddWindowFunctions()
+{
+    Add(m_Registry, {164}, WindowFrame{m_Runtime, m_Services.showWindowFrame});
 }
 
 void TableBuilder::AddConversionFunctions()
@@ -279,11 +290,13 @@ void BuildTableHalyard(SpecialFunctions& registry, Runtime* runtime,
                        const FunctionServices& services)
 {
     TableBuilder builder(registry, runtime, window, root, services);
+    builder.AddScreenNavigation();
     builder.AddCallFunctions();
     builder.AddSystemControl();
     builder.AddDateTimeSetters();
     builder.AddClockFunctions();
     builder.AddBacklightAndTouch();
+    builder.AddWindowFunctions();
     builder.AddDialogFunctions();
     builder.AddKeyboardKeys();
     builder.AddKeyboardDialogs();

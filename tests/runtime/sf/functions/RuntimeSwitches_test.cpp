@@ -2,6 +2,7 @@
 // internal tag, communication command, stored mask and event-log entry each call leaves.
 #include "RuntimeFunctionsFixture.h"
 
+#include <sf/ClockFunctions.h>
 #include <sf/CommunicationFunctions.h>
 #include <sf/TableBuilder.h>
 
@@ -330,6 +331,25 @@ TEST_F(RuntimeSwitchesTest, StartSyncCompletesThePlcsCallOnTheGuiThreadOnceTheSy
     EXPECT_EQ(3, completions);
     Tiller::Utility::TaskQueue::Instance().Run();
     EXPECT_EQ(3, completions);
+}
+
+TEST_F(RuntimeSwitchesTest, TheWindowFrameFollowsItsSwitchAndIsStored)
+{
+    std::vector<bool> shown;
+    const SF::WindowFrame frame{&m_Runtime, [&](bool visible) { shown.push_back(visible); }};
+    Tag::Value& state = *m_Runtime.GetWindowFrameVisibleValue();
+    SF::SpecialFunctions::Completion none;
+    state.Set(std::uint8_t{0});
+    EXPECT_TRUE(frame(164, {}, {}, 0xFFFF, Caller::Screen, none));
+    EXPECT_TRUE(state.AsBool());
+    EXPECT_TRUE(frame(164, {}, {}, 5, Caller::Script, none)) << "already shown: nothing";
+    EXPECT_TRUE(frame(164, {}, {}, 0, Caller::Script, none));
+    EXPECT_FALSE(state.AsBool());
+    EXPECT_EQ((std::vector<bool>{true, false}), shown);
+    EXPECT_FALSE(LoadConfiguration()->GetWindowFrameVisible());
+    EXPECT_TRUE(Run(164, Caller::Screen, 0)) << "the table's entry, without a window";
+    EXPECT_TRUE(state.AsBool());
+    EXPECT_TRUE(LoadConfiguration()->GetWindowFrameVisible());
 }
 
 } // namespace

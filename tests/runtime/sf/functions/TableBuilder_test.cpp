@@ -32,14 +32,16 @@ std::vector<std::uint16_t> ExpectedIds()
     for (std::uint16_t id = 1584; id <= 1593; ++id) {
         ids.push_back(id);
     }
-    // System control, clock, backlight, calls, printing, language, event log, conversions,
-    // communications and web server.
+    // Screen navigation, system control, clock, backlight, window, calls, printing, language,
+    // event log, conversions, parameter lists, list boxes, sub-screens, communications, media and
+    // web server.
     const std::vector<std::pair<int, int>> ranges = {
-        {98, 103},    {126, 131},   {133, 134},   {144, 151},   {180, 181},   {197, 197},
-        {209, 209},   {231, 231},   {612, 612},   {768, 768},   {781, 781},   {788, 789},
-        {800, 802},   {2816, 2819}, {2830, 2833}, {2842, 2853}, {2862, 2865}, {2874, 2874},
-        {2880, 2887}, {4096, 4101}, {4352, 4353}, {3584, 3589}, {3591, 3593}, {4608, 4612},
-        {5632, 5639}, {4864, 4869}, {5120, 5126}, {5376, 5379}, {5888, 5889}, {6144, 6144}};
+        {32, 32},     {98, 103},    {126, 131},   {133, 134},   {144, 151},   {164, 164},
+        {180, 181},   {197, 198},   {209, 209},   {231, 231},   {612, 612},   {768, 768},
+        {781, 781},   {788, 789},   {800, 802},   {2816, 2819}, {2830, 2833}, {2842, 2853},
+        {2862, 2865}, {2874, 2874}, {2880, 2887}, {3584, 3589}, {3591, 3593}, {4096, 4101},
+        {4352, 4353}, {4608, 4612}, {4864, 4869}, {5120, 5126}, {5376, 5379}, {5632, 5639},
+        {5888, 5889}, {6144, 6144}};
     for (const auto& [first, last] : ranges) {
         for (int id = first; id <= last; ++id) {
             ids.push_back(static_cast<std::uint16_t>(id));

@@ -1,10 +1,11 @@
 // The clock functions: the PLC clock (150, 151), the setters of one part of the local clock
-// (144-149), and the summer-time and 12-hour-clock switches (102, 101).
+// (144-149), the summer-time and 12-hour-clock switches (102, 101), and the window frame (164).
 #pragma once
 
 #include <sf/SpecialFunctions.h>
 
 #include <cstdint>
+#include <functional>
 
 class Runtime;
 
@@ -83,6 +84,18 @@ struct Summertime
 struct USTimeFormat
 {
     Runtime* runtime = nullptr;
+
+    bool operator()(std::uint16_t id, const Param& first, const Param& second, std::uint16_t value,
+                    Caller caller, SpecialFunctions::Completion& completion) const;
+};
+
+// 164: the runtime window's frame follows the switch; the state is kept in the Runtime's
+// window-frame tag and stored. A state that does not change does nothing.
+struct WindowFrame
+{
+    Runtime* runtime = nullptr;
+    // Shows (true) or hides the window's frame; may be empty.
+    std::function<void(bool)> showFrame;
 
     bool operator()(std::uint16_t id, const Param& first, const Param& second, std::uint16_t value,
                     Caller caller, SpecialFunctions::Completion& completion) const;

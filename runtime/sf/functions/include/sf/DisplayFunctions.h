@@ -1,5 +1,6 @@
 // The functions that change what the screens show: the conversion of a format group (4352 next,
-// 4353 by id), the language (612); and the web clients' disconnection (6144).
+// 4353 by id), the language (612), the previous screen (32), the message box (198); and the web
+// clients' disconnection (6144).
 #pragma once
 
 #include <sf/SpecialFunctions.h>
@@ -33,6 +34,21 @@ struct ChangeLanguage
 {
     Runtime* runtime = nullptr;
 
+    bool operator()(std::uint16_t id, const Param& first, const Param& second, std::uint16_t value,
+                    Caller caller, SpecialFunctions::Completion& completion) const;
+};
+
+// 32: back to the screen below the top of the previous-screen stack, with parameter 1's low 8
+// bits as the transition; nothing when the stack is empty. True.
+struct PreviousScreen
+{
+    bool operator()(std::uint16_t id, const Param& first, const Param& second, std::uint16_t value,
+                    Caller caller, SpecialFunctions::Completion& completion) const;
+};
+
+// 198: the system-message view opens its message box. True.
+struct CallUserAcknowledgeDialog
+{
     bool operator()(std::uint16_t id, const Param& first, const Param& second, std::uint16_t value,
                     Caller caller, SpecialFunctions::Completion& completion) const;
 };

@@ -6,6 +6,8 @@
 
 #include <util/MessageLoopTimers.h>
 
+#include <functional>
+
 class Runtime;
 
 namespace Tag {
@@ -29,6 +31,8 @@ struct FunctionServices
     UserDialogsAbs* users = nullptr;
     // Null: the root visualization's screens.
     ControlFinderAbs* controls = nullptr;
+    // Shows or hides the runtime window's frame.
+    std::function<void(bool)> showWindowFrame = nullptr;
 };
 
 namespace detail {
@@ -44,10 +48,12 @@ public:
     void AddKeyboardKeys();
     void AddKeyboardDialogs();
     void AddKeyboardLayouts();
+    void AddScreenNavigation();
     void AddSystemControl();
     void AddDateTimeSetters();
     void AddClockFunctions();
     void AddBacklightAndTouch();
+    void AddWindowFunctions();
     void AddConversionFunctions();
     void AddLanguageFunctions();
     void AddPrintFunctions();
