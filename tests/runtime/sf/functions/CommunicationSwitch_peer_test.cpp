@@ -127,4 +127,23 @@ TEST_F(CommunicationSwitchPeerTest, ASwitchedOffCommunicationSendsNothingUntilSw
     EXPECT_EQ(Strings{}, m_Messages.Texts());
 }
 
+TEST_F(CommunicationSwitchPeerTest, ACommunicationWhosePeerIsGoneStillSwitchesWithinTheBound)
+{
+    ServerProcess server({"--port", "0"});
+    ASSERT_TRUE(server.IsReady()) << "the libmodbus test server did not start";
+    ASSERT_NO_FATAL_FAILURE(Connect(server.Port()));
+    ASSERT_TRUE(ReadTag());
+    server.Stop();
+    EXPECT_FALSE(ReadTag());
+    TakeEvents();
+
+    EXPECT_TRUE(Switch(2817, 0, Caller::Screen, 0xFFFF));
+    EXPECT_TRUE(Switch(2817, 0, Caller::Screen, 0xFFFF));
+    EXPECT_TRUE(Internal(Tag::InternalId::CommunicationActive + 1).AsBool());
+    EXPECT_EQ((Strings{"<Communication On/Off on Connection>\t\t 1 (Off)",
+                       "<Communication On/Off on Connection>\t\t 1 (On)"}),
+              TakeEvents());
+    EXPECT_EQ(Strings{}, m_Messages.Texts());
+}
+
 } // namespace
