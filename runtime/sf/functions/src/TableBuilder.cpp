@@ -52,6 +52,11 @@ void AddRange(SpecialFunctions& registry, std::uint16_t first, std::uint16_t las
     }
 }
 
+ControlFinderAbs* FinderOf(const FunctionServices& services)
+{
+    return services.controls != nullptr ? services.controls : &RootControlFinder();
+}
+
 void QueuePasswordChange(std::uint16_t keyboard, std::uint16_t extra)
 {
     auto action =
@@ -165,7 +170,7 @@ void TableBuilder::AddWebServerFunctions()
 
 void TableBuilder::AddParameterListFunctions()
 {
-    ControlFinderAbs* finder = m_Services.controls ? m_Services.controls : &RootControlFinder();
+    ControlFinderAbs* finder = FinderOf(m_Services);
     AddRange(m_Registry, 3584, 3589, ParameterListScroll{finder});
     Add(m_Registry, {3591}, ParameterListSortById{finder});
     Add(m_Registry, {3592}, ParameterListSortByDescription{finder});
@@ -174,13 +179,13 @@ void TableBuilder::AddParameterListFunctions()
 
 void TableBuilder::AddListBoxFunctions()
 {
-    ControlFinderAbs* finder = m_Services.controls ? m_Services.controls : &RootControlFinder();
+    ControlFinderAbs* finder = FinderOf(m_Services);
     AddRange(m_Registry, 5632, 5639, ListBoxScroll{finder});
 }
 
 void TableBuilder::AddSubScreenFunctions()
 {
-    ControlFinderAbs* finder = m_Services.controls ? m_Services.controls : &RootControlFinder();
+    ControlFinderAbs* finder = FinderOf(m_Services);
     Add(m_Registry, {4608}, NextSubScreen{finder});
     Add(m_Registry, {4609}, PrevSubScreen{finder});
     Add(m_Registry, {4610}, GotoSubScreen{finder});
@@ -190,7 +195,7 @@ void TableBuilder::AddSubScreenFunctions()
 
 void TableBuilder::AddMediaFunctions()
 {
-    ControlFinderAbs* finder = m_Services.controls ? m_Services.controls : &RootControlFinder();
+    ControlFinderAbs* finder = FinderOf(m_Services);
     Add(m_Registry, {4864, 4865}, WebcamStartStop{finder, m_Runtime});
     Add(m_Registry, {4866, 4867}, WebcamCaptureImage{finder, m_Runtime});
     Add(m_Registry, {4868, 4869}, WebcamCaptureAsImage{finder, m_Runtime});
