@@ -15,6 +15,7 @@
 #include <sf/ParameterListFunctions.h>
 #include <sf/PrintFunctions.h>
 #include <sf/ProgramFunctions.h>
+#include <sf/RemoteAccess.h>
 #include <sf/ScriptFunctions.h>
 #include <sf/SystemControl.h>
 #include <sf/TagSelection.h>
@@ -290,6 +291,56 @@ void TableBuilder::AddKeyboardLayouts()
     Add(m_Registry, {1220, 1222}, ChangeALTLayout{with});
 }
 
+// The web-server process's own bodies for the functions that act on the panel; registered before
+// the runtime's groups, so that they keep their ids.
+void TableBuilder::AddPanelFunctionsRemote()
+{
+    const std::pair<std::uint16_t, const char*> entries[] = {
+        {103, "Set Touch Lock"},
+        {126, "Brightness Static"},
+        {127, "Brightness Dynamic"},
+        {128, "Backlight 100%"},
+        {129, "Backlight 80%"},
+        {130, "Backlight 60%"},
+        {131, "Backlight 40%"},
+        {133, "Backlight OFF"},
+        {134, "Backlight Learn Dim Value"},
+        {768, "Print History"},
+        {781, "Print Report"},
+        {788, "Print Screen"},
+        {789, "Print Screen"},
+        {800, "Change to Printer"},
+        {801, "Print Parameter List"},
+        {802, "Print Parameter List (no Header)"},
+        {2820, "Serial Mapping"},
+        {4101, "View Current Log File"},
+        {4864, "Start Webcam"},
+        {4865, "Start Webcam"},
+        {4866, "Capture Image"},
+        {4867, "Capture Image"},
+        {4868, "Capture Image As"},
+        {4869, "Capture Image As"},
+        {5120, "Start Video Player"},
+        {5121, "Stop Video Player"},
+        {5122, "Pause Video Player"},
+        {5123, "Load Video"},
+        {5124, "Load Video"},
+        {5125, "Select Video"},
+        {5126, "Select Video"},
+        {5376, "Load Image"},
+        {5377, "Load Image"},
+        {5378, "Select Image"},
+        {5379, "Select Image"},
+        {5888, "Load Url"},
+        {5889, "Load Url"},
+        {6144, "Disconnect all clients"},
+    };
+    for (const auto& [id, name] : entries) {
+        m_Registry.Add(id, NotSupported{name});
+    }
+    Add(m_Registry, {165}, ShowAbout_Remote{});
+}
+
 void BuildTableHalyard(SpecialFunctions& registry, Runtime* runtime,
                        Tiller::Utility::WindowHandle window, KeyboardHostAbs* root,
                        const FunctionServices& services)
@@ -323,6 +374,7 @@ void BuildTableHWS(SpecialFunctions& registry, Runtime* runtime,
                    Tiller::Utility::WindowHandle window, KeyboardHostAbs* root,
                    const FunctionServices& services)
 {
+    TableBuilder(registry, runtime, window, root, services).AddPanelFunctionsRemote();
     BuildTableHalyard(registry, runtime, window, root, services);
 }
 

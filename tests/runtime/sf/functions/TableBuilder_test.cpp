@@ -69,7 +69,10 @@ TEST(TableBuilderTest, EveryVariantRegistersTheGroupsOnce)
         const auto registry = factory->Create(&table, nullptr, nullptr, &host);
         registries.push_back(registry);
         ASSERT_TRUE(registry);
-        EXPECT_EQ(ids.size(), registry->Size());
+        // A web-server process also has its own serial-mapping (2820) and About (165) bodies.
+        const bool webServer = registries.size() == 3;
+        EXPECT_EQ(ids.size() + (webServer ? 2 : 0), registry->Size());
+        EXPECT_EQ(webServer, registry->IsRegistered(2820) && registry->IsRegistered(165));
         EXPECT_EQ(0u, registry->PlcSize());
         for (const std::uint16_t id : ids) {
             EXPECT_TRUE(registry->IsRegistered(id)) << id;
@@ -78,6 +81,27 @@ TEST(TableBuilderTest, EveryVariantRegistersTheGroupsOnce)
     }
     // The daemon's module keeps the registry for the web-server processes' calls.
     EXPECT_EQ(registries[1], daemonModule->GetRegistry());
+}
+
+TEST(TableBuilderTest, AWebServerProcessRefusesThePanelsOwnFunctions)
+{
+    Halyard::Test::SystemMessageRecorder messages;
+    Halyard::Test::FakeKeyboardHost host;
+    SF::FactoryHWS factory(std::make_shared<SF::ModuleHWS>());
+    SF::detail::Permissions table;
+    for (const std::uint16_t id : {126, 165, 2820, 5888}) {
+        table.Insert(id, 0x01);
+    }
+    const auto registry = factory.Create(&table, nullptr, nullptr, &host);
+    for (const std::uint16_t id : {126, 165, 2820, 5888}) {
+        EXPECT_TRUE(registry->Execute(id, {}, {}, Caller::Screen, 0)) << id;
+    }
+    EXPECT_EQ(
+        (std::vector<std::string>{"Function 'Brightness Static' is not supported by remote access",
+                                  "Function not supported via remote access",
+                                  "Function 'Serial Mapping' is not supported by remote access",
+                                  "Function 'Load Url' is not supported by remote access"}),
+        messages.Texts());
 }
 
 TEST(TableBuilderTest, ControlsReachTheRegistryWithTheirCaller)

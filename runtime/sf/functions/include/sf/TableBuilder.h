@@ -62,6 +62,7 @@ public:
     void AddCommunicationFunctions();
     void AddMediaFunctions();
     void AddWebServerFunctions();
+    void AddPanelFunctionsRemote();
     void AddParameterListFunctions();
     void AddListBoxFunctions();
     void AddSubScreenFunctions();
@@ -78,8 +79,9 @@ private:
     DialogRequest* m_DialogRequest;
 };
 
-// The groups of the runtime and both web-daemon modes, and of a web-server process; the groups
-// built so far act alike in both.
+// The groups of the runtime and both web-daemon modes, and of a web-server process, which has its
+// own bodies for the functions that act on the panel (backlight, printing, media, the log viewer,
+// the serial mapping, About); the other groups act alike in both.
 void BuildTableHalyard(SpecialFunctions& registry, Runtime* runtime,
                        Tiller::Utility::WindowHandle window, KeyboardHostAbs* root,
                        const FunctionServices& services);
