@@ -178,4 +178,19 @@ TEST(Promise, GetAfterSetReturnsAtOnceAndASecondGetWaits)
     EXPECT_TRUE(secondDone.load());
 }
 
+TEST(Promise, ABoundedGetTakesOnlyAValueSetBeforeItsEnd)
+{
+    Promise<int> promise;
+    auto future = promise.GetFuture();
+    int value = 0;
+    EXPECT_FALSE(future->GetFor(5, value)) << "nothing set";
+    EXPECT_EQ(0, value);
+
+    std::thread producer([promise] { promise.SetValue(7); });
+    EXPECT_TRUE(future->GetFor(60000, value));
+    producer.join();
+    EXPECT_EQ(7, value);
+    EXPECT_FALSE(future->GetFor(0, value)) << "the value was taken";
+}
+
 } // namespace

@@ -52,6 +52,26 @@ public:
         return m_Value;
     }
 
+    // Get with a bound: false, taking nothing, when no Set came within ms milliseconds.
+    bool GetFor(uint32_t ms, T& value)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        ScopedCriticalSection lock(m_Section);
+        while (m_Pending.load(std::memory_order_relaxed) == 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                return false;
+            }
+            ++m_Sleepers;
+            m_Event.TimedWait(lock, static_cast<uint32_t>(left.count()));
+            --m_Sleepers;
+        }
+        m_Pending.fetch_sub(1, std::memory_order_relaxed);
+        value = m_Value;
+        return true;
+    }
+
 private:
     T m_Value{};
     Platform::CriticalSection m_Section;

@@ -1,10 +1,24 @@
 #include <sf/TableBuilder.h>
 
+#include <sf/BacklightFunctions.h>
+#include <sf/ClockFunctions.h>
+#include <sf/CommunicationFunctions.h>
 #include <sf/Confirmation.h>
+#include <sf/ControlFinder.h>
+#include <sf/DisplayFunctions.h>
+#include <sf/EventLogFunctions.h>
 #include <sf/IncDecTag.h>
 #include <sf/KeyboardDialogs.h>
 #include <sf/KeyboardKeys.h>
+#include <sf/ListFunctions.h>
+#include <sf/MediaFunctions.h>
+#include <sf/ParameterListFunctions.h>
+#include <sf/PrintFunctions.h>
+#include <sf/ProgramFunctions.h>
 #include <sf/RecipeFunctions.h>
+#include <sf/RemoteAccess.h>
+#include <sf/ScriptFunctions.h>
+#include <sf/SystemControl.h>
 #include <sf/TagSelection.h>
 #include <sf/UserDll.h>
 #include <sf/UserFunctions.h>
@@ -41,6 +55,11 @@ void AddRange(SpecialFunctions& registry, std::uint16_t first, std::uint16_t las
     }
 }
 
+ControlFinderAbs* FinderOf(const FunctionServices& services)
+{
+    return services.controls != nullptr ? services.controls : &RootControlFinder();
+}
+
 void QueuePasswordChange(std::uint16_t keyboard, std::uint16_t extra)
 {
     auto action =
@@ -72,6 +91,152 @@ void TableBuilder::AddCallFunctions()
     Add(m_Registry, {202}, SelectASCIITag{m_Root});
     Add(m_Registry, {203}, SelectNumTag{m_Root});
     Add(m_Registry, {213}, CallDll{m_Runtime});
+    Add(m_Registry, {180}, BeepFault{});
+    Add(m_Registry, {181}, CallScript{m_Runtime});
+    Add(m_Registry, {231}, CallScriptParam{m_Runtime});
+    Add(m_Registry, {197, 209}, ExternalExecute{});
+    Add(m_Registry, {198}, CallUserAcknowledgeDialog{});
+}
+
+void TableBuilder::AddSystemControl()
+{
+    Add(m_Registry, {98}, RestartHalyard{});
+    Add(m_Registry, {99}, Reboot{});
+    Add(m_Registry, {100}, ShutDown{});
+}
+
+void TableBuilder::AddDateTimeSetters()
+{
+    Add(m_Registry, {144}, SetYear{});
+    Add(m_Registry, {145}, SetMonth{});
+    Add(m_Registry, {146}, SetDay{});
+    Add(m_Registry, {147}, SetHour{});
+    Add(m_Registry, {148}, SetMinute{});
+    Add(m_Registry, {149}, SetSecond{});
+}
+
+void TableBuilder::AddClockFunctions()
+{
+    Add(m_Registry, {101}, USTimeFormat{m_Runtime});
+    Add(m_Registry, {102}, Summertime{m_Runtime});
+    Add(m_Registry, {150}, ReadPLCDateTime{m_Runtime});
+    Add(m_Registry, {151}, WritePLCDateTime{m_Runtime});
+}
+
+void TableBuilder::AddLogFunctions()
+{
+    Add(m_Registry, {4096}, StartStopLog{m_Runtime});
+    Add(m_Registry, {4097}, FlushLog{});
+    Add(m_Registry, {4098}, ValueTagLog{});
+    Add(m_Registry, {4099}, StringTagLog{});
+    Add(m_Registry, {4100}, TextLog{});
+}
+
+void TableBuilder::AddBacklightAndTouch()
+{
+    Add(m_Registry, {103}, TouchLock{m_Runtime});
+    Add(m_Registry, {126}, SetBacklightStatic{m_Runtime});
+    Add(m_Registry, {127}, SetBacklightDynamic{m_Runtime});
+    Add(m_Registry, {128}, SetBacklight{m_Runtime, 100});
+    Add(m_Registry, {129}, SetBacklight{m_Runtime, 80});
+    Add(m_Registry, {130}, SetBacklight{m_Runtime, 60});
+    Add(m_Registry, {131}, SetBacklight{m_Runtime, 40});
+    Add(m_Registry, {133}, BacklightOff{m_Runtime});
+    Add(m_Registry, {134}, BacklightLDV{m_Runtime});
+}
+
+void TableBuilder::AddScreenNavigation()
+{
+    Add(m_Registry, {32}, PreviousScreen{});
+}
+
+void TableBuilder::AddWindowFunctions()
+{
+    Add(m_Registry, {164}, WindowFrame{m_Runtime, m_Services.showWindowFrame});
+}
+
+void TableBuilder::AddConversionFunctions()
+{
+    Add(m_Registry, {4352}, NextConversion{m_Runtime});
+    Add(m_Registry, {4353}, SetConversion{m_Runtime});
+}
+
+void TableBuilder::AddLanguageFunctions()
+{
+    Add(m_Registry, {612}, ChangeLanguage{m_Runtime});
+}
+
+void TableBuilder::AddWebServerFunctions()
+{
+    Add(m_Registry, {6144}, DisconnectAllClients{});
+}
+
+void TableBuilder::AddParameterListFunctions()
+{
+    ControlFinderAbs* finder = FinderOf(m_Services);
+    AddRange(m_Registry, 3584, 3589, ParameterListScroll{finder});
+    Add(m_Registry, {3591}, ParameterListSortById{finder});
+    Add(m_Registry, {3592}, ParameterListSortByDescription{finder});
+    Add(m_Registry, {3593}, ParameterListSortDescend{finder});
+}
+
+void TableBuilder::AddListBoxFunctions()
+{
+    ControlFinderAbs* finder = FinderOf(m_Services);
+    AddRange(m_Registry, 5632, 5639, ListBoxScroll{finder});
+}
+
+void TableBuilder::AddSubScreenFunctions()
+{
+    ControlFinderAbs* finder = FinderOf(m_Services);
+    Add(m_Registry, {4608}, NextSubScreen{finder});
+    Add(m_Registry, {4609}, PrevSubScreen{finder});
+    Add(m_Registry, {4610}, GotoSubScreen{finder});
+    Add(m_Registry, {4611}, FirstSubScreen{finder});
+    Add(m_Registry, {4612}, LastSubScreen{finder});
+}
+
+void TableBuilder::AddMediaFunctions()
+{
+    ControlFinderAbs* finder = FinderOf(m_Services);
+    Add(m_Registry, {4864, 4865}, WebcamStartStop{finder, m_Runtime});
+    Add(m_Registry, {4866, 4867}, WebcamCaptureImage{finder, m_Runtime});
+    Add(m_Registry, {4868, 4869}, WebcamCaptureAsImage{finder, m_Runtime});
+    AddRange(m_Registry, 5120, 5122, VideoPlayerStartStopPause{finder, m_Runtime});
+    Add(m_Registry, {5123, 5124}, VideoPlayerLoadVideo{finder, m_Runtime});
+    Add(m_Registry, {5125, 5126}, VideoPlayerSelectVideo{finder, m_Runtime});
+    Add(m_Registry, {5376, 5377}, LoadImage{finder, m_Runtime});
+    Add(m_Registry, {5378, 5379}, SelectImage{finder, m_Runtime});
+    Add(m_Registry, {5888, 5889}, LoadHTMLUrl{finder, m_Runtime});
+}
+
+void TableBuilder::AddPrintFunctions()
+{
+    Add(m_Registry, {768}, PrintHistory{m_Runtime});
+    Add(m_Registry, {781}, PrintReport{m_Runtime});
+    Add(m_Registry, {788, 789}, PrintoutScreen{m_Runtime});
+    Add(m_Registry, {800}, SelectPrinter{});
+    Add(m_Registry, {801, 802}, PrintParamList{m_Runtime});
+}
+
+void TableBuilder::AddShowCurrentLog()
+{
+    Add(m_Registry, {4101}, ShowCurrentLog{});
+}
+
+void TableBuilder::AddCommunicationFunctions()
+{
+    for (std::uint8_t n = 0; n < 8; ++n) {
+        const auto off = static_cast<std::uint16_t>(n < 4 ? 2816 + n : 2850 + n - 4);
+        Add(m_Registry, {off}, SetCommunicationOff{m_Runtime, n, 0});
+        Add(m_Registry, {static_cast<std::uint16_t>(2842 + n)},
+            SetCommunicationOff{m_Runtime, n, 1});
+        const auto reset = static_cast<std::uint16_t>(n < 4 ? 2830 + n : 2862 + n - 4);
+        Add(m_Registry, {reset}, ResetCounter{n});
+        Add(m_Registry, {static_cast<std::uint16_t>(2880 + n)},
+            SetCommunicationQuiet{m_Runtime, n});
+    }
+    Add(m_Registry, {2874}, StartSync{});
 }
 
 void TableBuilder::AddKeyboardKeys()
@@ -184,24 +349,92 @@ void TableBuilder::AddUserFunctions()
     Add(m_Registry, {1338, 1339}, SelectGroup{with});
 }
 
+// The web-server process's own bodies for the functions that act on the panel; registered
+// before the runtime's groups, so that they keep their ids.
+void TableBuilder::AddPanelFunctionsRemote()
+{
+    const std::pair<std::uint16_t, const char*> entries[] = {
+        {103, "Set Touch Lock"},
+        {126, "Brightness Static"},
+        {127, "Brightness Dynamic"},
+        {128, "Backlight 100%"},
+        {129, "Backlight 80%"},
+        {130, "Backlight 60%"},
+        {131, "Backlight 40%"},
+        {133, "Backlight OFF"},
+        {134, "Backlight Learn Dim Value"},
+        {768, "Print History"},
+        {781, "Print Report"},
+        {788, "Print Screen"},
+        {789, "Print Screen"},
+        {800, "Change to Printer"},
+        {801, "Print Parameter List"},
+        {802, "Print Parameter List (no Header)"},
+        {2820, "Serial Mapping"},
+        {4101, "View Current Log File"},
+        {4864, "Start Webcam"},
+        {4865, "Start Webcam"},
+        {4866, "Capture Image"},
+        {4867, "Capture Image"},
+        {4868, "Capture Image As"},
+        {4869, "Capture Image As"},
+        {5120, "Start Video Player"},
+        {5121, "Stop Video Player"},
+        {5122, "Pause Video Player"},
+        {5123, "Load Video"},
+        {5124, "Load Video"},
+        {5125, "Select Video"},
+        {5126, "Select Video"},
+        {5376, "Load Image"},
+        {5377, "Load Image"},
+        {5378, "Select Image"},
+        {5379, "Select Image"},
+        {5888, "Load Url"},
+        {5889, "Load Url"},
+        {6144, "Disconnect all clients"},
+    };
+    for (const auto& [id, name] : entries) {
+        m_Registry.Add(id, NotSupported{name});
+    }
+    Add(m_Registry, {165}, ShowAbout_Remote{});
+}
+
 void BuildTableHalyard(SpecialFunctions& registry, Runtime* runtime,
                        Tiller::Utility::WindowHandle window, KeyboardHostAbs* root,
                        const FunctionServices& services)
 {
     TableBuilder builder(registry, runtime, window, root, services);
+    builder.AddScreenNavigation();
     builder.AddCallFunctions();
+    builder.AddSystemControl();
+    builder.AddDateTimeSetters();
+    builder.AddClockFunctions();
+    builder.AddBacklightAndTouch();
+    builder.AddWindowFunctions();
     builder.AddDialogFunctions();
     builder.AddKeyboardKeys();
     builder.AddKeyboardDialogs();
     builder.AddKeyboardLayouts();
     builder.AddRecipeFunctions();
     builder.AddUserFunctions();
+    builder.AddConversionFunctions();
+    builder.AddLanguageFunctions();
+    builder.AddParameterListFunctions();
+    builder.AddListBoxFunctions();
+    builder.AddPrintFunctions();
+    builder.AddLogFunctions();
+    builder.AddShowCurrentLog();
+    builder.AddSubScreenFunctions();
+    builder.AddCommunicationFunctions();
+    builder.AddMediaFunctions();
+    builder.AddWebServerFunctions();
 }
 
 void BuildTableHWS(SpecialFunctions& registry, Runtime* runtime,
                    Tiller::Utility::WindowHandle window, KeyboardHostAbs* root,
                    const FunctionServices& services)
 {
+    TableBuilder(registry, runtime, window, root, services).AddPanelFunctionsRemote();
     BuildTableHalyard(registry, runtime, window, root, services);
 }
 

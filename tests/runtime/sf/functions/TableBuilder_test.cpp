@@ -44,6 +44,21 @@ std::vector<std::uint16_t> ExpectedIds()
           1323, 1324, 1328, 1329, 1332, 1333, 1334, 1335, 1336, 1337, 1338, 1339}) {
         ids.push_back(id);
     }
+    // Screen navigation, system control, clock, backlight, window, calls, printing, language,
+    // event log, conversions, parameter lists, list boxes, sub-screens, communications, media and
+    // web server.
+    const std::vector<std::pair<int, int>> ranges = {
+        {32, 32},     {98, 103},    {126, 131},   {133, 134},   {144, 151},   {164, 164},
+        {180, 181},   {197, 198},   {209, 209},   {231, 231},   {612, 612},   {768, 768},
+        {781, 781},   {788, 789},   {800, 802},   {2816, 2819}, {2830, 2833}, {2842, 2853},
+        {2862, 2865}, {2874, 2874}, {2880, 2887}, {3584, 3589}, {3591, 3593}, {4096, 4101},
+        {4352, 4353}, {4608, 4612}, {4864, 4869}, {5120, 5126}, {5376, 5379}, {5632, 5639},
+        {5888, 5889}, {6144, 6144}};
+    for (const auto& [first, last] : ranges) {
+        for (int id = first; id <= last; ++id) {
+            ids.push_back(static_cast<std::uint16_t>(id));
+        }
+    }
     return ids;
 }
 
@@ -66,7 +81,10 @@ TEST(TableBuilderTest, EveryVariantRegistersTheGroupsOnce)
         const auto registry = factory->Create(&table, nullptr, nullptr, &host);
         registries.push_back(registry);
         ASSERT_TRUE(registry);
-        EXPECT_EQ(ids.size(), registry->Size());
+        // A web-server process also has its own serial-mapping (2820) and About (165) bodies.
+        const bool webServer = registries.size() == 3;
+        EXPECT_EQ(ids.size() + (webServer ? 2 : 0), registry->Size());
+        EXPECT_EQ(webServer, registry->IsRegistered(2820) && registry->IsRegistered(165));
         EXPECT_EQ(4u, registry->PlcSize()) << "the PLC's recipe variants";
         for (const std::uint16_t id : ids) {
             EXPECT_TRUE(registry->IsRegistered(id)) << id;
@@ -75,6 +93,27 @@ TEST(TableBuilderTest, EveryVariantRegistersTheGroupsOnce)
     }
     // The daemon's module keeps the registry for the web-server processes' calls.
     EXPECT_EQ(registries[1], daemonModule->GetRegistry());
+}
+
+TEST(TableBuilderTest, AWebServerProcessRefusesThePanelsOwnFunctions)
+{
+    Halyard::Test::SystemMessageRecorder messages;
+    Halyard::Test::FakeKeyboardHost host;
+    SF::FactoryHWS factory(std::make_shared<SF::ModuleHWS>());
+    SF::detail::Permissions table;
+    for (const std::uint16_t id : {126, 165, 2820, 5888}) {
+        table.Insert(id, 0x01);
+    }
+    const auto registry = factory.Create(&table, nullptr, nullptr, &host);
+    for (const std::uint16_t id : {126, 165, 2820, 5888}) {
+        EXPECT_TRUE(registry->Execute(id, {}, {}, Caller::Screen, 0)) << id;
+    }
+    EXPECT_EQ(
+        (std::vector<std::string>{"Function 'Brightness Static' is not supported by remote access",
+                                  "Function not supported via remote access",
+                                  "Function 'Serial Mapping' is not supported by remote access",
+                                  "Function 'Load Url' is not supported by remote access"}),
+        messages.Texts());
 }
 
 TEST(TableBuilderTest, ControlsReachTheRegistryWithTheirCaller)

@@ -6,6 +6,8 @@
 
 #include <util/MessageLoopTimers.h>
 
+#include <functional>
+
 class Runtime;
 
 namespace Tag {
@@ -18,6 +20,7 @@ class ScriptsAbs;
 
 namespace SF {
 
+class ControlFinderAbs;
 class KeyboardHostAbs;
 class RecipeControlFinderAbs;
 class UserDialogsAbs;
@@ -28,6 +31,10 @@ struct FunctionServices
     Controls::ScriptsAbs* scripts = nullptr;
     UserDialogsAbs* users = nullptr;
     RecipeControlFinderAbs* recipeControls = nullptr;
+    // Null: the root visualization's screens.
+    ControlFinderAbs* controls = nullptr;
+    // Shows or hides the runtime window's frame.
+    std::function<void(bool)> showWindowFrame = nullptr;
 };
 
 namespace detail {
@@ -45,6 +52,24 @@ public:
     void AddKeyboardLayouts();
     void AddRecipeFunctions();
     void AddUserFunctions();
+    void AddScreenNavigation();
+    void AddSystemControl();
+    void AddDateTimeSetters();
+    void AddClockFunctions();
+    void AddBacklightAndTouch();
+    void AddWindowFunctions();
+    void AddConversionFunctions();
+    void AddLanguageFunctions();
+    void AddPrintFunctions();
+    void AddLogFunctions();
+    void AddShowCurrentLog();
+    void AddCommunicationFunctions();
+    void AddMediaFunctions();
+    void AddWebServerFunctions();
+    void AddPanelFunctionsRemote();
+    void AddParameterListFunctions();
+    void AddListBoxFunctions();
+    void AddSubScreenFunctions();
 
 private:
     struct KeyboardServicesOf;
@@ -58,8 +83,9 @@ private:
     DialogRequest* m_DialogRequest;
 };
 
-// The groups of the runtime and both web-daemon modes, and of a web-server process; the groups
-// built so far act alike in both.
+// The groups of the runtime and both web-daemon modes, and of a web-server process, which has its
+// own bodies for the functions that act on the panel (backlight, printing, media, the log viewer,
+// the serial mapping, About); the other groups act alike in both.
 void BuildTableHalyard(SpecialFunctions& registry, Runtime* runtime,
                        Tiller::Utility::WindowHandle window, KeyboardHostAbs* root,
                        const FunctionServices& services);

@@ -1,0 +1,54 @@
+// The printing functions on the Runtime's printer: the screen (788, 789), a report (781), a
+// parameter list with (801) or without (802) its header and the alarm history (768); 800 does
+// nothing. Each returns true; the printer reports its own failures.
+#pragma once
+
+#include <sf/SpecialFunctions.h>
+
+#include <cstdint>
+
+class Runtime;
+
+namespace SF {
+
+struct PrintoutScreen
+{
+    Runtime* runtime = nullptr;
+
+    bool operator()(std::uint16_t id, const Param& first, const Param& second, std::uint16_t value,
+                    Caller caller, SpecialFunctions::Completion& completion) const;
+};
+
+struct PrintReport
+{
+    Runtime* runtime = nullptr;
+
+    bool operator()(std::uint16_t id, const Param& first, const Param& second, std::uint16_t value,
+                    Caller caller, SpecialFunctions::Completion& completion) const;
+};
+
+struct PrintParamList
+{
+    Runtime* runtime = nullptr;
+
+    bool operator()(std::uint16_t id, const Param& first, const Param& second, std::uint16_t value,
+                    Caller caller, SpecialFunctions::Completion& completion) const;
+};
+
+struct PrintHistory
+{
+    Runtime* runtime = nullptr;
+
+    bool operator()(std::uint16_t id, const Param& first, const Param& second, std::uint16_t value,
+                    Caller caller, SpecialFunctions::Completion& completion) const;
+};
+
+struct SelectPrinter
+{
+    Runtime* runtime = nullptr;
+
+    bool operator()(std::uint16_t id, const Param& first, const Param& second, std::uint16_t value,
+                    Caller caller, SpecialFunctions::Completion& completion) const;
+};
+
+} // namespace SF

@@ -1,0 +1,61 @@
+#include <sf/PrintFunctions.h>
+
+#include <app/PrinterAbs.h>
+#include <app/Runtime.h>
+
+namespace SF {
+
+namespace {
+
+constexpr std::uint16_t WithHeader = 801;
+
+Tiller::Print::PrinterAbs* PrinterOf(const Runtime* runtime)
+{
+    return runtime != nullptr ? runtime->GetPrinter() : nullptr;
+}
+
+} // namespace
+
+bool PrintoutScreen::operator()(std::uint16_t, const Param&, const Param&, std::uint16_t, Caller,
+                                SpecialFunctions::Completion&) const
+{
+    if (auto* printer = PrinterOf(runtime)) {
+        printer->PrintScreen();
+    }
+    return true;
+}
+
+bool PrintReport::operator()(std::uint16_t, const Param& first, const Param&, std::uint16_t, Caller,
+                             SpecialFunctions::Completion&) const
+{
+    if (auto* printer = PrinterOf(runtime)) {
+        printer->PrintReport(static_cast<std::uint16_t>(first.number & 0xFFFFu));
+    }
+    return true;
+}
+
+bool PrintParamList::operator()(std::uint16_t id, const Param& first, const Param&, std::uint16_t,
+                                Caller, SpecialFunctions::Completion&) const
+{
+    if (auto* printer = PrinterOf(runtime)) {
+        printer->PrintParameterList(id == WithHeader, first.number);
+    }
+    return true;
+}
+
+bool PrintHistory::operator()(std::uint16_t, const Param&, const Param&, std::uint16_t, Caller,
+                              SpecialFunctions::Completion&) const
+{
+    if (auto* printer = PrinterOf(runtime)) {
+        printer->PrintHistory();
+    }
+    return true;
+}
+
+bool SelectPrinter::operator()(std::uint16_t, const Param&, const Param&, std::uint16_t, Caller,
+                               SpecialFunctions::Completion&) const
+{
+    return true;
+}
+
+} // namespace SF
