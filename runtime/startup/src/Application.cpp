@@ -506,7 +506,13 @@ void Application::CreateRenderModel()
 
 void Application::CreateRunnerGUI()
 {
-    m_RunnerServices = std::make_unique<ProgramRunnerServices>(*m_Runtime);
+    // The screenshot functions write the display as the project sizes it.
+    auto capture = [this](const std::string& path) {
+        auto* model = dynamic_cast<Rnd::RendererModelPlatform*>(m_RenderModel.get());
+        return model != nullptr && model->SaveScreenAsBitmap(path, m_Runtime->GetDisplayWidth(),
+                                                             m_Runtime->GetDisplayHeight());
+    };
+    m_RunnerServices = std::make_unique<ProgramRunnerServices>(*m_Runtime, capture);
     m_RunnerGUI = RunnerGUIImpl::Create(*m_RunnerServices, *m_Window, RunnerGUIImpl::Mode::Runtime);
 }
 

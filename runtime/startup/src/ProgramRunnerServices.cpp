@@ -8,14 +8,16 @@
 #include <runner/RootVisualizationAbs.h>
 #include <sf/Factory.h>
 #include <sf/KeyboardHost.h>
+#include <visualization/RootVisualization.h>
 #include <visualization/RuntimeVisualizationServices.h>
 
 #include <eventlog/HalyardLogServer.h>
 
 #include <kit/GUI.h>
 
-ProgramRunnerServices::ProgramRunnerServices(Runtime& runtime)
-    : RuntimeRunnerServices(runtime), m_Runtime(runtime)
+ProgramRunnerServices::ProgramRunnerServices(Runtime& runtime, RootFrontScreen::Capture capture)
+    : RuntimeRunnerServices(runtime), m_Runtime(runtime),
+      m_FrontScreen([] { return RootVisualization::Instance(); }, std::move(capture))
 {
     Project::SystemMessageXmlReader::Install();
 }
@@ -57,8 +59,10 @@ ProgramRunnerServices::CreateSpecialFunctions(RootVisualizationAbs* rootVisualiz
     // The keyboard and dialog functions reach the root through its keyboard host, where it has
     // one; without it they find no keyboard open.
     auto* host = dynamic_cast<SF::KeyboardHostAbs*>(rootVisualization);
+    const std::shared_ptr<SF::Factory> functions = factory->CreateSFFactory();
+    functions->SetFrontScreen(&m_FrontScreen);
     std::shared_ptr<SF::SpecialFunctions> registry =
-        factory->CreateSFFactory()->Create(nullptr, &m_Runtime, nullptr, host);
+        functions->Create(nullptr, &m_Runtime, nullptr, host);
     if (!registry)
         return nullptr;
     return std::make_shared<ProgramSpecialFunctions>(std::move(registry));

@@ -2,14 +2,19 @@
 // visualization, its event log and the run mode's special functions.
 #pragma once
 
+#include <startup/RootFrontScreen.h>
+
 #include <runner/RuntimeRunnerServices.h>
+
+#include <memory>
 
 class ProgramRunnerServices final : public RuntimeRunnerServices
 {
 public:
     // Installs the project's XML reader for the system-message texts of the language files, which
     // the runner GUI loads with every language it sets.
-    explicit ProgramRunnerServices(Runtime& runtime);
+    // The capture writes the display for the screenshot functions (empty: they capture nothing).
+    explicit ProgramRunnerServices(Runtime& runtime, RootFrontScreen::Capture capture = {});
 
     std::unique_ptr<RootVisualizationAbs> CreateRootVisualization(CGUI& root) override;
     void InitLogServer() override;
@@ -23,4 +28,6 @@ public:
 
 private:
     Runtime& m_Runtime;
+    // What the alarm, graph and screenshot functions find in front.
+    RootFrontScreen m_FrontScreen;
 };

@@ -32,6 +32,17 @@ std::vector<std::uint16_t> ExpectedIds()
     for (std::uint16_t id = 1584; id <= 1593; ++id) {
         ids.push_back(id);
     }
+    // The alarm list and history, screenshot and graph groups.
+    for (const std::uint16_t id :
+         {0,   1,   2,   3,   4,   5,   10,  11,  12,  13,  14,  15,   16,   20,   21,   22,   24,
+          137, 206, 207, 210, 211, 212, 214, 215, 216, 217, 255, 3100, 3101, 3102, 3103, 65280}) {
+        ids.push_back(id);
+    }
+    for (std::uint16_t id = 3075; id <= 3099; ++id) {
+        if (id != 3077) {
+            ids.push_back(id);
+        }
+    }
     return ids;
 }
 

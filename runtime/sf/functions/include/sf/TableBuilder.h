@@ -18,6 +18,7 @@ class ScriptsAbs;
 
 namespace SF {
 
+class FrontScreenAbs;
 class KeyboardHostAbs;
 class UserDialogsAbs;
 
@@ -26,6 +27,7 @@ struct FunctionServices
 {
     Controls::ScriptsAbs* scripts = nullptr;
     UserDialogsAbs* users = nullptr;
+    FrontScreenAbs* screens = nullptr;
 };
 
 namespace detail {
@@ -36,6 +38,9 @@ public:
     TableBuilder(SpecialFunctions& registry, Runtime* runtime, Tiller::Utility::WindowHandle window,
                  KeyboardHostAbs* root, const FunctionServices& services);
 
+    void AddAlarmFunctions();
+    void AddScreenshot();
+    void AddGraphFunctions();
     void AddDialogFunctions();
     void AddCallFunctions();
     void AddKeyboardKeys();
