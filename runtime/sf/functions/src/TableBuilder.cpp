@@ -6,6 +6,7 @@
 #include <sf/IncDecTag.h>
 #include <sf/KeyboardDialogs.h>
 #include <sf/KeyboardKeys.h>
+#include <sf/NotSupported.h>
 #include <sf/TagSelection.h>
 #include <sf/UserDll.h>
 
@@ -87,6 +88,12 @@ void TableBuilder::AddScreenshot()
 {
     const std::string directory = m_Runtime != nullptr ? m_Runtime->GetExportDirectory() : "";
     Add(m_Registry, {212, 255}, SaveAsBMP{m_Services.screens, directory});
+}
+
+void TableBuilder::AddScreenshotRemote()
+{
+    Add(m_Registry, {212}, NotSupported{"Save Screen as Bitmap Var"});
+    Add(m_Registry, {255}, NotSupported{"Save Screen as Bitmap"});
 }
 
 void TableBuilder::AddGraphFunctions()
@@ -184,6 +191,8 @@ void BuildTableHWS(SpecialFunctions& registry, Runtime* runtime,
                    Tiller::Utility::WindowHandle window, KeyboardHostAbs* root,
                    const FunctionServices& services)
 {
+    // The web client's own entries go in first: an id keeps the first function registered.
+    TableBuilder(registry, runtime, window, root, services).AddScreenshotRemote();
     BuildTableHalyard(registry, runtime, window, root, services);
 }
 

@@ -3,6 +3,7 @@
 #include <sf/LogFunctions.h>
 
 #include <support/FakeControlServices.h>
+#include <support/FakeFrontScreen.h>
 #include <support/FakeKeyboardHost.h>
 #include <support/FakeUserDialogs.h>
 #include <support/SystemMessageRecorder.h>
@@ -147,4 +148,25 @@ TEST(TableBuilderTest, ALogInWithADuePasswordOpensThePasswordChangeKeyboard)
               std::find(controls.log.begin(), controls.log.end(), "keyboard 65300"))
         << "the keyboard configured for 1340 opens";
     EXPECT_TRUE(messages.All().empty());
+}
+
+TEST(TableBuilderTest, AWebServerProcessRefusesTheScreenshot)
+{
+    Halyard::Test::SystemMessageRecorder messages;
+    Halyard::Test::FakeFrontScreen front;
+    SF::FunctionServices services;
+    services.screens = &front;
+    SF::FactoryHWS factory(std::make_shared<SF::ModuleHWS>(), services);
+    const auto registry = factory.Create(nullptr, nullptr, nullptr, nullptr);
+    for (const std::uint16_t id : {255, 212}) {
+        EXPECT_TRUE(
+            registry->Execute(id, SF::Param::FromNumberAndText(1, "shot"), {}, Caller::Script, 1));
+    }
+    EXPECT_TRUE(front.shots.empty());
+    const auto raised = messages.All();
+    ASSERT_EQ(2u, raised.size());
+    EXPECT_EQ(1, raised[0].number);
+    EXPECT_EQ("Function 'Save Screen as Bitmap' is not supported by remote access", raised[0].text);
+    EXPECT_EQ("Function 'Save Screen as Bitmap Var' is not supported by remote access",
+              raised[1].text);
 }

@@ -40,6 +40,7 @@ public:
 
     void AddAlarmFunctions();
     void AddScreenshot();
+    void AddScreenshotRemote();
     void AddGraphFunctions();
     void AddDialogFunctions();
     void AddCallFunctions();
@@ -59,8 +60,8 @@ private:
     DialogRequest* m_DialogRequest;
 };
 
-// The groups of the runtime and both web-daemon modes, and of a web-server process; the groups
-// built so far act alike in both.
+// The groups of the runtime and both web-daemon modes, and of a web-server process; of the
+// groups built so far only the screenshot differs: a web-server process refuses it.
 void BuildTableHalyard(SpecialFunctions& registry, Runtime* runtime,
                        Tiller::Utility::WindowHandle window, KeyboardHostAbs* root,
                        const FunctionServices& services);
