@@ -21,7 +21,10 @@
 #include <kit/GUI.h>
 #include <kit/GUICommand.h>
 
+#include <util/MemoryStatus.h>
+
 #include <filesystem>
+#include <fstream>
 
 using SF::Caller;
 using SF::Param;
@@ -188,6 +191,35 @@ TEST_F(AlarmFunctionsTest, ConfirmAllReachesTheServiceWithoutAList)
     const std::vector<std::string> records = Records();
     EXPECT_EQ((std::vector<std::string>{"4:X", "2:X"}),
               std::vector<std::string>(records.end() - 2, records.end()));
+}
+
+TEST_F(AlarmFunctionsTest, HistoriesAreClearedInTheCommandPhase)
+{
+    Set(1, true);
+    Set(1, false);
+    const std::size_t kept = Records().size();
+    ASSERT_NE(0u, kept);
+    // 21 needs an alarm list in front; the list clears the history memory, which a reload
+    // shows.
+    Alarm::ServiceAbs& service = *m_Runtime.GetAlarmSink();
+    EXPECT_TRUE(Run(21));
+    RunCommands();
+    EXPECT_TRUE(service.LoadHistory(false));
+    EXPECT_EQ(kept, Records().size());
+    ShowList();
+    EXPECT_TRUE(Run(21));
+    RunCommands();
+    EXPECT_TRUE(service.LoadHistory(false));
+    EXPECT_EQ(std::vector<std::string>{}, Records());
+
+    Set(3, true);
+    Set(3, false);
+    EXPECT_TRUE(Run(22));
+    EXPECT_NE(0u, Records().size());
+    RunCommands();
+    EXPECT_EQ(std::vector<std::string>{}, Records());
+    EXPECT_TRUE(Run(24));
+    RunCommands();
 }
 
 TEST_F(AlarmFunctionsTest, IdsBetweenTheAlarmFunctionsAreNotRegistered)
@@ -427,6 +459,31 @@ TEST_F(AlarmFunctionsTest, AScreenshotNeedsEightBytesAPixelOnDiskAndHalfOfThatIn
                               : std::vector<std::string>{},
                   Texts());
     }
+}
+
+TEST_F(AlarmFunctionsTest, TheMachinesAvailableMemoryDecides)
+{
+    // 2,444,288 bytes are 2387 kB: just enough for 800 x 600; one kB less is not.
+    Memory::Sources sources;
+    sources.memInfo = m_Dir.File("meminfo");
+    sources.processStatus = m_Dir.File("status");
+    sources.processCgroup = m_Dir.File("no-cgroup");
+    sources.cgroupRoot = m_Dir.File("no-cgroup-root");
+    sources.addressSpaceBytes = 1ull << 40;
+    std::ofstream(sources.processStatus) << "VmSize:\t   1000 kB\nVmRSS:\t  500 kB\n";
+    Memory::SetSources(sources);
+    for (const int kilobytes : {2387, 2386}) {
+        std::ofstream(sources.memInfo, std::ios::trunc)
+            << "MemTotal:       8000000 kB\nMemAvailable:   " << kilobytes << " kB\n";
+        m_Front.shots.clear();
+        Mark();
+        EXPECT_EQ(kilobytes == 2387, Run(255) && !m_Front.shots.empty()) << kilobytes;
+        EXPECT_EQ(kilobytes == 2387 ? std::vector<std::string>{}
+                                    : std::vector<std::string>{"Cannot create snapshot: Not "
+                                                               "enough memory available"},
+                  Texts());
+    }
+    Memory::SetSources(Memory::Sources{});
 }
 
 class AlarmFunctionsWithoutExportDirectoryTest : public AlarmFunctionsTest
