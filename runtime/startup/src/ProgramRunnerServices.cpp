@@ -12,6 +12,8 @@
 #include <visualization/RuntimeVisualizationServices.h>
 
 #include <eventlog/HalyardLogServer.h>
+#include <graphs/GraphBlockManager.h>
+#include <graphs/GraphBlocksLoad.h>
 
 #include <kit/GUI.h>
 
@@ -50,6 +52,26 @@ void ProgramRunnerServices::LogShutDown(bool runtimeClosed)
     }
 }
 
+// A graph block whose archive name was entered asks the registry's confirmation (0xFF00), which
+// opens the block's dialog for load, save-as and delete before the job runs.
+void ProgramRunnerServices::ConfirmArchiveActions(
+    const std::shared_ptr<SF::SpecialFunctions>& registry)
+{
+    Graphs::GraphBlockManager* blocks = m_Runtime.GetGraphBlockManager();
+    auto* host =
+        blocks != nullptr ? dynamic_cast<Graphs::RuntimeGraphHost*>(&blocks->Host()) : nullptr;
+    if (host == nullptr)
+        return;
+    host->SetConfirmFunction(
+        [weak = std::weak_ptr(registry)](std::uint16_t block, std::uint16_t action) {
+            if (const std::shared_ptr<SF::SpecialFunctions> functions = weak.lock())
+                functions->Execute(Graphs::ArchiveAction::Confirm,
+                                   SF::Param::FromNumberAndText(block, ""),
+                                   SF::Param::FromNumberAndText(action, ""), SF::Caller::Runtime,
+                                   SF::SpecialFunctions::ScreenValue);
+        });
+}
+
 std::shared_ptr<SpecialFunctionRegistryAbs>
 ProgramRunnerServices::CreateSpecialFunctions(RootVisualizationAbs* rootVisualization)
 {
@@ -65,5 +87,6 @@ ProgramRunnerServices::CreateSpecialFunctions(RootVisualizationAbs* rootVisualiz
         functions->Create(nullptr, &m_Runtime, nullptr, host);
     if (!registry)
         return nullptr;
+    ConfirmArchiveActions(registry);
     return std::make_shared<ProgramSpecialFunctions>(std::move(registry));
 }

@@ -8,6 +8,10 @@
 
 #include <memory>
 
+namespace SF {
+class SpecialFunctions;
+}
+
 class ProgramRunnerServices final : public RuntimeRunnerServices
 {
 public:
@@ -27,6 +31,8 @@ public:
     CreateSpecialFunctions(RootVisualizationAbs* rootVisualization) override;
 
 private:
+    void ConfirmArchiveActions(const std::shared_ptr<SF::SpecialFunctions>& registry);
+
     Runtime& m_Runtime;
     // What the alarm, graph and screenshot functions find in front.
     RootFrontScreen m_FrontScreen;
