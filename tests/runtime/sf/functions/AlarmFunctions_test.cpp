@@ -312,6 +312,19 @@ TEST_F(AlarmFunctionsTest, ExportSettingsPerId)
     EXPECT_EQ("d:\\logs\\alarms_20240502.CSV", alarms.exports[0].name);
 }
 
+TEST_F(AlarmFunctionsTest, TheExportOfYesterdayHoldsOnlyYesterdaysAlarms)
+{
+    SetTime(2024, 5, 2, 9, 0, 0);
+    Set(1, true);
+    SetTime(2024, 5, 3, 10, 0, 0);
+    Set(3, true);
+    EXPECT_TRUE(Run(216, Param::FromNumberAndText(0, "day.csv")));
+    RunCommands();
+    const std::string content = EventLogTest::ReadBytes(ExportDirectory() + "day_20240502.CSV");
+    EXPECT_NE(std::string::npos, content.find(";02.05.2024;09:00:00;text 1")) << content;
+    EXPECT_EQ(std::string::npos, content.find("text 3")) << content;
+}
+
 TEST_F(AlarmFunctionsTest, RefusedExportNamesWriteNothing)
 {
     SF::SaveHistoryInFile save{m_Runtime.GetAlarmSink(), ExportDirectory()};
