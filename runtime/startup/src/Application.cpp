@@ -506,8 +506,14 @@ void Application::CreateRenderModel()
 
 void Application::CreateRunnerGUI()
 {
+    // The screenshot functions write the display as the project sizes it.
+    auto capture = [this](const std::string& path) {
+        auto* model = dynamic_cast<Rnd::RendererModelPlatform*>(m_RenderModel.get());
+        return model != nullptr && model->SaveScreenAsBitmap(path, m_Runtime->GetDisplayWidth(),
+                                                             m_Runtime->GetDisplayHeight());
+    };
     m_RunnerServices = std::make_unique<ProgramRunnerServices>(
-        *m_Runtime, m_LoadServices ? m_LoadServices->GetScriptHost() : nullptr);
+        *m_Runtime, m_LoadServices ? m_LoadServices->GetScriptHost() : nullptr, capture);
     m_RunnerGUI = RunnerGUIImpl::Create(*m_RunnerServices, *m_Window, RunnerGUIImpl::Mode::Runtime);
 }
 

@@ -13,6 +13,8 @@
 #include <visualization/RuntimeVisualizationServices.h>
 
 #include <eventlog/HalyardLogServer.h>
+#include <graphs/GraphBlockManager.h>
+#include <graphs/GraphBlocksLoad.h>
 
 #include <kit/GUI.h>
 
@@ -27,8 +29,10 @@ RootVisualization* RootOf(RootVisualizationAbs* root)
 
 } // namespace
 
-ProgramRunnerServices::ProgramRunnerServices(Runtime& runtime, Startup::RuntimeScriptHost* scripts)
-    : RuntimeRunnerServices(runtime), m_Runtime(runtime), m_Scripts(scripts)
+ProgramRunnerServices::ProgramRunnerServices(Runtime& runtime, Startup::RuntimeScriptHost* scripts,
+                                             RootFrontScreen::Capture capture)
+    : RuntimeRunnerServices(runtime), m_Runtime(runtime), m_Scripts(scripts),
+      m_FrontScreen([] { return RootVisualization::Instance(); }, std::move(capture))
 {
     Project::SystemMessageXmlReader::Install();
 }
@@ -61,6 +65,26 @@ void ProgramRunnerServices::LogShutDown(bool runtimeClosed)
     }
 }
 
+// A graph block whose archive name was entered asks the registry's confirmation (0xFF00), which
+// opens the block's dialog for load, save-as and delete before the job runs.
+void ProgramRunnerServices::ConfirmArchiveActions(
+    const std::shared_ptr<SF::SpecialFunctions>& registry)
+{
+    Graphs::GraphBlockManager* blocks = m_Runtime.GetGraphBlockManager();
+    auto* host =
+        blocks != nullptr ? dynamic_cast<Graphs::RuntimeGraphHost*>(&blocks->Host()) : nullptr;
+    if (host == nullptr)
+        return;
+    host->SetConfirmFunction(
+        [weak = std::weak_ptr(registry)](std::uint16_t block, std::uint16_t action) {
+            if (const std::shared_ptr<SF::SpecialFunctions> functions = weak.lock())
+                functions->Execute(Graphs::ArchiveAction::Confirm,
+                                   SF::Param::FromNumberAndText(block, ""),
+                                   SF::Param::FromNumberAndText(action, ""), SF::Caller::Runtime,
+                                   SF::SpecialFunctions::ScreenValue);
+        });
+}
+
 std::shared_ptr<SpecialFunctionRegistryAbs>
 ProgramRunnerServices::CreateSpecialFunctions(RootVisualizationAbs* rootVisualization)
 {
@@ -72,10 +96,13 @@ ProgramRunnerServices::CreateSpecialFunctions(RootVisualizationAbs* rootVisualiz
     std::unique_ptr<SF::KeyboardHostAbs> host;
     if (RootVisualization* root = RootOf(rootVisualization))
         host = std::make_unique<RootKeyboardHost>(*root);
+    const std::shared_ptr<SF::Factory> functions = factory->CreateSFFactory();
+    functions->SetFrontScreen(&m_FrontScreen);
     std::shared_ptr<SF::SpecialFunctions> registry =
-        factory->CreateSFFactory()->Create(nullptr, &m_Runtime, nullptr, host.get());
+        functions->Create(nullptr, &m_Runtime, nullptr, host.get());
     if (!registry)
         return nullptr;
+    ConfirmArchiveActions(registry);
     return std::make_shared<ProgramSpecialFunctions>(std::move(registry), m_Scripts,
                                                      std::move(host));
 }

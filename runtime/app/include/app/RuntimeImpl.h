@@ -410,7 +410,11 @@ public:
     {
         m_ExportDirectory = directory;
     }
-    const std::string& GetExportDirectory() const override { return m_ExportDirectory; }
+    // Until one is set, exported files go to the data directory.
+    const std::string& GetExportDirectory() const override
+    {
+        return m_ExportDirectory.empty() ? m_DataDirectory : m_ExportDirectory;
+    }
     void SetWebSessionTimeout(uint32_t seconds) override { m_WebSessionTimeout = seconds; }
     uint32_t GetWebSessionTimeout() const override { return m_WebSessionTimeout; }
     bool IsOnBootMedium(const std::string&) const override { return false; }

@@ -6,7 +6,7 @@
 #include <tags/TagUsageRegistry.h>
 #include <tags/ValueManager.h>
 
-#include <platform/Clock.h>
+#include <util/DateTime.h>
 
 #include <stdexcept>
 
@@ -18,9 +18,10 @@ ServiceBackend::ServiceBackend(std::shared_ptr<History> history, std::shared_ptr
                                Tag::Value* historyFullTag)
     : m_History(std::move(history)), m_Saver(std::move(saver)), m_IndicatorTag(indicatorTag),
       m_HistoryFullTag(historyFullTag), m_DefinitionCount(m_History->GetDefinitionCount()),
-      m_Values(values), m_FirstAlarmTagId(firstAlarmTagId), m_Clock([] {
-          return static_cast<std::uint32_t>(Platform::Clock().RealtimeNs() / 1'000'000'000);
-      }),
+      m_Values(values), m_FirstAlarmTagId(firstAlarmTagId),
+      // Records carry the local time as a timestamp, which the list, the export and its day
+      // filter read.
+      m_Clock([] { return Tiller::Utility::DateTime().ToTimestamp(); }),
       m_ConfirmActive(confirmActive)
 {
     UpdateStatusTags();

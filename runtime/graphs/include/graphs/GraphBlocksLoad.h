@@ -44,6 +44,10 @@ public:
 
     void SetManager(GraphBlockManager* manager) { m_Manager = manager; }
     void SetConfirmationAsker(ConfirmationAsker ask) { m_Ask = std::move(ask); }
+    // The special function that confirms an archive action (block id, action); once it is set,
+    // it decides instead of the asker.
+    using ConfirmFunction = std::function<void(std::uint16_t blockId, std::uint16_t action)>;
+    void SetConfirmFunction(ConfirmFunction confirm) { m_Confirm = std::move(confirm); }
 
     Tag::Value* FindTag(std::uint32_t id) override;
     bool GetGraphRunning(std::uint16_t index) override;
@@ -73,6 +77,7 @@ private:
     Tiller::Utility::TaskQueueAbs* m_Queue;
     GraphBlockManager* m_Manager = nullptr;
     ConfirmationAsker m_Ask;
+    ConfirmFunction m_Confirm;
 };
 
 // The body of the confirmation special function: for load, save-as and delete a confirmation

@@ -134,7 +134,9 @@ bool RuntimeGraphHost::GetCreateGraphBufferOnDemand(std::uint16_t index)
 
 void RuntimeGraphHost::ExecuteConfirmGraphAction(std::uint16_t blockId, std::uint16_t action)
 {
-    if (m_Manager != nullptr) {
+    if (m_Confirm) {
+        m_Confirm(blockId, action);
+    } else if (m_Manager != nullptr) {
         ConfirmGraphAction(*m_Manager, blockId, action, m_Ask);
     }
 }

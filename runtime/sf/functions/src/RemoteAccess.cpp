@@ -4,13 +4,6 @@
 
 namespace SF {
 
-bool NotSupported::operator()(std::uint16_t, const Param&, const Param&, std::uint16_t, Caller,
-                              SpecialFunctions::Completion&) const
-{
-    SystemMessage::PostError("Function '" + name + "' is not supported by remote access");
-    return true;
-}
-
 bool ShowAbout_Remote::operator()(std::uint16_t, const Param&, const Param&, std::uint16_t, Caller,
                                   SpecialFunctions::Completion&) const
 {

@@ -1,5 +1,6 @@
 #include <sf/TableBuilder.h>
 
+#include <sf/AlarmFunctions.h>
 #include <sf/BacklightFunctions.h>
 #include <sf/ClockFunctions.h>
 #include <sf/CommunicationFunctions.h>
@@ -7,11 +8,13 @@
 #include <sf/ControlFinder.h>
 #include <sf/DisplayFunctions.h>
 #include <sf/EventLogFunctions.h>
+#include <sf/GraphFunctions.h>
 #include <sf/IncDecTag.h>
 #include <sf/KeyboardDialogs.h>
 #include <sf/KeyboardKeys.h>
 #include <sf/ListFunctions.h>
 #include <sf/MediaFunctions.h>
+#include <sf/NotSupported.h>
 #include <sf/ParameterListFunctions.h>
 #include <sf/PrintFunctions.h>
 #include <sf/ProgramFunctions.h>
@@ -70,6 +73,16 @@ void QueuePasswordChange(std::uint16_t keyboard, std::uint16_t extra)
         std::make_shared<Controls::ActionCommand>(std::move(action)));
 }
 
+KeyboardServices KeysOf(KeyboardHostAbs* root, const FunctionServices& services)
+{
+    KeyboardServices keys;
+    keys.root = root;
+    keys.scripts = services.scripts;
+    keys.users = services.users;
+    keys.openPasswordChange = QueuePasswordChange;
+    return keys;
+}
+
 } // namespace
 
 TableBuilder::TableBuilder(SpecialFunctions& registry, Runtime* runtime,
@@ -79,6 +92,44 @@ TableBuilder::TableBuilder(SpecialFunctions& registry, Runtime* runtime,
       m_Formats(runtime != nullptr ? &runtime->GetFormatTable() : nullptr), m_Services(services),
       m_DialogRequest(&registry.GetDialogRequest())
 {}
+
+void TableBuilder::AddAlarmFunctions()
+{
+    Alarm::ServiceAbs* alarms = m_Runtime != nullptr ? m_Runtime->GetAlarmSink() : nullptr;
+    const Tag::Value* autoScroll =
+        m_Runtime != nullptr ? m_Runtime->GetAlarmListStateValue3() : nullptr;
+    const AlarmListFunction list{m_Services.screens, autoScroll};
+    Add(m_Registry, {0, 1, 2, 3, 4, 5, 10, 12, 13, 14, 15, 16, 20, 137}, list);
+    Add(m_Registry, {11, 21, 22, 24}, AlarmServiceFunction{alarms, m_Services.screens});
+    Add(m_Registry, {206, 207, 210, 211, 214, 215, 216, 217},
+        SaveHistoryInFile{alarms, m_Runtime != nullptr ? m_Runtime->GetExportDirectory() : ""});
+}
+
+void TableBuilder::AddScreenshot()
+{
+    const std::string directory = m_Runtime != nullptr ? m_Runtime->GetExportDirectory() : "";
+    Add(m_Registry, {212, 255}, SaveAsBMP{m_Services.screens, directory});
+}
+
+void TableBuilder::AddScreenshotRemote()
+{
+    Add(m_Registry, {212}, NotSupported{"Save Screen as Bitmap Var"});
+    Add(m_Registry, {255}, NotSupported{"Save Screen as Bitmap"});
+}
+
+void TableBuilder::AddGraphFunctions()
+{
+    Graphs::GraphBlockManager* blocks =
+        m_Runtime != nullptr ? m_Runtime->GetGraphBlockManager() : nullptr;
+    const GraphControlFunction graph{m_Services.screens};
+    AddRange(m_Registry, 3075, 3076, graph);
+    AddRange(m_Registry, 3078, 3083, graph);
+    AddRange(m_Registry, 3086, 3090, graph);
+    Add(m_Registry, {3100}, graph);
+    const GraphBlockFunction block{blocks, {KeysOf(m_Root, m_Services), m_DialogRequest}};
+    Add(m_Registry, {3084, 3085, 3101, 3102, 3103, 65280}, block);
+    AddRange(m_Registry, 3091, 3099, block);
+}
 
 void TableBuilder::AddDialogFunctions()
 {
@@ -241,12 +292,7 @@ void TableBuilder::AddCommunicationFunctions()
 
 void TableBuilder::AddKeyboardKeys()
 {
-    KeyboardServices keys;
-    keys.root = m_Root;
-    keys.scripts = m_Services.scripts;
-    keys.users = m_Services.users;
-    keys.openPasswordChange = QueuePasswordChange;
-    const KeyboardFunction with{keys};
+    const KeyboardFunction with{KeysOf(m_Root, m_Services)};
     Add(m_Registry, {1051, 1155, 1156, 1167, 1195}, CloseKeyboard{with});
     Add(m_Registry, {1052}, Sign{with});
     Add(m_Registry, {1056}, Space{with});
@@ -405,6 +451,8 @@ void BuildTableHalyard(SpecialFunctions& registry, Runtime* runtime,
 {
     TableBuilder builder(registry, runtime, window, root, services);
     builder.AddScreenNavigation();
+    builder.AddAlarmFunctions();
+    builder.AddScreenshot();
     builder.AddCallFunctions();
     builder.AddSystemControl();
     builder.AddDateTimeSetters();
@@ -428,6 +476,7 @@ void BuildTableHalyard(SpecialFunctions& registry, Runtime* runtime,
     builder.AddCommunicationFunctions();
     builder.AddMediaFunctions();
     builder.AddWebServerFunctions();
+    builder.AddGraphFunctions();
 }
 
 void BuildTableHWS(SpecialFunctions& registry, Runtime* runtime,
@@ -435,6 +484,8 @@ void BuildTableHWS(SpecialFunctions& registry, Runtime* runtime,
                    const FunctionServices& services)
 {
     TableBuilder(registry, runtime, window, root, services).AddPanelFunctionsRemote();
+    // The web client's own entries go in first: an id keeps the first function registered.
+    TableBuilder(registry, runtime, window, root, services).AddScreenshotRemote();
     BuildTableHalyard(registry, runtime, window, root, services);
 }
 

@@ -12,6 +12,7 @@
 #include <support/SystemMessageRecorder.h>
 #include <support/TempDir.h>
 #include <tags/TagUsageRegistry.h>
+#include <tags/ValueFormatter.h>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,24 @@ protected:
     std::unique_ptr<RuntimeImpl> runtime;
     std::unique_ptr<GraphLoadServices> services;
 };
+
+TEST_F(GraphBlocksLoadTest, AnEnteredArchiveNameGoesToTheConfirmFunction)
+{
+    Write(StandardProject);
+    ASSERT_TRUE(Read());
+    auto* host = dynamic_cast<Graphs::RuntimeGraphHost*>(&Manager().Host());
+    ASSERT_NE(nullptr, host);
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> asked;
+    host->SetConfirmFunction(
+        [&](std::uint16_t block, std::uint16_t action) { asked.emplace_back(block, action); });
+    Graphs::GraphBlock& block = *Manager().Find(2);
+    block.SetPendingArchiveAction(Graphs::ArchiveAction::LoadFile);
+    block.GetFileNameTag()->SetFromText("run.GDB");
+    services->queue.Run();
+    EXPECT_EQ((std::vector<std::pair<std::uint16_t, std::uint16_t>>{{2, 3084}}), asked);
+    // Without a dialog of its own the function decides: nothing was requested of the block.
+    EXPECT_FALSE(block.IsArchiveActionRequested());
+}
 
 TEST_F(GraphBlocksLoadTest, TheLoadMakesAndPreparesTheProjectsBlocks)
 {

@@ -3,6 +3,7 @@
 #include <sf/LogFunctions.h>
 
 #include <support/FakeControlServices.h>
+#include <support/FakeFrontScreen.h>
 #include <support/FakeKeyboardHost.h>
 #include <support/FakeUserDialogs.h>
 #include <support/SystemMessageRecorder.h>
@@ -57,6 +58,17 @@ std::vector<std::uint16_t> ExpectedIds()
     for (const auto& [first, last] : ranges) {
         for (int id = first; id <= last; ++id) {
             ids.push_back(static_cast<std::uint16_t>(id));
+        }
+    }
+    // The alarm list and history, screenshot and graph groups.
+    for (const std::uint16_t id :
+         {0,   1,   2,   3,   4,   5,   10,  11,  12,  13,  14,  15,   16,   20,   21,   22,   24,
+          137, 206, 207, 210, 211, 212, 214, 215, 216, 217, 255, 3100, 3101, 3102, 3103, 65280}) {
+        ids.push_back(id);
+    }
+    for (std::uint16_t id = 3075; id <= 3099; ++id) {
+        if (id != 3077) {
+            ids.push_back(id);
         }
     }
     return ids;
@@ -187,4 +199,25 @@ TEST(TableBuilderTest, ALogInWithADuePasswordOpensThePasswordChangeKeyboard)
               std::find(controls.log.begin(), controls.log.end(), "keyboard 65300"))
         << "the keyboard configured for 1340 opens";
     EXPECT_TRUE(messages.All().empty());
+}
+
+TEST(TableBuilderTest, AWebServerProcessRefusesTheScreenshot)
+{
+    Halyard::Test::SystemMessageRecorder messages;
+    Halyard::Test::FakeFrontScreen front;
+    SF::FunctionServices services;
+    services.screens = &front;
+    SF::FactoryHWS factory(std::make_shared<SF::ModuleHWS>(), services);
+    const auto registry = factory.Create(nullptr, nullptr, nullptr, nullptr);
+    for (const std::uint16_t id : {255, 212}) {
+        EXPECT_TRUE(
+            registry->Execute(id, SF::Param::FromNumberAndText(1, "shot"), {}, Caller::Script, 1));
+    }
+    EXPECT_TRUE(front.shots.empty());
+    const auto raised = messages.All();
+    ASSERT_EQ(2u, raised.size());
+    EXPECT_EQ(1, raised[0].number);
+    EXPECT_EQ("Function 'Save Screen as Bitmap' is not supported by remote access", raised[0].text);
+    EXPECT_EQ("Function 'Save Screen as Bitmap Var' is not supported by remote access",
+              raised[1].text);
 }

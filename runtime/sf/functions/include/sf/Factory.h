@@ -51,6 +51,8 @@ public:
     std::shared_ptr<SpecialFunctions> Create(const detail::Permissions* permissions,
                                              Runtime* runtime, Tiller::Utility::WindowHandle window,
                                              KeyboardHostAbs* root);
+    // The front screen that the registries made from now on reach (null: none).
+    void SetFrontScreen(FrontScreenAbs* screens) { m_Services.screens = screens; }
 
 protected:
     Factory(std::shared_ptr<Module> module, FunctionServices services)

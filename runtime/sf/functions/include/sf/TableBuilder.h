@@ -21,6 +21,7 @@ class ScriptsAbs;
 namespace SF {
 
 class ControlFinderAbs;
+class FrontScreenAbs;
 class KeyboardHostAbs;
 class RecipeControlFinderAbs;
 class UserDialogsAbs;
@@ -35,6 +36,7 @@ struct FunctionServices
     ControlFinderAbs* controls = nullptr;
     // Shows or hides the runtime window's frame.
     std::function<void(bool)> showWindowFrame = nullptr;
+    FrontScreenAbs* screens = nullptr;
 };
 
 namespace detail {
@@ -45,6 +47,10 @@ public:
     TableBuilder(SpecialFunctions& registry, Runtime* runtime, Tiller::Utility::WindowHandle window,
                  KeyboardHostAbs* root, const FunctionServices& services);
 
+    void AddAlarmFunctions();
+    void AddScreenshot();
+    void AddScreenshotRemote();
+    void AddGraphFunctions();
     void AddDialogFunctions();
     void AddCallFunctions();
     void AddKeyboardKeys();
@@ -85,7 +91,7 @@ private:
 
 // The groups of the runtime and both web-daemon modes, and of a web-server process, which has its
 // own bodies for the functions that act on the panel (backlight, printing, media, the log viewer,
-// the serial mapping, About); the other groups act alike in both.
+// the serial mapping, About, the screenshot); the other groups act alike in both.
 void BuildTableHalyard(SpecialFunctions& registry, Runtime* runtime,
                        Tiller::Utility::WindowHandle window, KeyboardHostAbs* root,
                        const FunctionServices& services);
