@@ -39,9 +39,9 @@ constexpr std::uint16_t WordParameter = 9;
 namespace Function {
 constexpr std::uint16_t ScrollToEnd = 3082;
 constexpr std::uint16_t ScrollToStart = 3083;
-constexpr std::uint16_t LoadArchiveFile = 3084;
+constexpr std::uint16_t LoadArchiveFile = ArchiveAction::LoadFile;
 constexpr std::uint16_t ClearGraphBuffer = 3092;
-constexpr std::uint16_t ViewArchiveFile = 3096;
+constexpr std::uint16_t ViewArchiveFile = ArchiveAction::ViewFile;
 constexpr std::uint16_t ClearViewerBuffer = 3098;
 constexpr std::uint16_t StartStopGraphBlock = 3099;
 constexpr std::uint16_t RestoreAutoScale = 3100;
