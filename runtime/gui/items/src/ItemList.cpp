@@ -6,6 +6,7 @@
 #include <items/Appearance.h>
 
 #include <app/SystemKeyTexts.h>
+#include <controls/Slider.h>
 #include <controls/TextElement.h>
 #include <runner/RunnerGUI.h>
 #include <screens/ScreenFileLayout.h>
@@ -249,7 +250,11 @@ bool ItemList::CreateItem(RecordReader& reader, CGUICompositeObject* kitParent,
     }
     if (control == nullptr)
         return true;
-    if (!ReadStates(reader, *control, settings.stateCount, settings.head.knobByte))
+    // A slider's state appearances are its knob's.
+    Controls::ControlBase* looks = control;
+    if (auto* slider = dynamic_cast<Controls::Slider*>(control))
+        looks = &slider->GetKnob();
+    if (!ReadStates(reader, *looks, settings.stateCount, settings.head.knobByte))
         return false;
     control->InitFromItem(settings.dropActionKinds, settings.head.control, m_Environment.geometry);
     m_Factory.Finish(*control, settings, {kitParent, &m_Target, &m_Environment});
