@@ -4,6 +4,7 @@
 // screen is filled from the opener's request.
 #include "ItemsFixture.h"
 
+#include "ScreenJson.h"
 #include "support/ControlTreeDump.h"
 #include "support/FakeAlarmListHost.h"
 #include "support/FakeAlarmService.h"
@@ -26,6 +27,7 @@
 
 #include <map>
 #include <set>
+#include <sstream>
 
 using namespace Halyard::Test;
 using namespace MgfTools;
@@ -233,6 +235,35 @@ TEST_F(ControlFactoryTest, TheHelpScreenShowsTheOpenersHelpNumber)
     ASSERT_NE(screen, nullptr);
     EXPECT_TRUE(screen->IsInvalid());
     EXPECT_EQ(messages.Texts().back(), Controls::HelpScreen::InvalidText);
+}
+
+TEST_F(ControlFactoryTest, JsonHelpAndSliderRecordsBuildTheirControls)
+{
+    std::istringstream in(R"({"items": [
+        {"type": 1013, "rect": [0, 0, 200, 100],
+         "body": [{"help": {"scrollBar": 1, "kind": 1}}, {"text": {"alignment": 0}}]},
+        {"type": 1016, "rect": [0, 0, 200, 40], "appearance": 1,
+         "body": [{"slider": {"tag": 100, "orientation": 2, "minimum": -10, "maximum": 10}},
+                  {"colour": {"colour1": 4278190080}}]}]})");
+    ScreenDescription screen;
+    std::string error;
+    ASSERT_TRUE(ParseScreenJson(in, screen, error)) << error;
+    help.texts[7] = "Open the valve";
+    help.entries[3].textId1 = 7;
+    ASSERT_TRUE(ReadScreen(screen));
+    auto* screenHelp =
+        dynamic_cast<Controls::HelpScreen*>(container->OfType(Type::HelpScreen).at(0));
+    ASSERT_NE(screenHelp, nullptr);
+    EXPECT_EQ(screenHelp->GetKind(), 1);
+    ASSERT_NE(screenHelp->GetText(), nullptr);
+    EXPECT_EQ(screenHelp->GetText()->GetTextElement()->GetText(), "Open the valve");
+    auto* slider =
+        dynamic_cast<Controls::TypedSlider<int32_t>*>(container->OfType(Type::Slider).at(0));
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->GetBinding()->GetValue(), TagAt(0));
+    EXPECT_EQ(slider->GetRangeMinimum(), -10);
+    EXPECT_EQ(slider->GetRangeMaximum(), 10);
+    EXPECT_EQ(slider->GetKnob().GetElementCount(), 1u);
 }
 
 } // namespace
