@@ -50,12 +50,12 @@ bool NeedsEntry(uint16_t kind)
 HelpScreen::HelpScreen(CGUICompositeObject* parent, SubscriptionHostAbs* host, Runtime& runtime,
                        HelpSourcesAbs& sources, const HelpScreenItem& item, uint16_t help,
                        const Alarm::Alarm* alarm)
-    : ItemControl(parent, RectOfHead(item.head), host, nullptr, false, false, false),
+    // Taps on the frame close the help, so the control takes pointer input itself.
+    : ItemControl(parent, RectOfHead(item.head), host, nullptr, true, false, false),
       m_Runtime(runtime), m_Sources(sources), m_Kind(item.kind), m_Alarm(alarm),
       m_Picture(DefaultPicture()), m_Format(item.format), m_Entry(sources.FindEntry(help)),
       m_ScrollBarAllowed(item.scrollBarAllowed), m_RelativeSize(item.relativeSize)
 {
-    SetPassThrough(true);
     SetAppearanceElement(
         CreateAppearanceElement(this, GetAppearanceSettings(), item.head.appearanceKind, true));
 

@@ -285,6 +285,9 @@ TEST_F(HelpScreenTest, AClickInsideHtmlContentStaysAndOneOnTheFrameCloses)
 {
     auto help = Make(Item(HelpScreen::HtmlKind));
     ASSERT_NE(nullptr, help->GetMedia());
+    // The kit hands a tap on the frame to the help screen, one on the content to the content.
+    EXPECT_EQ(help.get(), help->HitTest(1, 1));
+    EXPECT_EQ(dynamic_cast<CGUIObject*>(help->GetMedia()), help->HitTest(100, 50));
     EXPECT_FALSE(help->DoClick(100, 50));
     EXPECT_FALSE(Closed());
     EXPECT_TRUE(help->DoClick(1, 1));
