@@ -116,10 +116,10 @@ void HelpScreen::BuildImage(const CGUIRect& content)
                                CGUIRect(0, 0, content.GetWidth(), content.GetHeight()));
     m_Image->Create(m_Picture, GetAppearanceSettings());
     if (m_Entry->marker)
-        BuildMarker(content);
+        BuildMarker();
 }
 
-void HelpScreen::BuildMarker(const CGUIRect& /*content*/)
+void HelpScreen::BuildMarker()
 {
     const HelpEntry& entry = *m_Entry;
     const float width = m_Image->GetWidth();

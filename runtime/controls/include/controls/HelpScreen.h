@@ -128,7 +128,7 @@ public:
 
 private:
     void BuildImage(const CGUIRect& content);
-    void BuildMarker(const CGUIRect& content);
+    void BuildMarker();
     void BuildText(const CGUIRect& content, float frameWidth);
     void BuildMedia(const CGUIRect& content, float frameWidth);
     float SizeOf(int32_t tagId, int16_t itemSize) const;
