@@ -1,6 +1,7 @@
 #include "ScreenJson.h"
 #include "ValueDisplayRecords.h"
 
+#include "ControlRecords.h"
 #include "GraphRecords.h"
 
 #include <screens/ScreenFileLayout.h>
@@ -171,6 +172,10 @@ std::vector<uint8_t> ParseBody(const ptree& list)
             body.Bytes(ParseGaugeBody(value));
         else if (kind == "graph")
             body.Bytes(EncodeGraph(ParseGraph(value)));
+        else if (kind == "help")
+            body.Bytes(ParseHelpHeader(value));
+        else if (kind == "slider")
+            body.Bytes(ParseSliderSettings(value));
         else
             throw std::runtime_error("unknown body field \"" + kind + "\"");
     }

@@ -192,6 +192,10 @@ TEST(ScreenJsonTest, BadDescriptionsAreRefusedWithTheirReason)
         {R"({"items": [{"type": 2, "rect": [1, 2, 3]}]})", "rect"},
         {R"({"items": [{"type": 2, "body": [{"u17": 1}]}]})", "u17"},
         {R"({"items": [{"type": 2, "body": [{"hex": "abc"}]}]})", "hex"},
+        {R"({"items": [{"type": 1016, "body": [{"slider": {"knob": 3}}]}]})", "knob"},
+        {R"({"items": [{"type": 1013, "body": [{"help": {"kinds": 3}}]}]})", "kinds"},
+        {R"({"items": [{"type": 1013, "body": [{"help": {"kind": 70000}}]}]})", "kind"},
+        {R"({"items": [{"type": 1016, "body": [{"slider": {"tag": "x1"}}]}]})", "tag"},
         {R"({"items": [{"type": "two"}]})", "type"},
         {R"({"items": [)", ""},
     };

@@ -159,7 +159,7 @@ void GraphControl::CloseMenu()
         return;
     }
     StopAnimationTimer();
-    if (menu->CurveMaskChanged()) {
+    if (menu->HasActiveChartChanged()) {
         m_Runtime->SetGraphsActiveCharts(m_Instance, static_cast<std::int32_t>(m_CurveMask));
     }
     m_Menu = CGUIObjectHandle();

@@ -8,9 +8,12 @@
 #include <controls/Element.h>
 
 #include <graphs/ConstDynamic.h>
+#include <graphs/GraphBlock.h>
 #include <render/GraphicsFacade.h>
+#include <sf/Param.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace Graphs {
@@ -26,6 +29,33 @@ GraphMenuButtonsAbs*& InstalledButtons()
 constexpr std::uint8_t MenuAppearanceKind = 2;
 constexpr float RowPadding = 4;
 constexpr float SwatchWidth = 12;
+
+constexpr std::uint8_t ButtonAppearanceKind = 2;
+constexpr std::uint8_t ButtonInputMode = 1;
+// Parameter types of the buttons' functions: a 32-bit number and a 16-bit PLC word.
+constexpr std::uint16_t NumberParameter = 25;
+constexpr std::uint16_t WordParameter = 9;
+
+namespace Function {
+constexpr std::uint16_t ScrollToEnd = 3082;
+constexpr std::uint16_t ScrollToStart = 3083;
+constexpr std::uint16_t LoadArchiveFile = ArchiveAction::LoadFile;
+constexpr std::uint16_t ClearGraphBuffer = 3092;
+constexpr std::uint16_t ViewArchiveFile = ArchiveAction::ViewFile;
+constexpr std::uint16_t ClearViewerBuffer = 3098;
+constexpr std::uint16_t StartStopGraphBlock = 3099;
+constexpr std::uint16_t RestoreAutoScale = 3100;
+} // namespace Function
+
+// System images 14 and 15 show the start/stop button stopped and running; 16 to 20 are the
+// images of the other buttons in bit order.
+constexpr std::uint32_t StoppedImage = 14;
+constexpr std::uint32_t RunningImage = 15;
+
+std::uint32_t ButtonImage(int bit)
+{
+    return bit == 0 ? StoppedImage : RunningImage + static_cast<std::uint32_t>(bit);
+}
 
 } // namespace
 
@@ -108,7 +138,7 @@ bool GraphMenuCurveRow::DoDraw()
 
 GraphMenu::GraphMenu(GraphControl& control, CGUICompositeObject* parent, std::uint32_t borderColour)
     : Controls::CompositeControl(parent, nullptr, control.GetRelRect()), m_Control(control),
-      m_BorderColour(borderColour), m_SavedMask(control.ActiveCurveMask()),
+      m_Graph(&control), m_BorderColour(borderColour), m_SavedMask(control.ActiveCurveMask()),
       m_ButtonFlags(control.GetMenuButtons())
 {
     const CGUIRect rect = control.GetRelRect();
@@ -132,6 +162,7 @@ GraphMenu::GraphMenu(GraphControl& control, CGUICompositeObject* parent, std::ui
     m_ListRect = CGUIRect(lx, ly, lx + width * 90 / 100, ly + height * 60 / 100);
     m_List = new Controls::GraphChartArea(nullptr, this, m_ListRect, control);
     BuildRows();
+    BuildButtons(ly);
     if (GraphMenuButtonsAbs* buttons = GraphMenuButtonsAbs::Get()) {
         buttons->LayoutButtons(*this, ly);
     }
@@ -139,8 +170,103 @@ GraphMenu::GraphMenu(GraphControl& control, CGUICompositeObject* parent, std::ui
 
 GraphMenu::~GraphMenu()
 {
-    // The rows and the list are kit children: the composite deletes them.
+    // Off the screen first, so that nothing draws or hits the menu while its parts go.
+    if (CGUICompositeObject* parent = GetParent()) {
+        parent->RemoveObject(this);
+    }
     m_Rows.clear();
+    delete m_List;
+    m_List = nullptr;
+    // A button takes its action, and the action its parameters, with it.
+    for (Controls::Button* button : m_Buttons) {
+        delete button;
+    }
+    m_Buttons.clear();
+}
+
+std::uint16_t GraphMenu::ButtonFunction(int bit) const
+{
+    const bool archive = m_Control.GetArchiveMode() == 1;
+    switch (bit) {
+    case 0:
+        return Function::StartStopGraphBlock;
+    case 1:
+        return archive ? Function::ViewArchiveFile : Function::LoadArchiveFile;
+    case 2:
+        return archive ? Function::ClearViewerBuffer : Function::ClearGraphBuffer;
+    case 3:
+        return Function::ScrollToStart;
+    case 4:
+        return Function::ScrollToEnd;
+    case 5:
+        return Function::RestoreAutoScale;
+    default:
+        return 0;
+    }
+}
+
+void GraphMenu::BuildButtons(float bottomMargin)
+{
+    const int n = std::popcount(m_ButtonFlags);
+    if (n == 0) {
+        return;
+    }
+    const float innerBottom = m_ListRect.GetY2();
+    const float gaps = ButtonGap * static_cast<float>(n - 1);
+    float side = m_Frame.GetHeight() - bottomMargin - (innerBottom + 2);
+    float row = static_cast<float>(n) * side + gaps;
+    if (row > m_ListRect.GetWidth()) {
+        // Narrowed so that the row with its gaps fits the list's width exactly.
+        side = (m_ListRect.GetWidth() - gaps) / static_cast<float>(n);
+        row = static_cast<float>(n) * side + gaps;
+    }
+    float x = (m_ListRect.GetX1() + m_ListRect.GetX2()) / 2 - row / 2;
+    const float top = innerBottom + 4;
+    m_ButtonRow = CGUIRect(x, top, x + row, top + side);
+    for (int bit = 0; bit < 8; ++bit) {
+        if ((m_ButtonFlags >> bit & 1u) == 0) {
+            continue;
+        }
+        if (bit < ButtonKinds) {
+            MakeButton(bit, CGUIRect(x, top, x + side, top + side));
+        }
+        x += side + ButtonGap;
+    }
+}
+
+void GraphMenu::MakeButton(int bit, const CGUIRect& rect)
+{
+    GraphBlock* block = m_Control.GetGraphBlock();
+    const std::uint32_t blockId = block != nullptr ? block->GetId() : 0;
+    const std::uint32_t first = bit <= 2 ? blockId : m_Control.GetItemId();
+    auto action = std::make_unique<Controls::SpecialFunctionRefreshAction>(
+        ButtonFunction(bit), SF::Param::FromValue(NumberParameter, first),
+        SF::Param::FromValue(WordParameter, 0), this);
+    const auto head = Controls::ItemHead::FromRect(
+        static_cast<std::int16_t>(rect.GetX1()), static_cast<std::int16_t>(rect.GetY1()),
+        static_cast<std::int16_t>(rect.GetX2()), static_cast<std::int16_t>(rect.GetY2()),
+        ButtonAppearanceKind, ButtonInputMode);
+    Controls::ImageButtonSpec spec;
+    spec.firstImage = ButtonImage(bit);
+    spec.flag = true;
+    const bool startStop = bit == 0;
+    if (startStop) {
+        spec.secondImage = static_cast<std::int32_t>(RunningImage);
+    }
+    Controls::Button* button =
+        Controls::CreateImageButton(this, nullptr, head, std::move(action), spec).release();
+    if (startStop && block != nullptr) {
+        button->SetValueChangeAction(
+            std::make_unique<Controls::TagStateAction>(button, &block->RunningStateTag()));
+    }
+    m_Buttons.push_back(button);
+}
+
+void GraphMenu::RequestValueTextUpdate()
+{
+    if (auto* graph = m_Graph.GetAs<GraphControl>()) {
+        graph->RequestValueTextUpdate();
+    }
 }
 
 std::uint16_t GraphMenu::RowFontSize(float listHeight, std::uint32_t rows, std::uint16_t setting)

@@ -1,6 +1,8 @@
 // The creators of the buttons and state controls, the text, the group and the date/time
 // display: each builds its control from the decoded settings and, after the state appearances
 // and the binding block, attaches its press, release and refresh actions.
+#include "ScreenCreators.h"
+
 #include <items/Appearance.h>
 #include <items/ControlFactory.h>
 #include <items/GraphItems.h>
@@ -9,8 +11,10 @@
 #include <controls/ItemActions.h>
 #include <controls/KeyboardActions.h>
 #include <controls/ParameterList.h>
+#include <controls/PrinterActions.h>
 #include <controls/SmallControls.h>
 #include <controls/StateButton.h>
+#include <controls/SubScreenContainer.h>
 #include <controls/UserFieldActions.h>
 #include <controls/ValueButton.h>
 #include <runner/RunnerGUI.h>
@@ -290,17 +294,8 @@ std::unique_ptr<Controls::ItemAction> MakeCommandAction(Controls::Button& button
     }
 }
 
-Controls::ControlBase* CreateCommandItem(const ItemSettings& settings, const BuildContext& context)
-{
-    const auto& item = std::get<CommandItemSettings>(settings.details);
-    // The keyboard's scroll navigation control comes with the lists.
-    if (item.keyboardVariant && item.function == 1172)
-        return CreateStandIn(settings, context);
-    return CreatePlainButton(settings, context);
-}
-
 void FinishCommandItem(Controls::ControlBase& control, const ItemSettings& settings,
-                       const BuildContext& context)
+                       const BuildContext& context, Controls::PrinterSelectionAbs* printer)
 {
     const auto& item = std::get<CommandItemSettings>(settings.details);
     auto* button = dynamic_cast<Controls::Button*>(&control);
@@ -325,6 +320,13 @@ void FinishCommandItem(Controls::ControlBase& control, const ItemSettings& setti
         parameters->AddSortCommand(static_cast<uint16_t>(item.binding.argument),
                                    static_cast<ParameterList::SortState>(item.binding.which),
                                    button);
+    if (item.binding.kind == CommandBinding::SubScreenNavigation)
+        Controls::SubScreenContainer::RegisterNavigationButton(item.binding.argument, button,
+                                                               item.function);
+    if (item.binding.kind == CommandBinding::PrinterPost && printer != nullptr) {
+        button->SetReleaseAction(std::make_unique<Controls::SelectionAction>(printer, button));
+        button->SetValueChangeAction(std::make_unique<Controls::PrinterValueAction>(printer));
+    }
 }
 
 template <class Settings> ControlCreator ButtonOnTag()
@@ -351,7 +353,25 @@ void RegisterButtonCreators(ControlFactory& factory)
     factory.Register(Type::CommandButton, CreatePlainButton, FinishCommandButton);
     factory.Register(Type::PopupButton, CreatePlainButton, FinishPopupButton);
     factory.Register(Type::TransitionButton, CreatePlainButton, FinishTransitionButton);
-    factory.Register(Type::CommandItem, CreateCommandItem, FinishCommandItem);
+    factory.Register(Type::CommandItem, CommandItemCreator({}), CommandItemFinisher(nullptr));
+}
+
+ControlCreator CommandItemCreator(NavigationRows rows)
+{
+    return [rows = std::move(rows)](const ItemSettings& settings, const BuildContext& context) {
+        const auto& item = std::get<CommandItemSettings>(settings.details);
+        if (item.keyboardVariant && item.function == ScrollNavigationCode)
+            return CreateScrollNavigation(settings, context, rows);
+        return CreatePlainButton(settings, context);
+    };
+}
+
+ControlFinisher CommandItemFinisher(Controls::PrinterSelectionAbs* printer)
+{
+    return [printer](Controls::ControlBase& control, const ItemSettings& settings,
+                     const BuildContext& context) {
+        FinishCommandItem(control, settings, context, printer);
+    };
 }
 
 } // namespace Items

@@ -135,6 +135,7 @@ ControlFactory::ControlFactory()
     Register(Type::Ellipse, CreateEllipse);
     Register(Type::Polygon, CreatePolygon);
     RegisterButtonCreators(*this);
+    RegisterScreenCreators(*this);
     RegisterValueDisplayCreators(*this);
     RegisterGraphCreator(*this);
     RegisterTableCreator(*this);

@@ -6,6 +6,8 @@
 #include <items/Appearance.h>
 
 #include <app/SystemKeyTexts.h>
+#include <controls/Slider.h>
+#include <controls/SubScreenContainer.h>
 #include <controls/TextElement.h>
 #include <runner/RunnerGUI.h>
 #include <screens/ScreenFileLayout.h>
@@ -15,6 +17,7 @@
 #include <util/SystemMessages.h>
 #include <util/TextFile.h>
 
+#include <memory>
 #include <span>
 
 namespace Items {
@@ -227,6 +230,10 @@ bool ItemList::ReadItems(Tiller::Utility::TextFile& stream, CGUICompositeObject*
 bool ItemList::CreateItem(RecordReader& reader, CGUICompositeObject* kitParent,
                           ItemSettings& settings)
 {
+    // A sub-screen container takes a page by its item type when the page is added, so its pages
+    // are made apart and added once their head is applied.
+    auto* pages = dynamic_cast<Controls::SubScreenContainer*>(kitParent);
+    CGUICompositeObject* buildParent = pages != nullptr ? nullptr : kitParent;
     Controls::ControlBase* control = nullptr;
     try {
         switch (ReadBody(reader, settings, {m_Keyboard, &m_Environment})) {
@@ -241,7 +248,7 @@ bool ItemList::CreateItem(RecordReader& reader, CGUICompositeObject* kitParent,
         }
         if (settings.skip)
             return true;
-        control = m_Factory.Create(settings, {kitParent, &m_Target, &m_Environment});
+        control = m_Factory.Create(settings, {buildParent, &m_Target, &m_Environment});
     } catch (const std::exception&) {
         // Nothing above the list read expects an exception in the middle of a screen change.
         SystemMessage::PostFileReadError(m_FileName);
@@ -249,13 +256,21 @@ bool ItemList::CreateItem(RecordReader& reader, CGUICompositeObject* kitParent,
     }
     if (control == nullptr)
         return true;
-    if (!ReadStates(reader, *control, settings.stateCount, settings.head.knobByte))
+    // Until it is added, a page belongs to no kit parent: a failed read deletes it here.
+    std::unique_ptr<CGUIObject> page(pages != nullptr ? control->GetOwner() : nullptr);
+    // A slider's state appearances are its knob's.
+    Controls::ControlBase* looks = control;
+    if (auto* slider = dynamic_cast<Controls::Slider*>(control))
+        looks = &slider->GetKnob();
+    if (!ReadStates(reader, *looks, settings.stateCount, settings.head.knobByte))
         return false;
     control->InitFromItem(settings.dropActionKinds, settings.head.control, m_Environment.geometry);
-    m_Factory.Finish(*control, settings, {kitParent, &m_Target, &m_Environment});
+    m_Factory.Finish(*control, settings, {buildParent, &m_Target, &m_Environment});
     if (const auto* item = std::get_if<CommandItemSettings>(&settings.details))
         LabelCommandItem(*control, *item);
     control->ApplyItemHead(settings.head);
+    if (page)
+        pages->AddObject(page.release());
     m_Target.RegisterControl(settings.head.itemType, control);
     if (const Tag::ValueFormatter* binding = control->GetBinding(); binding && binding->GetValue())
         m_Target.NoteBoundValue(binding->GetValue());

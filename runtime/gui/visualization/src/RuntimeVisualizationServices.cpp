@@ -4,6 +4,7 @@
 #include <visualization/RootKeyboardHost.h>
 #include <visualization/RootVisualization.h>
 #include <visualization/RuntimeAlarmListHost.h>
+#include <visualization/RuntimeHelpSources.h>
 #include <visualization/RuntimeListBoxServices.h>
 
 #include <app/ConfigurationAbs.h>
@@ -192,6 +193,10 @@ private:
         m_ListBoxes = std::make_unique<RuntimeListBoxServices>(runtime, [this] { return Root(); });
         lists.listBoxServices = m_ListBoxes.get();
         Items::RegisterListCreators(m_Factory, lists);
+        Items::RunServices run;
+        run.runtime = &runtime;
+        run.help = &m_HelpSources;
+        Items::RegisterRunCreators(m_Factory, run);
         Items::ItemEnvironment& environment = m_Environment;
         environment.formats = &runtime.GetFormatTable();
         environment.projectText = [&runtime](uint32_t id) { return runtime.GetText(id); };
@@ -217,6 +222,8 @@ private:
     }
 
     Runtime& m_Runtime;
+    // Outlives the factory, whose help screens read it.
+    RuntimeHelpSources m_HelpSources;
     Items::ControlFactory m_Factory;
     std::unique_ptr<RuntimeAlarmListHost> m_AlarmHost;
     std::unique_ptr<RuntimeListBoxServices> m_ListBoxes;

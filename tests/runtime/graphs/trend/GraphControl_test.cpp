@@ -6,6 +6,7 @@
 #include <trend/GraphRuler.h>
 #include <trend/GraphValueAxis.h>
 
+#include <support/FakeControlServices.h>
 #include <support/FakeGraphHost.h>
 #include <support/FakeGraphRuntime.h>
 #include <support/FakeSubscriptionHost.h>
@@ -824,4 +825,105 @@ TEST_F(GraphControlTest, DraggingTheRulerMovesItsTimeIntoTheValueAndTheTag)
     // A quarter of the minute shown back from the newest sample (12:00:07).
     EXPECT_EQ(saved.ToText(), "11:59:52");
     graph->ElementsScreenHidden();
+}
+
+// The menu's button row: which buttons the flag bits give, what each runs, where the row lies.
+class GraphMenuButtonsTest : public GraphControlTest
+{
+protected:
+    // A 640 x 400 graph: the menu is 300 x 180, its list (15, 9) to (285, 117).
+    GraphMenu* Open(std::uint8_t flags, std::uint8_t sourceKind = 0)
+    {
+        record.bytes[5] = sourceKind;
+        record.bytes[6] = flags;
+        record.Curves(1);
+        graph = Make(record, {Curve(1, 0xFF0000FFu)}, CGUIRect(0, 0, 640, 400));
+        graph->ToggleMenu();
+        return graph->GetMenu();
+    }
+    // What the buttons run when released, in row order.
+    std::vector<std::string> Pressed(GraphMenu& menu)
+    {
+        services.log.clear();
+        for (Controls::Button* button : menu.GetButtons())
+            button->RunAction(true);
+        return services.log;
+    }
+
+    Halyard::Test::FakeControlServices services;
+    std::unique_ptr<GraphControl> graph;
+};
+
+TEST_F(GraphMenuButtonsTest, FlagBitsGiveTheButtonsAndTheArchiveModeTheirFunctions)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint8_t flags;
+        std::uint8_t sourceKind;
+        std::vector<std::string> runs;
+    };
+    // Parameter 1 is the graph block (7) or the graph's item number (42).
+    const Case cases[] = {
+        {"none", 0x00, 0, {}},
+        {"live block",
+         0x3F,
+         0,
+         {"sf 3099 7  0 1 65535", "sf 3084 7  0 1 65535", "sf 3092 7  0 1 65535",
+          "sf 3083 42  0 1 65535", "sf 3082 42  0 1 65535", "sf 3100 42  0 1 65535"}},
+        {"archive viewer", 0x06, 1, {"sf 3096 7  0 1 65535", "sf 3098 7  0 1 65535"}},
+        {"bits 6 and 7 make no button", 0xC1, 0, {"sf 3099 7  0 1 65535"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GraphMenu* menu = Open(c.flags, c.sourceKind);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(c.runs, Pressed(*menu));
+        graph->CloseMenu();
+    }
+}
+
+TEST_F(GraphMenuButtonsTest, TheRowIsCentredBelowTheListAndANarrowOneFitsIt)
+{
+    // Flags 0x41: two slots, the start/stop button in the left one, the right one empty. The
+    // side is 180 - 9 (margin) - (117 + 2) = 52.
+    GraphMenu* menu = Open(0x41);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->GetButtons().size(), 1u);
+    const float row = 2 * 52 + GraphMenu::ButtonGap;
+    EXPECT_EQ(menu->ButtonRowRect(), CGUIRect(150 - row / 2, 121, 150 + row / 2, 173));
+    EXPECT_EQ(menu->GetButtons()[0]->GetRelRect(), CGUIRect(97, 121, 149, 173));
+
+    // Six buttons of 52 would be 322 wide: they shrink to fill the 270 of the list exactly.
+    menu = Open(0x3F);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->GetButtons().size(), 6u);
+    EXPECT_FLOAT_EQ(menu->ButtonRowRect().GetX1(), 15);
+    EXPECT_FLOAT_EQ(menu->ButtonRowRect().GetX2(), 285);
+    const float side = (270 - 5 * GraphMenu::ButtonGap) / 6;
+    for (std::size_t i = 0; i < 6; ++i) {
+        const CGUIRect rect = menu->GetButtons()[i]->GetRelRect();
+        SCOPED_TRACE(i);
+        // Head corners are whole pixels, the fractions cut off.
+        EXPECT_FLOAT_EQ(rect.GetX1(), std::trunc(15 + i * (side + GraphMenu::ButtonGap)));
+        EXPECT_LE(rect.GetX2(), 285);
+        EXPECT_FLOAT_EQ(rect.GetY2() - rect.GetY1(), std::trunc(121 + side) - 121);
+    }
+}
+
+TEST_F(GraphMenuButtonsTest, TheStartStopImageFollowsTheBlocksRunningState)
+{
+    GraphMenu* menu = Open(0x01);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->GetButtons().size(), 1u);
+    Controls::Button* button = menu->GetButtons()[0];
+    EXPECT_EQ(button->GetStateCount(), 2u);
+    EXPECT_EQ(button->GetCurrentState(), 0u);
+    Tag::Value& running = block->RunningStateTag();
+    running.Set(std::uint8_t{1});
+    button->OnValueChanged(running.GetData());
+    EXPECT_EQ(button->GetCurrentState(), 1u);
+    running.Set(std::uint8_t{0});
+    button->OnValueChanged(running.GetData());
+    EXPECT_EQ(button->GetCurrentState(), 0u);
 }

@@ -7,6 +7,7 @@
 
 #include <controls/ScreenItem.h>
 #include <controls/Shapes.h>
+#include <controls/SubScreenContainer.h>
 
 using namespace Halyard::Test;
 using namespace MgfTools;
@@ -248,9 +249,13 @@ TEST_F(ItemsTest, ASubScreenContainerReadsOneRecordPerPage)
 {
     ItemRecord pages = MakeItem(Type::SubScreen, 0, 0, BodyBuilder().Zeros(7).U8(2).Take());
     ASSERT_TRUE(ReadItems({pages, Line(1), Line(2), Line(3)}));
-    auto* inner = dynamic_cast<CGUICompositeObject*>(container->kit.GetChild(0));
+    auto* inner = dynamic_cast<Controls::SubScreenContainer*>(container->kit.GetChild(0));
     ASSERT_NE(inner, nullptr);
-    EXPECT_EQ(inner->GetNumberOfChildren(), 2u);
+    size_t lines = 0;
+    CGUICompositeObject* content = inner->GetContent();
+    for (size_t i = 0; i < content->GetNumberOfChildren(); ++i)
+        lines += dynamic_cast<Controls::LineShape*>(content->GetChild(i)) != nullptr ? 1 : 0;
+    EXPECT_EQ(lines, 2u);
     EXPECT_EQ(container->kit.GetNumberOfChildren(), 2u);
 }
 

@@ -14,7 +14,9 @@
 #include <controls/ItemActions.h>
 #include <controls/ListBox.h>
 #include <controls/ScreenItem.h>
+#include <controls/ScrollNavigationControl.h>
 #include <controls/Shapes.h>
+#include <controls/Slider.h>
 #include <controls/StateButton.h>
 #include <controls/TableControl.h>
 #include <controls/TextElement.h>
@@ -589,42 +591,63 @@ TEST_F(ItemsTest, CommandItemsReadTheirStatesAndLabelKeys)
 
 TEST_F(ItemsTest, StandInsCarryTheRecordsIdentityAndSettings)
 {
-    ItemRecord slider =
-        MakeItem(Type::Slider, 5, 6,
-                 Join(BodyBuilder().U32(Tag0).U32(0x1234).Zeros(16).Take(), Colours(1)), 1);
-    slider.head.itemNumber = 99;
-    slider.head.control.ruleTags[0] = IdOf(0);
-    slider.head.control.ruleKinds[0] = 2;
-    slider.head.control.ruleCount = 1;
-    ASSERT_TRUE(ReadItems({slider}));
+    // The media controls are the last types without a control of their own.
+    ItemRecord webcam =
+        MakeItem(Type::Webcam, 5, 6, BodyBuilder().U32(0x1234).U8(0x34).Zeros(19).Take());
+    webcam.head.itemNumber = 99;
+    webcam.head.control.ruleTags[0] = IdOf(0);
+    webcam.head.control.ruleKinds[0] = 2;
+    webcam.head.control.ruleCount = 1;
+    ASSERT_TRUE(ReadItems({webcam}));
     CGUIObject* kit = container->kit.GetChild(0);
     auto* item = Controls::ScreenItem::Of(kit);
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->GetItemType(), Type::Slider);
+    EXPECT_EQ(item->GetItemType(), Type::Webcam);
     EXPECT_EQ(item->GetItemNumber(), 99u);
     auto* standIn = dynamic_cast<Items::StandInControl*>(kit);
     ASSERT_NE(standIn, nullptr);
     EXPECT_EQ(standIn->GetMarker(), Controls::ScreenItemMarker);
     const auto* settings = Items::StandInSettings(standIn);
     ASSERT_NE(settings, nullptr);
-    const auto& body = std::get<Items::SliderSettings>(settings->details);
-    EXPECT_EQ(body.tag, Tag0);
-    EXPECT_EQ(body.body.size(), 24u);
+    const auto& body = std::get<Items::MediaSettings>(settings->details);
+    ASSERT_EQ(body.body.size(), 24u);
     EXPECT_EQ(body.body[4], 0x34);
-    // The knob's appearance, and the slider's rules taken with their kinds dropped.
-    EXPECT_EQ(standIn->GetElementCount(), 1u);
-    EXPECT_TRUE(settings->dropActionKinds);
+    for (uint16_t type : {Type::Webcam, Type::Video, Type::HtmlViewer})
+        EXPECT_TRUE(factory.inner.IsStandIn(type)) << type;
     EXPECT_FALSE(factory.inner.IsStandIn(Type::Polygon));
-    EXPECT_FALSE(factory.inner.IsStandIn(Type::ValueButton));
-    EXPECT_TRUE(factory.inner.IsStandIn(Type::Slider));
+    EXPECT_FALSE(factory.inner.IsStandIn(Type::Slider));
 
     // A later control takes over its type by registering its creator.
-    factory.inner.Register(Type::Slider,
+    factory.inner.Register(Type::Webcam,
                            [](const Items::ItemSettings&, const Items::BuildContext&) {
                                return static_cast<Controls::ControlBase*>(nullptr);
                            });
-    ASSERT_TRUE(ReadItems({slider}));
+    ASSERT_TRUE(ReadItems({webcam}));
     EXPECT_EQ(Registered(), 0u);
+}
+
+TEST_F(ItemsTest, ASliderTakesItsSettingsAndItsKnobTheStates)
+{
+    ItemRecord slider = MakeItem(Type::Slider, 5, 6,
+                                 Join(BodyBuilder()
+                                          .U32(Tag0)
+                                          .U8(Controls::SliderSettings::HorizontalMinLeft)
+                                          .U8(0)
+                                          .U16(12)
+                                          .U32(0xFF112233u)
+                                          .Zeros(4)
+                                          .I32(-10)
+                                          .I32(10)
+                                          .Take(),
+                                      Colours(1)),
+                                 1);
+    ASSERT_TRUE(ReadItems({slider}));
+    auto* control = dynamic_cast<Controls::Slider*>(container->registered.at(0).second);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->GetBinding()->GetValue(), TagAt(0));
+    // The state appearance is the knob's; the slider's rules lose their action kinds.
+    EXPECT_EQ(control->GetKnob().GetElementCount(), 1u);
+    EXPECT_TRUE(factory.seen.at(0).dropActionKinds);
 }
 
 TEST_F(ItemsTest, ValueAndStateButtonsAreBuiltForTheirTags)
@@ -782,8 +805,9 @@ TEST_F(ItemsTest, KeyboardCommandItemsShowUserFieldsOrRunTheirFunctions)
     EXPECT_NE(dynamic_cast<Controls::UserFieldAction*>(releaseOf(0)), nullptr);
     // The login state's keyboards come with the user dialogs: no action yet.
     EXPECT_EQ(releaseOf(1), nullptr);
-    // 1172 is the scroll navigation control, a stand-in for now.
-    EXPECT_NE(Items::StandInSettings(container->registered.at(2).second), nullptr);
+    // 1172 is the keyboard's scroll navigation list.
+    EXPECT_NE(dynamic_cast<Controls::ScrollNavigationControl*>(container->registered.at(2).second),
+              nullptr);
     auto* function = dynamic_cast<Controls::SpecialFunctionAction*>(releaseOf(3));
     ASSERT_NE(function, nullptr);
     EXPECT_EQ(function->GetId(), 1156);

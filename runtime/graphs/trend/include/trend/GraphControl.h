@@ -189,6 +189,8 @@ public:
     std::uint32_t GetCurveParameter() const { return m_CurveParameter; }
     std::uint32_t GetMenuBorderColour() const { return m_MenuBorderColour; }
     std::uint8_t GetMenuButtons() const { return m_MenuButtons; }
+    // 1 while the graph shows an archive (the block's viewer buffer), else 0.
+    std::uint8_t GetArchiveMode() const { return m_ViewBuffer ? 1 : 0; }
     bool IsInputEnabled() const { return m_InputEnabled; }
     bool IsPressRecorded() const { return m_Pressed; }
     bool AreTextsDirty() const { return m_TextsDirty; }

@@ -1,9 +1,11 @@
 // The trend graph's pop-up menu: the timer that delays its opening (so that a double tap does
-// not open it), the window laid over the graph, and the list of curves inside it whose rows
-// switch curves on and off.
+// not open it), the window laid over the graph, the list of curves inside it whose rows switch
+// curves on and off, and the row of image buttons below the list that run the graph functions.
 #pragma once
 
+#include <controls/Button.h>
 #include <controls/GraphChartArea.h>
+#include <controls/ItemActions.h>
 #include <controls/ObjectControl.h>
 
 #include <kit/FntWrap.h>
@@ -37,12 +39,12 @@ private:
     bool m_Running = false;
 };
 
-// The menu's command buttons; the process installs who lays them out (none: no buttons).
+// A further layout step of the menu's buttons that the process may install; it runs after the
+// menu has built its own button row.
 class GraphMenuButtonsAbs
 {
 public:
     virtual ~GraphMenuButtonsAbs() = default;
-    // One button per set bit of the menu's button flags, in the space below the curve list.
     virtual void LayoutButtons(GraphMenu& menu, float bottomMargin) = 0;
 
     static GraphMenuButtonsAbs* Get();
@@ -71,20 +73,32 @@ private:
     std::uint32_t m_Colour;
 };
 
-class GraphMenu final : public Controls::CompositeControl
+class GraphMenu final : public Controls::CompositeControl, public Controls::GraphValueTextsAbs
 {
 public:
     static constexpr float MaximumWidth = 300;
     static constexpr float MaximumHeight = 180;
     static constexpr std::uint16_t MaximumRowFont = 20;
+    static constexpr float ButtonGap = 2;
+    // Bits 6 and 7 of the button flags keep their slot in the row empty.
+    static constexpr int ButtonKinds = 6;
 
     // Laid over the graph inside `parent` (the graph's kit parent, which owns the menu's kit
     // object).
     GraphMenu(GraphControl& control, CGUICompositeObject* parent, std::uint32_t borderColour);
     ~GraphMenu() override;
 
-    // The graph's curve mask differs from the one at opening.
+    // The graph's curve mask (its active chart) differs from the one at opening.
     bool CurveMaskChanged() const;
+    bool HasActiveChartChanged() const { return CurveMaskChanged(); }
+    // One square image button per set bit of the button flags, in a row centred below the curve
+    // list and `bottomMargin` above the menu's bottom; the constructor runs it once.
+    void BuildButtons(float bottomMargin);
+    const std::vector<Controls::Button*>& GetButtons() const { return m_Buttons; }
+    // The special function of the button of a flag bit (0 to 5).
+    std::uint16_t ButtonFunction(int bit) const;
+    // The buttons' actions refresh the value texts of the graph, while it lives.
+    void RequestValueTextUpdate() override;
     const CGUIRect& GetFrame() const { return m_Frame; }
     // Relative to the frame.
     const CGUIRect& GetListRect() const { return m_ListRect; }
@@ -102,6 +116,7 @@ public:
 
 private:
     void BuildRows();
+    void MakeButton(int bit, const CGUIRect& rect);
 
     GraphControl& m_Control;
     CGUIRect m_Frame;
@@ -109,6 +124,8 @@ private:
     CGUIRect m_ButtonRow{0, 0, 0, 0};
     Controls::GraphChartArea* m_List = nullptr;
     std::vector<GraphMenuCurveRow*> m_Rows;
+    std::vector<Controls::Button*> m_Buttons;
+    CGUIObjectHandle m_Graph;
     std::uint32_t m_BorderColour;
     std::uint32_t m_SavedMask;
     std::uint8_t m_ButtonFlags;

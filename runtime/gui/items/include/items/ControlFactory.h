@@ -11,15 +11,26 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace Alarm {
 class ServiceAbs;
 }
 
+namespace Alarm {
+class Alarm;
+}
+
 namespace Controls {
 class AlarmListHostAbs;
+class HelpSourcesAbs;
 class ListBoxServicesAbs;
+class PrinterSelectionAbs;
+class ScrollNavigationRowsAbs;
+class SubScreenPositionsAbs;
 } // namespace Controls
+
+class Runtime;
 
 namespace Items {
 
@@ -108,6 +119,35 @@ private:
 // The creators of the buttons (bit, switch, state indicator, state, value, command, pop-up and
 // transition buttons, command items), the text, the group and the date/time display.
 void RegisterButtonCreators(ControlFactory& factory);
+// The command item's finisher; the printer (may be null) serves the printer selection (800).
+ControlFinisher CommandItemFinisher(Controls::PrinterSelectionAbs* printer);
+// The screen button, the slider, the sub-screen container (without remembered positions) and the
+// keyboard's scroll-navigation list (without rows).
+void RegisterScreenCreators(ControlFactory& factory);
+
+// The help number (or tag index) and the alarm that the opener of a help pop-up set.
+struct HelpRequest
+{
+    uint16_t help = 0xFFFF;
+    const Alarm::Alarm* alarm = nullptr;
+};
+
+// What the controls of a running project reach beyond their screen. A service left out keeps
+// the controls that need it as stand-ins (the runtime, the help sources) or leaves the feature
+// out (positions, printer, navigation rows).
+struct RunServices
+{
+    Runtime* runtime = nullptr;
+    Controls::HelpSourcesAbs* help = nullptr;
+    std::function<HelpRequest()> helpRequest;
+    Controls::SubScreenPositionsAbs* subScreenPositions = nullptr;
+    Controls::PrinterSelectionAbs* printer = nullptr;
+    // The rows of a keyboard's scroll-navigation list.
+    std::function<std::unique_ptr<Controls::ScrollNavigationRowsAbs>()> navigationRows;
+};
+// The image control and the help screen, and the services' parts of the sub-screen container,
+// the printer selection and the scroll-navigation list.
+void RegisterRunCreators(ControlFactory& factory, const RunServices& services);
 // The creators of the bargraph and the gauge.
 void RegisterValueDisplayCreators(ControlFactory& factory);
 // The parameter table (item type 1014) on the environment's parameter list.
