@@ -113,6 +113,7 @@ public:
         bool HasCurrentScreen() const override { return currentScript != Controls::NoScript; }
         uint16_t GetCurrentScreenScript() const override { return currentScript; }
         void SkipNextFrameRate() override { ++frameSkips; }
+        void ShowCurrentScreenAgain() override { m_Log.push_back("screen again"); }
 
         std::set<uint16_t> unknownKeyboards;
         uint16_t openKeyboard = Controls::NoKeyboard;
@@ -215,10 +216,16 @@ public:
             m_Log.push_back("groups " + std::to_string(filter) + " " + std::to_string(lock));
             return std::make_unique<NameList>(2);
         }
+        bool SetCurrentUserLanguage(uint8_t language) override
+        {
+            m_Log.push_back("user language " + std::to_string(language));
+            return userLanguageResult;
+        }
 
         bool loggedIn = false;
         uint32_t rights = 0;
         uint16_t configuredKeyboard = 65300;
+        bool userLanguageResult = true;
         Field lastField = Field::NewLoginName;
 
     private:

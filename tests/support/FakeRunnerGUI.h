@@ -37,7 +37,13 @@ public:
     void StartTimeoutThread() override {}
     void RefreshDateTime() override {}
     void InvalidateAll() override {}
-    bool SetLanguage(uint8_t, bool) override { return false; }
+    // Records "language <n> store|keep" and answers languageResult.
+    bool SetLanguage(uint8_t language, bool doNotStore) override
+    {
+        languageChanges.push_back("language " + std::to_string(language) +
+                                  (doNotStore ? " keep" : " store"));
+        return languageResult;
+    }
     RunnerServicesAbs& GetServices() override { throw std::logic_error("no services"); }
     RootVisualizationAbs* GetRootVisualization() override { return nullptr; }
     Platform::Gui::RuntimeWindowAbs& GetWindow() override { throw std::logic_error("no window"); }
@@ -70,6 +76,8 @@ public:
     int requests = 0;
     std::map<uint32_t, AnimationEntry> animations;
     std::map<uint32_t, std::string> texts;
+    std::vector<std::string> languageChanges;
+    bool languageResult = false;
 
 private:
     RunnerGUI* m_Previous;

@@ -4,6 +4,7 @@
 #include <controls/KitCommands.h>
 
 #include <runner/InputLock.h>
+#include <runner/RunnerGUI.h>
 
 #include <alarms/ServiceAbs.h>
 
@@ -61,6 +62,25 @@ void KeyboardRequestCommand::Do()
     VisualizationAbs* visualization = GetServices().visualization;
     if (m_Screen != NoScreen && visualization != nullptr)
         visualization->OpenKeyboard(m_Screen, nullptr, m_Binding, m_Data);
+}
+
+void LanguageCommand::Do()
+{
+    RunnerGUI* runner = RunnerGUI::Instance();
+    if (runner == nullptr)
+        return;
+    UsersAbs* users = GetServices().users;
+    bool changed = false;
+    if (users != nullptr && users->IsLoggedIn()) {
+        changed = runner->SetLanguage(m_Language, false);
+        m_Result = users->SetCurrentUserLanguage(m_Language);
+    } else {
+        changed = runner->SetLanguage(m_Language, true);
+        m_Result = changed;
+    }
+    VisualizationAbs* visualization = GetServices().visualization;
+    if (m_Refresh && changed && visualization != nullptr)
+        visualization->ShowCurrentScreenAgain();
 }
 
 void PostCallbackDialog(CGUICommandPtr command, uint16_t screen)

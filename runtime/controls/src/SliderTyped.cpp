@@ -229,17 +229,13 @@ template <class T> void TypedSlider<T>::OnValueChanged(DataModel::DataAbs* chang
     ControlBase::OnValueChanged(changed);
 }
 
-namespace {
-
-class PositionFromValue final : public ValueChangeActionAbs
+void NotifyAction::Execute()
 {
-public:
-    explicit PositionFromValue(Slider& slider) : m_Slider(slider) {}
-    void Execute() override { m_Slider.SetPositionFromValue(); }
+    if (m_Slider != nullptr && !m_Slider->GetOwner()->IsInvisible())
+        m_Slider->SetPositionFromValue();
+}
 
-private:
-    Slider& m_Slider;
-};
+namespace {
 
 template <class T>
 Slider* Make(CGUICompositeObject* parent, SubscriptionHostAbs* host, const ItemHead& head,
@@ -292,7 +288,7 @@ Slider* CreateSlider(CGUICompositeObject* parent, SubscriptionHostAbs* host, con
     default:
         return nullptr;
     }
-    slider->SetValueChangeAction(std::make_unique<PositionFromValue>(*slider));
+    slider->SetValueChangeAction(std::make_unique<NotifyAction>(slider));
     slider->RunValueChangeAction();
     return slider;
 }

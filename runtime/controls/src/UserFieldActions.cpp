@@ -20,6 +20,7 @@ namespace Controls {
 namespace {
 
 constexpr uint16_t PasswordCode = 1178;
+constexpr uint16_t FreshBindingCode = 1202;
 
 std::optional<UsersAbs::Field> FieldOf(uint16_t code)
 {
@@ -109,8 +110,15 @@ UserFieldAction::UserFieldAction(ValueControlBase* control, uint16_t code, uint1
         m_Field->password = true;
         m_Field->GetValue()->SetFlag(Tag::Value::Sensitive, true);
     }
-    // The field becomes the control's binding, so that its changes reach the control.
-    m_Control->InstallBinding(m_Field, false);
+    // The field becomes the control's binding, so that its changes reach the control. The
+    // keyboard's own user field gets a binding of its own over the same text: what the keyboard
+    // does with its control's binding leaves the user list's binding alone.
+    if (code == FreshBindingCode && m_Field->GetValue() != nullptr) {
+        m_Field = new Tag::ValueFormatter(Tag::Value::OwnedPtr::Borrow(m_Field->GetValue()), 0);
+        m_Control->InstallBinding(m_Field, true);
+    } else {
+        m_Control->InstallBinding(m_Field, false);
+    }
     m_Control->SetValueChangeAction(
         std::make_unique<UserFieldTextAction>(m_Control, m_Field, code, textId));
 }

@@ -1,4 +1,5 @@
 #include "ButtonFixture.h"
+#include "support/FakeRunnerGUI.h"
 
 #include <controls/Dialogs.h>
 #include <controls/GuiCommands.h>
@@ -211,6 +212,71 @@ TEST(InputLockHolder, ResetsWhenTheHandleCannotBeMade)
         std::bad_alloc);
     EXPECT_TRUE(InputLockHolder::IsEmpty());
     EXPECT_EQ(log, Strings{"lock destroyed"});
+}
+
+TEST_F(DialogTest, LanguageCommandStoresOnlyForALoggedInUserAndRefreshesOnlyAChange)
+{
+    struct Case
+    {
+        const char* name;
+        bool loggedIn;
+        bool changed;
+        bool refresh;
+        bool userStored;
+        const char* runnerCall;
+        Strings calls;
+        bool result;
+    };
+    const Case cases[] = {
+        {"logged out, changed", false, true, true, true, "language 3 keep", {"screen again"}, true},
+        {"logged out, unchanged", false, false, true, true, "language 3 keep", {}, false},
+        {"logged in, changed",
+         true,
+         true,
+         true,
+         true,
+         "language 3 store",
+         {"user language 3", "screen again"},
+         true},
+        {"logged in, no refresh, user refuses",
+         true,
+         true,
+         false,
+         false,
+         "language 3 store",
+         {"user language 3"},
+         false},
+        {"logged in, unchanged",
+         true,
+         false,
+         true,
+         true,
+         "language 3 store",
+         {"user language 3"},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeRunnerGUI runner;
+        runner.languageResult = c.changed;
+        services.users.loggedIn = c.loggedIn;
+        services.users.userLanguageResult = c.userStored;
+        services.log.clear();
+        Controls::LanguageCommand command(3, c.refresh, 0x7F);
+        command.Do();
+        EXPECT_EQ(runner.languageChanges, Strings{c.runnerCall});
+        EXPECT_EQ(services.log, c.calls);
+        EXPECT_EQ(command.GetResult(), c.result);
+    }
+}
+
+TEST_F(DialogTest, LanguageCommandWithoutRunnerDoesNothing)
+{
+    services.users.loggedIn = true;
+    Controls::LanguageCommand command(1, true);
+    command.Do();
+    EXPECT_TRUE(services.log.empty());
+    EXPECT_FALSE(command.GetResult());
 }
 
 } // namespace

@@ -273,5 +273,28 @@ TEST_F(UserFieldTest, SelectionDialogsFilterByTheOpenKeyboard)
                        "selection 65126 2 0 2", "selection 65126 2 0 2"}));
 }
 
+TEST_F(UserFieldTest, TheKeyboardsUserFieldHasABindingOfItsOwnOverTheSelectedUser)
+{
+    Tag::ValueFormatter* selected =
+        services.users.GetField(Controls::UsersAbs::Field::SelectedUser);
+    Controls::Button* shared = MakeField(1177, 0xFFFF);
+    Controls::Button* own = MakeField(1202, 0xFFFF);
+    EXPECT_EQ(shared->GetBinding(), selected);
+    ASSERT_NE(own->GetBinding(), nullptr);
+    EXPECT_NE(own->GetBinding(), selected);
+    EXPECT_EQ(own->GetBinding()->GetValue(), selected->GetValue());
+
+    selected->SetFromText("bert");
+    own->OnValueChanged(selected->GetValue()->GetData());
+    EXPECT_EQ(Shown(*own), "bert");
+
+    // The item takes its own binding with it; the user list's stays.
+    delete own;
+    selected->SetFromText("carla");
+    shared->OnValueChanged(selected->GetValue()->GetData());
+    EXPECT_EQ(Shown(*shared), "carla");
+    EXPECT_EQ(selected->GetText(true), "carla");
+}
+
 } // namespace
 } // namespace Halyard::Test

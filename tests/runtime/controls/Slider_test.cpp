@@ -360,3 +360,23 @@ TEST_F(SliderTest, TheWholeSixtyFourBitRangeSaturatesAtItsEnds)
     EXPECT_EQ(std::numeric_limits<int64_t>::lowest(), TagAt(Bound)->AsInt64());
     EXPECT_GT(typed.GetScale(), 0);
 }
+
+TEST_F(SliderTest, AHiddenSliderKeepsItsKnobUntilItIsShownAgain)
+{
+    auto* bound = MakeTag<int32_t>(Bound, 50);
+    Slider* slider = Make(Range(0, 100));
+    ASSERT_NE(nullptr, dynamic_cast<Controls::NotifyAction*>(slider->GetValueChangeAction()));
+    EXPECT_EQ(10000, slider->GetWidget().GetValue());
+
+    slider->GetOwner()->SetInvisible(true);
+    bound->Set(int32_t{25});
+    Deliver(slider, bound);
+    EXPECT_EQ(10000, slider->GetWidget().GetValue());
+
+    slider->GetOwner()->SetInvisible(false);
+    slider->Refresh();
+    EXPECT_EQ(5000, slider->GetWidget().GetValue());
+    bound->Set(int32_t{75});
+    Deliver(slider, bound);
+    EXPECT_EQ(15000, slider->GetWidget().GetValue());
+}

@@ -77,6 +77,9 @@ public:
     virtual std::uint16_t GetCurrentScreenScript() const = 0;
     // A control shows the frame-rate value: the runner skips its next frame-rate update.
     virtual void SkipNextFrameRate() = 0;
+    // Builds the current screen again where it stands (after a language change), without a
+    // forward entry in the previous-screen history.
+    virtual void ShowCurrentScreenAgain() {}
 };
 
 // The registry of special functions; caller 1 is a screen operation.
@@ -136,6 +139,8 @@ public:
     virtual std::unique_ptr<FileSelection> MakeUserList(std::uint32_t filter,
                                                         bool preselectCurrent) = 0;
     virtual std::unique_ptr<FileSelection> MakeGroupList(std::uint32_t filter, bool lock) = 0;
+    // Stores the language in the logged-in user; false when it could not.
+    virtual bool SetCurrentUserLanguage(std::uint8_t /*language*/) { return false; }
 };
 
 // The on-screen view of system messages as its message window reads it.

@@ -104,6 +104,26 @@ private:
     uint16_t m_Screen;
 };
 
+// Changes the display language. With a logged-in user the language is stored and becomes the
+// user's; otherwise it holds until the next change. With refresh, a language that changed shows
+// the current screen again. The third byte is kept but not read.
+class LanguageCommand final : public CGUICommand
+{
+public:
+    LanguageCommand(uint8_t language, bool refresh, uint8_t unused = 0)
+        : m_Language(language), m_Refresh(refresh), m_Unused(unused)
+    {}
+    void Do() override;
+    // The user's language store with a logged-in user, else whether the language changed.
+    bool GetResult() const { return m_Result; }
+
+private:
+    uint8_t m_Language;
+    bool m_Refresh;
+    uint8_t m_Unused;
+    bool m_Result = false;
+};
+
 // The special functions' busy dialog: the command runs while the screen is held.
 inline constexpr uint16_t BusyScreen = 5;
 void PostCallbackDialog(CGUICommandPtr command, uint16_t screen);

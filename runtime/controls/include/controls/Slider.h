@@ -123,6 +123,18 @@ private:
     bool m_InputMode3Override = false;
 };
 
+// The slider's value-change action: the knob follows the value while the slider is shown; a
+// hidden slider catches up through the refresh when it is shown again.
+class NotifyAction final : public ValueChangeActionAbs
+{
+public:
+    explicit NotifyAction(Slider* slider) : m_Slider(slider) {}
+    void Execute() override;
+
+private:
+    Slider* m_Slider;
+};
+
 // One member per tag data type (signed and unsigned integers of 8 to 64 bits, float, double).
 template <class T> class TypedSlider final : public Slider
 {

@@ -74,3 +74,20 @@ void RootControlServices::SkipNextFrameRate()
         root->SkipNextFrameReport();
     }
 }
+
+void RootControlServices::ShowCurrentScreenAgain()
+{
+    RootVisualization* root = Root();
+    if (root == nullptr || root->GetCurrentScreen() == nullptr) {
+        return;
+    }
+    // As a change back to the screen itself: nothing is recorded as a forward change, and the
+    // entry taken for it goes again afterwards.
+    PreviousScreenStack& stack = root->GetPreviousScreenStack();
+    stack.Push(static_cast<std::uint16_t>(root->GetCurrentScreenId()));
+    stack.returning = true;
+    stack.recording = false;
+    stack.GetPrevious().readCursor = 0;
+    root->ReloadCurrentScreen();
+    stack.Pop();
+}

@@ -3,12 +3,15 @@
 #include "RootFixture.h"
 
 #include <visualization/RootControlServices.h>
+#include <visualization/ScreenChangeRequest.h>
 
 #include <screens/ModalShade.h>
 
 #include <controls/Button.h>
 #include <controls/ControlServices.h>
 #include <controls/KitCommands.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -89,6 +92,28 @@ TEST_F(RootControlServicesTest, CommandsDoNothingOnceTheRootIsGone)
     adapter.CloseDialogScreen(true);
     adapter.OpenPopupScreen(nullptr, 60, {}, {});
     adapter.SkipNextFrameRate();
+}
+
+TEST_F(RootControlServicesTest, TheScreenShownAgainKeepsTheHistory)
+{
+    CGUICommandHandler::Instance().Open();
+    ScreenChangeRequest(2, 0, root).Execute();
+    CGUICommandHandler::Instance().Execute();
+    ASSERT_EQ(root->GetCurrentScreenId(), 2);
+    PreviousScreenStack& stack = root->GetPreviousScreenStack();
+    const uint16_t top = stack.GetTopIndex();
+    ASSERT_EQ(stack.Top().screenId, 1);
+    services.log.clear();
+
+    adapter.ShowCurrentScreenAgain();
+    EXPECT_EQ(root->GetCurrentScreenId(), 2);
+    EXPECT_NE(std::find(services.log.begin(), services.log.end(), "registries"), services.log.end())
+        << "the screen was built again";
+    EXPECT_EQ(stack.GetTopIndex(), top);
+    EXPECT_EQ(stack.Top().screenId, 1);
+    EXPECT_EQ(PreviousScreenRequest::Execute(0, root), 1);
+    CGUICommandHandler::Instance().Execute();
+    EXPECT_EQ(root->GetCurrentScreenId(), 1);
 }
 
 } // namespace

@@ -44,6 +44,7 @@ public:
     bool HasCurrentScreen() const override;
     std::uint16_t GetCurrentScreenScript() const override;
     void SkipNextFrameRate() override;
+    void ShowCurrentScreenAgain() override;
 
 private:
     RootVisualization* Root() const;
