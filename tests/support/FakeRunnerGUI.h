@@ -37,7 +37,12 @@ public:
     void StartTimeoutThread() override {}
     void RefreshDateTime() override {}
     void InvalidateAll() override {}
-    bool SetLanguage(uint8_t, bool) override { return false; }
+    // Records the language and changes nothing.
+    bool SetLanguage(uint8_t language, bool) override
+    {
+        languages.push_back(language);
+        return false;
+    }
     RunnerServicesAbs& GetServices() override { throw std::logic_error("no services"); }
     RootVisualizationAbs* GetRootVisualization() override { return nullptr; }
     Platform::Gui::RuntimeWindowAbs& GetWindow() override { throw std::logic_error("no window"); }
@@ -67,6 +72,7 @@ public:
 
     std::vector<FontSpec> fonts;
     std::vector<uint32_t> images;
+    std::vector<uint8_t> languages;
     int requests = 0;
     std::map<uint32_t, AnimationEntry> animations;
     std::map<uint32_t, std::string> texts;
