@@ -37,9 +37,10 @@ public:
     void StartTimeoutThread() override {}
     void RefreshDateTime() override {}
     void InvalidateAll() override {}
-    // Records "language <n> store|keep" and answers languageResult.
+    // Records the language, and "language <n> store|keep"; answers languageResult.
     bool SetLanguage(uint8_t language, bool doNotStore) override
     {
+        languages.push_back(language);
         languageChanges.push_back("language " + std::to_string(language) +
                                   (doNotStore ? " keep" : " store"));
         return languageResult;
@@ -73,6 +74,7 @@ public:
 
     std::vector<FontSpec> fonts;
     std::vector<uint32_t> images;
+    std::vector<uint8_t> languages;
     int requests = 0;
     std::map<uint32_t, AnimationEntry> animations;
     std::map<uint32_t, std::string> texts;

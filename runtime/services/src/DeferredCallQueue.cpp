@@ -21,13 +21,25 @@ DeferredCallQueue::DeferredCallQueue(ReadyCheck ready, HandlerTable handlers)
     m_Entries.reserve(2);
 }
 
+bool DeferredCallQueue::SetHandler(int handler, HandlerFunction function)
+{
+    if (handler < 0 || handler >= HandlerCount) {
+        return false;
+    }
+    ScopedCriticalSection lock(m_Lock);
+    m_Handlers[static_cast<std::size_t>(handler)] = function;
+    return true;
+}
+
 int DeferredCallQueue::Post(int handler, void* object, int argument)
 {
-    if (handler < 0 || handler >= HandlerCount ||
-        m_Handlers[static_cast<std::size_t>(handler)] == nullptr) {
+    if (handler < 0 || handler >= HandlerCount) {
         return -1;
     }
     ScopedCriticalSection lock(m_Lock);
+    if (m_Handlers[static_cast<std::size_t>(handler)] == nullptr) {
+        return -1;
+    }
     for (std::size_t i = 0; i < m_Entries.size(); ++i) {
         const Entry& entry = m_Entries[i];
         if (entry.handler == handler && entry.object == object && entry.argument == argument) {
@@ -76,8 +88,12 @@ void DeferredCallQueue::Dispatch()
     try {
         for (std::size_t i = 0; i < m_Dispatching.size(); ++i) {
             const Entry entry = m_Dispatching[i];
-            if (entry.handler != Cancelled) {
-                m_Handlers[static_cast<std::size_t>(entry.handler)](entry.object, entry.argument);
+            // A handler taken out after its call was queued leaves the call without effect.
+            const HandlerFunction function =
+                entry.handler != Cancelled ? m_Handlers[static_cast<std::size_t>(entry.handler)]
+                                           : nullptr;
+            if (function != nullptr) {
+                function(entry.object, entry.argument);
             }
         }
     } catch (...) {

@@ -512,8 +512,10 @@ void Application::CreateRunnerGUI()
         return model != nullptr && model->SaveScreenAsBitmap(path, m_Runtime->GetDisplayWidth(),
                                                              m_Runtime->GetDisplayHeight());
     };
+    Wnd::Window* window = m_RuntimeWindow.get();
+    auto showFrame = [window](bool visible) { window->SetFrameVisible(visible); };
     m_RunnerServices = std::make_unique<ProgramRunnerServices>(
-        *m_Runtime, m_LoadServices ? m_LoadServices->GetScriptHost() : nullptr, capture);
+        *m_Runtime, m_LoadServices ? m_LoadServices->GetScriptHost() : nullptr, capture, showFrame);
     m_RunnerGUI = RunnerGUIImpl::Create(*m_RunnerServices, *m_Window, RunnerGUIImpl::Mode::Runtime);
 }
 

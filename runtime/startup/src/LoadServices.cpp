@@ -33,6 +33,7 @@
 #include <tags/TagUsageRegistry.h>
 #include <tags/ValueManager.h>
 #include <users/UsersLoad.h>
+#include <util/SystemMessageView.h>
 #include <util/SystemMessages.h>
 
 #include <exception>
@@ -117,6 +118,29 @@ void LoadServices::AttachUserManagement(Runtime& runtime)
 void LoadServices::PrepareGraphBlockFiles(Runtime& runtime)
 {
     Graphs::PrepareGraphBlockFiles(runtime);
+}
+
+void LoadServices::ReadSystemMessages(Runtime& runtime, Project::SectionStream& stream,
+                                      Project::SectionRef section)
+{
+    auto table = std::make_shared<SystemMessageTable>();
+    runtime.SetSystemMessageTable(table);
+    if (section.count == 0) {
+        return;
+    }
+    // The display time and a word that is not used, then the entries.
+    std::vector<std::uint8_t> head;
+    std::vector<std::uint8_t> entries;
+    if (!stream.ReadRecords(section.offset, 1, 4, head) ||
+        !stream.ReadRecords(std::uint64_t{section.offset} + 4, section.count, 8, entries)) {
+        Project::ReportWrongStructure("system messages");
+        return;
+    }
+    table->SetDisplayTime(Project::Le16(head.data()));
+    for (std::uint32_t i = 0; i < section.count; ++i) {
+        const std::uint8_t* record = entries.data() + std::size_t{i} * 8;
+        table->Set(i, {static_cast<std::int32_t>(Project::Le32(record)), record[4]});
+    }
 }
 
 void LoadServices::CreateLogServer(Runtime& runtime)

@@ -2,12 +2,15 @@
 
 #include <startup/ProgramSpecialFunctions.h>
 #include <startup/RunModeFactory.h>
+#include <startup/ScreenOverlays.h>
 
 #include <app/Runtime.h>
 #include <project/SystemMessageXmlReader.h>
 #include <runner/RootVisualizationAbs.h>
 #include <sf/Factory.h>
 #include <sf/KeyboardHost.h>
+#include <util/DeferredCallQueue.h>
+#include <util/SystemMessageView.h>
 #include <visualization/RootKeyboardHost.h>
 #include <visualization/RootVisualization.h>
 #include <visualization/RuntimeVisualizationServices.h>
@@ -30,16 +33,64 @@ RootVisualization* RootOf(RootVisualizationAbs* root)
 } // namespace
 
 ProgramRunnerServices::ProgramRunnerServices(Runtime& runtime, Startup::RuntimeScriptHost* scripts,
-                                             RootFrontScreen::Capture capture)
+                                             RootFrontScreen::Capture capture,
+                                             std::function<void(bool)> showWindowFrame)
     : RuntimeRunnerServices(runtime), m_Runtime(runtime), m_Scripts(scripts),
-      m_FrontScreen([] { return RootVisualization::Instance(); }, std::move(capture))
+      m_FrontScreen([] { return RootVisualization::Instance(); }, std::move(capture)),
+      m_ShowWindowFrame(std::move(showWindowFrame))
 {
     Project::SystemMessageXmlReader::Install();
+    if (Tiller::Utility::DeferredCallQueue* queue = m_Runtime.GetDeferredCallQueue()) {
+        Startup::InstallDeferredCalls(*queue);
+    }
+    // The calls act on the screens: they wait while there is no root visualization.
+    m_Runtime.SetDeferredCallReadyCheck([] { return RootVisualization::Instance() != nullptr; });
+}
+
+ProgramRunnerServices::~ProgramRunnerServices()
+{
+    Detach();
+}
+
+void ProgramRunnerServices::Detach()
+{
+    m_Overlays.reset();
+    if (!m_Attached) {
+        return;
+    }
+    m_Attached = false;
+    m_Runtime.SetDeferredCallReadyCheck(nullptr);
+    if (Tiller::Utility::DeferredCallQueue* queue = m_Runtime.GetDeferredCallQueue()) {
+        Startup::RemoveDeferredCalls(*queue);
+    }
 }
 
 std::unique_ptr<RootVisualizationAbs> ProgramRunnerServices::CreateRootVisualization(CGUI& root)
 {
+    m_Root = &root;
     return CreateRuntimeRootVisualization(root, m_Runtime);
+}
+
+void ProgramRunnerServices::InitSystemMessageView(RootVisualizationAbs*)
+{
+    m_Overlays.reset();
+    if (m_Root != nullptr) {
+        m_Overlays = std::make_unique<Startup::ScreenOverlays>(*m_Root, m_Runtime);
+    }
+}
+
+void ProgramRunnerServices::ShowSystemMessage(int number, const std::string& text,
+                                              bool informational, SystemMessage::Action action)
+{
+    SystemMessageView::Instance().Post(number, text, informational, action);
+}
+
+// The runner GUI is going: its overlays go, and so do the deferred calls that act on it (the
+// runtime may go before this object).
+void ProgramRunnerServices::DestroySystemMessageView()
+{
+    Detach();
+    SystemMessageView::Destroy();
 }
 
 // The log server is made with the project load; without one (a run mode that has none) the event
@@ -98,6 +149,7 @@ ProgramRunnerServices::CreateSpecialFunctions(RootVisualizationAbs* rootVisualiz
         host = std::make_unique<RootKeyboardHost>(*root);
     const std::shared_ptr<SF::Factory> functions = factory->CreateSFFactory();
     functions->SetFrontScreen(&m_FrontScreen);
+    functions->SetShowWindowFrame(m_ShowWindowFrame);
     std::shared_ptr<SF::SpecialFunctions> registry =
         functions->Create(nullptr, &m_Runtime, nullptr, host.get());
     if (!registry)

@@ -100,6 +100,20 @@ TEST_F(DeferredCalls, CancelledCallsAreSkippedAndTheOthersKeepTheirOrder)
     EXPECT_THAT(g_Calls, ElementsAre("b:0", "b:9"));
 }
 
+TEST_F(DeferredCalls, AHandlerPutInLaterIsCalledAndOneTakenOutLeavesItsCallsWithoutEffect)
+{
+    EXPECT_EQ(queue.Post(DeferredCallQueue::RunnerCommand, &a, 3), -1);
+    ASSERT_TRUE(queue.SetHandler(DeferredCallQueue::RunnerCommand, Record));
+    EXPECT_EQ(queue.Post(DeferredCallQueue::RunnerCommand, &a, 3), 0);
+    queue.Post(DeferredCallQueue::RefreshList, &b, 1);
+    ASSERT_TRUE(queue.SetHandler(DeferredCallQueue::RefreshList, nullptr));
+    queue.Dispatch();
+    EXPECT_THAT(g_Calls, ElementsAre("a:3"));
+    EXPECT_EQ(queue.Post(DeferredCallQueue::RefreshList, &b, 1), -1);
+    EXPECT_FALSE(queue.SetHandler(DeferredCallQueue::HandlerCount, Record));
+    EXPECT_FALSE(queue.SetHandler(-1, Record));
+}
+
 TEST_F(DeferredCalls, ACancelFromAHandlerReachesTheBatchBeingDispatched)
 {
     queue.Post(DeferredCallQueue::RemoveScrollItem, &a, 0);

@@ -1,5 +1,7 @@
 // The runtime program's special functions: the registry that the run mode's special-function
 // factory builds, reached through the runner's interface and through the controls' services.
+#include "BareRuntime.h"
+
 #include <startup/ProgramRunnerServices.h>
 #include <startup/ProgramSpecialFunctions.h>
 #include <startup/RunModeFactory.h>
@@ -47,15 +49,8 @@ protected:
 
     static Tag::Value& Tag() { return *Tag::ValueManager::Instance()->Find(TagId); }
 
-    std::shared_ptr<Factory::Base> m_Factory = Factory::Create(Factory::RuntimeWithGui);
-    std::shared_ptr<Tag::ModuleAbs> m_Tags = m_Factory->GetTagModule();
-    RuntimeImpl m_Runtime{false,
-                          false,
-                          false,
-                          m_Factory,
-                          m_Tags->GetControlStatusService(),
-                          m_Tags->GetConnectionStatus(),
-                          false};
+    Halyard::Test::BareRuntime m_Bare;
+    RuntimeImpl& m_Runtime = m_Bare.runtime;
     Halyard::Test::SystemMessageRecorder m_Messages;
 };
 

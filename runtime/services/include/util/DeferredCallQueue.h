@@ -54,6 +54,9 @@ public:
     // position is returned. -1, and nothing queued, for a number outside the table or without a
     // handler.
     int Post(int handler, void* object, int argument);
+    // Puts in (or, with null, takes out) the handler of a number, for the components that are made
+    // after the queue; false for a number outside the table.
+    bool SetHandler(int handler, HandlerFunction function);
     // Every pending call with the three values is cancelled, in the batch being dispatched too,
     // so a call on an object that an earlier handler freed does not run.
     void Cancel(int handler, void* object, int argument);

@@ -55,6 +55,10 @@ public:
     void SetSplashStatus(const std::string& text) override;
     void AttachUserManagement(Runtime& runtime) override;
     void PrepareGraphBlockFiles(Runtime& runtime) override;
+    // The project's system-message table: the display time and the entries of the section; a
+    // section that is not wholly in the file gives message 1 and leaves the table empty.
+    void ReadSystemMessages(Runtime& runtime, Project::SectionStream& stream,
+                            Project::SectionRef section) override;
 
     void CreateLogServer(Runtime& runtime) override;
     bool CreateCommunications(Runtime& runtime, Project::SectionStream& stream,

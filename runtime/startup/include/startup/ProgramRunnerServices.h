@@ -6,11 +6,13 @@
 
 #include <runner/RuntimeRunnerServices.h>
 
+#include <functional>
 #include <memory>
 
 namespace Startup {
 class RuntimeScriptHost;
-}
+class ScreenOverlays;
+} // namespace Startup
 
 namespace SF {
 class SpecialFunctions;
@@ -22,9 +24,17 @@ public:
     // Installs the project's XML reader for the system-message texts of the language files, which
     // the runner GUI loads with every language it sets. The scripts' host (null for a project
     // without scripts) gets the special functions with the runner GUI. The capture writes the
-    // display for the screenshot functions (empty: they capture nothing).
+    // display for the screenshot functions (empty: they capture nothing). The window frame
+    // function shows or hides the runtime window's frame for the special functions (empty: the
+    // frame stays as it is). Puts the program's handlers into the runtime's deferred-call queue,
+    // which runs while a root visualization exists, until the runner GUI's system-message view
+    // is destroyed or this object goes.
     explicit ProgramRunnerServices(Runtime& runtime, Startup::RuntimeScriptHost* scripts = nullptr,
-                                   RootFrontScreen::Capture capture = {});
+                                   RootFrontScreen::Capture capture = {},
+                                   std::function<void(bool)> showWindowFrame = {});
+    ~ProgramRunnerServices() override;
+    ProgramRunnerServices(const ProgramRunnerServices&) = delete;
+    ProgramRunnerServices& operator=(const ProgramRunnerServices&) = delete;
 
     std::unique_ptr<RootVisualizationAbs> CreateRootVisualization(CGUI& root) override;
     void InitLogServer() override;
@@ -35,12 +45,28 @@ public:
     // without a run-mode factory the runner's empty registry.
     std::shared_ptr<SpecialFunctionRegistryAbs>
     CreateSpecialFunctions(RootVisualizationAbs* rootVisualization) override;
+    // The system-message banner, dialog and message window and the touch acknowledge overlay on
+    // the root that the root visualization was made on; nothing before that.
+    void InitSystemMessageView(RootVisualizationAbs* rootVisualization) override;
+    void ShowSystemMessage(int number, const std::string& text, bool informational,
+                           SystemMessage::Action action) override;
+    void DestroySystemMessageView() override;
+
+    // Null outside InitSystemMessageView and DestroySystemMessageView.
+    Startup::ScreenOverlays* GetScreenOverlays() const { return m_Overlays.get(); }
 
 private:
+    // Takes the overlays, the deferred calls and their ready check back; once.
+    void Detach();
     void ConfirmArchiveActions(const std::shared_ptr<SF::SpecialFunctions>& registry);
 
     Runtime& m_Runtime;
     Startup::RuntimeScriptHost* m_Scripts;
     // What the alarm, graph and screenshot functions find in front.
     RootFrontScreen m_FrontScreen;
+    std::function<void(bool)> m_ShowWindowFrame;
+    // The runner GUI's root, known once the root visualization is made on it.
+    CGUI* m_Root = nullptr;
+    std::unique_ptr<Startup::ScreenOverlays> m_Overlays;
+    bool m_Attached = true;
 };

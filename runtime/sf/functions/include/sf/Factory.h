@@ -4,6 +4,7 @@
 
 #include <sf/TableBuilder.h>
 
+#include <functional>
 #include <memory>
 
 namespace SF {
@@ -53,6 +54,11 @@ public:
                                              KeyboardHostAbs* root);
     // The front screen that the registries made from now on reach (null: none).
     void SetFrontScreen(FrontScreenAbs* screens) { m_Services.screens = screens; }
+    // What shows or hides the runtime window's frame for those registries (empty: nothing).
+    void SetShowWindowFrame(std::function<void(bool)> show)
+    {
+        m_Services.showWindowFrame = std::move(show);
+    }
 
 protected:
     Factory(std::shared_ptr<Module> module, FunctionServices services)

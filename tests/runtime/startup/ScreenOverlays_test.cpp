@@ -1,0 +1,190 @@
+// What the runtime program lays over its screens once the runner GUI has its root: the
+// system-message banner with its removal in the runtime's deferred calls, the touch acknowledge
+// overlay, the language and redraw calls, and the window frame function.
+#include "BareRuntime.h"
+
+#include <startup/ProgramRunnerServices.h>
+#include <startup/RunModeFactory.h>
+#include <startup/ScreenOverlays.h>
+#include <startup/TagModule.h>
+
+#include <app/RuntimeImpl.h>
+#include <app/TouchManagerImpl.h>
+#include <controls/Button.h>
+#include <controls/Dialogs.h>
+#include <controls/QueuedGuiCommands.h>
+#include <controls/SystemMessageBanner.h>
+#include <controls/SystemMessageDisplay.h>
+#include <controls/TouchAcknowledgeOverlay.h>
+#include <controls/TouchOverlayPopups.h>
+#include <runner/RootVisualizationAbs.h>
+#include <runner/SpecialFunctionRegistry.h>
+#include <util/DeferredCallQueue.h>
+#include <util/SystemMessageView.h>
+#include <visualization/RootVisualization.h>
+
+#include <support/FakeRunnerGUI.h>
+#include <support/ManualClock.h>
+
+#include <kit/GUI.h>
+#include <kit/GUICommand.h>
+#include <kit/GUITimer.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Halyard::Test {
+namespace {
+
+using Tiller::Utility::DeferredCallQueue;
+
+class ScreenOverlaysTest : public ::testing::Test
+{
+protected:
+    ScreenOverlaysTest()
+    {
+        clock.SetTickMs(50'000);
+        m_Table->SetDisplayTime(2);
+        m_Runtime.SetSystemMessageTable(m_Table);
+    }
+    ~ScreenOverlaysTest() override
+    {
+        m_Root.RemoveAllObjects();
+        CGUICommandHandler::Instance().Execute();
+    }
+
+    // The runner GUI's order: the root visualization, then the system messages.
+    void StartRunner(ProgramRunnerServices& services)
+    {
+        m_Visualization = services.CreateRootVisualization(m_Root);
+        services.InitSystemMessageView(m_Visualization.get());
+    }
+    void StopRunner(ProgramRunnerServices& services)
+    {
+        services.DestroySystemMessageView();
+        m_Visualization.reset();
+    }
+    static Controls::SystemMessageBanner* BannerOf(const ProgramRunnerServices& services)
+    {
+        return services.GetScreenOverlays()->GetMessageDisplay().GetBanner();
+    }
+    void RunTimersFor(uint32_t ms)
+    {
+        for (uint32_t i = 0; i < ms; i += 10) {
+            clock.AdvanceMs(10);
+            CGUITimer::Instance().Process();
+        }
+    }
+
+    ManualClock clock;
+    ScopedClock scopedClock{clock};
+    FakeRunnerGUI m_Runner;
+    BareRuntime m_Bare;
+    RuntimeImpl& m_Runtime = m_Bare.runtime;
+    std::shared_ptr<SystemMessageTable> m_Table = std::make_shared<SystemMessageTable>();
+    CGUI m_Root{0, 0, 800, 480};
+    std::unique_ptr<RootVisualizationAbs> m_Visualization;
+};
+
+TEST_F(ScreenOverlaysTest, AContinueMessageShowsTheBannerUntilTheDeferredCallsRemoveIt)
+{
+    m_Runtime.SetSystemMessageWord(20);
+    ProgramRunnerServices services(m_Runtime);
+    StartRunner(services);
+    ASSERT_NE(nullptr, services.GetScreenOverlays());
+    const std::size_t children = m_Root.GetNumberOfChildren();
+
+    services.ShowSystemMessage(1, "Pump 3 stopped", false, SystemMessage::Action::Continue);
+    CGUICommandHandler::Instance().Execute();
+    Controls::SystemMessageBanner* banner = BannerOf(services);
+    ASSERT_NE(nullptr, banner);
+    EXPECT_EQ(&m_Root, banner->GetParent());
+    EXPECT_EQ("Pump 3 stopped", banner->GetText());
+    EXPECT_FALSE(banner->IsInformational());
+    EXPECT_EQ(80, static_cast<int>(banner->GetHeight())) << "four times the project's size";
+    EXPECT_EQ(2000u, banner->GetDisplayTimeMs()) << "the runtime's message table";
+
+    RunTimersFor(1990);
+    EXPECT_EQ(banner, BannerOf(services));
+    RunTimersFor(20);
+    ASSERT_EQ(banner, BannerOf(services));
+    EXPECT_TRUE(banner->IsRemovalPending());
+    // The removal waits in the runtime's deferred calls, not in the kit's commands.
+    services.DispatchDeferredCalls();
+    EXPECT_EQ(nullptr, BannerOf(services));
+    EXPECT_EQ(children, m_Root.GetNumberOfChildren());
+    StopRunner(services);
+}
+
+TEST_F(ScreenOverlaysTest, WithoutARootVisualizationTheDeferredCallsWait)
+{
+    ProgramRunnerServices services(m_Runtime);
+    const FakeRunnerGUI& runner = m_Runner;
+    DeferredCallQueue& calls = *m_Runtime.GetDeferredCallQueue();
+    ASSERT_GE(calls.Post(DeferredCallQueue::RunnerCommand, nullptr, 0x102), 0);
+    services.DispatchDeferredCalls();
+    CGUICommandHandler::Instance().Execute();
+    EXPECT_TRUE(runner.languages.empty());
+
+    StartRunner(services);
+    services.DispatchDeferredCalls();
+    EXPECT_TRUE(runner.languages.empty()) << "the language changes in the kit's command pass";
+    CGUICommandHandler::Instance().Execute();
+    EXPECT_EQ(std::vector<uint8_t>{2}, runner.languages) << "the argument's low byte";
+    // A redraw without a current screen has nothing to do.
+    EXPECT_GE(calls.Post(DeferredCallQueue::UpdateCurrentScreen, nullptr, 0), 0);
+    services.DispatchDeferredCalls();
+    StopRunner(services);
+
+    // Once the runner GUI is gone its calls are not taken any more.
+    EXPECT_EQ(-1, calls.Post(DeferredCallQueue::RunnerCommand, nullptr, 1));
+    EXPECT_EQ(-1, calls.Post(Controls::SystemMessageBanner::RemovalHandler, nullptr, 0));
+}
+
+TEST_F(ScreenOverlaysTest, TheTouchManagerLocksTheTouchThroughTheOverlay)
+{
+    Controls::SetSystemImage(12, 7);
+    auto touch = std::make_shared<Tiller::Touch::Manager>(
+        [](uint32_t) { return nullptr; }, std::make_shared<Tiller::Touch::detail::BacklightHWS>());
+    m_Runtime.SetTouchManager(touch);
+    std::size_t children = 0;
+    {
+        ProgramRunnerServices services(m_Runtime);
+        StartRunner(services);
+        children = m_Root.GetNumberOfChildren();
+        Controls::TouchOverlayPopups* popups = services.GetScreenOverlays()->GetTouchPopups();
+        ASSERT_NE(nullptr, popups);
+        Controls::PostTouchOverlayShow(touch.get());
+        CGUICommandHandler::Instance().Execute();
+        ASSERT_NE(nullptr, popups->GetOverlay());
+        EXPECT_EQ(&m_Root, popups->GetOverlay()->GetParent());
+        EXPECT_EQ(children + 1, m_Root.GetNumberOfChildren());
+        EXPECT_TRUE(touch->IsLockScreenActive());
+        StopRunner(services);
+    }
+    // The manager no longer reaches the overlay that went with the runner GUI.
+    const std::size_t after = m_Root.GetNumberOfChildren();
+    Controls::PostTouchOverlayShow(touch.get());
+    CGUICommandHandler::Instance().Execute();
+    EXPECT_EQ(after, m_Root.GetNumberOfChildren());
+    Controls::SetSystemImage(12, 0);
+}
+
+TEST_F(ScreenOverlaysTest, TheWindowFrameFunctionReachesTheRuntimeWindow)
+{
+    std::vector<bool> shown;
+    ProgramRunnerServices services(m_Runtime, nullptr, {},
+                                   [&shown](bool visible) { shown.push_back(visible); });
+    const std::shared_ptr<SpecialFunctionRegistryAbs> functions =
+        services.CreateSpecialFunctions(nullptr);
+    ASSERT_NE(nullptr, functions);
+    EXPECT_TRUE(functions->Execute(164, "", "", 1, 0xFFFF));
+    EXPECT_TRUE(functions->Execute(164, "", "", 1, 0xFFFF));
+    EXPECT_EQ((std::vector<bool>{true, false}), shown);
+}
+
+} // namespace
+} // namespace Halyard::Test
