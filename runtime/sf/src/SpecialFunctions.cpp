@@ -89,6 +89,20 @@ bool SpecialFunctions::IsRegistered(std::uint16_t id) const
     return Find(m_Main, id) != nullptr;
 }
 
+const SpecialFunctions::Function* SpecialFunctions::GetFunction(std::uint16_t id, bool plc) const
+{
+    const Entry* entry = Find(plc ? m_Plc : m_Main, id);
+    return entry != nullptr ? &entry->function : nullptr;
+}
+
+void SpecialFunctions::ForEach(
+    bool plc, const std::function<void(std::uint16_t, const Function&)>& visit) const
+{
+    for (const Entry& entry : plc ? m_Plc : m_Main) {
+        visit(entry.id, entry.function);
+    }
+}
+
 std::string SpecialFunctions::IdText(std::uint16_t id)
 {
     char text[8];

@@ -16,11 +16,12 @@ std::shared_ptr<SpecialFunctions> Factory::Create(const detail::Permissions* per
 
 namespace {
 
-using TableFill = void (*)(SpecialFunctions&, Runtime*, Tiller::Utility::WindowHandle,
-                           KeyboardHostAbs*, const FunctionServices&);
+using TableFill = std::function<void(SpecialFunctions&, Runtime*, Tiller::Utility::WindowHandle,
+                                     KeyboardHostAbs*, const FunctionServices&)>;
 
-std::shared_ptr<SpecialFunctions> Filled(TableFill fill, const detail::Permissions* permissions,
-                                         Runtime* runtime, Tiller::Utility::WindowHandle window,
+std::shared_ptr<SpecialFunctions> Filled(const TableFill& fill,
+                                         const detail::Permissions* permissions, Runtime* runtime,
+                                         Tiller::Utility::WindowHandle window,
                                          KeyboardHostAbs* root, const FunctionServices& services)
 {
     auto registry = std::make_shared<SpecialFunctions>(permissions);
@@ -50,7 +51,12 @@ std::shared_ptr<SpecialFunctions> FactoryHWS::Build(const detail::Permissions* p
                                                     Tiller::Utility::WindowHandle window,
                                                     KeyboardHostAbs* root)
 {
-    return Filled(detail::BuildTableHWS, permissions, runtime, window, root, GetServices());
+    const auto fill = [this](SpecialFunctions& registry, Runtime* forRuntime,
+                             Tiller::Utility::WindowHandle forWindow, KeyboardHostAbs* forRoot,
+                             const FunctionServices& services) {
+        detail::BuildTableHWS(registry, forRuntime, forWindow, forRoot, services, m_Remote);
+    };
+    return Filled(fill, permissions, runtime, window, root, GetServices());
 }
 
 } // namespace SF

@@ -19,6 +19,7 @@
 #include <sf/PrintFunctions.h>
 #include <sf/ProgramFunctions.h>
 #include <sf/RecipeFunctions.h>
+#include <sf/Remote.h>
 #include <sf/RemoteAccess.h>
 #include <sf/ScriptFunctions.h>
 #include <sf/SystemControl.h>
@@ -47,6 +48,15 @@ void Add(SpecialFunctions& registry, std::initializer_list<std::uint16_t> ids,
 {
     for (const std::uint16_t id : ids) {
         registry.Add(id, function);
+    }
+}
+
+using NamedIds = std::initializer_list<std::pair<std::uint16_t, const char*>>;
+
+void AddNotSupported(SpecialFunctions& registry, NamedIds entries)
+{
+    for (const auto& [id, name] : entries) {
+        registry.Add(id, NotSupported{name});
     }
 }
 
@@ -87,10 +97,10 @@ KeyboardServices KeysOf(KeyboardHostAbs* root, const FunctionServices& services)
 
 TableBuilder::TableBuilder(SpecialFunctions& registry, Runtime* runtime,
                            Tiller::Utility::WindowHandle window, KeyboardHostAbs* root,
-                           const FunctionServices& services)
+                           const FunctionServices& services, std::shared_ptr<RpcClient> remote)
     : m_Registry(registry), m_Runtime(runtime), m_Window(window), m_Root(root),
       m_Formats(runtime != nullptr ? &runtime->GetFormatTable() : nullptr), m_Services(services),
-      m_DialogRequest(&registry.GetDialogRequest())
+      m_DialogRequest(&registry.GetDialogRequest()), m_Remote(std::move(remote))
 {}
 
 void TableBuilder::AddAlarmFunctions()
@@ -275,19 +285,49 @@ void TableBuilder::AddShowCurrentLog()
     Add(m_Registry, {4101}, ShowCurrentLog{});
 }
 
+namespace {
+
+// The ids of communication n (0 to 7): switched off, off in mode 1, counter reset, quiet.
+struct CommunicationIds
+{
+    std::uint16_t off;
+    std::uint16_t offMode1;
+    std::uint16_t reset;
+    std::uint16_t quiet;
+};
+
+CommunicationIds IdsOfCommunication(std::uint8_t n)
+{
+    return {static_cast<std::uint16_t>(n < 4 ? 2816 + n : 2850 + n - 4),
+            static_cast<std::uint16_t>(2842 + n),
+            static_cast<std::uint16_t>(n < 4 ? 2830 + n : 2862 + n - 4),
+            static_cast<std::uint16_t>(2880 + n)};
+}
+
+} // namespace
+
 void TableBuilder::AddCommunicationFunctions()
 {
     for (std::uint8_t n = 0; n < 8; ++n) {
-        const auto off = static_cast<std::uint16_t>(n < 4 ? 2816 + n : 2850 + n - 4);
-        Add(m_Registry, {off}, SetCommunicationOff{m_Runtime, n, 0});
-        Add(m_Registry, {static_cast<std::uint16_t>(2842 + n)},
-            SetCommunicationOff{m_Runtime, n, 1});
-        const auto reset = static_cast<std::uint16_t>(n < 4 ? 2830 + n : 2862 + n - 4);
-        Add(m_Registry, {reset}, ResetCounter{n});
-        Add(m_Registry, {static_cast<std::uint16_t>(2880 + n)},
-            SetCommunicationQuiet{m_Runtime, n});
+        const CommunicationIds ids = IdsOfCommunication(n);
+        Add(m_Registry, {ids.off}, SetCommunicationOff{m_Runtime, n, 0});
+        Add(m_Registry, {ids.offMode1}, SetCommunicationOff{m_Runtime, n, 1});
+        Add(m_Registry, {ids.reset}, ResetCounter{n});
+        Add(m_Registry, {ids.quiet}, SetCommunicationQuiet{m_Runtime, n});
     }
     Add(m_Registry, {2874}, StartSync{});
+}
+
+// The daemon owns the communications; a web-server process has no serial mapping dialog and does
+// not start the synchronisation.
+void TableBuilder::AddCommunicationFunctionsRemote()
+{
+    const Remote remote{m_Remote};
+    for (std::uint8_t n = 0; n < 8; ++n) {
+        const CommunicationIds ids = IdsOfCommunication(n);
+        Add(m_Registry, {ids.off, ids.offMode1, ids.reset, ids.quiet}, remote);
+    }
+    AddNotSupported(m_Registry, {{2820, "Serial Mapping"}});
 }
 
 void TableBuilder::AddKeyboardKeys()
@@ -395,98 +435,172 @@ void TableBuilder::AddUserFunctions()
     Add(m_Registry, {1338, 1339}, SelectGroup{with});
 }
 
-// The web-server process's own bodies for the functions that act on the panel; registered
-// before the runtime's groups, so that they keep their ids.
-void TableBuilder::AddPanelFunctionsRemote()
+void TableBuilder::AddSystemControlRemote()
 {
-    const std::pair<std::uint16_t, const char*> entries[] = {
-        {103, "Set Touch Lock"},
-        {126, "Brightness Static"},
-        {127, "Brightness Dynamic"},
-        {128, "Backlight 100%"},
-        {129, "Backlight 80%"},
-        {130, "Backlight 60%"},
-        {131, "Backlight 40%"},
-        {133, "Backlight OFF"},
-        {134, "Backlight Learn Dim Value"},
-        {768, "Print History"},
-        {781, "Print Report"},
-        {788, "Print Screen"},
-        {789, "Print Screen"},
-        {800, "Change to Printer"},
-        {801, "Print Parameter List"},
-        {802, "Print Parameter List (no Header)"},
-        {2820, "Serial Mapping"},
-        {4101, "View Current Log File"},
-        {4864, "Start Webcam"},
-        {4865, "Start Webcam"},
-        {4866, "Capture Image"},
-        {4867, "Capture Image"},
-        {4868, "Capture Image As"},
-        {4869, "Capture Image As"},
-        {5120, "Start Video Player"},
-        {5121, "Stop Video Player"},
-        {5122, "Pause Video Player"},
-        {5123, "Load Video"},
-        {5124, "Load Video"},
-        {5125, "Select Video"},
-        {5126, "Select Video"},
-        {5376, "Load Image"},
-        {5377, "Load Image"},
-        {5378, "Select Image"},
-        {5379, "Select Image"},
-        {5888, "Load Url"},
-        {5889, "Load Url"},
-        {6144, "Disconnect all clients"},
-    };
-    for (const auto& [id, name] : entries) {
-        m_Registry.Add(id, NotSupported{name});
-    }
+    Add(m_Registry, {98, 99, 100}, Remote{m_Remote});
+}
+
+void TableBuilder::AddClockFunctionsRemote()
+{
+    Add(m_Registry, {101, 102, 150, 151}, Remote{m_Remote});
+}
+
+void TableBuilder::AddBacklightAndTouchRemote()
+{
+    AddNotSupported(m_Registry, {{103, "Set Touch Lock"},
+                                 {126, "Brightness Static"},
+                                 {127, "Brightness Dynamic"},
+                                 {128, "Backlight 100%"},
+                                 {129, "Backlight 80%"},
+                                 {130, "Backlight 60%"},
+                                 {131, "Backlight 40%"},
+                                 {133, "Backlight OFF"},
+                                 {134, "Backlight Learn Dim Value"}});
+}
+
+void TableBuilder::AddWindowFunctionsRemote()
+{
+    Add(m_Registry, {164}, Remote{m_Remote});
     Add(m_Registry, {165}, ShowAbout_Remote{});
 }
+
+// The recipe store is the panel's; 2085 is not registered in a web-server process.
+void TableBuilder::AddRecipeFunctionsRemote()
+{
+    AddNotSupported(m_Registry, {{2048, "Protect Recipe Entry"},
+                                 {2049, "Save Recipe Entry"},
+                                 {2050, "Load Recipe Entry"},
+                                 {2051, "Copy Recipe Entry"},
+                                 {2052, "Paste Recipe Entry"},
+                                 {2053, "Clear Recipe Entry"},
+                                 {2054, "Restore Default Values"},
+                                 {2055, "Change Recipe Entry Name"},
+                                 {2056, "Line Up"},
+                                 {2057, "Line Down"},
+                                 {2058, "Page Up"},
+                                 {2059, "Page Down"},
+                                 {2060, "First Line"},
+                                 {2061, "Last Line"},
+                                 {2062, "Select Loaded Rec. Entry"},
+                                 {2063, "Save As to next"},
+                                 {2067, "Save As/Load Rec. Entry"},
+                                 {2068, "Find Recipe Entry"},
+                                 {2069, "Find Next Recipe Entry"},
+                                 {2070, "Change Recipe Entry Name -userdef."},
+                                 {2071, "Save As to next -userdef"},
+                                 {2072, "Save As/Load Rec. Entry"},
+                                 {2073, "Find Recipe Entry -userdef."},
+                                 {2074, "Find Next Recipe Entry (start)"},
+                                 {2075, "Find Next Recipe Entry (start)"},
+                                 {2076, "Find Next Rcp Entry (start) -userdef."},
+                                 {2077, "Save As to next"},
+                                 {2078, "Save As to next -userdef"},
+                                 {2079, "New to next"},
+                                 {2080, "New to next -userdef"},
+                                 {2081, "Copy to next"},
+                                 {2083, "Save Recipe Entry As Var"},
+                                 {2084, "Save As to next Var"}});
+    // The PLC's variants carry the names of their main entries.
+    for (const std::uint16_t id : {2048, 2049, 2050, 2055}) {
+        m_Registry.AddPlc(id, *m_Registry.GetFunction(id));
+    }
+}
+
+void TableBuilder::AddPrintFunctionsRemote()
+{
+    AddNotSupported(m_Registry, {{768, "Print History"},
+                                 {781, "Print Report"},
+                                 {788, "Print Screen"},
+                                 {789, "Print Screen"},
+                                 {800, "Change to Printer"},
+                                 {801, "Print Parameter List"},
+                                 {802, "Print Parameter List (no Header)"}});
+}
+
+void TableBuilder::AddShowCurrentLogRemote()
+{
+    AddNotSupported(m_Registry, {{4101, "View Current Log File"}});
+}
+
+void TableBuilder::AddMediaFunctionsRemote()
+{
+    AddNotSupported(m_Registry, {{4864, "Start Webcam"},
+                                 {4865, "Start Webcam"},
+                                 {4866, "Capture Image"},
+                                 {4867, "Capture Image"},
+                                 {4868, "Capture Image As"},
+                                 {4869, "Capture Image As"},
+                                 {5120, "Start Video Player"},
+                                 {5121, "Stop Video Player"},
+                                 {5122, "Pause Video Player"},
+                                 {5123, "Load Video"},
+                                 {5124, "Load Video"},
+                                 {5125, "Select Video"},
+                                 {5126, "Select Video"},
+                                 {5376, "Load Image"},
+                                 {5377, "Load Image"},
+                                 {5378, "Select Image"},
+                                 {5379, "Select Image"},
+                                 {5888, "Load Url"},
+                                 {5889, "Load Url"}});
+}
+
+void TableBuilder::AddWebServerFunctionsRemote()
+{
+    AddNotSupported(m_Registry, {{6144, "Disconnect all clients"}});
+}
+
+namespace {
+
+// Both tables register the same groups in the same order; a web-server process has its own
+// variants of the groups that act on the panel or in the daemon.
+void Fill(TableBuilder& builder, bool webServer)
+{
+    builder.AddAlarmFunctions();
+    builder.AddScreenNavigation();
+    webServer ? builder.AddScreenshotRemote() : builder.AddScreenshot();
+    builder.AddCallFunctions();
+    webServer ? builder.AddSystemControlRemote() : builder.AddSystemControl();
+    builder.AddDateTimeSetters();
+    webServer ? builder.AddClockFunctionsRemote() : builder.AddClockFunctions();
+    webServer ? builder.AddBacklightAndTouchRemote() : builder.AddBacklightAndTouch();
+    builder.AddDialogFunctions();
+    webServer ? builder.AddWindowFunctionsRemote() : builder.AddWindowFunctions();
+    builder.AddKeyboardKeys();
+    builder.AddKeyboardDialogs();
+    builder.AddKeyboardLayouts();
+    builder.AddGraphFunctions();
+    builder.AddConversionFunctions();
+    builder.AddLanguageFunctions();
+    webServer ? builder.AddRecipeFunctionsRemote() : builder.AddRecipeFunctions();
+    builder.AddParameterListFunctions();
+    builder.AddListBoxFunctions();
+    webServer ? builder.AddPrintFunctionsRemote() : builder.AddPrintFunctions();
+    builder.AddLogFunctions();
+    webServer ? builder.AddShowCurrentLogRemote() : builder.AddShowCurrentLog();
+    builder.AddUserFunctions();
+    builder.AddSubScreenFunctions();
+    webServer ? builder.AddCommunicationFunctionsRemote() : builder.AddCommunicationFunctions();
+    webServer ? builder.AddMediaFunctionsRemote() : builder.AddMediaFunctions();
+    webServer ? builder.AddWebServerFunctionsRemote() : builder.AddWebServerFunctions();
+}
+
+} // namespace
 
 void BuildTableHalyard(SpecialFunctions& registry, Runtime* runtime,
                        Tiller::Utility::WindowHandle window, KeyboardHostAbs* root,
                        const FunctionServices& services)
 {
     TableBuilder builder(registry, runtime, window, root, services);
-    builder.AddScreenNavigation();
-    builder.AddAlarmFunctions();
-    builder.AddScreenshot();
-    builder.AddCallFunctions();
-    builder.AddSystemControl();
-    builder.AddDateTimeSetters();
-    builder.AddClockFunctions();
-    builder.AddBacklightAndTouch();
-    builder.AddWindowFunctions();
-    builder.AddDialogFunctions();
-    builder.AddKeyboardKeys();
-    builder.AddKeyboardDialogs();
-    builder.AddKeyboardLayouts();
-    builder.AddRecipeFunctions();
-    builder.AddUserFunctions();
-    builder.AddConversionFunctions();
-    builder.AddLanguageFunctions();
-    builder.AddParameterListFunctions();
-    builder.AddListBoxFunctions();
-    builder.AddPrintFunctions();
-    builder.AddLogFunctions();
-    builder.AddShowCurrentLog();
-    builder.AddSubScreenFunctions();
-    builder.AddCommunicationFunctions();
-    builder.AddMediaFunctions();
-    builder.AddWebServerFunctions();
-    builder.AddGraphFunctions();
+    Fill(builder, false);
 }
 
 void BuildTableHWS(SpecialFunctions& registry, Runtime* runtime,
                    Tiller::Utility::WindowHandle window, KeyboardHostAbs* root,
-                   const FunctionServices& services)
+                   const FunctionServices& services, std::shared_ptr<RpcClient> remote)
 {
-    TableBuilder(registry, runtime, window, root, services).AddPanelFunctionsRemote();
-    // The web client's own entries go in first: an id keeps the first function registered.
-    TableBuilder(registry, runtime, window, root, services).AddScreenshotRemote();
-    BuildTableHalyard(registry, runtime, window, root, services);
+    TableBuilder builder(registry, runtime, window, root, services, std::move(remote));
+    Fill(builder, true);
 }
 
 } // namespace SF::detail

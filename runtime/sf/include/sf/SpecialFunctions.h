@@ -63,6 +63,10 @@ public:
     bool IsRegistered(std::uint16_t id) const;
     std::size_t Size() const { return m_Main.size(); }
     std::size_t PlcSize() const { return m_Plc.size(); }
+    // The function under id in the main table (or the PLC's); null when there is none.
+    const Function* GetFunction(std::uint16_t id, bool plc = false) const;
+    // Every entry of the main table (or the PLC's), in id order; for listings.
+    void ForEach(bool plc, const std::function<void(std::uint16_t, const Function&)>& visit) const;
     bool HasPermissionTable() const { return m_Permissions.has_value(); }
     detail::DialogRequest& GetDialogRequest() { return m_DialogRequest; }
 

@@ -1,10 +1,14 @@
+#include <sf/BacklightFunctions.h>
 #include <sf/ControlFunctions.h>
 #include <sf/Factory.h>
 #include <sf/LogFunctions.h>
+#include <sf/NotSupported.h>
+#include <sf/Remote.h>
 
 #include <support/FakeControlServices.h>
 #include <support/FakeFrontScreen.h>
 #include <support/FakeKeyboardHost.h>
+#include <support/FakeRpcClient.h>
 #include <support/FakeUserDialogs.h>
 #include <support/SystemMessageRecorder.h>
 
@@ -15,13 +19,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <thread>
 
 using SF::Caller;
 
 namespace {
 
-// Every id that the keyboard, dialog and tag-selection groups register.
+// Every id of the runtime's table.
 std::vector<std::uint16_t> ExpectedIds()
 {
     std::vector<std::uint16_t> ids = {
@@ -93,13 +98,16 @@ TEST(TableBuilderTest, EveryVariantRegistersTheGroupsOnce)
         const auto registry = factory->Create(&table, nullptr, nullptr, &host);
         registries.push_back(registry);
         ASSERT_TRUE(registry);
-        // A web-server process also has its own serial-mapping (2820) and About (165) bodies.
+        // A web-server process has its own serial-mapping (2820) and About (165) bodies, and
+        // neither refreshes recipe labels (2085) nor starts the synchronisation (2874).
         const bool webServer = registries.size() == 3;
-        EXPECT_EQ(ids.size() + (webServer ? 2 : 0), registry->Size());
-        EXPECT_EQ(webServer, registry->IsRegistered(2820) && registry->IsRegistered(165));
+        EXPECT_EQ(ids.size(), registry->Size());
+        for (const std::uint16_t id : {2820, 165}) {
+            EXPECT_EQ(webServer, registry->IsRegistered(id)) << id;
+        }
         EXPECT_EQ(4u, registry->PlcSize()) << "the PLC's recipe variants";
         for (const std::uint16_t id : ids) {
-            EXPECT_TRUE(registry->IsRegistered(id)) << id;
+            EXPECT_EQ(!webServer || (id != 2085 && id != 2874), registry->IsRegistered(id)) << id;
         }
         EXPECT_TRUE(registry->HasPermissionTable());
     }
@@ -220,4 +228,119 @@ TEST(TableBuilderTest, AWebServerProcessRefusesTheScreenshot)
     EXPECT_EQ("Function 'Save Screen as Bitmap' is not supported by remote access", raised[0].text);
     EXPECT_EQ("Function 'Save Screen as Bitmap Var' is not supported by remote access",
               raised[1].text);
+}
+
+namespace {
+
+std::shared_ptr<SF::SpecialFunctions>
+WebServerTable(const std::shared_ptr<Halyard::Test::FakeRpcClient>& client)
+{
+    SF::FactoryHWS factory(std::make_shared<SF::ModuleHWS>(), {}, client);
+    return factory.Create(nullptr, nullptr, nullptr, nullptr);
+}
+
+} // namespace
+
+TEST(TableBuilderTest, TheWebServersRemoteEntriesAreTheDaemonsAllowList)
+{
+    const auto registry = WebServerTable(std::make_shared<Halyard::Test::FakeRpcClient>());
+    std::vector<std::uint16_t> remote;
+    registry->ForEach(false, [&](std::uint16_t id, const SF::SpecialFunctions::Function& function) {
+        if (function.target<SF::Remote>() != nullptr) {
+            remote.push_back(id);
+        }
+    });
+    std::vector<std::uint16_t> allowed;
+    for (std::uint32_t id = 0; id <= 0xFFFF; ++id) {
+        if (SF::SpecialFunctions::IsRemoteId(static_cast<std::uint16_t>(id))) {
+            allowed.push_back(static_cast<std::uint16_t>(id));
+        }
+    }
+    EXPECT_EQ(allowed, remote);
+    EXPECT_EQ(40u, remote.size()) << "system control, clock, window frame, 32 communication ids";
+    // The runtime runs them itself.
+    SF::FactoryHalyard runtime(std::make_shared<SF::ModuleHalyard>());
+    const auto own = runtime.Create(nullptr, nullptr, nullptr, nullptr);
+    for (const std::uint16_t id : remote) {
+        const auto* function = own->GetFunction(id);
+        ASSERT_NE(nullptr, function) << id;
+        EXPECT_EQ(nullptr, function->target<SF::Remote>()) << id;
+    }
+}
+
+TEST(TableBuilderTest, ARemoteEntryGivesTheDaemonsAnswer)
+{
+    Halyard::Test::SystemMessageRecorder messages;
+    const auto client = std::make_shared<Halyard::Test::FakeRpcClient>();
+    const auto registry = WebServerTable(client);
+    // The PLC gets the function's own result: false while the link stays silent.
+    for (const auto& [answer, expected] : std::vector<std::pair<std::optional<bool>, bool>>{
+             {std::nullopt, false}, {false, false}, {true, true}}) {
+        client->answer = answer;
+        EXPECT_EQ(expected, registry->ExecuteFromPlc(98, SF::Param::FromNumberAndText(7, "a"),
+                                                     SF::Param::FromNumberAndText(8, "b"), 3, {}));
+    }
+    ASSERT_EQ(3u, client->calls.size());
+    const auto& call = client->calls[0];
+    EXPECT_EQ(98, call.id);
+    EXPECT_EQ(7u, call.first);
+    EXPECT_EQ("a", call.firstText);
+    EXPECT_EQ(8u, call.second);
+    EXPECT_EQ("b", call.secondText);
+    EXPECT_EQ(3, call.value);
+    EXPECT_EQ(SF::Caller::Plc, call.caller);
+    // A button's call is sent with the screen's value and is true whatever the daemon says.
+    client->answer.reset();
+    EXPECT_TRUE(registry->Execute(2880, {}, {}, Caller::Screen, 0));
+    EXPECT_EQ(0xFFFF, client->calls.back().value);
+    EXPECT_EQ(Caller::Screen, client->calls.back().caller);
+    EXPECT_TRUE(messages.All().empty());
+    // Without a link the forwarded functions fail.
+    EXPECT_FALSE(WebServerTable(nullptr)->ExecuteFromPlc(100, {}, {}, 0, {}));
+}
+
+TEST(TableBuilderTest, AWebServerProcessLacksTheRecipeLabelsAndTheSynchronisation)
+{
+    Halyard::Test::SystemMessageRecorder messages;
+    const auto registry = WebServerTable(std::make_shared<Halyard::Test::FakeRpcClient>());
+    EXPECT_FALSE(registry->Execute(2085, {}, {}, Caller::Screen, 0));
+    EXPECT_FALSE(registry->Execute(2874, {}, {}, Caller::Script, 0));
+    const auto raised = messages.All();
+    ASSERT_EQ(2u, raised.size());
+    for (const auto& [message, id] :
+         std::vector<std::pair<Halyard::Test::RaisedMessage, std::string>>{{raised[0], "0x0825"},
+                                                                           {raised[1], "0x0b3a"}}) {
+        EXPECT_EQ(9, message.number);
+        EXPECT_NE(std::string::npos, message.text.find(id)) << message.text;
+    }
+}
+
+TEST(TableBuilderTest, TheWebServersPlcRecipeVariantsAreNotSupported)
+{
+    Halyard::Test::SystemMessageRecorder messages;
+    const auto registry = WebServerTable(std::make_shared<Halyard::Test::FakeRpcClient>());
+    bool completed = false;
+    EXPECT_TRUE(registry->ExecuteFromPlc(2049, SF::Param::FromNumberAndText(3, {}),
+                                         SF::Param::FromNumberAndText(5, {}), 0,
+                                         [&] { completed = true; }));
+    EXPECT_TRUE(completed);
+    EXPECT_TRUE(registry->Execute(2083, {}, {}, Caller::Screen, 0));
+    EXPECT_EQ((std::vector<std::string>{
+                  "Function 'Save Recipe Entry' is not supported by remote access",
+                  "Function 'Save Recipe Entry As Var' is not supported by remote access"}),
+              messages.Texts());
+}
+
+TEST(TableBuilderTest, TheBacklightLevelsAreFixedPerId)
+{
+    SF::FactoryHalyard factory(std::make_shared<SF::ModuleHalyard>());
+    const auto registry = factory.Create(nullptr, nullptr, nullptr, nullptr);
+    for (const auto& [id, percent] :
+         std::vector<std::pair<std::uint16_t, int>>{{128, 100}, {129, 80}, {130, 60}, {131, 40}}) {
+        const auto* function = registry->GetFunction(id);
+        ASSERT_NE(nullptr, function) << id;
+        const auto* level = function->target<SF::SetBacklight>();
+        ASSERT_NE(nullptr, level) << id;
+        EXPECT_EQ(percent, level->percent) << id;
+    }
 }

@@ -102,17 +102,22 @@ protected:
                                             KeyboardHostAbs* root) override;
 };
 
+// remote: the link to the daemon that the forwarded functions share (null: they fail).
 class FactoryHWS final : public Factory
 {
 public:
-    FactoryHWS(std::shared_ptr<ModuleHWS> module, FunctionServices services = {})
-        : Factory(std::move(module), services)
+    FactoryHWS(std::shared_ptr<ModuleHWS> module, FunctionServices services = {},
+               std::shared_ptr<RpcClient> remote = nullptr)
+        : Factory(std::move(module), services), m_Remote(std::move(remote))
     {}
 
 protected:
     std::shared_ptr<SpecialFunctions> Build(const detail::Permissions* permissions,
                                             Runtime* runtime, Tiller::Utility::WindowHandle window,
                                             KeyboardHostAbs* root) override;
+
+private:
+    std::shared_ptr<RpcClient> m_Remote;
 };
 
 } // namespace SF

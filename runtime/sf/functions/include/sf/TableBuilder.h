@@ -7,6 +7,7 @@
 #include <util/MessageLoopTimers.h>
 
 #include <functional>
+#include <memory>
 
 class Runtime;
 
@@ -22,6 +23,7 @@ namespace SF {
 
 class ControlFinderAbs;
 class FrontScreenAbs;
+class RpcClient;
 class KeyboardHostAbs;
 class RecipeControlFinderAbs;
 class UserDialogsAbs;
@@ -45,7 +47,8 @@ class TableBuilder
 {
 public:
     TableBuilder(SpecialFunctions& registry, Runtime* runtime, Tiller::Utility::WindowHandle window,
-                 KeyboardHostAbs* root, const FunctionServices& services);
+                 KeyboardHostAbs* root, const FunctionServices& services,
+                 std::shared_ptr<RpcClient> remote = nullptr);
 
     void AddAlarmFunctions();
     void AddScreenshot();
@@ -72,7 +75,18 @@ public:
     void AddCommunicationFunctions();
     void AddMediaFunctions();
     void AddWebServerFunctions();
-    void AddPanelFunctionsRemote();
+    // A web-server process's groups: the functions that act on the panel are not supported
+    // there, those of the daemon's work are forwarded to it.
+    void AddSystemControlRemote();
+    void AddClockFunctionsRemote();
+    void AddBacklightAndTouchRemote();
+    void AddWindowFunctionsRemote();
+    void AddRecipeFunctionsRemote();
+    void AddPrintFunctionsRemote();
+    void AddShowCurrentLogRemote();
+    void AddCommunicationFunctionsRemote();
+    void AddMediaFunctionsRemote();
+    void AddWebServerFunctionsRemote();
     void AddParameterListFunctions();
     void AddListBoxFunctions();
     void AddSubScreenFunctions();
@@ -87,17 +101,19 @@ private:
     const Tag::FormatTable* m_Formats;
     FunctionServices m_Services;
     DialogRequest* m_DialogRequest;
+    std::shared_ptr<RpcClient> m_Remote;
 };
 
 // The groups of the runtime and both web-daemon modes, and of a web-server process, which has its
-// own bodies for the functions that act on the panel (backlight, printing, media, the log viewer,
-// the serial mapping, About, the screenshot); the other groups act alike in both.
+// own bodies for the functions that act on the panel (backlight, printing, recipes, media, the
+// log viewer, the serial mapping, About, the screenshot) and forwards the daemon's work to it
+// through remote (null: those calls fail); the other groups act alike in both.
 void BuildTableHalyard(SpecialFunctions& registry, Runtime* runtime,
                        Tiller::Utility::WindowHandle window, KeyboardHostAbs* root,
                        const FunctionServices& services);
 void BuildTableHWS(SpecialFunctions& registry, Runtime* runtime,
                    Tiller::Utility::WindowHandle window, KeyboardHostAbs* root,
-                   const FunctionServices& services);
+                   const FunctionServices& services, std::shared_ptr<RpcClient> remote = nullptr);
 
 } // namespace detail
 
