@@ -209,6 +209,19 @@ TEST_F(ScriptButtonTest, AButtonRunsAScriptThePlcRunsAFunctionAndTheHistoryIsExp
         << server.Read(StatusWords + 2);
     EXPECT_EQ(server.Read(SteppedRegister), 42) << "one request, one step";
 
+    // A function the table lacks is refused with a message, and the PLC is not left waiting.
+    ASSERT_TRUE(server.Write(ControlWords + 3, 65000));
+    ASSERT_TRUE(server.Write(ControlWords + 2, FunctionRequest));
+    EXPECT_TRUE(Eventually([&] { return server.Read(StatusWords + 3) == 65000; }))
+        << server.Read(StatusWords + 3);
+    EXPECT_TRUE(Eventually([&] {
+        return ReadText(Log()).find("function 65000 cannot be executed") != std::string::npos;
+    })) << ReadText(Log());
+    ASSERT_TRUE(server.Write(ControlWords + 2, 0));
+    EXPECT_TRUE(Eventually([&] { return (server.Read(StatusWords + 2) & FunctionRequest) == 0; }))
+        << server.Read(StatusWords + 2);
+    EXPECT_EQ(server.Read(SteppedRegister), 42);
+
     // SaveHistoryInFile 214 puts "alarms" with ".CSV" into the export directory, the data
     // directory C:\data of the project.
     const std::filesystem::path exported = m_Dir.File("c") + "/data/alarms.CSV";
