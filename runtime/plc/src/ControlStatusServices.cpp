@@ -149,12 +149,25 @@ void ServiceBase::ReleaseCommunications()
 
 ServiceHalyard::ServiceHalyard(detail::TouchSource touch, Tiller::Utility::TaskQueueAbs* queue,
                                std::shared_ptr<detail::HandshakeServicesAbs> services)
-    : ServiceBase(std::make_shared<detail::FactoryHalyard>(
-          std::move(touch),
-          services ? std::move(services)
-                   : std::make_shared<detail::ProcessHandshakeServices>(nullptr, nullptr, queue),
-          queue))
+    : ServiceHalyard(
+          std::move(touch), queue, services,
+          services ? nullptr
+                   : std::make_shared<detail::ProcessHandshakeServices>(nullptr, nullptr, queue))
 {}
+
+ServiceHalyard::ServiceHalyard(detail::TouchSource touch, Tiller::Utility::TaskQueueAbs* queue,
+                               std::shared_ptr<detail::HandshakeServicesAbs> services,
+                               std::shared_ptr<detail::ProcessHandshakeServices> own)
+    : ServiceBase(std::make_shared<detail::FactoryHalyard>(std::move(touch),
+                                                           own ? own : std::move(services), queue)),
+      m_OwnServices(std::move(own))
+{}
+
+void ServiceHalyard::SetFunctions(std::shared_ptr<SF::SpecialFunctions> functions)
+{
+    if (m_OwnServices)
+        m_OwnServices->SetFunctions(std::move(functions));
+}
 
 void ServiceHalyard::SetRecipeBusy(bool on)
 {

@@ -12,6 +12,9 @@ namespace {
 
 // The registration record of a word: defaults, except flag bits 0 and 2.
 constexpr std::uint8_t WordRegistrationFlags = 0x05;
+// Bit 3 on a control word: the binder announces it as used, so that the communication polls the
+// PLC's requests for as long as the project runs (no screen shows these words).
+constexpr std::uint8_t PolledWordFlag = 0x08;
 // Bits 2 and 3 of a word's plan record; bit 0 comes from the row, the slave-sync bit stays clear.
 constexpr std::uint8_t WordStartupFlags = 0x0C;
 
@@ -74,7 +77,8 @@ void ControlStatusTagCreator::AddWordArray(std::uint8_t i, std::uint32_t row,
     for (unsigned k = 0; k < words.GetWordCount(); ++k) {
         Tag::CS::WordTag& word = words.GetWord(k);
         TagRegistration registration;
-        registration.flags = WordRegistrationFlags;
+        registration.flags =
+            WordRegistrationFlags | (row == m_ControlRow ? PolledWordFlag : std::uint8_t{0});
         registration.row = row;
         registration.element = static_cast<std::int32_t>(k);
         registration.value = &word;

@@ -29,9 +29,11 @@ RecipeDescriptor* FindRecipe(Runtime* runtime, std::uint16_t recipe)
 ProcessHandshakeServices::ProcessHandshakeServices(Runtime* runtime,
                                                    std::shared_ptr<SF::SpecialFunctions> functions,
                                                    Tiller::Utility::TaskQueueAbs* queue)
-    : m_Runtime(runtime), m_Functions(std::move(functions)),
+    : m_Runtime(runtime), m_Functions(std::make_shared<FunctionSlot>()),
       m_Queue(queue != nullptr ? queue : &Tiller::Utility::TaskQueue::Instance())
-{}
+{
+    m_Functions->functions = std::move(functions);
+}
 
 void ProcessHandshakeServices::Post(std::function<void()> job)
 {
@@ -106,21 +108,37 @@ bool ProcessHandshakeServices::ExecuteFunction(std::uint16_t number, const SF::P
                                                const SF::Param& second, std::uint16_t value,
                                                Completion completion)
 {
-    if (!m_Functions) {
+    if (!m_Functions->Get()) {
         // Nothing will run; the PLC's handshake must not wait for it.
         Post(std::move(completion));
         return false;
     }
     // Functions run on the GUI thread, and only there does their result say whether the PLC's
-    // request was carried out.
-    Post([functions = m_Functions, number, first, second, value,
-          completion = std::move(completion)] {
-        if (!functions->ExecuteFromPlc(number, first, second, value, completion)) {
-            SystemMessage::PostError("PLC request FuncExecute failed: function " +
-                                     std::to_string(number) + " cannot be executed");
+    // request was carried out. They are looked up there: they may have been withdrawn meanwhile.
+    Post([slot = m_Functions, number, first, second, value, completion = std::move(completion)] {
+        const std::shared_ptr<SF::SpecialFunctions> functions = slot->Get();
+        if (!functions) {
+            if (completion)
+                completion();
+        } else if (functions->ExecuteFromPlc(number, first, second, value, completion)) {
+            return;
         }
+        SystemMessage::PostError("PLC request FuncExecute failed: function " +
+                                 std::to_string(number) + " cannot be executed");
     });
     return true;
+}
+
+void ProcessHandshakeServices::SetFunctions(std::shared_ptr<SF::SpecialFunctions> functions)
+{
+    std::lock_guard guard(m_Functions->lock);
+    m_Functions->functions = std::move(functions);
+}
+
+std::shared_ptr<SF::SpecialFunctions> ProcessHandshakeServices::FunctionSlot::Get() const
+{
+    std::lock_guard guard(lock);
+    return functions;
 }
 
 void ProcessHandshakeServices::ReportFailure(const std::string& text)

@@ -155,6 +155,6 @@ ProgramRunnerServices::CreateSpecialFunctions(RootVisualizationAbs* rootVisualiz
     if (!registry)
         return nullptr;
     ConfirmArchiveActions(registry);
-    return std::make_shared<ProgramSpecialFunctions>(std::move(registry), m_Scripts,
-                                                     std::move(host));
+    return std::make_shared<ProgramSpecialFunctions>(
+        std::move(registry), m_Scripts, std::move(host), m_Runtime.GetControlStatusService());
 }

@@ -2,6 +2,7 @@
 
 #include <startup/RuntimeScriptHost.h>
 
+#include <plc/ControlStatusServices.h>
 #include <sf/KeyboardHost.h>
 
 #include <util/LogSetup.h>
@@ -27,15 +28,18 @@ SF::Param ParamOf(const std::string& text)
 
 ProgramSpecialFunctions::ProgramSpecialFunctions(std::shared_ptr<SF::SpecialFunctions> registry,
                                                  Startup::RuntimeScriptHost* scripts,
-                                                 std::unique_ptr<SF::KeyboardHostAbs> keyboards)
+                                                 std::unique_ptr<SF::KeyboardHostAbs> keyboards,
+                                                 Tag::CS::ServiceAbs* controlStatus)
     : m_Keyboards(std::move(keyboards)), m_Registry(std::move(registry)), m_Controls(m_Registry),
-      m_Scripts(scripts)
+      m_Scripts(scripts), m_ControlStatus(controlStatus)
 {
     Controls::Services services = Controls::GetServices();
     services.specialFunctions = &m_Controls;
     Controls::SetServices(services);
     if (m_Scripts != nullptr)
         m_Scripts->SetSpecialFunctions(m_Registry);
+    if (auto* service = dynamic_cast<Tag::CS::ServiceHalyard*>(m_ControlStatus))
+        service->SetFunctions(m_Registry);
 }
 
 ProgramSpecialFunctions::~ProgramSpecialFunctions()
@@ -49,6 +53,8 @@ ProgramSpecialFunctions::~ProgramSpecialFunctions()
     // host outlives both.
     if (m_Scripts != nullptr)
         m_Scripts->SetSpecialFunctions(nullptr);
+    if (auto* service = dynamic_cast<Tag::CS::ServiceHalyard*>(m_ControlStatus))
+        service->SetFunctions(nullptr);
 }
 
 bool ProgramSpecialFunctions::Execute(uint32_t id, const std::string& param1,

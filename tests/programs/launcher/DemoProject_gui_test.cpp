@@ -9,6 +9,7 @@
 #include <drivers/modbus/plugin/ServerProcess.h>
 
 #include <support/CiCheck.h>
+#include <support/ModbusPeer.h>
 #include <support/TempDir.h>
 
 #include <modbus/modbus.h>
@@ -42,6 +43,7 @@ struct Area
 constexpr Area SetpointField{40, 200, 200, 50}; // holding register 5
 constexpr Area BlinkLamp{320, 200, 240, 50};    // shown while coil 0 is set
 constexpr Area PumpButton{320, 40, 240, 90};    // sets coil 10 while held
+constexpr Area ScriptButton{40, 300, 200, 60};  // runs the script that writes 500 to register 5
 constexpr int SetpointRegister = 5;
 constexpr int BlinkCoil = 0;
 constexpr int PumpCoil = 10;
@@ -337,6 +339,27 @@ TEST_F(DemoProjectTest, TheStartScreenFollowsTheServerAndTheButtonWritesIt)
     EXPECT_TRUE(WaitFor([&] { return server.ReadCoil(PumpCoil) == 0; }))
         << "the release did not clear the coil";
 
+    EndProgram(*program);
+}
+
+// The script button: its click runs a project script that sets the setpoint and writes it.
+TEST_F(DemoProjectTest, TheScriptButtonWritesTheSetpoint)
+{
+    Halyard::Test::ServerClient server(m_Server.Port());
+    ASSERT_TRUE(server.IsConnected());
+    ASSERT_TRUE(server.Write(SetpointRegister, 1111));
+    const std::unique_ptr<ProgramRun> program = StartAndFindWindow();
+    ASSERT_FALSE(m_Window.empty());
+    // Clicked again until the first frame is there to take it.
+    EXPECT_TRUE(WaitFor([&] {
+        m_Display.Tool({VirtualDisplay::Xdotool, "mousemove",
+                        std::to_string(m_Left + ScriptButton.x + ScriptButton.width / 2),
+                        std::to_string(m_Top + ScriptButton.y + ScriptButton.height / 2), "click",
+                        "1"},
+                       m_Dir.File("mouse.out"));
+        return WaitFor([&] { return server.Read(SetpointRegister) == 500; },
+                       std::chrono::seconds(2));
+    })) << server.Read(SetpointRegister);
     EndProgram(*program);
 }
 

@@ -452,6 +452,46 @@ TEST_F(HandshakeTest, AMissingWordStopsTheActionAfterTheAcknowledge)
     EXPECT_EQ(small.GetStatus(0).Read(2) & 0x80C0, 0x80C0);
 }
 
+// The service's own handshake services take the functions once the runner has built them, long
+// after the words: a request runs what is set when the queue takes it, and a withdrawn set is
+// a failure that still ends the PLC's handshake.
+TEST_F(HandshakeTest, TheOwnServicesRunTheFunctionsSetAfterTheWords)
+{
+    Halyard::Test::SystemMessageRecorder messages;
+    Tag::CS::ServiceHalyard own([this] { return &touch; }, &queue);
+    own.AddWordAreas(0, 7, 6, kc::CommunicationProxy(communication));
+    auto functions = std::make_shared<SF::SpecialFunctions>(nullptr, &queue);
+    std::vector<std::uint32_t> firsts;
+    functions->Add(12, [&](std::uint16_t, const SF::Param& first, const SF::Param&, std::uint16_t,
+                           SF::Caller, SF::SpecialFunctions::Completion&) {
+        firsts.push_back(first.number);
+        return true;
+    });
+    const auto plc = [&](unsigned word, std::uint16_t value) {
+        PlcStores(own.GetControl(0).GetWord(word).GetObservedData(), value);
+        queue.Run();
+    };
+    own.SetFunctions(functions);
+    plc(3, 12);
+    plc(4, 5);
+    plc(2, 0x8000);
+    EXPECT_EQ(firsts, std::vector<std::uint32_t>{5});
+    EXPECT_EQ(own.GetStatus(0).Read(2) & 0x8000, 0x8000);
+    plc(2, 0);
+    EXPECT_EQ(own.GetStatus(0).Read(2) & 0x8000, 0);
+
+    PlcStores(own.GetControl(0).GetWord(2).GetObservedData(), 0x8000);
+    own.SetFunctions(nullptr);
+    queue.Run();
+    EXPECT_EQ(firsts.size(), 1u) << "withdrawn before the queue's turn";
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_EQ(messages.Texts()[0],
+              "PLC request FuncExecute failed: function 12 cannot be executed");
+    plc(2, 0);
+    EXPECT_EQ(own.GetStatus(0).Read(2) & 0x8000, 0) << "the handshake ended all the same";
+    own.ReleaseCommunications();
+}
+
 // Without runtime and executor the process's own services fail towards the PLC and say so.
 TEST(ProcessHandshakeServicesTest, MissingNeighboursAreFailures)
 {

@@ -120,7 +120,13 @@ TEST_F(ControlStatusTagsTest, EachAreaBecomesAnArrayOfItsCommunicationOnly)
     EXPECT_EQ(word3.registration.flags, 0x05);
     EXPECT_EQ(word3.registration.element, 3);
     EXPECT_EQ(registrations.size(), 24u);
-    EXPECT_EQ(ArraysOf(ControlRow).size(), 2u);
+    const auto control = ArraysOf(ControlRow);
+    ASSERT_EQ(control.size(), 2u);
+    // The control words alone are announced as used: the PLC's requests are polled while the
+    // project runs, whatever the screen shows.
+    for (const auto* array : control)
+        for (const Plc::PlanRecord& record : array->records)
+            EXPECT_EQ(record.registration.flags, 0x0D);
 }
 
 // The status words go cyclically written at the life-time cycle, each array on its own

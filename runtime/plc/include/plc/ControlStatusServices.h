@@ -12,9 +12,15 @@
 #include <memory>
 #include <vector>
 
+namespace SF {
+class SpecialFunctions;
+}
+
 namespace Tag::CS {
 
 namespace detail {
+
+class ProcessHandshakeServices;
 
 // The areas of one communication, its PLC date/time object and the observer of its control
 // words.
@@ -161,6 +167,18 @@ public:
     bool ReadPlcDateTime(std::uint8_t index) override;
     bool WritePlcDateTime(std::uint8_t index) override;
     void RunOperations() override;
+
+    // The special functions that the PLC's function executions run, for the process's own
+    // handshake services (the services given to the constructor are left alone); null withdraws
+    // them.
+    void SetFunctions(std::shared_ptr<SF::SpecialFunctions> functions);
+
+private:
+    ServiceHalyard(detail::TouchSource touch, Tiller::Utility::TaskQueueAbs* queue,
+                   std::shared_ptr<detail::HandshakeServicesAbs> services,
+                   std::shared_ptr<detail::ProcessHandshakeServices> own);
+
+    std::shared_ptr<detail::ProcessHandshakeServices> m_OwnServices;
 };
 
 // The web-server process: the control words drive only the touch lock, every status report is

@@ -6,6 +6,7 @@
 #include <plc/ControlHandshakes.h>
 
 #include <memory>
+#include <mutex>
 
 class Runtime;
 
@@ -42,9 +43,22 @@ public:
                          std::uint16_t value, Completion completion) override;
     void ReportFailure(const std::string& text) override;
 
+    // The functions come later than the words: the runner GUI builds them once the project is
+    // loaded, and withdraws them (null) before its screens go.
+    void SetFunctions(std::shared_ptr<SF::SpecialFunctions> functions);
+
 private:
+    // Shared with the jobs on the queue, which may run after this object has gone.
+    struct FunctionSlot
+    {
+        std::shared_ptr<SF::SpecialFunctions> Get() const;
+
+        mutable std::mutex lock;
+        std::shared_ptr<SF::SpecialFunctions> functions;
+    };
+
     Runtime* m_Runtime;
-    std::shared_ptr<SF::SpecialFunctions> m_Functions;
+    std::shared_ptr<FunctionSlot> m_Functions;
     Tiller::Utility::TaskQueueAbs* m_Queue;
 };
 

@@ -16,16 +16,22 @@ namespace Startup {
 class RuntimeScriptHost;
 }
 
+namespace Tag::CS {
+class ServiceAbs;
+}
+
 class ProgramSpecialFunctions final : public SpecialFunctionRegistryAbs
 {
 public:
-    // Installs the registry in the controls' services and in the scripts' host (may be null: a
-    // project without scripts); the destructor withdraws it from both again. The scripts' host
-    // must outlive this object; the keyboard host that the registry's functions were made with
-    // is kept as long as the registry.
+    // Installs the registry in the controls' services, in the scripts' host (may be null: a
+    // project without scripts) and for the PLC's function executions (controlStatus may be
+    // null); the destructor withdraws it from all three again. The scripts' host and the
+    // control/status service must outlive this object; the keyboard host that the registry's
+    // functions were made with is kept as long as the registry.
     explicit ProgramSpecialFunctions(std::shared_ptr<SF::SpecialFunctions> registry,
                                      Startup::RuntimeScriptHost* scripts = nullptr,
-                                     std::unique_ptr<SF::KeyboardHostAbs> keyboards = nullptr);
+                                     std::unique_ptr<SF::KeyboardHostAbs> keyboards = nullptr,
+                                     Tag::CS::ServiceAbs* controlStatus = nullptr);
     ~ProgramSpecialFunctions() override;
     ProgramSpecialFunctions(const ProgramSpecialFunctions&) = delete;
     ProgramSpecialFunctions& operator=(const ProgramSpecialFunctions&) = delete;
@@ -43,4 +49,5 @@ private:
     std::shared_ptr<SF::SpecialFunctions> m_Registry;
     SF::ControlFunctions m_Controls;
     Startup::RuntimeScriptHost* m_Scripts;
+    Tag::CS::ServiceAbs* m_ControlStatus;
 };
