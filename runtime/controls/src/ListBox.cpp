@@ -121,6 +121,9 @@ ListBoxList::ListBoxList(CGUICompositeObject* parent, SubscriptionHostAbs* host,
         m_RowHeight = std::trunc(height);
     }
     m_RowHeight = std::max(m_RowHeight, 1.0f);
+    // The list takes the pointer itself (its line slots let it through), so that a touch on a
+    // line reaches it.
+    SetPassThrough(false);
     m_IndexTag = FindTag(record.indexTag);
     if (m_IndexTag != nullptr)
         AttachTag(m_IndexTag);
@@ -347,6 +350,8 @@ ListBox::ListBox(CGUICompositeObject* parent, SubscriptionHostAbs* host, const I
       m_DropDown(record.Has(ListBoxRecord::DropDown)), m_Arrow(!record.Has(ListBoxRecord::NoArrow))
 {
     ApplyItemHead(head);
+    // A touch on the closed drop-down box opens it.
+    SetPassThrough(!m_DropDown);
     if (m_DropDown) {
         // The list hangs in the screen, so that it can reach beyond the box.
         auto* catcher = new ListBoxClickCatcher(parent, *this);

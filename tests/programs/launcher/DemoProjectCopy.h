@@ -37,12 +37,11 @@ inline std::string WithLineValue(const std::string& text, const std::string& key
     return result;
 }
 
-// Copies the demo project into projectDir (ending in "/") with its PLC on 127.0.0.1:port; false
-// when the copy does not name that port.
-inline bool CopyDemoProject(const std::string& projectDir, int port)
+// Copies a project that the build wrote into projectDir (ending in "/") with its PLC on
+// 127.0.0.1:port; false when the copy does not name that port.
+inline bool CopyProject(const std::string& source, const std::string& projectDir, int port)
 {
-    std::filesystem::copy(HALYARD_DEMO_PROJECT, projectDir,
-                          std::filesystem::copy_options::recursive);
+    std::filesystem::copy(source, projectDir, std::filesystem::copy_options::recursive);
     const std::string commIni = projectDir + "appl/Comm.ini";
     std::string text;
     {
@@ -52,6 +51,12 @@ inline bool CopyDemoProject(const std::string& projectDir, int port)
     text = WithLineValue(text, "Parameter2", std::to_string(port));
     std::ofstream(commIni) << text;
     return LineValue(text, "Parameter2") == static_cast<uint32_t>(port);
+}
+
+// The demo project, copied as above.
+inline bool CopyDemoProject(const std::string& projectDir, int port)
+{
+    return CopyProject(HALYARD_DEMO_PROJECT, projectDir, port);
 }
 
 } // namespace Halyard::Test

@@ -102,6 +102,30 @@ TEST_F(ListBoxTest, IndexTagChangeIsReadAsThirtyTwoBits)
     EXPECT_EQ(box->GetList().GetLines().GetSelected(), 32769);
 }
 
+// Touches come through the kit's event dispatch, as the window delivers them: a tap on a line of
+// a plain box selects it, a tap on a closed drop-down box opens it.
+TEST_F(ListBoxTest, TouchesThroughTheEventDispatchReachTheBox)
+{
+    const auto tap = [&](float x, float y) {
+        root.HandleEvent(CGUIMouseEvent(ET_LBUTTONDOWN, x, y, GUIModifier::LeftButton, 0));
+        root.HandleEvent(CGUIMouseEvent(ET_LBUTTONUP, x, y, GUIModifier::LeftButton, 0));
+    };
+    record.indexTag = static_cast<uint32_t>(IdOf(0));
+    record.rowHeight = 20;
+    Make({1, 2, 3});
+    tap(150, 100 + 2 * 20 + 10);
+    EXPECT_EQ(TagAt(0)->AsInt64(), 2);
+    tap(150, 100 + 20 + 10);
+    EXPECT_EQ(TagAt(0)->AsInt64(), 1);
+
+    root.RemoveAllObjects();
+    record.flags = ListBoxRecord::DropDown;
+    ListBox* box = Make({1, 2, 3}, 300, 100, 100, 24);
+    ASSERT_FALSE(box->HasNoSpace());
+    tap(350, 110);
+    EXPECT_TRUE(box->IsOpen());
+}
+
 TEST_F(ListBoxTest, DropDownOpensAboveNearTheBottomAndClosesFromOutside)
 {
     record.flags = ListBoxRecord::DropDown | ListBoxRecord::Numeric;

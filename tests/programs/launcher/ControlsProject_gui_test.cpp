@@ -1,0 +1,197 @@
+// The controls of a screen in the halyard program on a virtual display against the libmodbus test
+// server, worked as an operator does: a value field with limits, a momentary and a toggle
+// button, a slider, a rectangle shown by a coil and a list box (controls/ holds the project and
+// the screen that the build writes with prjgen and mgfgen).
+#include "ProgramOnDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Halyard::Test::Area;
+using Halyard::Test::Screenshot;
+using Halyard::Test::ServerClient;
+
+// Where controls/screens/start.json has its items, and the server's addresses of their tags.
+constexpr Area LevelField{40, 40, 200, 50};   // holding register 20, limits 100 and 500
+constexpr Area PumpButton{320, 40, 140, 70};  // momentary on coil 10
+constexpr Area ValveButton{480, 40, 140, 70}; // toggle on coil 11
+constexpr Area SpeedSlider{40, 140, 300, 50}; // holding register 21, 0 to 100, knob 20 wide
+constexpr Area LampRect{400, 140, 220, 50};   // shown while coil 12 is set
+constexpr Area RecipeList{40, 220, 200, 160}; // index in holding register 22, rows of 30
+constexpr int LevelRegister = 20;
+constexpr int SpeedRegister = 21;
+constexpr int RecipeRegister = 22;
+constexpr int PumpCoil = 10;
+constexpr int ValveCoil = 11;
+constexpr int LampCoil = 12;
+constexpr uint32_t ScreenBackground = 0xE8ECF0;
+constexpr uint32_t NormalColour = 0xFFFFFF;
+constexpr uint32_t AboveColour = 0xD02020;
+constexpr uint32_t BelowColour = 0x2080D0;
+constexpr uint32_t ReleasedColour = 0x3060A0;
+constexpr uint32_t PressedColour = 0x20C040;
+constexpr uint32_t RowHeight = 30;
+
+class ControlsProjectTest : public Halyard::Test::ProgramOnDisplay
+{
+protected:
+    ControlsProjectTest() : ProgramOnDisplay(HALYARD_CONTROLS_PROJECT) {}
+
+    void SetUp() override
+    {
+        ProgramOnDisplay::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(m_Peer.IsConnected());
+        for (int coil : {PumpCoil, ValveCoil, LampCoil})
+            ASSERT_TRUE(m_Peer.WriteCoil(coil, false));
+        for (int reg : {SpeedRegister, RecipeRegister})
+            ASSERT_TRUE(m_Peer.Write(reg, 0));
+        ASSERT_TRUE(m_Peer.Write(LevelRegister, 300));
+        m_Program = StartAndFindWindow();
+        ASSERT_FALSE(m_Window.empty());
+        // The first frame comes a little after the start-up: the buttons' released look marks it.
+        ASSERT_TRUE(ShotShows([&](const Screenshot& shot) {
+            return Near(CentreOf(shot, PumpButton), ReleasedColour);
+        })) << m_Program->Output();
+    }
+    void TearDown() override
+    {
+        if (m_Program)
+            EndProgram(*m_Program);
+    }
+
+    // The set look's green, lightened while the button is held.
+    static bool IsGreen(uint32_t pixel)
+    {
+        const int red = pixel >> 16 & 0xFF, green = pixel >> 8 & 0xFF, blue = pixel & 0xFF;
+        return green > 0xA0 && green > red + 0x30 && green > blue + 0x30;
+    }
+    // The colour of the field's background beside its text.
+    bool FieldShows(uint32_t colour)
+    {
+        return ShotShows(
+            [&](const Screenshot& shot) { return Near(PixelIn(shot, LevelField, 6, 6), colour); });
+    }
+    bool Click(const Area& area, uint32_t dx, uint32_t dy)
+    {
+        const auto point = PointIn(area, dx, dy);
+        return Xdotool({"mousemove", point[0], point[1], "click", "1"});
+    }
+    bool CoilBecomes(int coil, int value)
+    {
+        return Eventually([&] { return m_Peer.ReadCoil(coil) == value; });
+    }
+    bool RegisterBecomes(int reg, int value)
+    {
+        return Eventually([&] { return m_Peer.Read(reg) == value; });
+    }
+
+    ServerClient m_Peer{m_Server.Port()};
+    std::unique_ptr<Halyard::Test::ProgramRun> m_Program;
+};
+
+// The value field shows the register as text, on the background of the state its limits give:
+// above the upper limit, between the limits, below the lower one.
+TEST_F(ControlsProjectTest, TheValueFieldFollowsTheRegisterInTheColourOfItsLimitState)
+{
+    const std::vector<uint32_t> normal = SettledText(LevelField, {});
+    ASSERT_TRUE(HasText(normal)) << "the value field shows no text";
+    EXPECT_TRUE(FieldShows(NormalColour));
+
+    struct Case
+    {
+        uint16_t value;
+        uint32_t colour;
+        const char* state;
+    };
+    for (const Case& c : {Case{600, AboveColour, "above the upper limit"},
+                          Case{50, BelowColour, "below the lower limit"},
+                          Case{500, NormalColour, "at the upper limit"},
+                          Case{501, AboveColour, "just above the upper limit"}}) {
+        ASSERT_TRUE(m_Peer.Write(LevelRegister, c.value));
+        EXPECT_TRUE(FieldShows(c.colour)) << c.state;
+    }
+    // Its text changes with the value and comes back with it.
+    ASSERT_TRUE(m_Peer.Write(LevelRegister, 300));
+    EXPECT_TRUE(FieldShows(NormalColour));
+    EXPECT_TRUE(Eventually([&] { return Pixels(LevelField) == normal; }))
+        << "the value field did not show the first value again";
+}
+
+// The momentary button sets its coil while held; the toggle button flips its own coil at each
+// click and leaves the other alone.
+TEST_F(ControlsProjectTest, TheButtonsWriteTheirCoils)
+{
+    ASSERT_TRUE(PressAt(PumpButton));
+    EXPECT_TRUE(CoilBecomes(PumpCoil, 1)) << "the press did not set the coil";
+    EXPECT_TRUE(ShotShows([&](const Screenshot& shot) {
+        return IsGreen(CentreOf(shot, PumpButton));
+    })) << "the held button does not show its set look";
+    ASSERT_TRUE(Release());
+    EXPECT_TRUE(CoilBecomes(PumpCoil, 0)) << "the release did not clear the coil";
+
+    for (int expected : {1, 0, 1}) {
+        ASSERT_TRUE(Click(ValveButton, ValveButton.width / 2, ValveButton.height / 2));
+        EXPECT_TRUE(CoilBecomes(ValveCoil, expected)) << "the toggle did not flip to " << expected;
+        EXPECT_EQ(m_Peer.ReadCoil(PumpCoil), 0);
+    }
+    // The toggle's look follows its coil, also when the server changes it.
+    EXPECT_TRUE(ShotShows(
+        [&](const Screenshot& shot) { return Near(CentreOf(shot, ValveButton), PressedColour); }));
+    ASSERT_TRUE(m_Peer.WriteCoil(ValveCoil, false));
+    EXPECT_TRUE(ShotShows(
+        [&](const Screenshot& shot) { return Near(CentreOf(shot, ValveButton), ReleasedColour); }));
+}
+
+// A drag moves the slider's knob at once but writes its register only at the release.
+TEST_F(ControlsProjectTest, TheSliderWritesItsRegisterAtTheRelease)
+{
+    const std::vector<uint32_t> before = Pixels(SpeedSlider);
+    const uint32_t middle = SpeedSlider.height / 2;
+    const auto knob = PointIn(SpeedSlider, 10, middle);
+    const auto end = PointIn(SpeedSlider, SpeedSlider.width + 20, middle);
+    ASSERT_TRUE(Xdotool(
+        {"mousemove", knob[0], knob[1], "mousedown", "1", "mousemove", "--sync", end[0], end[1]}));
+    EXPECT_TRUE(Eventually([&] { return Pixels(SpeedSlider) != before; }))
+        << "the knob did not follow the drag";
+    EXPECT_EQ(m_Peer.Read(SpeedRegister), 0) << "the slider wrote while dragged";
+    ASSERT_TRUE(Release());
+    EXPECT_TRUE(RegisterBecomes(SpeedRegister, 100))
+        << "the release wrote " << m_Peer.Read(SpeedRegister);
+}
+
+// The rectangle is shown exactly while its coil is set.
+TEST_F(ControlsProjectTest, TheVisibilityCoilShowsAndHidesTheRectangle)
+{
+    const auto lampShows = [&](bool lit) {
+        return ShotShows([&](const Screenshot& shot) {
+            const uint32_t pixel = CentreOf(shot, LampRect);
+            return lit ? IsRed(pixel) : Near(pixel, ScreenBackground);
+        });
+    };
+    EXPECT_TRUE(lampShows(false));
+    ASSERT_TRUE(m_Peer.WriteCoil(LampCoil, true));
+    EXPECT_TRUE(lampShows(true)) << "setting the coil did not show the rectangle";
+    ASSERT_TRUE(m_Peer.WriteCoil(LampCoil, false));
+    EXPECT_TRUE(lampShows(false)) << "clearing the coil did not hide the rectangle";
+}
+
+// A click on a line of the list box writes the line's index.
+TEST_F(ControlsProjectTest, TheListBoxWritesTheIndexOfTheClickedLine)
+{
+    for (uint32_t line : {2u, 1u, 3u}) {
+        ASSERT_TRUE(Click(RecipeList, RecipeList.width / 2, line * RowHeight + RowHeight / 2));
+        EXPECT_TRUE(RegisterBecomes(RecipeRegister, static_cast<int>(line)))
+            << "line " << line << " gave " << m_Peer.Read(RecipeRegister);
+    }
+}
+
+} // namespace

@@ -1,0 +1,242 @@
+// The halyard program on a virtual display against the libmodbus test server, for tests that
+// photograph its window with xwd and work it with xdotool as a user would, and read and write the
+// server's registers and coils with a libmodbus client of their own (ServerClient).
+#pragma once
+
+#include "DemoProjectCopy.h"
+#include "ProgramRun.h"
+#include "VirtualDisplay.h"
+
+#include <drivers/modbus/plugin/ServerProcess.h>
+
+#include <support/CiCheck.h>
+#include <support/ModbusPeer.h>
+#include <support/TempDir.h>
+#include <support/WaitFor.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Halyard::Test {
+
+// An item's place on the screen.
+struct Area
+{
+    uint32_t x, y, width, height;
+};
+
+inline std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs the program on the project that the build wrote into projectSource, with its PLC on the
+// test server.
+class ProgramOnDisplay : public ::testing::Test
+{
+protected:
+    explicit ProgramOnDisplay(std::string projectSource) : m_ProjectSource(std::move(projectSource))
+    {}
+
+    void SetUp() override
+    {
+        const std::string missing = VirtualDisplay::MissingTool();
+        if (!missing.empty())
+            HALYARD_MISSING_PEER(missing);
+        ASSERT_TRUE(m_Server.IsReady()) << "the libmodbus test server did not start";
+        ASSERT_TRUE(CopyProject(m_ProjectSource, ProjectDir(), m_Server.Port()));
+        std::filesystem::create_directories(m_Dir.File("c"));
+        std::filesystem::create_directories(m_Dir.File("run"));
+        std::filesystem::permissions(m_Dir.File("run"), std::filesystem::perms::owner_all);
+        std::ofstream(m_Dir.File("registry.ini"))
+            << "[Software\\Vossberg\\Corvin]\nRuntimeDataPath=" << m_Dir.File("data")
+            << "\n[Drives]\nC=" << m_Dir.File("c") << "\n";
+        ASSERT_FALSE(m_Display.Name().empty())
+            << "Xvfb did not start: " << ReadText(m_Dir.File("xvfb.log"));
+    }
+
+    // True once the condition holds, within a time generous enough for a loaded machine.
+    template <typename Condition>
+    static bool Eventually(Condition condition,
+                           std::chrono::milliseconds time = std::chrono::seconds(30))
+    {
+        return WaitFor(condition, time);
+    }
+
+    std::string ProjectDir() const { return m_Dir.File("project") + "/"; }
+
+    std::unique_ptr<ProgramRun> StartProgram()
+    {
+        return std::make_unique<ProgramRun>(
+            HalyardProgram,
+            std::vector<std::string>{"-project", ProjectDir(), "-debug", "Info", "-dbglogpath",
+                                     m_Dir.File("halyard.log")},
+            m_Dir.File("registry.ini"), m_Dir.File("run"), m_Dir.File("output"),
+            std::vector<std::string>{"DISPLAY=" + m_Display.Name(),
+                                     std::string("LSAN_OPTIONS=suppressions=") +
+                                         HALYARD_DISPLAY_LSAN_SUPPRESSIONS});
+    }
+
+    // The runtime window's id and its place on the display, once it is shown.
+    bool FindWindow()
+    {
+        return Eventually([&] {
+            const auto found = m_Display.Tool(
+                {VirtualDisplay::Xdotool, "search", "--onlyvisible", "--name", "Corvin Runtime"},
+                m_Dir.File("search.out"));
+            if (!found || found->empty())
+                return false;
+            m_Window = found->substr(0, found->find('\n'));
+            const auto geometry =
+                m_Display.Tool({VirtualDisplay::Xdotool, "getwindowgeometry", "--shell", m_Window},
+                               m_Dir.File("geometry.out"));
+            if (!geometry)
+                return false;
+            const auto x = LineValue(*geometry, "X");
+            const auto y = LineValue(*geometry, "Y");
+            if (!x || !y)
+                return false;
+            m_Left = *x;
+            m_Top = *y;
+            return true;
+        });
+    }
+
+    // Starts the program and waits for the end of its start-up and its window.
+    std::unique_ptr<ProgramRun> StartAndFindWindow()
+    {
+        std::unique_ptr<ProgramRun> program = StartProgram();
+        EXPECT_TRUE(program->Started());
+        EXPECT_TRUE(Eventually([&] {
+            return ReadText(m_Dir.File("halyard.log")).find("Start-up finished") !=
+                   std::string::npos;
+        })) << program->Output();
+        EXPECT_TRUE(FindWindow()) << program->Output();
+        return program;
+    }
+    // Ends the program as the session does, and checks that it started clean.
+    void EndProgram(ProgramRun& program)
+    {
+        program.Signal(SIGTERM);
+        EXPECT_EQ(program.Wait(), 0) << program.Output();
+        const std::string log = ReadText(m_Dir.File("halyard.log"));
+        for (const char* text : {"Can't find or read from file", "are missing"})
+            EXPECT_EQ(log.find(text), std::string::npos) << log;
+    }
+    static bool Near(uint32_t pixel, uint32_t rgb)
+    {
+        for (int shift : {0, 8, 16})
+            if (std::abs(static_cast<int>(pixel >> shift & 0xFF) -
+                         static_cast<int>(rgb >> shift & 0xFF)) > 8)
+                return false;
+        return true;
+    }
+    uint32_t CentreOf(const Screenshot& shot, const Area& area) const
+    {
+        return shot.At(m_Left + area.x + area.width / 2, m_Top + area.y + area.height / 2);
+    }
+    // The pixel at (dx, dy) within the area.
+    uint32_t PixelIn(const Screenshot& shot, const Area& area, uint32_t dx, uint32_t dy) const
+    {
+        return shot.At(m_Left + area.x + dx, m_Top + area.y + dy);
+    }
+
+    std::optional<Screenshot> Shoot()
+    {
+        const std::string file = m_Dir.File("shot-" + std::to_string(++m_Shots) + ".xwd");
+        if (!m_Display.Tool({VirtualDisplay::Xwd, "-root", "-silent", "-out", file},
+                            m_Dir.File("xwd.out")))
+            return std::nullopt;
+        return Screenshot::Read(file);
+    }
+    // The pixels of a screen area in the window.
+    std::vector<uint32_t> Pixels(const Area& area)
+    {
+        const auto shot = Shoot();
+        return shot ? shot->Area(m_Left + area.x, m_Top + area.y, area.width, area.height)
+                    : std::vector<uint32_t>{};
+    }
+    // True once a screenshot meets the condition, within the time.
+    bool ShotShows(const std::function<bool(const Screenshot&)>& condition,
+                   std::chrono::milliseconds time = std::chrono::seconds(30))
+    {
+        return Eventually(
+            [&] {
+                const auto shot = Shoot();
+                return shot && condition(*shot);
+            },
+            time);
+    }
+    // Dark text on a light background.
+    static bool HasText(const std::vector<uint32_t>& pixels)
+    {
+        return std::any_of(pixels.begin(), pixels.end(), [](uint32_t pixel) {
+            return (pixel >> 16 & 0xFF) < 0x80 && (pixel >> 8 & 0xFF) < 0x80 &&
+                   (pixel & 0xFF) < 0x80;
+        });
+    }
+    // The area once it shows text that differs from before and has held still over two shots
+    // (a frame drawn half-way is not taken).
+    std::vector<uint32_t> SettledText(const Area& area, const std::vector<uint32_t>& before)
+    {
+        std::vector<uint32_t> now;
+        Eventually([&] {
+            now = Pixels(area);
+            if (!HasText(now) || now == before)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            return Pixels(area) == now;
+        });
+        return now;
+    }
+    static bool IsRed(uint32_t pixel)
+    {
+        return (pixel >> 16 & 0xFF) > 0xA0 && (pixel >> 8 & 0xFF) < 0x60 && (pixel & 0xFF) < 0x60;
+    }
+
+    // The window point (dx, dy) within the area, as display coordinates for xdotool.
+    std::vector<std::string> PointIn(const Area& area, uint32_t dx, uint32_t dy) const
+    {
+        return {std::to_string(m_Left + area.x + dx), std::to_string(m_Top + area.y + dy)};
+    }
+    // Runs xdotool with the arguments, in one run so that the X server takes them in this order.
+    // (A synchronous move would wait for motion that never comes when the pointer is already
+    // there.)
+    bool Xdotool(const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> command{VirtualDisplay::Xdotool};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return m_Display.Tool(command, m_Dir.File("mouse.out")).has_value();
+    }
+    // Moves the pointer onto the centre of the area and presses the button there.
+    bool PressAt(const Area& area)
+    {
+        const auto point = PointIn(area, area.width / 2, area.height / 2);
+        return Xdotool({"mousemove", point[0], point[1], "mousedown", "1"});
+    }
+    bool Release() { return Xdotool({"mouseup", "1"}); }
+
+    TempDir m_Dir;
+    ServerProcess m_Server{{"--port", "0"}};
+    VirtualDisplay m_Display{m_Dir.File("xvfb.log")};
+    std::string m_ProjectSource;
+    std::string m_Window;
+    uint32_t m_Left = 0;
+    uint32_t m_Top = 0;
+    int m_Shots = 0;
+};
+
+} // namespace Halyard::Test
