@@ -130,8 +130,8 @@ TEST_F(DemoProjectTest, TheScriptButtonWritesTheSetpoint)
     EXPECT_TRUE(Eventually([&] {
         const auto point = PointIn(ScriptButton, ScriptButton.width / 2, ScriptButton.height / 2);
         Xdotool({"mousemove", point[0], point[1], "click", "1"});
-        return WaitFor([&] { return server.Read(SetpointRegister) == 500; },
-                       std::chrono::seconds(2));
+        return Halyard::Test::WaitFor([&] { return server.Read(SetpointRegister) == 500; },
+                                      std::chrono::seconds(2));
     })) << server.Read(SetpointRegister);
     EndProgram(*program);
 }
