@@ -3,6 +3,7 @@
 #include <controls/AppearanceElement.h>
 #include <controls/ControlServices.h>
 #include <controls/ItemHead.h>
+#include <controls/ScrollNavigationControl.h>
 
 #include <recipes/Recipe.h>
 #include <recipes/RecipeControlRegistry.h>
@@ -221,11 +222,8 @@ void RecipeControl::DrawLine(int line, bool selected, ListBoxHelper::LineSlot& s
             TextObject* cell = m_Cells[static_cast<std::size_t>(slotIndex)][column].get();
             if (cell == nullptr || cell->GetWidth() == 0)
                 continue;
-            cell->SetRelYPos(area.GetY1() - GetAbsYPos() + (area.GetHeight() - m_FontHeight) / 2);
-            cell->SetFont(static_cast<FontResource_t>(m_Format.fontId));
-            cell->SetText(CellText(line, static_cast<int>(column)));
-            cell->SetTextColors({text, text, text, text});
-            cell->Draw();
+            DrawLineCell(*this, *cell, area, m_FontHeight, m_Format.fontId,
+                         CellText(line, static_cast<int>(column)), text);
         }
     }
     if (framed) {
@@ -237,13 +235,7 @@ void RecipeControl::DrawLine(int line, bool selected, ListBoxHelper::LineSlot& s
 bool RecipeControl::DoDraw()
 {
     m_Refill = false;
-    const CGUIRect abs = GetAbsRect();
-    const CGUIRect inner(abs.GetX1() + m_Frame, abs.GetY1() + m_Frame, abs.GetX2() - m_Frame,
-                         abs.GetY2() - m_Frame);
-    const bool ruled = IsDisabled() && IsColourRuleActive();
-    Graphics::DrawRectangle(Rnd::GraphicsFacade::Gfx(), inner,
-                            ApplyAlpha(ruled ? GetRuleParameter() : m_Format.background), 1.0f);
-    m_Lines->Draw();
+    DrawLineList(*this, m_Frame, m_Format.background, *m_Lines);
     return true;
 }
 
