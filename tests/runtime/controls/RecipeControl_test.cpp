@@ -121,6 +121,23 @@ TEST_F(RecipeControlTest, SaveLoadClearAndProtectionForgetTheMark)
     }
 }
 
+TEST_F(RecipeControlTest, ClearingTheLoadedEntryUnderTheCursorLoadsItAgain)
+{
+    // Gamma (2) is loaded; the cursor is on it or on another line when it is cleared.
+    for (int32_t cursor : {2, 0}) {
+        SCOPED_TRACE(cursor);
+        std::unique_ptr<RecipeControl> control(Make());
+        ASSERT_TRUE(control->LoadEntry(2, true));
+        EXPECT_EQ(Number(control->GetLoadedTag()), 2);
+        control->Select(cursor);
+        TagOf(RecipeTags::Temp)->Set(int16_t{9});
+        ASSERT_TRUE(control->ClearEntry(2));
+        // A cleared entry holds the tags' initial values (Temp starts at 5).
+        EXPECT_EQ(TagOf(RecipeTags::Temp)->AsDouble(), cursor == 2 ? 5 : 9);
+        EXPECT_EQ(services.log.back(), "clear " + control->CellText(2, 2));
+    }
+}
+
 TEST_F(RecipeControlTest, SearchesMoveTheCursorOrBeep)
 {
     struct Case
