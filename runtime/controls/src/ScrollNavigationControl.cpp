@@ -17,6 +17,28 @@ bool HasAlpha(uint32_t colour)
 
 } // namespace
 
+void DrawLineList(CompositeControl& control, float frame, uint32_t background, ListBoxHelper& lines)
+{
+    const CGUIRect abs = control.GetAbsRect();
+    const CGUIRect inner(abs.GetX1() + frame, abs.GetY1() + frame, abs.GetX2() - frame,
+                         abs.GetY2() - frame);
+    const bool ruled = control.IsDisabled() && control.IsColourRuleActive();
+    Graphics::DrawRectangle(Rnd::GraphicsFacade::Gfx(), inner,
+                            control.ApplyAlpha(ruled ? control.GetRuleParameter() : background),
+                            1.0f);
+    lines.Draw();
+}
+
+void DrawLineCell(CompositeControl& control, TextObject& cell, const CGUIRect& area,
+                  float fontLineHeight, int32_t font, const std::string& text, uint32_t colour)
+{
+    cell.SetRelYPos(area.GetY1() - control.GetAbsYPos() + (area.GetHeight() - fontLineHeight) / 2);
+    cell.SetFont(static_cast<FontResource_t>(font));
+    cell.SetText(text);
+    cell.SetTextColors({colour, colour, colour, colour});
+    cell.Draw();
+}
+
 class ScrollNavigationControl::Lines final : public ListBoxHelper::LineModel
 {
 public:
@@ -149,12 +171,8 @@ void ScrollNavigationControl::DrawLine(int line, bool selected, ListBoxHelper::L
             TextObject* cell = cells[column].get();
             if (cell == nullptr || cell->GetWidth() == 0)
                 continue;
-            cell->SetRelYPos(area.GetY1() - GetAbsYPos() +
-                             (area.GetHeight() - m_FontLineHeight) / 2);
-            cell->SetFont(static_cast<FontResource_t>(m_Format.fontId));
-            cell->SetText(m_Rows->GetText(row, static_cast<uint8_t>(column)));
-            cell->SetTextColors({text, text, text, text});
-            cell->Draw();
+            DrawLineCell(*this, *cell, area, m_FontLineHeight, m_Format.fontId,
+                         m_Rows->GetText(row, static_cast<uint8_t>(column)), text);
         }
     }
     const bool lined = m_SelectionMode == 0 ? selected : line == m_Lines->GetMarked();
@@ -166,13 +184,7 @@ void ScrollNavigationControl::DrawLine(int line, bool selected, ListBoxHelper::L
 
 bool ScrollNavigationControl::DoDraw()
 {
-    const CGUIRect abs = GetAbsRect();
-    const CGUIRect inner(abs.GetX1() + m_Frame, abs.GetY1() + m_Frame, abs.GetX2() - m_Frame,
-                         abs.GetY2() - m_Frame);
-    const bool ruled = IsDisabled() && IsColourRuleActive();
-    Graphics::DrawRectangle(Rnd::GraphicsFacade::Gfx(), inner,
-                            ApplyAlpha(ruled ? GetRuleParameter() : m_Format.background), 1.0f);
-    m_Lines->Draw();
+    DrawLineList(*this, m_Frame, m_Format.background, *m_Lines);
     return true;
 }
 

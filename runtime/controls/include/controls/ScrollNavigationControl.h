@@ -39,6 +39,14 @@ public:
     virtual void RefreshDisplay() = 0;
 };
 
+// The list's area inside the frame in its background colour (the colour rule's while the control
+// is disabled), then its lines.
+void DrawLineList(CompositeControl& control, float frame, uint32_t background,
+                  ListBoxHelper& lines);
+// One cell of a line, centred on the line's area in the font's line height.
+void DrawLineCell(CompositeControl& control, TextObject& cell, const CGUIRect& area,
+                  float fontLineHeight, int32_t font, const std::string& text, uint32_t colour);
+
 class ScrollNavigationControl final : public CompositeControl
 {
 public:

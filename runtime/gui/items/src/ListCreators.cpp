@@ -3,6 +3,7 @@
 
 #include <controls/AlarmList.h>
 #include <controls/ListBox.h>
+#include <controls/RecipeControl.h>
 #include <screens/ItemFormats.h>
 #include <screens/ScreenFileLayout.h>
 
@@ -32,6 +33,20 @@ Controls::ControlBase* CreateAlarmList(const ItemSettings& settings, const Build
     return new Controls::AlarmList(
         context.kitParent, HostOf(context), settings.head, record, list.columnWords, formats,
         services.alarmService ? services.alarmService() : nullptr, *services.alarmHost);
+}
+
+Controls::ControlBase* CreateRecipeControl(const ItemSettings& settings,
+                                           const BuildContext& context,
+                                           Controls::RecipeControlServicesAbs& services)
+{
+    const auto& recipe = std::get<RecipeSettings>(settings.details);
+    if (recipe.body.size() < Controls::RecipeControlRecord::Size)
+        return nullptr;
+    const auto record = Controls::RecipeControlRecord::Parse(
+        std::span<const uint8_t, Controls::RecipeControlRecord::Size>(
+            recipe.body.data(), Controls::RecipeControlRecord::Size));
+    return new Controls::RecipeControl(context.kitParent, HostOf(context), settings.head, record,
+                                       ToFormatRecord(record.format), services);
 }
 
 Controls::ListBoxStyle StyleOf(const ListBoxSettings::Appearance& appearance)
@@ -81,6 +96,12 @@ void RegisterListCreators(ControlFactory& factory, const ListServices& services)
         factory.Register(Type::AlarmList,
                          [services](const ItemSettings& settings, const BuildContext& context) {
                              return CreateAlarmList(settings, context, services);
+                         });
+    }
+    if (Controls::RecipeControlServicesAbs* recipes = services.recipeServices) {
+        factory.Register(Type::RecipeTable,
+                         [recipes](const ItemSettings& settings, const BuildContext& context) {
+                             return CreateRecipeControl(settings, context, *recipes);
                          });
     }
     if (Controls::ListBoxServicesAbs* listBoxes = services.listBoxServices) {

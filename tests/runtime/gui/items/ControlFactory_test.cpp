@@ -13,6 +13,7 @@
 #include "support/FakeHelpSources.h"
 #include "support/FakeListBoxServices.h"
 #include "support/FakePrinterSelection.h"
+#include "support/FakeRecipeControlServices.h"
 #include "support/SystemMessageRecorder.h"
 
 #include <controls/Button.h>
@@ -56,6 +57,7 @@ protected:
         lists.alarmService = [this] { return &alarms; };
         lists.alarmHost = &alarmHost;
         lists.listBoxServices = &listBoxes;
+        lists.recipeServices = &recipes;
         Items::RegisterListCreators(factory.inner, lists);
         Items::RunServices run;
         run.runtime = &runtime;
@@ -88,6 +90,8 @@ protected:
     FakeAlarmService alarms;
     FakeAlarmListHost alarmHost;
     FakeListBoxServices listBoxes;
+    // No recipe manager: the project has no recipes.
+    FakeRecipeControlServices recipes{nullptr};
     FakeHelpSources help;
     FakePrinterSelection printer;
     RuntimeImpl runtime{false, false, false, false};
@@ -126,12 +130,12 @@ TEST_F(ControlFactoryTest, EveryItemTypeBuildsItsControlAndOnlyMediaStandsIn)
         {Type::PopupButton, "Controls::Button"},
         {Type::SubScreen, "Controls::SubScreenContainer"},
         {Type::ListBox, "Controls::ListBox"},
+        {Type::RecipeTable, "Controls::RecipeControl"},
         {Type::Group, "Controls::GroupControl"},
         {Type::TransitionButton, "Controls::Button"},
         {Type::CommandItem, "Controls::Button"},
     };
-    const std::set<uint16_t> standIns = {Type::Webcam, Type::Video, Type::HtmlViewer,
-                                         Type::RecipeTable};
+    const std::set<uint16_t> standIns = {Type::Webcam, Type::Video, Type::HtmlViewer};
     std::set<uint16_t> seen;
     for (const auto& [type, control] : container->registered) {
         SCOPED_TRACE(type);

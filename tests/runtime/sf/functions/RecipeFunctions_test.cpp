@@ -3,14 +3,22 @@
 #include "RecipesFixture.h"
 
 #include <sf/Confirmation.h>
+#include <sf/RecipeControlAdapter.h>
 #include <sf/RecipeFunctions.h>
 #include <sf/TableBuilder.h>
 
 #include <support/FakeControlServices.h>
 #include <support/FakeKeyboardHost.h>
 #include <support/FakeRecipeControl.h>
+#include <support/FakeRecipeControlServices.h>
+#include <support/FakeSubscriptionHost.h>
 #include <support/LogCapture.h>
+#include <support/RecordingGraphicsAdaptor.h>
 
+#include <controls/ItemHead.h>
+#include <controls/RecipeControl.h>
+
+#include <kit/GUI.h>
 #include <kit/GUICommand.h>
 
 #include <util/LogSetup.h>
@@ -410,6 +418,36 @@ TEST_F(RecipeFunctionsTest, NewNextCreatesTheFreeEntryOnceTheNameIsConfirmed)
     registry.GetDialogRequest().answer = SF::detail::DialogRequest::Cancelled;
     EXPECT_TRUE(Call<SF::NewNextRecipeEntry>(2079));
     EXPECT_EQ(shown.calls, std::vector<std::string>{"next free"});
+}
+
+// The functions on a real recipe control of Dryer (no confirmations) through its adapter.
+TEST_F(RecipeFunctionsTest, CopyAndPasteOnTheShownControlGoThroughItsMark)
+{
+    Halyard::Test::FakeRecipeControlServices services(Manager());
+    Halyard::Test::FakeSubscriptionHost subscriptions;
+    Halyard::Test::ScopedRecordingGraphics graphics;
+    CGUI root{0, 0, 800, 480};
+    Controls::RecipeControlRecord record;
+    record.recipe = 1;
+    auto* control = new Controls::RecipeControl(&root, &subscriptions,
+                                                Controls::ItemHead::FromRect(0, 0, 300, 200, 0, 0),
+                                                record, Controls::TextFormatRecord{}, services);
+    SF::RecipeControlAdapter adapter(*control);
+    screen.shown[8] = &adapter;
+
+    control->Select(1);
+    EXPECT_TRUE(Call<SF::CopyRecipeEntry>(2051, 0, Caller::Screen, 0xFFFF, 8));
+    EXPECT_EQ(control->GetMarkedLine(), 1);
+    EXPECT_EQ(services.lastUsed, control);
+    control->Select(2);
+    EXPECT_TRUE(Call<SF::PasteRecipeEntry>(2052, 0, Caller::Screen, 0xFFFF, 8));
+    ASSERT_TRUE(control->LoadEntry(2, false));
+    EXPECT_EQ(TagOf(RecipeTags::Temp)->AsDouble(), 2);
+
+    // Loading forgot the mark: a second paste has nothing to copy.
+    EXPECT_FALSE(Call<SF::PasteRecipeEntry>(2052, 0, Caller::Screen, 0xFFFF, 8));
+    screen.shown.clear();
+    root.RemoveAllObjects();
 }
 
 } // namespace

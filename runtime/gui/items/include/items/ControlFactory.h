@@ -26,6 +26,7 @@ class AlarmListHostAbs;
 class HelpSourcesAbs;
 class ListBoxServicesAbs;
 class PrinterSelectionAbs;
+class RecipeControlServicesAbs;
 class ScrollNavigationRowsAbs;
 class SubScreenPositionsAbs;
 } // namespace Controls
@@ -163,6 +164,8 @@ struct ListServices
     Controls::AlarmListHostAbs* alarmHost = nullptr;
     // Without them the list box stays a stand-in.
     Controls::ListBoxServicesAbs* listBoxServices = nullptr;
+    // Without them the recipe control stays a stand-in.
+    Controls::RecipeControlServicesAbs* recipeServices = nullptr;
 };
 void RegisterListCreators(ControlFactory& factory, const ListServices& services);
 
