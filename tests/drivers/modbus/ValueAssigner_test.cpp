@@ -259,7 +259,9 @@ TEST(ValueAssigner, StringErrorsAreLoggedWithTheirLengthOnly)
     EXPECT_NE(text.find("Debug[Comm]: ValueProxy: setting string data of 4 bytes failed\n"),
               std::string::npos)
         << text;
-    EXPECT_EQ(text.find("115"), std::string::npos) << text;
+    // Not the bytes, in any form: the lines' time stamps may hold the same digits.
+    EXPECT_EQ(text.find("115, 101, 99"), std::string::npos) << text;
+    EXPECT_EQ(text.find("{9,"), std::string::npos) << text;
 }
 
 } // namespace
