@@ -8,6 +8,7 @@
 #include "support/FakeSubScreens.h"
 #include "support/GoldenImage.h"
 #include "support/HiddenWindow.h"
+#include "support/KitDrawTree.h"
 #include "support/ManualClock.h"
 
 #include <controls/BorderElement.h>
@@ -65,32 +66,12 @@ protected:
         ControlTest::TearDown();
     }
 
-    // Each object, then its visible children cut to it, then its overlays.
-    void DrawTree(CGUIObject& object, const CGUIRect& clip)
-    {
-        if (object.IsInvisible())
-            return;
-        auto& facade = Rnd::GraphicsFacade::Gfx();
-        facade.SetCliprect(clip);
-        object.DoDraw();
-        if (object.IsCompositeObject()) {
-            auto& composite = static_cast<CGUICompositeObject&>(object);
-            const CGUIRect own = object.GetAbsRect();
-            const CGUIRect inner(
-                std::max(clip.GetX1(), own.GetX1()), std::max(clip.GetY1(), own.GetY1()),
-                std::min(clip.GetX2(), own.GetX2()), std::min(clip.GetY2(), own.GetY2()));
-            for (size_t i = 0; i < composite.GetNumberOfChildren(); ++i)
-                DrawTree(*composite.GetChild(i), inner);
-            facade.SetCliprect(clip);
-        }
-        object.DoPostDraw();
-    }
     void DrawScreen()
     {
         gfx->Clear(0xFFFFFFFFu);
         const CGUIRect all(0, 0, kWidth, kHeight);
         for (size_t i = 0; i < root.GetNumberOfChildren(); ++i)
-            DrawTree(*root.GetChild(i), all);
+            Halyard::Test::DrawKitTree(*root.GetChild(i), all);
     }
     void Swipe(float fromX, float toX, float y)
     {
