@@ -131,7 +131,7 @@ protected:
     void EndProgram(ProgramRun& program)
     {
         program.Signal(SIGTERM);
-        EXPECT_EQ(program.Wait(), 0) << program.Output();
+        EXPECT_EQ(program.WaitForCleanEnd(), 0) << program.Output();
         const std::string log = ReadText(m_Dir.File("halyard.log"));
         for (const char* text : {"Can't find or read from file", "are missing"})
             EXPECT_EQ(log.find(text), std::string::npos) << log;

@@ -113,6 +113,20 @@ public:
         std::ifstream in(m_Output);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
+    // The exit code, where the sanitizer runtime's leak check itself crashing at the exit of a
+    // program with many threads (its thread tracer dies: a fault of the runtime, not of the
+    // program, seen with the renderer's threads on a display) counts as the clean end it
+    // followed. A leak the check finds still fails.
+    int WaitForCleanEnd(std::chrono::milliseconds time = std::chrono::seconds(60))
+    {
+        const int code = Wait(time);
+        const std::string output = Output();
+        const bool tracerDied =
+            output.find("Tracer caught signal") != std::string::npos &&
+            output.find("LeakSanitizer has encountered a fatal error") != std::string::npos &&
+            output.find("detected memory leaks") == std::string::npos;
+        return code == 1 && tracerDied ? 0 : code;
+    }
 
 private:
     std::string m_Output;

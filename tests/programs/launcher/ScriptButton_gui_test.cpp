@@ -233,7 +233,7 @@ TEST_F(ScriptButtonTest, AButtonRunsAScriptThePlcRunsAFunctionAndTheHistoryIsExp
     })) << ReadText(Log());
 
     program->Signal(SIGTERM);
-    EXPECT_EQ(program->Wait(), 0) << program->Output();
+    EXPECT_EQ(program->WaitForCleanEnd(), 0) << program->Output();
 }
 
 } // namespace
