@@ -15,6 +15,7 @@
 #include <app/RuntimeImpl.h>
 #include <app/Splash.h>
 #include <app/TouchManagerImpl.h>
+#include <controls/SystemDialogs.h>
 #include <kit/GUITrace.h>
 #include <platform/MessageQueue.h>
 #include <platform/Process.h>
@@ -28,6 +29,7 @@
 #include <runner/RunnerGUIImpl.h>
 #include <runner/RuntimeRunnerServices.h>
 #include <runner/StartupWindows.h>
+#include <runner/WindowProcedure.h>
 #include <runner/WndWindow.h>
 #include <scripts/ScriptsAbs.h>
 #include <startup/ProgramRunnerServices.h>
@@ -490,6 +492,7 @@ bool Application::CreateRuntimeWindow()
         return false;
     }
     m_RuntimeWindow = window;
+    window->RestorePosition();
     // The renderer and the runner GUI draw on the platform window, which lives as long as the
     // runtime window does.
     m_Window =
@@ -528,15 +531,12 @@ void Application::CreateInputMedia()
             << "ConstructEventClasses: Could not create input media.\n";
         throw Exception("ConstructEventClasses: Could not create input media.");
     }
-    // Closing is the runtime window's decision; every other message is left to the kit.
-    Wnd::Window* window = m_RuntimeWindow.get();
-    m_InputMedia->SetWindowProc([window](const Platform::Message& msg) {
-        if (msg.message != Platform::Msg::Close) {
-            return false;
-        }
-        window->Close();
-        return true;
-    });
+    // Closing, the system menu and the contacts are the runtime window's; the rest is the kit's.
+    WndExtras::SystemMenu menu;
+    Runtime* runtime = m_Runtime.get();
+    menu.showComPortDialog = [runtime] { Controls::OpenComPortDialog(runtime); };
+    menu.showAboutDialog = [] { Controls::OpenAboutDialog(); };
+    m_InputMedia->SetWindowProc(Wnd::MainWindowProcedure(*m_RuntimeWindow, std::move(menu)));
 }
 
 int RunApplication(int argc, char** argv)

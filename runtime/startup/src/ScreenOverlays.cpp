@@ -6,6 +6,7 @@
 #include <controls/GuiCommands.h>
 #include <controls/KitCommands.h>
 #include <controls/SubScreenContainer.h>
+#include <controls/SystemImagePopup.h>
 #include <controls/SystemMessageBanner.h>
 #include <controls/SystemMessageDisplay.h>
 #include <controls/TouchOverlayPopups.h>
@@ -97,8 +98,9 @@ ScreenOverlays::ScreenOverlays(CGUI& root, Runtime& runtime)
     view.Init(m_Display.get(), runtime.GetSystemMessageScreen(), runtime.GetSystemMessageWord(),
               runtime.GetSystemMessageFlags());
     if (auto* touch = dynamic_cast<Tiller::Touch::Manager*>(runtime.GetTouchManager())) {
+        m_ImagePopups = std::make_unique<Controls::SystemImagePopups>(root);
         m_TouchPopups = std::make_unique<Controls::TouchOverlayPopups>(
-            root, [touch] { touch->ClearTouchStatus(); });
+            root, [touch] { touch->ClearTouchStatus(); }, m_ImagePopups.get());
         touch->Init(m_TouchPopups.get());
     }
 }
@@ -110,6 +112,7 @@ ScreenOverlays::~ScreenOverlays()
             touch->Init(nullptr);
         }
         m_TouchPopups.reset();
+        m_ImagePopups.reset();
     }
     // Messages posted from now on find no display; the settings stay for a later one.
     SystemMessageView& view = SystemMessageView::Instance();

@@ -26,12 +26,14 @@
 #include <sf/TagSelection.h>
 #include <sf/UserDll.h>
 #include <sf/UserFunctions.h>
+#include <sf/WindowDialogs.h>
 
 #include <app/Runtime.h>
 #include <controls/Button.h>
 #include <controls/GuiCommands.h>
 #include <controls/ItemActions.h>
 #include <controls/KitCommands.h>
+#include <controls/SystemDialogs.h>
 
 #include <kit/GUICommand.h>
 
@@ -214,6 +216,9 @@ void TableBuilder::AddScreenNavigation()
 void TableBuilder::AddWindowFunctions()
 {
     Add(m_Registry, {164}, WindowFrame{m_Runtime, m_Services.showWindowFrame});
+    Add(m_Registry, {165}, ShowAbout_Local{m_Services.showAbout ? m_Services.showAbout : [] {
+            Controls::OpenAboutDialog();
+        }});
 }
 
 void TableBuilder::AddConversionFunctions()
@@ -316,6 +321,11 @@ void TableBuilder::AddCommunicationFunctions()
         Add(m_Registry, {ids.quiet}, SetCommunicationQuiet{m_Runtime, n});
     }
     Add(m_Registry, {2874}, StartSync{});
+    Runtime* runtime = m_Runtime;
+    Add(m_Registry, {2820},
+        ShowSerialMapping{m_Services.showSerialMapping ? m_Services.showSerialMapping : [runtime] {
+            Controls::OpenComPortDialog(runtime);
+        }});
 }
 
 // The daemon owns the communications; a web-server process has no serial mapping dialog and does

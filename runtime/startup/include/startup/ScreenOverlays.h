@@ -10,6 +10,7 @@ class Runtime;
 
 namespace Controls {
 class KitSystemMessageDisplay;
+class SystemImagePopups;
 class TouchOverlayPopups;
 } // namespace Controls
 
@@ -40,6 +41,8 @@ public:
 private:
     Runtime& m_Runtime;
     std::unique_ptr<Controls::KitSystemMessageDisplay> m_Display;
+    // The touch manager's system image popups (its lock symbol); they go after the overlay.
+    std::unique_ptr<Controls::SystemImagePopups> m_ImagePopups;
     std::unique_ptr<Controls::TouchOverlayPopups> m_TouchPopups;
 };
 

@@ -54,9 +54,9 @@ std::vector<std::uint16_t> ExpectedIds()
     // event log, conversions, parameter lists, list boxes, sub-screens, communications, media and
     // web server.
     const std::vector<std::pair<int, int>> ranges = {
-        {32, 32},     {98, 103},    {126, 131},   {133, 134},   {144, 151},   {164, 164},
+        {32, 32},     {98, 103},    {126, 131},   {133, 134},   {144, 151},   {164, 165},
         {180, 181},   {197, 198},   {209, 209},   {231, 231},   {612, 612},   {768, 768},
-        {781, 781},   {788, 789},   {800, 802},   {2816, 2819}, {2830, 2833}, {2842, 2853},
+        {781, 781},   {788, 789},   {800, 802},   {2816, 2820}, {2830, 2833}, {2842, 2853},
         {2862, 2865}, {2874, 2874}, {2880, 2887}, {3584, 3589}, {3591, 3593}, {4096, 4101},
         {4352, 4353}, {4608, 4612}, {4864, 4869}, {5120, 5126}, {5376, 5379}, {5632, 5639},
         {5888, 5889}, {6144, 6144}};
@@ -98,13 +98,10 @@ TEST(TableBuilderTest, EveryVariantRegistersTheGroupsOnce)
         const auto registry = factory->Create(&table, nullptr, nullptr, &host);
         registries.push_back(registry);
         ASSERT_TRUE(registry);
-        // A web-server process has its own serial-mapping (2820) and About (165) bodies, and
-        // neither refreshes recipe labels (2085) nor starts the synchronisation (2874).
+        // A web-server process neither refreshes recipe labels (2085) nor starts the
+        // synchronisation (2874).
         const bool webServer = registries.size() == 3;
-        EXPECT_EQ(ids.size(), registry->Size());
-        for (const std::uint16_t id : {2820, 165}) {
-            EXPECT_EQ(webServer, registry->IsRegistered(id)) << id;
-        }
+        EXPECT_EQ(ids.size() - (webServer ? 2 : 0), registry->Size());
         EXPECT_EQ(4u, registry->PlcSize()) << "the PLC's recipe variants";
         for (const std::uint16_t id : ids) {
             EXPECT_EQ(!webServer || (id != 2085 && id != 2874), registry->IsRegistered(id)) << id;
@@ -134,6 +131,30 @@ TEST(TableBuilderTest, AWebServerProcessRefusesThePanelsOwnFunctions)
                                   "Function 'Serial Mapping' is not supported by remote access",
                                   "Function 'Load Url' is not supported by remote access"}),
         messages.Texts());
+}
+
+TEST(TableBuilderTest, TheAboutBoxAndTheSerialMappingOpenTheRuntimeWindowsDialogs)
+{
+    Halyard::Test::SystemMessageRecorder messages;
+    Halyard::Test::FakeKeyboardHost host;
+    std::vector<std::string> opened;
+    SF::FunctionServices services;
+    services.showAbout = [&opened] { opened.emplace_back("about"); };
+    services.showSerialMapping = [&opened] { opened.emplace_back("serial mapping"); };
+    auto daemonModule = std::make_shared<SF::ModuleHalyardDaemon>();
+    std::unique_ptr<SF::Factory> factories[] = {
+        std::make_unique<SF::FactoryHalyard>(std::make_shared<SF::ModuleHalyard>(), services),
+        std::make_unique<SF::FactoryHalyardDaemon>(daemonModule, services),
+    };
+    for (auto& factory : factories) {
+        const auto registry = factory->Create(nullptr, nullptr, nullptr, &host);
+        opened.clear();
+        for (const std::uint16_t id : {165, 2820}) {
+            EXPECT_TRUE(registry->Execute(id, {}, {}, Caller::Screen, 0)) << id;
+        }
+        EXPECT_EQ((std::vector<std::string>{"about", "serial mapping"}), opened);
+    }
+    EXPECT_TRUE(messages.Texts().empty());
 }
 
 TEST(TableBuilderTest, ControlsReachTheRegistryWithTheirCaller)

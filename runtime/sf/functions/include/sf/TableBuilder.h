@@ -38,6 +38,9 @@ struct FunctionServices
     ControlFinderAbs* controls = nullptr;
     // Shows or hides the runtime window's frame.
     std::function<void(bool)> showWindowFrame = nullptr;
+    // Open the About box and the serial-port dialog (empty: the runtime window's own dialogs).
+    std::function<void()> showAbout = nullptr;
+    std::function<void()> showSerialMapping = nullptr;
     FrontScreenAbs* screens = nullptr;
 };
 

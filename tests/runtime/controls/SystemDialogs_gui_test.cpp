@@ -1,0 +1,97 @@
+// The About box and the serial-port dialog as the OpenGL renderer draws them in an offscreen
+// window: centred, with their frame, title bar, picture and buttons where the layout puts them.
+#include "GuiFixture.h"
+#include "support/FakeRuntime.h"
+#include "support/GoldenImage.h"
+#include "support/HiddenWindow.h"
+#include "support/KitDrawTree.h"
+#include "support/TempDir.h"
+
+#include <controls/SystemDialogs.h>
+
+#include <util/SerialConfiguration.h>
+
+#include <kit/GUI.h>
+
+#include <fstream>
+
+using namespace Halyard::Test;
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+
+class SystemDialogsGui : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { s_Hidden.Open(kWidth, kHeight); }
+    static void TearDownTestSuite() { s_Hidden.Close(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_Hidden.window && s_Hidden.window->Surface()) << s_Hidden.error;
+        drawing.Open(s_Hidden);
+        ASSERT_NE(nullptr, drawing.gfx);
+        runtime.dataDirectory = dir.Path().string() + "/";
+    }
+    void TearDown() override
+    {
+        root.RemoveAllObjects();
+        drawing.Close();
+    }
+
+    CGUIImageData Draw()
+    {
+        drawing.gfx->Clear(0xFFFFFFFFu);
+        DrawKitTree(root, root.GetAbsRect());
+        return drawing.gfx->ReadFrame();
+    }
+    static uint32_t Rgb(const CGUIImageData& image, float x, float y)
+    {
+        return image.GetPixel(static_cast<uint32_t>(x), static_cast<uint32_t>(y)) & 0x00FFFFFFu;
+    }
+
+    static HiddenWindow s_Hidden;
+    OffscreenDrawing drawing;
+    CGUI root{0, 0, kWidth, kHeight};
+    TempDir dir;
+    FakeRuntime runtime;
+};
+
+HiddenWindow SystemDialogsGui::s_Hidden;
+
+TEST_F(SystemDialogsGui, AboutBoxWithItsPicture)
+{
+    auto* about = new Controls::AboutDialog(&root);
+    const CGUIRect box = about->GetAbsRect();
+    const CGUIImageData frame = Draw();
+    // Outside white, the dialog's grey inside, the sky at the top of the picture and the sea at
+    // its bottom.
+    EXPECT_TRUE(NearColour(0xFFFFFFu, Rgb(frame, box.GetX1() - 5, box.GetY1() + 20), 8));
+    EXPECT_TRUE(NearColour(0xD8D8D8u, Rgb(frame, box.GetX2() - 5, box.GetY2() - 60), 8));
+    const CGUIRect picture = about->GetPictureRect();
+    const float px = box.GetX1() + picture.GetX1();
+    const float py = box.GetY1() + picture.GetY1();
+    EXPECT_TRUE(NearColour(0x8CB4E0u, Rgb(frame, px + 5, py + 5), 8));
+    EXPECT_TRUE(NearColour(0x1E3C78u, Rgb(frame, px + 5, py + picture.GetHeight() - 3), 8));
+    ExpectGoldenImage(frame, CONTROLS_GOLDEN_DIR, "about_box");
+}
+
+TEST_F(SystemDialogsGui, SerialPortDialogWithItsRows)
+{
+    std::ofstream(dir.File("HalyardSerialMapping.ini")) << "[SerialMapping]\nSlot0=3\n";
+    auto* dialog = new Controls::ComPortDialog(
+        &root, std::make_unique<Tiller::Utility::SerialConfiguration>(runtime),
+        {{1, "/dev/ttyS0", ""}, {3, "/dev/ttyS2", ""}}, true, {});
+    const CGUIRect box = dialog->GetAbsRect();
+    const CGUIImageData frame = Draw();
+    // The dark title bar over the grey body; the OK button's face below the rows.
+    EXPECT_TRUE(NearColour(0x203050u, Rgb(frame, box.GetX2() - 5, box.GetY1() + 5), 8));
+    EXPECT_TRUE(NearColour(0xD8D8D8u, Rgb(frame, box.GetX2() - 5, box.GetY1() + 60), 8));
+    const CGUIRect ok = dialog->GetOkButton()->GetAbsRect();
+    EXPECT_NE(Rgb(frame, ok.GetX1() + 3, ok.GetY1() + 3), 0xD8D8D8u);
+    ExpectGoldenImage(frame, CONTROLS_GOLDEN_DIR, "serial_port_dialog");
+}
+
+} // namespace
