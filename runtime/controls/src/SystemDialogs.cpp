@@ -3,7 +3,6 @@
 #include <controls/Dialogs.h>
 #include <controls/GuiCommands.h>
 #include <controls/KitCommands.h>
-#include <controls/TextObject.h>
 
 #include <app/Runtime.h>
 #include <render/GraphicsFacade.h>
@@ -52,27 +51,6 @@ FontResource_t DialogFont()
 float LineHeight()
 {
     return Rnd::GraphicsFacade::Fnt().GetLineHeight(DialogFont());
-}
-
-// A text in a box of the dialog; vertical centre, horizontal alignment as given (0 left,
-// 1 centre).
-std::unique_ptr<TextObject> MakeText(CGUIObject* parent, const std::string& text, float x, float y,
-                                     float width, float height, int32_t horizontal,
-                                     uint32_t colour = 0xFF000000u)
-{
-    auto object = std::make_unique<TextObject>(parent, text, 0.0f, 0.0f, 0.0f, false);
-    CGUIText::Colors colours;
-    colours.standard = colours.highlighted = colours.grayedOut = colours.pressed = colour;
-    object->SetWordWrap(false);
-    object->SetTextColors(colours);
-    object->SetFont(DialogFont());
-    object->SetAligned(1, horizontal);
-    object->SetRelXPos(x);
-    object->SetRelYPos(y);
-    object->SetWidth(width);
-    object->SetHeight(height);
-    object->Layout();
-    return object;
 }
 
 Button* MakeButton(CGUICompositeObject* parent, const std::string& text, float x, float y,
@@ -181,6 +159,27 @@ float DialogWidth(CGUICompositeObject* parent, float wanted)
 
 } // namespace
 
+void DialogLabel::Draw(const CGUIRect& dialog) const
+{
+    Rnd::TextRenderer& fonts = Rnd::GraphicsFacade::Fnt();
+    const FontResource_t font = DialogFont();
+    float width = 0;
+    float height = 0;
+    // A text wider than its box (a long device name) is cut and ends in "...".
+    std::string shown = text;
+    fonts.GetTextExtent(shown, width, height, font);
+    for (size_t keep = text.size(); width > box.GetWidth() && keep > 0;) {
+        do
+            --keep;
+        while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80);
+        shown = text.substr(0, keep) + "...";
+        fonts.GetTextExtent(shown, width, height, font);
+    }
+    const float x = centred ? std::floor(box.GetX1() + (box.GetWidth() - width) / 2) : box.GetX1();
+    const float y = std::floor(box.GetY1() + (box.GetHeight() - height) / 2);
+    fonts.Text(dialog.GetX1() + x, dialog.GetY1() + y, shown, font, colour);
+}
+
 // --- Serial-port dialog ---------------------------------------------------------------------
 
 ComPortDialog::ComPortDialog(CGUICompositeObject* parent,
@@ -198,7 +197,8 @@ ComPortDialog::ComPortDialog(CGUICompositeObject* parent,
     const float width = GetWidth();
     const float row = ComPortRowHeight(parent);
     m_TitleHeight = ButtonHeight;
-    m_Title = MakeText(this, Title, Margin, 0, width - 2 * Margin, m_TitleHeight, 0, 0xFFFFFFFFu);
+    m_Title = {Title, CGUIRect::FromSize(Margin, 0, width - 2 * Margin, m_TitleHeight), false,
+               0xFFFFFFFFu};
 
     const float labelWidth = std::floor(width * 0.40f);
     const float choiceX = Margin + labelWidth + StepWidth;
@@ -206,9 +206,9 @@ ComPortDialog::ComPortDialog(CGUICompositeObject* parent,
     const CGUIObjectHandle self(this);
     for (unsigned slot = 0; slot < Slots; ++slot) {
         const float y = m_TitleHeight + Margin + static_cast<float>(slot) * row;
-        m_LabelTexts[slot] = MakeText(this, m_Model.Label(slot), Margin, y, labelWidth, row, 0);
-        m_ChoiceTexts[slot] =
-            MakeText(this, m_Model.Selection(slot), choiceX, y, choiceWidth, row, 1);
+        m_LabelTexts[slot] = {m_Model.Label(slot), CGUIRect::FromSize(Margin, y, labelWidth, row)};
+        m_ChoiceTexts[slot] = {m_Model.Selection(slot),
+                               CGUIRect::FromSize(choiceX, y, choiceWidth, row), true};
         for (const int direction : {-1, 1}) {
             const float x = direction < 0 ? Margin + labelWidth : choiceX + choiceWidth;
             m_Steps[slot][direction > 0 ? 1 : 0] =
@@ -220,7 +220,8 @@ ComPortDialog::ComPortDialog(CGUICompositeObject* parent,
         }
     }
     const float noticeY = m_TitleHeight + Margin + Slots * row + Margin;
-    m_NoticeText = MakeText(this, Notice, Margin, noticeY, width - 2 * Margin, ButtonHeight, 1);
+    m_NoticeText = {Notice, CGUIRect::FromSize(Margin, noticeY, width - 2 * Margin, ButtonHeight),
+                    true};
     const float buttonsY = GetHeight() - Margin - ButtonHeight;
     m_Ok = MakeButton(this, "OK", width / 2 - Margin - ButtonWidth, buttonsY, ButtonWidth,
                       ButtonHeight, [self] {
@@ -244,12 +245,12 @@ Button* ComPortDialog::GetStepButton(unsigned slot, bool forward) const
 
 std::string ComPortDialog::GetShownChoice(unsigned slot) const
 {
-    return slot < Slots ? m_ChoiceTexts[slot]->GetText().ToUtf8() : std::string();
+    return slot < Slots ? m_ChoiceTexts[slot].text : std::string();
 }
 
 std::string ComPortDialog::GetShownLabel(unsigned slot) const
 {
-    return slot < Slots ? m_LabelTexts[slot]->GetText().ToUtf8() : std::string();
+    return slot < Slots ? m_LabelTexts[slot].text : std::string();
 }
 
 void ComPortDialog::Step(unsigned slot, int direction)
@@ -262,8 +263,7 @@ void ComPortDialog::Step(unsigned slot, int direction)
     long index = current != choices.end() ? current - choices.begin() : count - 1;
     index = ((index + direction) % count + count) % count;
     m_Model.Choose(slot, choices[static_cast<size_t>(index)]);
-    m_ChoiceTexts[slot]->SetText(m_Model.Selection(slot));
-    m_ChoiceTexts[slot]->Layout();
+    m_ChoiceTexts[slot].text = m_Model.Selection(slot);
     InvalidateArea();
 }
 
@@ -285,13 +285,14 @@ void ComPortDialog::Close()
 
 bool ComPortDialog::DoDraw()
 {
-    DrawDialogFrame(GetAbsRect(), m_TitleHeight);
-    m_Title->Draw();
+    const CGUIRect rect = GetAbsRect();
+    DrawDialogFrame(rect, m_TitleHeight);
+    m_Title.Draw(rect);
     for (unsigned slot = 0; slot < Slots; ++slot) {
-        m_LabelTexts[slot]->Draw();
-        m_ChoiceTexts[slot]->Draw();
+        m_LabelTexts[slot].Draw(rect);
+        m_ChoiceTexts[slot].Draw(rect);
     }
-    m_NoticeText->Draw();
+    m_NoticeText.Draw(rect);
     return true;
 }
 
@@ -325,11 +326,9 @@ AboutDialog::AboutDialog(CGUICompositeObject* parent)
     const float textWidth = width - textX - Margin;
     const char* const lines[] = {Tiller::Utility::RuntimeVersion, NoticeText, ProductText};
     for (size_t i = 0; i < m_Lines.size(); ++i)
-        m_Lines[i] = MakeText(this, lines[i], textX, Margin + static_cast<float>(i) * line * 1.5f,
-                              textWidth, line, 0);
-    m_Lines[1]->SetWordWrap(true);
-    m_Lines[1]->SetHeight(line * 1.5f);
-    m_Lines[1]->Layout();
+        m_Lines[i] = {lines[i],
+                      CGUIRect::FromSize(textX, Margin + static_cast<float>(i) * line * 1.5f,
+                                         textWidth, line)};
     const CGUIObjectHandle self(this);
     m_Ok = MakeButton(this, "OK", (width - ButtonWidth) / 2, height - Margin - ButtonHeight,
                       ButtonWidth, ButtonHeight, [self] {
@@ -344,8 +343,8 @@ AboutDialog::~AboutDialog() = default;
 std::vector<std::string> AboutDialog::GetLines() const
 {
     std::vector<std::string> lines;
-    for (const auto& text : m_Lines)
-        lines.push_back(text->GetText().ToUtf8());
+    for (const DialogLabel& label : m_Lines)
+        lines.push_back(label.text);
     return lines;
 }
 
@@ -356,8 +355,8 @@ bool AboutDialog::DoDraw()
     DrawAboutPicture(CGUIRect::FromSize(rect.GetX1() + m_Picture.GetX1(),
                                         rect.GetY1() + m_Picture.GetY1(), m_Picture.GetWidth(),
                                         m_Picture.GetHeight()));
-    for (const auto& text : m_Lines)
-        text->Draw();
+    for (const DialogLabel& label : m_Lines)
+        label.Draw(rect);
     return true;
 }
 

@@ -71,11 +71,12 @@ TEST_F(SystemDialogsTest, TheAboutBoxAndTheSerialPortDialogOpenAndCloseOverTheSc
         return Near(CentreOf(shot, Sky), ScreenBackground);
     })) << "the screen is not shown";
 
-    EXPECT_TRUE(ClickUntil(AboutButton, Sky, SkyColour)) << ReadText(m_Dir.File("halyard.log"));
+    EXPECT_TRUE(ClickUntil(AboutButton, Sky, SkyColour))
+        << Halyard::Test::ReadText(m_Dir.File("halyard.log"));
     EXPECT_TRUE(ClickUntil(AboutOk, Sky, ScreenBackground));
 
     EXPECT_TRUE(ClickUntil(MappingButton, TitleBar, TitleColour))
-        << ReadText(m_Dir.File("halyard.log"));
+        << Halyard::Test::ReadText(m_Dir.File("halyard.log"));
     EXPECT_TRUE(ClickUntil(MappingCancel, TitleBar, ScreenBackground));
     EXPECT_FALSE(std::filesystem::exists(m_Dir.File("data") + "/HalyardSerialMapping.ini"))
         << "Cancel writes nothing";

@@ -80,10 +80,13 @@ TEST_F(SystemDialogsGui, AboutBoxWithItsPicture)
 
 TEST_F(SystemDialogsGui, SerialPortDialogWithItsRows)
 {
-    std::ofstream(dir.File("HalyardSerialMapping.ini")) << "[SerialMapping]\nSlot0=3\n";
+    std::ofstream(dir.File("HalyardSerialMapping.ini")) << "[SerialMapping]\nSlot0=3\nSlot1=101\n";
     auto* dialog = new Controls::ComPortDialog(
         &root, std::make_unique<Tiller::Utility::SerialConfiguration>(runtime),
-        {{1, "/dev/ttyS0", ""}, {3, "/dev/ttyS2", ""}}, true, {});
+        {{1, "/dev/ttyS0", ""},
+         {3, "/dev/ttyS2", ""},
+         {101, "/dev/ttyUSB0", "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"}},
+        true, {});
     const CGUIRect box = dialog->GetAbsRect();
     const CGUIImageData frame = Draw();
     // The dark title bar over the grey body; the OK button's face below the rows.

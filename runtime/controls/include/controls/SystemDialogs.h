@@ -24,7 +24,17 @@ class SerialConfiguration;
 
 namespace Controls {
 
-class TextObject;
+// A one-line text of a dialog in a box relative to it: left-aligned or centred, vertically
+// centred.
+struct DialogLabel
+{
+    std::string text;
+    CGUIRect box;
+    bool centred = false;
+    uint32_t colour = 0xFF000000u;
+
+    void Draw(const CGUIRect& dialog) const;
+};
 
 class ComPortDialog final : public CompositeControl
 {
@@ -60,10 +70,10 @@ private:
 
     WndExtras::ComPortDialogModel m_Model;
     std::unique_ptr<Tiller::Utility::SerialConfiguration> m_Mapping;
-    std::unique_ptr<TextObject> m_Title;
-    std::unique_ptr<TextObject> m_NoticeText;
-    std::array<std::unique_ptr<TextObject>, WndExtras::ComPortDialogModel::Slots> m_LabelTexts;
-    std::array<std::unique_ptr<TextObject>, WndExtras::ComPortDialogModel::Slots> m_ChoiceTexts;
+    DialogLabel m_Title;
+    DialogLabel m_NoticeText;
+    std::array<DialogLabel, WndExtras::ComPortDialogModel::Slots> m_LabelTexts;
+    std::array<DialogLabel, WndExtras::ComPortDialogModel::Slots> m_ChoiceTexts;
     std::array<std::array<Button*, 2>, WndExtras::ComPortDialogModel::Slots> m_Steps{};
     Button* m_Ok = nullptr;
     Button* m_Cancel = nullptr;
@@ -74,7 +84,7 @@ class AboutDialog final : public CompositeControl
 {
 public:
     static constexpr const char* ProductText = "Corvin Runtime System";
-    static constexpr const char* NoticeText = "Halyard operator panel runtime. (c) 2026 Halyard";
+    static constexpr const char* NoticeText = "(c) 2026 the Halyard developers";
 
     // Centred on the parent, modal; OK closes it.
     explicit AboutDialog(CGUICompositeObject* parent);
@@ -89,7 +99,7 @@ public:
     bool DoDraw() override;
 
 private:
-    std::array<std::unique_ptr<TextObject>, 3> m_Lines;
+    std::array<DialogLabel, 3> m_Lines;
     Button* m_Ok = nullptr;
     CGUIRect m_Picture;
 };

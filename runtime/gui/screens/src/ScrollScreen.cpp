@@ -17,6 +17,9 @@ ScrollScreen::ScrollScreen(CGUICompositeObject* parent, Runtime* runtime, const 
     m_Content = new CGUICompositeObject(nullptr, 0, 0, rect.GetWidth(), rect.GetHeight());
     m_Mode = ModeFor(displayWidth, displayHeight, rect.GetWidth(), rect.GetHeight());
     list->SetTouchScrolling(m_Mode == ScrollVertical, m_Mode == ScrollHorizontal);
+    // The panel scrolls by touch only: the kit's bars would cover its items' edge.
+    list->SetScrollBarModes(CGUITouchScrollView::SCROLLBAR_HIDDEN,
+                            CGUITouchScrollView::SCROLLBAR_HIDDEN);
     m_List = list;
     CGUICompositeObject::AddObject(m_List);
     m_List->AddObject(m_Content);

@@ -86,6 +86,8 @@ TEST_F(PopupTest, ScrollModeFollowsWhichSideExceedsTheDisplay)
         EXPECT_EQ(c.viewHeight, list.GetHeight());
         EXPECT_EQ(c.mode == ScrollScreen::ScrollVertical, list.IsVerticalTouchScrolling());
         EXPECT_EQ(c.mode == ScrollScreen::ScrollHorizontal, list.IsHorizontalTouchScrolling());
+        EXPECT_EQ(CGUITouchScrollView::SCROLLBAR_HIDDEN, list.GetVerticalScrollBarMode());
+        EXPECT_EQ(CGUITouchScrollView::SCROLLBAR_HIDDEN, list.GetHorizontalScrollBarMode());
         EXPECT_EQ(c.width, screen->GetContent().GetWidth());
         delete screen;
     }
