@@ -82,4 +82,15 @@ TEST_F(SystemDialogsTest, TheAboutBoxAndTheSerialPortDialogOpenAndCloseOverTheSc
         << "Cancel writes nothing";
 }
 
+TEST_F(SystemDialogsTest, TheWindowComesBackWhereItWasClosed)
+{
+    ASSERT_TRUE(Xdotool({"windowmove", m_Window, "150", "90"}));
+    ASSERT_TRUE(Eventually([&] { return FindWindow() && m_Left == 150 && m_Top == 90; }))
+        << m_Left << "," << m_Top;
+    EndProgram(*m_Program);
+    m_Program = StartAndFindWindow();
+    EXPECT_EQ(m_Left, 150u);
+    EXPECT_EQ(m_Top, 90u);
+}
+
 } // namespace
