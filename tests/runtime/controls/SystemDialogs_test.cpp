@@ -2,12 +2,14 @@
 // do to the mapping file, and that each is one modal pop-up at a time.
 #include "ButtonFixture.h"
 #include "support/FakeRuntime.h"
+#include "support/SystemMessageRecorder.h"
 #include "support/TempDir.h"
 
 #include <controls/SystemDialogs.h>
 
 #include <util/SerialConfiguration.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -69,6 +71,7 @@ protected:
 
     TempDir dir;
     FakeRuntime runtime;
+    SystemMessageRecorder messages;
 };
 
 TEST_F(SystemDialogTest, SerialPortDialogShowsEachSlotsPortAndWritesOnlyTheChangedOnesOnOk)
@@ -127,6 +130,22 @@ TEST_F(SystemDialogTest, CancelAndAFailedListingLeaveTheMappingAsItWas)
     Press(dialog->GetOkButton());
     RunCommands();
     EXPECT_EQ(MappedPorts(), (std::vector<int>{3, 0, 101, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(SystemDialogTest, AMappingThatCannotBeReadIsNeverOverwritten)
+{
+    // A folder where the file belongs: the load fails, the dialog opens with every slot free,
+    // and OK after a change writes nothing over it.
+    std::filesystem::create_directory(MappingPath());
+    Controls::ComPortDialog* dialog = OpenComPorts();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetShownChoice(0), "<none>");
+    Press(dialog->GetStepButton(0, true));
+    Press(dialog->GetOkButton());
+    RunCommands();
+    EXPECT_EQ(Controls::GetOpenComPortDialog(), nullptr);
+    EXPECT_TRUE(std::filesystem::is_directory(MappingPath()));
+    EXPECT_EQ(messages.Texts(), Strings{"Failed to load serial configuration"});
 }
 
 TEST_F(SystemDialogTest, EachDialogOpensOnceAndStaysInFront)
