@@ -334,6 +334,14 @@ bool ControlBase::UpdateVisibility(DataModel::DataAbs* changed, bool force)
     return before != hidden;
 }
 
+std::vector<std::pair<Tag::Value*, bool>> ControlBase::GetVisibilityConditions() const
+{
+    std::vector<std::pair<Tag::Value*, bool>> conditions;
+    for (const Condition& condition : m_Visibility)
+        conditions.emplace_back(condition.value, condition.invert);
+    return conditions;
+}
+
 bool ControlBase::UpdateGeometry(DataModel::DataAbs* changed, bool force)
 {
     if (m_NoGeometryTags)

@@ -55,7 +55,7 @@ Slider::Slider(CGUICompositeObject* parent, SubscriptionHostAbs* host, const Ite
     ItemHead knobHead = head;
     knobHead.appearanceKind = settings.knobLook;
     knobHead.inputByte = static_cast<uint8_t>((head.inputByte & 0xF1) | KnobInputMode);
-    m_Knob = new ObjectControl(this, host, knobRect, true, false, false);
+    m_Knob = new Button(this, host, knobRect, nullptr, false, false);
     m_Knob->SetAppearanceElement(
         CreateAppearanceElement(m_Knob, appearance, knobHead.appearanceKind,
                                 settings.knobLook == KnobLookWithoutPressedLook));

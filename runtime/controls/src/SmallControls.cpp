@@ -63,6 +63,19 @@ GroupControl::GroupControl(CGUICompositeObject* parent, SubscriptionHostAbs* hos
     SetPassThrough(colour < NoAlpha);
 }
 
+std::vector<SubScreenCondition> GroupControl::GetSubScreenConditions() const
+{
+    std::vector<SubScreenCondition> conditions;
+    for (const auto& [tag, invert] : GetVisibilityConditions())
+        conditions.push_back({tag, static_cast<uint8_t>(invert ? 1 : 0)});
+    return conditions;
+}
+
+bool GroupControl::UpdateGeometry(DataModel::DataAbs* changed, bool force)
+{
+    return !m_SubScreen && CompositeControl::UpdateGeometry(changed, force);
+}
+
 bool GroupControl::DoDraw()
 {
     if (m_Colour < NoAlpha || !NeedsDrawing(*this))

@@ -169,9 +169,15 @@ bool HalyardShutdownManager::Restart(const std::string& customCommand)
     }
     arguments.insert(arguments.end(), own.begin(), own.end());
 
-    Process::ProcessInformation information;
-    if (!Process::Create(coordinator, arguments, std::nullopt, "", information)) {
-        return false;
+    if (m_StartCoordinator) {
+        if (!m_StartCoordinator(coordinator, arguments)) {
+            return false;
+        }
+    } else {
+        Process::ProcessInformation information;
+        if (!Process::Create(coordinator, arguments, std::nullopt, "", information)) {
+            return false;
+        }
     }
     m_CustomCommand = customCommand;
     return true;

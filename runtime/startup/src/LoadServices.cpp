@@ -3,6 +3,7 @@
 #include <controls/ParameterList.h>
 
 #include <startup/DeserializationFactory.h>
+#include <startup/ProgramUpdateServices.h>
 #include <startup/RunModeFactory.h>
 #include <startup/RuntimeScriptHost.h>
 #include <startup/TagModule.h>
@@ -312,6 +313,9 @@ bool LoadServices::LoadScripts(Runtime& runtime, Project::SectionStream& stream,
         return false;
     }
     runtime.SetScripts(std::move(scripts));
+    if (!m_UpdateServices) {
+        m_UpdateServices = std::make_unique<ProgramUpdateServices>();
+    }
     return true;
 }
 

@@ -2,6 +2,10 @@
 
 #include <app/ConfigurationAbs.h>
 #include <app/Runtime.h>
+#include <controls/ItemActions.h>
+#include <controls/KitCommands.h>
+#include <eventlog/HalyardLogServer.h>
+#include <kit/GUICommand.h>
 #include <manager/CommunicationProxy.h>
 #include <platform/Clock.h>
 #include <recipes/Recipe.h>
@@ -9,6 +13,7 @@
 #include <recipes/RecipeManager.h>
 #include <runner/RunnerGUI.h>
 #include <scripts/ScriptInputTags.h>
+#include <sf/RecipeControlHost.h>
 #include <sf/SpecialFunctions.h>
 #include <tags/PlcAccess.h>
 #include <tags/Value.h>
@@ -31,6 +36,9 @@ using Users::User;
 using Users::UserGroups;
 using Users::UserList;
 using Users::UserManagement;
+
+// The command action that opens the password-change dialog.
+constexpr std::uint16_t PasswordChangeCommand = 1340;
 
 UserList* UserListOf()
 {
@@ -136,15 +144,33 @@ bool RuntimeScriptHost::WithRecipe(std::uint16_t recipe, bool load, std::int32_t
     return ok;
 }
 
+SF::RecipeControlAbs* RuntimeScriptHost::ShownRecipeControl(std::uint16_t recipe)
+{
+    RecipeManager* manager = m_Runtime.GetRecipeManager();
+    const RecipeDescriptor* descriptor = manager != nullptr && m_RecipeControls != nullptr
+                                             ? manager->FindDescriptor(recipe)
+                                             : nullptr;
+    return descriptor != nullptr ? m_RecipeControls->FindRecipeControl(descriptor->GetId())
+                                 : nullptr;
+}
+
 bool RuntimeScriptHost::LoadRecipeEntry(std::uint16_t recipe, std::uint32_t entry)
 {
+    // A recipe control showing the recipe loads it itself, so that its list follows.
+    if (SF::RecipeControlAbs* control = ShownRecipeControl(recipe)) {
+        return control->LoadEntry(static_cast<std::int32_t>(entry), true);
+    }
     return WithRecipe(recipe, true, static_cast<std::int32_t>(entry));
 }
 
 bool RuntimeScriptHost::LoadRecipeSelectedEntry(std::uint16_t recipe)
 {
-    // No recipe control on a screen chooses the entry here: the remembered selection loads.
-    return WithRecipe(recipe, true, Recipe::SelectedEntry);
+    if (SF::RecipeControlAbs* control = ShownRecipeControl(recipe)) {
+        Recipe* shown = control->GetRecipe();
+        return shown != nullptr && shown->LoadEntry(control->GetCursorLine(), true);
+    }
+    // Without a control nothing is selected: the first entry loads.
+    return WithRecipe(recipe, true, 0);
 }
 
 bool RuntimeScriptHost::WriteRecipeEntry(std::uint16_t recipe, std::uint32_t entry)
@@ -224,6 +250,19 @@ void RuntimeScriptHost::PriorityReadSync(std::uint8_t index, const std::vector<T
     Tag::PlcAccess::Instance().PriorityReadSync(index, list);
 }
 
+int RuntimeScriptHost::GetLogMode()
+{
+    const HalyardLogServer* log = HalyardLogServer::Instance();
+    return log != nullptr ? log->GetSuppressionLevel() : 0;
+}
+
+void RuntimeScriptHost::SetLogMode(int mode)
+{
+    if (HalyardLogServer* log = HalyardLogServer::Instance()) {
+        log->SetSuppressionLevel(mode);
+    }
+}
+
 std::uint16_t RuntimeScriptHost::GetCurrentScreenId()
 {
     const RootVisualization* root = RootVisualization::Instance();
@@ -277,9 +316,23 @@ void RuntimeScriptHost::PostConversionRedraw()
 
 void RuntimeScriptHost::UserLogin(const std::string& name, const std::string& password)
 {
-    if (UserManagement* management = UserManagement::Instance()) {
-        management->Login(name, password);
+    UserManagement* management = UserManagement::Instance();
+    if (management == nullptr) {
+        return;
     }
+    // A refused log-in leaves whoever was logged in; the dialog is his no more than before.
+    if (!management->Login(name, password)) {
+        return;
+    }
+    UserList* users = management->GetUsers();
+    if (users == nullptr || !users->IsPasswordChangeDue(users->CurrentUser())) {
+        return;
+    }
+    // The new password is asked for at once, as after a log-in through the dialog. The dialog
+    // opens in the next command pass, not in the middle of the running script.
+    management->SetUserNameText(name);
+    CGUICommandHandler::Instance().AddCommand(std::make_shared<Controls::ActionCommand>(
+        std::make_unique<Controls::CommandAction>(PasswordChangeCommand)));
 }
 
 bool RuntimeScriptHost::GroupExists(const std::string& group)

@@ -6,9 +6,12 @@
 #include "support/ManualClock.h"
 #include "support/RecordingGraphicsAdaptor.h"
 
+#include <controls/ScreenHistoryPositions.h>
+#include <controls/SmallControls.h>
 #include <controls/SubScreenContainer.h>
 
 #include <util/DeferredCallQueue.h>
+#include <visualization/PreviousScreenStack.h>
 
 #include <kit/GUI.h>
 
@@ -43,14 +46,16 @@ protected:
     static constexpr uint8_t SwipeFlags = 0x02 | 0x10 | 0x40;
 
     SubScreenContainer* Make(uint8_t flags = SwipeFlags,
-                             std::vector<std::vector<uint32_t>> tags = {}, uint32_t background = 0)
+                             std::vector<std::vector<uint32_t>> tags = {}, uint32_t background = 0,
+                             Controls::SubScreenPositionsAbs* kept = nullptr)
     {
         auto head = Controls::ItemHead::FromRect(100, 100, 300, 200, 0, 0);
         head.itemNumber = Number;
         SubScreenRecord record;
         record.flags = flags;
         record.background = background;
-        auto* container = new SubScreenContainer(&host, &root, &calls, &positions, head, record);
+        auto* container = new SubScreenContainer(&host, &root, &calls,
+                                                 kept != nullptr ? kept : &positions, head, record);
         for (size_t i = 0; i < 3; ++i) {
             std::vector<Controls::SubScreenCondition> conditions;
             if (i < tags.size())
@@ -170,6 +175,49 @@ TEST_F(SubScreenTest, WithABackgroundColourTouchesStayEvenWithoutPages)
     EXPECT_FALSE(container->IsPassThrough());
 }
 
+// The group controls of a screen file as pages: their geometry tags no longer move them, and
+// their visibility tags (hidden while the tag is set) leave them out of the pages.
+TEST_F(SubScreenTest, GroupControlsArePagesThatOnlyTheContainerPlaces)
+{
+    auto head = Controls::ItemHead::FromRect(100, 100, 300, 200, 0, 0);
+    head.itemNumber = Number;
+    SubScreenRecord record;
+    record.flags = SwipeFlags;
+    auto* container = new SubScreenContainer(&host, &root, &calls, &positions, head, record);
+    Controls::GroupControl* pages[2] = {};
+    for (size_t i = 0; i < 2; ++i) {
+        pages[i] = new Controls::GroupControl(nullptr, &host, 0, 0, 200, 100, 0);
+        pages[i]->SetItemType(SubScreenContainer::SubScreenItemType);
+        Controls::ControlBlock block;
+        block.xTag = IdOf(2);
+        block.visibilityTags[0] = IdOf(1);
+        block.flags[0] = 0x80;
+        block.visibilityCount = i == 1 ? 1 : 0;
+        pages[i]->InitFromItem(false, block, {});
+        container->AddObject(pages[i]);
+    }
+    container->UpdateScrollBars();
+    container->EvaluateVisibility(true, nullptr);
+    calls.Dispatch();
+    container->ElementsScreenShown();
+    calls.Dispatch();
+    ASSERT_TRUE(pages[0]->IsSubScreen());
+    EXPECT_EQ(2u, container->GetVisibleCount());
+
+    const float x = pages[1]->GetRelXPos();
+    Change(*pages[1], 2, 55);
+    EXPECT_EQ(x, pages[1]->GetRelXPos());
+
+    const auto conditions = pages[1]->GetSubScreenConditions();
+    ASSERT_EQ(1u, conditions.size());
+    EXPECT_EQ(TagAt(1), conditions[0].tag);
+    EXPECT_EQ(1, conditions[0].expected);
+    TagAt(1)->Set(int32_t{1});
+    container->OnValueChanged(TagAt(1)->GetData());
+    calls.Dispatch();
+    EXPECT_EQ(1u, container->GetVisibleCount());
+}
+
 TEST_F(SubScreenTest, PrevOnAPartlyScrolledPageRealignsItFirst)
 {
     SubScreenContainer* container = Make(0x01 | 0x10); // free scrolling with paging
@@ -251,6 +299,42 @@ TEST_F(SubScreenTest, ThePositionIsRestoredOnReturn)
     container = Make();
     EXPECT_EQ(-1, container->GetSlotIndex());
     EXPECT_EQ(0, container->GetCurrent());
+}
+
+// The way the root visualization moves its stack: a forward change pushes the screen being left
+// before it goes, the previous-screen function returns to it and pops.
+TEST_F(SubScreenTest, TheScreenHistoryKeepsEachContainersPageForTheWayBack)
+{
+    PreviousScreenStack stack;
+    Controls::ScreenHistoryPositions history(stack);
+    SubScreenContainer* upper = Make(SwipeFlags, {}, 0, &history);
+    SubScreenContainer* lower = Make(SwipeFlags, {}, 0, &history);
+    EXPECT_EQ(1, lower->GetSlotIndex());
+    ASSERT_TRUE(upper->GotoSubScreen(2));
+    ASSERT_TRUE(lower->GotoSubScreen(1));
+
+    stack.Push(10);
+    upper->ElementsScreenHidden();
+    lower->ElementsScreenHidden();
+    delete upper;
+    delete lower;
+    // The screen entered: its own container starts at the first page in a new entry.
+    SubScreenContainer* other = Make(SwipeFlags, {}, 0, &history);
+    ASSERT_TRUE(other->GotoSubScreen(2));
+    EXPECT_EQ(0, other->GetSlotIndex());
+
+    stack.returning = true;
+    stack.recording = false;
+    stack.GetPrevious().readCursor = 0;
+    other->ElementsScreenHidden();
+    delete other;
+    upper = Make(SwipeFlags, {}, 0, &history);
+    lower = Make(SwipeFlags, {}, 0, &history);
+    stack.Pop();
+    EXPECT_EQ(2, upper->GetCurrent());
+    EXPECT_FLOAT_EQ(400, upper->GetScrollPosition());
+    EXPECT_EQ(1, lower->GetCurrent());
+    EXPECT_FLOAT_EQ(200, lower->GetScrollPosition());
 }
 
 TEST_F(SubScreenTest, ASavedPageHiddenSinceGivesTheFirstVisible)

@@ -17,6 +17,7 @@
 #include <scripts/ScriptsAbs.h>
 #include <sf/SpecialFunctions.h>
 #include <tags/PlcAccess.h>
+#include <tags/UpdateObserver.h>
 #include <tags/Value.h>
 #include <tags/ValueManager.h>
 #include <util/TaskQueue.h>
@@ -192,6 +193,18 @@ TEST_F(ScriptsLoadPeerTest, HalyardIniBoundsEveryRun)
     EXPECT_NE(texts[0].find("Loop (Limit < ?? > "), std::string::npos) << texts[0];
     EXPECT_TRUE(Scripts().HasScript(2));
     EXPECT_FALSE(Scripts().HasScript(3));
+}
+
+// From the load on, the value changes delivered to the GUI thread feed the scripts' changed-input
+// test; the load's end withdraws that.
+TEST_F(ScriptsLoadPeerTest, TheLoadFeedsTheChangedInputTestWhileItLives)
+{
+    ServerProcess server({"--port", "0"});
+    ASSERT_TRUE(server.IsReady()) << "the libmodbus test server did not start";
+    ASSERT_NO_FATAL_FAILURE(Load(server.Port()));
+    EXPECT_NE(Tag::UpdateServicesAbs::Instance(), nullptr);
+    m_Loaded.reset();
+    EXPECT_EQ(Tag::UpdateServicesAbs::Instance(), nullptr);
 }
 
 } // namespace

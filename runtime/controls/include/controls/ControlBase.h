@@ -167,6 +167,9 @@ public:
     size_t GetOverlayCount() const { return m_Overlays.size(); }
     size_t GetRuleCount() const { return m_Rules.size(); }
     size_t GetVisibilityCount() const { return m_Visibility.size(); }
+    // The visibility tags in item order, each with its invert flag: the control is hidden while
+    // any tag's value as bool equals its flag.
+    std::vector<std::pair<Tag::Value*, bool>> GetVisibilityConditions() const;
 
 protected:
     bool IsRuleKindActive(uint8_t kind) const;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <controls/AppearanceElement.h>
+#include <controls/Button.h>
 #include <controls/ObjectControl.h>
 
 #include <kit/GUISlider.h>
@@ -86,7 +87,8 @@ public:
     void SetHeight(eC_Value height) override;
 
     SliderWidget& GetWidget() const { return *m_Widget; }
-    ObjectControl& GetKnob() const { return *m_Knob; }
+    // The button that draws the knob; the slider takes its pointer input.
+    Button& GetKnob() const { return *m_Knob; }
     Tag::Value* GetWorkingValue() const;
     bool IsDragging() const { return m_Dragging; }
     bool IsHorizontal() const { return m_Horizontal; }
@@ -110,7 +112,7 @@ private:
     SliderWidget* m_Widget = nullptr;
     std::unique_ptr<Tag::ValueFormatter> m_Shadow;
     std::deque<std::unique_ptr<Element>> m_Frame;
-    ObjectControl* m_Knob = nullptr;
+    Button* m_Knob = nullptr;
     uint8_t m_Orientation;
     bool m_WriteWhileDragging;
     bool m_Horizontal;

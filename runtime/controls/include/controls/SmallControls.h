@@ -4,6 +4,7 @@
 
 #include <controls/Button.h>
 #include <controls/ObjectControl.h>
+#include <controls/SubScreenContainer.h>
 #include <controls/TextElement.h>
 
 #include <util/DateTimeServices.h>
@@ -41,7 +42,9 @@ private:
 };
 
 // A colour below 0x01000000 (no alpha) draws nothing and lets touches through to the children.
-class GroupControl final : public CompositeControl
+// As a page of a sub-screen container it is placed by the container alone, and its visibility
+// tags tell the container when to leave it out.
+class GroupControl final : public CompositeControl, public SubScreenGroupAbs
 {
 public:
     GroupControl(CGUICompositeObject* parent, SubscriptionHostAbs* host, float x, float y,
@@ -49,8 +52,14 @@ public:
     bool DoDraw() override;
     uint32_t GetColour() const { return m_Colour; }
 
+    void SetSubScreen(bool subScreen) override { m_SubScreen = subScreen; }
+    bool IsSubScreen() const { return m_SubScreen; }
+    std::vector<SubScreenCondition> GetSubScreenConditions() const override;
+    bool UpdateGeometry(DataModel::DataAbs* changed, bool force) override;
+
 private:
     uint32_t m_Colour;
+    bool m_SubScreen = false;
 };
 
 // Shows the runtime's date and time while its screen is shown.

@@ -91,8 +91,8 @@ private:
     bool m_Reset;
 };
 
-using DefaultFactory = Controls::GraphFactoryDefaultOf<TrendCurves>;
-using WebFactory = Controls::GraphFactoryWebOf<TrendCurves>;
+using DefaultFactory = GraphFactoryDefault;
+using WebFactory = GraphFactoryWeb;
 
 bool MaskShows(std::uint32_t mask, std::size_t index)
 {

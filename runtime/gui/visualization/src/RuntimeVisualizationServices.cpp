@@ -10,12 +10,15 @@
 #include <app/ConfigurationAbs.h>
 #include <app/Runtime.h>
 #include <controls/ControlServices.h>
+#include <controls/ScreenHistoryPositions.h>
+#include <controls/TouchGestureDistributor.h>
 #include <items/ControlFactory.h>
 #include <items/GraphItems.h>
 #include <platform/Clock.h>
 #include <resources/ItemListLoader.h>
 #include <resources/ResourceManager.h>
 #include <runner/RunnerGUI.h>
+#include <runner/TouchGestures.h>
 #include <screens/PopupWindow.h>
 #include <scripts/ScriptsAbs.h>
 #include <tags/TagUsageRegistry.h>
@@ -60,7 +63,7 @@ class RuntimeRoot final : public RootVisualizationAbs,
 {
 public:
     RuntimeRoot(CGUICompositeObject& parent, Runtime& runtime, uint32_t overlapCheck)
-        : m_Runtime(runtime), m_Services(runtime),
+        : m_Runtime(runtime), m_Gestures(TouchGestureMessages::Instance()), m_Services(runtime),
           m_Root(new RootVisualization(&parent, m_Services, overlapCheck)),
           m_Handle(m_Root->GetHandle()), m_Controls(*m_Root)
     {
@@ -196,6 +199,11 @@ private:
         Items::RunServices run;
         run.runtime = &runtime;
         run.help = &m_HelpSources;
+        if (RootVisualization* root = Root()) {
+            m_SubScreenPositions =
+                std::make_unique<Controls::ScreenHistoryPositions>(root->GetPreviousScreenStack());
+            run.subScreenPositions = m_SubScreenPositions.get();
+        }
         Items::RegisterRunCreators(m_Factory, run);
         Items::ItemEnvironment& environment = m_Environment;
         environment.formats = &runtime.GetFormatTable();
@@ -222,11 +230,16 @@ private:
     }
 
     Runtime& m_Runtime;
+    // The controls made from here on take gestures from the runtime window's gesture queue; the
+    // last to go, after the screens.
+    Controls::TouchGestureDistributor m_Gestures;
     // Outlives the factory, whose help screens read it.
     RuntimeHelpSources m_HelpSources;
     Items::ControlFactory m_Factory;
     std::unique_ptr<RuntimeAlarmListHost> m_AlarmHost;
     std::unique_ptr<RuntimeListBoxServices> m_ListBoxes;
+    // The sub-screen containers' pages in the root's previous-screen stack.
+    std::unique_ptr<Controls::ScreenHistoryPositions> m_SubScreenPositions;
     Items::ItemEnvironment m_Environment;
     RuntimeVisualizationServices m_Services;
     RootVisualization* m_Root;

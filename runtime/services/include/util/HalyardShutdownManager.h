@@ -4,6 +4,7 @@
 
 #include <platform/NamedMutex.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +54,15 @@ public:
     // command and the result is true. A missing relaunchwarden is logged; a failing start is not.
     bool Restart(const std::string& customCommand);
 
+    // Starts the restart coordinator (program, its argument vector); true when it runs. Tests
+    // put a recorder here; empty: the coordinator is started as a process of its own.
+    using CoordinatorStarter =
+        std::function<bool(const std::string& program, const std::vector<std::string>& arguments)>;
+    void SetCoordinatorStarter(CoordinatorStarter starter)
+    {
+        m_StartCoordinator = std::move(starter);
+    }
+
     // Runs a site command: its first entry (SplitCommandTokens) names a file directly inside
     // base + "custom/" (a plain name: no separator, no "..", only letters, digits, ".", "_", "-",
     // "+" and bytes from 0x80 up) whose real path lies inside that folder; the other entries are
@@ -74,6 +84,7 @@ private:
     std::string m_CustomCommand;
     std::string m_BaseDirectory;
     std::weak_ptr<GuiShutdownAbs> m_Gui;
+    CoordinatorStarter m_StartCoordinator;
 };
 
 } // namespace Tiller::Utility

@@ -5,6 +5,7 @@
 
 #include <project/ProjectHeader.h>
 #include <project/SectionStream.h>
+#include <tags/AssignAndSyncWrite.h>
 #include <tags/NumericValue.h>
 #include <tags/TagUsageRegistry.h>
 #include <util/SystemMessages.h>
@@ -35,6 +36,50 @@ struct HeldWrites
     ~HeldWrites() { host.ExecuteOnAllOther(); }
     HeldWrites(const HeldWrites&) = delete;
     HeldWrites& operator=(const HeldWrites&) = delete;
+};
+
+// Marks the data objects of the values a run works on and lifts, on every way out, the marks it
+// set itself: a mark that was there before (an enclosing run's, a held write's) stays.
+class ScriptMarks
+{
+public:
+    template <typename Values> explicit ScriptMarks(const Values& values)
+    {
+        for (Tag::Value* value : values) {
+            if (Tag::ExchangeHoldFlag(value->GetData(), true)) {
+                m_Set.push_back(value);
+            }
+        }
+    }
+    ~ScriptMarks()
+    {
+        for (Tag::Value* value : m_Set) {
+            Tag::ExchangeHoldFlag(value->GetData(), false);
+        }
+    }
+    ScriptMarks(const ScriptMarks&) = delete;
+    ScriptMarks& operator=(const ScriptMarks&) = delete;
+
+private:
+    std::vector<Tag::Value*> m_Set;
+};
+
+// Tag changes made by the cyclic scripts are not logged; the previous mode comes back on every
+// way out.
+class QuietLog
+{
+public:
+    explicit QuietLog(ScriptHost& host) : m_Host(host), m_Previous(host.GetLogMode())
+    {
+        m_Host.SetLogMode(1);
+    }
+    ~QuietLog() { m_Host.SetLogMode(m_Previous); }
+    QuietLog(const QuietLog&) = delete;
+    QuietLog& operator=(const QuietLog&) = delete;
+
+private:
+    ScriptHost& m_Host;
+    int m_Previous;
 };
 
 } // namespace
@@ -141,6 +186,7 @@ bool Scripts::Execute(std::uint16_t number, bool alternate, bool* screenChanged)
 
     ScriptInterpreter interpreter(*this, std::move(script.code), number, false, alternate,
                                   screenChanged);
+    const ScriptMarks marks(m_Levels[level].used);
     if (alternate) {
         return interpreter.Run();
     }
@@ -194,6 +240,8 @@ bool Scripts::RunCyclicScripts()
     if (m_Cyclic.empty()) {
         return true;
     }
+    const QuietLog quiet(m_Env);
+    const ScriptMarks marks(m_CyclicTags);
     const HeldWrites writes(m_Env);
     for (std::size_t i = 0; i < m_Cyclic.size(); ++i) {
         if (m_CyclicStopped[i]) {
@@ -249,6 +297,15 @@ bool Scripts::ExecuteWithParameters(std::uint16_t list, bool alternate, bool* sc
         }
     }
     return true;
+}
+
+void Scripts::ReadTagNow(Tag::Value& value)
+{
+    const bool marked = Tag::ExchangeHoldFlag(value.GetData(), false);
+    m_Env.ReadTagNow(value);
+    if (marked) {
+        Tag::ExchangeHoldFlag(value.GetData(), true);
+    }
 }
 
 std::uint16_t Scripts::MapScriptId(std::uint16_t externalId) const

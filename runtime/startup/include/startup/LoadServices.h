@@ -31,6 +31,7 @@ class FactoryAbs;
 
 namespace Startup {
 
+class ProgramUpdateServices;
 class RuntimeScriptHost;
 
 class LoadServices final : public Project::LoadServicesAbs
@@ -77,7 +78,8 @@ public:
     bool ReadUsers(Runtime& runtime, Project::SectionStream& stream,
                    const Project::ProjectHeader& header) override;
     // The run mode's script service over the runtime, its limits from the configuration, its
-    // tables read from the project file; the runtime holds it.
+    // tables read from the project file; the runtime holds it. From then on the value changes
+    // delivered to the GUI thread reach the scripts' changed-input test.
     bool LoadScripts(Runtime& runtime, Project::SectionStream& stream,
                      const Project::ProjectHeader& header) override;
 
@@ -100,6 +102,7 @@ private:
     std::unique_ptr<Plc::TagSetup> m_TagSetup;
     std::shared_ptr<Plc::CommunicationsStarter> m_Starter;
     std::unique_ptr<RuntimeScriptHost> m_ScriptHost;
+    std::unique_ptr<ProgramUpdateServices> m_UpdateServices;
 };
 
 } // namespace Startup

@@ -11,8 +11,10 @@
 class Runtime;
 
 namespace SF {
+class RecipeControlAbs;
+class RecipeControlFinderAbs;
 class SpecialFunctions;
-}
+} // namespace SF
 
 namespace Startup {
 
@@ -27,6 +29,9 @@ public:
 
     // The registry the SpecFunc group calls; without one the call is logged and dropped.
     void SetSpecialFunctions(std::shared_ptr<SF::SpecialFunctions> functions);
+    // Where the recipe loads look for a recipe control on the front screen first (not owned;
+    // null: the recipes are loaded from the recipe manager).
+    void SetRecipeControls(SF::RecipeControlFinderAbs* controls) { m_RecipeControls = controls; }
 
     Tag::Value* FindTag(std::uint32_t id) override;
     std::string GetProjectText(std::uint32_t id) override;
@@ -62,6 +67,8 @@ public:
     void ExecuteOnAllOther() override;
     std::uint8_t GetNumberOfCommunications() override;
     void PriorityReadSync(std::uint8_t index, const std::vector<Tag::Value*>& values) override;
+    int GetLogMode() override;
+    void SetLogMode(int mode) override;
 
     std::uint16_t GetCurrentScreenId() override;
     void ChangeScreen(std::uint16_t id, std::uint8_t transition) override;
@@ -85,9 +92,12 @@ public:
 private:
     // Loads or writes entry n of recipe r; false when the recipe or the operation fails.
     bool WithRecipe(std::uint16_t recipe, bool load, std::int32_t entry);
+    // The control on the front screen that shows recipe r (by index); null when none.
+    SF::RecipeControlAbs* ShownRecipeControl(std::uint16_t recipe);
 
     Runtime& m_Runtime;
     std::shared_ptr<SF::SpecialFunctions> m_Functions;
+    SF::RecipeControlFinderAbs* m_RecipeControls = nullptr;
     std::vector<std::uint32_t> m_NoSlots;
     Scripting::ScriptScratchValues m_NoScratch;
 };

@@ -29,6 +29,7 @@ struct ScriptArea
     };
 
     std::vector<std::vector<std::uint8_t>> cyclic;
+    std::vector<std::uint32_t> cyclicTags;
     std::vector<std::vector<std::uint8_t>> resident;
     std::vector<Main> main;
     std::vector<std::uint16_t> parameterIndex;
@@ -60,6 +61,13 @@ struct ScriptArea
     void Build()
     {
         file.assign(16, 0);
+        if (!cyclicTags.empty()) {
+            header.SetU16(158, static_cast<std::uint16_t>(cyclicTags.size()));
+            header.SetU32(160, Here());
+            for (std::uint32_t id : cyclicTags) {
+                Put(ScriptCode().U32(id));
+            }
+        }
         PutInMemory(400, 404, cyclic);
         PutInMemory(402, 412, resident);
         std::vector<std::uint32_t> offsets;

@@ -13,9 +13,13 @@
 #include <scripts/Scripts.h>
 #include <scripts/ScriptsHWS.h>
 
+#include <tags/AssignAndSyncWrite.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 using Halyard::Test::FakeScriptHost;
 using Halyard::Test::ScriptArea;
@@ -25,6 +29,52 @@ using Scripting::ScriptBudget;
 using Scripting::Scripts;
 
 namespace {
+
+// Records what the scripts' special-function calls and tag reads find: which of the tags 11, 12,
+// 13 and 21 carry the script mark, and the log server's mode.
+class MarkRecordingHost : public FakeScriptHost
+{
+public:
+    void ExecuteSpecialFunction(std::uint16_t id, const SF::Param& first, const SF::Param& second,
+                                SF::Caller caller, std::uint16_t value) override
+    {
+        FakeScriptHost::ExecuteSpecialFunction(id, first, second, caller, value);
+        seen.push_back(Snapshot());
+    }
+    void ReadTagNow(Tag::Value& value) override
+    {
+        FakeScriptHost::ReadTagNow(value);
+        readsMarked.push_back(Tag::IsHoldFlagSet(value.GetData()));
+    }
+    int GetLogMode() override { return logMode; }
+    void SetLogMode(int mode) override
+    {
+        logMode = mode;
+        ++logModeChanges;
+    }
+
+    std::string Snapshot()
+    {
+        std::string marked;
+        for (std::uint32_t id : {11, 12, 13, 21}) {
+            if (Tag::IsHoldFlagSet(TagAt(id).GetData())) {
+                marked += std::to_string(id) + " ";
+            }
+        }
+        return marked + "log " + std::to_string(logMode);
+    }
+
+    int logMode = 0;
+    int logModeChanges = 0;
+    std::vector<std::string> seen;
+    std::vector<bool> readsMarked;
+};
+
+// A special-function call: the recording host notes the marks and the log mode there.
+ScriptCode& Note(ScriptCode& code)
+{
+    return code.Op(5, 0).U16(300).U8(0).Block(9, {}).Block(9, {});
+}
 
 class ScriptService : public ::testing::Test
 {
@@ -52,7 +102,7 @@ protected:
     }
 
     Halyard::Test::TempDir dir;
-    FakeScriptHost host;
+    MarkRecordingHost host;
     ScriptArea area;
     std::unique_ptr<Scripts> service;
 };
@@ -132,6 +182,74 @@ TEST_F(ScriptService, NoCyclicScriptsIsTrueAtOnce)
     ASSERT_TRUE(Load());
     EXPECT_TRUE(service->RunCyclicScripts());
     EXPECT_EQ(host.writesHeld, 0);
+    EXPECT_EQ(host.logModeChanges, 0);
+}
+
+// A run marks the tags it has read; a nested call adds its own and lifts only those; a read of
+// the PLC lifts the mark while it runs; a mark set by someone else stays.
+TEST_F(ScriptService, TheTagsOfARunAreMarkedWhileItRuns)
+{
+    ScriptCode outer;
+    Note(outer).Op(1, 3).U8(1).U16(1);
+    Note(outer).Op(2, 14).U32(11);
+    Note(outer).End();
+    ScriptCode inner;
+    Note(inner).End();
+    area.main.push_back({outer, {11, 12}});
+    area.main.push_back({inner, {12, 13, 21}});
+    ASSERT_TRUE(Load());
+    ASSERT_TRUE(Tag::ExchangeHoldFlag(host.TagAt(21).GetData(), true));
+    EXPECT_TRUE(service->Execute(0, false, nullptr));
+    EXPECT_EQ(host.seen, (std::vector<std::string>{"11 12 21 log 0", "11 12 13 21 log 0",
+                                                   "11 12 21 log 0", "11 12 21 log 0"}));
+    EXPECT_EQ(host.readsMarked, std::vector<bool>{false});
+    EXPECT_EQ(host.Snapshot(), "21 log 0");
+    Tag::ExchangeHoldFlag(host.TagAt(21).GetData(), false);
+}
+
+TEST_F(ScriptService, TheCyclicPassMarksItsTagsAndLogsNoTagChanges)
+{
+    area.cyclicTags = {11, 99};
+    area.cyclic.push_back(Note(ScriptCode().Increment(1)).End());
+    ASSERT_TRUE(Load());
+    host.logMode = 2;
+    EXPECT_TRUE(service->RunCyclicScripts());
+    EXPECT_EQ(host.seen, std::vector<std::string>{"11 log 1"});
+    EXPECT_EQ(host.Snapshot(), "log 2");
+}
+
+// Whatever way a bad script ends, called or cyclic, nothing it bracketed stays changed.
+TEST_F(ScriptService, BadScriptsLeaveNoMarkAndTheLogModeRestored)
+{
+    ScriptBudget::SetLimits({1000, 60'000});
+    struct Case
+    {
+        const char* name;
+        std::vector<std::uint8_t> code;
+    };
+    const std::vector<Case> cases = {
+        {"truncated operand", {2, 2, 1, 0}},
+        {"jump out", ScriptCode().Jump(1000).End()},
+        {"endless loop", ScriptCode().Increment(1).Jump(0xFFFFFFF8)},
+        {"unknown group", ScriptCode().Op(9, 0).End()},
+        {"self recursion", ScriptCode().Op(1, 3).U8(1).U16(0).End()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SystemMessageRecorder messages;
+        area = ScriptArea();
+        area.main.push_back({c.code, {11, 12}});
+        area.cyclicTags = {13};
+        area.cyclic.push_back(c.code);
+        ASSERT_TRUE(Load());
+        service->Execute(0, false, nullptr);
+        service->RunCyclicScripts();
+        EXPECT_FALSE(messages.All().empty());
+        EXPECT_EQ(host.Snapshot(), "log 0");
+        EXPECT_EQ(host.writesHeld, 0);
+        EXPECT_EQ(host.suspended, 0);
+        EXPECT_EQ(Scripting::ScriptNesting::Depth(), 0U);
+    }
 }
 
 TEST_F(ScriptService, RecursionStopsAtTheDepthBound)

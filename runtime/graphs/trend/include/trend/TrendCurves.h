@@ -3,6 +3,7 @@
 // bar, texture: the render-target line, plain: the direct line).
 #pragma once
 
+#include <controls/GraphCurveFactory.h>
 #include <trend/GraphCurve.h>
 
 #include <cstdint>
@@ -63,5 +64,9 @@ struct TrendCurves
         {}
     };
 };
+
+// The curve factories of the run modes: the runtime processes' and the web-server process's.
+using GraphFactoryDefault = Controls::GraphFactoryDefaultOf<TrendCurves>;
+using GraphFactoryWeb = Controls::GraphFactoryWebOf<TrendCurves>;
 
 } // namespace Graphs

@@ -80,6 +80,10 @@ public:
     virtual void ExecuteOnAllOther() {}
     virtual std::uint8_t GetNumberOfCommunications() { return 0; }
     virtual void PriorityReadSync(std::uint8_t, const std::vector<Tag::Value*>&) {}
+    // The log server's suppression of tag changes (0 none, 1 tag changes, 2 everything): the
+    // cyclic pass switches tag-change logging off around its scripts.
+    virtual int GetLogMode() { return 0; }
+    virtual void SetLogMode(int) {}
 
     virtual std::uint16_t GetCurrentScreenId() = 0;
     // Queues the change (or stores it as pending while a change runs) and closes open pop-ups.

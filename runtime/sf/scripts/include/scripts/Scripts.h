@@ -9,6 +9,7 @@
 #include <scripts/ScriptsAbs.h>
 #include <tags/Value.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -77,7 +78,8 @@ public:
     {
         return m_Env.TakeRecipeLoadedMark(recipe);
     }
-    void ReadTagNow(Tag::Value& value) override { m_Env.ReadTagNow(value); }
+    // The script mark is lifted for the read, so that the value the PLC sends is stored.
+    void ReadTagNow(Tag::Value& value) override;
     void WriteTagNow(Tag::Value& value) override { m_Env.WriteTagNow(value); }
     bool InputTagChanged(const Tag::Value& value) override { return m_Env.InputTagChanged(value); }
     void StartErrorRefresh() override { m_Env.StartErrorRefresh(); }
@@ -88,6 +90,8 @@ public:
     {
         m_Env.PriorityReadSync(index, values);
     }
+    int GetLogMode() override { return m_Env.GetLogMode(); }
+    void SetLogMode(int mode) override { m_Env.SetLogMode(mode); }
     std::uint16_t GetCurrentScreenId() override { return m_Env.GetCurrentScreenId(); }
     void ChangeScreen(std::uint16_t id, std::uint8_t transition) override
     {
@@ -128,11 +132,12 @@ public:
     }
 
 private:
-    // The tags one level of calls has read, per communication.
+    // The tags one level of calls has read, per communication; used holds each once (the
+    // level's mark list).
     struct Level
     {
         std::vector<Tag::Value*> read[8];
-        std::set<const Tag::Value*> used;
+        std::set<Tag::Value*, std::less<>> used;
     };
 
     // Adds the tags to the current level (skipping those an enclosing level read) and reads
