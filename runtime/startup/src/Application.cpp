@@ -521,22 +521,24 @@ void Application::CreateRunnerGUI()
 
 void Application::CreateInputMedia()
 {
+    // Closing is the runtime window's decision; every other message is left to the kit.
+    Wnd::Window* window = m_RuntimeWindow.get();
+    const auto closeByWindow = [window](ET::InputMediaBase& media) {
+        media.SetWindowProc([window](const Platform::Message& msg) {
+            if (msg.message != Platform::Msg::Close) {
+                return false;
+            }
+            window->Close();
+            return true;
+        });
+    };
     try {
-        m_InputMedia = ET::CreateInputMedia(ET::Mode::Gui, *m_RunnerServices, *m_Window);
+        m_InputMedia = m_Factory->CreateInputMedia(*m_RunnerServices, *m_Window, closeByWindow);
     } catch (const std::exception&) {
         HALYARD_LOG(kc::Logger::Log::Error, "Application")
             << "ConstructEventClasses: Could not create input media.\n";
         throw Exception("ConstructEventClasses: Could not create input media.");
     }
-    // Closing is the runtime window's decision; every other message is left to the kit.
-    Wnd::Window* window = m_RuntimeWindow.get();
-    m_InputMedia->SetWindowProc([window](const Platform::Message& msg) {
-        if (msg.message != Platform::Msg::Close) {
-            return false;
-        }
-        window->Close();
-        return true;
-    });
 }
 
 int RunApplication(int argc, char** argv)

@@ -1,0 +1,223 @@
+// What the controls and the user dialogs reach in the runtime program, on the real user
+// management of a project written by the tools: the right-protected user commands, the log-in
+// from the dialog tags, the scripts, the language of a user and the message view.
+#include "UsersFixture.h"
+
+#include <startup/ProgramControlServices.h>
+#include <startup/ProgramRunnerServices.h>
+#include <startup/ScreenOverlays.h>
+
+#include <controls/ControlServices.h>
+#include <controls/Dialogs.h>
+#include <controls/ItemActions.h>
+#include <controls/KitCommands.h>
+#include <controls/SystemMessageDisplay.h>
+#include <runner/RootVisualizationAbs.h>
+#include <scripts/ScriptsAbs.h>
+#include <tags/ValueFormatter.h>
+#include <util/LogSetup.h>
+
+#include <support/FakeControlServices.h>
+#include <support/FakeRunnerGUI.h>
+#include <support/LogCapture.h>
+
+#include <kit/GUI.h>
+#include <kit/GUICommand.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Halyard::Test {
+namespace {
+
+// The runtime's script service: every run recorded, scripts 0 to 9 exist.
+class RecordingScriptService final : public Scripting::ScriptsAbs
+{
+public:
+    bool Init(Tiller::Utility::TextFile&, const Project::ProjectHeader&) override { return true; }
+    bool Execute(std::uint16_t number, bool alternate, bool*) override
+    {
+        runs.emplace_back(number, alternate);
+        return true;
+    }
+    bool RunCyclicScripts() override { return true; }
+    bool ExecuteWithParameters(std::uint16_t, bool, bool*) override { return false; }
+    std::uint16_t MapScriptId(std::uint16_t) const override { return 0xFFFF; }
+    bool HasScript(std::uint16_t number) const override { return number < 10; }
+
+    std::vector<std::pair<std::uint16_t, bool>> runs;
+};
+
+class ProgramControlServicesTest : public UsersFixture
+{
+protected:
+    void SetUp() override
+    {
+        Load();
+        CGUICommandHandler::Instance().Open();
+        RunCommands();
+    }
+    void TearDown() override
+    {
+        m_Root.RemoveAllObjects();
+        RunCommands();
+    }
+
+    static void RunCommands()
+    {
+        while (CGUICommandHandler::Instance().Execute() != 0) {
+        }
+    }
+
+    // The keyboards that the commands open land in the log of a recording root.
+    void RecordKeyboards()
+    {
+        Controls::Services services = Controls::GetServices();
+        services.visualization = &m_Keyboards;
+        Controls::SetServices(services);
+    }
+    void LogIn(const std::string& name, const std::string& password)
+    {
+        ASSERT_TRUE(Management().Login(name, password));
+        m_Since = MessageCount();
+    }
+    std::vector<int> Posted() const { return NumbersSince(m_Since); }
+
+    FakeRunnerGUI m_Runner;
+    CGUI m_Root{0, 0, 800, 480};
+    FakeControlServices::Log m_Log;
+    FakeControlServices::Visualization m_Keyboards{m_Log};
+    std::size_t m_Since = 0;
+};
+
+TEST_F(ProgramControlServicesTest, TheControlsReachTheProgramsServicesWhileTheyLive)
+{
+    {
+        ProgramRunnerServices services(*m_Runtime);
+        const Controls::Services& installed = Controls::GetServices();
+        EXPECT_NE(nullptr, installed.users);
+        EXPECT_NE(nullptr, installed.scripts);
+        EXPECT_NE(nullptr, installed.shutdown);
+        EXPECT_EQ(nullptr, installed.messageView) << "nothing shows messages before the root";
+
+        std::unique_ptr<RootVisualizationAbs> root = services.CreateRootVisualization(m_Root);
+        services.InitSystemMessageView(root.get());
+        ASSERT_NE(nullptr, services.GetScreenOverlays());
+        EXPECT_EQ(static_cast<Controls::MessageViewAbs*>(
+                      &services.GetScreenOverlays()->GetMessageDisplay()),
+                  Controls::GetServices().messageView);
+        services.DestroySystemMessageView();
+        EXPECT_EQ(nullptr, Controls::GetServices().messageView) << "the display is gone";
+        root.reset();
+    }
+    const Controls::Services& left = Controls::GetServices();
+    EXPECT_EQ(nullptr, left.users);
+    EXPECT_EQ(nullptr, left.scripts);
+    EXPECT_EQ(nullptr, left.shutdown);
+}
+
+// The user commands of buttons and scripts, on the project's users: Operators have no rights,
+// Admins all of them.
+TEST_F(ProgramControlServicesTest, RightProtectedUserCommandsAreRefusedThenAllowed)
+{
+    ProgramRunnerServices services(*m_Runtime);
+    RecordKeyboards();
+    struct Case
+    {
+        const char* user; // null: nobody logged in
+        const char* password;
+        std::uint16_t code;
+        std::vector<int> messages;
+        std::vector<std::string> opened;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, 1280, {}, {"keyboard 65104"}},
+        {nullptr, nullptr, 1282, {43}, {}},
+        {"anna", "annapw", 1283, {57}, {}},
+        {"anna", "annapw", 1285, {55}, {}},
+        {"anna", "annapw", 1282, {}, {"keyboard 65107"}},
+        {"admin", "adminpw", 1283, {}, {"keyboard 65108"}},
+        {"admin", "adminpw", 1286, {}, {"keyboard 65111"}},
+        {"bob", "bobpw", 1288, {}, {"keyboard 65113"}},
+    };
+    for (const Case& c : cases) {
+        Management().Logout(true, false);
+        if (c.user != nullptr)
+            LogIn(c.user, c.password);
+        else
+            m_Since = MessageCount();
+        m_Log.clear();
+        Controls::CommandAction(c.code).Execute();
+        RunCommands();
+        EXPECT_EQ(c.messages, Posted()) << c.code << " " << (c.user ? c.user : "nobody");
+        EXPECT_EQ(c.opened, m_Log) << c.code << " " << (c.user ? c.user : "nobody");
+    }
+    // The other user's password dialog edits the user list's title for another user.
+    Management().Logout(true, false);
+    LogIn("admin", "adminpw");
+    Controls::CommandAction(1283).Execute();
+    ASSERT_NE(nullptr, m_Keyboards.keyboardBinding);
+    EXPECT_EQ("Change PW (Other user)", m_Keyboards.keyboardBinding->GetText(true));
+}
+
+TEST_F(ProgramControlServicesTest, TheDialogLogsInFromItsTagsAndNoLogLineHoldsThePassword)
+{
+    LogCapture capture;
+    OpenLogOutput(capture.FileName());
+    ProgramRunnerServices services(*m_Runtime);
+    SF::UserDialogsAbs& dialogs = services.GetControlServices().GetUserDialogs();
+    Management().SetUserNameText("anna");
+    Management().GetPasswordText().SetFromText("wrong");
+    EXPECT_FALSE(dialogs.LoginFromDialogTags());
+    EXPECT_FALSE(Controls::GetServices().users->IsLoggedIn());
+    Management().GetPasswordText().SetFromText("annapw");
+    EXPECT_TRUE(dialogs.LoginFromDialogTags());
+    EXPECT_TRUE(Controls::GetServices().users->IsLoggedIn());
+    EXPECT_EQ("anna", TextOf(UserTags::CurrentUser));
+    dialogs.ResetDialogTags(false);
+    EXPECT_EQ("", Management().GetPasswordText().GetTextCopy());
+    EXPECT_TRUE(dialogs.Logout(1, 0));
+    EXPECT_FALSE(Controls::GetServices().users->IsLoggedIn());
+    CloseLogOutput();
+    std::string seen = capture.Text();
+    for (const std::string& text : Texts())
+        seen += text + "\n";
+    EXPECT_EQ(std::string::npos, seen.find("annapw"));
+    EXPECT_EQ(std::string::npos, seen.find("wrong"));
+    EXPECT_FALSE(Texts().empty()) << "the failed log-in is reported";
+}
+
+TEST_F(ProgramControlServicesTest, AUsersLanguageChangesInTheKitsCommandPass)
+{
+    ProgramRunnerServices services(*m_Runtime);
+    LogIn("anna", "annapw");
+    Users::UserLanguageCommand::Post(Management(), 3, false);
+    EXPECT_TRUE(m_Runner.languages.empty()) << "queued for the GUI thread";
+    RunCommands();
+    EXPECT_EQ(std::vector<std::uint8_t>{3}, m_Runner.languages);
+    // The controls' language command stores it in the logged-in user.
+    EXPECT_TRUE(Controls::GetServices().users->SetCurrentUserLanguage(2));
+    EXPECT_EQ(2, UserNamed("anna").language);
+}
+
+TEST_F(ProgramControlServicesTest, ScriptsRunThroughTheRuntimesScriptService)
+{
+    auto scripts = std::make_shared<RecordingScriptService>();
+    m_Runtime->SetScripts(scripts);
+    ProgramRunnerServices services(*m_Runtime);
+    Controls::ScriptsAbs* installed = Controls::GetServices().scripts;
+    ASSERT_NE(nullptr, installed);
+    EXPECT_TRUE(installed->HasScript(4));
+    EXPECT_FALSE(installed->HasScript(10));
+    Controls::RunScriptAction(4, 1, nullptr).Execute();
+    EXPECT_TRUE(scripts->runs.empty()) << "after the commands the screen change queued";
+    RunCommands();
+    const std::vector<std::pair<std::uint16_t, bool>> alternate{{4, true}};
+    EXPECT_EQ(alternate, scripts->runs);
+}
+
+} // namespace
+} // namespace Halyard::Test
