@@ -14,10 +14,12 @@
 #include <controls/SystemMessageDisplay.h>
 #include <runner/RootVisualizationAbs.h>
 #include <scripts/ScriptsAbs.h>
+#include <sf/Factory.h>
 #include <tags/ValueFormatter.h>
 #include <util/LogSetup.h>
 
 #include <support/FakeControlServices.h>
+#include <support/FakeKeyboardHost.h>
 #include <support/FakeRunnerGUI.h>
 #include <support/LogCapture.h>
 
@@ -86,7 +88,6 @@ protected:
     }
     std::vector<int> Posted() const { return NumbersSince(m_Since); }
 
-    FakeRunnerGUI m_Runner;
     CGUI m_Root{0, 0, 800, 480};
     FakeControlServices::Log m_Log;
     FakeControlServices::Visualization m_Keyboards{m_Log};
@@ -170,7 +171,7 @@ TEST_F(ProgramControlServicesTest, TheDialogLogsInFromItsTagsAndNoLogLineHoldsTh
     ProgramRunnerServices services(*m_Runtime);
     SF::UserDialogsAbs& dialogs = services.GetControlServices().GetUserDialogs();
     Management().SetUserNameText("anna");
-    Management().GetPasswordText().SetFromText("wrong");
+    Management().GetPasswordText().SetFromText("Xq7zzP");
     EXPECT_FALSE(dialogs.LoginFromDialogTags());
     EXPECT_FALSE(Controls::GetServices().users->IsLoggedIn());
     Management().GetPasswordText().SetFromText("annapw");
@@ -186,7 +187,7 @@ TEST_F(ProgramControlServicesTest, TheDialogLogsInFromItsTagsAndNoLogLineHoldsTh
     for (const std::string& text : Texts())
         seen += text + "\n";
     EXPECT_EQ(std::string::npos, seen.find("annapw"));
-    EXPECT_EQ(std::string::npos, seen.find("wrong"));
+    EXPECT_EQ(std::string::npos, seen.find("Xq7zzP"));
     EXPECT_FALSE(Texts().empty()) << "the failed log-in is reported";
 }
 
@@ -194,10 +195,12 @@ TEST_F(ProgramControlServicesTest, AUsersLanguageChangesInTheKitsCommandPass)
 {
     ProgramRunnerServices services(*m_Runtime);
     LogIn("anna", "annapw");
+    // After the log-in: the fake runner has no clock for its day number.
+    FakeRunnerGUI runner;
     Users::UserLanguageCommand::Post(Management(), 3, false);
-    EXPECT_TRUE(m_Runner.languages.empty()) << "queued for the GUI thread";
+    EXPECT_TRUE(runner.languages.empty()) << "queued for the GUI thread";
     RunCommands();
-    EXPECT_EQ(std::vector<std::uint8_t>{3}, m_Runner.languages);
+    EXPECT_EQ(std::vector<std::uint8_t>{3}, runner.languages);
     // The controls' language command stores it in the logged-in user.
     EXPECT_TRUE(Controls::GetServices().users->SetCurrentUserLanguage(2));
     EXPECT_EQ(2, UserNamed("anna").language);
@@ -217,6 +220,62 @@ TEST_F(ProgramControlServicesTest, ScriptsRunThroughTheRuntimesScriptService)
     RunCommands();
     const std::vector<std::pair<std::uint16_t, bool>> alternate{{4, true}};
     EXPECT_EQ(alternate, scripts->runs);
+}
+
+// A button's log-in: the special function opens the login dialog, the operator types name and
+// password into its fields, and the dialog's OK key logs in through the user dialogs' actions;
+// a protected command is refused before and allowed after an administrator logged in.
+TEST_F(ProgramControlServicesTest, AButtonLogsInThroughTheRegistryAndTheLoginDialog)
+{
+    ProgramRunnerServices services(*m_Runtime);
+    RecordKeyboards();
+    FakeKeyboardHost host;
+    SF::FactoryHalyard factory(std::make_shared<SF::ModuleHalyard>());
+    factory.SetUserDialogs(&services.GetControlServices().GetUserDialogs());
+    factory.SetScripts(&services.GetControlServices().GetScripts());
+    const std::shared_ptr<SF::SpecialFunctions> registry =
+        factory.Create(nullptr, m_Runtime.get(), nullptr, &host);
+    const auto run = [&registry](std::uint16_t id, SF::Param first = {}) {
+        const bool result = registry->Execute(id, first, {}, SF::Caller::Screen, 0);
+        RunCommands();
+        return result;
+    };
+    RecordingKeyboard login;
+    login.dialogKind = -432;
+    login.userDialog = true;
+    const auto typeAndConfirm = [&](const std::string& name, const std::string& password) {
+        Management().SetUserNameText(name);
+        Management().GetPasswordText().SetFromText(password);
+        host.open = &login;
+        EXPECT_TRUE(run(1155)) << "the dialog's OK key";
+    };
+
+    m_Since = MessageCount();
+    EXPECT_TRUE(run(1283));
+    EXPECT_EQ(std::vector<int>{43}, Posted()) << "nobody logged in";
+    EXPECT_TRUE(run(1280));
+    EXPECT_EQ(std::vector<std::string>{"keyboard 65104"}, m_Log);
+
+    typeAndConfirm("admin", "nope");
+    EXPECT_FALSE(Controls::GetServices().users->IsLoggedIn()) << "a wrong password";
+    typeAndConfirm("anna", "annapw");
+    EXPECT_TRUE(Controls::GetServices().users->IsLoggedIn());
+    EXPECT_EQ("anna", TextOf(UserTags::CurrentUser));
+
+    m_Log.clear();
+    m_Since = MessageCount();
+    EXPECT_TRUE(run(1283));
+    EXPECT_EQ(std::vector<int>{57}, Posted()) << "Operators may not change passwords";
+    EXPECT_TRUE(m_Log.empty());
+
+    EXPECT_TRUE(run(1281)) << "log out";
+    typeAndConfirm("admin", "adminpw");
+    EXPECT_EQ("admin", TextOf(UserTags::CurrentUser));
+    EXPECT_EQ("", Management().GetPasswordText().GetTextCopy()) << "the dialog's tags are reset";
+    m_Log.clear();
+    // A script's variant opens the keyboard that parameter 1 names.
+    EXPECT_TRUE(run(1315, SF::Param::FromNumberAndText(120, "")));
+    EXPECT_EQ(std::vector<std::string>{"keyboard 120"}, m_Log);
 }
 
 } // namespace
