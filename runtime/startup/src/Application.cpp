@@ -33,6 +33,7 @@
 #include <startup/ProgramRunnerServices.h>
 #include <tags/ConnectionStatus.h>
 #include <tags/ValueManager.h>
+#include <users/UsersLoad.h>
 #include <util/HalyardShutdownManager.h>
 #include <util/LogSetup.h>
 #include <util/MemoryTrace.h>
@@ -156,6 +157,9 @@ Application::~Application()
     if (m_Signals) {
         m_Signals->ClearCloseAction();
     }
+    // User management goes with the runtime: its logout writes the user tags to the PLC and logs,
+    // so it runs while the communications and the log server are still there.
+    Users::DestroyUserManagement();
     // The runtime drops its reference to the run-mode factory's products before they go.
     if (m_Factory) {
         m_Factory->AttachRuntime(nullptr);

@@ -86,9 +86,13 @@ Tag::ValueFormatter* ControlUsers::GetField(Field field)
     switch (field) {
     case Field::NewLoginName:
     case Field::SecondLoginName: {
+        // Emptied, not replaced: a keyboard still open on it holds the formatter.
         std::unique_ptr<Tag::ValueFormatter>& text = m_Fresh[field];
-        text =
-            std::make_unique<Tag::ValueFormatter>(Tag::Value::CreateString("", LoginNameLength), 0);
+        if (!text)
+            text = std::make_unique<Tag::ValueFormatter>(
+                Tag::Value::CreateString("", LoginNameLength), 0);
+        else
+            text->SetFromText("");
         return text.get();
     }
     case Field::LoginName:

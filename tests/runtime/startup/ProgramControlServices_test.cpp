@@ -7,8 +7,11 @@
 #include <startup/ProgramRunnerServices.h>
 #include <startup/ScreenOverlays.h>
 
+#include <app/Splash.h>
+#include <app/TouchManagerImpl.h>
 #include <controls/ControlServices.h>
 #include <controls/Dialogs.h>
+#include <controls/GuiCommands.h>
 #include <controls/ItemActions.h>
 #include <controls/KitCommands.h>
 #include <controls/SystemMessageDisplay.h>
@@ -164,6 +167,20 @@ TEST_F(ProgramControlServicesTest, RightProtectedUserCommandsAreRefusedThenAllow
     EXPECT_EQ("Change PW (Other user)", m_Keyboards.keyboardBinding->GetText(true));
 }
 
+// A second log-in command while the first one's keyboard is still open must not free the text
+// that keyboard edits.
+TEST_F(ProgramControlServicesTest, ANewLoginNameIsEmptiedInPlace)
+{
+    ProgramRunnerServices services(*m_Runtime);
+    Controls::UsersAbs& users = *Controls::GetServices().users;
+    Tag::ValueFormatter* first = users.GetField(Controls::UsersAbs::Field::NewLoginName);
+    ASSERT_NE(nullptr, first);
+    ASSERT_TRUE(first->SetFromText("anna"));
+    Tag::ValueFormatter* again = users.GetField(Controls::UsersAbs::Field::NewLoginName);
+    EXPECT_EQ(first, again);
+    EXPECT_EQ("", again->GetTextCopy());
+}
+
 TEST_F(ProgramControlServicesTest, TheDialogLogsInFromItsTagsAndNoLogLineHoldsThePassword)
 {
     LogCapture capture;
@@ -276,6 +293,34 @@ TEST_F(ProgramControlServicesTest, AButtonLogsInThroughTheRegistryAndTheLoginDia
     // A script's variant opens the keyboard that parameter 1 names.
     EXPECT_TRUE(run(1315, SF::Param::FromNumberAndText(120, "")));
     EXPECT_EQ(std::vector<std::string>{"keyboard 120"}, m_Log);
+}
+
+// The GUI shutdown on the runtime's own services: its touch manager's counted locks go, and the
+// current screen's script runs from the main table.
+TEST_F(ProgramControlServicesTest, TheGuiShutdownReleasesTheTouchLocksAndRunsTheScreensScript)
+{
+    Splash::Destroy();
+    Splash::Set(std::make_shared<SplashScreenModelNull>());
+    auto touch = std::make_shared<Tiller::Touch::Manager>(
+        [](uint32_t) { return nullptr; }, std::make_shared<Tiller::Touch::detail::BacklightHWS>());
+    m_Runtime->SetTouchManager(touch);
+    auto scripts = std::make_shared<RecordingScriptService>();
+    m_Runtime->SetScripts(scripts);
+    touch->LockCounted();
+    touch->LockCounted();
+    {
+        ProgramRunnerServices services(*m_Runtime);
+        RecordKeyboards();
+        m_Keyboards.currentScript = 3;
+        Controls::ShutDownGui();
+        EXPECT_FALSE(touch->IsLocked());
+        EXPECT_EQ(0u, touch->GetLockCount());
+        const std::vector<std::pair<std::uint16_t, bool>> screenScript{{3, false}};
+        EXPECT_EQ(screenScript, scripts->runs);
+        RunCommands();
+    }
+    m_Runtime->SetTouchManager(nullptr);
+    Splash::Destroy();
 }
 
 } // namespace
