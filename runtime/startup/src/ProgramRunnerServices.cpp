@@ -68,10 +68,12 @@ void ProgramRunnerServices::Detach()
         return;
     }
     m_Attached = false;
-    // The logout at the runtime's end still writes the user tags and logs; the runner GUI and
-    // the runtime's configuration are not reached any more.
-    Users::UserManagement::Instance()->SetServices(
-        std::make_shared<Startup::ProgramUserServices>());
+    // A logout still to come (user management ends with the program) writes the user tags and
+    // logs; the runner GUI and the runtime's configuration are not reached any more.
+    if (Users::UserManagement::Exists()) {
+        Users::UserManagement::Instance()->SetServices(
+            std::make_shared<Startup::ProgramUserServices>());
+    }
     m_Runtime.SetDeferredCallReadyCheck(nullptr);
     if (Tiller::Utility::DeferredCallQueue* queue = m_Runtime.GetDeferredCallQueue()) {
         Startup::RemoveDeferredCalls(*queue);
