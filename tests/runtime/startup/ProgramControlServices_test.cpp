@@ -123,6 +123,18 @@ TEST_F(ProgramControlServicesTest, TheControlsReachTheProgramsServicesWhileTheyL
     EXPECT_EQ(nullptr, left.shutdown);
 }
 
+// The state buttons skip the frame-rate value's own redraw: the project load's system value 137.
+TEST_F(ProgramControlServicesTest, TheFrameRateValueIsTheRuntimesSystemValue137)
+{
+    const Tag::Value* frameRate = m_Runtime->GetSystemValue(137);
+    ASSERT_NE(nullptr, frameRate);
+    {
+        ProgramRunnerServices services(*m_Runtime);
+        EXPECT_EQ(frameRate, Controls::GetServices().frameRateValue);
+    }
+    EXPECT_EQ(nullptr, Controls::GetServices().frameRateValue);
+}
+
 // The user commands of buttons and scripts, on the project's users: Operators have no rights,
 // Admins all of them.
 TEST_F(ProgramControlServicesTest, RightProtectedUserCommandsAreRefusedThenAllowed)
