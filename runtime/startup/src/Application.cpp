@@ -35,6 +35,7 @@
 #include <startup/ProgramRunnerServices.h>
 #include <tags/ConnectionStatus.h>
 #include <tags/ValueManager.h>
+#include <users/UsersLoad.h>
 #include <util/HalyardShutdownManager.h>
 #include <util/LogSetup.h>
 #include <util/MemoryTrace.h>
@@ -158,6 +159,9 @@ Application::~Application()
     if (m_Signals) {
         m_Signals->ClearCloseAction();
     }
+    // User management goes with the runtime: its logout writes the user tags to the PLC and logs,
+    // so it runs while the communications and the log server are still there.
+    Users::DestroyUserManagement();
     // The runtime drops its reference to the run-mode factory's products before they go.
     if (m_Factory) {
         m_Factory->AttachRuntime(nullptr);
@@ -524,19 +528,22 @@ void Application::CreateRunnerGUI()
 
 void Application::CreateInputMedia()
 {
-    try {
-        m_InputMedia = ET::CreateInputMedia(ET::Mode::Gui, *m_RunnerServices, *m_Window);
-    } catch (const std::exception&) {
-        HALYARD_LOG(kc::Logger::Log::Error, "Application")
-            << "ConstructEventClasses: Could not create input media.\n";
-        throw Exception("ConstructEventClasses: Could not create input media.");
-    }
     // Closing, the system menu and the contacts are the runtime window's; the rest is the kit's.
     WndExtras::SystemMenu menu;
     Runtime* runtime = m_Runtime.get();
     menu.showComPortDialog = [runtime] { Controls::OpenComPortDialog(runtime); };
     menu.showAboutDialog = [] { Controls::OpenAboutDialog(); };
-    m_InputMedia->SetWindowProc(Wnd::MainWindowProcedure(*m_RuntimeWindow, std::move(menu)));
+    Wnd::Window& window = *m_RuntimeWindow;
+    const auto byWindow = [&window, &menu](ET::InputMediaBase& media) {
+        media.SetWindowProc(Wnd::MainWindowProcedure(window, std::move(menu)));
+    };
+    try {
+        m_InputMedia = m_Factory->CreateInputMedia(*m_RunnerServices, *m_Window, byWindow);
+    } catch (const std::exception&) {
+        HALYARD_LOG(kc::Logger::Log::Error, "Application")
+            << "ConstructEventClasses: Could not create input media.\n";
+        throw Exception("ConstructEventClasses: Could not create input media.");
+    }
 }
 
 int RunApplication(int argc, char** argv)

@@ -1,10 +1,14 @@
 #include <startup/ProgramRunnerServices.h>
 
+#include <startup/ProgramControlServices.h>
 #include <startup/ProgramSpecialFunctions.h>
+#include <startup/ProgramUserServices.h>
 #include <startup/RunModeFactory.h>
 #include <startup/ScreenOverlays.h>
 
 #include <app/Runtime.h>
+#include <controls/Dialogs.h>
+#include <controls/SystemMessageDisplay.h>
 #include <project/SystemMessageXmlReader.h>
 #include <runner/RootVisualizationAbs.h>
 #include <sf/Factory.h>
@@ -18,6 +22,7 @@
 #include <eventlog/HalyardLogServer.h>
 #include <graphs/GraphBlockManager.h>
 #include <graphs/GraphBlocksLoad.h>
+#include <users/UserManagement.h>
 
 #include <kit/GUI.h>
 
@@ -37,9 +42,12 @@ ProgramRunnerServices::ProgramRunnerServices(Runtime& runtime, Startup::RuntimeS
                                              std::function<void(bool)> showWindowFrame)
     : RuntimeRunnerServices(runtime), m_Runtime(runtime), m_Scripts(scripts),
       m_FrontScreen([] { return RootVisualization::Instance(); }, std::move(capture)),
-      m_ShowWindowFrame(std::move(showWindowFrame))
+      m_ShowWindowFrame(std::move(showWindowFrame)),
+      m_Controls(std::make_unique<Startup::ProgramControlServices>(runtime))
 {
     Project::SystemMessageXmlReader::Install();
+    Users::UserManagement::Instance()->SetServices(
+        std::make_shared<Startup::ProgramUserServices>(&runtime));
     if (Tiller::Utility::DeferredCallQueue* queue = m_Runtime.GetDeferredCallQueue()) {
         Startup::InstallDeferredCalls(*queue);
     }
@@ -54,11 +62,18 @@ ProgramRunnerServices::~ProgramRunnerServices()
 
 void ProgramRunnerServices::Detach()
 {
+    m_Controls->SetMessageView(nullptr);
     m_Overlays.reset();
     if (!m_Attached) {
         return;
     }
     m_Attached = false;
+    // A logout still to come (user management ends with the program) writes the user tags and
+    // logs; the runner GUI and the runtime's configuration are not reached any more.
+    if (Users::UserManagement::Exists()) {
+        Users::UserManagement::Instance()->SetServices(
+            std::make_shared<Startup::ProgramUserServices>());
+    }
     m_Runtime.SetDeferredCallReadyCheck(nullptr);
     if (Tiller::Utility::DeferredCallQueue* queue = m_Runtime.GetDeferredCallQueue()) {
         Startup::RemoveDeferredCalls(*queue);
@@ -73,9 +88,11 @@ std::unique_ptr<RootVisualizationAbs> ProgramRunnerServices::CreateRootVisualiza
 
 void ProgramRunnerServices::InitSystemMessageView(RootVisualizationAbs*)
 {
+    m_Controls->SetMessageView(nullptr);
     m_Overlays.reset();
     if (m_Root != nullptr) {
         m_Overlays = std::make_unique<Startup::ScreenOverlays>(*m_Root, m_Runtime);
+        m_Controls->SetMessageView(&m_Overlays->GetMessageDisplay());
     }
 }
 
@@ -150,6 +167,8 @@ ProgramRunnerServices::CreateSpecialFunctions(RootVisualizationAbs* rootVisualiz
     const std::shared_ptr<SF::Factory> functions = factory->CreateSFFactory();
     functions->SetFrontScreen(&m_FrontScreen);
     functions->SetShowWindowFrame(m_ShowWindowFrame);
+    functions->SetUserDialogs(&m_Controls->GetUserDialogs());
+    functions->SetScripts(&m_Controls->GetScripts());
     std::shared_ptr<SF::SpecialFunctions> registry =
         functions->Create(nullptr, &m_Runtime, nullptr, host.get());
     if (!registry)

@@ -9,6 +9,8 @@
 #include <app/Runtime.h>
 #include <eventlog/HalyardLogServer.h>
 #include <graphs/GraphBlockManager.h>
+#include <runner/InputLock.h>
+#include <runner/InputMedia.h>
 #include <scripts/Scripts.h>
 #include <scripts/ScriptsHWS.h>
 #include <sf/Factory.h>
@@ -98,6 +100,23 @@ std::function<TouchManager*()> Base::TouchManagerSource() const
     return [runtime = m_Runtime]() -> TouchManager* {
         return *runtime ? (*runtime)->GetTouchManager() : nullptr;
     };
+}
+
+std::shared_ptr<void>
+Base::CreateInputMedia(RunnerServicesAbs& services, Platform::Gui::RuntimeWindowAbs& window,
+                       const std::function<void(ET::InputMediaBase&)>& configure)
+{
+    ET::Mode mode = ET::Mode::Gui;
+    if (GetRunMode() == WebDaemon) {
+        mode = ET::Mode::NoGui;
+    } else if (GetRunMode() == WebServerProcess) {
+        mode = ET::Mode::WebServer;
+    }
+    std::shared_ptr<ET::InputMediaBase> media = ET::CreateInputMedia(mode, services, window);
+    if (configure) {
+        configure(*media);
+    }
+    return InputLockHolder::TakeOver(std::move(media));
 }
 
 std::shared_ptr<Base> Create(int runMode)

@@ -3,13 +3,20 @@
 #include <startup/TagModule.h>
 
 #include <app/CoreModule.h>
+#include <platform/MessageQueue.h>
+#include <platform/gui/RuntimeWindow.h>
+#include <runner/InputLock.h>
+#include <runner/InputMedia.h>
 #include <scripts/Scripts.h>
 #include <scripts/ScriptsHWS.h>
 #include <tags/ConnectionStatus.h>
 #include <tags/ValueManager.h>
 #include <util/ShutdownHooks.h>
 
+#include <support/FakeRunnerServices.h>
 #include <support/FakeScriptHost.h>
+
+#include <kit/GUIInputWindows.h>
 
 #include <gtest/gtest.h>
 
@@ -136,3 +143,53 @@ TEST(TagModule, RunsTheCleanUpsBeforeThePoolGoes)
 }
 
 } // namespace
+
+namespace InputMediaTakeOver {
+
+// The run mode's input media: the holder owns it, the handle's release ends it; the media made
+// fits the mode.
+TEST(RunModeFactory, TheInputMediaBelongsToTheHolderUntilTheHandleGoes)
+{
+    InputLockHolder::Clear();
+    Platform::MessageQueue queue;
+    auto window = Platform::Gui::CreateHeadlessWindow(queue, {"test", 320, 240, true, false});
+    Halyard::Test::FakeRunnerServices services;
+    const std::shared_ptr<Factory::Base> factory = Factory::Create(Factory::RuntimeWithGui);
+    ET::InputMediaBase* configured = nullptr;
+    std::shared_ptr<void> handle = factory->CreateInputMedia(
+        services, *window, [&configured](ET::InputMediaBase& media) { configured = &media; });
+    ASSERT_NE(nullptr, configured);
+    EXPECT_NE(nullptr, dynamic_cast<ET::ModelGUI*>(configured));
+    const std::shared_ptr<InputLock> held = InputLockHolder::Get();
+    ASSERT_NE(nullptr, held);
+    EXPECT_EQ(static_cast<InputLock*>(configured), held.get());
+    EXPECT_EQ(configured, CGUIInputWindows::Instance());
+    const std::weak_ptr<InputLock> media = held;
+    EXPECT_EQ(2, media.use_count()) << "the holder and this test's copy only";
+
+    std::shared_ptr<void> copy = handle;
+    handle.reset();
+    EXPECT_FALSE(InputLockHolder::IsEmpty()) << "a further copy of the handle keeps it";
+    copy.reset();
+    EXPECT_TRUE(InputLockHolder::IsEmpty());
+    EXPECT_FALSE(media.expired()) << "this test's copy";
+}
+
+TEST(RunModeFactory, TheHeadlessDaemonsMediaHasNoWindowInput)
+{
+    InputLockHolder::Clear();
+    Platform::MessageQueue queue;
+    auto window = Platform::Gui::CreateHeadlessWindow(queue, {"test", 320, 240, true, false});
+    Halyard::Test::FakeRunnerServices services;
+    const std::shared_ptr<Factory::Base> factory = Factory::Create(Factory::WebDaemon);
+    bool gui = true;
+    std::shared_ptr<void> handle =
+        factory->CreateInputMedia(services, *window, [&gui](ET::InputMediaBase& media) {
+            gui = dynamic_cast<ET::ModelNoGUI*>(&media) == nullptr;
+        });
+    EXPECT_FALSE(gui);
+    handle.reset();
+    EXPECT_TRUE(InputLockHolder::IsEmpty());
+}
+
+} // namespace InputMediaTakeOver

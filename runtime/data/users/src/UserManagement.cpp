@@ -53,6 +53,11 @@ UserManagement* UserManagement::Instance()
     return g_Instance.get();
 }
 
+bool UserManagement::Exists()
+{
+    return g_Instance != nullptr;
+}
+
 void UserManagement::DestroyInstance()
 {
     if (g_Instance) {

@@ -2,6 +2,7 @@
 
 #include <sf/KeyboardHost.h>
 #include <sf/KeyboardRequest.h>
+#include <sf/UserModelSelection.h>
 
 #include <app/Runtime.h>
 #include <controls/FileSelection.h>
@@ -34,29 +35,6 @@ constexpr std::uint16_t BuiltInScreens = 65000;
 constexpr std::uint8_t UserKind = 2;
 constexpr std::uint8_t LockKind = 3;
 constexpr std::uint8_t GroupKind = 4;
-
-// A user or group list for the selection dialog: the rows are the names, the model's last
-// column (the lock list's mark column is only shown beside them).
-class ModelSelection final : public Controls::FileSelection
-{
-public:
-    explicit ModelSelection(std::unique_ptr<Users::ListModel> model)
-        : FileSelection(nullptr, 1, 0), m_Model(std::move(model))
-    {}
-    std::size_t GetRowCount() const override
-    {
-        return static_cast<std::size_t>(std::max(m_Model->ItemCount(), 0));
-    }
-    std::string GetRowText(std::size_t row) const override
-    {
-        return row < GetRowCount()
-                   ? m_Model->ItemText(static_cast<int>(row), m_Model->ColumnCount() - 1)
-                   : std::string();
-    }
-
-private:
-    std::unique_ptr<Users::ListModel> m_Model;
-};
 
 Users::UserManagement& Management()
 {
@@ -104,8 +82,8 @@ bool RequireLogin(const Users::UserList& users)
 bool Offer(std::uint16_t screen, Tag::ValueFormatter& target,
            std::unique_ptr<Users::ListModel> model, std::uint8_t kind, std::uint8_t flag = 0)
 {
-    Controls::OpenSelectionDialog(screen, &target,
-                                  std::make_unique<ModelSelection>(std::move(model)), kind, flag);
+    Controls::OpenSelectionDialog(
+        screen, &target, std::make_unique<UserModelSelection>(std::move(model)), kind, flag);
     return true;
 }
 

@@ -169,7 +169,8 @@ private:
     std::shared_ptr<Wnd::Window> m_RuntimeWindow;
     // The platform window of the runtime window, sharing its ownership.
     std::shared_ptr<Platform::Gui::RuntimeWindowAbs> m_Window;
-    std::shared_ptr<ET::InputMediaBase> m_InputMedia;
+    // The input-lock holder owns the input media; the handle's release lets go of it.
+    std::shared_ptr<void> m_InputMedia;
     std::shared_ptr<RunnerGUI> m_RunnerGUI;
     std::unique_ptr<Project::ProjectFile> m_ProjectFile;
     // The machine's data directory of the run, where the emulated non-volatile memories live.

@@ -10,6 +10,7 @@
 #include <memory>
 
 namespace Startup {
+class ProgramControlServices;
 class RuntimeScriptHost;
 class ScreenOverlays;
 } // namespace Startup
@@ -54,6 +55,8 @@ public:
 
     // Null outside InitSystemMessageView and DestroySystemMessageView.
     Startup::ScreenOverlays* GetScreenOverlays() const { return m_Overlays.get(); }
+    // The users, scripts, shutdown, message view and frame-rate value of the controls.
+    Startup::ProgramControlServices& GetControlServices() const { return *m_Controls; }
 
 private:
     // Takes the overlays, the deferred calls and their ready check back; once.
@@ -68,5 +71,8 @@ private:
     // The runner GUI's root, known once the root visualization is made on it.
     CGUI* m_Root = nullptr;
     std::unique_ptr<Startup::ScreenOverlays> m_Overlays;
+    // Installed in the controls' services from construction to destruction; outlives the
+    // registries that reach its user dialogs.
+    std::unique_ptr<Startup::ProgramControlServices> m_Controls;
     bool m_Attached = true;
 };

@@ -10,7 +10,16 @@
 
 class ConfigurationAbs;
 class Runtime;
+class RunnerServicesAbs;
 class TouchManager;
+
+namespace ET {
+class InputMediaBase;
+}
+
+namespace Platform::Gui {
+class RuntimeWindowAbs;
+}
 
 namespace Tiller::Core {
 class Module;
@@ -114,6 +123,15 @@ public:
     // path: one that runs scripts, or in a web-server process one that refuses to.
     virtual std::shared_ptr<Scripting::ScriptsAbs> CreateScripts(Scripting::ScriptHost& environment,
                                                                  const std::string& projectFile);
+
+    // The mode's input media over the window (the window's for the normal runtime and the web
+    // daemon with local GUI, the headless daemon's, the web-server process's): configure (may be
+    // empty) sets it up, then the input-lock holder becomes its only owner. The handle's last
+    // release empties the holder, which ends the media; when making the handle throws, the
+    // holder is emptied and the exception passes on.
+    std::shared_ptr<void>
+    CreateInputMedia(RunnerServicesAbs& services, Platform::Gui::RuntimeWindowAbs& window,
+                     const std::function<void(ET::InputMediaBase&)>& configure = {});
 
     // The runtime that the products made before it reach later (the control words' touch lock
     // finds its touch manager); null again before the runtime goes.

@@ -42,6 +42,8 @@ public:
     };
 
     static UserManagement* Instance();
+    // Whether the process has one now; Instance would make one.
+    static bool Exists();
     // Shutdown, then the object goes.
     static void DestroyInstance();
 

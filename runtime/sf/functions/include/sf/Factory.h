@@ -60,6 +60,11 @@ public:
         m_Services.showWindowFrame = std::move(show);
     }
 
+    // The user dialogs' actions and the scripts that those registries' keyboard functions reach
+    // (null: none).
+    void SetUserDialogs(UserDialogsAbs* users) { m_Services.users = users; }
+    void SetScripts(Controls::ScriptsAbs* scripts) { m_Services.scripts = scripts; }
+
 protected:
     Factory(std::shared_ptr<Module> module, FunctionServices services)
         : m_Module(std::move(module)), m_Services(services)
