@@ -330,6 +330,33 @@ TEST_F(ItemListLoaderTest, AnUnreadablePopupFileIsReportedAndTheRuntimeGoesOn)
         EXPECT_EQ(message.action, SystemMessage::Action::Continue);
 }
 
+// A screen read without being shown: passive, without a parent, its owner told when it goes; a
+// file that cannot be opened gives nothing and no message, one that cannot be read the message.
+TEST_F(ItemListLoaderTest, PassiveScreensAreReadWholeForTheirOwner)
+{
+    Write(47, MgfTools::ManyItemsScreen(3, FirstTag));
+    std::unique_ptr<Screens::ScreenBase> screen(
+        Resource::LoadPassiveScreen(47, NameOf(47, ScreenKind), factory, environment, nullptr));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->GetParent(), nullptr);
+    EXPECT_EQ(screen->GetId(), 47);
+    EXPECT_TRUE(screen->IsPassive());
+    EXPECT_TRUE(screen->GetSubscriptions().IsPassive());
+    EXPECT_EQ(CountControls(*screen), 3u);
+
+    EXPECT_EQ(
+        Resource::LoadPassiveScreen(48, NameOf(48, ScreenKind), factory, environment, nullptr),
+        nullptr);
+    EXPECT_TRUE(messages.All().empty());
+    std::vector<uint8_t> bytes = MgfTools::EncodeScreen(MgfTools::ManyItemsScreen(3, FirstTag));
+    bytes.resize(bytes.size() - 6);
+    WriteBytes(49, bytes);
+    EXPECT_EQ(
+        Resource::LoadPassiveScreen(49, NameOf(49, ScreenKind), factory, environment, nullptr),
+        nullptr);
+    EXPECT_EQ(messages.All().size(), 1u);
+}
+
 TEST_F(ItemListLoaderTest, TheResourceManagerShowsScreensReadByTheItemReaders)
 {
     Write(5, MgfTools::ManyItemsScreen(12, FirstTag));
