@@ -273,6 +273,8 @@ private:
     void RemovePopup(Screens::ScreenAbs& popup);
     void SuspendBeneath();
     void ShowModalBackgroundForTop();
+    // Remembers the focus that the first marker takes and ends the press it interrupts.
+    void GuardMarkerFocus();
 
     VisualizationServicesAbs& m_Services;
     uint32_t m_ChangeStartTick = 0;
