@@ -247,6 +247,14 @@ TEST_F(ItemListLoaderTest, LoadKeyboardFillsAnExistingObjectAndCloseKeyboardEmpt
     EXPECT_EQ(CountControls(keyboard), 0u);
     EXPECT_EQ(keyboard.GetNumberOfChildren(), 0u);
     EXPECT_EQ(messages.All().size(), 2u);
+    // The keyboard filled last may go before the loader fills the next one.
+    {
+        Screens::StandardScreen gone(nullptr, nullptr, CGUIRect(0, 0, 300, 200), 30,
+                                     Screens::ScreenAbs::KindKeyboard, nullptr);
+        ASSERT_TRUE(loader->LoadKeyboard(30, 3, gone));
+    }
+    ASSERT_TRUE(loader->LoadKeyboard(30, 3, keyboard));
+    EXPECT_EQ(CountControls(keyboard), 4u);
 }
 
 TEST_F(ItemListLoaderTest, PopupScreenFilesAreReadWholeIntoTheParent)

@@ -287,6 +287,13 @@ void Keyboard::TakeFocus()
 
 void Keyboard::RemoveAllControls()
 {
+    // A stashed layout that is shown goes with the children; it is read again when asked for.
+    std::erase_if(m_Layouts, [this](const auto& entry) {
+        const std::vector<CGUIObject*>& objects = entry.second.objects;
+        return std::any_of(objects.begin(), objects.end(), [this](const CGUIObject* object) {
+            return object->GetParent() == this;
+        });
+    });
     m_Bindings.clear();
     m_RoleControls.clear();
     m_KeyMap.clear();
@@ -415,6 +422,9 @@ bool Keyboard::AcceptsText() const
 
 void Keyboard::StashLayout()
 {
+    // Nothing shown, nothing kept: the layout is read again when it is asked for.
+    if (GetNumberOfChildren() == 0)
+        return;
     const auto [entry, isNew] = m_Layouts.try_emplace(GetKeyboardId());
     Layout& layout = entry->second;
     if (isNew) {

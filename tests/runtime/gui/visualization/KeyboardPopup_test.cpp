@@ -440,6 +440,26 @@ TEST_F(KeyboardFileTest, ALayoutThatCannotBeReadLeavesTheKeyboardAsItWas)
     EXPECT_EQ(keyboard->GetEntryText(), "5");
 }
 
+// Whoever empties the keyboard (the loader that filled it last does so before it fills another)
+// takes the shown layout with it: that layout is read from its file again when asked for.
+TEST_F(KeyboardFileTest, ALayoutEmptiedFromOutsideIsReadAgain)
+{
+    Screens::ValueKeyboard* keyboard = LoadKeyboard(KeypadWith({{"entry", 1185, 0}}));
+    WriteKeypad(KeypadWith({{"entry", 1185, 0}}), 65201);
+    ASSERT_EQ(root->OpenKeyboardPopup(65009, nullptr, bound.get()), keyboard);
+    root->ApplyKeyboardLayout(65201);
+    root->ApplyKeyboardLayout(65009);
+    keyboard->RemoveAllControls();
+    EXPECT_EQ(keyboard->GetNumberOfChildren(), 0u);
+    root->ApplyKeyboardLayout(65201);
+    EXPECT_EQ(loads, (std::vector<uint16_t>{65201}));
+    root->ApplyKeyboardLayout(65009);
+    EXPECT_EQ(loads, (std::vector<uint16_t>{65201, 65009}));
+    EXPECT_EQ(keyboard->GetRoleControls(1185).size(), 1u);
+    Click(*keyboard, "6");
+    EXPECT_EQ(keyboard->GetEntryText(), "6");
+}
+
 // The opening's edit context hears how a keyboard function closed the keyboard.
 class RecordingEditContext final : public Screens::PopupEditContextAbs
 {
@@ -514,6 +534,9 @@ TEST_F(KeyboardFileTest, RecipeFieldsShowTheEntryInProgressUntilTheKeyboardClose
     ASSERT_EQ(root->OpenKeyboardPopup(65001, nullptr, bound.get()), plain);
     Click(*plain, "ESC");
     EXPECT_EQ(GetRecipeEntryContext(runtime), &entry);
+    // A number that someone else keeps there is no entry context.
+    runtime.SetRecipeControlEntry(reinterpret_cast<uintptr_t>(&runtime));
+    EXPECT_EQ(GetRecipeEntryContext(runtime), nullptr);
 }
 
 } // namespace

@@ -20,20 +20,35 @@ public:
     virtual std::int32_t GetCurrentDataSet() const = 0;
 };
 
+namespace detail {
+inline RecipeEntryContextAbs*& LastRecipeEntryContext()
+{
+    static RecipeEntryContextAbs* context = nullptr;
+    return context;
+}
+} // namespace detail
+
 // The runtime keeps the context as a pointer-wide number; these keep the conversion in one place.
+// A number that someone else wrote there is no context: only the one set here is handed out.
 inline void SetRecipeEntryContext(Runtime& runtime, RecipeEntryContextAbs* context)
 {
+    detail::LastRecipeEntryContext() = context;
     runtime.SetRecipeControlEntry(reinterpret_cast<uintptr_t>(context));
 }
 
 inline RecipeEntryContextAbs* GetRecipeEntryContext(const Runtime& runtime)
 {
-    return reinterpret_cast<RecipeEntryContextAbs*>(runtime.GetRecipeControlEntry());
+    RecipeEntryContextAbs* context = detail::LastRecipeEntryContext();
+    return context != nullptr &&
+                   runtime.GetRecipeControlEntry() == reinterpret_cast<uintptr_t>(context)
+               ? context
+               : nullptr;
 }
 
 // No entry in progress: no context and entry index 0xFFFF.
 inline void ClearRecipeEntryContext(Runtime& runtime)
 {
+    detail::LastRecipeEntryContext() = nullptr;
     runtime.SetRecipeControlEntry(0);
     runtime.SetRecipeControlWord(0xFFFF);
 }
