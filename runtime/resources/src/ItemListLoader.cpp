@@ -1,4 +1,5 @@
 #include <resources/ItemListLoader.h>
+#include <resources/Prefetch.h>
 
 #include <screens/Keyboard.h>
 #include <screens/PopupWindow.h>
@@ -6,6 +7,7 @@
 #include <screens/ScrollScreen.h>
 #include <screens/StandardScreen.h>
 #include <screens/SystemKeyboard.h>
+#include <screens/ValueKeyboard.h>
 
 #include <items/ItemList.h>
 #include <util/SystemMessages.h>
@@ -20,7 +22,6 @@ namespace Resource {
 
 namespace {
 
-constexpr uint8_t ScreenKind = 255;
 constexpr uint16_t PopupListKind = 34;
 constexpr uint16_t FirstBuiltInKeyboard = 65010;
 constexpr uint16_t LastBuiltInKeyboard = 65012;
@@ -99,12 +100,17 @@ std::unique_ptr<Screens::ScreenBase> ItemListLoader::MakeKeyboard(uint16_t id, u
 {
     // The area comes with the head.
     const CGUIRect area(0, 0, 0, 0);
+    // A configured id at or below 65000 stands for the built-in keyboard of the value kind.
+    const uint16_t screenId = GetKeyboardScreenId(id, dataType);
     if (Screens::Keyboard::GetKeyboardsById())
         return Screens::SystemKeyboard::Create(nullptr, m_Runtime, area, id,
                                                Screens::ScreenAbs::KindKeyboard, false, nullptr,
-                                               nullptr);
-    return Screens::Keyboard::CreateByDataType(
+                                               nullptr, screenId);
+    std::unique_ptr<Screens::Keyboard> keyboard = Screens::Keyboard::CreateByDataType(
         nullptr, m_Runtime, area, id, Screens::ScreenAbs::KindKeyboard, false, nullptr, dataType);
+    if (auto* value = dynamic_cast<Screens::ValueKeyboard*>(keyboard.get()))
+        value->SetBuiltInKeyboardId(screenId);
+    return keyboard;
 }
 
 ScreenLoaderAbs::Step ItemListLoader::ReadNext()
@@ -166,7 +172,7 @@ bool ItemListLoader::LoadKeyboard(uint16_t id, uint8_t kind, Screens::ScreenBase
         SystemMessage::PostFileReadError(name);
         return false;
     }
-    m_Keyboard = &keyboard;
+    m_Keyboard = CGUIObjectHandle(&keyboard);
     Items::ItemList list(keyboard, m_Factory, m_Environment, name);
     list.SetKeyboard(true);
     if (!list.Read(*file)) {
@@ -181,10 +187,9 @@ bool ItemListLoader::LoadKeyboard(uint16_t id, uint8_t kind, Screens::ScreenBase
 void ItemListLoader::CloseKeyboard()
 {
     Close();
-    if (m_Keyboard != nullptr) {
-        m_Keyboard->RemoveAllControls();
-        m_Keyboard = nullptr;
-    }
+    if (auto* keyboard = m_Keyboard.GetAs<Screens::ScreenBase>())
+        keyboard->RemoveAllControls();
+    m_Keyboard = CGUIObjectHandle();
 }
 
 namespace {
@@ -257,6 +262,31 @@ Screens::PopupWindow* LoadPopupWindow(uint16_t id, CGUICompositeObject* parent,
         },
         builtIn);
     return static_cast<Screens::PopupWindow*>(screen);
+}
+
+Screens::ScreenBase* LoadPassiveScreen(uint16_t id, const std::string& path,
+                                       Items::ControlFactoryAbs& factory,
+                                       const Items::ItemEnvironment& environment,
+                                       Controls::ControlBase* owner, Runtime* runtime)
+{
+    std::unique_ptr<Tiller::Utility::TextFile> file = OpenList(path);
+    if (!file)
+        return nullptr;
+    const std::optional<CGUIRect> rect = PeekRect(path);
+    bool read = false;
+    std::unique_ptr<Screens::StandardScreen> screen;
+    if (rect) {
+        screen = std::make_unique<Screens::StandardScreen>(nullptr, runtime, *rect, id,
+                                                           Screens::ScreenAbs::KindLoaded, nullptr);
+        Items::ItemList list(*screen, factory, environment, path);
+        read = list.Read(*file);
+    }
+    if (!read) {
+        SystemMessage::PostFileReadError(path);
+        return nullptr;
+    }
+    screen->SetOwnerControl(owner);
+    return screen.release();
 }
 
 } // namespace Resource

@@ -25,9 +25,11 @@ constexpr Area ValveButton{480, 40, 140, 70}; // toggle on coil 11
 constexpr Area SpeedSlider{40, 140, 300, 50}; // holding register 21, 0 to 100, knob 20 wide
 constexpr Area LampRect{400, 140, 220, 50};   // shown while coil 12 is set
 constexpr Area RecipeList{40, 220, 200, 160}; // index in holding register 22, rows of 30
+constexpr Area BatchField{400, 220, 200, 50}; // holding register 23, keyboard 65009
 constexpr int LevelRegister = 20;
 constexpr int SpeedRegister = 21;
 constexpr int RecipeRegister = 22;
+constexpr int BatchRegister = 23;
 constexpr int PumpCoil = 10;
 constexpr int ValveCoil = 11;
 constexpr int LampCoil = 12;
@@ -38,6 +40,14 @@ constexpr uint32_t BelowColour = 0x2080D0;
 constexpr uint32_t ReleasedColour = 0x3060A0;
 constexpr uint32_t PressedColour = 0x20C040;
 constexpr uint32_t RowHeight = 30;
+
+// Key n of keyboard 65009 (controls/screens/keypad.json: the digits, ".", sign, backspace, OK and
+// cancel in rows of four), which opens at the top left of the display.
+Area KeypadKey(uint32_t n)
+{
+    return {2 + (n % 4) * 42, 2 + (n / 4) * 32, 40, 30};
+}
+constexpr uint32_t OkKey = 13;
 
 class ControlsProjectTest : public Halyard::Test::ProgramOnDisplay
 {
@@ -52,7 +62,7 @@ protected:
         ASSERT_TRUE(m_Peer.IsConnected());
         for (int coil : {PumpCoil, ValveCoil, LampCoil})
             ASSERT_TRUE(m_Peer.WriteCoil(coil, false));
-        for (int reg : {SpeedRegister, RecipeRegister})
+        for (int reg : {SpeedRegister, RecipeRegister, BatchRegister})
             ASSERT_TRUE(m_Peer.Write(reg, 0));
         ASSERT_TRUE(m_Peer.Write(LevelRegister, 300));
         m_Program = StartAndFindWindow();
@@ -192,6 +202,24 @@ TEST_F(ControlsProjectTest, TheListBoxWritesTheIndexOfTheClickedLine)
         EXPECT_TRUE(RegisterBecomes(RecipeRegister, static_cast<int>(line)))
             << "line " << line << " gave " << m_Peer.Read(RecipeRegister);
     }
+}
+
+// A click on the value field opens its keyboard over the screen; the keys typed on it and OK
+// write the number to the field's register, and the keyboard goes.
+TEST_F(ControlsProjectTest, TheValueFieldsKeyboardWritesTheTypedNumber)
+{
+    const auto keypadShown = [&](bool shown) {
+        return ShotShows([&](const Screenshot& shot) {
+            return Near(CentreOf(shot, KeypadKey(0)), ScreenBackground) != shown;
+        });
+    };
+    ASSERT_TRUE(keypadShown(false));
+    ASSERT_TRUE(Click(BatchField, BatchField.width / 2, BatchField.height / 2));
+    ASSERT_TRUE(keypadShown(true)) << "no keyboard opened\n" << m_Program->Output();
+    for (uint32_t key : {1u, 2u, 3u, OkKey})
+        ASSERT_TRUE(Click(KeypadKey(key), 20, 15));
+    EXPECT_TRUE(RegisterBecomes(BatchRegister, 123)) << m_Peer.Read(BatchRegister);
+    EXPECT_TRUE(keypadShown(false)) << "the keyboard stayed open";
 }
 
 } // namespace

@@ -247,6 +247,14 @@ TEST_F(ItemListLoaderTest, LoadKeyboardFillsAnExistingObjectAndCloseKeyboardEmpt
     EXPECT_EQ(CountControls(keyboard), 0u);
     EXPECT_EQ(keyboard.GetNumberOfChildren(), 0u);
     EXPECT_EQ(messages.All().size(), 2u);
+    // The keyboard filled last may go before the loader fills the next one.
+    {
+        Screens::StandardScreen gone(nullptr, nullptr, CGUIRect(0, 0, 300, 200), 30,
+                                     Screens::ScreenAbs::KindKeyboard, nullptr);
+        ASSERT_TRUE(loader->LoadKeyboard(30, 3, gone));
+    }
+    ASSERT_TRUE(loader->LoadKeyboard(30, 3, keyboard));
+    EXPECT_EQ(CountControls(keyboard), 4u);
 }
 
 TEST_F(ItemListLoaderTest, PopupScreenFilesAreReadWholeIntoTheParent)
@@ -328,6 +336,33 @@ TEST_F(ItemListLoaderTest, AnUnreadablePopupFileIsReportedAndTheRuntimeGoesOn)
     ASSERT_EQ(messages.All().size(), 3u);
     for (const RaisedMessage& message : messages.All())
         EXPECT_EQ(message.action, SystemMessage::Action::Continue);
+}
+
+// A screen read without being shown: passive, without a parent, its owner told when it goes; a
+// file that cannot be opened gives nothing and no message, one that cannot be read the message.
+TEST_F(ItemListLoaderTest, PassiveScreensAreReadWholeForTheirOwner)
+{
+    Write(47, MgfTools::ManyItemsScreen(3, FirstTag));
+    std::unique_ptr<Screens::ScreenBase> screen(
+        Resource::LoadPassiveScreen(47, NameOf(47, ScreenKind), factory, environment, nullptr));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->GetParent(), nullptr);
+    EXPECT_EQ(screen->GetId(), 47);
+    EXPECT_TRUE(screen->IsPassive());
+    EXPECT_TRUE(screen->GetSubscriptions().IsPassive());
+    EXPECT_EQ(CountControls(*screen), 3u);
+
+    EXPECT_EQ(
+        Resource::LoadPassiveScreen(48, NameOf(48, ScreenKind), factory, environment, nullptr),
+        nullptr);
+    EXPECT_TRUE(messages.All().empty());
+    std::vector<uint8_t> bytes = MgfTools::EncodeScreen(MgfTools::ManyItemsScreen(3, FirstTag));
+    bytes.resize(bytes.size() - 6);
+    WriteBytes(49, bytes);
+    EXPECT_EQ(
+        Resource::LoadPassiveScreen(49, NameOf(49, ScreenKind), factory, environment, nullptr),
+        nullptr);
+    EXPECT_EQ(messages.All().size(), 1u);
 }
 
 TEST_F(ItemListLoaderTest, TheResourceManagerShowsScreensReadByTheItemReaders)

@@ -272,6 +272,9 @@ bool ItemList::CreateItem(RecordReader& reader, CGUICompositeObject* kitParent,
     if (page)
         pages->AddObject(page.release());
     m_Target.RegisterControl(settings.head.itemType, control);
+    if (const auto* item = std::get_if<CommandItemSettings>(&settings.details);
+        item != nullptr && item->keyboardVariant)
+        m_Target.RegisterKeyboardItem(item->function, *control, item->first, item->second);
     if (const Tag::ValueFormatter* binding = control->GetBinding(); binding && binding->GetValue())
         m_Target.NoteBoundValue(binding->GetValue());
     return ReadNested(reader.Stream(), control, settings, kitParent);

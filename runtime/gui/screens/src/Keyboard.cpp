@@ -7,6 +7,9 @@
 #include <controls/ControlServices.h>
 #include <controls/TagValue.h>
 #include <platform/gui/Beep.h>
+#include <recipes/RecipeDescriptor.h>
+#include <recipes/RecipeEntryContext.h>
+#include <recipes/RecipeManager.h>
 #include <sf/Param.h>
 #include <tags/PlcAccess.h>
 #include <tags/StringValue.h>
@@ -55,7 +58,7 @@ Keyboard::Keyboard(CGUICompositeObject* parent, Runtime* runtime, const CGUIRect
                    uint16_t kind, bool placeNearOwner, Controls::ControlBase* owner,
                    Tag::ValueFormatter* bound, bool background)
     : PopupScreen(parent, runtime, rect, id, kind, background, placeNearOwner), m_Bound(bound),
-      m_InPlace(rect.GetWidth() == 0)
+      m_KeyboardId(id), m_InPlace(rect.GetWidth() == 0)
 {
     SetOwnerControl(owner);
     SetPositionId(id);
@@ -284,8 +287,17 @@ void Keyboard::TakeFocus()
 
 void Keyboard::RemoveAllControls()
 {
+    // A stashed layout that is shown goes with the children; it is read again when asked for.
+    std::erase_if(m_Layouts, [this](const auto& entry) {
+        const std::vector<CGUIObject*>& objects = entry.second.objects;
+        return std::any_of(objects.begin(), objects.end(), [this](const CGUIObject* object) {
+            return object->GetParent() == this;
+        });
+    });
     m_Bindings.clear();
     m_RoleControls.clear();
+    m_KeyMap.clear();
+    m_ScrollNavigation = CGUIObjectHandle();
     PopupScreen::RemoveAllControls();
 }
 
@@ -299,6 +311,8 @@ void Keyboard::Release()
         NotifyOwner();
         m_Open = false;
     }
+    DropCurrentLayout();
+    DropOtherLayouts();
     PopupScreen::Release();
 }
 
@@ -313,6 +327,11 @@ void Keyboard::EndEditing()
         SetOwnerControl(nullptr);
     }
     SavePosition();
+    if (m_RecipeContext) {
+        m_RecipeContext = false;
+        if (Runtime* runtime = GetRuntime())
+            ClearRecipeEntryContext(*runtime);
+    }
 }
 
 void Keyboard::ShadeOwnerRect(Controls::ControlBase* owner, const CGUIRect* rect)
@@ -325,7 +344,150 @@ void Keyboard::ShadeOwnerRect(Controls::ControlBase* owner, const CGUIRect* rect
         SetOwnerRect(true, *rect);
 }
 
-void Keyboard::BindChildren() {}
+void Keyboard::BindChildren()
+{
+    Runtime* runtime = GetRuntime();
+    if (runtime == nullptr)
+        return;
+    const RecipeEntryContextAbs* context = GetRecipeEntryContext(*runtime);
+    const auto show = [this](uint16_t role, const std::string& text) {
+        for (Controls::ControlBase* control : GetRoleControls(role)) {
+            SetFieldText(*control, text);
+            m_RecipeContext = true;
+        }
+    };
+    if (context != nullptr) {
+        show(RoleRecipeFirstName, context->GetFirstName());
+        show(RoleRecipeSecondName, context->GetSecondName());
+        show(RoleRecipeText, context->GetThirdText());
+    }
+    if (GetRoleControls(RoleRecipeDataSet).empty())
+        return;
+    // Without a context, the current data set of the recipe of the runtime's entry index.
+    int32_t dataSet = -1;
+    if (context != nullptr) {
+        dataSet = context->GetCurrentDataSet();
+    } else if (const RecipeManager* recipes = runtime->GetRecipeManager()) {
+        const uint16_t index = runtime->GetRecipeControlWord();
+        const RecipeDescriptor* recipe = index != 0xFFFF ? recipes->FindDescriptor(index) : nullptr;
+        if (recipe != nullptr)
+            dataSet = recipe->GetSelectedEntry();
+    }
+    show(RoleRecipeDataSet, std::to_string(dataSet));
+}
+
+void Keyboard::RegisterKeyboardItem(uint16_t function, Controls::ControlBase& control,
+                                    uint32_t first, uint32_t second)
+{
+    switch (function) {
+    case RoleMinimum:
+    case RoleMaximum:
+    case RoleEntry:
+    case RoleRecipeFirstName:
+    case RoleRecipeSecondName:
+    case RoleRecipeDataSet:
+    case RoleRecipeText:
+        RegisterRoleControl(function, &control);
+        break;
+    case FunctionAcceptWithCode:
+        AddKeyMapping(FunctionAcceptWithCode, static_cast<uint16_t>(first));
+        break;
+    case FunctionScrollNavigation:
+        if (auto* list = dynamic_cast<Controls::ScrollNavigationControl*>(&control)) {
+            SetScrollNavigation(list);
+            list->SetTarget(this, static_cast<uint16_t>(first & 0xFF),
+                            static_cast<uint8_t>(second & 0xFF));
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void Keyboard::SetScrollNavigation(Controls::ScrollNavigationControl* control)
+{
+    m_ScrollNavigation = CGUIObjectHandle(control);
+}
+
+void Keyboard::UpdateScrollNavigation()
+{
+    if (Controls::ScrollNavigationControl* list = GetScrollNavigation())
+        list->UpdateLabels();
+}
+
+bool Keyboard::AcceptsText() const
+{
+    return m_Open && m_TextFormatter != nullptr;
+}
+
+void Keyboard::StashLayout()
+{
+    // Nothing shown, nothing kept: the layout is read again when it is asked for.
+    if (GetNumberOfChildren() == 0)
+        return;
+    const auto [entry, isNew] = m_Layouts.try_emplace(GetKeyboardId());
+    Layout& layout = entry->second;
+    if (isNew) {
+        GetRegistry().ForEach(
+            [&layout](Controls::ControlBase& control) { layout.registered.push_back(&control); });
+        layout.roles = m_RoleControls;
+        layout.keyMap = m_KeyMap;
+        layout.scrollNavigation = m_ScrollNavigation;
+    }
+    while (GetNumberOfChildren() > 0) {
+        CGUIObject* child = GetChild(0);
+        if (isNew)
+            layout.objects.push_back(child);
+        RemoveObject(child);
+    }
+    // The fields and registrations went with the children.
+    RemoveAllControls();
+}
+
+bool Keyboard::RestoreLayout(uint16_t id)
+{
+    const auto found = m_Layouts.find(id);
+    if (found == m_Layouts.end())
+        return false;
+    const Layout& layout = found->second;
+    for (CGUIObject* object : layout.objects)
+        AddObject(object);
+    for (Controls::ControlBase* control : layout.registered)
+        RegisterControl(control->GetItemType(), control);
+    m_RoleControls = layout.roles;
+    m_KeyMap = layout.keyMap;
+    m_ScrollNavigation = layout.scrollNavigation;
+    return true;
+}
+
+void Keyboard::DropOtherLayouts()
+{
+    for (auto& [id, layout] : m_Layouts) {
+        std::erase_if(layout.objects, [this](CGUIObject* object) {
+            if (object->GetParent() == this)
+                return false;
+            delete object;
+            return true;
+        });
+    }
+}
+
+void Keyboard::DropCurrentLayout()
+{
+    const auto found = m_Layouts.find(GetKeyboardId());
+    if (found == m_Layouts.end())
+        return;
+    std::vector<CGUIObject*> objects = std::move(found->second.objects);
+    m_Layouts.erase(found);
+    // Those shown go with the keyboard's children; the fields go before the controls they name.
+    std::erase_if(objects, [this](CGUIObject* object) { return object->GetParent() == this; });
+    RemoveAllControls();
+    for (CGUIObject* object : objects) {
+        if (object->GetParent() != nullptr)
+            object->GetParent()->RemoveObject(object);
+        delete object;
+    }
+}
 
 void Keyboard::RegisterRoleControl(uint16_t code, Controls::ControlBase* control)
 {
@@ -358,11 +520,6 @@ void Keyboard::RefreshBindings()
 {
     for (auto& [control, binding] : m_Bindings)
         binding->Update();
-}
-
-uint16_t Keyboard::GetKeyboardId() const
-{
-    return GetId();
 }
 
 bool Keyboard::IsUserDialog() const

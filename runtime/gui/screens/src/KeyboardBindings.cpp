@@ -24,6 +24,8 @@ std::string Shown(std::string text, bool masked, bool blank, const Keyboard& key
     return text;
 }
 
+} // namespace
+
 void SetFieldText(Controls::ControlBase& control, const std::string& text)
 {
     if (auto* field = dynamic_cast<Controls::TextControl*>(&control)) {
@@ -33,8 +35,6 @@ void SetFieldText(Controls::ControlBase& control, const std::string& text)
     if (Controls::TextElement* element = TextElementOf(control))
         element->SetText(text);
 }
-
-} // namespace
 
 Controls::TextElement* TextElementOf(Controls::ControlBase& control)
 {

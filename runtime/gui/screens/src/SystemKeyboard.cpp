@@ -98,11 +98,15 @@ SystemKeyboard::KeyboardKind SystemKeyboard::KindOf(uint16_t id)
 std::unique_ptr<SystemKeyboard>
 SystemKeyboard::Create(CGUICompositeObject* parent, Runtime* runtime, const CGUIRect& rect,
                        uint16_t id, uint16_t kind, bool placeNearOwner,
-                       Controls::ControlBase* owner, Tag::ValueFormatter* bound)
+                       Controls::ControlBase* owner, Tag::ValueFormatter* bound, uint16_t screenId)
 {
+    if (screenId == 0)
+        screenId = id;
     try {
-        return std::make_unique<SystemKeyboard>(parent, runtime, rect, id, kind, placeNearOwner,
-                                                owner, bound, KindOf(id));
+        auto keyboard = std::make_unique<SystemKeyboard>(
+            parent, runtime, rect, id, kind, placeNearOwner, owner, bound, KindOf(screenId));
+        keyboard->SetKeyboardId(screenId);
+        return keyboard;
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -139,7 +143,7 @@ Tag::ValueFormatter* SystemKeyboard::GetDisplayFormatter()
 }
 
 bool SystemKeyboard::Open(Tag::ValueFormatter* bound, Controls::ControlBase* owner,
-                          void* openArgument, const CGUIRect* rect)
+                          PopupEditContextAbs* editContext, const CGUIRect* rect)
 {
     if (bound == nullptr || bound->GetValue() == nullptr)
         return false;
@@ -189,7 +193,7 @@ bool SystemKeyboard::Open(Tag::ValueFormatter* bound, Controls::ControlBase* own
         m_Cursor = static_cast<uint32_t>(m_TextFormatter->GetText(true).size());
     SetOwnerControl(owner);
     ShadeOwnerRect(owner, rect);
-    m_OpenArgument = openArgument;
+    m_EditContext = editContext;
     m_Replace = true;
     SetPositionId(GetKeyboardId());
     RestorePosition();
@@ -198,6 +202,7 @@ bool SystemKeyboard::Open(Tag::ValueFormatter* bound, Controls::ControlBase* own
         m_Decorated = std::make_unique<Tag::ValueFormatter>(Tag::Value::CreateString(255, 0), 6);
         m_Decorated->SetFromText(bound->GetTextWithLabel());
     }
+    UpdateScrollNavigation();
     BindChildren();
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <controls/ControlBase.h>
 #include <tags/NumericValue.h>
+#include <tags/UpdateObserver.h>
 #include <tags/ValueFormatter.h>
 #include <util/TaskQueue.h>
 #include <util/Text.h>
@@ -74,12 +75,26 @@ private:
     bool m_Was;
 };
 
+// Watches the tags that give the bound tag's limits while the keyboard is open.
+class ValueKeyboard::LimitObserver final : public Tag::UpdateObserver
+{
+public:
+    explicit LimitObserver(ValueKeyboard& keyboard) : m_Keyboard(keyboard) {}
+    void OnUpdate(DataModel::DataAbs*) override { m_Keyboard.OnLimitsChanged(); }
+
+    Tag::Value* minimum = nullptr;
+    Tag::Value* maximum = nullptr;
+
+private:
+    ValueKeyboard& m_Keyboard;
+};
+
 ValueKeyboard::ValueKeyboard(CGUICompositeObject* parent, Runtime* runtime, const CGUIRect& rect,
                              uint16_t id, uint16_t kind, bool placeNearOwner,
                              Controls::ControlBase* owner, bool)
     : Keyboard(parent, runtime, rect, id, kind, placeNearOwner, owner, nullptr,
                ModalBackgroundFor(id)),
-      m_TextKeyboard(IsTextKeyboardId(id))
+      m_LimitObserver(std::make_unique<LimitObserver>(*this)), m_TextKeyboard(IsTextKeyboardId(id))
 {
     m_TextFormatter =
         std::make_unique<Tag::ValueFormatter>(Tag::Value::CreateString(TextSize, 0), 6);
@@ -87,8 +102,47 @@ ValueKeyboard::ValueKeyboard(CGUICompositeObject* parent, Runtime* runtime, cons
 
 ValueKeyboard::~ValueKeyboard()
 {
+    UnsubscribeLimits();
     Release();
     SavePosition();
+}
+
+void ValueKeyboard::SetBuiltInKeyboardId(uint16_t id)
+{
+    SetKeyboardId(id);
+    m_TextKeyboard = IsTextKeyboardId(id);
+}
+
+void ValueKeyboard::SubscribeLimits()
+{
+    UnsubscribeLimits();
+    const auto [minimum, maximum] = GetLimitTags();
+    m_LimitObserver->minimum = minimum;
+    m_LimitObserver->maximum = maximum;
+    // One subscription for a tag that gives both limits.
+    Subscribe(minimum, m_LimitObserver.get());
+    if (maximum != minimum)
+        Subscribe(maximum, m_LimitObserver.get());
+}
+
+void ValueKeyboard::UnsubscribeLimits()
+{
+    if (m_LimitObserver == nullptr)
+        return;
+    Tag::Value* minimum = std::exchange(m_LimitObserver->minimum, nullptr);
+    Tag::Value* maximum = std::exchange(m_LimitObserver->maximum, nullptr);
+    Unsubscribe(minimum, m_LimitObserver.get());
+    if (maximum != minimum)
+        Unsubscribe(maximum, m_LimitObserver.get());
+}
+
+void ValueKeyboard::OnLimitsChanged()
+{
+    if (!m_Open || m_Bound == nullptr || !m_Entry->IsNumeric())
+        return;
+    ReloadLimits();
+    ApplyLimitsToEntry();
+    BindChildren();
 }
 
 uint8_t ValueKeyboard::Kind() const
@@ -227,7 +281,7 @@ void ValueKeyboard::ApplyLimitsToEntry()
 }
 
 bool ValueKeyboard::Open(Tag::ValueFormatter* bound, Controls::ControlBase* owner,
-                         void* openArgument, const CGUIRect* rect)
+                         PopupEditContextAbs* editContext, const CGUIRect* rect)
 {
     if (bound == nullptr || m_EntryFormatter == nullptr)
         return false;
@@ -235,7 +289,7 @@ bool ValueKeyboard::Open(Tag::ValueFormatter* bound, Controls::ControlBase* owne
     m_Bound = bound;
     SetOwnerControl(owner);
     ShadeOwnerRect(owner, rect);
-    m_OpenArgument = openArgument;
+    m_EditContext = editContext;
     m_Replace = true;
     m_NegativePending = false;
     Place(rect);
@@ -249,9 +303,11 @@ bool ValueKeyboard::Open(Tag::ValueFormatter* bound, Controls::ControlBase* owne
         }
         ReloadLimits();
         ApplyLimitsToEntry();
+        SubscribeLimits();
     }
     SetTextFormatterText(m_EntryFormatter->GetTextWithLabel());
     m_EntryFormatter->raw = IsTimeKind(Kind());
+    UpdateScrollNavigation();
     BindChildren();
     return true;
 }
@@ -614,6 +670,7 @@ void ValueKeyboard::OnClosePopup()
 {
     if (!m_Open)
         return;
+    UnsubscribeLimits();
     EndEditing();
     m_Open = false;
 }
@@ -754,6 +811,22 @@ template <class T> void ValueKeyboardImpl<T>::ReloadLimits()
             numeric != nullptr ? numeric->GetMaximum() : std::numeric_limits<T>::max();
         m_MinimumFormatter->GetValue()->Set(minimum);
         m_MaximumFormatter->GetValue()->Set(maximum);
+    }
+}
+
+template <class T> std::pair<Tag::Value*, Tag::Value*> ValueKeyboardImpl<T>::GetLimitTags() const
+{
+    if constexpr (std::is_same_v<T, bool>) {
+        return {};
+    } else {
+        const auto* numeric = dynamic_cast<const Tag::NumericValue<T>*>(
+            m_Bound != nullptr ? m_Bound->GetValue() : nullptr);
+        if (numeric == nullptr)
+            return {};
+        const auto tagOf = [](const Tag::LimitEntry<T>& entry) -> Tag::Value* {
+            return entry.isValue ? const_cast<Tag::NumericValue<T>*>(entry.value) : nullptr;
+        };
+        return {tagOf(numeric->GetLimits().minimum), tagOf(numeric->GetLimits().maximum)};
     }
 }
 

@@ -55,6 +55,13 @@ void RootControlServices::OpenPopupScreen(Controls::Button* requester, std::uint
     root->OpenPopupScreen(screen, request);
 }
 
+void RootControlServices::ApplyKeyboardLayout(std::uint16_t code)
+{
+    if (RootVisualization* root = Root()) {
+        root->ApplyKeyboardLayout(code);
+    }
+}
+
 bool RootControlServices::HasCurrentScreen() const
 {
     const RootVisualization* root = Root();

@@ -11,6 +11,45 @@
 
 namespace detail {
 
+void RootScrollNavigation::Previous()
+{
+    m_List->GetLines().Previous();
+}
+
+void RootScrollNavigation::Next()
+{
+    m_List->GetLines().Next();
+}
+
+void RootScrollNavigation::PageUp()
+{
+    m_List->GetLines().PageUp();
+}
+
+void RootScrollNavigation::PageDown()
+{
+    m_List->GetLines().PageDown();
+}
+
+void RootScrollNavigation::Invalidate()
+{
+    m_List->InvalidateArea();
+}
+
+void RootScrollNavigation::UpdateLabels()
+{
+    m_List->UpdateLabels();
+}
+
+SF::ScrollNavigationAbs* RootOpenKeyboard::GetScrollNavigation()
+{
+    Controls::ScrollNavigationControl* list = m_Keyboard->GetScrollNavigation();
+    if (list == nullptr)
+        return nullptr;
+    m_List.Bind(list);
+    return &m_List;
+}
+
 std::uint16_t RootOpenKeyboard::GetScreenId() const
 {
     return m_Keyboard->GetKeyboardId();

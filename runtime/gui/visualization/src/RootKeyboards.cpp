@@ -1,5 +1,6 @@
 // The root's keyboards: opened as modal popups over the current screen and closed when they
 // accept the closing code.
+#include <visualization/PopupServices.h>
 #include <visualization/RootVisualization.h>
 #include <visualization/VisualizationServices.h>
 
@@ -10,7 +11,8 @@
 
 Screens::Keyboard* RootVisualization::OpenKeyboardPopup(uint16_t id, Controls::ControlBase* owner,
                                                         Tag::ValueFormatter* bound,
-                                                        const CGUIRect* rect)
+                                                        const CGUIRect* rect,
+                                                        Screens::PopupEditContextAbs* editContext)
 {
     if (id == NoScreen || bound == nullptr)
         return nullptr;
@@ -28,7 +30,7 @@ Screens::Keyboard* RootVisualization::OpenKeyboardPopup(uint16_t id, Controls::C
     CGUICompositeObject& object = keyboard->GetObject();
     if (object.GetParent() != this)
         AddObject(&object);
-    if (!keyboard->Open(bound, owner, nullptr, rect)) {
+    if (!keyboard->Open(bound, owner, editContext, rect)) {
         if (below != nullptr)
             below->ResumeAll();
         return nullptr;
@@ -48,4 +50,34 @@ Screens::Keyboard* RootVisualization::OpenKeyboardPopup(uint16_t id, Controls::C
 Screens::Keyboard* RootVisualization::GetTopKeyboard() const
 {
     return dynamic_cast<Screens::Keyboard*>(GetTopPopup());
+}
+
+void RootVisualization::ApplyKeyboardLayout(uint16_t id)
+{
+    Screens::Keyboard* keyboard = GetTopKeyboard();
+    if (id == NoScreen || keyboard == nullptr || !keyboard->IsOpen())
+        return;
+    const uint16_t shown = keyboard->GetKeyboardId();
+    keyboard->StashLayout();
+    const auto valueKind = static_cast<uint8_t>(Screens::Keyboard::KeyboardDataType(
+        keyboard->GetBoundFormatter() != nullptr ? keyboard->GetBoundFormatter()->GetValue()
+                                                 : nullptr));
+    if (!keyboard->RestoreLayout(id) &&
+        (m_PopupServices == nullptr ||
+         !m_PopupServices->LoadKeyboardLayout(id, valueKind, *keyboard))) {
+        keyboard->RestoreLayout(shown);
+        return;
+    }
+    keyboard->SetKeyboardId(id);
+    keyboard->UpdateScrollNavigation();
+    keyboard->BindChildren();
+    keyboard->RefreshControls();
+    keyboard->InvalidateArea();
+}
+
+Screens::ScreenAbs* RootVisualization::LoadScreen(const std::string& path, uint16_t screenId,
+                                                  Controls::ControlBase* owner)
+{
+    return m_PopupServices != nullptr ? m_PopupServices->LoadPassiveScreen(path, screenId, owner)
+                                      : nullptr;
 }

@@ -100,6 +100,7 @@ void RootVisualization::OpenSlideInPanel(Screens::ScreenAbs* panel, uint8_t edge
         host.AddObject(&object);
     }
     object.SetInvisible(false);
+    panel->SetShownFlag(true);
     panel->Activate();
     panel->NotifyControlsB();
     m_Services.CommitTagUsage();
@@ -229,6 +230,7 @@ void RootVisualization::RemovePanel()
     }
     // Taken away: its values are no longer needed.
     panel->Deactivate();
+    panel->SetShownFlag(false);
     object.SetInvisible(true);
     m_Services.CommitTagUsage();
     m_Panel.screen = nullptr;

@@ -1,10 +1,12 @@
 #include <visualization/RootVisualization.h>
 
+#include <visualization/RootScreenHost.h>
 #include <visualization/ScreenTransition.h>
 #include <visualization/VisualizationServices.h>
 
 #include <screens/ModalShade.h>
 #include <screens/ScreenAbs.h>
+#include <screens/ScreenBase.h>
 
 #include <controls/DrawFilter.h>
 #include <controls/Shapes.h>
@@ -12,6 +14,7 @@
 #include <render/GraphicsFacade.h>
 #include <util/LogSetup.h>
 
+#include <kit/GUI.h>
 #include <kit/GUICompositeObject.h>
 
 #include <algorithm>
@@ -65,10 +68,13 @@ RootVisualization::RootVisualization(CGUICompositeObject* parent,
                              static_cast<eC_Value>(services.GetDisplayHeight())),
           NO_HANDLE),
       m_Services(services), m_HidePolicy(*this, overlapCheck),
-      m_ModalBackground(new Screens::ModalShade(this, GetWidth(), GetHeight()))
+      m_ModalBackground(new Screens::ModalShade(this, GetWidth(), GetHeight())),
+      m_ScreenHost(std::make_unique<RootScreenHost>(*this)),
+      m_PreviousScreenHost(Screens::ScreenRootAbs::Instance())
 {
     g_Instance = this;
     Controls::InstallDrawFilter(&RootVisualization::CheckScreenSize);
+    Screens::ScreenRootAbs::Install(m_ScreenHost.get());
 }
 
 RootVisualization::~RootVisualization()
@@ -76,6 +82,9 @@ RootVisualization::~RootVisualization()
     if (g_Instance == this) {
         g_Instance = nullptr;
         Controls::InstallDrawFilter(nullptr);
+    }
+    if (Screens::ScreenRootAbs::Instance() == m_ScreenHost.get()) {
+        Screens::ScreenRootAbs::Install(m_PreviousScreenHost);
     }
     CloseAllPopups();
     // The panel and its host go back to their places before the screens go.
@@ -204,7 +213,7 @@ bool RootVisualization::ChangeScreen(int32_t screenId, int32_t transition, bool 
     m_Services.EndScreenRegistries(true);
 
     CloseAllPopups();
-    m_Flags &= static_cast<uint16_t>(~0x5u);
+    m_Flags &= static_cast<uint16_t>(~(FrameTimeBit | ScreenFlagBit));
     m_Services.PlanPrefetch(next, m_Current);
     CloseKeyboard();
     m_Services.SetSystemNumber(ValuePreviousScreen, previousId);
@@ -236,6 +245,11 @@ bool RootVisualization::ChangeScreen(int32_t screenId, int32_t transition, bool 
     next->NotifyControlsA();
     next->NotifyControlsB();
     next->Activate();
+    if (const auto* built = dynamic_cast<const Screens::ScreenBase*>(next)) {
+        for (const Tag::Value* value : built->GetBoundValues()) {
+            NoteFrameTimeUse(value);
+        }
+    }
 
     if (!noScripts && next->GetOpenScript() != Screens::ScreenAbs::NoScript &&
         m_Services.ScriptExists(next->GetOpenScript())) {
@@ -436,6 +450,31 @@ bool RootVisualization::DoPostDraw()
             << '\n';
     }
     return false;
+}
+
+void RootVisualization::ReleasePressedButtons(Screens::ScreenAbs& screen)
+{
+    CGUI* gui = CGUI::Instance();
+    const CGUIObject* screenObject = &screen.GetObject();
+    for (const CGUIObject* at = gui != nullptr ? gui->GetPressedObject() : nullptr; at != nullptr;
+         at = at->GetParent()) {
+        if (at == screenObject) {
+            gui->ReleasePressedObject(true);
+            return;
+        }
+    }
+}
+
+void RootVisualization::NoteFrameTimeUse(const Tag::Value* value)
+{
+    if (value != nullptr && value == m_Services.GetFrameTimeValue()) {
+        m_Flags |= FrameTimeBit;
+    }
+}
+
+void RootVisualization::SetScreenFlag(bool flag)
+{
+    m_Flags = static_cast<uint16_t>(flag ? (m_Flags | ScreenFlagBit) : (m_Flags & ~ScreenFlagBit));
 }
 
 bool RootVisualization::TakeFrameSkip()

@@ -108,6 +108,16 @@ public:
             static_cast<float>(m_Runtime.GetDisplayHeight()), &m_Runtime);
     }
 
+    bool LoadKeyboardLayout(uint16_t id, uint8_t valueKind, Screens::ScreenBase& keyboard) override
+    {
+        return Resource::Manager::Instance().LoadKeyboard(id, valueKind, keyboard);
+    }
+    Screens::ScreenAbs* LoadPassiveScreen(const std::string& path, uint16_t id,
+                                          Controls::ControlBase* owner) override
+    {
+        return Resource::LoadPassiveScreen(id, path, m_Factory, m_Environment, owner, &m_Runtime);
+    }
+
     // Resource::ResourceRootAbs
     CGUICompositeObject& GetContainer() override { return *m_Root; }
     Screens::ScreenAbs* GetCurrentScreen() const override
@@ -313,6 +323,11 @@ void RuntimeVisualizationServices::SetSystemNumber(uint32_t id, int64_t value)
     if (Tag::Value* tag = FindValue(m_Runtime, id)) {
         tag->Set(value);
     }
+}
+
+Tag::Value* RuntimeVisualizationServices::GetFrameTimeValue()
+{
+    return FindValue(m_Runtime, 137);
 }
 
 void RuntimeVisualizationServices::SetSystemText(uint32_t id, const std::string& text)

@@ -8,6 +8,8 @@
 #include <items/ControlFactory.h>
 #include <items/ItemContainer.h>
 
+#include <kit/GUIObject.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -76,7 +78,8 @@ private:
     std::unique_ptr<Items::ItemList> m_List;
     std::unique_ptr<Screens::ScreenBase> m_Screen;
     std::unique_ptr<Screens::ScreenBase> m_Done;
-    Screens::ScreenBase* m_Keyboard = nullptr;
+    // The keyboard the last LoadKeyboard filled; it may go before the loader.
+    CGUIObjectHandle m_Keyboard;
     bool m_HeadRead = false;
     uint16_t m_Id = 0;
     uint8_t m_Kind = 0;
@@ -100,5 +103,14 @@ Screens::PopupWindow* LoadPopupWindow(uint16_t id, CGUICompositeObject* parent,
                                       const std::string& path, Items::ControlFactoryAbs& factory,
                                       const Items::ItemEnvironment& environment,
                                       ConfigurationAbs* configuration, Runtime* runtime = nullptr);
+
+// A passive screen (kind 1: it reads its values once instead of observing them) read whole from a
+// screen file without being shown: no parent, owned by the caller, the owner control told when it
+// goes. Null without a message when the file cannot be opened; null after the file-read message
+// when it cannot be read.
+Screens::ScreenBase* LoadPassiveScreen(uint16_t id, const std::string& path,
+                                       Items::ControlFactoryAbs& factory,
+                                       const Items::ItemEnvironment& environment,
+                                       Controls::ControlBase* owner, Runtime* runtime = nullptr);
 
 } // namespace Resource

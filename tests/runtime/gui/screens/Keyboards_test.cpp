@@ -440,4 +440,63 @@ TEST_F(KeyboardTest, OpenBindsTheLimitAndEntryFieldsMaskedOnAMaskedKeyboard)
     }
 }
 
+// A maximum that another tag gives follows that tag while the keyboard is open: the field shows
+// it and acceptance clamps to it. Once closed, the keyboard no longer watches the tag.
+TEST_F(KeyboardTest, ALimitFromAnotherTagFollowsItWhileTheKeyboardIsOpen)
+{
+    Tag::Value* tag = TagOf<int32_t>(0, 100);
+    auto* limit = dynamic_cast<Tag::NumericValue<int32_t>*>(TagAt(1));
+    ASSERT_NE(limit, nullptr);
+    limit->Set(int32_t{50});
+    static_cast<Tag::NumericValue<int32_t>*>(tag)->GetLimits().maximum.Bind(*limit);
+    Bind(tag, 0, ConversionPlain);
+    ValueKeyboard& keyboard = Open(65001);
+    auto* field = new Controls::TextControl(&keyboard, &keyboard, Controls::TextFormatRecord{},
+                                            CGUIRect(0, 0, 80, 20));
+    keyboard.RegisterKeyboardItem(Keyboard::RoleMaximum, *field, 0, 0);
+    keyboard.BindChildren();
+    // Shown as the root shows a popup: its held-back updates flow from then on.
+    keyboard.SetInvisible(false);
+    keyboard.Refresh();
+    Tiller::Utility::TaskQueue::Instance().Run();
+    const auto shown = [&] { return field->GetTextElement()->GetText(); };
+    EXPECT_EQ(shown(), "50");
+
+    Change(1, 70);
+    EXPECT_EQ(shown(), "70");
+    Type(keyboard, "90");
+    EXPECT_FALSE(keyboard.AcceptClose(true)) << "above the new maximum";
+    EXPECT_EQ(keyboard.GetEntryText(), "70");
+    Change(1, 95);
+    Type(keyboard, "90");
+    EXPECT_TRUE(keyboard.AcceptClose(true));
+    EXPECT_EQ(writes, (std::vector<std::string>{"90"}));
+
+    keyboard.OnClosePopup();
+    Change(1, 20);
+    EXPECT_EQ(shown(), "95") << "a closed keyboard still follows the limit";
+}
+
+// The command items of a keyboard file become its fields, the key whose parameter return sends,
+// and nothing for other functions.
+TEST_F(KeyboardTest, KeyboardItemsBecomeFieldsAndTheMappedReturnKey)
+{
+    Bind(TagOf<int32_t>(0, 100), 0, ConversionPlain);
+    ValueKeyboard& keyboard = Open(65001);
+    Controls::TextControl* fields[3] = {};
+    for (Controls::TextControl*& field : fields)
+        field = new Controls::TextControl(&keyboard, &keyboard, Controls::TextFormatRecord{},
+                                          CGUIRect(0, 0, 80, 20));
+    keyboard.RegisterKeyboardItem(Keyboard::RoleEntry, *fields[0], 0, 0);
+    keyboard.RegisterKeyboardItem(Keyboard::FunctionAcceptWithCode, *fields[1], 33, 0);
+    keyboard.RegisterKeyboardItem(Keyboard::FunctionEnterKey, *fields[2], '7', 0);
+    EXPECT_EQ(keyboard.GetRoleControls(Keyboard::RoleEntry),
+              (std::vector<Controls::ControlBase*>{fields[0]}));
+    EXPECT_EQ(keyboard.GetKeyMap(), (std::map<uint16_t, uint16_t>{{1195, 33}}));
+    EXPECT_TRUE(keyboard.GetRoleControls(Keyboard::FunctionEnterKey).empty());
+    keyboard.BindChildren();
+    Type(keyboard, "42");
+    EXPECT_EQ(fields[0]->GetTextElement()->GetText(), "42");
+}
+
 } // namespace

@@ -82,6 +82,7 @@ public:
                                     : "appl/mgf/Screen_" + std::to_string(id) + ".mgf";
     }
     void PostError(const std::string& text) override { errors.push_back(text); }
+    Tag::Value* GetFrameTimeValue() override { return frameTime; }
     uint32_t GetDisplayWidth() override { return 800; }
     uint32_t GetDisplayHeight() override { return 480; }
     uint32_t GetTransitionDuration() override { return 0; }
@@ -105,6 +106,7 @@ public:
     }
 
     CGUICompositeObject* parent = nullptr;
+    Tag::Value* frameTime = nullptr;
     // Where the screens come from instead (a resource manager, for example).
     std::function<Screens::ScreenAbs*(int32_t)> source;
     std::map<int32_t, Screens::StandardScreen*> screens;

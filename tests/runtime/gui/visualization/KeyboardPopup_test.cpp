@@ -9,6 +9,15 @@
 
 #include <KeyboardScreens.h>
 
+#include <app/RuntimeImpl.h>
+#include <controls/SmallControls.h>
+#include <controls/TextElement.h>
+#include <recipes/RecipeEntryContext.h>
+#include <screens/SystemKeyboard.h>
+#include <visualization/PopupServices.h>
+
+#include <kit/GUIEvent.h>
+
 #include <controls/Button.h>
 #include <controls/ControlServices.h>
 #include <items/ControlFactory.h>
@@ -81,16 +90,15 @@ protected:
     }
 
     // Keyboard 65009 from its file, read for the tag's data type, as the keyboard cache has it.
-    Screens::ValueKeyboard* LoadKeyboard()
+    Screens::ValueKeyboard*
+    LoadKeyboard(const std::vector<MgfTools::KeypadKey>& keys = MgfTools::NumericKeypad(),
+                 uint16_t id = 65009, uint8_t kind = Tag::Value::TypeInt32,
+                 Runtime* runtime = nullptr)
     {
-        const std::string path = dir.File("65009.mgf");
-        std::string error;
-        EXPECT_TRUE(MgfTools::WriteScreenFile(
-            MgfTools::KeypadScreen(MgfTools::NumericKeypad(), Tag::Value::TypeInt32), path, error))
-            << error;
+        const std::string path = WriteKeypad(keys, id);
         Resource::ItemListLoader loader([path](uint16_t, uint8_t) { return path; }, factory,
-                                        Items::ItemEnvironment{});
-        EXPECT_TRUE(loader.Start(65009, Tag::Value::TypeInt32));
+                                        Items::ItemEnvironment{}, runtime);
+        EXPECT_TRUE(loader.Start(id, kind));
         auto result = Resource::ScreenLoaderAbs::Step::More;
         for (int step = 0; step < 1000 && result == Resource::ScreenLoaderAbs::Step::More; ++step)
             result = loader.ReadNext();
@@ -101,8 +109,17 @@ protected:
         made.release();
         root->AddObject(keyboard);
         keyboard->SetInvisible(true);
-        services.keyboards[65009] = keyboard;
+        services.keyboards[id] = keyboard;
         return keyboard;
+    }
+    std::string WriteKeypad(const std::vector<MgfTools::KeypadKey>& keys, uint16_t id)
+    {
+        const std::string path = dir.File(std::to_string(id) + ".mgf");
+        std::string error;
+        EXPECT_TRUE(MgfTools::WriteScreenFile(MgfTools::KeypadScreen(keys, Tag::Value::TypeInt32),
+                                              path, error))
+            << error;
+        return path;
     }
     // Presses and releases key n of the keypad at its centre, as the pointer would.
     void Click(Screens::ValueKeyboard& keyboard, const std::string& label)
@@ -277,6 +294,249 @@ TEST_F(RegistryKeyboardTest, KeysWithoutAnOpenKeyboardDoNothing)
     RunCommands();
     EXPECT_EQ(root->GetTopKeyboard(), nullptr);
     EXPECT_TRUE(plc->written.empty());
+}
+
+// What a keyboard file holds beyond its keys, and the layouts the open keyboard switches to: the
+// layouts come from their files through popup services over a keyboard loader.
+class KeyboardFileTest : public KeyboardPopupTest, public PopupServicesAbs
+{
+protected:
+    void SetUp() override
+    {
+        KeyboardPopupTest::SetUp();
+        root->SetPopupServices(this);
+    }
+
+    Screens::ScreenAbs* GetCachedPopup(uint16_t, uint8_t) override { return nullptr; }
+    Screens::ScreenAbs* LoadPopupFile(uint16_t, CGUICompositeObject&) override { return nullptr; }
+    Screens::ScreenAbs* LoadPanelScreen(uint16_t, CGUICompositeObject&) override { return nullptr; }
+    bool LoadKeyboardLayout(uint16_t id, uint8_t kind, Screens::ScreenBase& keyboard) override
+    {
+        loads.push_back(id);
+        return layouts.LoadKeyboard(id, kind, keyboard);
+    }
+
+    // The keypad with the extra keys behind its keys.
+    static std::vector<MgfTools::KeypadKey> KeypadWith(std::vector<MgfTools::KeypadKey> extra)
+    {
+        std::vector<MgfTools::KeypadKey> keys = MgfTools::NumericKeypad();
+        keys.insert(keys.end(), extra.begin(), extra.end());
+        return keys;
+    }
+    std::vector<CGUIObject*> ChildrenOf(const CGUICompositeObject& object) const
+    {
+        std::vector<CGUIObject*> children;
+        for (size_t i = 0; i < object.GetNumberOfChildren(); ++i)
+            children.push_back(object.GetChild(i));
+        return children;
+    }
+
+    Resource::ItemListLoader layouts{
+        [this](uint16_t id, uint8_t) { return dir.File(std::to_string(id) + ".mgf"); }, factory,
+        Items::ItemEnvironment{}};
+    std::vector<uint16_t> loads;
+};
+
+TEST_F(KeyboardFileTest, TheFileGivesTheKeyboardItsFieldsReturnKeyAndList)
+{
+    Screens::ValueKeyboard* keyboard = LoadKeyboard(KeypadWith({{"entry", 1185, 0},
+                                                                {"minimum", 1183, 0},
+                                                                {"maximum", 1184, 0},
+                                                                {"return", 1195, 33},
+                                                                {"list", 1172, 1}}));
+    ASSERT_NE(keyboard, nullptr);
+    for (uint16_t role : {1183, 1184, 1185})
+        EXPECT_EQ(keyboard->GetRoleControls(role).size(), 1u) << role;
+    EXPECT_EQ(keyboard->GetKeyMap(), (std::map<uint16_t, uint16_t>{{1195, 33}}));
+    ASSERT_NE(keyboard->GetScrollNavigation(), nullptr);
+
+    ASSERT_EQ(root->OpenKeyboardPopup(65009, nullptr, bound.get()), keyboard);
+    Controls::ControlBase* entry = keyboard->GetRoleControls(1185).front();
+    EXPECT_NE(keyboard->GetBinding(entry), nullptr) << "the entry field shows nothing";
+    // The list answers the keyboard functions of the root's keyboard host.
+    RootKeyboardHost host(*root);
+    ASSERT_NE(host.GetOpenKeyboard(), nullptr);
+    EXPECT_NE(host.GetOpenKeyboard()->GetScrollNavigation(), nullptr);
+    // Return closes with the parameter of the file's 1195 key.
+    keyboard->DoChar(CGUIKeyboardEvent(ET_CHAR, 13, 0, 0));
+    EXPECT_EQ(router->calls.back(), "1195 33");
+    EXPECT_EQ(root->GetTopKeyboard(), nullptr);
+}
+
+TEST_F(KeyboardFileTest, AConfiguredIdAtOrBelow65000IsTheBuiltInKeyboardOfTheValueKind)
+{
+    struct Case
+    {
+        uint16_t configured;
+        uint8_t kind;
+        uint16_t keyboardId;
+        bool textKeyboard;
+    };
+    for (const Case& c : {Case{12, 22, 65009, true}, Case{12, 2, 65002, false},
+                          Case{65009, 2, 65009, true}, Case{65001, 22, 65001, false}}) {
+        Screens::ValueKeyboard* keyboard =
+            LoadKeyboard(MgfTools::NumericKeypad(), c.configured, c.kind);
+        ASSERT_NE(keyboard, nullptr);
+        EXPECT_EQ(keyboard->GetKeyboardId(), c.keyboardId) << c.configured << " " << int(c.kind);
+        EXPECT_EQ(keyboard->GetId(), c.configured);
+        EXPECT_EQ(keyboard->IsTextKeyboard(), c.textKeyboard) << c.configured;
+    }
+    // Keyboards picked by their id take the kind of the built-in one.
+    Screens::Keyboard::SetKeyboardsById(true);
+    Resource::ItemListLoader loader([this](uint16_t, uint8_t) { return WriteKeypad({}, 12); },
+                                    factory, Items::ItemEnvironment{});
+    ASSERT_TRUE(loader.Start(12, 22));
+    while (loader.ReadNext() == Resource::ScreenLoaderAbs::Step::More) {
+    }
+    Screens::Keyboard::SetKeyboardsById(false);
+    std::unique_ptr<Screens::ScreenBase> made = loader.Take();
+    auto* system = dynamic_cast<Screens::SystemKeyboard*>(made.get());
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(system->GetKeyboardId(), 65009);
+    EXPECT_EQ(system->GetKeyboardKind(), Screens::SystemKeyboard::KindLabelled);
+}
+
+TEST_F(KeyboardFileTest, TheOpenKeyboardSwitchesLayoutsAndKeepsTheEntry)
+{
+    Screens::ValueKeyboard* keyboard = LoadKeyboard(KeypadWith({{"entry", 1185, 0}}));
+    WriteKeypad(KeypadWith({{"entry", 1185, 0}, {"return", 1195, 7}}), 65201);
+    ASSERT_EQ(root->OpenKeyboardPopup(65009, nullptr, bound.get()), keyboard);
+    const std::vector<CGUIObject*> first = ChildrenOf(*keyboard);
+    Click(*keyboard, "4");
+
+    root->ApplyKeyboardLayout(65201);
+    EXPECT_EQ(keyboard->GetKeyboardId(), 65201);
+    EXPECT_EQ(loads, (std::vector<uint16_t>{65201}));
+    EXPECT_EQ(keyboard->GetNumberOfChildren(), first.size() + 1);
+    EXPECT_EQ(keyboard->GetKeyMap().at(1195), 7);
+    Controls::ControlBase* entry = keyboard->GetRoleControls(1185).front();
+    EXPECT_NE(keyboard->GetBinding(entry), nullptr);
+    Click(*keyboard, "2");
+    EXPECT_EQ(keyboard->GetEntryText(), "42") << "the entry did not go on in the new layout";
+
+    // Back to the first layout: the same objects, not a second read of its file.
+    root->ApplyKeyboardLayout(65009);
+    EXPECT_EQ(ChildrenOf(*keyboard), first);
+    EXPECT_EQ(loads, (std::vector<uint16_t>{65201}));
+    EXPECT_TRUE(keyboard->GetKeyMap().empty());
+    // And forth again from the stash.
+    root->ApplyKeyboardLayout(65201);
+    EXPECT_EQ(loads, (std::vector<uint16_t>{65201}));
+    Click(*keyboard, "OK");
+    EXPECT_EQ(plc->written, (std::vector<int64_t>{4200}));
+}
+
+TEST_F(KeyboardFileTest, ALayoutThatCannotBeReadLeavesTheKeyboardAsItWas)
+{
+    Screens::ValueKeyboard* keyboard = LoadKeyboard(KeypadWith({{"entry", 1185, 0}}));
+    ASSERT_EQ(root->OpenKeyboardPopup(65009, nullptr, bound.get()), keyboard);
+    const std::vector<CGUIObject*> first = ChildrenOf(*keyboard);
+    root->ApplyKeyboardLayout(65203);
+    root->ApplyKeyboardLayout(0xFFFF);
+    EXPECT_EQ(keyboard->GetKeyboardId(), 65009);
+    EXPECT_EQ(ChildrenOf(*keyboard), first);
+    EXPECT_EQ(keyboard->GetRoleControls(1185).size(), 1u);
+    Click(*keyboard, "5");
+    EXPECT_EQ(keyboard->GetEntryText(), "5");
+}
+
+// Whoever empties the keyboard (the loader that filled it last does so before it fills another)
+// takes the shown layout with it: that layout is read from its file again when asked for.
+TEST_F(KeyboardFileTest, ALayoutEmptiedFromOutsideIsReadAgain)
+{
+    Screens::ValueKeyboard* keyboard = LoadKeyboard(KeypadWith({{"entry", 1185, 0}}));
+    WriteKeypad(KeypadWith({{"entry", 1185, 0}}), 65201);
+    ASSERT_EQ(root->OpenKeyboardPopup(65009, nullptr, bound.get()), keyboard);
+    root->ApplyKeyboardLayout(65201);
+    root->ApplyKeyboardLayout(65009);
+    keyboard->RemoveAllControls();
+    EXPECT_EQ(keyboard->GetNumberOfChildren(), 0u);
+    root->ApplyKeyboardLayout(65201);
+    EXPECT_EQ(loads, (std::vector<uint16_t>{65201}));
+    root->ApplyKeyboardLayout(65009);
+    EXPECT_EQ(loads, (std::vector<uint16_t>{65201, 65009}));
+    EXPECT_EQ(keyboard->GetRoleControls(1185).size(), 1u);
+    Click(*keyboard, "6");
+    EXPECT_EQ(keyboard->GetEntryText(), "6");
+}
+
+// The opening's edit context hears how a keyboard function closed the keyboard.
+class RecordingEditContext final : public Screens::PopupEditContextAbs
+{
+public:
+    void Confirm() override { heard.push_back("confirm"); }
+    void Cancel() override { heard.push_back("cancel"); }
+    std::vector<std::string> heard;
+};
+
+TEST_F(KeyboardFileTest, TheEditContextHearsTheCloseOfItsOpening)
+{
+    Screens::ValueKeyboard* keyboard = LoadKeyboard();
+    RecordingEditContext context;
+    ASSERT_NE(root->OpenKeyboardPopup(65009, nullptr, bound.get(), nullptr, &context), nullptr);
+    Click(*keyboard, "ESC");
+    ASSERT_NE(root->OpenKeyboardPopup(65009, nullptr, bound.get(), nullptr, &context), nullptr);
+    Click(*keyboard, "1");
+    Click(*keyboard, "OK");
+    // A later opening without a context leaves it out.
+    ASSERT_NE(root->OpenKeyboardPopup(65009, nullptr, bound.get()), nullptr);
+    Click(*keyboard, "OK");
+    EXPECT_EQ(context.heard, (std::vector<std::string>{"cancel", "confirm"}));
+}
+
+// The recipe entry in progress as a recipe control would hand it to the runtime.
+class TestRecipeEntry final : public RecipeEntryContextAbs
+{
+public:
+    std::string GetFirstName() const override { return "Bread"; }
+    std::string GetSecondName() const override { return "Rye"; }
+    std::string GetThirdText() const override { return "Flour"; }
+    std::int32_t GetCurrentDataSet() const override { return 4; }
+};
+
+TEST_F(KeyboardFileTest, RecipeFieldsShowTheEntryInProgressUntilTheKeyboardCloses)
+{
+    RuntimeImpl runtime(false, false, false, false);
+    Screens::ValueKeyboard* keyboard =
+        LoadKeyboard(MgfTools::NumericKeypad(), 65009, Tag::Value::TypeInt32, &runtime);
+    std::map<uint16_t, Controls::TextControl*> fields;
+    for (uint16_t role : {2064, 2065, 2066, 2082}) {
+        fields[role] = new Controls::TextControl(keyboard, keyboard, Controls::TextFormatRecord{},
+                                                 CGUIRect(0, 0, 80, 20));
+        keyboard->RegisterKeyboardItem(role, *fields[role], 0, 0);
+    }
+    const auto shown = [&](uint16_t role) { return fields[role]->GetTextElement()->GetText(); };
+
+    TestRecipeEntry entry;
+    SetRecipeEntryContext(runtime, &entry);
+    runtime.SetRecipeControlWord(3);
+    ASSERT_NE(root->OpenKeyboardPopup(65009, nullptr, bound.get()), nullptr);
+    EXPECT_EQ(shown(2064), "Bread");
+    EXPECT_EQ(shown(2065), "Rye");
+    EXPECT_EQ(shown(2066), "4");
+    EXPECT_EQ(shown(2082), "Flour");
+    EXPECT_TRUE(keyboard->ShowsRecipeContext());
+    Click(*keyboard, "ESC");
+    EXPECT_EQ(GetRecipeEntryContext(runtime), nullptr);
+    EXPECT_EQ(runtime.GetRecipeControlWord(), 0xFFFF);
+
+    // Without an entry in progress and without recipes the data set is -1.
+    runtime.SetRecipeControlWord(3);
+    ASSERT_NE(root->OpenKeyboardPopup(65009, nullptr, bound.get()), nullptr);
+    EXPECT_EQ(shown(2066), "-1");
+    Click(*keyboard, "ESC");
+    EXPECT_EQ(runtime.GetRecipeControlWord(), 0xFFFF);
+
+    // A keyboard without recipe fields leaves the entry in progress alone.
+    Screens::ValueKeyboard* plain =
+        LoadKeyboard(MgfTools::NumericKeypad(), 65001, Tag::Value::TypeInt32, &runtime);
+    SetRecipeEntryContext(runtime, &entry);
+    ASSERT_EQ(root->OpenKeyboardPopup(65001, nullptr, bound.get()), plain);
+    Click(*plain, "ESC");
+    EXPECT_EQ(GetRecipeEntryContext(runtime), &entry);
+    // A number that someone else keeps there is no entry context.
+    runtime.SetRecipeControlEntry(reinterpret_cast<uintptr_t>(&runtime));
+    EXPECT_EQ(GetRecipeEntryContext(runtime), nullptr);
 }
 
 } // namespace

@@ -2,12 +2,15 @@
 #include "RootFixture.h"
 #include "support/FakeSubscriptionHost.h"
 
+#include <screens/Keyboard.h>
+#include <tags/ValueFormatter.h>
 #include <visualization/OverlayMarker.h>
 #include <visualization/RootVisualization.h>
 
 #include <gtest/gtest.h>
 
 #include <kit/GUICompositeObject.h>
+#include <kit/GUIEvent.h>
 
 namespace {
 
@@ -153,6 +156,32 @@ TEST_F(RootMarkersTest, TheFirstReleaseGivesTheFocusBackAndTheLastRemovesTheMark
 
     EXPECT_FALSE(root->MoveMarker(3, 1, 2));
     root->ReleaseMarker(9);
+}
+
+// With a keyboard open, the marker remembers the keyboard's focused key and ends the press on it;
+// the focus comes back to the key.
+TEST_F(RootMarkersTest, AnOpenKeyboardsFocusAndPressAreTheOnesTheMarkerTakes)
+{
+    std::unique_ptr<Screens::Keyboard> made = Screens::Keyboard::CreateByDataType(
+        root, nullptr, CGUIRect(0, 0, 200, 100), 65001, Screens::ScreenAbs::KindKeyboard, false,
+        nullptr, Tag::Value::TypeInt32);
+    Screens::Keyboard* keyboard = made.release();
+    services.keyboards[65001] = keyboard;
+    Tag::ValueFormatter bound(Tag::Value::Create<int32_t>(0), 0);
+    ASSERT_EQ(root->OpenKeyboardPopup(65001, nullptr, &bound), keyboard);
+    auto* key = new CGUIObject(keyboard, 10, 10, 50, 20);
+    key->SetFocusable(true);
+    ASSERT_TRUE(gui.SetFocus(key));
+    gui.HandleEvent(
+        CGUIMouseEvent(ET_LBUTTONDOWN, key->GetAbsXPos() + 5, key->GetAbsYPos() + 5, 0, 0));
+    ASSERT_EQ(gui.GetPressedObject(), key);
+
+    root->ShowMarker(4, CGUIRect(), true);
+    EXPECT_EQ(gui.GetPressedObject(), nullptr) << "the press on the key went on";
+    root->ReleaseMarker(4);
+    gui.SetFocus(nullptr);
+    services.RunDeferred();
+    EXPECT_EQ(gui.GetFocusedObject(), key);
 }
 
 TEST_F(RootMarkersTest, MarkersStayAboveTheScreensAfterAChange)

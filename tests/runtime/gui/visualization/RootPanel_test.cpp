@@ -4,6 +4,8 @@
 
 #include <controls/Button.h>
 #include <controls/Shapes.h>
+#include <screens/ScreenRoot.h>
+#include <screens/StandardScreen.h>
 
 namespace {
 
@@ -146,6 +148,20 @@ TEST_F(RootPanelTest, AScreenChangeTakesThePanelAwayWithItsHost)
         EXPECT_EQ(Host().GetAbsRect(), CGUIRect(0, 0, 800, 480));
         EXPECT_LE(root->GetNumberOfChildren(), rootChildren + 1);
     }
+}
+
+// While it is shown in the panel, the screen knows it, and the screens' lookups find it.
+TEST_F(RootPanelTest, ThePanelScreenIsMarkedShownInAPanelWhileItIs)
+{
+    auto* panel =
+        new Screens::StandardScreen(&Host(), nullptr, CGUIRect(0, 0, 200, 100), 90, 34, nullptr);
+    root->OpenSlideInPanel(panel, 1, true, false, owner);
+    EXPECT_TRUE(panel->GetShownFlag());
+    ASSERT_NE(Screens::ScreenRootAbs::Instance(), nullptr);
+    EXPECT_EQ(Screens::ScreenRootAbs::Instance()->GetSlideInPanel(), panel);
+    root->CloseSlideInPanel(false);
+    EXPECT_FALSE(panel->GetShownFlag());
+    EXPECT_EQ(Screens::ScreenRootAbs::Instance()->GetSlideInPanel(), nullptr);
 }
 
 TEST_F(RootPanelTest, WhatCannotOpenLeavesNoPanel)

@@ -1,5 +1,7 @@
 #include "../screens/ScreenFixture.h"
 #include "FakeVisualizationServices.h"
+#include "RootFixture.h"
+#include "support/FakeScreenRoot.h"
 #include "support/FakeSubscriptionHost.h"
 
 #include <visualization/PreviousScreenStack.h>
@@ -7,9 +9,14 @@
 #include <visualization/ScreenChangeRequest.h>
 #include <visualization/ScreenTransition.h>
 
+#include <screens/ScreenRoot.h>
+#include <tags/ValueManager.h>
+
 #include <gtest/gtest.h>
 
+#include <kit/GUI.h>
 #include <kit/GUICompositeObject.h>
+#include <kit/GUIEvent.h>
 
 #include <algorithm>
 
@@ -262,6 +269,95 @@ TEST_F(RootVisualizationTest, RequestsReachTheRootThroughItsInterface)
     CGUICommandHandler::Instance().Execute();
     EXPECT_EQ(root->GetCurrentScreenId(), 1);
     EXPECT_EQ(services.lock->Count(), 0u);
+}
+
+// A kit object that writes down its press and the end of it.
+class PressProbe final : public CGUIObject
+{
+public:
+    PressProbe(CGUICompositeObject* parent, std::vector<std::string>& log)
+        : CGUIObject(parent, CGUIRect(10, 10, 60, 60)), m_Log(log)
+    {}
+    bool DoButtonDown(eC_Value, eC_Value) override
+    {
+        m_Log.push_back("down");
+        return true;
+    }
+    bool DoButtonUp(eC_Value, eC_Value) override
+    {
+        m_Log.push_back("up");
+        return true;
+    }
+
+private:
+    std::vector<std::string>& m_Log;
+};
+
+// The screen objects reach the real root while it lives: its current screen, its panel, the end
+// of a press on a screen that is hidden, the frame time and the screen's own flag.
+class RootScreenHostTest : public Halyard::Test::RootFixture
+{
+protected:
+    void Press(float x, float y) { gui.HandleEvent(CGUIMouseEvent(ET_LBUTTONDOWN, x, y, 0, 0)); }
+
+    std::vector<std::string> log;
+};
+
+TEST_F(RootScreenHostTest, APressOnAScreenThatIsLeftEndsWithTheChange)
+{
+    Screens::ScreenRootAbs* host = Screens::ScreenRootAbs::Instance();
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->GetCurrentScreenId(), 1);
+    EXPECT_EQ(host->GetSlideInPanel(), nullptr);
+    auto* probe = new PressProbe(services.screens.at(1), log);
+    Press(20, 20);
+    ASSERT_EQ(gui.GetPressedObject(), probe);
+
+    ASSERT_TRUE(root->ChangeScreen(2, uint8_t{0}, true, false));
+    EXPECT_EQ(log, (std::vector<std::string>{"down", "up"}));
+    EXPECT_EQ(gui.GetPressedObject(), nullptr);
+    EXPECT_EQ(host->GetCurrentScreenId(), 2);
+
+    // A press outside the screen that goes is left alone.
+    auto* outside = new PressProbe(&gui, log);
+    gui.BringObjectToTop(outside);
+    log.clear();
+    Press(20, 20);
+    ASSERT_EQ(gui.GetPressedObject(), outside);
+    ASSERT_TRUE(root->ChangeScreen(1, uint8_t{0}, true, false));
+    EXPECT_EQ(log, (std::vector<std::string>{"down"}));
+    EXPECT_EQ(gui.GetPressedObject(), outside);
+}
+
+TEST_F(RootScreenHostTest, TheHostGoesWithTheRootAndTheOneBeforeComesBack)
+{
+    delete root;
+    EXPECT_EQ(Screens::ScreenRootAbs::Instance(), nullptr);
+    {
+        Halyard::Test::FakeScreenRoot fake;
+        root = new RootVisualization(&gui, services, 1);
+        EXPECT_NE(Screens::ScreenRootAbs::Instance(), &fake);
+        delete root;
+        EXPECT_EQ(Screens::ScreenRootAbs::Instance(), &fake);
+    }
+    root = new RootVisualization(&gui, services, 1);
+}
+
+TEST_F(RootScreenHostTest, AScreenShowingTheFrameTimeHasTheFramesCounted)
+{
+    Tag::Value::OwnedPtr frameTime = Tag::Value::Create<int32_t>(0);
+    services.frameTime = frameTime.Get();
+    EXPECT_FALSE(root->IsFrameTimeShown());
+    ASSERT_NE(services.GetScreen(2), nullptr);
+    services.screens.at(2)->NoteBoundValue(frameTime.Get());
+    ASSERT_TRUE(root->ChangeScreen(2, uint8_t{0}, true, false));
+    EXPECT_TRUE(root->IsFrameTimeShown());
+    Screens::ScreenRootAbs::Instance()->SetScreenFlag(*root->GetCurrentScreen(), true);
+    EXPECT_TRUE(root->GetScreenFlag());
+    // Both are the shown screen's: the next change clears them.
+    ASSERT_TRUE(root->ChangeScreen(1, uint8_t{0}, true, false));
+    EXPECT_FALSE(root->IsFrameTimeShown());
+    EXPECT_FALSE(root->GetScreenFlag());
 }
 
 } // namespace

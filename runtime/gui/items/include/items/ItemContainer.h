@@ -56,6 +56,11 @@ public:
     virtual void RegisterControl(uint16_t itemType, Controls::ControlBase* control) = 0;
     // The control's bound value; the container notes whether it is the screen's own tag.
     virtual void NoteBoundValue(Tag::Value* value) = 0;
+    // A command item of a keyboard file with its function and parameters, once it is built: a
+    // keyboard takes its fields, keys and list from them; other containers ignore it.
+    virtual void RegisterKeyboardItem(uint16_t /*function*/, Controls::ControlBase& /*control*/,
+                                      uint32_t /*first*/, uint32_t /*second*/)
+    {}
 };
 
 // The project's side: texts, formats and the settings that decide how controls apply their

@@ -5,6 +5,8 @@
 #include <screens/KeyboardBindings.h>
 #include <screens/PopupScreen.h>
 
+#include <controls/ScrollNavigationControl.h>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -26,13 +28,21 @@ struct Param;
 
 namespace Screens {
 
-class Keyboard : public PopupScreen
+class Keyboard : public PopupScreen, public Controls::ScrollNavigationTargetAbs
 {
 public:
     // Role codes of the keyboard's display fields.
     static constexpr uint16_t RoleMinimum = 1183;
     static constexpr uint16_t RoleMaximum = 1184;
     static constexpr uint16_t RoleEntry = 1185;
+    // The fields that show the recipe entry being edited: two names, the data-set number and a
+    // third text.
+    static constexpr uint16_t RoleRecipeFirstName = 2064;
+    static constexpr uint16_t RoleRecipeSecondName = 2065;
+    static constexpr uint16_t RoleRecipeDataSet = 2066;
+    static constexpr uint16_t RoleRecipeText = 2082;
+    // The command item that builds the keyboard's scroll-navigation list.
+    static constexpr uint16_t FunctionScrollNavigation = 1172;
 
     // Special functions that the keyboard's physical keys run.
     static constexpr uint16_t FunctionBackspace = 1157;
@@ -124,8 +134,9 @@ public:
     void NotifyOwner() override;
 
     // The editing operations, run by the keyboard special functions.
-    virtual bool Open(Tag::ValueFormatter* bound, Controls::ControlBase* owner, void* openArgument,
-                      const CGUIRect* rect) = 0;
+    // editContext (may be null): told how a keyboard function closed this opening.
+    virtual bool Open(Tag::ValueFormatter* bound, Controls::ControlBase* owner,
+                      PopupEditContextAbs* editContext, const CGUIRect* rect) = 0;
     virtual bool HasDisplayValue() = 0;
     virtual bool EnableDisplayLimitCheck(bool on) = 0;
     virtual std::string GetDisplayText(bool forWriting) = 0;
@@ -163,8 +174,10 @@ public:
     const std::vector<Controls::ControlBase*>& GetRoleControls(uint16_t code) const;
     void AddKeyMapping(uint16_t functionId, uint16_t code) { m_KeyMap[functionId] = code; }
     const std::map<uint16_t, uint16_t>& GetKeyMap() const { return m_KeyMap; }
-    // The keyboard screen id: a configured id above 65000 as it stands, else the configured id.
-    uint16_t GetKeyboardId() const;
+    // The keyboard screen id: the configured id unless the loader mapped a configured id at or
+    // below 65000 to the built-in keyboard of the value kind.
+    uint16_t GetKeyboardId() const { return m_KeyboardId; }
+    void SetKeyboardId(uint16_t id) { m_KeyboardId = id; }
     bool IsUserDialog() const;
     bool IsMasked() const;
     bool IsKeepBelow() const { return m_InPlace; }
@@ -183,6 +196,39 @@ public:
     // value's encoding.
     bool FitsMaxLength(const std::string& text, uint32_t code) const;
 
+    // What the keyboard file's command items are to the keyboard: display and recipe fields by
+    // their role, the key whose parameter return sends with 1195, and the scroll-navigation list
+    // (its layout kind from the first parameter's low byte, its column from the second's).
+    void RegisterKeyboardItem(uint16_t function, Controls::ControlBase& control, uint32_t first,
+                              uint32_t second) override;
+    // The list hands the selected row's text to the keyboard; null: none.
+    void SetScrollNavigation(Controls::ScrollNavigationControl* control);
+    Controls::ScrollNavigationControl* GetScrollNavigation() const
+    {
+        return m_ScrollNavigation.GetAs<Controls::ScrollNavigationControl>();
+    }
+    void UpdateScrollNavigation();
+    // Controls::ScrollNavigationTargetAbs: a keyboard with a display takes the row's text.
+    bool AcceptsText() const override;
+    void RefreshDisplay() override { RefreshBindings(); }
+
+    // The child sets of other layouts while they are not shown, by keyboard screen id. Stashing
+    // moves the children of the current layout out (kept, with their fields and registrations,
+    // under the current keyboard screen id the first time only); restoring puts a stashed set
+    // back and makes its fields the keyboard's.
+    void StashLayout();
+    bool RestoreLayout(uint16_t id);
+    bool HasLayout(uint16_t id) const { return m_Layouts.count(id) != 0; }
+    // Deletes the stashed objects that are not children of the keyboard.
+    void DropOtherLayouts();
+    // Deletes the current id's stashed objects and empties the registry.
+    void DropCurrentLayout();
+
+    // The opening's edit context: told how a keyboard function closed the keyboard.
+    PopupEditContextAbs* GetEditContext() override { return m_EditContext; }
+    // Whether recipe fields were bound in this opening.
+    bool ShowsRecipeContext() const { return m_RecipeContext; }
+
     // Physical keys: the character runs its special function.
     bool DoChar(const CGUIKeyboardEvent& event) override;
     bool DoKeyDown(const CGUIKeyboardEvent& event) override;
@@ -194,7 +240,8 @@ protected:
     bool WriteText(const std::string& text);
     static void RunFunction(uint16_t id, uint32_t code);
     // The end of an opening: queued tasks run, the owner ends editing and lets the keyboard go,
-    // the position is saved.
+    // the position is saved, and a recipe entry that the keyboard showed is no longer the
+    // runtime's entry in progress.
     void EndEditing();
     // With a modal background, the shade spares the owner control, else the rectangle given.
     void ShadeOwnerRect(Controls::ControlBase* owner, const CGUIRect* rect);
@@ -209,7 +256,18 @@ protected:
     std::map<uint16_t, uint16_t> m_KeyMap;
     // After the formatters: the bindings go first.
     std::map<Controls::ControlBase*, std::unique_ptr<KeyboardBindingAbs>> m_Bindings;
-    void* m_OpenArgument = nullptr;
+    PopupEditContextAbs* m_EditContext = nullptr;
+    CGUIObjectHandle m_ScrollNavigation;
+    struct Layout
+    {
+        std::vector<CGUIObject*> objects;
+        std::vector<Controls::ControlBase*> registered;
+        std::unordered_map<uint16_t, std::vector<Controls::ControlBase*>> roles;
+        std::map<uint16_t, uint16_t> keyMap;
+        CGUIObjectHandle scrollNavigation;
+    };
+    std::unordered_map<uint16_t, Layout> m_Layouts;
+    uint16_t m_KeyboardId;
     bool m_InPlace;
     bool m_RecipeContext = false;
     uint8_t m_LastMasked = 0;

@@ -5,6 +5,7 @@
 #include <tags/UpdateObserver.h>
 
 #include <cstdint>
+#include <string>
 
 namespace Controls {
 class ControlBase;
@@ -28,6 +29,8 @@ public:
 
 // The text element a field control shows its text with; null when it has none.
 Controls::TextElement* TextElementOf(Controls::ControlBase& control);
+// Shows the text in a field control (its text element; a text control directly).
+void SetFieldText(Controls::ControlBase& control, const std::string& text);
 
 // Shows the formatter's text in the field at once and on every change of its value (masked: one
 // "*" per character; blank-when-unset: nothing while the keyboard's tag holds a type limit).

@@ -21,11 +21,12 @@ public:
 
     // The kind of a keyboard screen id.
     static KeyboardKind KindOf(uint16_t keyboardId);
-    // The keyboard of the id's kind.
+    // The keyboard of the kind of its keyboard screen id (the configured id when 0).
     static std::unique_ptr<SystemKeyboard> Create(CGUICompositeObject* parent, Runtime* runtime,
                                                   const CGUIRect& rect, uint16_t id, uint16_t kind,
                                                   bool placeNearOwner, Controls::ControlBase* owner,
-                                                  Tag::ValueFormatter* bound);
+                                                  Tag::ValueFormatter* bound,
+                                                  uint16_t screenId = 0);
 
     SystemKeyboard(CGUICompositeObject* parent, Runtime* runtime, const CGUIRect& rect, uint16_t id,
                    uint16_t kind, bool placeNearOwner, Controls::ControlBase* owner,
@@ -35,8 +36,8 @@ public:
     KeyboardKind GetKeyboardKind() const { return m_KeyboardKind; }
 
     void OnClosePopup() override;
-    bool Open(Tag::ValueFormatter* bound, Controls::ControlBase* owner, void* openArgument,
-              const CGUIRect* rect) override;
+    bool Open(Tag::ValueFormatter* bound, Controls::ControlBase* owner,
+              PopupEditContextAbs* editContext, const CGUIRect* rect) override;
     bool HasDisplayValue() override { return m_TextFormatter != nullptr; }
     bool EnableDisplayLimitCheck(bool on) override;
     std::string GetDisplayText(bool forWriting) override;

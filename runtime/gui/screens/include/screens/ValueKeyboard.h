@@ -7,6 +7,9 @@
 
 #include <tags/Value.h>
 
+#include <memory>
+#include <utility>
+
 namespace Screens {
 
 class ValueKeyboard : public Keyboard
@@ -23,8 +26,8 @@ public:
     void OnClosePopup() override;
     void SavePosition() override;
 
-    bool Open(Tag::ValueFormatter* bound, Controls::ControlBase* owner, void* openArgument,
-              const CGUIRect* rect) override;
+    bool Open(Tag::ValueFormatter* bound, Controls::ControlBase* owner,
+              PopupEditContextAbs* editContext, const CGUIRect* rect) override;
     bool HasDisplayValue() override { return GetDisplayFormatter() != nullptr; }
     bool EnableDisplayLimitCheck(bool on) override;
     std::string GetDisplayText(bool forWriting) override;
@@ -50,8 +53,16 @@ public:
     void BindChildren() override;
     Tag::ValueFormatter* GetDisplayFormatter() override;
 
+    // The keyboard screen id that the configured id stands for (the loader's mapping of ids at or
+    // below 65000); it decides whether this is a text keyboard. A layout switch keeps that.
+    void SetBuiltInKeyboardId(uint16_t id);
+
     virtual void ReloadLimits() = 0;
     virtual int GetDataType() const = 0;
+    // The tags that give the bound tag's minimum and maximum; null where a limit is a constant.
+    virtual std::pair<Tag::Value*, Tag::Value*> GetLimitTags() const = 0;
+    // A limit tag changed while the keyboard is open: the limits and their fields follow it.
+    void OnLimitsChanged();
     void Place(const CGUIRect* rect);
 
     Tag::Value* GetEntryValue() const { return m_Entry.Get(); }
@@ -92,9 +103,13 @@ private:
     void StoreEntry(const std::string& text);
     // The control's own formatter takes the text at once (in-place keyboards).
     void WriteThroughText(const std::string& text);
+    void SubscribeLimits();
+    void UnsubscribeLimits();
     // The entry value's limit check on for the scope.
     class LimitCheckScope;
+    class LimitObserver;
 
+    std::unique_ptr<LimitObserver> m_LimitObserver;
     bool m_TextKeyboard;
 };
 
@@ -107,6 +122,7 @@ public:
 
     void ReloadLimits() override;
     int GetDataType() const override;
+    std::pair<Tag::Value*, Tag::Value*> GetLimitTags() const override;
 };
 
 } // namespace Screens

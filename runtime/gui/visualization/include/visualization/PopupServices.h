@@ -4,12 +4,18 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class CGUICompositeObject;
 
+namespace Controls {
+class ControlBase;
+}
+
 namespace Screens {
 class ScreenAbs;
-}
+class ScreenBase;
+} // namespace Screens
 
 class PopupServicesAbs
 {
@@ -26,4 +32,19 @@ public:
     // A screen read whole from the screen file of the id, a child of parent (the slide-in
     // panel); null after the file-read message.
     virtual Screens::ScreenAbs* LoadPanelScreen(uint16_t id, CGUICompositeObject& parent) = 0;
+    // Fills the keyboard with the layout of another keyboard file; false after the file-read
+    // message when it cannot be read.
+    virtual bool LoadKeyboardLayout(uint16_t /*id*/, uint8_t /*valueKind*/,
+                                    Screens::ScreenBase& /*keyboard*/)
+    {
+        return false;
+    }
+    // A passive screen (it reads its values once) built from a screen file without showing it,
+    // without a parent and owned by the caller; null, without a message, when the file cannot be
+    // opened, and null when it cannot be read.
+    virtual Screens::ScreenAbs* LoadPassiveScreen(const std::string& /*path*/, uint16_t /*id*/,
+                                                  Controls::ControlBase* /*owner*/)
+    {
+        return nullptr;
+    }
 };

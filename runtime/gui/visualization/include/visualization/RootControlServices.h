@@ -37,7 +37,8 @@ public:
     void ShowSelectionDialog(Tag::ValueFormatter*, std::unique_ptr<Controls::FileSelection>,
                              std::uint8_t, std::uint8_t, std::uint16_t) override
     {}
-    void ApplyKeyboardLayout(std::uint16_t) override {}
+    // The open keyboard switches to the layout of the keyboard id.
+    void ApplyKeyboardLayout(std::uint16_t code) override;
 
     void AcquireScreen(std::uint16_t) override {}
     void ReleaseScreen(std::uint16_t) override {}

@@ -16,7 +16,28 @@ class ScreenAbs;
 
 class RootVisualization;
 
+namespace Controls {
+class ScrollNavigationControl;
+}
+
 namespace detail {
+
+// The scroll-navigation list of the open keyboard as the keyboard functions move it.
+class RootScrollNavigation final : public SF::ScrollNavigationAbs
+{
+public:
+    void Bind(Controls::ScrollNavigationControl* list) { m_List = list; }
+
+    void Previous() override;
+    void Next() override;
+    void PageUp() override;
+    void PageDown() override;
+    void Invalidate() override;
+    void UpdateLabels() override;
+
+private:
+    Controls::ScrollNavigationControl* m_List = nullptr;
+};
 
 // One keyboard of the root seen through the special functions' interface; rebound to the top
 // keyboard at every request.
@@ -33,8 +54,8 @@ public:
     // The keyboard does not keep the control it edits for.
     Controls::Button* GetInputControl() const override { return nullptr; }
     Tag::ValueFormatter* GetFormatter() const override;
-    // No keyboard screen is built with a scroll-navigation list yet.
-    SF::ScrollNavigationAbs* GetScrollNavigation() override { return nullptr; }
+    // Null when the keyboard has no scroll-navigation list; good until the next call.
+    SF::ScrollNavigationAbs* GetScrollNavigation() override;
 
     void Step(bool up, bool byOne, bool synchronous) override;
     void Clear() override;
@@ -59,6 +80,7 @@ public:
 
 private:
     Screens::Keyboard* m_Keyboard = nullptr;
+    RootScrollNavigation m_List;
 };
 
 // The input fields of one screen: the value buttons bound to the tag.

@@ -21,6 +21,7 @@
 #include <vector>
 
 class PopupServicesAbs;
+class RootScreenHost;
 class VisualizationServicesAbs;
 
 namespace Controls {
@@ -31,12 +32,15 @@ class ControlBase;
 namespace Screens {
 class Keyboard;
 class ModalShade;
+class PopupEditContextAbs;
 class ScreenAbs;
+class ScreenRootAbs;
 } // namespace Screens
 
 namespace Tag {
+class Value;
 class ValueFormatter;
-}
+} // namespace Tag
 
 class RootVisualization final : public Controls::CompositeItemBase,
                                 public CGUIAnimationObserver,
@@ -187,11 +191,21 @@ public:
     // Keyboards as popups: the keyboard of the id for the bound value's data type, opened for the
     // owner control (may be null) and loaded with the tag's value; null for 0xFFFF or a keyboard
     // that cannot be had or opened.
+    // The edit context (may be null) learns how a keyboard function closed the keyboard.
     Screens::Keyboard* OpenKeyboardPopup(uint16_t id, Controls::ControlBase* owner,
-                                         Tag::ValueFormatter* bound,
-                                         const CGUIRect* rect = nullptr);
+                                         Tag::ValueFormatter* bound, const CGUIRect* rect = nullptr,
+                                         Screens::PopupEditContextAbs* editContext = nullptr);
     // The keyboard on top of the popups; null when the top popup is none.
     Screens::Keyboard* GetTopKeyboard() const;
+    // The open keyboard shows the layout of another keyboard id (a stashed one, else read from
+    // its file) and edits on with it; nothing for 0xFFFF, without an open keyboard, or when the
+    // layout cannot be read (the keyboard keeps its own).
+    void ApplyKeyboardLayout(uint16_t id);
+
+    // A passive screen read from a screen file without being shown, owned by the caller; null
+    // when the file cannot be opened or read.
+    Screens::ScreenAbs* LoadScreen(const std::string& path, uint16_t screenId,
+                                   Controls::ControlBase* owner);
 
     // The process-wide root: the last one made, null once it is gone.
     static RootVisualization* Instance();
@@ -200,9 +214,19 @@ public:
     // and so is everything while the area being drawn is empty. True without a root.
     static bool CheckScreenSize(const CGUIObject& object);
 
+    // The press of a button of the screen (or of a control inside it) ends before the screen is
+    // hidden: the button sees its release.
+    void ReleasePressedButtons(Screens::ScreenAbs& screen);
+    // A control of the current screen shows the value: when it is the frame time, frames are
+    // counted while the screen is shown.
+    void NoteFrameTimeUse(const Tag::Value* value);
+    // The current screen's own flag; cleared at every change.
+    void SetScreenFlag(bool flag);
+    bool GetScreenFlag() const { return (m_Flags & ScreenFlagBit) != 0; }
+
     void CloseKeyboard() override {}
     void ClearResources() override {}
-    bool IsFrameTimeShown() const override { return (m_Flags & 1u) != 0; }
+    bool IsFrameTimeShown() const override { return (m_Flags & FrameTimeBit) != 0; }
     bool TakeFrameSkip() override;
     // A control shows the frame time: the next frame is left out of it.
     void SkipNextFrameReport() { m_SkipFrameReport = true; }
@@ -222,6 +246,9 @@ protected:
     bool DoPostDraw() override;
 
 private:
+    static constexpr uint16_t FrameTimeBit = 0x1;
+    static constexpr uint16_t ScreenFlagBit = 0x4;
+
     void StartTransition(Screens::ScreenAbs& next, int32_t durationMs);
     struct TransitionRun
     {
@@ -246,6 +273,8 @@ private:
     void RemovePopup(Screens::ScreenAbs& popup);
     void SuspendBeneath();
     void ShowModalBackgroundForTop();
+    // Remembers the focus that the first marker takes and ends the press it interrupts.
+    void GuardMarkerFocus();
 
     VisualizationServicesAbs& m_Services;
     uint32_t m_ChangeStartTick = 0;
@@ -275,6 +304,10 @@ private:
     std::optional<CGUIObjectHandle> m_MarkerFocus;
     PopupServicesAbs* m_PopupServices = nullptr;
     Screens::ModalShade* m_ModalBackground;
+    // The screens reach the root through it while the root lives; the one installed before
+    // comes back afterwards.
+    std::unique_ptr<RootScreenHost> m_ScreenHost;
+    Screens::ScreenRootAbs* m_PreviousScreenHost = nullptr;
 
     struct PanelState
     {

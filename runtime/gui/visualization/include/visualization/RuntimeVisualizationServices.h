@@ -31,6 +31,7 @@ public:
     void ExecuteScript(uint16_t script) override;
     void PostDeferred(std::function<void()> call) override;
     void SetSystemNumber(uint32_t id, int64_t value) override;
+    Tag::Value* GetFrameTimeValue() override;
     void SetSystemText(uint32_t id, const std::string& text) override;
     std::string GetMgfFilePath(int32_t screenId) override;
     void PostError(const std::string& text) override;

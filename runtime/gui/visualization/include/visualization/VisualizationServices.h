@@ -13,6 +13,10 @@ namespace Screens {
 class ScreenAbs;
 }
 
+namespace Tag {
+class Value;
+}
+
 class VisualizationServicesAbs
 {
 public:
@@ -36,6 +40,8 @@ public:
     virtual void PostDeferred(std::function<void()> call) = 0;
 
     virtual void SetSystemNumber(uint32_t id, int64_t value) = 0;
+    // System value 137, the frame time; null when the runtime has none.
+    virtual Tag::Value* GetFrameTimeValue() { return nullptr; }
     virtual void SetSystemText(uint32_t id, const std::string& text) = 0;
     virtual std::string GetMgfFilePath(int32_t screenId) = 0;
     virtual void PostError(const std::string& text) = 0;
