@@ -18,9 +18,9 @@ protected:
         : ProgramOnDisplay(std::move(projectSource)), m_Graph(graph), m_CurveColour(curveColour)
     {}
 
-    // True when the curve's colour lies in the band of values [low, high], in the right half of
-    // the graph (where the newest samples are). The bands are taken well inside the value range
-    // so that the plot's exact edges do not matter.
+    // True when the curve's colour lies in the band of values [low, high] anywhere along the
+    // graph (a young block's samples start at its left edge). The bands are taken well inside
+    // the value range so that the plot's exact edges do not matter.
     bool CurveIn(const Screenshot& shot, double low, double high) const
     {
         const double top = m_Graph.y + 10, bottom = m_Graph.y + m_Graph.height - 40;
@@ -28,8 +28,7 @@ protected:
             return static_cast<uint32_t>(bottom - (bottom - top) * value / 100.0);
         };
         for (uint32_t y = yOf(high); y <= yOf(low); ++y)
-            for (uint32_t x = m_Graph.x + m_Graph.width / 2; x < m_Graph.x + m_Graph.width - 10;
-                 ++x)
+            for (uint32_t x = m_Graph.x + 10; x < m_Graph.x + m_Graph.width - 10; ++x)
                 if (Near(shot.At(m_Left + x, m_Top + y), m_CurveColour))
                     return true;
         return false;

@@ -22,7 +22,7 @@ using Halyard::Test::Screenshot;
 using Halyard::Test::ServerClient;
 
 // Where trend/screens/start.json has its items, and the server's address of the sampled tag.
-constexpr Area GraphArea{20, 20, 600, 240};        // value axis 0 to 100, 60 s span
+constexpr Area GraphArea{20, 20, 600, 240};        // value axis 0 to 100, 30 s span
 constexpr Area StartTimeButton{20, 280, 180, 40};  // 3072, "hh:mm:ss"
 constexpr Area EndTimeButton{230, 280, 180, 40};   // 3073
 constexpr Area RulerTimeButton{440, 280, 180, 40}; // 3074
@@ -75,10 +75,11 @@ protected:
     }
     // The area's pixels once they show text and have held still for a moment.
     std::vector<uint32_t> StillText(const Area& area) { return SettledText(area, {}); }
-    // True once the area's pixels differ from these.
+    // True once the area's pixels differ from these: the range moves once the samples fill the
+    // span, up to 30 s after the block's start.
     bool Changes(const Area& area, const std::vector<uint32_t>& before)
     {
-        return Eventually([&] { return Pixels(area) != before; });
+        return Eventually([&] { return Pixels(area) != before; }, std::chrono::seconds(60));
     }
 
     ServerClient m_Peer{m_Server.Port()};
@@ -124,13 +125,13 @@ TEST_F(TrendProjectTest, TheCurveFollowsTheRegisterAndTheButtonsWorkTheGraph)
     ASSERT_TRUE(Click(BlockButton));
     EXPECT_TRUE(ButtonShows(BlockButton, OffColour)) << "the block button shows a running block";
     const std::vector<uint32_t> stopped = StillText(EndTimeButton);
-    ASSERT_TRUE(m_Peer.Write(LevelRegister, 50));
+    ASSERT_TRUE(m_Peer.Write(LevelRegister, 96));
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     EXPECT_EQ(Pixels(EndTimeButton), stopped) << "a stopped block still takes samples";
     const auto shot = Shoot();
     ASSERT_TRUE(shot);
     EXPECT_TRUE(CurveIn(*shot, 70, 90));
-    EXPECT_FALSE(CurveIn(*shot, 45, 55)) << "a stopped block sampled the new value";
+    EXPECT_FALSE(CurveIn(*shot, 92, 99)) << "a stopped block sampled the new value";
 }
 
 // Continuous saving with resume: after a SIGKILL the restarted program shows the samples that
