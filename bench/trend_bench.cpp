@@ -1,8 +1,10 @@
 // Eight curves of a graph block's ring (1 s samples) drawn through render targets on a
 // 1280x800 plot in an offscreen window: one day against thirty days of samples, each with and
-// without limit colouring, in one run. Prints the median ms per frame, the points handed to the
-// drawing against the points held, and the ratio of the thirty-day frame to the one-day frame
-// (the thinning to the plot's columns keeps it near 1).
+// without limit colouring, in one run. Prints the first frame and the median ms per frame of
+// frames over unchanged samples and of frames that follow a new sample each (the range moving
+// on by a second, as autoscroll does), the points handed to the drawing against the points held,
+// and the ratio of the thirty-day frame to the one-day frame (the thinning to the plot's columns
+// and the column extremes kept between frames keep it near 1).
 //
 //   trend_bench [frames]      (SDL_VIDEODRIVER=offscreen unless a display is wanted)
 #include <trend/AxisLabelFormat.h>
@@ -43,10 +45,18 @@ constexpr uint64_t kStart = 13300000000000ull; // milliseconds since 1601, a who
 
 struct Result
 {
+    double first = 0;
     double ms = 0;
+    double following = 0;
     std::size_t drawn = 0;
     std::size_t held = 0;
 };
+
+double Median(std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
 
 Result Run(Rnd::OpenGLGraphicsWrapper& gfx, uint32_t samples, bool limits, int frames)
 {
@@ -55,12 +65,16 @@ Result Run(Rnd::OpenGLGraphicsWrapper& gfx, uint32_t samples, bool limits, int f
         specs[c].tagId = static_cast<uint32_t>(c + 1);
     Graphs::GraphRing ring(samples + 1, specs, true, true);
     std::vector<double> values(kCurves);
-    for (uint32_t i = 0; i < samples; ++i) {
+    uint32_t next = 0;
+    const auto append = [&] {
         for (std::size_t c = 0; c < kCurves; ++c)
             values[c] =
-                50 + 40 * std::sin(i * (0.0005 + 0.0002 * c) + c) + (i % 99991 == 0 ? 9 : 0);
-        ring.Append(kStart + uint64_t{i} * 1000, values, i == 0);
-    }
+                50 + 40 * std::sin(next * (0.0005 + 0.0002 * c) + c) + (next % 99991 == 0 ? 9 : 0);
+        ring.Append(kStart + uint64_t{next} * 1000, values, next == 0);
+        ++next;
+    };
+    while (next < samples)
+        append();
     Graphs::GraphTimeSource times(ring, true);
     std::vector<std::unique_ptr<Graphs::GraphTagSource>> sources;
     for (std::size_t c = 0; c < kCurves; ++c)
@@ -85,9 +99,8 @@ Result Run(Rnd::OpenGLGraphicsWrapper& gfx, uint32_t samples, bool limits, int f
         curves.back()->Configure(0xFFFF0000u, colour, 0xFF0000FFu, 1, limits, true, samples, false,
                                  0, 0, static_cast<int32_t>(c), 255);
     }
-    std::vector<double> ms;
     Result result;
-    for (int f = 0; f < frames; ++f) {
+    const auto frame = [&] {
         const auto start = std::chrono::steady_clock::now();
         gfx.Clear(0xFFFFFFFFu);
         result.drawn = 0;
@@ -96,12 +109,21 @@ Result Run(Rnd::OpenGLGraphicsWrapper& gfx, uint32_t samples, bool limits, int f
             result.drawn += curves[c]->GetPointsDrawn();
         }
         gfx.ReadFrame(CGUIRect(0, 0, 1, 1));
-        ms.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count();
+    };
+    result.first = frame();
+    std::vector<double> still, following;
+    for (int f = 0; f < frames; ++f)
+        still.push_back(frame());
+    for (int f = 0; f < frames; ++f) {
+        append();
+        x.SetRangeInArea(static_cast<double>(kStart + uint64_t{next - samples} * 1000),
+                         static_cast<double>(kStart + uint64_t{next} * 1000), plot);
+        following.push_back(frame());
     }
-    std::sort(ms.begin(), ms.end());
-    result.ms = ms[ms.size() / 2];
+    result.ms = Median(still);
+    result.following = Median(following);
     result.held = kCurves * samples;
     return result;
 }
@@ -121,19 +143,23 @@ int main(int argc, char** argv)
     window->Surface()->SetSwapInterval(0);
     Rnd::OpenGLGraphicsWrapper& gfx = *model.Wrapper();
 
-    std::printf("%-8s %-8s %12s %14s %14s %16s\n", "samples", "limits", "ms/frame", "points drawn",
-                "points held", "per column/curve");
+    std::printf("%-8s %-8s %10s %10s %12s %14s %14s %16s\n", "samples", "limits", "first ms",
+                "ms/frame", "following", "points drawn", "points held", "per column/curve");
     Result rows[2][2];
     const uint32_t spans[2] = {86400, 30 * 86400};
     for (int s = 0; s < 2; ++s)
         for (int limits = 0; limits < 2; ++limits) {
             const Result r = Run(gfx, spans[s], limits != 0, frames);
             rows[s][limits] = r;
-            std::printf("%-8s %-8s %12.2f %14zu %14zu %16.2f\n", s == 0 ? "1 day" : "30 days",
-                        limits ? "on" : "off", r.ms, r.drawn, r.held,
+            std::printf("%-8s %-8s %10.2f %10.2f %12.2f %14zu %14zu %16.2f\n",
+                        s == 0 ? "1 day" : "30 days", limits ? "on" : "off", r.first, r.ms,
+                        r.following, r.drawn, r.held,
                         static_cast<double>(r.drawn) / kCurves / kWidth);
         }
-    std::printf("30 days / 1 day: %.2f without limit colouring, %.2f with it\n",
-                rows[1][0].ms / rows[0][0].ms, rows[1][1].ms / rows[0][1].ms);
+    std::printf("30 days / 1 day: %.2f without limit colouring, %.2f with it; following a new "
+                "sample: %.2f, %.2f\n",
+                rows[1][0].ms / rows[0][0].ms, rows[1][1].ms / rows[0][1].ms,
+                rows[1][0].following / rows[0][0].following,
+                rows[1][1].following / rows[0][1].following);
     return 0;
 }

@@ -104,11 +104,18 @@ public:
         ++bindings;
     }
     CGUIObject* GetKitObject() override { return this; }
+    void OnGraphValuesChanged() override
+    {
+        if (value)
+            shown.push_back(value->AsUInt64());
+    }
 
     std::uint16_t code = 0;
     std::shared_ptr<Tag::Value> value;
     std::uint32_t parameter = 0;
     int bindings = 0;
+    // The bound value at each notice that the graph's values changed.
+    std::vector<std::uint64_t> shown;
 };
 
 class FakeGraphMenuButtons final : public Graphs::GraphMenuButtonsAbs

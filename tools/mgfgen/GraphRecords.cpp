@@ -135,6 +135,9 @@ GraphFields ParseGraph(const boost::property_tree::ptree& node)
     g.leftMaximum = Get<float>(node, "leftMaximum", g.leftMaximum);
     g.rightMinimum = Get<float>(node, "rightMinimum", g.rightMinimum);
     g.rightMaximum = Get<float>(node, "rightMaximum", g.rightMaximum);
+    g.leftOptions = Get<uint16_t>(node, "leftOptions", g.leftOptions);
+    g.rightOptions = Get<uint16_t>(node, "rightOptions", g.rightOptions);
+    g.xOptions = Get<uint16_t>(node, "xOptions", g.xOptions);
     g.xMode = Get<uint16_t>(node, "xMode", g.xMode);
     g.xStart = Get<int32_t>(node, "xStart", g.xStart);
     g.xStep = Get<int32_t>(node, "xStep", g.xStep);

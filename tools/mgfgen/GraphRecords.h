@@ -53,7 +53,8 @@ struct GraphFields
 // The graph item's body: the record followed by its curve records.
 std::vector<uint8_t> EncodeGraph(const GraphFields& graph);
 // The same fields from a JSON node ("block", "options", "source", "curveKind", "axes",
-// "spanSeconds", "curves": [{"series", "xSeries", "colour", "name", "right"}], ...).
+// "spanSeconds", "leftOptions" (0x0100: plain numbers, else percent of the tag's range), ...,
+// "curves": [{"series", "xSeries", "colour", "name", "right"}]).
 GraphFields ParseGraph(const boost::property_tree::ptree& node);
 
 } // namespace MgfTools

@@ -458,11 +458,11 @@ void GraphRing::PublishLoaded(std::uint64_t lines)
     }
     if (lines >= m_Capacity) {
         auto write = static_cast<std::uint32_t>(lines % m_Capacity);
-        m_Indices.Publish(write, static_cast<std::uint32_t>((write + 1) % m_Capacity),
+        m_Indices.Replace(write, static_cast<std::uint32_t>((write + 1) % m_Capacity),
                           m_Capacity - 1);
     } else {
         auto count = static_cast<std::uint32_t>(lines);
-        m_Indices.Publish(count % m_Capacity, 0, count);
+        m_Indices.Replace(count % m_Capacity, 0, count);
     }
 }
 

@@ -447,7 +447,7 @@ bool TdbFile::LoadIntoRing(GraphRing& ring)
         --count;
     }
     std::uint32_t capacity = ring.Capacity();
-    ring.Indices().Publish((contents->oldestSlot + count) % capacity, contents->oldestSlot, count);
+    ring.Indices().Replace((contents->oldestSlot + count) % capacity, contents->oldestSlot, count);
     return true;
 }
 

@@ -104,6 +104,18 @@ void ProgramRunnerServices::ShowSystemMessage(int number, const std::string& tex
 
 // The runner GUI is going: its overlays go, and so do the deferred calls that act on it (the
 // runtime may go before this object).
+void ProgramRunnerServices::StartGraphBlocks()
+{
+    if (Graphs::GraphBlockManager* blocks = m_Runtime.GetGraphBlockManager())
+        blocks->StartThreads();
+}
+
+void ProgramRunnerServices::StopGraphBlocks()
+{
+    if (Graphs::GraphBlockManager* blocks = m_Runtime.GetGraphBlockManager())
+        blocks->StopThreads();
+}
+
 void ProgramRunnerServices::DestroySystemMessageView()
 {
     Detach();

@@ -2,7 +2,7 @@
 // server: its start screen shows the server's registers and coils, and a click on its momentary
 // button sets a coil on the server while the button is held. The window is photographed with xwd
 // and clicked with xdotool, as a user would see and use it.
-#include "ProgramOnDisplay.h"
+#include "TrendOnDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -24,14 +24,19 @@ constexpr Area SetpointField{40, 200, 200, 50}; // holding register 5
 constexpr Area BlinkLamp{320, 200, 240, 50};    // shown while coil 0 is set
 constexpr Area PumpButton{320, 40, 240, 90};    // sets coil 10 while held
 constexpr Area ScriptButton{40, 374, 260, 24};  // runs the script that writes 500 to register 5
+constexpr Area TrendButton{250, 120, 60, 50};   // to the trend screen
+constexpr Area TrendGraph{20, 20, 600, 280};    // on the trend screen: register 6, 0 to 100
+constexpr Area BackButton{230, 320, 180, 70};   // back to the start screen
+constexpr uint32_t TrendCurve = 0x2040D0;
 constexpr int SetpointRegister = 5;
+constexpr int LevelRegister = 6;
 constexpr int BlinkCoil = 0;
 constexpr int PumpCoil = 10;
 
-class DemoProjectTest : public Halyard::Test::ProgramOnDisplay
+class DemoProjectTest : public Halyard::Test::TrendOnDisplay
 {
 protected:
-    DemoProjectTest() : ProgramOnDisplay(HALYARD_DEMO_PROJECT) {}
+    DemoProjectTest() : TrendOnDisplay(HALYARD_DEMO_PROJECT, TrendGraph, TrendCurve) {}
 
     bool BootLogShown() const
     {
@@ -133,6 +138,32 @@ TEST_F(DemoProjectTest, TheScriptButtonWritesTheSetpoint)
         return Halyard::Test::WaitFor([&] { return server.Read(SetpointRegister) == 500; },
                                       std::chrono::seconds(2));
     })) << server.Read(SetpointRegister);
+    EndProgram(*program);
+}
+
+// The start screen's trend button leads to the trend screen, whose graph follows the level
+// register as the server changes it; its back button leads to the start screen again.
+TEST_F(DemoProjectTest, TheTrendScreenFollowsTheLevelRegister)
+{
+    ServerClient server(m_Server.Port());
+    ASSERT_TRUE(server.IsConnected());
+    ASSERT_TRUE(server.Write(LevelRegister, 20));
+    const std::unique_ptr<ProgramRun> program = StartAndFindWindow();
+    ASSERT_FALSE(m_Window.empty());
+    ASSERT_TRUE(ShotShows(
+        [&](const Screenshot& shot) { return Near(CentreOf(shot, PumpButton), 0x3060A0); }));
+
+    const auto point = PointIn(TrendButton, TrendButton.width / 2, TrendButton.height / 2);
+    ASSERT_TRUE(Xdotool({"mousemove", point[0], point[1], "click", "1"}));
+    EXPECT_TRUE(CurveShows(10, 30)) << "no trend of the level at 20";
+    ASSERT_TRUE(server.Write(LevelRegister, 80));
+    EXPECT_TRUE(CurveShows(70, 90)) << "the trend did not follow the level to 80";
+
+    const auto back = PointIn(BackButton, BackButton.width / 2, BackButton.height / 2);
+    ASSERT_TRUE(Xdotool({"mousemove", back[0], back[1], "click", "1"}));
+    EXPECT_TRUE(ShotShows([&](const Screenshot& shot) {
+        return Near(CentreOf(shot, PumpButton), 0x3060A0);
+    })) << "the back button did not lead to the start screen";
     EndProgram(*program);
 }
 

@@ -35,7 +35,8 @@ std::vector<uint8_t> BodyOf(const std::string& graph)
 TEST(GraphRecordsTest, TimeGraphWithTwoCurves)
 {
     const auto body = BodyOf(R"({"block": 7, "source": 1, "options": 28, "axes": 3,
-        "spanSeconds": 120, "curves": [{"series": 11, "colour": "0xFFFF0000", "name": 500},
+        "spanSeconds": 120, "leftOptions": "0x0123", "curves": [{"series": 11,
+        "colour": "0xFFFF0000", "name": 500},
         {"series": 12, "right": 1, "lineWidth": 3}]})");
     ASSERT_EQ(body.size(), 208u + 2 * 36u);
     EXPECT_EQ(body[0], 7);
@@ -44,7 +45,9 @@ TEST(GraphRecordsTest, TimeGraphWithTwoCurves)
     EXPECT_EQ(body[8], 3);
     EXPECT_EQ(body[10], 2);
     EXPECT_EQ(Get32(body, 16), 120u);
-    EXPECT_EQ(body[200], 1); // no ruler unless asked
+    EXPECT_EQ(body[200], 1);                     // no ruler unless asked
+    EXPECT_EQ(body[62] | body[63] << 8, 0x0123); // the left axis in plain numbers
+    EXPECT_EQ(body[64] | body[65] << 8, 0x0023); // the right one in percent
     EXPECT_EQ(Get32(body, 208), 11u);
     EXPECT_EQ(Get32(body, 208 + 20), 0xFFFF0000u);
     EXPECT_EQ(Get32(body, 208 + 28), 500u);

@@ -42,13 +42,23 @@ struct RingIndices
     std::atomic<std::uint32_t> oldest{0};
     std::atomic<std::uint32_t> count{0};
 
+    // Counts every change other than an append (a reset, a load): what a reader derived from
+    // the slots before may no longer hold.
+    std::atomic<std::uint64_t> generation{0};
+
     void Publish(std::uint32_t newWrite, std::uint32_t newOldest, std::uint32_t newCount)
     {
         write.store(newWrite, std::memory_order_release);
         oldest.store(newOldest, std::memory_order_release);
         count.store(newCount, std::memory_order_release);
     }
-    void Reset() { Publish(0, 0, 0); }
+    // Publishes slots that were rewritten as a whole.
+    void Replace(std::uint32_t newWrite, std::uint32_t newOldest, std::uint32_t newCount)
+    {
+        generation.fetch_add(1, std::memory_order_acq_rel);
+        Publish(newWrite, newOldest, newCount);
+    }
+    void Reset() { Replace(0, 0, 0); }
 };
 
 class GraphTagBuffer

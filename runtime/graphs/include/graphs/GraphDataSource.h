@@ -37,6 +37,8 @@ public:
     virtual bool HoldsTagValues() const { return false; }
     virtual std::uint32_t GetLabelTextId() const { return 0xFFFFFFFF; }
     virtual std::uint32_t ToPhysicalIndex(std::uint32_t logical) const { return logical; }
+    // The ring whose slots the source reads, if it reads one.
+    virtual const GraphRing* GetRing() const { return nullptr; }
 };
 
 // A tag's minimum and maximum as singles; (0, 1) for a bool tag, the largest finite singles for
@@ -67,6 +69,7 @@ public:
     bool HoldsTagValues() const override { return true; }
     std::uint32_t GetLabelTextId() const override;
     std::uint32_t ToPhysicalIndex(std::uint32_t logical) const override;
+    const GraphRing* GetRing() const override { return &m_Ring; }
     std::uint32_t GetTagId() const;
     Tag::Value* GetTag() const { return m_Value; }
 
@@ -91,6 +94,7 @@ public:
     void GetSegmentStarts(std::uint32_t first, std::uint32_t count,
                           std::uint8_t* out) const override;
     std::uint32_t ToPhysicalIndex(std::uint32_t logical) const override;
+    const GraphRing* GetRing() const override { return &m_Ring; }
 
 private:
     const GraphRing& m_Ring;

@@ -546,17 +546,24 @@ void GraphControl::UpdateValueTexts()
         m_RulerTime->Set(
             static_cast<std::uint64_t>(static_cast<std::int64_t>(m_Ruler->GetPosition())));
     }
+    NotifyButtons();
+    InvalidateArea();
+}
+
+void GraphControl::NotifyButtons()
+{
     std::erase_if(m_Buttons, [](const BoundButton& bound) { return !bound.object; });
     for (const BoundButton& bound : m_Buttons) {
         bound.button->OnGraphValuesChanged();
     }
-    InvalidateArea();
 }
 
 void GraphControl::SetRulerTimeValue(double time)
 {
     if (m_TimeTexts || m_RulerText) {
         m_RulerTime->Set(static_cast<std::uint64_t>(static_cast<std::int64_t>(time)));
+        // A ruler time button shows the ruler while it is dragged, not at the next redraw.
+        NotifyButtons();
     }
 }
 

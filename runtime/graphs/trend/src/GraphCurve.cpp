@@ -2,6 +2,7 @@
 
 #include <trend/GraphRuler.h>
 
+#include <graphs/GraphBuffers.h>
 #include <graphs/GraphDataSource.h>
 #include <render/GLContextRegistry.h>
 #include <render/GraphicsFacade.h>
@@ -61,8 +62,6 @@ GraphCurve::GraphCurve(std::uint8_t type, AxisScale& horizontal, AxisScale& vert
     : m_Type(type), m_Horizontal(horizontal), m_Vertical(vertical), m_Samples(samples),
       m_Values(values), m_Ruler(ruler)
 {}
-
-GraphCurve::~GraphCurve() = default;
 
 void GraphCurve::Configure(std::uint32_t colour1, std::uint32_t colour2, std::uint32_t colour3,
                            float lineWidth, bool limitColouring, bool lineVisible,
@@ -283,6 +282,118 @@ void GraphCurve::DrawEvery(const CGUIRect& area, std::uint32_t first, std::uint3
     }
 }
 
+// Block summaries of one ring, valid while the slots they cover are not written again.
+class GraphCurve::BlockCache
+{
+public:
+    static constexpr std::uint32_t kBlock = 64;
+
+    struct Summary
+    {
+        double firstTime, firstValue, lastTime, lastValue;
+        double minTime, minValue, maxTime, maxValue;
+        std::uint32_t minOffset, maxOffset;
+        bool valid = false;
+        // Every time and value finite, no segment mark: the block can stand for its samples.
+        bool regular = false;
+    };
+
+    // Fits the cache to the ring as it is now and answers its write slot; false without a ring
+    // shared by times and values.
+    bool Prepare(const GraphDataSource& times, const GraphDataSource& values, std::uint32_t& write)
+    {
+        const GraphRing* ring = times.GetRing();
+        if (ring == nullptr || ring != values.GetRing() || ring->Capacity() == 0)
+            return false;
+        const RingIndices& indices = ring->Indices();
+        double newest = 0;
+        std::uint32_t count = 0;
+        std::uint64_t generation = 0;
+        // The newest time of the slot before this write slot: no append in between.
+        for (;;) {
+            write = indices.write.load(std::memory_order_acquire);
+            generation = indices.generation.load(std::memory_order_acquire);
+            count = ring->Count();
+            newest = count > 0 ? times.GetValue(0) : 0;
+            if (write == indices.write.load(std::memory_order_acquire) &&
+                generation == indices.generation.load(std::memory_order_acquire))
+                break;
+        }
+        const std::uint32_t capacity = ring->Capacity();
+        if (ring != m_Ring || capacity != m_Capacity || generation != m_Generation) {
+            m_Ring = ring;
+            m_Capacity = capacity;
+            m_Generation = generation;
+            m_Blocks.assign(capacity / kBlock + 1, Summary{});
+        } else if (write != m_Write) {
+            // The slots from the old write slot up to the new one were written. The old newest
+            // sample still in its slot shows that no more than these were.
+            const std::uint32_t written = (write + capacity - m_Write) % capacity;
+            if (!m_HaveNewest || written >= count || times.GetValue(written) != m_Newest) {
+                m_Blocks.assign(capacity / kBlock + 1, Summary{});
+            } else {
+                for (std::uint32_t k = 0; k < written; ++k)
+                    m_Blocks[((m_Write + k) % capacity) / kBlock].valid = false;
+            }
+        }
+        m_Write = write;
+        m_Newest = newest;
+        m_HaveNewest = count > 0;
+        return true;
+    }
+    // True while no append has come since Prepare: a summary read now may be kept.
+    bool Unchanged() const
+    {
+        return m_Ring != nullptr &&
+               m_Ring->Indices().write.load(std::memory_order_acquire) == m_Write &&
+               m_Ring->Indices().generation.load(std::memory_order_acquire) == m_Generation;
+    }
+    std::uint32_t Capacity() const { return m_Capacity; }
+    Summary& At(std::uint32_t block) { return m_Blocks[block]; }
+
+    // The summary of `count` samples in logical order.
+    static Summary Summarise(const double* t, const double* v, const std::uint8_t* e,
+                             std::uint32_t count)
+    {
+        Summary s;
+        s.valid = true;
+        s.regular = true;
+        s.firstTime = s.minTime = s.maxTime = t[0];
+        s.firstValue = s.minValue = s.maxValue = v[0];
+        s.minOffset = s.maxOffset = 0;
+        for (std::uint32_t j = 0; j < count; ++j) {
+            if (!std::isfinite(t[j]) || !std::isfinite(v[j]) || e[j] != 0)
+                s.regular = false;
+            // The first of equal extremes, as the column takes them.
+            if (v[j] < s.minValue) {
+                s.minValue = v[j];
+                s.minTime = t[j];
+                s.minOffset = j;
+            }
+            if (v[j] > s.maxValue) {
+                s.maxValue = v[j];
+                s.maxTime = t[j];
+                s.maxOffset = j;
+            }
+        }
+        s.lastTime = t[count - 1];
+        s.lastValue = v[count - 1];
+        return s;
+    }
+
+private:
+    const GraphRing* m_Ring = nullptr;
+    std::uint32_t m_Capacity = 0;
+    std::uint64_t m_Generation = 0;
+    std::uint32_t m_Write = 0;
+    double m_Newest = 0;
+    bool m_HaveNewest = false;
+    std::vector<Summary> m_Blocks;
+};
+
+// Defined after the block cache that the curve owns.
+GraphCurve::~GraphCurve() = default;
+
 template <class Flush>
 void GraphCurve::DrawThinned(std::uint32_t first, std::uint32_t end, std::vector<CurvePoint>& run,
                              Flush& flush)
@@ -319,53 +430,116 @@ void GraphCurve::DrawThinned(std::uint32_t first, std::uint32_t end, std::vector
     };
     const AxisRange& h = m_Horizontal.Range();
     const double origin = h.pixelOrigin, minimum = h.displayedMinimum, scale = h.pixelsPerUnit;
-    SampleChunk chunk;
+    const auto xOf = [&](double t) { return origin + (t - minimum) * scale; };
+    // Truncation: only the one sample left of the plot can lie below 0.
+    const auto pixelOf = [](double x) { return static_cast<long long>(x); };
+    auto take = [&](const Entry& entry, long long pixel) {
+        if (used && pixel != current)
+            flushColumn();
+        if (!used) {
+            used = true;
+            current = pixel;
+            column[0] = column[1] = column[2] = entry;
+        }
+        // Values grow upwards on the screen: the lowest value is the lowest point.
+        if (entry.value < column[1].value)
+            column[1] = entry;
+        if (entry.value > column[2].value)
+            column[2] = entry;
+        column[3] = entry;
+    };
     Entry previous{};
     const bool lines = m_LineVisible;
     bool havePrevious = false, previousEnded = first > 0 && m_Samples.IsSegmentStart(first - 1);
-    for (std::uint32_t at = first; at < end; at += kChunk) {
-        const std::uint32_t count = std::min(kChunk, end - at);
-        chunk.Read(m_Samples, m_Values, at, count);
-        const double* t = chunk.times.data();
-        const double* vs = chunk.values.data();
-        const std::uint8_t* e = chunk.ends.data();
-        for (std::uint32_t j = 0; j < count; ++j) {
-            const std::uint32_t i = at + j;
-            const double x = origin + (t[j] - minimum) * scale;
-            const double v = vs[j];
-            const bool finite = std::isfinite(x) && std::isfinite(v);
-            if (previousEnded && lines && i > 0) {
-                flushColumn();
-                flush();
-                if (havePrevious && finite)
-                    DrawStep({previous.x, static_cast<float>(MapValue(previous.value, false))},
-                             {static_cast<float>(x), static_cast<float>(MapValue(v, false))});
+    auto sample = [&](std::uint32_t i, double t, double v, bool ends) {
+        const double x = xOf(t);
+        const bool finite = std::isfinite(x) && std::isfinite(v);
+        if (previousEnded && lines && i > 0) {
+            flushColumn();
+            flush();
+            if (havePrevious && finite)
+                DrawStep({previous.x, static_cast<float>(MapValue(previous.value, false))},
+                         {static_cast<float>(x), static_cast<float>(MapValue(v, false))});
+        }
+        previousEnded = ends;
+        havePrevious = finite;
+        if (!finite) {
+            flushColumn();
+            flush();
+            return;
+        }
+        const Entry entry{i, static_cast<float>(x), v};
+        previous = entry;
+        take(entry, pixelOf(x));
+    };
+    SampleChunk chunk;
+    auto raw = [&](std::uint32_t at, std::uint32_t count, bool read) {
+        if (read)
+            chunk.Read(m_Samples, m_Values, at, count);
+        for (std::uint32_t j = 0; j < count; ++j)
+            sample(at + j, chunk.times[j], chunk.values[j], chunk.ends[j] != 0);
+    };
+
+    if (!m_BlockCache)
+        m_BlockCache = std::make_unique<BlockCache>();
+    std::uint32_t write = 0;
+    if (!m_BlockCache->Prepare(m_Samples, m_Values, write)) {
+        for (std::uint32_t at = first; at < end; at += kChunk)
+            raw(at, std::min(kChunk, end - at), true);
+        flushColumn();
+        return;
+    }
+    // Logical indices run down the ring's slots from the one below the write slot.
+    const std::uint32_t capacity = m_BlockCache->Capacity();
+    constexpr std::uint32_t B = BlockCache::kBlock;
+    bool keep = true;
+    for (std::uint32_t i = first; i < end;) {
+        const std::uint32_t slot = static_cast<std::uint32_t>(
+            (std::uint64_t{write} + capacity - 1 - i % capacity) % capacity);
+        const std::uint32_t block = slot / B, low = block * B;
+        const std::uint32_t top = std::min(capacity, low + B) - 1;
+        const std::uint32_t inBlock = slot - low + 1;
+        const std::uint32_t count = std::min(inBlock, end - i);
+        if (slot == top && count == inBlock && !previousEnded) {
+            BlockCache::Summary& summary = m_BlockCache->At(block);
+            bool read = true;
+            if (!summary.valid) {
+                chunk.Read(m_Samples, m_Values, i, count);
+                read = false;
+                const BlockCache::Summary fresh = BlockCache::Summarise(
+                    chunk.times.data(), chunk.values.data(), chunk.ends.data(), count);
+                // An append since the frame began moved the logical indices: not kept.
+                keep = keep && m_BlockCache->Unchanged();
+                if (keep)
+                    summary = fresh;
             }
-            previousEnded = e[j] != 0;
-            havePrevious = finite;
-            if (!finite) {
-                flushColumn();
-                flush();
+            const long long pixel = summary.valid ? pixelOf(xOf(summary.firstTime)) : 0;
+            if (summary.valid && summary.regular && pixel == pixelOf(xOf(summary.lastTime))) {
+                // The whole block lies in one column: its extremes stand for its samples.
+                take({i, static_cast<float>(xOf(summary.firstTime)), summary.firstValue}, pixel);
+                const Entry low{i + summary.minOffset, static_cast<float>(xOf(summary.minTime)),
+                                summary.minValue};
+                const Entry high{i + summary.maxOffset, static_cast<float>(xOf(summary.maxTime)),
+                                 summary.maxValue};
+                if (low.value < column[1].value)
+                    column[1] = low;
+                if (high.value > column[2].value)
+                    column[2] = high;
+                const Entry last{i + count - 1, static_cast<float>(xOf(summary.lastTime)),
+                                 summary.lastValue};
+                column[3] = last;
+                previous = last;
+                havePrevious = true;
+                previousEnded = false;
+                i += count;
                 continue;
             }
-            const Entry entry{i, static_cast<float>(x), v};
-            previous = entry;
-            // Truncation: only the one sample left of the plot can lie below 0.
-            const auto pixel = static_cast<long long>(x);
-            if (used && pixel != current)
-                flushColumn();
-            if (!used) {
-                used = true;
-                current = pixel;
-                column[0] = column[1] = column[2] = entry;
-            }
-            // Values grow upwards on the screen: the lowest value is the lowest point.
-            if (v < column[1].value)
-                column[1] = entry;
-            if (v > column[2].value)
-                column[2] = entry;
-            column[3] = entry;
+            raw(i, count, read);
+            i += count;
+            continue;
         }
+        raw(i, count, true);
+        i += count;
     }
     flushColumn();
 }

@@ -7,6 +7,7 @@
 #include <graphs/GraphDataSource.h>
 #include <render/GraphicsFacade.h>
 #include <tags/Value.h>
+#include <util/LogSetup.h>
 #include <util/RuntimeExceptions.h>
 
 #include <algorithm>
@@ -25,8 +26,11 @@ GraphRuler::GraphRuler(const RulerSettings& settings, std::uint64_t interval, bo
         m_Visible = true;
     } else if (settings.mode == RulerSettings::ByEnableTag) {
         m_EnableTag = tags ? tags(settings.enableTagId) : nullptr;
-        if (m_EnableTag == nullptr)
+        if (m_EnableTag == nullptr) {
+            HALYARD_LOG(kc::Logger::Log::Error, "Graph")
+                << "Graph ruler: Enable tag not found" << std::endl;
             throw Exception("Graph ruler: Enable tag not found");
+        }
         m_Visible = m_EnableTag->AsBool();
         if (m_Observers != nullptr)
             m_Observers->AddSubscription(m_EnableTag, this);
@@ -36,6 +40,8 @@ GraphRuler::GraphRuler(const RulerSettings& settings, std::uint64_t interval, bo
         if (m_SaveTimeTag == nullptr) {
             if (m_EnableTag != nullptr && m_Observers != nullptr)
                 m_Observers->RemoveSubscription(m_EnableTag, this);
+            HALYARD_LOG(kc::Logger::Log::Error, "Graph")
+                << "Graph ruler: Save time tag not found" << std::endl;
             throw Exception("Graph ruler: Save time tag not found");
         }
     }

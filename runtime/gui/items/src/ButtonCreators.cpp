@@ -314,6 +314,8 @@ void FinishCommandItem(Controls::ControlBase& control, const ItemSettings& setti
             button, static_cast<int32_t>(item.binding.valueId)));
     if (item.binding.kind == CommandBinding::GraphCommand)
         BindGraphButton(*button, item.function, item.first, item.second);
+    if (item.binding.kind == CommandBinding::GraphViewer)
+        BindGraphBlockButton(*button, static_cast<uint16_t>(item.binding.argument));
     ParameterList* parameters = context.environment ? context.environment->parameters : nullptr;
     if (item.binding.kind == CommandBinding::ParameterListSort && parameters != nullptr &&
         item.binding.which <= ParameterList::DescendingState)

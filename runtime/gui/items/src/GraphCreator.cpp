@@ -7,6 +7,8 @@
 #include <app/ConfigurationAbs.h>
 #include <app/Runtime.h>
 #include <controls/Button.h>
+#include <controls/ItemActions.h>
+#include <graphs/GraphBlock.h>
 #include <graphs/GraphBlockManager.h>
 #include <screens/ItemFormats.h>
 #include <tags/Value.h>
@@ -117,17 +119,26 @@ public:
     }
     void OnGraphValuesChanged() override
     {
-        if (m_Format && m_Value) {
+        if (!m_Value)
+            return;
+        if (m_Format) {
             m_Button.SetStateText(0, m_Format->Format(static_cast<double>(
                                          static_cast<std::int64_t>(m_Value->AsUInt64()))));
             m_Button.InvalidateArea();
+        } else if (m_Code == AutoscrollCode) {
+            // The button's second look while the graph follows its newest samples.
+            const uint32_t state = m_Value->AsBool() ? 1 : 0;
+            if (state < m_Button.GetStateCount())
+                m_Button.SelectState(state);
         }
     }
     CGUIObject* GetKitObject() override { return &m_Button; }
     void Execute() override
     {
-        if (m_Code == AutoscrollCode && m_Value)
+        if (m_Code == AutoscrollCode && m_Value) {
             m_Value->Set(!m_Value->AsBool());
+            OnGraphValuesChanged();
+        }
     }
     std::uint16_t GetCode() const { return m_Code; }
 
@@ -163,6 +174,15 @@ void BindGraphButton(Controls::Button& button, uint16_t code, uint32_t graphItem
     GraphButtonAction& binding = *action;
     button.SetReleaseAction(std::move(action));
     Graphs::GraphControl::RegisterCommandButton(graphItemId, parameter, binding, code);
+}
+
+void BindGraphBlockButton(Controls::Button& button, uint16_t blockId)
+{
+    Graphs::GraphRuntimeAbs* runtime = Graphs::GraphRuntimeAbs::Get();
+    Graphs::GraphBlock* block = runtime != nullptr ? runtime->FindGraphBlock(blockId) : nullptr;
+    if (block != nullptr)
+        button.SetValueChangeAction(
+            std::make_unique<Controls::TagStateAction>(&button, &block->RunningStateTag()));
 }
 
 void ClearGraphRegistries()

@@ -52,6 +52,9 @@ public:
     void ShowSystemMessage(int number, const std::string& text, bool informational,
                            SystemMessage::Action action) override;
     void DestroySystemMessageView() override;
+    // The graph blocks sample on their own threads from the runner GUI's set-up to its end.
+    void StartGraphBlocks() override;
+    void StopGraphBlocks() override;
 
     // Null outside InitSystemMessageView and DestroySystemMessageView.
     Startup::ScreenOverlays* GetScreenOverlays() const { return m_Overlays.get(); }

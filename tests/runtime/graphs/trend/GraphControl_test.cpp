@@ -827,6 +827,36 @@ TEST_F(GraphControlTest, DraggingTheRulerMovesItsTimeIntoTheValueAndTheTag)
     graph->ElementsScreenHidden();
 }
 
+// A ruler time button follows the ruler wherever it is moved, also by the snap to a sample that
+// ends a drag (no drag step or redraw comes after it).
+TEST_F(GraphControlTest, TheRulerTimeButtonFollowsEveryRulerMove)
+{
+    ScopedMeasuringGraphics graphics;
+    record.bytes[200] = RulerSettings::Always;
+    Put32(record.bytes, 192, 0xFFFFFFFF);
+    Put32(record.bytes, 196, 0xFFFFFFFF);
+    auto graph = MakeTime(1);
+    ASSERT_NE(graph->GetRuler(), nullptr);
+    FakeGraphButton button;
+    GraphControl::RegisterCommandButton(42, 0, button, 3074);
+    graph->ElementsScreenShown();
+    block->StartStop(true);
+    block->RunQueuedJobs();
+    for (int i = 1; i < 5; ++i) {
+        clock.AdvanceMs(1000);
+        block->HandleJob(GraphBlock::TimeOut);
+    }
+    CGUICommandHandler::Instance().Execute();
+    GraphRuler& ruler = *graph->GetRuler();
+    for (const double time : {1000.0, 2500.0, 0.0}) {
+        button.shown.clear();
+        ruler.SetPosition(time);
+        ASSERT_FALSE(button.shown.empty()) << time;
+        EXPECT_EQ(button.shown.back(), static_cast<std::uint64_t>(time));
+    }
+    graph->ElementsScreenHidden();
+}
+
 // The menu's button row: which buttons the flag bits give, what each runs, where the row lies.
 class GraphMenuButtonsTest : public GraphControlTest
 {

@@ -5,8 +5,10 @@
 
 #include <support/FakeSubscriptionHost.h>
 #include <support/FakeTrendPieces.h>
+#include <support/LogCapture.h>
 #include <support/ScopedTimeZone.h>
 
+#include <util/LogSetup.h>
 #include <util/RuntimeExceptions.h>
 
 #include <gtest/gtest.h>
@@ -171,6 +173,9 @@ TEST_F(GraphRulerTest, EnableTagShowsAndHidesTheRuler)
 
 TEST_F(GraphRulerTest, UnknownTagsEndTheConstruction)
 {
+    // Each refusal is also written on the log's "Graph" channel.
+    Halyard::Test::LogCapture capture;
+    OpenLogOutput(capture.FileName());
     RulerSettings missingEnable;
     missingEnable.mode = RulerSettings::ByEnableTag;
     missingEnable.enableTagId = 77;
@@ -188,6 +193,10 @@ TEST_F(GraphRulerTest, UnknownTagsEndTheConstruction)
     } catch (const Exception& e) {
         EXPECT_STREQ("Graph ruler: Save time tag not found", e.what());
     }
+    CloseLogOutput();
+    for (const char* line : {"[Graph]: Graph ruler: Enable tag not found\n",
+                             "[Graph]: Graph ruler: Save time tag not found\n"})
+        EXPECT_NE(capture.Text().find(line), std::string::npos) << capture.Text();
     RulerSettings none;
     none.mode = RulerSettings::None;
     EXPECT_FALSE(MakeRuler(none)->IsVisible());

@@ -2,9 +2,11 @@
 // runtime), and command buttons before or after it show its times or switch its autoscroll.
 #include "ItemsFixture.h"
 
+#include "support/FakeGraphHost.h"
 #include "support/FakeGraphRuntime.h"
 
 #include <controls/Button.h>
+#include <graphs/GraphBlock.h>
 #include <trend/GraphControl.h>
 
 using namespace Halyard::Test;
@@ -29,10 +31,10 @@ ItemRecord Graph()
     return item;
 }
 
-ItemRecord GraphButton(uint16_t function, uint32_t parameter)
+ItemRecord GraphButton(uint16_t function, uint32_t parameter, uint32_t target = GraphId)
 {
     BodyBuilder body;
-    body.U16(function).U8(1).U8(1).U32(GraphId).U32(parameter).U8(2).U8(0).Zeros(2);
+    body.U16(function).U8(1).U8(1).U32(target).U32(parameter).U8(2).U8(0).Zeros(2);
     for (int i = 0; i < 2; ++i)
         body.Colour({0xFF000000u, 0xFF000000u, 0});
     return MakeItem(Type::CommandItem, 0, 0, body.Take(), 1);
@@ -75,4 +77,48 @@ TEST_F(ItemsTest, GraphsAreBuiltAndTheirCommandButtonsBoundOnEitherSide)
     Graphs::GraphControl::ClearButtonRegistry();
     EXPECT_EQ(Graphs::GraphControl::Find(GraphId), nullptr);
     container.reset();
+}
+
+// The autoscroll button shows whether the graph follows its newest samples; the start/stop
+// button (3099) whether its graph block samples, and has no such look without the block.
+TEST_F(ItemsTest, GraphButtonsShowTheAutoscrollAndTheBlockState)
+{
+    FakeGraphRuntime runtime;
+    FakeGraphHost host;
+    host.AddTag<float>(1, 0.0f);
+    Graphs::GraphBlockDefinition definition;
+    definition.id = 5;
+    definition.samples = 10;
+    definition.period = 1;
+    definition.tags = {{1, 0xFFFFFFFF}};
+    Graphs::GraphBlock block(host, definition, 0, false);
+    runtime.blocks[5] = &block;
+    block.StartStop(true);
+    Graphs::GraphControl::ClearButtonRegistry();
+    ASSERT_TRUE(ReadItems({Graph(), GraphButton(3090, 0), GraphButton(3099, 0xFFFF, 5),
+                           GraphButton(3099, 0xFFFF, 6)}));
+    auto buttons = container->OfType(Type::CommandItem);
+    ASSERT_EQ(buttons.size(), 3u);
+    auto* graph = dynamic_cast<Graphs::GraphControl*>(container->OfType(Type::TrendGraph)[0]);
+    ASSERT_NE(graph, nullptr);
+
+    auto* autoscroll = dynamic_cast<Controls::Button*>(buttons[0]);
+    ASSERT_NE(autoscroll, nullptr);
+    EXPECT_EQ(autoscroll->GetCurrentState(), 1u);
+    autoscroll->RunAction(true);
+    EXPECT_EQ(graph->GetAutoscrollValue()->AsUInt8(), 0);
+    EXPECT_EQ(autoscroll->GetCurrentState(), 0u);
+    // Switched by the graph itself (the operator scrolled back), the button follows as well.
+    graph->GetAutoscrollValue()->Set(true);
+    graph->UpdateValueTexts();
+    EXPECT_EQ(autoscroll->GetCurrentState(), 1u);
+
+    EXPECT_EQ(buttons[1]->GetCurrentState(), 1u) << "the running block's button";
+    EXPECT_EQ(buttons[2]->GetCurrentState(), 0u) << "a button without its block";
+    EXPECT_EQ(buttons[1]->GetBinding()->GetValue(), &block.RunningStateTag());
+    EXPECT_EQ(buttons[2]->GetBinding(), nullptr);
+
+    Graphs::GraphControl::ClearButtonRegistry();
+    container.reset();
+    block.StartStop(false);
 }

@@ -246,6 +246,8 @@ private:
     const GraphDataSource* FindSeries(std::uint32_t id, bool appendName);
     void ResolvePendingButtons();
     void BindButton(GraphCommandButtonAbs& button, std::uint16_t code, std::uint32_t parameter);
+    // The bound command buttons show the time values as they are now.
+    void NotifyButtons();
     void Refresh();
     void GetInnerRect(CGUIRect& outer, CGUIRect& inner) const;
     void ComputePlotArea(const CGUIRect& outer, const CGUIRect& inner);

@@ -138,6 +138,11 @@ private:
     std::uint32_t LastVisible(std::uint32_t first, std::uint32_t n) const;
 
     std::vector<CurvePoint> m_Drawn;
+    // The first, lowest, highest and last sample of each block of ring slots, kept between
+    // frames: a long range reads again only the blocks written since and those that a pixel
+    // column boundary cuts.
+    class BlockCache;
+    std::unique_ptr<BlockCache> m_BlockCache;
 };
 
 // The line curve of the web-server process: drawn directly in colour 2.

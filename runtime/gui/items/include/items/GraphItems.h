@@ -21,6 +21,9 @@ void RegisterGraphCreator(ControlFactory& factory);
 // (a project text id); 3090 switches its autoscroll when released.
 void BindGraphButton(Controls::Button& button, uint16_t code, uint32_t graphItemId,
                      uint32_t parameter);
+// Code 3099: the button shows whether the graph block of that id samples (state 1) or not; no
+// binding when there is no such block.
+void BindGraphBlockButton(Controls::Button& button, uint16_t blockId);
 // Every screen change, before the new screen is built.
 void ClearGraphRegistries();
 

@@ -1,0 +1,158 @@
+// A trend graph in the halyard program on a virtual display against the libmodbus test server:
+// its curve follows a holding register while its graph block samples, its command buttons show
+// the graph's times, switch its autoscroll and start or stop the block, and a restart after a
+// SIGKILL shows the samples of the run before (trend/ holds the project and the screen that the
+// build writes with prjgen and mgfgen).
+#include "TrendOnDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Halyard::Test::Area;
+using Halyard::Test::Screenshot;
+using Halyard::Test::ServerClient;
+
+// Where trend/screens/start.json has its items, and the server's address of the sampled tag.
+constexpr Area GraphArea{20, 20, 600, 240};        // value axis 0 to 100, 30 s span
+constexpr Area StartTimeButton{20, 280, 180, 40};  // 3072, "hh:mm:ss"
+constexpr Area EndTimeButton{230, 280, 180, 40};   // 3073
+constexpr Area RulerTimeButton{440, 280, 180, 40}; // 3074
+constexpr Area AutoscrollButton{20, 340, 180, 50}; // 3090
+constexpr Area BlockButton{230, 340, 180, 50};     // 3099 on graph block 1
+constexpr int LevelRegister = 30;
+constexpr uint32_t CurveColour = 0x2040D0;
+constexpr uint32_t OffColour = 0x3060A0;
+constexpr uint32_t OnColour = 0x20C040;
+
+class TrendProjectTest : public Halyard::Test::TrendOnDisplay
+{
+protected:
+    TrendProjectTest() : TrendOnDisplay(HALYARD_TREND_PROJECT, GraphArea, CurveColour) {}
+
+    void SetUp() override
+    {
+        TrendOnDisplay::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(m_Peer.IsConnected());
+    }
+    void TearDown() override
+    {
+        if (m_Program)
+            EndProgram(*m_Program);
+    }
+
+    // Starts the program and waits for its first frame: the block button's stopped look.
+    void Start()
+    {
+        m_Program = StartAndFindWindow();
+        ASSERT_FALSE(m_Window.empty());
+        ASSERT_TRUE(ShotShows([&](const Screenshot& shot) {
+            return Near(CentreOf(shot, BlockButton), OffColour) ||
+                   Near(CentreOf(shot, BlockButton), OnColour);
+        })) << m_Program->Output();
+    }
+    bool Click(const Area& area)
+    {
+        const auto point = PointIn(area, area.width / 2, area.height / 2);
+        return Xdotool({"mousemove", point[0], point[1], "click", "1"});
+    }
+    bool ButtonShows(const Area& area, uint32_t colour)
+    {
+        return ShotShows([&](const Screenshot& shot) {
+            // Beside the text, which the centre may hold.
+            return Near(PixelIn(shot, area, 4, 4), colour);
+        });
+    }
+    // The area's pixels once they show text and have held still for a moment.
+    std::vector<uint32_t> StillText(const Area& area) { return SettledText(area, {}); }
+    // True once the area's pixels differ from these: the range moves once the samples fill the
+    // span, up to 30 s after the block's start.
+    bool Changes(const Area& area, const std::vector<uint32_t>& before)
+    {
+        return Eventually([&] { return Pixels(area) != before; }, std::chrono::seconds(60));
+    }
+
+    ServerClient m_Peer{m_Server.Port()};
+    std::unique_ptr<Halyard::Test::ProgramRun> m_Program;
+};
+
+// The block starts from its button; the curve then follows the register, the time buttons show
+// the visible range and the ruler, the autoscroll button freezes and releases the range, and the
+// block button stops the sampling.
+TEST_F(TrendProjectTest, TheCurveFollowsTheRegisterAndTheButtonsWorkTheGraph)
+{
+    ASSERT_TRUE(m_Peer.Write(LevelRegister, 20));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(ButtonShows(BlockButton, OffColour)) << "the block samples before its start";
+
+    ASSERT_TRUE(Click(BlockButton));
+    EXPECT_TRUE(ButtonShows(BlockButton, OnColour)) << "the block button shows no running block";
+    EXPECT_TRUE(CurveShows(10, 30)) << "no curve at the register's value 20";
+    EXPECT_FALSE(CurveIn(*Shoot(), 70, 90));
+
+    ASSERT_TRUE(m_Peer.Write(LevelRegister, 80));
+    EXPECT_TRUE(CurveShows(70, 90)) << "the curve did not follow the register to 80";
+
+    // Each time button shows a time; the end time moves on with the newest sample.
+    for (const Area& button : {StartTimeButton, RulerTimeButton})
+        EXPECT_TRUE(HasText(StillText(button)));
+    const std::vector<uint32_t> end = StillText(EndTimeButton);
+    ASSERT_TRUE(HasText(end)) << "the end time button shows no time";
+    EXPECT_TRUE(Changes(EndTimeButton, end)) << "the end time does not follow the samples";
+
+    // Autoscroll is on from the start; off, the range stays while the block samples on.
+    EXPECT_TRUE(ButtonShows(AutoscrollButton, OnColour));
+    ASSERT_TRUE(Click(AutoscrollButton));
+    EXPECT_TRUE(ButtonShows(AutoscrollButton, OffColour));
+    const std::vector<uint32_t> frozen = StillText(EndTimeButton);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_EQ(Pixels(EndTimeButton), frozen) << "the range moved with autoscroll off";
+    ASSERT_TRUE(Click(AutoscrollButton));
+    EXPECT_TRUE(ButtonShows(AutoscrollButton, OnColour));
+    EXPECT_TRUE(Changes(EndTimeButton, frozen)) << "autoscroll on again does not follow";
+
+    // Stopped, the curve keeps its samples and takes no new ones.
+    ASSERT_TRUE(Click(BlockButton));
+    EXPECT_TRUE(ButtonShows(BlockButton, OffColour)) << "the block button shows a running block";
+    const std::vector<uint32_t> stopped = StillText(EndTimeButton);
+    ASSERT_TRUE(m_Peer.Write(LevelRegister, 96));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_EQ(Pixels(EndTimeButton), stopped) << "a stopped block still takes samples";
+    const auto shot = Shoot();
+    ASSERT_TRUE(shot);
+    EXPECT_TRUE(CurveIn(*shot, 70, 90));
+    EXPECT_FALSE(CurveIn(*shot, 92, 99)) << "a stopped block sampled the new value";
+}
+
+// Continuous saving with resume: after a SIGKILL the restarted program shows the samples that
+// the killed one took, though the register holds another value by then.
+TEST_F(TrendProjectTest, ARestartAfterSigkillShowsTheSamplesOfTheRunBefore)
+{
+    ASSERT_TRUE(m_Peer.Write(LevelRegister, 80));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(Click(BlockButton));
+    ASSERT_TRUE(ButtonShows(BlockButton, OnColour));
+    ASSERT_TRUE(CurveShows(70, 90)) << m_Program->Output();
+    // A few samples more, so that some of them lie in the file for certain.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    m_Program->Signal(SIGKILL);
+    ASSERT_EQ(m_Program->Wait(), 128 + SIGKILL);
+    m_Program.reset();
+
+    ASSERT_TRUE(m_Peer.Write(LevelRegister, 20));
+    std::filesystem::remove(m_Dir.File("halyard.log"));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    EXPECT_TRUE(CurveShows(70, 90)) << "the samples of the killed run are gone";
+}
+
+} // namespace
