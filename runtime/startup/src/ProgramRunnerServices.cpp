@@ -13,6 +13,7 @@
 #include <util/SystemMessageView.h>
 #include <visualization/RootKeyboardHost.h>
 #include <visualization/RootVisualization.h>
+#include <visualization/RuntimeRecipeControlServices.h>
 #include <visualization/RuntimeVisualizationServices.h>
 
 #include <eventlog/HalyardLogServer.h>
@@ -155,6 +156,9 @@ ProgramRunnerServices::CreateSpecialFunctions(RootVisualizationAbs* rootVisualiz
     if (!registry)
         return nullptr;
     ConfirmArchiveActions(registry);
+    // A recipe control's name input is confirmed through the registry's pending request.
+    if (auto* recipes = dynamic_cast<RecipeControlSourceAbs*>(rootVisualization))
+        recipes->GetRecipeControlServices().SetSpecialFunctions(registry);
     return std::make_shared<ProgramSpecialFunctions>(
         std::move(registry), m_Scripts, std::move(host), m_Runtime.GetControlStatusService());
 }
