@@ -1,23 +1,20 @@
 // A recipe on screen in the halyard program on a virtual display against the libmodbus test
 // server, used as an operator uses it: a click on a line of the recipe control selects the entry,
 // a button loading the entry writes its value to the server, a button saving the entry keeps the
-// value the server gave the tag. Project by prjgen, recipe files by recipegen, screen by mgfgen.
-#include "DemoProjectCopy.h"
-#include "LauncherFixture.h"
-#include "VirtualDisplay.h"
+// value the server gave the tag. Project by prjgen, recipe files by recipegen, screen by mgfgen,
+// written by their cores for each run.
+#include "ProgramOnDisplay.h"
 
-#include <drivers/modbus/plugin/ServerProcess.h>
-
+#include <ProjectDescription.h>
+#include <ProjectFixture.h>
+#include <ProjectWriter.h>
 #include <RecipeGenTool.h>
 #include <ScreenJson.h>
-
-#include <support/CiCheck.h>
-#include <support/ModbusPeer.h>
-#include <support/WaitFor.h>
+#include <ScreenWriter.h>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -27,9 +24,7 @@
 
 namespace {
 
-using Halyard::Test::ProgramRun;
-using Halyard::Test::ServerProcess;
-using Halyard::Test::VirtualDisplay;
+using Halyard::Test::Area;
 
 constexpr int TempRegister = 30; // tag 0, the recipe's only column
 
@@ -80,143 +75,120 @@ const char* const Screen = R"({
               {"text": {"fontSize": 16, "textColour": "0xffffffff", "colour2": "0xff3060a0"}}]}
   ]
 })";
-constexpr int ListX = 100;
-constexpr int FirstLineY = 20 + 17; // below the frame, in the middle of the first line
-constexpr int LineHeight = 30;
-constexpr int ButtonX = 265;
-constexpr int LoadY = 50;
-constexpr int SaveY = 130;
+// Where the screen has its items.
+constexpr Area List{20, 20, 160, 100};
+constexpr Area LoadButton{220, 20, 90, 60};
+constexpr Area SaveButton{220, 100, 90, 60};
+constexpr uint32_t LineHeight = 30;
+constexpr uint32_t FirstLineY = 17; // below the frame, in the middle of the first line
 
-class RecipeControlProgramTest : public Halyard::Test::LauncherFixture
+class RecipeControlProgramTest : public Halyard::Test::ProgramOnDisplay
 {
 protected:
-    RecipeControlProgramTest() : LauncherFixture(Description) {}
+    RecipeControlProgramTest() : ProgramOnDisplay(std::string()) {}
 
     void SetUp() override
     {
-        const std::string missing = VirtualDisplay::MissingTool();
-        if (!missing.empty())
-            HALYARD_MISSING_PEER(missing);
-        ASSERT_TRUE(m_Server.IsReady()) << "the libmodbus test server did not start";
-        ASSERT_FALSE(m_Display.Name().empty())
-            << "Xvfb did not start: " << ReadText(m_Dir.File("xvfb.log"));
-        WriteProjectFrom(m_Description.c_str(), {}, {{1, "start.mgf", 0, 0}},
-                         {{20, "Oven"}, {21, "data"}});
-        RecipeGen::Description recipe;
+        WriteSource();
+        if (HasFatalFailure())
+            return;
+        ProgramOnDisplay::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(m_Peer.IsConnected());
+        ASSERT_TRUE(m_Peer.Write(TempRegister, 0));
+        m_Program = StartAndFindWindow();
+        ASSERT_FALSE(m_Window.empty());
+    }
+    void TearDown() override
+    {
+        if (m_Program)
+            EndProgram(*m_Program);
+    }
+
+    // The project that the run copies: the demo's language file, the test server's Comm.ini.
+    void WriteSource()
+    {
+        const std::string source = m_Dir.File("source");
+        PrjTools::Description description = Halyard::Test::ParseOrFail(Description);
+        description.texts["project"] = {{5, "C:\\data"}, {20, "Oven"}, {21, "data"}};
+        description.screenFiles = {{1, "start.mgf", 0, 0}};
         std::string error;
+        ASSERT_TRUE(PrjTools::WriteProject(description, source, error)) << error;
+        RecipeGen::Description recipe;
         ASSERT_TRUE(RecipeGen::ParseDescriptionText(OvenRecipe, recipe, error)) << error;
-        ASSERT_TRUE(RecipeGen::WriteFiles(recipe, m_Dir.File("project"), RecipeGen::All, error))
-            << error;
+        ASSERT_TRUE(RecipeGen::WriteFiles(recipe, source, RecipeGen::All, error)) << error;
         std::istringstream json(Screen);
         MgfTools::ScreenDescription screen;
         ASSERT_TRUE(MgfTools::ParseScreenJson(json, screen, error)) << error;
-        std::filesystem::create_directories(ScreenDir());
-        ASSERT_TRUE(MgfTools::WriteScreenFile(screen, ScreenDir() + "start.mgf", error)) << error;
-        Halyard::Test::WriteModbusCommIni(ProjectDir() + "appl/Comm.ini", m_Server.Port());
+        std::filesystem::create_directories(source + "/appl/mgf/Local");
+        ASSERT_TRUE(MgfTools::WriteScreenFile(screen, source + "/appl/mgf/Local/start.mgf", error))
+            << error;
+        std::filesystem::create_directories(source + "/appl/lang");
+        std::filesystem::copy_file(HALYARD_DEMO_PROJECT "/appl/lang/texts_00.xml",
+                                   source + "/appl/lang/texts_00.xml");
+        Halyard::Test::WriteModbusCommIni(source + "/appl/Comm.ini", m_Server.Port());
+        m_ProjectSource = source + "/";
     }
 
-    std::unique_ptr<ProgramRun> StartOnDisplay()
+    bool Click(const Area& area, uint32_t dx, uint32_t dy)
     {
-        return std::make_unique<ProgramRun>(
-            Halyard::Test::HalyardProgram,
-            std::vector<std::string>{"-project", ProjectDir(), "-debug", "Info", "-dbglogpath",
-                                     Log()},
-            Registry(), m_Dir.File("run"), m_Dir.File("output"),
-            std::vector<std::string>{"DISPLAY=" + m_Display.Name(),
-                                     std::string("LSAN_OPTIONS=suppressions=") +
-                                         HALYARD_DISPLAY_LSAN_SUPPRESSIONS});
+        const auto point = PointIn(area, dx, dy);
+        return Xdotool({"mousemove", point[0], point[1], "click", "1"});
     }
-    std::string Log() const { return m_Dir.File("halyard.log"); }
-
-    bool FindWindow()
+    bool ClickLine(uint32_t line)
     {
-        return Halyard::Test::WaitFor(
-            [&] {
-                const auto found = m_Display.Tool({VirtualDisplay::Xdotool, "search",
-                                                   "--onlyvisible", "--name", "Corvin Runtime"},
-                                                  m_Dir.File("search.out"));
-                if (!found || found->empty())
-                    return false;
-                const auto geometry =
-                    m_Display.Tool({VirtualDisplay::Xdotool, "getwindowgeometry", "--shell",
-                                    found->substr(0, found->find('\n'))},
-                                   m_Dir.File("geometry.out"));
-                const auto x = geometry ? Halyard::Test::LineValue(*geometry, "X") : std::nullopt;
-                const auto y = geometry ? Halyard::Test::LineValue(*geometry, "Y") : std::nullopt;
-                if (!x || !y)
-                    return false;
-                m_Left = *x;
-                m_Top = *y;
-                return true;
-            },
-            std::chrono::seconds(60));
+        return Click(List, List.width / 2, FirstLineY + line * LineHeight);
     }
-    bool Click(int x, int y)
+    bool ClickButton(const Area& button)
     {
-        return m_Display
-            .Tool({VirtualDisplay::Xdotool, "mousemove", std::to_string(m_Left + x),
-                   std::to_string(m_Top + y), "click", "1"},
-                  m_Dir.File("mouse.out"))
-            .has_value();
+        return Click(button, button.width / 2, button.height / 2);
     }
-    bool ClickLine(int line) { return Click(ListX, FirstLineY + line * LineHeight); }
     // Selects the line and presses the load button until the server holds the value.
-    bool LoadGives(int line, int value, std::chrono::seconds time = std::chrono::seconds(60))
+    bool LoadGives(uint32_t line, int value, std::chrono::seconds time = std::chrono::seconds(60))
     {
-        return Halyard::Test::WaitFor(
+        return Eventually(
             [&] {
                 ClickLine(line);
-                Click(ButtonX, LoadY);
+                ClickButton(LoadButton);
                 return Halyard::Test::WaitFor([&] { return m_Peer.Read(TempRegister) == value; },
                                               std::chrono::seconds(2));
             },
             time);
     }
 
-    ServerProcess m_Server{{"--port", "0"}};
-    VirtualDisplay m_Display{m_Dir.File("xvfb.log")};
     Halyard::Test::ServerClient m_Peer{m_Server.Port()};
-    uint32_t m_Left = 0;
-    uint32_t m_Top = 0;
+    std::unique_ptr<Halyard::Test::ProgramRun> m_Program;
 };
 
 TEST_F(RecipeControlProgramTest, TheLinesSelectTheEntryThatTheButtonsLoadAndSave)
 {
-    ASSERT_TRUE(m_Peer.IsConnected());
-    ASSERT_TRUE(m_Peer.Write(TempRegister, 0));
-    const std::unique_ptr<ProgramRun> program = StartOnDisplay();
-    ASSERT_TRUE(program->Started());
-    ASSERT_TRUE(WaitForStart(Log())) << program->Output();
-    ASSERT_TRUE(FindWindow()) << program->Output();
-
     // Each line loads its own entry.
-    EXPECT_TRUE(LoadGives(2, 99)) << m_Peer.Read(TempRegister) << "\n" << ReadText(Log());
+    EXPECT_TRUE(LoadGives(2, 99)) << m_Peer.Read(TempRegister) << "\n"
+                                  << Halyard::Test::ReadText(m_Dir.File("halyard.log"));
     EXPECT_TRUE(LoadGives(1, 17)) << m_Peer.Read(TempRegister);
 
     // The server changes the tag; saving into Alpha keeps the new value, which a load of Alpha
     // brings back after Beta's. (The tag takes the server's value at its next poll.)
-    EXPECT_TRUE(Halyard::Test::WaitFor(
+    EXPECT_TRUE(Eventually(
         [&] {
             m_Peer.Write(TempRegister, 555);
             std::this_thread::sleep_for(std::chrono::seconds(1));
             ClickLine(0);
-            Click(ButtonX, SaveY);
+            ClickButton(SaveButton);
             const std::chrono::seconds time(5);
             return LoadGives(1, 17, time) && LoadGives(0, 555, time);
         },
         std::chrono::seconds(90)))
         << m_Peer.Read(TempRegister);
     // The data base holds its texts in UTF-16.
-    const std::string data = ReadText(ProjectDir() + "data/Oven.tab");
+    const std::string data = Halyard::Test::ReadText(ProjectDir() + "data/Oven.tab");
     EXPECT_TRUE(data.find("555") != std::string::npos ||
                 data.find(std::string("5\0"
                                       "5\0"
                                       "5\0",
                                       6)) != std::string::npos)
         << "the saved entry is not in the data file";
-
-    program->Signal(SIGTERM);
-    EXPECT_EQ(program->WaitForCleanEnd(), 0) << program->Output();
 }
 
 } // namespace
