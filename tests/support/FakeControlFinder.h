@@ -2,14 +2,14 @@
 // under its number, and null for any other.
 #pragma once
 
-#include <sf/ControlFinder.h>
+#include <sf/FrontScreen.h>
 
 #include <cstdint>
 #include <map>
 
 namespace Halyard::Test {
 
-class FakeControlFinder final : public SF::ControlFinderAbs
+class FakeControlFinder final : public SF::FrontScreenAbs
 {
 public:
     bool HasFrontScreen() override { return frontScreen; }

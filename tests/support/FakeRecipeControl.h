@@ -3,6 +3,7 @@
 // the ones that change entries; and the screen that shows such controls by recipe id.
 #pragma once
 
+#include <sf/FrontScreen.h>
 #include <sf/RecipeControlHost.h>
 
 #include <recipes/Recipe.h>
@@ -130,7 +131,7 @@ private:
     Recipe* m_Recipe;
 };
 
-class FakeRecipeScreen final : public SF::RecipeControlFinderAbs
+class FakeRecipeScreen final : public SF::FrontScreenAbs
 {
 public:
     SF::RecipeControlAbs* FindRecipeControl(std::uint16_t recipeId) override

@@ -422,7 +422,8 @@ void ListBox::SetOpen(bool open)
             list.GetLines().Layout(list.GetRelRect());
         }
     }
-    SetDisabled(!open);
+    // The closed box stays enabled: it takes the touch that opens it again (a disabled object
+    // gets no input).
     list.SetInvisible(!open);
     list.SetDisabled(!open);
     if (ListBoxClickCatcher* catcher = GetClickCatcher()) {

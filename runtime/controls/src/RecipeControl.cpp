@@ -83,6 +83,8 @@ RecipeControl::RecipeControl(CGUICompositeObject* parent, SubscriptionHostAbs* h
     : CompositeControl(parent, host, RectOfHead(head)), m_Services(services),
       m_RecipeNumber(record.recipe), m_Record(record), m_Format(format)
 {
+    // The list takes the touches itself: its line slots and cells let them through to it.
+    SetPassThrough(false);
     ApplyItemHead(head);
     auto frame = CreateAppearanceElement(this, GetAppearanceSettings(), head.appearanceKind, false);
     m_Frame = frame->GetFrameWidth();
@@ -134,6 +136,7 @@ RecipeControl::RecipeControl(CGUICompositeObject* parent, SubscriptionHostAbs* h
 
 RecipeControl::~RecipeControl()
 {
+    m_Services.OnRecipeControlGone(this);
     if (RecipeControlRegistry* registry = m_Services.GetRegistry())
         registry->Unregister(this);
     m_Cells.clear();

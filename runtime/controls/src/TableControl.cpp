@@ -1,5 +1,7 @@
 #include <controls/TableControl.h>
 
+#include <controls/HelpCommands.h>
+
 #include <controls/AppearanceElement.h>
 #include <controls/ControlServices.h>
 
@@ -309,6 +311,16 @@ bool TableControl::SelectLine(bool openEditor)
     }
     WriteSelectedId(*entry);
     return true;
+}
+
+void TableControl::ShowHelp()
+{
+    const ParameterList::Entry* entry = GetSelectedEntry();
+    if (entry == nullptr || entry->formatter == nullptr || !m_Environment.tagIndex)
+        return;
+    const uint16_t index = m_Environment.tagIndex(entry->formatter->GetValue());
+    if (index != NoHelp)
+        HelpCommandAction(index, 0, this).Execute();
 }
 
 void TableControl::Scroll(uint16_t functionId)

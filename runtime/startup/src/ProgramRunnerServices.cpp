@@ -1,4 +1,5 @@
 #include <startup/ProgramRunnerServices.h>
+#include <startup/RuntimeScriptHost.h>
 
 #include <startup/ProgramControlServices.h>
 #include <startup/ProgramSpecialFunctions.h>
@@ -17,6 +18,7 @@
 #include <util/SystemMessageView.h>
 #include <visualization/RootKeyboardHost.h>
 #include <visualization/RootVisualization.h>
+#include <visualization/RuntimeRecipeControlServices.h>
 #include <visualization/RuntimeVisualizationServices.h>
 
 #include <eventlog/HalyardLogServer.h>
@@ -53,6 +55,9 @@ ProgramRunnerServices::ProgramRunnerServices(Runtime& runtime, Startup::RuntimeS
     }
     // The calls act on the screens: they wait while there is no root visualization.
     m_Runtime.SetDeferredCallReadyCheck([] { return RootVisualization::Instance() != nullptr; });
+    // The scripts' recipe loads go through a recipe control shown for the recipe.
+    if (m_Scripts != nullptr)
+        m_Scripts->SetRecipeControls(&m_FrontScreen);
 }
 
 ProgramRunnerServices::~ProgramRunnerServices()
@@ -62,6 +67,8 @@ ProgramRunnerServices::~ProgramRunnerServices()
 
 void ProgramRunnerServices::Detach()
 {
+    if (m_Scripts != nullptr)
+        m_Scripts->SetRecipeControls(nullptr);
     m_Controls->SetMessageView(nullptr);
     m_Overlays.reset();
     if (!m_Attached) {
@@ -186,6 +193,9 @@ ProgramRunnerServices::CreateSpecialFunctions(RootVisualizationAbs* rootVisualiz
     if (!registry)
         return nullptr;
     ConfirmArchiveActions(registry);
+    // A recipe control's name input is confirmed through the registry's pending request.
+    if (auto* recipes = dynamic_cast<RecipeControlSourceAbs*>(rootVisualization))
+        recipes->GetRecipeControlServices().SetSpecialFunctions(registry);
     return std::make_shared<ProgramSpecialFunctions>(
         std::move(registry), m_Scripts, std::move(host), m_Runtime.GetControlStatusService());
 }

@@ -13,6 +13,7 @@
 #include <recipes/RecipeManager.h>
 #include <runner/RunnerGUI.h>
 #include <scripts/ScriptInputTags.h>
+#include <sf/FrontScreen.h>
 #include <sf/RecipeControlHost.h>
 #include <sf/SpecialFunctions.h>
 #include <tags/PlcAccess.h>

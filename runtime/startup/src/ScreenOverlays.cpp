@@ -9,6 +9,7 @@
 #include <controls/SystemImagePopup.h>
 #include <controls/SystemMessageBanner.h>
 #include <controls/SystemMessageDisplay.h>
+#include <controls/TableControl.h>
 #include <controls/TouchOverlayPopups.h>
 #include <eventlog/HalyardLogServer.h>
 #include <runner/RunnerGUI.h>
@@ -126,6 +127,8 @@ ScreenOverlays::~ScreenOverlays()
 void InstallDeferredCalls(DeferredCallQueue& queue)
 {
     queue.SetHandler(DeferredCallQueue::UpdateCurrentScreen, &RedrawFrontScreens);
+    queue.SetHandler(Controls::TableControl::RefreshHandler,
+                     &Controls::TableControl::RunDeferredRefresh);
     queue.SetHandler(Controls::SystemMessageBanner::RemovalHandler,
                      &Controls::SystemMessageBanner::RunRemoval);
     queue.SetHandler(DeferredCallQueue::RunnerCommand, &ChangeLanguage);
@@ -138,6 +141,7 @@ void InstallDeferredCalls(DeferredCallQueue& queue)
 void RemoveDeferredCalls(DeferredCallQueue& queue)
 {
     queue.SetHandler(DeferredCallQueue::UpdateCurrentScreen, nullptr);
+    queue.SetHandler(Controls::TableControl::RefreshHandler, nullptr);
     queue.SetHandler(Controls::SystemMessageBanner::RemovalHandler, nullptr);
     queue.SetHandler(DeferredCallQueue::RunnerCommand, nullptr);
     queue.SetHandler(DeferredCallQueue::UpdateSubScreen, nullptr);

@@ -124,6 +124,11 @@ TEST_F(ListBoxTest, TouchesThroughTheEventDispatchReachTheBox)
     ASSERT_FALSE(box->HasNoSpace());
     tap(350, 110);
     EXPECT_TRUE(box->IsOpen());
+    // A tap outside closes it; the closed box opens again at the next tap on it.
+    tap(700, 450);
+    EXPECT_FALSE(box->IsOpen());
+    tap(350, 110);
+    EXPECT_TRUE(box->IsOpen());
 }
 
 TEST_F(ListBoxTest, DropDownOpensAboveNearTheBottomAndClosesFromOutside)

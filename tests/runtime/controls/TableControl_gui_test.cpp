@@ -105,7 +105,7 @@ protected:
         styles[0].textColour = 0xFF000000;
         styles[0].background = 0xFFFFFFFF;
         styles[1] = styles[0];
-        Controls::TableEnvironment environment{&parameters, nullptr, nullptr, {}};
+        Controls::TableEnvironment environment{&parameters, nullptr, nullptr, {}, {}};
         auto* table = new TableControl(&root, &host, head, Controls::TableRecord::Parse(body),
                                        styles, {1}, environment);
         table->Attach();

@@ -10,9 +10,11 @@
 
 #include <util/DeferredCallQueue.h>
 
+#include <kit/GUICommand.h>
 #include <kit/GUICompositeObject.h>
 
 #include <cstring>
+#include <functional>
 
 using namespace Halyard::Test;
 using Controls::TableControl;
@@ -118,7 +120,7 @@ protected:
         styles[0].background = 0xFFFFFFFF;
         styles[1].textColour = 0xFF808080;
         styles[1].background = 0;
-        Controls::TableEnvironment environment{&parameters, nullptr, calls.get(), {}};
+        Controls::TableEnvironment environment{&parameters, nullptr, calls.get(), {}, tagIndex};
         auto* table = new TableControl(&screen, &host, head, Controls::TableRecord::Parse(body),
                                        styles, {1}, environment);
         table->Attach();
@@ -147,6 +149,8 @@ protected:
     ParameterList parameters;
     CGUICompositeObject screen{nullptr, CGUIRect(0, 0, 400, 300)};
     int actions = 0;
+    // The project's tag index of an entry's value; none without it.
+    std::function<uint16_t(const Tag::Value*)> tagIndex;
 };
 
 } // namespace
@@ -224,6 +228,41 @@ TEST_F(TableTest, FirstTouchWritesTheIdSecondOpensTheKeyboardNeverOnALockedLine)
     EXPECT_EQ(6, TagAt(15)->AsInt32());
     table->Scroll(3590);
     EXPECT_EQ(1, table->GetLines().GetSelected());
+}
+
+// The help of the selected entry opens for its tag's index in the kit's command pass; an entry
+// whose tag has no index, and an empty table, open none.
+TEST_F(TableTest, HelpOpensForTheTagIndexOfTheSelectedEntry)
+{
+    CGUICommandHandler::Instance().Open();
+    std::vector<const Tag::Value*> asked;
+    uint16_t index = 12;
+    tagIndex = [&](const Tag::Value* value) {
+        asked.push_back(value);
+        return index;
+    };
+    MakeTable(0x02, 100, 20)->ShowHelp();
+    CGUICommandHandler::Instance().Execute();
+    EXPECT_TRUE(services.log.empty()) << "an empty table";
+    EXPECT_TRUE(asked.empty());
+    screen.RemoveAllObjects();
+
+    AddEntries({{5}, {6}});
+    TableControl* table = MakeTable(0x02, 100, 20);
+    ClickLine(*table, 1);
+    services.log.clear();
+    table->ShowHelp();
+    EXPECT_TRUE(services.log.empty()) << "opened inside the call";
+    CGUICommandHandler::Instance().Execute();
+    EXPECT_EQ((std::vector<std::string>{"help 12 0"}), services.log);
+    ASSERT_EQ(1u, asked.size());
+    EXPECT_EQ(TagAt(0), asked[0]) << "the entry's value";
+
+    services.log.clear();
+    index = 0xFFFF;
+    table->ShowHelp();
+    CGUICommandHandler::Instance().Execute();
+    EXPECT_TRUE(services.log.empty()) << "a tag without index";
 }
 
 TEST_F(TableTest, SeveralTagChangesPostOneRefresh)

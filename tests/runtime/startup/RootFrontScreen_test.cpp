@@ -5,11 +5,15 @@
 #include <startup/RootFrontScreen.h>
 
 #include <controls/AlarmList.h>
+#include <controls/RecipeControl.h>
 #include <screens/ScreenBase.h>
+#include <sf/RecipeControlAdapter.h>
 
 #include <support/FakeAlarmListHost.h>
 #include <support/FakeAlarmService.h>
+#include <support/FakeRecipeControlServices.h>
 #include <support/RecordingGraphicsAdaptor.h>
+#include <support/SystemMessageRecorder.h>
 
 namespace {
 
@@ -83,6 +87,50 @@ TEST_F(RootFrontScreenTest, TheCurrentScreenIsInFrontUntilAPopupOpens)
     root->CloseTopPopup();
     CGUICommandHandler::Instance().Execute();
     EXPECT_EQ(static_cast<Alarm::WindowAbs*>(list), front.FindAlarmList());
+}
+
+// The recipe functions find the control of a recipe on the front screen by the recipe's id (a
+// recipe the project does not know keeps its number); a dialog in front hides it.
+TEST_F(RootFrontScreenTest, TheRecipeControlIsFoundByItsRecipeOnTheFrontScreen)
+{
+    Halyard::Test::SystemMessageRecorder messages;
+    // The control goes with the screen, after this test's locals.
+    static Halyard::Test::FakeRecipeControlServices recipes{nullptr};
+    Controls::RecipeControlRecord record;
+    record.recipe = 4;
+    record.lineHeight = 20;
+    Screens::ScreenAbs& screen = *root->GetCurrentScreen();
+    auto* control = new Controls::RecipeControl(&screen.GetObject(), &subscriptions,
+                                                Controls::ItemHead::FromRect(0, 0, 200, 100, 0, 0),
+                                                record, {}, recipes);
+    screen.RegisterControl(1008, control);
+
+    auto* found = dynamic_cast<SF::RecipeControlAdapter*>(front.FindRecipeControl(4));
+    ASSERT_NE(nullptr, found);
+    EXPECT_EQ(control, &found->GetControl());
+    EXPECT_EQ(nullptr, front.FindRecipeControl(5));
+
+    popups.traits[7] = {};
+    RootVisualization::PopupRequest request;
+    request.ownFile = true;
+    request.placement.byAlignment = false;
+    ASSERT_NE(nullptr, root->OpenPopup(7, request));
+    EXPECT_EQ(nullptr, front.FindRecipeControl(4));
+    root->CloseTopPopup();
+    CGUICommandHandler::Instance().Execute();
+    EXPECT_NE(nullptr, front.FindRecipeControl(4));
+
+    // The root's registry: every control of the recipe is marked.
+    RecipeControlRegistry& registry = root->GetRecipeControls();
+    registry.Register(control, 2);
+    front.MarkRecipeChanged(1);
+    EXPECT_FALSE(registry.NeedsRedraw(control));
+    front.MarkRecipeChanged(2);
+    EXPECT_TRUE(registry.NeedsRedraw(control));
+    registry.Unregister(control);
+    shownRoot = nullptr;
+    EXPECT_EQ(nullptr, front.FindRecipeControl(4));
+    front.MarkRecipeChanged(2);
 }
 
 TEST_F(RootFrontScreenTest, WithoutARootNothingIsInFront)

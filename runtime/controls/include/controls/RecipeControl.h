@@ -82,6 +82,9 @@ public:
     // The observer list of the shown controls; may be null (nobody is told of changes).
     virtual RecipeControlRegistry* GetRegistry() const = 0;
     virtual void SetLastRecipeControl(RecipeControl* control) = 0;
+    // The control is going: it is no longer the one last worked on, and a keyboard open on its
+    // name input closes.
+    virtual void OnRecipeControlGone(RecipeControl* /*control*/) {}
     virtual void Beep(unsigned frequencyHz, unsigned durationMs) = 0;
     virtual void Log(RecipeLogEvent event, const std::string& entryName) = 0;
     virtual void MeasureText(int32_t font, const std::string& text, float& width,

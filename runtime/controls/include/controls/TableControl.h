@@ -55,6 +55,8 @@ struct TableEnvironment
     Tiller::Utility::DeferredCallQueue* calls = nullptr;
     // True while the root visualization changes screens: the list is then kept.
     std::function<bool()> inTransition;
+    // The project's tag index of a value, 0xFFFF for none; without it no entry has help.
+    std::function<uint16_t(const Tag::Value*)> tagIndex;
 };
 
 // The line model of the table: finds the n-th visible entry and draws its columns.
@@ -98,6 +100,9 @@ public:
     bool SelectLine(bool openEditor);
     // 3584 previous, 3585 next, 3586 page up, 3587 page down, 3588 first, 3589 last.
     void Scroll(uint16_t functionId);
+    // Queues the opening of the help of the selected entry's tag; nothing without a selected
+    // entry or when its tag has no index.
+    void ShowHelp();
     void OnValueChanged(DataModel::DataAbs* changed) override;
     void OnScreenShownHook() override;
 

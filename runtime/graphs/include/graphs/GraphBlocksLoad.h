@@ -33,19 +33,13 @@ namespace Graphs {
 class RuntimeGraphHost final : public GraphBlockHost
 {
 public:
-    // Asks the operator through a confirmation screen and runs confirmed when the answer is
-    // yes; the screens belong to the special functions.
-    using ConfirmationAsker =
-        std::function<void(std::uint16_t screen, std::function<void()> confirmed)>;
-
     // Null queue: the process's task queue.
     RuntimeGraphHost(Runtime& runtime, Tag::ValueManager& values,
                      Tiller::Utility::TaskQueueAbs* queue = nullptr);
 
     void SetManager(GraphBlockManager* manager) { m_Manager = manager; }
-    void SetConfirmationAsker(ConfirmationAsker ask) { m_Ask = std::move(ask); }
-    // The special function that confirms an archive action (block id, action); once it is set,
-    // it decides instead of the asker.
+    // The special function that confirms an archive action (block id, action); until it is set
+    // the action runs unconfirmed.
     using ConfirmFunction = std::function<void(std::uint16_t blockId, std::uint16_t action)>;
     void SetConfirmFunction(ConfirmFunction confirm) { m_Confirm = std::move(confirm); }
 
@@ -76,15 +70,8 @@ private:
     Tag::ValueManager& m_Values;
     Tiller::Utility::TaskQueueAbs* m_Queue;
     GraphBlockManager* m_Manager = nullptr;
-    ConfirmationAsker m_Ask;
     ConfirmFunction m_Confirm;
 };
-
-// The body of the confirmation special function: for load, save-as and delete a confirmation
-// screen of the block asks first (when the block defines one and ask is given); then the action
-// is requested from the block's worker. False without such a block.
-bool ConfirmGraphAction(GraphBlockManager& manager, std::uint16_t blockId, std::uint16_t action,
-                        const RuntimeGraphHost::ConfirmationAsker& ask);
 
 // The project load's step: the manager (remote in the web-server process) is made over the
 // runtime's host, filled from the graph block section and handed to the runtime. False when a

@@ -136,8 +136,8 @@ void RuntimeGraphHost::ExecuteConfirmGraphAction(std::uint16_t blockId, std::uin
 {
     if (m_Confirm) {
         m_Confirm(blockId, action);
-    } else if (m_Manager != nullptr) {
-        ConfirmGraphAction(*m_Manager, blockId, action, m_Ask);
+    } else if (GraphBlock* block = m_Manager != nullptr ? m_Manager->Find(blockId) : nullptr) {
+        block->RequestArchiveAction();
     }
 }
 
@@ -166,32 +166,6 @@ void RuntimeGraphHost::ReportFatalError(const std::string& text)
 bool RuntimeGraphHost::IsOnBootMedium(const std::string& directory)
 {
     return m_Runtime.IsOnBootMedium(directory);
-}
-
-bool ConfirmGraphAction(GraphBlockManager& manager, std::uint16_t blockId, std::uint16_t action,
-                        const RuntimeGraphHost::ConfirmationAsker& ask)
-{
-    GraphBlock* block = manager.Find(blockId);
-    if (block == nullptr) {
-        return false;
-    }
-    std::uint16_t screen = 0xFFFF;
-    if (action == ArchiveAction::LoadFile || action == ArchiveAction::SaveFileAs ||
-        action == ArchiveAction::DeleteFile) {
-        screen = block->ConfirmationScreen(action);
-    }
-    if (screen == 0xFFFF || !ask) {
-        block->RequestArchiveAction();
-        return true;
-    }
-    // The block is found again after the answer: the project may be gone by then.
-    GraphBlockManager* owner = &manager;
-    ask(screen, [owner, blockId] {
-        if (GraphBlock* confirmed = owner->Find(blockId)) {
-            confirmed->RequestArchiveAction();
-        }
-    });
-    return true;
 }
 
 bool CreateGraphBlocks(Runtime& runtime, Project::SectionStream& stream,

@@ -20,6 +20,7 @@ Controls::ControlBase* CreateTable(const ItemSettings& settings, const BuildCont
         environment.parameters = items->parameters;
         environment.history = items->history;
         environment.calls = items->calls;
+        environment.tagIndex = items->tagIndex;
     }
     return new Controls::TableControl(
         context.kitParent, context.container ? context.container->GetSubscriptionHost() : nullptr,

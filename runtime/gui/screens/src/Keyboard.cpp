@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <new>
+#include <utility>
 
 namespace Screens {
 
@@ -301,8 +302,19 @@ void Keyboard::RemoveAllControls()
     PopupScreen::RemoveAllControls();
 }
 
+bool Keyboard::AcceptClose(uint16_t code)
+{
+    if (!Accept(code))
+        return false;
+    std::function<void()> answer = std::exchange(m_Answer, nullptr);
+    if (answer && code != 0)
+        answer();
+    return true;
+}
+
 void Keyboard::Release()
 {
+    m_Answer = nullptr;
     if (IsReleased())
         return;
     DropObservers();

@@ -47,6 +47,15 @@ Screens::Keyboard* RootVisualization::OpenKeyboardPopup(uint16_t id, Controls::C
     return keyboard;
 }
 
+Screens::ScreenAbs* RootVisualization::GetFrontScreen() const
+{
+    for (auto popup = m_Popups.rbegin(); popup != m_Popups.rend(); ++popup) {
+        if (dynamic_cast<Screens::Keyboard*>(*popup) == nullptr)
+            return *popup;
+    }
+    return m_Current;
+}
+
 Screens::Keyboard* RootVisualization::GetTopKeyboard() const
 {
     return dynamic_cast<Screens::Keyboard*>(GetTopPopup());

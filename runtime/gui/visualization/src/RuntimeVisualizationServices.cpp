@@ -6,6 +6,7 @@
 #include <visualization/RuntimeAlarmListHost.h>
 #include <visualization/RuntimeHelpSources.h>
 #include <visualization/RuntimeListBoxServices.h>
+#include <visualization/RuntimeRecipeControlServices.h>
 
 #include <app/ConfigurationAbs.h>
 #include <app/Runtime.h>
@@ -59,7 +60,8 @@ constexpr uint16_t LastScreenId = 65000;
 class RuntimeRoot final : public RootVisualizationAbs,
                           public ScreenChangerSourceAbs,
                           public Resource::ResourceRootAbs,
-                          public PopupServicesAbs
+                          public PopupServicesAbs,
+                          public RecipeControlSourceAbs
 {
 public:
     RuntimeRoot(CGUICompositeObject& parent, Runtime& runtime, uint32_t overlapCheck)
@@ -184,6 +186,8 @@ public:
 
     ScreenChangerAbs* GetScreenChanger() const override { return Root(); }
 
+    RuntimeRecipeControlServices& GetRecipeControlServices() override { return *m_Recipes; }
+
 private:
     RootVisualization* Root() const { return m_Handle.GetAs<RootVisualization>(); }
 
@@ -205,6 +209,9 @@ private:
         lists.alarmHost = m_AlarmHost.get();
         m_ListBoxes = std::make_unique<RuntimeListBoxServices>(runtime, [this] { return Root(); });
         lists.listBoxServices = m_ListBoxes.get();
+        m_Recipes = std::make_unique<RuntimeRecipeControlServices>(
+            runtime, [this] { return Root(); }, m_Controls);
+        lists.recipeServices = m_Recipes.get();
         Items::RegisterListCreators(m_Factory, lists);
         Items::RunServices run;
         run.runtime = &runtime;
@@ -220,6 +227,9 @@ private:
         environment.projectText = [&runtime](uint32_t id) { return runtime.GetText(id); };
         environment.parameters = runtime.GetParameterList();
         environment.calls = runtime.GetDeferredCallQueue();
+        environment.tagIndex = [&runtime](const Tag::Value* value) {
+            return runtime.GetTagId(value);
+        };
         if (RootVisualization* root = Root())
             environment.history = &root->GetPreviousScreenStack();
         const Resource::ScreenPathFunction path = [&runtime](uint16_t id, uint8_t) {
@@ -250,6 +260,7 @@ private:
     std::unique_ptr<RuntimeListBoxServices> m_ListBoxes;
     // The sub-screen containers' pages in the root's previous-screen stack.
     std::unique_ptr<Controls::ScreenHistoryPositions> m_SubScreenPositions;
+    std::unique_ptr<RuntimeRecipeControlServices> m_Recipes;
     Items::ItemEnvironment m_Environment;
     RuntimeVisualizationServices m_Services;
     RootVisualization* m_Root;

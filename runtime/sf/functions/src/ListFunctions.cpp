@@ -1,4 +1,4 @@
-#include <sf/ControlFinder.h>
+#include <sf/FrontScreen.h>
 #include <sf/ListFunctions.h>
 
 #include <controls/ListBox.h>
@@ -23,7 +23,7 @@ enum ListBoxId : std::uint16_t
     SelectFromTag,
 };
 
-Controls::SubScreenContainer* ContainerOf(ControlFinderAbs* finder, const Param& first)
+Controls::SubScreenContainer* ContainerOf(FrontScreenAbs* finder, const Param& first)
 {
     return finder != nullptr ? finder->FindSubScreenContainer(first.number) : nullptr;
 }

@@ -1,4 +1,4 @@
-#include <sf/ControlFinder.h>
+#include <sf/FrontScreen.h>
 #include <sf/KeyboardRequest.h>
 #include <sf/MediaControls.h>
 #include <sf/MediaFunctions.h>
@@ -126,7 +126,7 @@ void OpenFileChoice(const Runtime* runtime, const std::string& folder, const cha
                                   1, 0);
 }
 
-WebcamAbs* Webcam(ControlFinderAbs* finder, const Param& first)
+WebcamAbs* Webcam(FrontScreenAbs* finder, const Param& first)
 {
     WebcamAbs* webcam = finder != nullptr ? finder->FindWebcam(first.number) : nullptr;
     if (webcam == nullptr) {
@@ -135,7 +135,7 @@ WebcamAbs* Webcam(ControlFinderAbs* finder, const Param& first)
     return webcam;
 }
 
-VideoControlAbs* Video(ControlFinderAbs* finder, const Param& first)
+VideoControlAbs* Video(FrontScreenAbs* finder, const Param& first)
 {
     VideoControlAbs* video = finder != nullptr ? finder->FindVideo(first.number) : nullptr;
     if (video == nullptr) {
@@ -144,7 +144,7 @@ VideoControlAbs* Video(ControlFinderAbs* finder, const Param& first)
     return video;
 }
 
-Controls::ImageControl* Image(ControlFinderAbs* finder, const Param& first)
+Controls::ImageControl* Image(FrontScreenAbs* finder, const Param& first)
 {
     Controls::ImageControl* image = finder != nullptr ? finder->FindImage(first.number) : nullptr;
     if (image == nullptr) {

@@ -1,4 +1,4 @@
-#include <sf/ControlFinder.h>
+#include <sf/FrontScreen.h>
 #include <sf/ParameterListFunctions.h>
 
 #include <controls/ParameterList.h>
@@ -11,13 +11,13 @@ namespace {
 constexpr std::uint16_t FirstScroll = 3584;
 constexpr std::uint16_t LastScroll = 3589;
 
-Controls::TableControl* TableOf(ControlFinderAbs* finder, const Param& first)
+Controls::TableControl* TableOf(FrontScreenAbs* finder, const Param& first)
 {
     return finder != nullptr ? finder->FindParameterList(first.number) : nullptr;
 }
 
 // Runs the sort on the table's list when the table is there.
-template <typename Sort> bool SortTable(ControlFinderAbs* finder, const Param& first, Sort sort)
+template <typename Sort> bool SortTable(FrontScreenAbs* finder, const Param& first, Sort sort)
 {
     Controls::TableControl* table = TableOf(finder, first);
     if (table != nullptr && table->GetParameters() != nullptr) {
@@ -65,6 +65,15 @@ bool ParameterListSortDescend::operator()(std::uint16_t, const Param& first, con
     return SortTable(finder, first,
                      [value](ParameterList& list, ParameterList::TableAbs& table,
                              std::uint16_t id) { list.SortDescend(table, id, value); });
+}
+
+bool ParameterListHelp::operator()(std::uint16_t, const Param& first, const Param&, std::uint16_t,
+                                   Caller, SpecialFunctions::Completion&) const
+{
+    if (Controls::TableControl* table = TableOf(finder, first)) {
+        table->ShowHelp();
+    }
+    return true;
 }
 
 } // namespace SF

@@ -1,5 +1,6 @@
 #include <sf/RecipeFunctions.h>
 
+#include <sf/FrontScreen.h>
 #include <sf/RecipeControlHost.h>
 
 #include <app/Runtime.h>

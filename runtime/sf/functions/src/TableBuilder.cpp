@@ -5,9 +5,9 @@
 #include <sf/ClockFunctions.h>
 #include <sf/CommunicationFunctions.h>
 #include <sf/Confirmation.h>
-#include <sf/ControlFinder.h>
 #include <sf/DisplayFunctions.h>
 #include <sf/EventLogFunctions.h>
+#include <sf/FrontScreen.h>
 #include <sf/GraphFunctions.h>
 #include <sf/IncDecTag.h>
 #include <sf/KeyboardDialogs.h>
@@ -68,11 +68,6 @@ void AddRange(SpecialFunctions& registry, std::uint16_t first, std::uint16_t las
     for (std::uint32_t id = first; id <= last; ++id) {
         registry.Add(static_cast<std::uint16_t>(id), function);
     }
-}
-
-ControlFinderAbs* FinderOf(const FunctionServices& services)
-{
-    return services.controls != nullptr ? services.controls : &RootControlFinder();
 }
 
 void QueuePasswordChange(std::uint16_t keyboard, std::uint16_t extra)
@@ -239,8 +234,9 @@ void TableBuilder::AddWebServerFunctions()
 
 void TableBuilder::AddParameterListFunctions()
 {
-    ControlFinderAbs* finder = FinderOf(m_Services);
+    FrontScreenAbs* finder = m_Services.screens;
     AddRange(m_Registry, 3584, 3589, ParameterListScroll{finder});
+    Add(m_Registry, {3590}, ParameterListHelp{finder});
     Add(m_Registry, {3591}, ParameterListSortById{finder});
     Add(m_Registry, {3592}, ParameterListSortByDescription{finder});
     Add(m_Registry, {3593}, ParameterListSortDescend{finder});
@@ -248,13 +244,13 @@ void TableBuilder::AddParameterListFunctions()
 
 void TableBuilder::AddListBoxFunctions()
 {
-    ControlFinderAbs* finder = FinderOf(m_Services);
+    FrontScreenAbs* finder = m_Services.screens;
     AddRange(m_Registry, 5632, 5639, ListBoxScroll{finder});
 }
 
 void TableBuilder::AddSubScreenFunctions()
 {
-    ControlFinderAbs* finder = FinderOf(m_Services);
+    FrontScreenAbs* finder = m_Services.screens;
     Add(m_Registry, {4608}, NextSubScreen{finder});
     Add(m_Registry, {4609}, PrevSubScreen{finder});
     Add(m_Registry, {4610}, GotoSubScreen{finder});
@@ -264,7 +260,7 @@ void TableBuilder::AddSubScreenFunctions()
 
 void TableBuilder::AddMediaFunctions()
 {
-    ControlFinderAbs* finder = FinderOf(m_Services);
+    FrontScreenAbs* finder = m_Services.screens;
     Add(m_Registry, {4864, 4865}, WebcamStartStop{finder, m_Runtime});
     Add(m_Registry, {4866, 4867}, WebcamCaptureImage{finder, m_Runtime});
     Add(m_Registry, {4868, 4869}, WebcamCaptureAsImage{finder, m_Runtime});
@@ -393,7 +389,7 @@ void TableBuilder::AddRecipeFunctions()
 {
     detail::RecipeServices with;
     with.runtime = m_Runtime;
-    with.controls = m_Services.recipeControls;
+    with.controls = m_Services.screens;
     with.request = m_DialogRequest;
     with.keyboard.root = m_Root;
     with.keyboard.scripts = m_Services.scripts;

@@ -68,7 +68,7 @@ private:
 
     Runtime& m_Runtime;
     Startup::RuntimeScriptHost* m_Scripts;
-    // What the alarm, graph and screenshot functions find in front.
+    // Where the functions that operate a control find it.
     RootFrontScreen m_FrontScreen;
     std::function<void(bool)> m_ShowWindowFrame;
     // The runner GUI's root, known once the root visualization is made on it.

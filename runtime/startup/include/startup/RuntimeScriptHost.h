@@ -12,7 +12,7 @@ class Runtime;
 
 namespace SF {
 class RecipeControlAbs;
-class RecipeControlFinderAbs;
+class FrontScreenAbs;
 class SpecialFunctions;
 } // namespace SF
 
@@ -31,7 +31,7 @@ public:
     void SetSpecialFunctions(std::shared_ptr<SF::SpecialFunctions> functions);
     // Where the recipe loads look for a recipe control on the front screen first (not owned;
     // null: the recipes are loaded from the recipe manager).
-    void SetRecipeControls(SF::RecipeControlFinderAbs* controls) { m_RecipeControls = controls; }
+    void SetRecipeControls(SF::FrontScreenAbs* controls) { m_RecipeControls = controls; }
 
     Tag::Value* FindTag(std::uint32_t id) override;
     std::string GetProjectText(std::uint32_t id) override;
@@ -97,7 +97,7 @@ private:
 
     Runtime& m_Runtime;
     std::shared_ptr<SF::SpecialFunctions> m_Functions;
-    SF::RecipeControlFinderAbs* m_RecipeControls = nullptr;
+    SF::FrontScreenAbs* m_RecipeControls = nullptr;
     std::vector<std::uint32_t> m_NoSlots;
     Scripting::ScriptScratchValues m_NoScratch;
 };

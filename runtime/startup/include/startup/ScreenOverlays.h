@@ -47,8 +47,8 @@ private:
 };
 
 // Puts the program's handlers into the queue: 0 redraws the front screens' values (after a
-// conversion changed), 2 removes a system-message banner, 3 changes the language to the argument,
-// 5 and 9 settle and scroll a sub-screen container.
+// conversion changed), 1 refreshes a parameter table, 2 removes a system-message banner, 3
+// changes the language to the argument, 5 and 9 settle and scroll a sub-screen container.
 // The handlers reach the runner GUI and the root visualization through their instances and do
 // nothing without them.
 void InstallDeferredCalls(Tiller::Utility::DeferredCallQueue& queue);

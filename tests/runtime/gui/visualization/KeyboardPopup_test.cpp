@@ -4,7 +4,9 @@
 // keyboard host as the running program wires them.
 #include "../screens/ScreenFixture.h"
 #include "FakeVisualizationServices.h"
+#include "support/FakeSubscriptionHost.h"
 #include "support/KeyboardFunctionRouter.h"
+#include "support/SystemMessageRecorder.h"
 #include "support/TempDir.h"
 
 #include <KeyboardScreens.h>
@@ -20,6 +22,8 @@
 
 #include <controls/Button.h>
 #include <controls/ControlServices.h>
+#include <controls/ItemHead.h>
+#include <controls/RecipeControl.h>
 #include <items/ControlFactory.h>
 #include <resources/ItemListLoader.h>
 #include <screens/ValueKeyboard.h>
@@ -30,6 +34,7 @@
 #include <tags/PlcAccess.h>
 #include <visualization/RootKeyboardHost.h>
 #include <visualization/RootVisualization.h>
+#include <visualization/RuntimeRecipeControlServices.h>
 
 #include <kit/GUICommand.h>
 
@@ -537,6 +542,164 @@ TEST_F(KeyboardFileTest, RecipeFieldsShowTheEntryInProgressUntilTheKeyboardClose
     // A number that someone else keeps there is no entry context.
     runtime.SetRecipeControlEntry(reinterpret_cast<uintptr_t>(&runtime));
     EXPECT_EQ(GetRecipeEntryContext(runtime), nullptr);
+}
+
+// The functions that operate a control act on the screen beneath an open keyboard.
+TEST_F(KeyboardPopupTest, AKeyboardIsNoFrontScreen)
+{
+    Screens::ValueKeyboard* keyboard = LoadKeyboard();
+    ASSERT_NE(root->GetCurrentScreen(), nullptr);
+    EXPECT_EQ(root->GetFrontScreen(), root->GetCurrentScreen());
+    ASSERT_EQ(root->OpenKeyboardPopup(65009, nullptr, bound.get()), keyboard);
+    EXPECT_EQ(root->GetTopPopup(), keyboard);
+    EXPECT_EQ(root->GetFrontScreen(), root->GetCurrentScreen());
+}
+
+// The answer given with an opening runs once, after the accepting close took the entry; a
+// cancelled opening drops it unrun, and so does the next opening.
+TEST_F(KeyboardPopupTest, AnAcceptedCloseRunsTheAnswerOnce)
+{
+    Screens::ValueKeyboard* keyboard = LoadKeyboard();
+    int answers = 0;
+    std::vector<int64_t> writtenAtAnswer;
+    const auto open = [&] {
+        ASSERT_EQ(root->OpenKeyboardPopup(65009, nullptr, bound.get()), keyboard);
+        keyboard->SetAnswer([&] {
+            ++answers;
+            writtenAtAnswer = plc->written;
+        });
+    };
+    open();
+    for (const char* key : {"4", "OK"})
+        Click(*keyboard, key);
+    EXPECT_EQ(1, answers);
+    EXPECT_EQ((std::vector<int64_t>{400}), writtenAtAnswer) << "the answer comes after the write";
+
+    open();
+    Click(*keyboard, "ESC");
+    EXPECT_EQ(1, answers) << "a cancel";
+    ASSERT_EQ(root->OpenKeyboardPopup(65009, nullptr, bound.get()), keyboard);
+    for (const char* key : {"5", "OK"})
+        Click(*keyboard, key);
+    EXPECT_EQ(1, answers) << "an opening without an answer";
+
+    open();
+    plc->succeed = false;
+    for (const char* key : {"6", "OK"})
+        Click(*keyboard, key);
+    EXPECT_EQ(1, answers) << "a refused close";
+    plc->succeed = true;
+    Click(*keyboard, "OK");
+    EXPECT_EQ(2, answers) << "the answer waits for the close that succeeds";
+}
+
+// The recipe control's name input through the program's services: the root's keyboard opens on
+// the input for the control, and the accepted entry reaches the control's answer in the next
+// command pass (a cancel leaves the search pending); the confirmation of a name input is the
+// registry's pending request.
+class RecipeNameInputTest : public RegistryKeyboardTest
+{
+protected:
+    void SetUp() override
+    {
+        RegistryKeyboardTest::SetUp();
+        recipes = std::make_unique<RuntimeRecipeControlServices>(
+            runtime, [this] { return root; }, *host);
+        recipes->SetSpecialFunctions(registry);
+    }
+    void TearDown() override
+    {
+        RunCommands();
+        delete control;
+        RegistryKeyboardTest::TearDown();
+    }
+    // A control of recipe 4, which the runtime does not know.
+    Controls::RecipeControl* MakeControl()
+    {
+        Controls::RecipeControlRecord record;
+        record.recipe = 4;
+        record.lineHeight = 20;
+        const auto head = Controls::ItemHead::FromRect(0, 0, 200, 100, 0, 0);
+        return new Controls::RecipeControl(
+            root->GetCurrentScreen() != nullptr ? &root->GetCurrentScreen()->GetObject() : nullptr,
+            &subscriptions, head, record, Controls::TextFormatRecord{}, *recipes);
+    }
+
+    SystemMessageRecorder messages;
+    RuntimeImpl runtime{false, false, false, false};
+    FakeSubscriptionHost subscriptions;
+    std::unique_ptr<RuntimeRecipeControlServices> recipes;
+    Controls::RecipeControl* control = nullptr;
+};
+
+TEST_F(RecipeNameInputTest, TheAcceptedEntryReachesTheControlsAnswer)
+{
+    Screens::ValueKeyboard* keyboard = LoadKeyboard();
+    control = MakeControl();
+    EXPECT_EQ(root->GetRecipeControls().Size(), 1u) << "registered in the root's registry";
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Recipe with id < 4 > not found"}));
+
+    // Cancelled: the search stays pending.
+    ASSERT_TRUE(control->StartEntrySearch(65009, Controls::RecipeControl::SearchContains));
+    ASSERT_EQ(root->GetTopKeyboard(), keyboard);
+    Click(*keyboard, "ESC");
+    RunCommands();
+    EXPECT_EQ(root->GetTopKeyboard(), nullptr);
+    EXPECT_EQ(control->GetPendingKind(), Controls::RecipeControl::SearchContains);
+
+    // Accepted: the control answers once the keyboard is gone.
+    ASSERT_TRUE(control->StartEntrySearch(65009, Controls::RecipeControl::SearchContains));
+    for (const char* key : {"7", "OK"})
+        Click(*keyboard, key);
+    EXPECT_EQ(control->GetPendingKind(), Controls::RecipeControl::SearchContains)
+        << "answered inside the close";
+    RunCommands();
+    EXPECT_EQ(control->GetPendingKind(), Controls::RecipeControl::NoRequest);
+    EXPECT_EQ(control->GetNameInputText(), "7");
+
+    control->SetAsLastUsed();
+    EXPECT_EQ(runtime.GetLastRecipeControl(), control);
+    delete control;
+    control = nullptr;
+    EXPECT_EQ(runtime.GetLastRecipeControl(), nullptr) << "a control that went";
+    EXPECT_EQ(root->GetRecipeControls().Size(), 0u);
+}
+
+// The keyboard edits the control's own name input: when the control goes (its screen with it),
+// the keyboard closes as cancelled, and a close already queued finds nothing to write.
+TEST_F(RecipeNameInputTest, AControlThatGoesClosesItsKeyboard)
+{
+    Screens::ValueKeyboard* keyboard = LoadKeyboard();
+    control = MakeControl();
+    ASSERT_TRUE(control->StartEntrySearch(65009, Controls::RecipeControl::SearchContains));
+    ASSERT_EQ(root->GetTopKeyboard(), keyboard);
+    for (const char* key : {"7", "OK"})
+        Click(*keyboard, key);
+    delete control;
+    control = nullptr;
+    EXPECT_EQ(root->GetTopKeyboard(), nullptr);
+    plc->written.clear();
+    RunCommands();
+    EXPECT_EQ(root->GetTopKeyboard(), nullptr);
+    EXPECT_TRUE(plc->written.empty());
+}
+
+TEST_F(RecipeNameInputTest, TheConfirmationIsTheRegistrysPendingRequest)
+{
+    const SF::Param first = SF::Param::FromValue(9, 7);
+    EXPECT_FALSE(recipes->HandleDialog(0xFFFF, 2063, first, {})) << "no dialog configured";
+    EXPECT_TRUE(recipes->HandleDialog(60, 2063, first, {}));
+    const SF::detail::DialogRequest& request = registry->GetDialogRequest();
+    EXPECT_EQ(request.function, 2063);
+    EXPECT_EQ(request.first.number, 7u);
+    EXPECT_EQ(request.answer, SF::detail::DialogRequest::None);
+
+    registry->GetDialogRequest().answer = SF::detail::DialogRequest::Confirmed;
+    EXPECT_FALSE(recipes->HandleDialog(60, 2063, first, {})) << "confirmed: go on";
+    EXPECT_EQ(request.answer, SF::detail::DialogRequest::None);
+
+    recipes->SetSpecialFunctions({});
+    EXPECT_FALSE(recipes->HandleDialog(60, 2063, first, {})) << "without the registry";
 }
 
 } // namespace

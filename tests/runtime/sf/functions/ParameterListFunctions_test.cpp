@@ -13,6 +13,7 @@
 
 #include <util/DeferredCallQueue.h>
 
+#include <kit/GUICommand.h>
 #include <kit/GUICompositeObject.h>
 
 #include <gtest/gtest.h>
@@ -84,7 +85,10 @@ protected:
         Controls::ItemHead head = Controls::ItemHead::FromRect(10, 20, 210, 52, 0, 0);
         head.itemNumber = ListId;
         std::array<Controls::TextFormatRecord, 2> styles{};
-        Controls::TableEnvironment environment{&parameters, nullptr, calls.get(), {}};
+        Controls::TableEnvironment environment{
+            &parameters, nullptr, calls.get(), {}, [](const Tag::Value*) -> std::uint16_t {
+                return 3;
+            }};
         auto* table = new Controls::TableControl(
             &screen, &host, head, Controls::TableRecord::Parse(body), styles, {1}, environment);
         table->Attach();
@@ -130,6 +134,23 @@ TEST_F(ParameterListFunctionsTest, ScrollingSelectsTheLineUnderTheCursor)
     EXPECT_FALSE(SF::ParameterListScroll{&finder}(3585, SF::Param::FromValue(9, 8), {}, 0xFFFF,
                                                   Caller::Screen, none))
         << "no table";
+}
+
+// 3590 asks the table on the front screen for the help of its selected entry; without the table
+// it is done all the same.
+TEST_F(ParameterListFunctionsTest, HelpGoesToTheTableAndSucceedsWithoutOne)
+{
+    CGUICommandHandler::Instance().Open();
+    services.log.clear();
+    EXPECT_TRUE((Run<SF::ParameterListHelp>(3590, 0xFFFF, Caller::Screen)));
+    CGUICommandHandler::Instance().Execute();
+    EXPECT_EQ((std::vector<std::string>{"help 3 0"}), services.log);
+
+    services.log.clear();
+    finder.tables.clear();
+    EXPECT_TRUE((Run<SF::ParameterListHelp>(3590, 0xFFFF, Caller::Screen)));
+    CGUICommandHandler::Instance().Execute();
+    EXPECT_TRUE(services.log.empty());
 }
 
 TEST_F(ParameterListFunctionsTest, SortDescendTakesItsFlagFromTheValue)

@@ -102,7 +102,7 @@ protected:
         with.request = &registry.GetDialogRequest();
         with.keyboard.root = &host;
         SF::FunctionServices services;
-        services.recipeControls = &screen;
+        services.screens = &screen;
         SF::detail::BuildTableHalyard(registry, m_Runtime.get(), nullptr, &host, services);
     }
     void TearDown() override

@@ -78,6 +78,8 @@ struct ItemEnvironment
     ParameterList* parameters = nullptr;
     PreviousScreenStack* history = nullptr;
     Tiller::Utility::DeferredCallQueue* calls = nullptr;
+    // The project's tag index of a value (0xFFFF for none), for the tables' help.
+    std::function<uint16_t(const Tag::Value*)> tagIndex;
 
     std::string ProjectText(uint32_t id) const { return projectText ? projectText(id) : ""; }
 };

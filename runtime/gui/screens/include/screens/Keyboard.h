@@ -143,8 +143,11 @@ public:
     virtual bool SetDisplayText(const std::string& text) = 0;
     // The accept-close test with the closing code (0 cancels): false keeps the keyboard open.
     virtual bool Accept(uint16_t code) = 0;
-    // The root closes popups through this test.
-    bool AcceptClose(uint16_t code) override { return Accept(code); }
+    // The root closes popups through this test; an accepted close runs the answer.
+    bool AcceptClose(uint16_t code) override;
+    // Runs once when this opening ends with an accepted close (code not 0); a cancel or the next
+    // opening drops it.
+    void SetAnswer(std::function<void()> answer) { m_Answer = std::move(answer); }
     virtual void Backspace() = 0;
     virtual void ToggleSign() = 0;
     virtual void Clear() = 0;
@@ -274,6 +277,7 @@ protected:
     bool m_Open = false;
     bool m_Replace = true;
     bool m_NegativePending = false;
+    std::function<void()> m_Answer;
 };
 
 } // namespace Screens

@@ -10,6 +10,7 @@
 #include <visualization/ScreenTransition.h>
 
 #include <controls/ObjectControl.h>
+#include <recipes/RecipeControlRegistry.h>
 #include <runner/InputLock.h>
 #include <runner/RootVisualizationAbs.h>
 
@@ -74,6 +75,8 @@ public:
     // it.
     void QueueScreenChange(int32_t screenId, uint8_t transition);
     bool IsChangeInProgress() const { return m_Outgoing != nullptr; }
+    // The screen being left while a change runs; null otherwise.
+    Screens::ScreenAbs* GetOutgoingScreen() const { return m_Outgoing; }
 
     int32_t GetCurrentScreenId() const override { return m_CurrentScreenId; }
     Screens::ScreenAbs* GetCurrentScreen() const { return m_Current; }
@@ -94,6 +97,8 @@ public:
     // Changes to the pending screen when one is pending; false otherwise or when the change fails.
     bool PerformPendingScreenChange();
     PreviousScreenStack& GetPreviousScreenStack() override { return m_Stack; }
+    // The recipe controls on the root's screens, so that a change by one redraws the others.
+    RecipeControlRegistry& GetRecipeControls() { return m_RecipeControls; }
 
     // Popups, top last.
     void AddPopup(Screens::ScreenAbs& popup);
@@ -104,6 +109,9 @@ public:
     Screens::ScreenAbs* GetTopModalPopup() const;
     // The last popup when it is active; below a modal non-blocking top popup, the one beneath it.
     Screens::ScreenAbs* GetActivePopup() const;
+    // The screen the special functions that operate a control act on: the top popup that is no
+    // keyboard (a dialog or popup screen), else the current screen.
+    Screens::ScreenAbs* GetFrontScreen() const;
     // Closes the active popup.
     void CloseTopPopup();
     bool HasActivePopup() const override { return GetActivePopup() != nullptr; }
@@ -284,6 +292,7 @@ private:
     CGUICompositeObject* m_Wrapper = nullptr;
     int32_t m_TransitionKind = 0;
     PreviousScreenStack m_Stack;
+    RecipeControlRegistry m_RecipeControls;
     int32_t m_CurrentScreenId = -1;
     uint16_t m_ChangingToId = NoScreen;
     int32_t m_QueuedScreenId = -1;

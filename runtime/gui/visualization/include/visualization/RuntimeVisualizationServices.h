@@ -10,6 +10,7 @@
 class CGUICompositeObject;
 class Runtime;
 class RootVisualizationAbs;
+class RuntimeRecipeControlServices;
 
 class RuntimeVisualizationServices final : public VisualizationServicesAbs
 {
@@ -53,8 +54,18 @@ private:
 // keyboards); 0xFFFF when the project has no screen.
 uint16_t StartScreenOf(Runtime& runtime);
 
+// The part of a program's root visualization that the special functions complete once they exist.
+class RecipeControlSourceAbs
+{
+public:
+    virtual ~RecipeControlSourceAbs() = default;
+    // What the root's recipe controls reach; lives as long as the root visualization object.
+    virtual RuntimeRecipeControlServices& GetRecipeControlServices() = 0;
+};
+
 // The root visualization of a runtime program under the kit root, with its own services, and the
 // resource manager initialised for it over the project's screen files; the project's start
-// screen is pending. The overlap check comes from the runtime's configuration.
+// screen is pending. The overlap check comes from the runtime's configuration. It is also a
+// RecipeControlSourceAbs.
 std::unique_ptr<RootVisualizationAbs> CreateRuntimeRootVisualization(CGUICompositeObject& parent,
                                                                      Runtime& runtime);

@@ -8,14 +8,14 @@
 
 namespace SF {
 
-class ControlFinderAbs;
+class FrontScreenAbs;
 
 // 5632 first, 5633 last, 5634 previous, 5635 next, 5636 page up, 5637 page down, 5638 the index
 // of parameter 2's low 16 bits, 5639 the index in the tag whose id is parameter 2 (no tag:
 // false). No front screen: false; no list box: message and false.
 struct ListBoxScroll
 {
-    ControlFinderAbs* finder = nullptr;
+    FrontScreenAbs* finder = nullptr;
 
     bool operator()(std::uint16_t id, const Param& first, const Param& second, std::uint16_t value,
                     Caller caller, SpecialFunctions::Completion& completion) const;
@@ -24,14 +24,14 @@ struct ListBoxScroll
 // The container's own result; no container: false.
 struct NextSubScreen
 {
-    ControlFinderAbs* finder = nullptr;
+    FrontScreenAbs* finder = nullptr;
 
     bool operator()(std::uint16_t id, const Param& first, const Param& second, std::uint16_t value,
                     Caller caller, SpecialFunctions::Completion& completion) const;
 };
 struct PrevSubScreen
 {
-    ControlFinderAbs* finder = nullptr;
+    FrontScreenAbs* finder = nullptr;
 
     bool operator()(std::uint16_t id, const Param& first, const Param& second, std::uint16_t value,
                     Caller caller, SpecialFunctions::Completion& completion) const;
@@ -39,21 +39,21 @@ struct PrevSubScreen
 // The position is parameter 2's low 16 bits.
 struct GotoSubScreen
 {
-    ControlFinderAbs* finder = nullptr;
+    FrontScreenAbs* finder = nullptr;
 
     bool operator()(std::uint16_t id, const Param& first, const Param& second, std::uint16_t value,
                     Caller caller, SpecialFunctions::Completion& completion) const;
 };
 struct FirstSubScreen
 {
-    ControlFinderAbs* finder = nullptr;
+    FrontScreenAbs* finder = nullptr;
 
     bool operator()(std::uint16_t id, const Param& first, const Param& second, std::uint16_t value,
                     Caller caller, SpecialFunctions::Completion& completion) const;
 };
 struct LastSubScreen
 {
-    ControlFinderAbs* finder = nullptr;
+    FrontScreenAbs* finder = nullptr;
 
     bool operator()(std::uint16_t id, const Param& first, const Param& second, std::uint16_t value,
                     Caller caller, SpecialFunctions::Completion& completion) const;

@@ -13,12 +13,12 @@ class Runtime;
 
 namespace SF {
 
-class ControlFinderAbs;
+class FrontScreenAbs;
 
 // 4864 starts, 4865 stops the webcam.
 struct WebcamStartStop
 {
-    ControlFinderAbs* finder = nullptr;
+    FrontScreenAbs* finder = nullptr;
     Runtime* runtime = nullptr;
 
     bool operator()(std::uint16_t id, const Param& first, const Param& second, std::uint16_t value,
@@ -28,7 +28,7 @@ struct WebcamStartStop
 // 4866 (text) and 4867 (tag): captures into the named file.
 struct WebcamCaptureImage
 {
-    ControlFinderAbs* finder = nullptr;
+    FrontScreenAbs* finder = nullptr;
     Runtime* runtime = nullptr;
 
     bool operator()(std::uint16_t id, const Param& first, const Param& second, std::uint16_t value,
@@ -39,7 +39,7 @@ struct WebcamCaptureImage
 // webcam and the text keyboard opens on its file-name entry.
 struct WebcamCaptureAsImage
 {
-    ControlFinderAbs* finder = nullptr;
+    FrontScreenAbs* finder = nullptr;
     Runtime* runtime = nullptr;
 
     bool operator()(std::uint16_t id, const Param& first, const Param& second, std::uint16_t value,
@@ -49,7 +49,7 @@ struct WebcamCaptureAsImage
 // 5120 start/stop, 5122 pause, any other id stop.
 struct VideoPlayerStartStopPause
 {
-    ControlFinderAbs* finder = nullptr;
+    FrontScreenAbs* finder = nullptr;
     Runtime* runtime = nullptr;
 
     bool operator()(std::uint16_t id, const Param& first, const Param& second, std::uint16_t value,
@@ -59,7 +59,7 @@ struct VideoPlayerStartStopPause
 // 5123 (text) and 5124 (tag): only once the player is set up, else false.
 struct VideoPlayerLoadVideo
 {
-    ControlFinderAbs* finder = nullptr;
+    FrontScreenAbs* finder = nullptr;
     Runtime* runtime = nullptr;
 
     bool operator()(std::uint16_t id, const Param& first, const Param& second, std::uint16_t value,
@@ -70,7 +70,7 @@ struct VideoPlayerLoadVideo
 // operator's choice.
 struct VideoPlayerSelectVideo
 {
-    ControlFinderAbs* finder = nullptr;
+    FrontScreenAbs* finder = nullptr;
     Runtime* runtime = nullptr;
 
     bool operator()(std::uint16_t id, const Param& first, const Param& second, std::uint16_t value,
@@ -81,7 +81,7 @@ struct VideoPlayerSelectVideo
 // without the control or with a refused name.
 struct LoadImage
 {
-    ControlFinderAbs* finder = nullptr;
+    FrontScreenAbs* finder = nullptr;
     Runtime* runtime = nullptr;
 
     bool operator()(std::uint16_t id, const Param& first, const Param& second, std::uint16_t value,
@@ -92,7 +92,7 @@ struct LoadImage
 // choice, which the control loads. True also without the control.
 struct SelectImage
 {
-    ControlFinderAbs* finder = nullptr;
+    FrontScreenAbs* finder = nullptr;
     Runtime* runtime = nullptr;
 
     bool operator()(std::uint16_t id, const Param& first, const Param& second, std::uint16_t value,
@@ -103,7 +103,7 @@ struct SelectImage
 // must lie in the project, its custom folder or the data directory.
 struct LoadHTMLUrl
 {
-    ControlFinderAbs* finder = nullptr;
+    FrontScreenAbs* finder = nullptr;
     Runtime* runtime = nullptr;
 
     bool operator()(std::uint16_t id, const Param& first, const Param& second, std::uint16_t value,

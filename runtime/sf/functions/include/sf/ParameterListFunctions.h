@@ -8,13 +8,13 @@
 
 namespace SF {
 
-class ControlFinderAbs;
+class FrontScreenAbs;
 
 // 3584 previous, 3585 next, 3586 page up, 3587 page down, 3588 first, 3589 last, each selecting
 // the line under the cursor; any other id, or no table: false.
 struct ParameterListScroll
 {
-    ControlFinderAbs* finder = nullptr;
+    FrontScreenAbs* finder = nullptr;
 
     bool operator()(std::uint16_t id, const Param& first, const Param& second, std::uint16_t value,
                     Caller caller, SpecialFunctions::Completion& completion) const;
@@ -23,14 +23,14 @@ struct ParameterListScroll
 // The sorts change the list that the table shows; without the table nothing is sorted. True.
 struct ParameterListSortById
 {
-    ControlFinderAbs* finder = nullptr;
+    FrontScreenAbs* finder = nullptr;
 
     bool operator()(std::uint16_t id, const Param& first, const Param& second, std::uint16_t value,
                     Caller caller, SpecialFunctions::Completion& completion) const;
 };
 struct ParameterListSortByDescription
 {
-    ControlFinderAbs* finder = nullptr;
+    FrontScreenAbs* finder = nullptr;
 
     bool operator()(std::uint16_t id, const Param& first, const Param& second, std::uint16_t value,
                     Caller caller, SpecialFunctions::Completion& completion) const;
@@ -38,7 +38,17 @@ struct ParameterListSortByDescription
 // The value argument is the descending flag: a button's 0xFFFF toggles, else not 0 descends.
 struct ParameterListSortDescend
 {
-    ControlFinderAbs* finder = nullptr;
+    FrontScreenAbs* finder = nullptr;
+
+    bool operator()(std::uint16_t id, const Param& first, const Param& second, std::uint16_t value,
+                    Caller caller, SpecialFunctions::Completion& completion) const;
+};
+
+// 3590: the help of the selected entry's tag, opened in the kit's next command pass. True, also
+// without the table.
+struct ParameterListHelp
+{
+    FrontScreenAbs* finder = nullptr;
 
     bool operator()(std::uint16_t id, const Param& first, const Param& second, std::uint16_t value,
                     Caller caller, SpecialFunctions::Completion& completion) const;

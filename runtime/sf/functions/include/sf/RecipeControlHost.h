@@ -66,16 +66,4 @@ public:
     virtual void Redraw() = 0;
 };
 
-// The root visualization's view of the recipe controls: the one of a recipe on the screen that
-// is being left during a transition, else on the front screen.
-class RecipeControlFinderAbs
-{
-public:
-    virtual ~RecipeControlFinderAbs() = default;
-    // Null when no control of the recipe (by its id) is shown.
-    virtual RecipeControlAbs* FindRecipeControl(std::uint16_t recipeId) = 0;
-    // Marks every control registered for the recipe (by its index) as changed.
-    virtual void MarkRecipeChanged(std::uint16_t recipeIndex) = 0;
-};
-
 } // namespace SF

@@ -9,7 +9,7 @@ class Runtime;
 
 namespace SF {
 
-class RecipeControlFinderAbs;
+class FrontScreenAbs;
 
 namespace detail {
 
@@ -18,7 +18,7 @@ namespace detail {
 struct RecipeServices
 {
     Runtime* runtime = nullptr;
-    RecipeControlFinderAbs* controls = nullptr;
+    FrontScreenAbs* controls = nullptr;
     DialogRequest* request = nullptr;
     KeyboardServices keyboard;
 };

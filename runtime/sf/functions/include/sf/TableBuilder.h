@@ -21,11 +21,9 @@ class ScriptsAbs;
 
 namespace SF {
 
-class ControlFinderAbs;
 class FrontScreenAbs;
 class RpcClient;
 class KeyboardHostAbs;
-class RecipeControlFinderAbs;
 class UserDialogsAbs;
 
 // What the functions reach that the Runtime does not hold yet; any of them may be null.
@@ -33,14 +31,12 @@ struct FunctionServices
 {
     Controls::ScriptsAbs* scripts = nullptr;
     UserDialogsAbs* users = nullptr;
-    RecipeControlFinderAbs* recipeControls = nullptr;
-    // Null: the root visualization's screens.
-    ControlFinderAbs* controls = nullptr;
     // Shows or hides the runtime window's frame.
     std::function<void(bool)> showWindowFrame = nullptr;
     // Open the About box and the serial-port dialog (empty: the runtime window's own dialogs).
     std::function<void()> showAbout = nullptr;
     std::function<void()> showSerialMapping = nullptr;
+    // Where the functions that operate a control find it; null: nothing is in front.
     FrontScreenAbs* screens = nullptr;
 };
 

@@ -1,0 +1,194 @@
+// A recipe on screen in the halyard program on a virtual display against the libmodbus test
+// server, used as an operator uses it: a click on a line of the recipe control selects the entry,
+// a button loading the entry writes its value to the server, a button saving the entry keeps the
+// value the server gave the tag. Project by prjgen, recipe files by recipegen, screen by mgfgen,
+// written by their cores for each run.
+#include "ProgramOnDisplay.h"
+
+#include <ProjectDescription.h>
+#include <ProjectFixture.h>
+#include <ProjectWriter.h>
+#include <RecipeGenTool.h>
+#include <ScreenJson.h>
+#include <ScreenWriter.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+using Halyard::Test::Area;
+
+constexpr int TempRegister = 30; // tag 0, the recipe's only column
+
+// Tag 0 is holding register 30, read cyclically and written; recipe 7 (text 20 "Oven") keeps its
+// data files in the project's data folder (text 21).
+const char* const Description = R"({
+  "header": {"DataDirectoryTextId": "5", "DisplayWidth": "320", "DisplayHeight": "240",
+             "CommunicationCount": "1"},
+  "projectName": "Plant.prj",
+  "tags": [
+    {"type": "int16", "flags": "4", "word8": "0", "word12": "4294967295",
+     "minimum": "0", "maximum": "1000"}
+  ],
+  "plc": {
+    "areaNames": ["R"],
+    "addresses": [{"words": ["0", "255", "1", "30"]}],
+    "tagRows": [{"nameId": "10", "cycle": "1", "flags": "43", "addresses": ["0"]}]
+  },
+  "recipes": [{"id": "7", "nameText": "20", "storageText": "21"}]
+})";
+
+const char* const OvenRecipe = R"({"name": "Oven", "version": "6", "entries": "3",
+  "nameWidth": "10",
+  "columns": [{"name": "Temp", "tag": "0", "type": "5", "id": "1", "dataType": "int16"}],
+  "rows": [{"name": "Alpha", "values": ["42"]}, {"name": "Beta", "values": ["17"]},
+           {"name": "Gamma", "values": ["99"]}]})";
+
+// The recipe control of recipe index 0 (lines of 30 pixels, drag scrolling on, all columns, its
+// own index tag) and two command items for recipe id 7: LoadRecipeEntry (2050) and
+// SaveRecipeEntry (2049).
+const char* const Screen = R"({
+  "head": {"kind": 0, "rect": [0, 0, 320, 240], "name": "Start"},
+  "items": [
+    {"type": 3, "number": 1, "rect": [0, 0, 320, 240],
+     "body": [{"u16": 1}, {"zeros": 2}, {"u32": "0xff20303c"}, {"u32": "0xffc0c0c0"},
+              {"u8": 0}, {"zeros": 3}]},
+    {"type": 1008, "number": 2, "rect": [20, 20, 180, 120],
+     "body": [{"u16": 0}, {"u8": 1}, {"u8": 7}, {"u32": "0xffffffff"}, {"u8": 30}, {"u8": 1},
+              {"zeros": 2},
+              {"text": {"fontSize": 16, "textColour": "0xff000000", "colour2": "0xff80c0ff"}}]},
+    {"type": 2000, "number": 3, "rect": [220, 20, 310, 80],
+     "body": [{"u16": 2050}, {"u8": 1}, {"u8": 1}, {"u32": 7}, {"u32": 0}, {"u8": 1}, {"u8": 0},
+              {"zeros": 2},
+              {"text": {"fontSize": 16, "textColour": "0xffffffff", "colour2": "0xff3060a0"}}]},
+    {"type": 2000, "number": 4, "rect": [220, 100, 310, 160],
+     "body": [{"u16": 2049}, {"u8": 1}, {"u8": 1}, {"u32": 7}, {"u32": 0}, {"u8": 1}, {"u8": 0},
+              {"zeros": 2},
+              {"text": {"fontSize": 16, "textColour": "0xffffffff", "colour2": "0xff3060a0"}}]}
+  ]
+})";
+// Where the screen has its items.
+constexpr Area List{20, 20, 160, 100};
+constexpr Area LoadButton{220, 20, 90, 60};
+constexpr Area SaveButton{220, 100, 90, 60};
+constexpr uint32_t LineHeight = 30;
+constexpr uint32_t FirstLineY = 17; // below the frame, in the middle of the first line
+
+class RecipeControlProgramTest : public Halyard::Test::ProgramOnDisplay
+{
+protected:
+    RecipeControlProgramTest() : ProgramOnDisplay(std::string()) {}
+
+    void SetUp() override
+    {
+        WriteSource();
+        if (HasFatalFailure())
+            return;
+        ProgramOnDisplay::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(m_Peer.IsConnected());
+        ASSERT_TRUE(m_Peer.Write(TempRegister, 0));
+        m_Program = StartAndFindWindow();
+        ASSERT_FALSE(m_Window.empty());
+    }
+    void TearDown() override
+    {
+        if (m_Program)
+            EndProgram(*m_Program);
+    }
+
+    // The project that the run copies: the demo's language file, the test server's Comm.ini.
+    void WriteSource()
+    {
+        const std::string source = m_Dir.File("source");
+        PrjTools::Description description = Halyard::Test::ParseOrFail(Description);
+        description.texts["project"] = {{5, "C:\\data"}, {20, "Oven"}, {21, "data"}};
+        description.screenFiles = {{1, "start.mgf", 0, 0}};
+        std::string error;
+        ASSERT_TRUE(PrjTools::WriteProject(description, source, error)) << error;
+        RecipeGen::Description recipe;
+        ASSERT_TRUE(RecipeGen::ParseDescriptionText(OvenRecipe, recipe, error)) << error;
+        ASSERT_TRUE(RecipeGen::WriteFiles(recipe, source, RecipeGen::All, error)) << error;
+        std::istringstream json(Screen);
+        MgfTools::ScreenDescription screen;
+        ASSERT_TRUE(MgfTools::ParseScreenJson(json, screen, error)) << error;
+        std::filesystem::create_directories(source + "/appl/mgf/Local");
+        ASSERT_TRUE(MgfTools::WriteScreenFile(screen, source + "/appl/mgf/Local/start.mgf", error))
+            << error;
+        std::filesystem::create_directories(source + "/appl/lang");
+        std::filesystem::copy_file(HALYARD_DEMO_PROJECT "/appl/lang/texts_00.xml",
+                                   source + "/appl/lang/texts_00.xml");
+        Halyard::Test::WriteModbusCommIni(source + "/appl/Comm.ini", m_Server.Port());
+        m_ProjectSource = source + "/";
+    }
+
+    bool Click(const Area& area, uint32_t dx, uint32_t dy)
+    {
+        const auto point = PointIn(area, dx, dy);
+        return Xdotool({"mousemove", point[0], point[1], "click", "1"});
+    }
+    bool ClickLine(uint32_t line)
+    {
+        return Click(List, List.width / 2, FirstLineY + line * LineHeight);
+    }
+    bool ClickButton(const Area& button)
+    {
+        return Click(button, button.width / 2, button.height / 2);
+    }
+    // Selects the line and presses the load button until the server holds the value.
+    bool LoadGives(uint32_t line, int value, std::chrono::seconds time = std::chrono::seconds(60))
+    {
+        return Eventually(
+            [&] {
+                ClickLine(line);
+                ClickButton(LoadButton);
+                return Halyard::Test::WaitFor([&] { return m_Peer.Read(TempRegister) == value; },
+                                              std::chrono::seconds(2));
+            },
+            time);
+    }
+
+    Halyard::Test::ServerClient m_Peer{m_Server.Port()};
+    std::unique_ptr<Halyard::Test::ProgramRun> m_Program;
+};
+
+TEST_F(RecipeControlProgramTest, TheLinesSelectTheEntryThatTheButtonsLoadAndSave)
+{
+    // Each line loads its own entry.
+    EXPECT_TRUE(LoadGives(2, 99)) << m_Peer.Read(TempRegister) << "\n"
+                                  << Halyard::Test::ReadText(m_Dir.File("halyard.log"));
+    EXPECT_TRUE(LoadGives(1, 17)) << m_Peer.Read(TempRegister);
+
+    // The server changes the tag; saving into Alpha keeps the new value, which a load of Alpha
+    // brings back after Beta's. (The tag takes the server's value at its next poll.)
+    EXPECT_TRUE(Eventually(
+        [&] {
+            m_Peer.Write(TempRegister, 555);
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            ClickLine(0);
+            ClickButton(SaveButton);
+            const std::chrono::seconds time(5);
+            return LoadGives(1, 17, time) && LoadGives(0, 555, time);
+        },
+        std::chrono::seconds(90)))
+        << m_Peer.Read(TempRegister);
+    // The data base holds its texts in UTF-16.
+    const std::string data = Halyard::Test::ReadText(ProjectDir() + "data/Oven.tab");
+    EXPECT_TRUE(data.find("555") != std::string::npos ||
+                data.find(std::string("5\0"
+                                      "5\0"
+                                      "5\0",
+                                      6)) != std::string::npos)
+        << "the saved entry is not in the data file";
+}
+
+} // namespace
