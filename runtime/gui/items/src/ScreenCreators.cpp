@@ -170,7 +170,7 @@ void RegisterRunCreators(ControlFactory& factory, const RunServices& services)
 {
     factory.Register(Type::SubScreen, SubScreenCreator(services.subScreenPositions));
     factory.Register(Type::CommandItem, CommandItemCreator(services.navigationRows),
-                     CommandItemFinisher(services.printer));
+                     CommandItemFinisher(services.printer, services.runtime));
     Runtime* runtime = services.runtime;
     if (runtime == nullptr)
         return;

@@ -133,6 +133,9 @@ public:
     {
         Unsubscribe(value, observer);
     }
+    // The display text of the table index as pieces that share the screen's values; null when the
+    // screen's list has no text under that index.
+    std::shared_ptr<Controls::CompositeText> GetTextParts(uint32_t textId) override;
 
     // What the item list reader hands the screen it fills.
     CGUICompositeObject* GetKitObject() override { return this; }
