@@ -369,6 +369,9 @@ bool ParseDescription(std::istream& in, Description& description, std::string& e
         ParseName(root, "visualization", description.visualization);
         ParseName(root, "group", description.group);
         description.header["CompilerVersion"] = 373;
+        // The font size of the system-message banner (its height is four times that); the
+        // system-message view starts with 12, and 0 would give a banner no one sees.
+        description.header["SystemMessageWord"] = 12;
         if (const auto header = root.get_child_optional("header")) {
             for (const auto& [name, value] : *header) {
                 const Project::HeaderField* field = Project::FindHeaderField(name);

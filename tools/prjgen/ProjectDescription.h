@@ -44,7 +44,8 @@ struct Description
 {
     std::string visualization = "Local";
     std::string group = "Local";
-    // Header settings by their layout name; absent ones are 0 (CompilerVersion: 373).
+    // Header settings by their layout name; absent ones are 0 (CompilerVersion: 373,
+    // SystemMessageWord: 12).
     std::map<std::string, uint32_t> header;
     std::string projectName;
     // Text sections by name: "project", "tagNames", "images", "videos".

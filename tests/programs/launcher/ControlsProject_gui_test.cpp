@@ -205,15 +205,17 @@ TEST_F(ControlsProjectTest, TheListBoxWritesTheIndexOfTheClickedLine)
 // both ways.
 TEST_F(ControlsProjectTest, TheTextWithAnEmbeddedRegisterFollowsTheServer)
 {
+    const std::vector<uint32_t> first = SettledText(LevelText, {});
+    ASSERT_TRUE(HasText(first)) << "the text shows nothing";
     ASSERT_TRUE(m_Peer.Write(LevelRegister, 1234));
-    const std::vector<uint32_t> high = SettledText(LevelText, {});
-    ASSERT_TRUE(HasText(high)) << "the text shows nothing";
+    const std::vector<uint32_t> high = SettledText(LevelText, first);
+    ASSERT_NE(high, first) << "the text did not follow the register up";
     ASSERT_TRUE(m_Peer.Write(LevelRegister, 7));
     const std::vector<uint32_t> low = SettledText(LevelText, high);
-    EXPECT_TRUE(HasText(low));
-    EXPECT_NE(low, high) << "the text did not follow the register";
-    ASSERT_TRUE(m_Peer.Write(LevelRegister, 1234));
-    EXPECT_TRUE(Eventually([&] { return Pixels(LevelText) == high; }))
+    EXPECT_NE(low, high) << "the text did not follow the register down";
+    EXPECT_NE(low, first);
+    ASSERT_TRUE(m_Peer.Write(LevelRegister, 300));
+    EXPECT_TRUE(Eventually([&] { return Pixels(LevelText) == first; }))
         << "the text did not come back with the register";
 }
 
@@ -227,7 +229,8 @@ TEST_F(ControlsProjectTest, ASystemMessageStaysForTheDisplayTime)
     };
     ASSERT_TRUE(ShotShows([&](const Screenshot& shot) { return !bannerShown(shot); }));
     ASSERT_TRUE(Click(UnknownButton, UnknownButton.width / 2, UnknownButton.height / 2));
-    ASSERT_TRUE(ShotShows(bannerShown)) << "no banner after the unknown function";
+    ASSERT_TRUE(ShotShows(bannerShown)) << "no banner after the unknown function\n"
+                                        << Halyard::Test::ReadText(m_Dir.File("halyard.log"));
     const auto shown = std::chrono::steady_clock::now();
 
     std::this_thread::sleep_for(std::chrono::seconds(2));
