@@ -166,6 +166,8 @@ int main()
 
         std::vector<double> latencies;
         std::vector<double> frameTimes;
+        // The part of the frame that hands the changes to the controls.
+        std::vector<double> updateTimes;
         Clock::time_point next = Clock::now();
         for (int cycle = 1; status == 0 && cycle <= Cycles; ++cycle) {
             std::this_thread::sleep_until(next);
@@ -177,10 +179,12 @@ int main()
             // The GUI loop's turn: deliveries, then the frame of the invalidated areas.
             const Clock::time_point start = Clock::now();
             Tiller::Utility::TaskQueue::Instance().Run();
+            const Clock::time_point updated = Clock::now();
             frame();
             const Clock::time_point end = Clock::now();
             latencies.push_back(Ms(end - delivered));
             frameTimes.push_back(Ms(end - start));
+            updateTimes.push_back(Ms(updated - start));
         }
 
         // The first text shows the last delivery: tag 500 and value field tag 0.
@@ -224,6 +228,7 @@ int main()
                         most(latencies));
             std::printf("frame with the changes:  mean %8.2f ms, max %8.2f ms (aim below 16)\n",
                         mean(frameTimes), most(frameTimes));
+            std::printf("  of which the updates:  mean %8.2f ms\n", mean(updateTimes));
             std::printf("reference, full redraw: %8.2f ms; ratio frame/full %.2f\n", reference,
                         reference > 0 ? mean(frameTimes) / reference : 0.0);
         }
