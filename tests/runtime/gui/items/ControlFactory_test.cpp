@@ -14,6 +14,7 @@
 #include "support/FakeListBoxServices.h"
 #include "support/FakePrinterSelection.h"
 #include "support/FakeRecipeControlServices.h"
+#include "support/FakeScreenRoot.h"
 #include "support/SystemMessageRecorder.h"
 
 #include <controls/Button.h>
@@ -176,6 +177,15 @@ TEST_F(ControlFactoryTest, TheScreenButtonOfTheScreenShownLooksPressed)
     // Unlike the transition button, it stays usable.
     EXPECT_FALSE(here->IsForcedDisabled());
     EXPECT_NE(there->GetReleaseAction(), nullptr);
+
+    // In a container other than a project screen (a pop-up), the root's current screen decides.
+    FakeScreenRoot root;
+    root.currentScreen = 2;
+    ASSERT_TRUE(ReadItems({screenButton(1), screenButton(2)}));
+    EXPECT_EQ(
+        dynamic_cast<Controls::Button*>(container->registered.at(0).second)->GetCurrentState(), 0u);
+    EXPECT_EQ(
+        dynamic_cast<Controls::Button*>(container->registered.at(1).second)->GetCurrentState(), 1u);
 }
 
 TEST_F(ControlFactoryTest, NavigationButtonsReachTheirContainerBeforeAndAfterIt)

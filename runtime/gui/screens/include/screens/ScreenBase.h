@@ -141,6 +141,7 @@ public:
     CGUICompositeObject* GetKitObject() override { return this; }
     Controls::SubscriptionHostAbs* GetSubscriptionHost() override { return this; }
     uint16_t GetScreenId() const override { return m_Id; }
+    bool IsProjectScreen() const override { return m_Kind == KindProject; }
     void SetListWord(uint32_t word) override { m_ListWord = word; }
     void SetListFlag(bool flag) override { m_ListFlag = flag; }
     void SetPropertyWord(int index, uint16_t word) override;
