@@ -42,18 +42,6 @@ ptree TriggerTree(const GraphTriggerDescription& trigger)
     return node;
 }
 
-void Put16(std::vector<uint8_t>& bytes, uint16_t value)
-{
-    bytes.push_back(static_cast<uint8_t>(value));
-    bytes.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void Put32(std::vector<uint8_t>& bytes, uint32_t value)
-{
-    Put16(bytes, static_cast<uint16_t>(value));
-    Put16(bytes, static_cast<uint16_t>(value >> 16));
-}
-
 void PutTrigger(std::vector<uint8_t>& bytes, const GraphTriggerDescription& trigger)
 {
     Put32(bytes, trigger.tag);

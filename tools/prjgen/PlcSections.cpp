@@ -58,18 +58,6 @@ template <class T, std::size_t N> ptree List(const std::array<T, N>& values)
     return list;
 }
 
-void Put16(std::vector<uint8_t>& bytes, uint16_t value)
-{
-    bytes.push_back(static_cast<uint8_t>(value));
-    bytes.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void Put32(std::vector<uint8_t>& bytes, uint32_t value)
-{
-    Put16(bytes, static_cast<uint16_t>(value));
-    Put16(bytes, static_cast<uint16_t>(value >> 16));
-}
-
 ElementDescriptionEntry ParseElement(const ptree& node)
 {
     ElementDescriptionEntry element;

@@ -335,6 +335,18 @@ void ParseName(const ptree& root, const std::string& key, std::string& name)
 
 } // namespace
 
+void Put16(std::vector<uint8_t>& bytes, uint16_t value)
+{
+    bytes.push_back(static_cast<uint8_t>(value));
+    bytes.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+void Put32(std::vector<uint8_t>& bytes, uint32_t value)
+{
+    Put16(bytes, static_cast<uint16_t>(value));
+    Put16(bytes, static_cast<uint16_t>(value >> 16));
+}
+
 int64_t DescriptionNumber(const ptree& node, const std::string& key, int64_t low, int64_t high,
                           int64_t fallback)
 {
@@ -357,6 +369,9 @@ bool ParseDescription(std::istream& in, Description& description, std::string& e
         ParseName(root, "visualization", description.visualization);
         ParseName(root, "group", description.group);
         description.header["CompilerVersion"] = 373;
+        // The font size of the system-message banner (its height is four times that); the
+        // system-message view starts with 12, and 0 would give a banner no one sees.
+        description.header["SystemMessageWord"] = 12;
         if (const auto header = root.get_child_optional("header")) {
             for (const auto& [name, value] : *header) {
                 const Project::HeaderField* field = Project::FindHeaderField(name);
@@ -432,6 +447,9 @@ bool ParseDescription(std::istream& in, Description& description, std::string& e
         }
         if (const auto scripts = root.get_child_optional("scripts")) {
             ParseScriptSections(*scripts, description.scripts);
+        }
+        if (const auto messages = root.get_child_optional("systemMessages")) {
+            ParseSystemMessageSection(*messages, description.systemMessages);
         }
         return true;
     } catch (const boost::property_tree::ptree_error& e) {
@@ -529,6 +547,9 @@ void WriteDescription(const Description& description, std::ostream& out)
     }
     if (description.plc.present) {
         root.add_child("plc", PlcSectionsTree(description.plc));
+    }
+    if (description.systemMessages != SystemMessageSection{}) {
+        root.add_child("systemMessages", SystemMessageSectionTree(description.systemMessages));
     }
     boost::property_tree::write_json(out, root, true);
 }

@@ -11,6 +11,7 @@
 #include "PlcSections.h"
 #include "RecipeSections.h"
 #include "ScriptSections.h"
+#include "SystemMessageSections.h"
 #include "UserSections.h"
 
 #include <boost/property_tree/ptree_fwd.hpp>
@@ -43,7 +44,8 @@ struct Description
 {
     std::string visualization = "Local";
     std::string group = "Local";
-    // Header settings by their layout name; absent ones are 0 (CompilerVersion: 373).
+    // Header settings by their layout name; absent ones are 0 (CompilerVersion: 373,
+    // SystemMessageWord: 12).
     std::map<std::string, uint32_t> header;
     std::string projectName;
     // Text sections by name: "project", "tagNames", "images", "videos".
@@ -64,7 +66,13 @@ struct Description
     PlcSections plc;
     // The script area ("scripts"); prjgen writes it, scriptdump lists it.
     ScriptSections scripts;
+    // The banner's display time and the per-message settings ("systemMessages").
+    SystemMessageSection systemMessages;
 };
+
+// Little-endian appends for the section writers.
+void Put16(std::vector<uint8_t>& bytes, uint16_t value);
+void Put32(std::vector<uint8_t>& bytes, uint32_t value);
 
 // The number under key of a description node, the fallback when absent; throws
 // std::runtime_error naming the key for a text that is no integer from low to high.

@@ -162,6 +162,10 @@ DumpResult DumpProject(const std::string& projectDir, const std::string& visuali
         ok = false;
     }
     ok = ReadPlcSections(stream, header, description.plc) && ok;
+    if (!ReadSystemMessageSection(stream, header, description.systemMessages)) {
+        Project::ReportWrongStructure("system messages");
+        ok = false;
+    }
     return ok ? DumpOk : DumpReadFailed;
 }
 

@@ -222,6 +222,7 @@ std::vector<uint8_t> BuildProjectFile(const Description& description)
     if (description.scripts.present) {
         AppendScriptSections(description.scripts, out.Data(), header);
     }
+    AppendSystemMessageSection(description.systemMessages, out.Data(), header);
 
     std::memcpy(header.Data(), "PRJGF1\0", 8);
     header.SetU32(8, out.Size());

@@ -136,6 +136,12 @@ EqualsStateAction::EqualsStateAction(ValueControlBase* control, int32_t tagId, u
     EqualsStateAction::Execute();
 }
 
+EqualsStateAction::EqualsStateAction(ValueControlBase* control, Tag::Value* value, uint8_t compare)
+    : SecondTagAction(control, value), m_Compare(compare)
+{
+    EqualsStateAction::Execute();
+}
+
 void EqualsStateAction::Execute()
 {
     int32_t value = 0;

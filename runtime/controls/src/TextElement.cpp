@@ -194,6 +194,12 @@ bool TextElement::HasText() const
     return runner != nullptr && !runner->GetText(m_Format.textId).empty();
 }
 
+void TextElement::PrepareText()
+{
+    EnsureTextObject(false);
+    m_Text->PrepareLines();
+}
+
 bool TextElement::SetCaretAtPoint(float x, float y)
 {
     if (!m_Text)

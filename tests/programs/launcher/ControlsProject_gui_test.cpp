@@ -1,7 +1,8 @@
 // The controls of a screen in the halyard program on a virtual display against the libmodbus test
 // server, worked as an operator does: a value field with limits, a momentary and a toggle
-// button, a slider, a rectangle shown by a coil and a list box (controls/ holds the project and
-// the screen that the build writes with prjgen and mgfgen).
+// button, a slider, a rectangle shown by a coil, a list box, a text with an embedded register and
+// a button whose function the panel lacks, which brings up a system message (controls/ holds the
+// project and the screen that the build writes with prjgen and mgfgen).
 #include "ProgramOnDisplay.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -19,13 +21,18 @@ using Halyard::Test::Screenshot;
 using Halyard::Test::ServerClient;
 
 // Where controls/screens/start.json has its items, and the server's addresses of their tags.
-constexpr Area LevelField{40, 40, 200, 50};   // holding register 20, limits 100 and 500
-constexpr Area PumpButton{320, 40, 140, 70};  // momentary on coil 10
-constexpr Area ValveButton{480, 40, 140, 70}; // toggle on coil 11
-constexpr Area SpeedSlider{40, 140, 300, 50}; // holding register 21, 0 to 100, knob 20 wide
-constexpr Area LampRect{400, 140, 220, 50};   // shown while coil 12 is set
-constexpr Area RecipeList{40, 220, 200, 160}; // index in holding register 22, rows of 30
-constexpr Area BatchField{400, 220, 200, 50}; // holding register 23, keyboard 65009
+constexpr Area LevelField{40, 40, 200, 50};      // holding register 20, limits 100 and 500
+constexpr Area PumpButton{320, 40, 140, 70};     // momentary on coil 10
+constexpr Area ValveButton{480, 40, 140, 70};    // toggle on coil 11
+constexpr Area SpeedSlider{40, 140, 300, 50};    // holding register 21, 0 to 100, knob 20 wide
+constexpr Area LampRect{400, 140, 220, 50};      // shown while coil 12 is set
+constexpr Area RecipeList{40, 220, 200, 160};    // index in holding register 22, rows of 30
+constexpr Area LevelText{260, 200, 320, 45};     // "Level <%0> mm" of holding register 20
+constexpr Area BatchField{260, 250, 200, 50};    // holding register 23, keyboard 65009
+constexpr Area UnknownButton{470, 250, 160, 50}; // calls special function 65000
+// A point of the system-message banner, a strip across the middle of the window, left of its
+// text.
+constexpr Area BannerPoint{20, 200, 1, 1};
 constexpr int LevelRegister = 20;
 constexpr int SpeedRegister = 21;
 constexpr int RecipeRegister = 22;
@@ -220,6 +227,48 @@ TEST_F(ControlsProjectTest, TheValueFieldsKeyboardWritesTheTypedNumber)
         ASSERT_TRUE(Click(KeypadKey(key), 20, 15));
     EXPECT_TRUE(RegisterBecomes(BatchRegister, 123)) << m_Peer.Read(BatchRegister);
     EXPECT_TRUE(keypadShown(false)) << "the keyboard stayed open";
+}
+
+// The text shows its project text with the register's value in place, and follows the server
+// both ways.
+TEST_F(ControlsProjectTest, TheTextWithAnEmbeddedRegisterFollowsTheServer)
+{
+    const std::vector<uint32_t> first = SettledText(LevelText, {});
+    ASSERT_TRUE(HasText(first)) << "the text shows nothing";
+    ASSERT_TRUE(m_Peer.Write(LevelRegister, 1234));
+    const std::vector<uint32_t> high = SettledText(LevelText, first);
+    ASSERT_NE(high, first) << "the text did not follow the register up";
+    ASSERT_TRUE(m_Peer.Write(LevelRegister, 7));
+    const std::vector<uint32_t> low = SettledText(LevelText, high);
+    EXPECT_NE(low, high) << "the text did not follow the register down";
+    EXPECT_NE(low, first);
+    ASSERT_TRUE(m_Peer.Write(LevelRegister, 300));
+    EXPECT_TRUE(Eventually([&] { return Pixels(LevelText) == first; }))
+        << "the text did not come back with the register";
+}
+
+// A function the panel does not know posts a message; its banner stays for the project's display
+// time (prjgen's default, 5 s) and then goes by itself.
+TEST_F(ControlsProjectTest, ASystemMessageStaysForTheDisplayTime)
+{
+    const auto bannerShown = [&](const Screenshot& shot) {
+        const uint32_t pixel = PixelIn(shot, BannerPoint, 0, 0);
+        return IsRed(pixel) || IsGreen(pixel);
+    };
+    ASSERT_TRUE(ShotShows([&](const Screenshot& shot) { return !bannerShown(shot); }));
+    ASSERT_TRUE(Click(UnknownButton, UnknownButton.width / 2, UnknownButton.height / 2));
+    ASSERT_TRUE(ShotShows(bannerShown)) << "no banner after the unknown function\n"
+                                        << Halyard::Test::ReadText(m_Dir.File("halyard.log"));
+    const auto shown = std::chrono::steady_clock::now();
+
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const auto shot = Shoot();
+    ASSERT_TRUE(shot.has_value());
+    EXPECT_TRUE(bannerShown(*shot)) << "the banner went before its display time";
+    ASSERT_TRUE(ShotShows([&](const Screenshot& later) { return !bannerShown(later); }))
+        << "the banner did not go";
+    // Seen late at most by one shot: a banner of 5 s is seen for more than 4.
+    EXPECT_GE(std::chrono::steady_clock::now() - shown, std::chrono::seconds(4));
 }
 
 } // namespace

@@ -14,8 +14,8 @@ namespace {
 using Halyard::Test::Area;
 
 // Where controls/screens/start.json has the two command buttons.
-constexpr Area AboutButton{300, 300, 120, 50};
-constexpr Area MappingButton{460, 300, 120, 50};
+constexpr Area AboutButton{260, 310, 120, 50};
+constexpr Area MappingButton{400, 310, 120, 50};
 constexpr uint32_t ScreenBackground = 0xE8ECF0;
 // On the 640 x 400 display the About box is 420 x 230 at (110, 85) with the sky of its picture
 // at its top left and OK at the bottom; the serial-port dialog is 460 x 370 at (90, 15) with its

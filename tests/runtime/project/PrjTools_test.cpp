@@ -61,7 +61,9 @@ const char* const FullDescription = R"({
          "lock": [{"tag": "0", "state": "1"}],
          "hide": [{"tag": "1", "state": "0"}, {"tag": "11", "state": "1"}]},
         {"id": "7"}
-    ]
+    ],
+    "systemMessages": {"displayTime": "70",
+                       "entries": [{"tag": "-1", "flags": "8"}, {"tag": "2", "flags": "3"}]}
 })";
 
 std::string Canonical(const std::string& json)
@@ -106,6 +108,7 @@ TEST_F(PrjToolsTest, DumpReproducesTheDescription)
     EXPECT_EQ(m_Out, Canonical(FullDescription));
     EXPECT_EQ(m_Err, "");
     EXPECT_NE(m_Out.find("\"confirmLoad\": \"12\""), std::string::npos);
+    EXPECT_NE(m_Out.find("\"displayTime\": \"70\""), std::string::npos);
 
     // What prjdump prints is itself a description that writes the same file again.
     const std::vector<uint8_t> first =
@@ -152,6 +155,27 @@ TEST_F(PrjToolsTest, EmptyDescriptionRoundTrips)
     ASSERT_EQ(Gen("{}"), 0) << m_Err;
     ASSERT_EQ(Dump("Local@Local"), 0) << m_Err;
     EXPECT_EQ(m_Out, Canonical("{}"));
+    // The default system-message settings are written, and not printed back.
+    EXPECT_EQ(m_Out.find("systemMessages"), std::string::npos) << m_Out;
+    const std::vector<uint8_t> bytes = PrjTools::BuildProjectFile(Halyard::Test::ParseOrFail("{}"));
+    const uint32_t offset = Halyard::Test::GetU32(bytes, 368);
+    ASSERT_EQ(Halyard::Test::GetU32(bytes, 372) & 0xFFFF, 1u);
+    ASSERT_EQ(offset + 12, bytes.size());
+    EXPECT_EQ(bytes[offset], 5) << "display time";
+    EXPECT_EQ(Halyard::Test::GetU32(bytes, offset + 4), 0xFFFFFFFFu) << "no tag";
+}
+
+// A section that does not lie in the file is reported by prjdump, as the runtime reports it.
+TEST_F(PrjToolsTest, ACutSystemMessageSectionIsReported)
+{
+    ASSERT_EQ(Gen("{}"), 0) << m_Err;
+    const std::string path = m_Dir.File("out/appl/Local@Local.gfx");
+    std::vector<uint8_t> bytes = PrjTools::BuildProjectFile(Halyard::Test::ParseOrFail("{}"));
+    bytes.resize(bytes.size() - 4);
+    Halyard::Test::FixSize(bytes);
+    Halyard::Test::WriteBytes(path, bytes);
+    EXPECT_EQ(Dump("Local@Local"), 2);
+    EXPECT_NE(m_Err.find("Wrong file structure (system messages)"), std::string::npos) << m_Err;
 }
 
 TEST_F(PrjToolsTest, DamagedFilesGiveTheRuntimeExitCodesAndMessages)
@@ -233,7 +257,11 @@ TEST_F(PrjToolsTest, BadCommandLinesAndDescriptionsAreRefused)
          {R"({"visualization": "../etc"})", R"({"group": "a b"})", R"({"header": {"Nope": "1"}})",
           R"({"header": {"DisplayWidth": "65536"}})",
           R"({"tags": [{"type": "int8", "initial": "128"}]})",
-          R"({"tags": [{"type": "quaternion"}]})", R"({"texts": {"other": []}})", "{ not json"}) {
+          R"({"tags": [{"type": "quaternion"}]})", R"({"texts": {"other": []}})",
+          R"({"systemMessages": {"displayTime": "65536"}})",
+          R"({"systemMessages": {"entries": []}})",
+          R"({"systemMessages": {"entries": [{"tag": "-2"}]}})",
+          R"({"systemMessages": {"entries": [{"flags": "256"}]}})", "{ not json"}) {
         SCOPED_TRACE(json);
         EXPECT_EQ(Gen(json), 1);
         EXPECT_NE(m_Err.find("prjgen: "), std::string::npos);

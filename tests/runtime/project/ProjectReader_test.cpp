@@ -150,7 +150,7 @@ TEST_F(ProjectReaderTest, ReadsPrjgenProjectIntoRuntimeAndValuePool)
     // The load's steps and the neighbours in their order.
     const std::vector<std::string> calls = {"attach users",
                                             "splash Deserializing project...",
-                                            "system messages 0",
+                                            "system messages 1",
                                             "configuration Demo",
                                             "log server",
                                             "communications",

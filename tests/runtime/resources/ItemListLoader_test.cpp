@@ -3,6 +3,7 @@
 // missing and damaged files, keyboards loaded into an existing object and the resource manager
 // over the real loader.
 #include "runtime/controls/ControlFixture.h"
+#include "support/FakeScreenRoot.h"
 #include "support/NullResourceRoot.h"
 #include "support/SystemMessageRecorder.h"
 #include "support/TempDir.h"
@@ -140,6 +141,33 @@ TEST_F(ItemListLoaderTest, AScreenIsReadOneRecordPerStepWithItsHead)
     // Bit buttons are bound to the tag and noted by the screen.
     EXPECT_EQ(CountControls(*built, Type::BitButton), 2u);
     EXPECT_FALSE(built->GetBoundValues().empty());
+}
+
+// A screen read ahead while another one is current: its button to itself looks pressed, the one
+// to the current screen does not, as they must once it is shown.
+TEST_F(ItemListLoaderTest, AScreensButtonToItselfLooksPressedAlsoWhenReadAhead)
+{
+    FakeScreenRoot root;
+    root.currentScreen = 5;
+    const auto screenButton = [](uint16_t target) {
+        MgfTools::BodyBuilder body;
+        body.U16(target).U8(0).Zeros(1);
+        for (int i = 0; i < 2; ++i)
+            body.Colour({0xFF000000u, 0xFFFFFFFFu, 0});
+        return MgfTools::MakeItem(Type::ScreenButton, 0, 0, body.Take(), 1);
+    };
+    MgfTools::ScreenDescription screen;
+    screen.items = {screenButton(7), screenButton(5)};
+    Write(7, screen);
+    ASSERT_TRUE(loader->Start(7, ScreenKind));
+    ASSERT_GT(StepToEnd(*loader), 0);
+    std::unique_ptr<Screens::ScreenBase> built = loader->Take();
+    ASSERT_NE(built, nullptr);
+    std::vector<uint32_t> states;
+    built->GetRegistry().ForEachOf(Type::ScreenButton, [&states](Controls::ControlBase& control) {
+        states.push_back(control.GetCurrentState());
+    });
+    EXPECT_EQ(states, (std::vector<uint32_t>{1, 0}));
 }
 
 TEST_F(ItemListLoaderTest, EveryItemTypeFillsARealScreen)

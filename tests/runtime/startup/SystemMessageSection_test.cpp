@@ -21,12 +21,18 @@ class SystemMessageSectionTest : public ::testing::Test
 {
 protected:
     // The section at offset 8: display time, an unused word, then the entries.
-    void ReadSection(std::vector<uint8_t> bytes, uint32_t count)
+    void ReadSection(std::vector<uint8_t> bytes, uint32_t count, uint32_t offset = 8)
     {
         StreamFixture fixture(bytes);
         ASSERT_TRUE(fixture.IsOpen());
         Project::SectionStream stream(fixture.File());
-        m_Load.ReadSystemMessages(m_Runtime, stream, Project::SectionRef{8, count});
+        m_Load.ReadSystemMessages(m_Runtime, stream, Project::SectionRef{offset, count});
+    }
+    // A project file of prjgen, its section found where the header points.
+    void ReadProjectSection(const std::string& description)
+    {
+        const std::vector<uint8_t> bytes = PrjTools::BuildProjectFile(ParseOrFail(description));
+        ReadSection(bytes, GetU32(bytes, 372) & 0xFFFF, GetU32(bytes, 368));
     }
 
     BareRuntime m_Bare;
@@ -85,6 +91,31 @@ TEST_F(SystemMessageSectionTest, AnEmptyOrShortSectionLeavesAnEmptyTable)
         EXPECT_EQ(0u, table->GetCount());
         EXPECT_EQ(c.reported, m_Messages.Texts().size() > before);
     }
+}
+
+// prjgen writes the section: its own settings, or a display time long enough to read a message
+// by when the description gives none.
+TEST_F(SystemMessageSectionTest, PrjgenProjectsCarryTheirDisplayTime)
+{
+    ReadProjectSection("{}");
+    const SystemMessageTable* table = m_Runtime.GetSystemMessageTable();
+    ASSERT_NE(nullptr, table);
+    EXPECT_EQ(5, table->GetDisplayTime());
+    ASSERT_EQ(1u, table->GetCount());
+    EXPECT_EQ(-1, table->Get(0).tagId);
+    EXPECT_EQ(0, table->Get(0).flags);
+
+    ReadProjectSection(R"({"systemMessages": {"displayTime": "70", "entries": [
+        {"flags": "8"}, {"tag": "321", "flags": "3"}]}})");
+    table = m_Runtime.GetSystemMessageTable();
+    ASSERT_NE(nullptr, table);
+    EXPECT_EQ(70, table->GetDisplayTime());
+    ASSERT_EQ(2u, table->GetCount());
+    EXPECT_EQ(-1, table->Get(0).tagId);
+    EXPECT_EQ(0x08, table->Get(0).flags);
+    EXPECT_EQ(321, table->Get(1).tagId);
+    EXPECT_EQ(0x03, table->Get(1).flags);
+    EXPECT_TRUE(m_Messages.Texts().empty());
 }
 
 } // namespace

@@ -20,6 +20,9 @@ public:
     void AddLiteral(std::string text);
     // A formatter without a value (an unknown tag) shows nothing.
     void AddValue(std::unique_ptr<Tag::ValueFormatter> formatter);
+    // A value that the text shares with others (a screen's display text), shown with its format
+    // entry's label.
+    void AddLabelledValue(std::shared_ptr<Tag::ValueFormatter> formatter);
 
     // The pieces in order, each value with its current text.
     std::string Concatenate() const;
@@ -31,7 +34,8 @@ private:
     struct Part
     {
         std::string literal;
-        std::unique_ptr<Tag::ValueFormatter> formatter;
+        std::shared_ptr<Tag::ValueFormatter> formatter;
+        bool labelled = false;
     };
     std::vector<Part> m_Parts;
 };

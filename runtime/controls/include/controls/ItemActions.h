@@ -85,6 +85,8 @@ class EqualsStateAction final : public SecondTagAction
 {
 public:
     EqualsStateAction(ValueControlBase* control, int32_t tagId, uint8_t compare);
+    // A value outside the value pool (it must outlive the action).
+    EqualsStateAction(ValueControlBase* control, Tag::Value* value, uint8_t compare);
     void Execute() override;
 
 private:

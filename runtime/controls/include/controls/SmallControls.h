@@ -29,6 +29,9 @@ public:
                 const TextFormatRecord& format, const CGUIRect& rect, bool interactive = false);
 
     void SetText(const std::string& text);
+    // Lays the text out at once: a screen read record by record spreads that work over its
+    // steps.
+    void PrepareText() { m_Text->PrepareText(); }
     TextElement* GetTextElement() const { return m_Text; }
     void Refresh() override;
     void OnScreenShownHook() override { Refresh(); }

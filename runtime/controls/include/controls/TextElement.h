@@ -65,6 +65,8 @@ public:
     void ApplyFormat(const TextFormatRecord& format, bool keepText);
     void LoadText();
     bool HasText() const;
+    // Makes the text object and lays out its lines now rather than at the first drawing.
+    void PrepareText();
     const TextFormatRecord& GetFormat() const { return m_Format; }
     TextObject* GetTextObject() const { return m_Text.get(); }
     bool IsExplicitText() const { return m_Explicit; }

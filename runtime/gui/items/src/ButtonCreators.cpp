@@ -7,6 +7,7 @@
 #include <items/ControlFactory.h>
 #include <items/GraphItems.h>
 
+#include <app/Runtime.h>
 #include <controls/HelpCommands.h>
 #include <controls/ItemActions.h>
 #include <controls/KeyboardActions.h>
@@ -182,8 +183,14 @@ void FinishValueButton(Controls::ControlBase& control, const ItemSettings& setti
 Controls::ControlBase* CreateText(const ItemSettings& settings, const BuildContext& context)
 {
     const auto& body = std::get<TextSettings>(settings.details);
-    return new Controls::TextControl(context.kitParent, Controls::RectOfHead(settings.head),
-                                     ToFormatRecord(body.format));
+    // The screen is the text's host: a text with embedded tag values takes its pieces and
+    // observes their tags through it.
+    auto* text =
+        new Controls::TextControl(context.kitParent, HostOf(context), ToFormatRecord(body.format),
+                                  Controls::RectOfHead(settings.head), false);
+    if (settings.prepareNow)
+        text->PrepareText();
+    return text;
 }
 
 Controls::ControlBase* CreateGroup(const ItemSettings& settings, const BuildContext& context)
@@ -294,8 +301,28 @@ std::unique_ptr<Controls::ItemAction> MakeCommandAction(Controls::Button& button
     }
 }
 
+// The runtime's state value that a command item of the alarm lists or the user logger shows.
+Tag::Value* RuntimeStateValue(Runtime& runtime, uint8_t which)
+{
+    switch (which) {
+    case CommandBinding::AlarmListState1:
+        return runtime.GetAlarmListStateValue1();
+    case CommandBinding::AlarmListState2:
+        return runtime.GetAlarmListStateValue2();
+    case CommandBinding::AlarmListState3:
+        return runtime.GetAlarmListStateValue3();
+    case CommandBinding::AlarmPriority:
+        return runtime.GetAlarmPriorityValue();
+    case CommandBinding::UserLoggerActive:
+        return runtime.GetUserLoggerActiveValue();
+    default:
+        return nullptr;
+    }
+}
+
 void FinishCommandItem(Controls::ControlBase& control, const ItemSettings& settings,
-                       const BuildContext& context, Controls::PrinterSelectionAbs* printer)
+                       const BuildContext& context, Controls::PrinterSelectionAbs* printer,
+                       Runtime* runtime)
 {
     const auto& item = std::get<CommandItemSettings>(settings.details);
     auto* button = dynamic_cast<Controls::Button*>(&control);
@@ -312,6 +339,15 @@ void FinishCommandItem(Controls::ControlBase& control, const ItemSettings& setti
     if (item.binding.kind == CommandBinding::InternalValue)
         button->SetValueChangeAction(std::make_unique<Controls::TagStateAction>(
             button, static_cast<int32_t>(item.binding.valueId)));
+    if (item.binding.kind == CommandBinding::RuntimeState && runtime != nullptr) {
+        if (Tag::Value* value = RuntimeStateValue(*runtime, item.binding.which))
+            button->SetValueChangeAction(std::make_unique<Controls::TagStateAction>(button, value));
+    }
+    if (item.binding.kind == CommandBinding::LanguageValue && runtime != nullptr) {
+        if (Tag::Value* language = runtime->GetLanguageValue())
+            button->SetValueChangeAction(std::make_unique<Controls::EqualsStateAction>(
+                button, language, static_cast<uint8_t>(item.binding.argument)));
+    }
     if (item.binding.kind == CommandBinding::GraphCommand)
         BindGraphButton(*button, item.function, item.first, item.second);
     if (item.binding.kind == CommandBinding::GraphViewer)
@@ -368,11 +404,11 @@ ControlCreator CommandItemCreator(NavigationRows rows)
     };
 }
 
-ControlFinisher CommandItemFinisher(Controls::PrinterSelectionAbs* printer)
+ControlFinisher CommandItemFinisher(Controls::PrinterSelectionAbs* printer, Runtime* runtime)
 {
-    return [printer](Controls::ControlBase& control, const ItemSettings& settings,
-                     const BuildContext& context) {
-        FinishCommandItem(control, settings, context, printer);
+    return [printer, runtime](Controls::ControlBase& control, const ItemSettings& settings,
+                              const BuildContext& context) {
+        FinishCommandItem(control, settings, context, printer, runtime);
     };
 }
 

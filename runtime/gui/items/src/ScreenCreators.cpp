@@ -17,9 +17,11 @@
 #include <render/GraphicsFacade.h>
 #include <screens/ItemFormats.h>
 #include <screens/ScreenFileLayout.h>
+#include <screens/ScreenRoot.h>
 #include <tags/ValueManager.h>
 #include <visualization/ScreenChangeRequest.h>
 
+#include <optional>
 #include <span>
 
 namespace Items {
@@ -57,9 +59,15 @@ void FinishScreenButton(Controls::ControlBase& control, const ItemSettings& sett
     const uint8_t change = body.changeFlag;
     button.SetReleaseAction(std::make_unique<Controls::CallbackAction>(
         [target, change] { ScreenChangeRequest(target, change).Execute(); }));
-    // The button of the screen shown looks pressed.
-    const bool here = context.container && context.container->GetScreenId() == target;
-    button.SelectState(here ? 1 : 0);
+    // The button of the screen shown looks pressed: the root's current screen, or the project
+    // screen that holds the button (it is current whenever the button is seen).
+    std::optional<uint16_t> shown;
+    if (context.container != nullptr)
+        shown = context.container->GetScreenId();
+    Screens::ScreenRootAbs* root = Screens::ScreenRootAbs::Instance();
+    if (root != nullptr && (context.container == nullptr || !context.container->IsProjectScreen()))
+        shown = root->GetCurrentScreenId();
+    button.SelectState(shown == target ? 1 : 0);
 }
 
 Controls::SliderSettings SliderOf(const SliderSettings& item)
@@ -170,7 +178,7 @@ void RegisterRunCreators(ControlFactory& factory, const RunServices& services)
 {
     factory.Register(Type::SubScreen, SubScreenCreator(services.subScreenPositions));
     factory.Register(Type::CommandItem, CommandItemCreator(services.navigationRows),
-                     CommandItemFinisher(services.printer));
+                     CommandItemFinisher(services.printer, services.runtime));
     Runtime* runtime = services.runtime;
     if (runtime == nullptr)
         return;

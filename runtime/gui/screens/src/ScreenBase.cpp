@@ -1,12 +1,15 @@
 #include <screens/ScreenBase.h>
 #include <screens/ScreenRoot.h>
 
+#include <controls/CompositeText.h>
 #include <controls/ControlBase.h>
 #include <controls/DrawFilter.h>
 #include <controls/HalfSecondTicker.h>
 
 #include <render/GraphicsFacade.h>
 #include <util/TaskQueue.h>
+
+#include <algorithm>
 
 namespace Screens {
 
@@ -69,6 +72,24 @@ uint16_t ScreenBase::GetPropertyWord(int index) const
 void ScreenBase::AddDisplayText(size_t index, Tag::DisplayTextTokens tokens)
 {
     m_DisplayTexts.emplace_back(index, std::move(tokens));
+}
+
+std::shared_ptr<Controls::CompositeText> ScreenBase::GetTextParts(uint32_t textId)
+{
+    const auto entry = std::find_if(m_DisplayTexts.begin(), m_DisplayTexts.end(),
+                                    [textId](const auto& text) { return text.first == textId; });
+    if (entry == m_DisplayTexts.end())
+        return nullptr;
+    const Tag::DisplayTextTokens& tokens = entry->second;
+    auto parts = std::make_shared<Controls::CompositeText>();
+    for (const auto& token : tokens.GetTokens()) {
+        if (const auto* value =
+                dynamic_cast<const Tag::DisplayTextTokens::ValueToken*>(token.get()))
+            parts->AddLabelledValue(tokens.GetValues().at(value->GetIndex()));
+        else
+            parts->AddLiteral(token->GetText());
+    }
+    return parts;
 }
 
 ScreenReference* ScreenBase::GetReference(uint8_t index)

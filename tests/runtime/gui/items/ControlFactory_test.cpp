@@ -14,6 +14,7 @@
 #include "support/FakeListBoxServices.h"
 #include "support/FakePrinterSelection.h"
 #include "support/FakeRecipeControlServices.h"
+#include "support/FakeScreenRoot.h"
 #include "support/SystemMessageRecorder.h"
 
 #include <controls/Button.h>
@@ -176,6 +177,15 @@ TEST_F(ControlFactoryTest, TheScreenButtonOfTheScreenShownLooksPressed)
     // Unlike the transition button, it stays usable.
     EXPECT_FALSE(here->IsForcedDisabled());
     EXPECT_NE(there->GetReleaseAction(), nullptr);
+
+    // In a container other than a project screen (a pop-up), the root's current screen decides.
+    FakeScreenRoot root;
+    root.currentScreen = 2;
+    ASSERT_TRUE(ReadItems({screenButton(1), screenButton(2)}));
+    EXPECT_EQ(
+        dynamic_cast<Controls::Button*>(container->registered.at(0).second)->GetCurrentState(), 0u);
+    EXPECT_EQ(
+        dynamic_cast<Controls::Button*>(container->registered.at(1).second)->GetCurrentState(), 1u);
 }
 
 TEST_F(ControlFactoryTest, NavigationButtonsReachTheirContainerBeforeAndAfterIt)
@@ -214,6 +224,50 @@ TEST_F(ControlFactoryTest, ThePrinterSelectionShowsAndOpensThePrinter)
     EXPECT_NE(dynamic_cast<Controls::SelectionAction*>(button->GetReleaseAction()), nullptr);
     CGUICommandHandler::Instance().Execute();
     EXPECT_EQ(printer.opened, std::vector<std::string>{"Office"});
+}
+
+// Command items of the alarm lists, the user logger and the language show the runtime's state
+// value, or whether the language is theirs, as their state.
+TEST_F(ControlFactoryTest, StateAndLanguageItemsFollowTheRuntimesValues)
+{
+    const auto twoStates = [](uint16_t function, uint32_t first) {
+        BodyBuilder body;
+        body.U16(function).U8(1).U8(1).U32(first).U32(0).U8(2).U8(0).Zeros(2);
+        return MakeItem(Type::CommandItem, 0, 0, WithColours(std::move(body), 2), 1);
+    };
+    struct Case
+    {
+        uint16_t function;
+        Tag::Value* value;
+        uint8_t set;
+        uint32_t state;
+    };
+    const Case cases[] = {
+        {13, runtime.GetAlarmListStateValue3(), 1, 1},
+        {14, runtime.GetAlarmPriorityValue(), 1, 1},
+        {20, runtime.GetAlarmListStateValue1(), 1, 1},
+        {137, runtime.GetAlarmListStateValue2(), 1, 1},
+        {4096, runtime.GetUserLoggerActiveValue(), 1, 1},
+        {4096, runtime.GetUserLoggerActiveValue(), 5, 0}, // no such state: it stays
+        {612, runtime.GetLanguageValue(), 3, 1},          // the item's language
+        {612, runtime.GetLanguageValue(), 2, 0},          // another one
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.function);
+        for (Tag::Value* value :
+             {runtime.GetAlarmListStateValue1(), runtime.GetAlarmListStateValue2(),
+              runtime.GetAlarmListStateValue3(), runtime.GetAlarmPriorityValue(),
+              runtime.GetUserLoggerActiveValue(), runtime.GetLanguageValue()})
+            value->Set(uint8_t{0});
+        ASSERT_TRUE(ReadItems({twoStates(c.function, 0x0103)}));
+        auto* button = dynamic_cast<Controls::Button*>(container->registered.at(0).second);
+        ASSERT_NE(button, nullptr);
+        ASSERT_NE(button->GetValueChangeAction(), nullptr);
+        EXPECT_EQ(button->GetCurrentState(), 0u);
+        c.value->Set(c.set);
+        button->OnValueChanged(c.value->GetData());
+        EXPECT_EQ(button->GetCurrentState(), c.state);
+    }
 }
 
 TEST_F(ControlFactoryTest, TheHelpScreenShowsTheOpenersHelpNumber)

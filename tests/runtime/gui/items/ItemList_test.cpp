@@ -7,7 +7,10 @@
 
 #include <controls/ScreenItem.h>
 #include <controls/Shapes.h>
+#include <controls/SmallControls.h>
 #include <controls/SubScreenContainer.h>
+#include <controls/TextElement.h>
+#include <controls/TextObject.h>
 
 using namespace Halyard::Test;
 using namespace MgfTools;
@@ -311,4 +314,36 @@ TEST_F(ItemsTest, IncrementalLoadingReadsOneRecordPerCall)
         EXPECT_EQ(Registered(), count);
     }
     EXPECT_TRUE(factory.seen.back().prepareNow);
+}
+
+// A text read record by record is laid out at once; read with its whole list, at its first
+// drawing.
+TEST_F(ItemsTest, IncrementallyReadTextsArePreparedAtOnce)
+{
+    TextFormatFields format;
+    format.formatWord = 0;
+    environment.projectText = [](uint32_t) { return "Pump"; };
+    ScreenDescription screen;
+    screen.items = {MakeItem(Type::Text, 0, 0, BodyBuilder().Text(format).Take())};
+    const std::string path = dir.File("texts.mgf");
+    std::string error;
+    ASSERT_TRUE(WriteScreenFile(screen, path, error));
+    for (bool incremental : {true, false}) {
+        SCOPED_TRACE(incremental);
+        container = std::make_unique<FakeItemContainer>();
+        Tiller::Utility::TextFile file;
+        ASSERT_TRUE(file.Open(path, Tiller::Utility::TextFile::ModeRead));
+        Items::ItemList reader(*container, factory, environment, "texts.mgf");
+        if (incremental) {
+            ASSERT_TRUE(reader.ReadNext(file));
+            ASSERT_TRUE(reader.ReadNext(file));
+        } else {
+            ASSERT_TRUE(reader.Read(file));
+        }
+        ASSERT_EQ(Registered(), 1u);
+        auto* text = dynamic_cast<Controls::TextControl*>(container->registered.at(0).second);
+        ASSERT_NE(text, nullptr);
+        const Controls::TextObject* object = text->GetTextElement()->GetTextObject();
+        EXPECT_EQ(object != nullptr && !object->IsMarkedForLayout(), incremental);
+    }
 }

@@ -120,8 +120,10 @@ private:
 // The creators of the buttons (bit, switch, state indicator, state, value, command, pop-up and
 // transition buttons, command items), the text, the group and the date/time display.
 void RegisterButtonCreators(ControlFactory& factory);
-// The command item's finisher; the printer (may be null) serves the printer selection (800).
-ControlFinisher CommandItemFinisher(Controls::PrinterSelectionAbs* printer);
+// The command item's finisher; the printer (may be null) serves the printer selection (800), the
+// runtime (may be null) the state values and the language of the buttons bound to them.
+ControlFinisher CommandItemFinisher(Controls::PrinterSelectionAbs* printer,
+                                    Runtime* runtime = nullptr);
 // The screen button, the slider, the sub-screen container (without remembered positions) and the
 // keyboard's scroll-navigation list (without rows).
 void RegisterScreenCreators(ControlFactory& factory);

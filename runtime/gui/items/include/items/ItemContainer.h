@@ -39,6 +39,9 @@ public:
     virtual Controls::SubscriptionHostAbs* GetSubscriptionHost() = 0;
     // The container's screen id (the transition button compares its target with it).
     virtual uint16_t GetScreenId() const = 0;
+    // A project screen is seen only as the current screen, so its own id is the current one
+    // whenever its buttons are seen, also when it was read ahead of its change.
+    virtual bool IsProjectScreen() const { return false; }
 
     // The list head's properties, stored as given.
     virtual void SetName(const std::string& name) = 0;

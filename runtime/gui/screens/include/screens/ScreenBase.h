@@ -133,11 +133,15 @@ public:
     {
         Unsubscribe(value, observer);
     }
+    // The display text of the table index as pieces that share the screen's values; null when the
+    // screen's list has no text under that index.
+    std::shared_ptr<Controls::CompositeText> GetTextParts(uint32_t textId) override;
 
     // What the item list reader hands the screen it fills.
     CGUICompositeObject* GetKitObject() override { return this; }
     Controls::SubscriptionHostAbs* GetSubscriptionHost() override { return this; }
     uint16_t GetScreenId() const override { return m_Id; }
+    bool IsProjectScreen() const override { return m_Kind == KindProject; }
     void SetListWord(uint32_t word) override { m_ListWord = word; }
     void SetListFlag(bool flag) override { m_ListFlag = flag; }
     void SetPropertyWord(int index, uint16_t word) override;
