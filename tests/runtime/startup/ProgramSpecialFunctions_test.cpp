@@ -144,6 +144,18 @@ TEST_F(ProgramSpecialFunctionsTest, TheScriptsReachTheRegistryWhileItLives)
     EXPECT_EQ(Tag().AsUInt16(), 8);
 }
 
+// The scripts' recipe loads look for recipe controls on the program's front screen while the
+// runner lives, and on nothing after it (the front screen goes with it).
+TEST_F(ProgramSpecialFunctionsTest, TheScriptsFindRecipeControlsWhileTheRunnerLives)
+{
+    Startup::RuntimeScriptHost scripts(m_Runtime);
+    {
+        ProgramRunnerServices services(m_Runtime, &scripts);
+        EXPECT_NE(scripts.GetRecipeControls(), nullptr);
+    }
+    EXPECT_EQ(scripts.GetRecipeControls(), nullptr);
+}
+
 TEST_F(ProgramSpecialFunctionsTest, WithoutARunModeFactoryTheRegistryIsEmpty)
 {
     RuntimeImpl runtime(false, false, false, false);

@@ -32,6 +32,7 @@ public:
     // Where the recipe loads look for a recipe control on the front screen first (not owned;
     // null: the recipes are loaded from the recipe manager).
     void SetRecipeControls(SF::FrontScreenAbs* controls) { m_RecipeControls = controls; }
+    SF::FrontScreenAbs* GetRecipeControls() const { return m_RecipeControls; }
 
     Tag::Value* FindTag(std::uint32_t id) override;
     std::string GetProjectText(std::uint32_t id) override;
