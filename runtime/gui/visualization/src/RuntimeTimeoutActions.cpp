@@ -18,7 +18,30 @@ void Post(std::function<void()> call)
     }
 }
 
+struct ActionsHolder
+{
+    explicit ActionsHolder(RuntimeTimeoutActions::Hooks hooks) : actions(std::move(hooks)) {}
+    RuntimeTimeoutActions actions;
+};
+
+// The actions come first among the bases, so they exist before the thread reads them and go
+// only after it has ended.
+class OwningTimeoutThread final : private ActionsHolder, public Tiller::Utility::TimeoutThread
+{
+public:
+    explicit OwningTimeoutThread(RuntimeTimeoutActions::Hooks hooks)
+        : ActionsHolder(std::move(hooks)), TimeoutThread(actions)
+    {}
+    ~OwningTimeoutThread() override { Stop(); }
+};
+
 } // namespace
+
+std::unique_ptr<Tiller::Utility::TimeoutThread>
+MakeRuntimeTimeoutThread(RuntimeTimeoutActions::Hooks hooks)
+{
+    return std::make_unique<OwningTimeoutThread>(std::move(hooks));
+}
 
 uint32_t RuntimeTimeoutActions::LogoutTimeSeconds()
 {

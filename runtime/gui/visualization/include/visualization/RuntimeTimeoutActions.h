@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class RuntimeTimeoutActions final : public Tiller::Utility::TimeoutActionsAbs
 {
@@ -34,3 +35,7 @@ public:
 private:
     Hooks m_Hooks;
 };
+
+// A time-out thread that owns its actions, for the runner GUI, which holds only the thread.
+std::unique_ptr<Tiller::Utility::TimeoutThread>
+MakeRuntimeTimeoutThread(RuntimeTimeoutActions::Hooks hooks = {});
