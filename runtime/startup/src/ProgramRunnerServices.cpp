@@ -19,6 +19,7 @@
 #include <visualization/RootKeyboardHost.h>
 #include <visualization/RootVisualization.h>
 #include <visualization/RuntimeRecipeControlServices.h>
+#include <visualization/RuntimeTimeoutActions.h>
 #include <visualization/RuntimeVisualizationServices.h>
 
 #include <eventlog/HalyardLogServer.h>
@@ -170,6 +171,14 @@ void ProgramRunnerServices::ConfirmArchiveActions(
                                    SF::Param::FromNumberAndText(action, ""), SF::Caller::Runtime,
                                    SF::SpecialFunctions::ScreenValue);
         });
+}
+
+// The logout and the display time-out have no action here yet: their slots count, but an expiry
+// does nothing.
+std::unique_ptr<Tiller::Utility::TimeoutThread>
+ProgramRunnerServices::CreateTimeoutThread(RootVisualizationAbs*)
+{
+    return MakeRuntimeTimeoutThread();
 }
 
 std::shared_ptr<SpecialFunctionRegistryAbs>

@@ -50,3 +50,15 @@ void RootScreenHost::SetScreenFlag(const Screens::ScreenAbs&, bool flag)
     if (RootVisualization* root = Root())
         root->SetScreenFlag(flag);
 }
+
+void RootScreenHost::ArmScreenTimeout(uint32_t milliseconds, uint16_t timeoutScreen)
+{
+    if (RootVisualization* root = Root())
+        root->SetScreenTimeout(milliseconds, timeoutScreen);
+}
+
+void RootScreenHost::ArmSecondTimeout(uint32_t milliseconds)
+{
+    if (RootVisualization* root = Root())
+        root->ArmSecondTimeout(milliseconds);
+}

@@ -67,7 +67,12 @@ RootVisualization::RootVisualization(CGUICompositeObject* parent,
           CGUIRect::FromSize(0, 0, static_cast<eC_Value>(services.GetDisplayWidth()),
                              static_cast<eC_Value>(services.GetDisplayHeight())),
           NO_HANDLE),
-      m_Services(services), m_HidePolicy(*this, overlapCheck),
+      m_Services(services),
+      m_ScreenTimeout(
+          this,
+          [this](uint32_t milliseconds) { m_Services.SetTimeout(milliseconds, ScreenTimeoutSlot); },
+          [this](uint8_t value) { m_Services.NotifyTouchTimeout(value); }),
+      m_HidePolicy(*this, overlapCheck),
       m_ModalBackground(new Screens::ModalShade(this, GetWidth(), GetHeight())),
       m_ScreenHost(std::make_unique<RootScreenHost>(*this)),
       m_PreviousScreenHost(Screens::ScreenRootAbs::Instance())
@@ -397,6 +402,10 @@ void RootVisualization::FinishScreenChange()
     }
     m_Current->NotifyShown();
     m_Current->ReadSubscribedValues();
+    // Every screen sets both time-outs, so that one without them switches off those of the
+    // screen before.
+    m_Current->ArmScreenTimeout();
+    m_Current->ArmSecondTimeout();
     PublishScreen();
     m_Services.NotifyScreenListener(m_CurrentScreenId);
     m_Moving = nullptr;
@@ -421,6 +430,16 @@ void RootVisualization::FinishScreenChange()
         m_QueuedScreenId = -1;
         ChangeScreen(queued, m_QueuedTransition, true, false);
     }
+}
+
+void RootVisualization::SetScreenTimeout(uint32_t milliseconds, uint16_t timeoutScreen)
+{
+    m_ScreenTimeout.Set(milliseconds, timeoutScreen);
+}
+
+void RootVisualization::ArmSecondTimeout(uint32_t milliseconds)
+{
+    m_Services.SetTimeout(milliseconds, SecondTimeoutSlot);
 }
 
 void RootVisualization::PublishScreen()

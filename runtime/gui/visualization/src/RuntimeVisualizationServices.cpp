@@ -30,6 +30,9 @@
 
 #include <kit/GUICommand.h>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 Tag::Value* FindValue(const Runtime& runtime, uint32_t id)
@@ -390,6 +393,17 @@ void RuntimeVisualizationServices::RestartTimeouts()
     RunnerGUI* runner = RunnerGUI::Instance();
     if (runner != nullptr && runner->GetTimeoutThread() != nullptr) {
         runner->GetTimeoutThread()->Restart();
+    }
+}
+
+void RuntimeVisualizationServices::SetTimeout(uint32_t milliseconds, int slot)
+{
+    RunnerGUI* runner = RunnerGUI::Instance();
+    if (runner != nullptr && runner->GetTimeoutThread() != nullptr) {
+        // The thread counts in int: a longer time (up to 45 days of minutes) waits the longest it
+        // can instead of wrapping to a negative value, which would switch the time-out off.
+        const auto ms = std::min<uint32_t>(milliseconds, std::numeric_limits<int>::max());
+        runner->GetTimeoutThread()->SetTimeout(static_cast<int>(ms), slot);
     }
 }
 

@@ -53,6 +53,9 @@ public:
                            SystemMessage::Action action) override;
     void DestroySystemMessageView() override;
     // The graph blocks sample on their own threads from the runner GUI's set-up to its end.
+    // The inactivity time-outs; the screen time-out changes the root's screen.
+    std::unique_ptr<Tiller::Utility::TimeoutThread>
+    CreateTimeoutThread(RootVisualizationAbs* rootVisualization) override;
     void StartGraphBlocks() override;
     void StopGraphBlocks() override;
 

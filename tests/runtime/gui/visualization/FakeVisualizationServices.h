@@ -93,7 +93,21 @@ public:
         log.push_back("block");
         return InputLockToken(lock, lock->Block(false));
     }
-    void RestartTimeouts() override { log.push_back("restart"); }
+    void RestartTimeouts() override
+    {
+        log.push_back("restart");
+        if (onRestart) {
+            onRestart();
+        }
+    }
+    void SetTimeout(uint32_t ms, int slot) override
+    {
+        timeouts.emplace_back(slot, ms);
+        if (onSetTimeout) {
+            onSetTimeout(ms, slot);
+        }
+    }
+    void NotifyTouchTimeout(uint8_t value) override { touchNotices.push_back(value); }
     void NotifyScreenListener(int32_t id) override { listened.push_back(id); }
     uint32_t GetTickCount() override { return tick; }
 
@@ -120,6 +134,12 @@ public:
     std::vector<std::string> log;
     std::vector<int32_t> listened;
     std::vector<std::function<void()>> deferred;
+    // The time-outs set, as (slot, milliseconds), and what the touch manager heard.
+    std::vector<std::pair<int, uint32_t>> timeouts;
+    std::vector<uint8_t> touchNotices;
+    // Where the time-out calls go on to (a time-out thread, for example).
+    std::function<void(uint32_t, int)> onSetTimeout;
+    std::function<void()> onRestart;
     FakeRuntimeWindow window;
     std::shared_ptr<InputLockState> lock = std::make_shared<InputLockState>(window);
     bool deferOpenScripts = false;

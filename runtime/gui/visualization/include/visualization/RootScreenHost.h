@@ -20,10 +20,8 @@ public:
     bool CheckScreenSize(const Screens::ScreenAbs& screen) const override;
     void MarkSystemValue137Used(uint32_t tagId) override;
     void SetScreenFlag(const Screens::ScreenAbs& screen, bool flag) override;
-    // The screen time-outs are armed by the runtime's time-out thread, which does not take a
-    // screen's own time-out yet.
-    void ArmScreenTimeout(uint32_t, uint16_t) override {}
-    void ArmSecondTimeout(uint32_t) override {}
+    void ArmScreenTimeout(uint32_t milliseconds, uint16_t timeoutScreen) override;
+    void ArmSecondTimeout(uint32_t milliseconds) override;
 
 private:
     RootVisualization* Root() const;

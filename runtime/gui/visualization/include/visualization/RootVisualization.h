@@ -7,6 +7,7 @@
 #include <visualization/PopupHidePolicy.h>
 #include <visualization/PreviousScreenStack.h>
 #include <visualization/ScreenChanger.h>
+#include <visualization/ScreenTimeout.h>
 #include <visualization/ScreenTransition.h>
 
 #include <controls/ObjectControl.h>
@@ -97,6 +98,19 @@ public:
     // Changes to the pending screen when one is pending; false otherwise or when the change fails.
     bool PerformPendingScreenChange();
     PreviousScreenStack& GetPreviousScreenStack() override { return m_Stack; }
+
+    // The inactivity time-outs of the screen shown, armed when a change ends: after the screen
+    // time-out without input the root changes to the time-out screen (0 ms: never); the second
+    // time-out is the runtime's display time-out while the screen is shown.
+    static constexpr int ScreenTimeoutSlot = 1;
+    static constexpr int SecondTimeoutSlot = 2;
+    void SetScreenTimeout(uint32_t milliseconds, uint16_t timeoutScreen);
+    void ArmSecondTimeout(uint32_t milliseconds);
+    // The screen time-out fired: a change to the time-out screen that restarts no time-out.
+    bool ScreenTimeoutExpired() { return m_ScreenTimeout.Expired(); }
+    // Input after a time-out change: the touch manager hears of it once.
+    void ScreenTimeoutAcknowledged() { m_ScreenTimeout.Acknowledged(); }
+    const ScreenTimeout& GetScreenTimeout() const { return m_ScreenTimeout; }
     // The recipe controls on the root's screens, so that a change by one redraws the others.
     RecipeControlRegistry& GetRecipeControls() { return m_RecipeControls; }
 
@@ -292,6 +306,7 @@ private:
     CGUICompositeObject* m_Wrapper = nullptr;
     int32_t m_TransitionKind = 0;
     PreviousScreenStack m_Stack;
+    ScreenTimeout m_ScreenTimeout;
     RecipeControlRegistry m_RecipeControls;
     int32_t m_CurrentScreenId = -1;
     uint16_t m_ChangingToId = NoScreen;

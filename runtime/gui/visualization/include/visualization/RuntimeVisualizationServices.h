@@ -43,6 +43,7 @@ public:
     uint32_t GetTargetPlatform() override;
     InputLockToken BlockInput() override;
     void RestartTimeouts() override;
+    void SetTimeout(uint32_t milliseconds, int slot) override;
     void NotifyScreenListener(int32_t screenId) override;
     uint32_t GetTickCount() override;
 

@@ -54,6 +54,10 @@ public:
 
     virtual InputLockToken BlockInput() = 0;
     virtual void RestartTimeouts() = 0;
+    // Sets one of the runtime's inactivity time-outs; 0 ms switches it off.
+    virtual void SetTimeout(uint32_t, int) {}
+    // The touch manager learns that the operator is back after a time-out changed the screen.
+    virtual void NotifyTouchTimeout(uint8_t) {}
     virtual void NotifyScreenListener(int32_t screenId) = 0;
     virtual uint32_t GetTickCount() = 0;
 };
