@@ -1,10 +1,10 @@
 #include <startup/ProgramRunnerServices.h>
-#include <startup/RuntimeScriptHost.h>
 
 #include <startup/ProgramControlServices.h>
 #include <startup/ProgramSpecialFunctions.h>
 #include <startup/ProgramUserServices.h>
 #include <startup/RunModeFactory.h>
+#include <startup/RuntimeScriptHost.h>
 #include <startup/ScreenOverlays.h>
 
 #include <app/Runtime.h>
@@ -173,12 +173,18 @@ void ProgramRunnerServices::ConfirmArchiveActions(
         });
 }
 
-// The logout and the display time-out have no action here yet: their slots count, but an expiry
-// does nothing.
+// The logout slot counts the logged-in user's logout time and logs the user out automatically;
+// the display time-out has no action here yet.
 std::unique_ptr<Tiller::Utility::TimeoutThread>
 ProgramRunnerServices::CreateTimeoutThread(RootVisualizationAbs*)
 {
-    return MakeRuntimeTimeoutThread();
+    RuntimeTimeoutActions::Hooks hooks;
+    hooks.logoutSeconds = &Startup::ProgramUserServices::LogoutSeconds;
+    hooks.logout = [] {
+        if (Users::UserManagement::Exists())
+            Users::UserManagement::Instance()->Logout(false, true);
+    };
+    return MakeRuntimeTimeoutThread(std::move(hooks));
 }
 
 std::shared_ptr<SpecialFunctionRegistryAbs>

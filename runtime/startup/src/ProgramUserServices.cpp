@@ -15,12 +15,16 @@
 #include <kit/GUICommand.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <limits>
 
 namespace Startup {
 
 namespace {
+
+// Set on the GUI thread at a log-in, cleared at a logout, read by the time-out thread.
+std::atomic<std::uint32_t> g_LogoutMs{0};
 
 template <class Log> void ToLog(Log log)
 {
@@ -48,11 +52,13 @@ void ProgramUserServices::LogUserLogin(const std::string& name)
 
 void ProgramUserServices::LogUserLogout()
 {
+    g_LogoutMs = 0;
     ToLog([](HalyardLogServer& log) { log.LogUserLogout(); });
 }
 
 void ProgramUserServices::LogAutoLogout()
 {
+    g_LogoutMs = 0;
     ToLog([](HalyardLogServer& log) { log.LogAutoLogout(); });
 }
 
@@ -130,8 +136,15 @@ void ProgramUserServices::ChangeScreen(std::uint16_t screen)
     }
 }
 
+std::uint32_t ProgramUserServices::LogoutSeconds()
+{
+    const std::uint32_t ms = g_LogoutMs;
+    return ms / 1000u + (ms % 1000u != 0 ? 1u : 0u);
+}
+
 void ProgramUserServices::SetLogoutTimeout(std::uint32_t ms)
 {
+    g_LogoutMs = ms;
     RunnerGUI* runner = RunnerGUI::Instance();
     Tiller::Utility::TimeoutThread* timeouts =
         runner != nullptr ? runner->GetTimeoutThread() : nullptr;

@@ -36,6 +36,9 @@ public:
     void RebuildScreen() override;
     void ChangeScreen(std::uint16_t screen) override;
     void SetLogoutTimeout(std::uint32_t ms) override;
+    // The logged-in user's automatic logout time in whole seconds (0: none), as the last log-in
+    // set it; the time-out thread reads it at every restart. Any thread.
+    static std::uint32_t LogoutSeconds();
     // A kit command; it runs in the kit's next command pass.
     void PostToGui(std::function<void()> work) override;
     void RunScript(std::uint16_t script) override;
