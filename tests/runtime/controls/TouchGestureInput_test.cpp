@@ -53,6 +53,27 @@ TEST_F(TouchGestureInputTest, ANonInteractiveImageUnderThePinchStaysAsItIs)
     EXPECT_EQ(CGUIRect(0, 0, 200, 100), image->GetImageElement()->GetView());
 }
 
+TEST_F(TouchGestureInputTest, WhileTheTouchManagerHoldsThePanelPinchesZoomNothing)
+{
+    StartProgram();
+    ImageControl* image = MakeImage(100, 100);
+    services.touchTakesInput = true;
+    Pinch(150, 150, 100);
+    Pinch(150, 150, 200);
+    RunQueued();
+    EXPECT_EQ(CGUIRect(0, 0, 200, 100), image->GetImageElement()->GetView());
+    EXPECT_EQ(2, services.touchDrops);
+
+    // Released, the next pinch starts afresh: no step held back from before zooms it.
+    services.touchTakesInput = false;
+    Pinch(150, 150, 200);
+    RunQueued();
+    EXPECT_EQ(CGUIRect(0, 0, 200, 100), image->GetImageElement()->GetView());
+    Pinch(150, 150, 400);
+    RunQueued();
+    EXPECT_FLOAT_EQ(100, image->GetImageElement()->GetView().GetWidth());
+}
+
 TEST_F(TouchGestureInputTest, GesturesOfAnotherWindowAreNotTaken)
 {
     StartProgram();

@@ -233,6 +233,15 @@ std::unique_ptr<CGUIEvent> InputMediaBase::TranslateEvent(const Platform::Messag
 void InputMediaBase::DispatchMessage(const Platform::Message& msg)
 {
     const bool ownWindow = msg.window == 0 || msg.window == m_Window.Handle();
+    if (ownWindow && msg.message == TouchGestureMessages::GestureMessage && m_Options.touchFixUp &&
+        m_Services.TouchManagerTakesInput()) {
+        // While the touch manager holds the panel, zoom steps are dropped as its other input is.
+        m_Services.NotifyTouchInputDropped();
+        TouchGestureMessages::Gesture dropped;
+        while (TouchGestureMessages::Instance().TakeZoom(dropped)) {
+        }
+        return;
+    }
     if (ownWindow && m_Gestures->HandleMessage(msg))
         return;
     CGUIInputWindows::DispatchMessage(msg);
