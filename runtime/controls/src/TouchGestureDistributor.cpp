@@ -23,25 +23,37 @@ private:
 };
 
 TouchGestureDistributor::TouchGestureDistributor(TouchGestureMessages& messages)
-    : m_Messages(messages)
+    : m_Messages(messages), m_MessagesLifetime(messages.GetLifetime())
 {
     Install(this);
+    m_Messages.SetDelivery(this, [this] { DeliverPendingZooms(); });
 }
 
 TouchGestureDistributor::~TouchGestureDistributor()
 {
-    for (auto& [receiver, entry] : m_Entries)
-        m_Messages.Unregister(entry.get());
+    if (TouchGestureMessages* messages = Messages()) {
+        for (auto& [receiver, entry] : m_Entries)
+            messages->Unregister(entry.get());
+        messages->ClearDelivery(this);
+    }
     if (Get() == this)
         Install(nullptr);
+}
+
+TouchGestureMessages* TouchGestureDistributor::Messages() const
+{
+    return m_MessagesLifetime.expired() ? nullptr : &m_Messages;
 }
 
 void TouchGestureDistributor::Register(GestureReceiver* receiver)
 {
     if (receiver == nullptr || m_Entries.count(receiver) != 0)
         return;
+    TouchGestureMessages* messages = Messages();
+    if (messages == nullptr)
+        return;
     auto entry = std::make_unique<Entry>(*receiver);
-    m_Messages.Register(entry.get());
+    messages->Register(entry.get());
     m_Entries.emplace(receiver, std::move(entry));
 }
 
@@ -50,16 +62,20 @@ void TouchGestureDistributor::Unregister(GestureReceiver* receiver)
     const auto found = m_Entries.find(receiver);
     if (found == m_Entries.end())
         return;
-    m_Messages.Unregister(found->second.get());
+    if (TouchGestureMessages* messages = Messages())
+        messages->Unregister(found->second.get());
     m_Entries.erase(found);
 }
 
 std::size_t TouchGestureDistributor::DeliverPendingZooms()
 {
     std::size_t delivered = 0;
+    TouchGestureMessages* messages = Messages();
+    if (messages == nullptr)
+        return delivered;
     TouchGestureMessages::Gesture gesture;
-    while (m_Messages.TakeZoom(gesture)) {
-        auto* active = dynamic_cast<Entry*>(m_Messages.GetActiveReceiver());
+    while (messages->TakeZoom(gesture)) {
+        auto* active = dynamic_cast<Entry*>(messages->GetActiveReceiver());
         if (active == nullptr || !gesture.dataValid)
             continue;
         GestureMessage message;

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#include <support/SdlTouchEvents.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -102,14 +104,7 @@ protected:
     }
     void PushFinger(uint32_t type, SDL_FingerID finger, float x, float y)
     {
-        SDL_Event e{};
-        e.type = type;
-        e.tfinger.touchId = 1;
-        e.tfinger.fingerId = finger;
-        e.tfinger.x = x;
-        e.tfinger.y = y;
-        e.tfinger.windowID = window->Handle();
-        Push(e);
+        Push(Halyard::Test::FingerEvent(type, finger, x, y, window->Handle()));
     }
 
     Platform::MessageQueue queue;

@@ -1,7 +1,8 @@
 // The controls' gesture receivers on the runtime window's gesture queue: each receiver becomes a
 // receiver of the process's touch gesture messages, which begin and end a gesture at the one whose
 // object lies under its start point; the queued zoom steps go to that receiver as gesture
-// messages. Installed as the process's gesture distributor while it lives. GUI thread only.
+// messages, which it hands on when the queue's message comes round. Installed as the process's
+// gesture distributor while it lives; the queue may go first. GUI thread only.
 #pragma once
 
 #include <controls/GestureReceiver.h>
@@ -33,7 +34,11 @@ public:
 private:
     class Entry;
 
+    // The queue, or null once it has gone.
+    TouchGestureMessages* Messages() const;
+
     TouchGestureMessages& m_Messages;
+    std::weak_ptr<const void> m_MessagesLifetime;
     std::map<GestureReceiver*, std::unique_ptr<Entry>> m_Entries;
 };
 

@@ -2,7 +2,9 @@
 
 #include <runner/RunnerGUI.h>
 #include <runner/RunnerServices.h>
+#include <runner/TouchGestures.h>
 
+#include <kit/GUI.h>
 #include <kit/GUITimer.h>
 #include <platform/Clock.h>
 #include <platform/gui/RuntimeWindow.h>
@@ -64,6 +66,13 @@ InputMediaBase::InputMediaBase(RunnerServicesAbs& services, Platform::Gui::Runti
       m_Lock(std::make_shared<InputLockState>(window)),
       m_PrefetchAfterDataSync(services.GetPrefetchingAfterDataSync())
 {
+    m_Gestures = std::make_unique<TouchGestureHandler>(window.Queue(), window.Handle());
+    // A gesture begins at the kit object under its centre; the root is looked up each time, so
+    // that the runner GUI and this media may go in either order.
+    TouchGestureMessages::Instance().SetHitTest([](float x, float y) -> CGUIObject* {
+        CGUI* root = CGUI::Instance();
+        return root != nullptr ? root->HitTest(x, y) : nullptr;
+    });
     // The task queue's wake-up and the service layer's timed functions arrive as this queue's
     // timers, unless a loop has been installed already.
     if (!Tiller::Utility::MessageLoopTimers())
@@ -219,6 +228,23 @@ std::unique_ptr<CGUIEvent> InputMediaBase::TranslateEvent(const Platform::Messag
             LastLeftPressTime() = 0;
     }
     return CGUIInputWindows::TranslateEvent(msg);
+}
+
+void InputMediaBase::DispatchMessage(const Platform::Message& msg)
+{
+    const bool ownWindow = msg.window == 0 || msg.window == m_Window.Handle();
+    if (ownWindow && msg.message == TouchGestureMessages::GestureMessage && m_Options.touchFixUp &&
+        m_Services.TouchManagerTakesInput()) {
+        // While the touch manager holds the panel, zoom steps are dropped as its other input is.
+        m_Services.NotifyTouchInputDropped();
+        TouchGestureMessages::Gesture dropped;
+        while (TouchGestureMessages::Instance().TakeZoom(dropped)) {
+        }
+        return;
+    }
+    if (ownWindow && m_Gestures->HandleMessage(msg))
+        return;
+    CGUIInputWindows::DispatchMessage(msg);
 }
 
 ModelGUI::ModelGUI(RunnerServicesAbs& services, Platform::Gui::RuntimeWindowAbs& window)

@@ -99,6 +99,26 @@ bool TouchGestureMessages::TakeZoom(Gesture& gesture)
     return true;
 }
 
+void TouchGestureMessages::SetDelivery(const void* owner, std::function<void()> deliver)
+{
+    m_DeliveryOwner = owner;
+    m_Delivery = std::move(deliver);
+}
+
+void TouchGestureMessages::ClearDelivery(const void* owner)
+{
+    if (m_DeliveryOwner != owner)
+        return;
+    m_DeliveryOwner = nullptr;
+    m_Delivery = nullptr;
+}
+
+void TouchGestureMessages::Deliver()
+{
+    if (m_Delivery)
+        m_Delivery();
+}
+
 TouchGestureHandler::TouchGestureHandler(Platform::MessageQueue& queue,
                                          Platform::WindowHandle window)
     : m_Queue(queue), m_Window(window)
@@ -130,6 +150,10 @@ void TouchGestureHandler::OnOtherGesture(int x, int y)
 
 bool TouchGestureHandler::HandleMessage(const Platform::Message& message)
 {
+    if (message.message == TouchGestureMessages::GestureMessage) {
+        TouchGestureMessages::Instance().Deliver();
+        return true;
+    }
     if (message.message != Platform::Msg::Gesture)
         return false;
     const auto x = static_cast<int16_t>(message.lParam & 0xFFFF);

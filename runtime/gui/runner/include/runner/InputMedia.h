@@ -12,6 +12,7 @@
 #include <memory>
 
 class RunnerServicesAbs;
+class TouchGestureHandler;
 
 namespace Platform::Gui {
 class RuntimeWindowAbs;
@@ -66,6 +67,9 @@ public:
     std::unique_ptr<CGUIEvent> GetEvent(uint32_t waitMs) override;
     bool GetNextMessage(Platform::Message& msg, uint32_t requestedMs) override;
     std::unique_ptr<CGUIEvent> TranslateEvent(const Platform::Message& msg) override;
+    // The window's two-finger gestures and their zoom steps go to the gesture handler, which
+    // hands them to the screen control under the fingers; the rest goes on as the kit's.
+    void DispatchMessage(const Platform::Message& msg) override;
 
     InputLockToken Block(bool exempt = false) override;
     uint32_t BlockCount() const override { return m_Lock->Count(); }
@@ -91,6 +95,7 @@ private:
     std::shared_ptr<InputLockState> m_Lock;
     std::unique_ptr<ClickSynthesizer> m_Clicks;
     std::unique_ptr<Tiller::Utility::QueueLoopTimers> m_LoopTimers;
+    std::unique_ptr<TouchGestureHandler> m_Gestures;
     uint32_t m_NextWait = 100;
     bool m_DataSyncDone = false;
     bool m_PrefetchAfterDataSync;

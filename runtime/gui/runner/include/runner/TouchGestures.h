@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -59,6 +60,16 @@ public:
     bool TakeZoom(Gesture& gesture);
     const Gesture& GetLast() const { return m_Last; }
 
+    // Who hands the queued zoom steps on when their message comes round (the controls'
+    // distributor); one at a time, cleared only by its owner.
+    void SetDelivery(const void* owner, std::function<void()> deliver);
+    void ClearDelivery(const void* owner);
+    // Hands the queued steps on; without a delivery they stay queued.
+    void Deliver();
+
+    // Expires with this object: those that keep a reference to it check this before they use it.
+    std::weak_ptr<const void> GetLifetime() const { return m_Lifetime; }
+
 private:
     std::vector<TouchGestureReceiverAbs*> m_Receivers;
     TouchGestureReceiverAbs* m_ActiveReceiver = nullptr;
@@ -66,6 +77,9 @@ private:
     std::function<CGUIObject*(float, float)> m_HitTest;
     std::deque<Gesture> m_Pending;
     Gesture m_Last;
+    const void* m_DeliveryOwner = nullptr;
+    std::function<void()> m_Delivery;
+    std::shared_ptr<const void> m_Lifetime = std::make_shared<char>(0);
 };
 
 // Feeds the distributor from the window system's multi-finger gestures (client coordinates).
@@ -81,7 +95,8 @@ public:
     void OnZoom(int x, int y, uint32_t distance);
     // Any other gesture ends a zoom and releases the press at its point.
     void OnOtherGesture(int x, int y);
-    // The window's gesture message; false for any other message.
+    // The window system's gesture message (Msg::Gesture) and the zoom step's own message, which
+    // hands the queued steps on; false for any other message.
     bool HandleMessage(const Platform::Message& message);
 
 private:
