@@ -270,6 +270,16 @@ std::string_view RuntimeImpl::GetTextView(uint32_t textId) const
     return m_TextTable->GetView(textId);
 }
 
+bool RuntimeImpl::GetScreenLinks(uint32_t id, uint16_t& count, uint32_t& offset) const
+{
+    const auto found = m_ScreenLinks.find(id);
+    if (found == m_ScreenLinks.end())
+        return false;
+    count = found->second.first;
+    offset = found->second.second;
+    return true;
+}
+
 const std::string& RuntimeImpl::GetImageName(uint32_t id) const
 {
     return m_ImageNameTable->Get(id);

@@ -302,6 +302,7 @@ bool ProjectDeserializer::ApplyHeader(Tiller::Utility::TextFile& file, const Pro
         return false;
     }
     for (ScreenFileRecord& record : screenFiles) {
+        m_Runtime.SetScreenLinks(record.id, record.links, record.linkOffset);
         m_Runtime.GetScreenFileTable().Insert(record.id, std::move(record.name));
     }
     TextSection::Read(stream, header.Section(SectionId::ImageFiles), m_Runtime.GetImageNameTable(),

@@ -9,10 +9,12 @@
 #include <screens/SystemKeyboard.h>
 #include <screens/ValueKeyboard.h>
 
+#include <app/Runtime.h>
 #include <items/ItemList.h>
 #include <util/SystemMessages.h>
 #include <util/TextFile.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <functional>
@@ -138,8 +140,34 @@ ScreenLoaderAbs::Step ItemListLoader::ReadNext()
         return Step::More;
     m_List.reset();
     m_File.reset();
+    if (m_Kind == ScreenKind && m_Screen)
+        ReadLinks(*m_Screen);
     m_Done = std::move(m_Screen);
     return Step::Done;
+}
+
+void ItemListLoader::ReadLinks(Screens::ScreenBase& screen) const
+{
+    if (!m_LinkLimit || m_Runtime == nullptr)
+        return;
+    const uint32_t limit = m_LinkLimit();
+    uint16_t count = 0;
+    uint32_t offset = 0;
+    if (limit == 0 || !m_Runtime->GetScreenLinks(m_Id, count, offset))
+        return;
+    LinkTable table;
+    if (!ReadLinkTable(m_Runtime->GetScreenPrefetchPath(), count, offset, limit, table))
+        return;
+    // The screen keeps at most 255 links.
+    const size_t kept = std::min<size_t>(table.links.size(), 255);
+    screen.ResizeReferences(static_cast<uint8_t>(kept));
+    for (size_t i = 0; i < kept; ++i) {
+        Screens::ScreenReference* reference = screen.GetReference(static_cast<uint8_t>(i));
+        reference->id = table.links[i].id;
+        reference->kind = table.links[i].kind;
+        reference->weight = table.links[i].weight;
+    }
+    screen.SetBackWeight(table.backWeight);
 }
 
 std::unique_ptr<Screens::ScreenBase> ItemListLoader::Take()

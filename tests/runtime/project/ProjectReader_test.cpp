@@ -176,6 +176,12 @@ TEST_F(ProjectReaderTest, ReadsPrjgenProjectIntoRuntimeAndValuePool)
     EXPECT_EQ(runtime.GetDataDirectory(), DataDir());
     EXPECT_TRUE(std::filesystem::is_directory(DataDir()));
     EXPECT_EQ(runtime.GetScreenFileTable().Get(1), "Main.scr");
+    uint16_t links = 0;
+    uint32_t linkOffset = 0;
+    ASSERT_TRUE(runtime.GetScreenLinks(1, links, linkOffset));
+    EXPECT_EQ(links, 2u);
+    EXPECT_EQ(linkOffset, 64u);
+    EXPECT_FALSE(runtime.GetScreenLinks(2, links, linkOffset)) << "an id the table does not know";
     EXPECT_EQ(runtime.GetImageName(0), "logo.png");
     EXPECT_EQ(runtime.GetVideoName(2), "intro.avi");
     std::string name;

@@ -276,6 +276,10 @@ public:
     virtual Tiller::Utility::StringMap& GetVideoNameTable() = 0;
     // Screen or keyboard id to file name.
     virtual Tiller::Utility::StringMap& GetScreenFileTable() = 0;
+    // Where a screen's prefetch links lie in the screen prefetch file: entry count and byte
+    // offset. False for an id the table does not know.
+    virtual void SetScreenLinks(uint32_t id, uint16_t count, uint32_t offset) = 0;
+    virtual bool GetScreenLinks(uint32_t id, uint16_t& count, uint32_t& offset) const = 0;
     virtual const std::string& GetText(uint32_t textId) const = 0;
     // Empty (null data) for an unknown id.
     virtual std::string_view GetTextView(uint32_t textId) const = 0;

@@ -206,6 +206,11 @@ public:
     Tiller::Utility::StringMap& GetImageNameTable() override { return *m_ImageNameTable; }
     Tiller::Utility::StringMap& GetVideoNameTable() override { return *m_VideoNameTable; }
     Tiller::Utility::StringMap& GetScreenFileTable() override { return *m_ScreenFileTable; }
+    void SetScreenLinks(uint32_t id, uint16_t count, uint32_t offset) override
+    {
+        m_ScreenLinks[id] = {count, offset};
+    }
+    bool GetScreenLinks(uint32_t id, uint16_t& count, uint32_t& offset) const override;
     const std::string& GetText(uint32_t textId) const override;
     std::string_view GetTextView(uint32_t textId) const override;
     const std::string& LookupText(uint32_t textId) const override { return GetText(textId); }
@@ -525,6 +530,7 @@ private:
     std::unique_ptr<Tiller::Utility::StringMap> m_ImageNameTable;
     std::unique_ptr<Tiller::Utility::StringMap> m_VideoNameTable;
     std::unique_ptr<Tiller::Utility::StringMap> m_ScreenFileTable;
+    std::map<uint32_t, std::pair<uint16_t, uint32_t>> m_ScreenLinks;
     std::map<uint8_t, int> m_CommunicationIndex;
     std::unique_ptr<Project::TagNameTable> m_TagNameTable;
 

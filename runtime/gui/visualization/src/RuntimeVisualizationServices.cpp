@@ -5,6 +5,7 @@
 #include <visualization/RootVisualization.h>
 #include <visualization/RuntimeAlarmListHost.h>
 #include <visualization/RuntimeHelpSources.h>
+#include <visualization/RuntimeImageSet.h>
 #include <visualization/RuntimeListBoxServices.h>
 #include <visualization/RuntimeRecipeControlServices.h>
 
@@ -68,7 +69,8 @@ class RuntimeRoot final : public RootVisualizationAbs,
 {
 public:
     RuntimeRoot(CGUICompositeObject& parent, Runtime& runtime, uint32_t overlapCheck)
-        : m_Runtime(runtime), m_Gestures(TouchGestureMessages::Instance()), m_Services(runtime),
+        : m_Runtime(runtime), m_Gestures(TouchGestureMessages::Instance()),
+          m_ImageSet(runtime, KitImagesOf(parent)), m_Services(runtime),
           m_Root(new RootVisualization(&parent, m_Services, overlapCheck)),
           m_Handle(m_Root->GetHandle()), m_Controls(*m_Root)
     {
@@ -245,17 +247,46 @@ private:
                 static_cast<int16_t>(configuration->GetScreenCacheMaxCount());
             settings.minimumFreeMemory = configuration->GetMinimumFreeMemory();
         }
+        auto screens =
+            std::make_unique<Resource::ItemListLoader>(path, m_Factory, environment, &runtime);
+        screens->SetLinkLimit([] {
+            const Resource::Manager& manager = Resource::Manager::Instance();
+            return manager.IsPrefetchEnabled() ? manager.GetPlanLimit() : 0;
+        });
         Resource::Manager::Instance().Init(
-            *this, settings,
+            *this, settings, std::move(screens),
             std::make_unique<Resource::ItemListLoader>(path, m_Factory, environment, &runtime),
-            std::make_unique<Resource::ItemListLoader>(path, m_Factory, environment, &runtime),
-            nullptr);
+            MakeImageCache(runtime));
+    }
+
+    // The runner GUI's table gives the project images their kit ids; a root outside a runner GUI
+    // registers the files itself.
+    RuntimeImageSet::KitImageFunction KitImagesOf(CGUICompositeObject& parent)
+    {
+        if (auto* runner = dynamic_cast<RunnerGUI*>(&parent))
+            return [runner](uint32_t index) { return runner->GetImage(index, false); };
+        return [this](uint32_t index) {
+            return Resource::Manager::Instance().RegisterImageFile(m_ImageSet.GetFilePath(index));
+        };
+    }
+
+    std::unique_ptr<Resource::ImageCache> MakeImageCache(const Runtime& runtime)
+    {
+        Resource::ImageCacheSettings settings;
+        if (const ConfigurationAbs* configuration = runtime.GetConfiguration())
+            settings.minimumFreeMemory = configuration->GetMinimumFreeMemory();
+        settings.displayWidth = runtime.GetDisplayWidth();
+        settings.displayHeight = runtime.GetDisplayHeight();
+        settings.noPrefetch = runtime.IsNoImagePrefetch() != 0;
+        return std::make_unique<Resource::ImageCache>(m_ImageSet, settings, nullptr);
     }
 
     Runtime& m_Runtime;
     // The controls made from here on take gestures from the runtime window's gesture queue; the
     // last to go, after the screens.
     Controls::TouchGestureDistributor m_Gestures;
+    // Read by the image cache, which goes with the resource manager before this.
+    RuntimeImageSet m_ImageSet;
     // Outlives the factory, whose help screens read it.
     RuntimeHelpSources m_HelpSources;
     Items::ControlFactory m_Factory;

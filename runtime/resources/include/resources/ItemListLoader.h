@@ -64,7 +64,13 @@ public:
     // Ends a keyboard list in progress and removes the controls it put into the keyboard.
     void CloseKeyboard() override;
 
+    // How many link-table entries a screen may read from the screen prefetch file (0xFFFFFFFF:
+    // all); 0 while prefetching is disabled. Without it screens get no links.
+    void SetLinkLimit(std::function<uint32_t()> limit) { m_LinkLimit = std::move(limit); }
+
 private:
+    // The loaded screen's prefetch links; a missing or damaged prefetch file leaves it without.
+    void ReadLinks(Screens::ScreenBase& screen) const;
     Step Fail();
     // The keyboard object for a keyboard list: a system keyboard of the id's kind when the
     // project selects keyboards by id, else the value keyboard of the data type.
@@ -78,6 +84,7 @@ private:
     std::unique_ptr<Items::ItemList> m_List;
     std::unique_ptr<Screens::ScreenBase> m_Screen;
     std::unique_ptr<Screens::ScreenBase> m_Done;
+    std::function<uint32_t()> m_LinkLimit;
     // The keyboard the last LoadKeyboard filled; it may go before the loader.
     CGUIObjectHandle m_Keyboard;
     bool m_HeadRead = false;

@@ -7,16 +7,23 @@
 #include <resources/ResourceManager.h>
 #include <runner/RootVisualizationAbs.h>
 #include <screens/ScreenAbs.h>
+#include <util/BitmapFile.h>
 #include <util/StringMap.h>
 
 #include <SampleScreens.h>
+#include <support/FakeMemoryStatus.h>
+#include <support/SystemMessageRecorder.h>
 #include <support/TempDir.h>
 
 #include <gtest/gtest.h>
 
 #include <kit/GUICompositeObject.h>
+#include <kit/GUIResourceManager.h>
+#include <kit/GfxWrapRec.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -140,3 +147,133 @@ TEST(RuntimeRootVisualizationTest, ShowsTheProjectsScreensFromTheirFiles)
 }
 
 } // namespace
+
+// The root's resource manager sizes the kit image cache from the free memory and fills it with
+// the project's images from "appl/bmp/", smallest first, unless told not to prefetch.
+TEST(RuntimeRootVisualizationTest, TheImageCacheIsSizedAndFilledFromTheProjectsImages)
+{
+    // A 10 x 10 display: one display of pixels is c = 400 bytes. The images are estimated at
+    // 5 bytes a pixel: 64x64 20480, 16x16 1280, 32x32 5120; 26880 together.
+    constexpr uint64_t C = 400;
+    constexpr uint64_t Threshold = 0x100000;
+    struct Case
+    {
+        const char* name;
+        uint64_t available;
+        bool noPrefetch;
+        bool active;
+        uint64_t cacheSize;
+        uint32_t prefetched;
+    };
+    const std::vector<Case> cases{
+        // 80 c is more than all images together: the cache shrinks to their sum.
+        {"plenty", Threshold + 201 * C + 1024, false, true, 26880, 3},
+        // 20480 bytes above the threshold give 20 c = 8000: the two smaller images (kept at
+        // 4 bytes a pixel) fit, the largest not.
+        {"tight", Threshold + 20480, false, true, 8000, 2},
+        {"no prefetch", Threshold + 201 * C + 1024, true, true, 80 * C, 0},
+        {"too little free", Threshold - 1024, false, false, 0, 0},
+    };
+    CGfxWrapRec gfx{320, 240};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGUIResourceManager::Destroy();
+        CGfxWrap::SetInstance(&gfx);
+        Halyard::Test::SystemMessageRecorder messages;
+        ProjectScreens project({{2, "two.mgf"}}, {"two.mgf"});
+        Halyard::Test::FakeMemoryStatus memory(project.dir);
+        memory.SetAvailable(c.available);
+        project.runtime.SetDisplayWidth(10);
+        project.runtime.SetDisplayHeight(10);
+        project.runtime.SetNoImagePrefetch(c.noPrefetch ? 1 : 0);
+        const std::string bmp = project.dir.File("project/appl/bmp/");
+        std::filesystem::create_directories(bmp);
+        const std::vector<uint32_t> sides{64, 16, 32};
+        project.runtime.SetImageCount(static_cast<uint32_t>(sides.size()));
+        for (uint32_t i = 0; i < sides.size(); ++i) {
+            const std::string name = "image" + std::to_string(i) + ".bmp";
+            const uint32_t side = sides[i];
+            std::vector<uint8_t> pixels(BitmapImageSize(side, int32_t(side), 24), 0x40);
+            ASSERT_TRUE(
+                SaveBitmapFile(side, int32_t(side), 24, pixels.data(), pixels.size(), bmp + name));
+            project.runtime.GetImageNameTable().Insert(i, name);
+        }
+
+        CGUICompositeObject kitRoot(nullptr, CGUIRect(0, 0, 800, 480));
+        auto owner = CreateRuntimeRootVisualization(kitRoot, project.runtime);
+        const Resource::ImageCache* cache = Resource::Manager::Instance().GetImageCache();
+        ASSERT_NE(cache, nullptr);
+        EXPECT_EQ(cache->IsActive(), c.active);
+        EXPECT_EQ(cache->GetPrefetchedCount(), c.prefetched);
+        if (c.active) {
+            EXPECT_EQ(CGUIResourceManager::Instance().GetImageCacheSize(), c.cacheSize);
+            EXPECT_TRUE(messages.All().empty());
+        } else {
+            ASSERT_EQ(messages.All().size(), 1u);
+            EXPECT_NE(messages.Texts().at(0).find("Cannot initiate image cache"),
+                      std::string::npos);
+        }
+        owner.reset();
+        CGUIResourceManager::Destroy();
+        CGfxWrap::ClearInstance(&gfx);
+    }
+}
+
+// A shown screen takes its prefetch links from the project's screen prefetch file, and the plan
+// for the next screens starts from them; a damaged file or a screen without a table entry only
+// costs the links.
+TEST(RuntimeRootVisualizationTest, ScreensTakeTheirLinksFromTheScreenPrefetchFile)
+{
+    struct Case
+    {
+        const char* name;
+        const char* signature;
+        bool tableEntry;
+        bool linked;
+    };
+    for (const Case& c :
+         {Case{"linked", "SPFETCH", true, true}, Case{"damaged file", "PRJGF1", true, false},
+          Case{"no table entry", "SPFETCH", false, false}}) {
+        SCOPED_TRACE(c.name);
+        ProjectScreens project({{2, "two.mgf"}, {5, "five.mgf"}}, {"two.mgf", "five.mgf"});
+        // The 32-byte prefetch file header, then screen 2's table: its back weight, screen 5 and
+        // the keyboard of kind code 0 (data type 2) for id 7.
+        std::vector<uint8_t> bytes(32, 0);
+        std::memcpy(bytes.data(), c.signature, std::strlen(c.signature));
+        bytes.insert(bytes.end(), {0xFF, 0xFF, 0, 40, 5, 0, 255, 100, 7, 0, 0, 30});
+        for (int i = 0; i < 4; ++i) {
+            bytes[8 + i] = uint8_t(bytes.size() >> (8 * i));
+            bytes[12 + i] = uint8_t(373u >> (8 * i));
+        }
+        const std::string spf = project.dir.File("project/appl/Local.spf");
+        std::ofstream(spf, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        project.runtime.SetScreenPrefetchPath(spf);
+        if (c.tableEntry)
+            project.runtime.SetScreenLinks(2, 3, 32);
+
+        CGUICompositeObject kitRoot(nullptr, CGUIRect(0, 0, 800, 480));
+        auto owner = CreateRuntimeRootVisualization(kitRoot, project.runtime);
+        RootVisualization* root = RootOf(*owner);
+        ASSERT_TRUE(root->PerformPendingScreenChange());
+        Screens::ScreenAbs* shown = root->GetCurrentScreen();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->GetName(), "two.mgf");
+        const std::vector<Screens::ScreenReference>& links = shown->GetReferences();
+        ASSERT_EQ(links.size(), c.linked ? 2u : 0u);
+        EXPECT_EQ(shown->GetBackWeight(), c.linked ? 40 : 0);
+        bool fivePlanned = false;
+        for (const Resource::PrefetchCandidate& candidate :
+             Resource::Manager::Instance().GetCandidates())
+            fivePlanned = fivePlanned || (candidate.id == 5 && candidate.kind == 255);
+        EXPECT_EQ(fivePlanned, c.linked);
+        if (c.linked) {
+            EXPECT_EQ(links[0].id, 5);
+            EXPECT_EQ(links[0].kind, 255);
+            EXPECT_EQ(links[0].weight, 100);
+            EXPECT_EQ(links[1].id, 7);
+            EXPECT_EQ(links[1].kind, 2);
+            EXPECT_EQ(links[1].weight, 30);
+        }
+    }
+}
