@@ -1,8 +1,8 @@
 // A trend graph in the halyard program on a virtual display against the libmodbus test server:
 // its curve follows a holding register while its graph block samples, its command buttons show
-// the graph's times, switch its autoscroll and start or stop the block, and a restart after a
-// SIGKILL shows the samples of the run before (trend/ holds the project and the screen that the
-// build writes with prjgen and mgfgen).
+// the graph's times, switch its autoscroll and start or stop the block, a tap opens the graph's
+// menu whose row hides the curve, and a restart after a SIGKILL shows the samples of the run
+// before (trend/ holds the project and the screen that the build writes with prjgen and mgfgen).
 #include "TrendOnDisplay.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +28,10 @@ constexpr Area EndTimeButton{230, 280, 180, 40};   // 3073
 constexpr Area RulerTimeButton{440, 280, 180, 40}; // 3074
 constexpr Area AutoscrollButton{20, 340, 180, 50}; // 3090
 constexpr Area BlockButton{230, 340, 180, 50};     // 3099 on graph block 1
+// The graph's menu: 300 x 180 centred on the graph, its curve list from (185, 59), black (the
+// graph's menu colour) below the list.
+constexpr Area MenuBackground{175, 190, 20, 20};
+constexpr Area CurveRow{185, 62, 270, 12};
 constexpr int LevelRegister = 30;
 constexpr uint32_t CurveColour = 0x2040D0;
 constexpr uint32_t OffColour = 0x3060A0;
@@ -72,6 +76,34 @@ protected:
             // Beside the text, which the centre may hold.
             return Near(PixelIn(shot, area, 4, 4), colour);
         });
+    }
+    bool MenuOpen(const Screenshot& shot) const
+    {
+        for (uint32_t dy = 0; dy < MenuBackground.height; dy += 5)
+            for (uint32_t dx = 0; dx < MenuBackground.width; dx += 5)
+                if (!Near(PixelIn(shot, MenuBackground, dx, dy), 0x000000))
+                    return false;
+        return true;
+    }
+    // A tap on the graph opens its menu (after the menu delay); a tap on the curve's row
+    // switches the curve; the menu closes by itself once left alone.
+    void SwitchTheCurveFromTheMenu()
+    {
+        ASSERT_TRUE(Click(GraphArea));
+        ASSERT_TRUE(ShotShows([&](const Screenshot& shot) { return MenuOpen(shot); }))
+            << "a tap on the graph opened no menu";
+        ASSERT_TRUE(Click(CurveRow));
+    }
+    // The curve (in the band) once the menu has closed: the menu's row shows the curve's colour.
+    bool ClosedMenuAndCurve(double low, double high)
+    {
+        return ShotShows(
+            [&](const Screenshot& shot) { return !MenuOpen(shot) && CurveIn(shot, low, high); });
+    }
+    bool ClosedMenuAndNoCurve()
+    {
+        return ShotShows(
+            [&](const Screenshot& shot) { return !MenuOpen(shot) && !CurveIn(shot, 0, 100); });
     }
     // The area's pixels once they show text and have held still for a moment.
     std::vector<uint32_t> StillText(const Area& area) { return SettledText(area, {}); }
@@ -153,6 +185,27 @@ TEST_F(TrendProjectTest, ARestartAfterSigkillShowsTheSamplesOfTheRunBefore)
     std::filesystem::remove(m_Dir.File("halyard.log"));
     ASSERT_NO_FATAL_FAILURE(Start());
     EXPECT_TRUE(CurveShows(70, 90)) << "the samples of the killed run are gone";
+}
+
+// The menu's row hides the curve while the block samples on, and a second tap on it brings the
+// curve back with its samples.
+TEST_F(TrendProjectTest, AMenuRowHidesTheCurveAndBringsItBack)
+{
+    ASSERT_TRUE(m_Peer.Write(LevelRegister, 80));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(Click(BlockButton));
+    ASSERT_TRUE(ButtonShows(BlockButton, OnColour));
+    ASSERT_TRUE(CurveShows(70, 90)) << m_Program->Output();
+
+    ASSERT_NO_FATAL_FAILURE(SwitchTheCurveFromTheMenu());
+    ASSERT_TRUE(ClosedMenuAndNoCurve()) << "the menu's row did not hide the curve";
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const auto later = Shoot();
+    ASSERT_TRUE(later);
+    EXPECT_FALSE(CurveIn(*later, 0, 100)) << "new samples showed the hidden curve again";
+
+    ASSERT_NO_FATAL_FAILURE(SwitchTheCurveFromTheMenu());
+    EXPECT_TRUE(ClosedMenuAndCurve(70, 90)) << "the row did not bring the curve back";
 }
 
 } // namespace

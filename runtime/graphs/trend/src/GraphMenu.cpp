@@ -104,9 +104,10 @@ void GraphMenuButtonsAbs::Install(GraphMenuButtonsAbs* buttons)
 
 GraphMenuCurveRow::GraphMenuCurveRow(CGUICompositeObject* list, GraphControl& control,
                                      const CGUIRect& rect, FontResource_t font, std::uint32_t index,
-                                     std::string text, std::uint32_t colour)
+                                     std::string text, std::uint32_t colour,
+                                     std::uint32_t textColour)
     : CGUIObject(list, rect), m_Control(control), m_Font(font), m_Index(index),
-      m_Text(std::move(text)), m_Colour(colour)
+      m_Text(std::move(text)), m_Colour(colour), m_TextColour(textColour)
 {}
 
 bool GraphMenuCurveRow::DoClick(float /*x*/, float /*y*/)
@@ -132,7 +133,7 @@ bool GraphMenuCurveRow::DoDraw()
     }
     gfx.DrawRect(swatch.GetX1(), swatch.GetY1(), swatch.GetX2(), swatch.GetY2(), m_Colour, 1.0f);
     Rnd::GraphicsFacade::Fnt().Text(swatch.GetX2() + 4, rect.GetY1() + RowPadding / 2, m_Text,
-                                    m_Font, shown ? 0xFF000000u : 0xFF808080u);
+                                    m_Font, shown ? m_TextColour : 0xFF808080u);
     return true;
 }
 
@@ -154,6 +155,9 @@ GraphMenu::GraphMenu(GraphControl& control, CGUICompositeObject* parent, std::ui
     }
     m_Frame = CGUIRect(x1, y1, x1 + width, y1 + height);
     SetRelRect(m_Frame);
+    // The menu takes the touches that miss its rows and buttons: let through, they would reach
+    // the graph beneath and toggle the menu shut.
+    SetPassThrough(false);
     SetAppearanceElement(Controls::CreateAppearanceElement(this, Controls::GetAppearanceSettings(),
                                                            MenuAppearanceKind, false));
     AddFixedElement(std::make_unique<Controls::BorderElement>(this, GetAppearanceElement(),
@@ -287,9 +291,12 @@ void GraphMenu::BuildRows()
     const FontResource_t font = runtime != nullptr ? runtime->GetListFont(m_RowFontSize) : 0;
     float lineHeight = static_cast<float>(m_RowFontSize);
     if (Rnd::GraphicsFacade::IsInstalled()) {
-        lineHeight = Rnd::GraphicsFacade::Fnt().GetLineHeight(font);
+        // A font whose metrics are not known yet answers a line of a few pixels: a row keeps
+        // at least its font size, so that a finger can hit it.
+        lineHeight = std::max(lineHeight, Rnd::GraphicsFacade::Fnt().GetLineHeight(font));
     }
     const float pitch = lineHeight + RowPadding;
+    const std::uint32_t textColour = RowTextColour(m_BorderColour);
     float y = 0;
     for (std::uint32_t i = 0; i < rows; ++i) {
         const bool known = i < legend.size();
@@ -298,7 +305,7 @@ void GraphMenu::BuildRows()
         const std::uint32_t colour = known ? legend[i].colour : 0xFF000000u;
         auto* row = new GraphMenuCurveRow(m_List, m_Control,
                                           CGUIRect(0, y, m_ListRect.GetWidth(), y + pitch), font, i,
-                                          std::move(text), colour);
+                                          std::move(text), colour, textColour);
         m_Rows.push_back(row);
         y += pitch;
     }
@@ -309,11 +316,24 @@ bool GraphMenu::CurveMaskChanged() const
     return m_SavedMask != m_Control.ActiveCurveMask();
 }
 
+std::uint32_t GraphMenu::RowTextColour(std::uint32_t background)
+{
+    // An alpha of zero draws no background: the graph beneath shows through.
+    if (background <= 0xFFFFFFu) {
+        return 0xFF000000u;
+    }
+    const std::uint32_t r = background >> 16 & 0xFFu, g = background >> 8 & 0xFFu,
+                        b = background & 0xFFu;
+    return r * 299 + g * 587 + b * 114 < 128'000 ? 0xFFFFFFFFu : 0xFF000000u;
+}
+
 bool GraphMenu::DoDraw()
 {
     if (Controls::Element* appearance = GetAppearanceElement()) {
         appearance->Draw();
     }
+    // The border element fills the box; drawn after the children it would hide them.
+    DrawFixedElementsOf();
     return true;
 }
 

@@ -11,14 +11,18 @@
 #include <support/FakeGraphRuntime.h>
 #include <support/FakeSubscriptionHost.h>
 #include <support/FakeTrendPieces.h>
+#include <support/KitDrawTree.h>
 #include <support/ManualClock.h>
+#include <support/RecordingGraphicsAdaptor.h>
 #include <support/ScopedTimeZone.h>
 
 #include <graphs/GraphBlock.h>
 #include <tags/Value.h>
 
+#include <kit/GUI.h>
 #include <kit/GUICommand.h>
 #include <kit/GUICompositeObject.h>
+#include <kit/GUIEvent.h>
 #include <kit/GUITimer.h>
 
 #include <gtest/gtest.h>
@@ -121,12 +125,14 @@ protected:
     std::unique_ptr<GraphControl> Make(const Record& r,
                                        std::vector<std::vector<std::uint8_t>> curves,
                                        CGUIRect rect = CGUIRect(0, 0, 400, 300),
-                                       std::uint32_t itemId = 42)
+                                       std::uint32_t itemId = 42,
+                                       CGUICompositeObject* parent = nullptr)
     {
         GraphItemHead head;
         head.rect = rect;
         head.itemId = itemId;
-        return std::make_unique<GraphControl>(&root, &subscriptions, head, r.bytes, curves);
+        return std::make_unique<GraphControl>(parent != nullptr ? parent : &root, &subscriptions,
+                                              head, r.bytes, curves);
     }
     std::unique_ptr<GraphControl> MakeTime(std::uint8_t curves = 3)
     {
@@ -855,6 +861,117 @@ TEST_F(GraphControlTest, TheRulerTimeButtonFollowsEveryRulerMove)
         EXPECT_EQ(button.shown.back(), static_cast<std::uint64_t>(time));
     }
     graph->ElementsScreenHidden();
+}
+
+// Records the plain text calls too, with the colour in force.
+class TextRecordingGraphics final : public Halyard::Test::RecordingGraphicsAdaptor
+{
+public:
+    void Text(float, float, const std::string& text) override
+    {
+        calls.push_back("Text '" + text + "' " + Hex(colour));
+    }
+};
+
+// The open menu on a kit root, as the program shows it: touches come through the kit's event
+// dispatch and the tree is drawn as the root draws it.
+class GraphMenuOnScreenTest : public GraphControlTest
+{
+protected:
+    GraphMenu* Open(std::uint32_t borderColour)
+    {
+        Put32(record.bytes, 28, borderColour);
+        record.Curves(2);
+        graph = Make(record, {Curve(1, 0xFF2040D0u), Curve(2, 0xFFE08020u)},
+                     CGUIRect(0, 0, 400, 300), 42, &screen);
+        graph->ToggleMenu();
+        return graph->GetMenu();
+    }
+    void Tap(float x, float y)
+    {
+        screen.HandleEvent(CGUIMouseEvent(ET_LBUTTONDOWN, x, y, GUIModifier::LeftButton, 0));
+        screen.HandleEvent(CGUIMouseEvent(ET_LBUTTONUP, x, y, GUIModifier::LeftButton, 0));
+    }
+
+    GraphMenuOnScreenTest() { Rnd::GraphicsFacade::Init(graphics); }
+    ~GraphMenuOnScreenTest() override
+    {
+        graph.reset();
+        Rnd::GraphicsFacade::Exit();
+    }
+
+    std::shared_ptr<TextRecordingGraphics> graphics = std::make_shared<TextRecordingGraphics>();
+    CGUI screen{0, 0, 1000, 800};
+    std::unique_ptr<GraphControl> graph;
+};
+
+// Rows keep the height of their font size even when the font's metrics are not known yet (the
+// recording adaptor answers a line height of 0), and a tap in the menu beside the rows stays in
+// the menu instead of reaching the graph beneath, which would close it.
+TEST_F(GraphMenuOnScreenTest, TapsThroughTheDispatchSwitchRowsAndStayInTheMenu)
+{
+    GraphMenu* menu = Open(0xFF000000u);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->GetRows().size(), 2u);
+    ASSERT_EQ(menu->GetRowFontSize(), 20u);
+    const CGUIRect list = menu->GetCurveList()->GetAbsRect();
+    EXPECT_GE(menu->GetRows()[0]->GetHeight(), 20.0f);
+
+    const struct
+    {
+        const char* where;
+        float dy;
+        std::uint32_t mask;
+    } taps[] = {{"second row", 30, 0b01u},
+                {"first row", 10, 0b00u},
+                {"below the rows", 100, 0b00u},
+                {"second row again", 30, 0b10u}};
+    for (const auto& tap : taps) {
+        Tap(list.GetX1() + 100, list.GetY1() + tap.dy);
+        EXPECT_EQ(graph->ActiveCurveMask() & 0b11u, tap.mask) << tap.where;
+        EXPECT_FALSE(graph->GetMenuTimer().IsRunning()) << tap.where << " reached the graph";
+        EXPECT_EQ(graph->GetMenu(), menu) << tap.where;
+    }
+    // Beside the list, below the (absent) buttons.
+    Tap(menu->GetAbsRect().GetX1() + 3, menu->GetAbsRect().GetY2() - 3);
+    EXPECT_FALSE(graph->GetMenuTimer().IsRunning()) << "the menu let a tap through";
+}
+
+// The menu's background lies beneath its list and buttons, and the rows' names stay readable on
+// it whatever its colour.
+TEST_F(GraphMenuOnScreenTest, TheBackgroundIsDrawnBeneathTheRows)
+{
+    const struct
+    {
+        std::uint32_t background;
+        std::string shownText;
+    } cases[] = {{0xFF000000u, "ffffffff"}, {0xFFF0F0F0u, "ff000000"}};
+    for (const auto& c : cases) {
+        GraphMenu* menu = Open(c.background);
+        ASSERT_NE(menu, nullptr);
+        graphics->calls.clear();
+        Halyard::Test::DrawKitTree(*menu, menu->GetAbsRect());
+        const auto& calls = graphics->calls;
+        const std::string fill =
+            "FilledRect " + Halyard::Test::RecordingGraphicsAdaptor::Coords(
+                                {menu->GetAbsRect().GetX1(), menu->GetAbsRect().GetY1(),
+                                 menu->GetAbsRect().GetX2(), menu->GetAbsRect().GetY2()});
+        std::vector<std::size_t> fills, swatches;
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            if (calls[i].rfind(fill, 0) == 0)
+                fills.push_back(i);
+            if (calls[i].find("ff2040d0") != std::string::npos &&
+                calls[i].rfind("FilledRect", 0) == 0)
+                swatches.push_back(i);
+        }
+        ASSERT_FALSE(fills.empty()) << "no background";
+        ASSERT_FALSE(swatches.empty()) << "no row";
+        EXPECT_LT(fills.back(), swatches.front()) << "the background covers the rows";
+        const auto texts = graphics->Matching("Text");
+        ASSERT_FALSE(texts.empty());
+        EXPECT_NE(texts.front().find(c.shownText), std::string::npos) << texts.front();
+        graph.reset();
+    }
 }
 
 // The menu's button row: which buttons the flag bits give, what each runs, where the row lies.

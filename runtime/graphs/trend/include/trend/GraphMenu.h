@@ -51,13 +51,14 @@ public:
     static void Install(GraphMenuButtonsAbs* buttons);
 };
 
-// One row of the curve list: the curve's colour and name; a tap switches the curve.
+// One row of the curve list: the curve's colour and name; a tap switches the curve. The name of
+// a shown curve is drawn in `textColour`, that of a hidden one in grey.
 class GraphMenuCurveRow final : public CGUIObject
 {
 public:
     GraphMenuCurveRow(CGUICompositeObject* list, GraphControl& control, const CGUIRect& rect,
                       FontResource_t font, std::uint32_t index, std::string text,
-                      std::uint32_t colour);
+                      std::uint32_t colour, std::uint32_t textColour = 0xFF000000u);
 
     bool DoClick(float x, float y) override;
     bool DoDraw() override;
@@ -71,6 +72,7 @@ private:
     std::uint32_t m_Index;
     std::string m_Text;
     std::uint32_t m_Colour;
+    std::uint32_t m_TextColour;
 };
 
 class GraphMenu final : public Controls::CompositeControl, public Controls::GraphValueTextsAbs
@@ -109,7 +111,12 @@ public:
     Controls::GraphChartArea* GetCurveList() const { return m_List; }
     const std::vector<GraphMenuCurveRow*>& GetRows() const { return m_Rows; }
     std::uint16_t GetRowFontSize() const { return m_RowFontSize; }
+    // The background (appearance and border colour) beneath the list and the buttons; nothing is
+    // drawn over them afterwards.
     bool DoDraw() override;
+    bool DoPostDraw() override { return false; }
+    // Black on a light or see-through background, white on a dark one.
+    static std::uint32_t RowTextColour(std::uint32_t background);
 
     // The row font size for a list of that height and row count with the list size setting.
     static std::uint16_t RowFontSize(float listHeight, std::uint32_t rows, std::uint16_t setting);
