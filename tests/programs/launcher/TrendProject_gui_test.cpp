@@ -208,4 +208,32 @@ TEST_F(TrendProjectTest, AMenuRowHidesTheCurveAndBringsItBack)
     EXPECT_TRUE(ClosedMenuAndCurve(70, 90)) << "the row did not bring the curve back";
 }
 
+// The curves hidden from the menu are stored when it closes: after a SIGKILL the restarted
+// program shows the graph with the curve still hidden, and the menu's row brings it back with the
+// samples of the run before.
+TEST_F(TrendProjectTest, ACurveHiddenFromTheMenuStaysHiddenAfterARestart)
+{
+    ASSERT_TRUE(m_Peer.Write(LevelRegister, 80));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(Click(BlockButton));
+    ASSERT_TRUE(ButtonShows(BlockButton, OnColour));
+    ASSERT_TRUE(CurveShows(70, 90)) << m_Program->Output();
+    ASSERT_NO_FATAL_FAILURE(SwitchTheCurveFromTheMenu());
+    ASSERT_TRUE(ClosedMenuAndNoCurve()) << "the menu's row did not hide the curve";
+    // Beyond the stored state's periodic save.
+    std::this_thread::sleep_for(std::chrono::seconds(11));
+    m_Program->Signal(SIGKILL);
+    ASSERT_EQ(m_Program->Wait(), 128 + SIGKILL);
+    m_Program.reset();
+
+    std::filesystem::remove(m_Dir.File("halyard.log"));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const auto shot = Shoot();
+    ASSERT_TRUE(shot);
+    EXPECT_FALSE(CurveIn(*shot, 0, 100)) << "the restart showed the hidden curve";
+    ASSERT_NO_FATAL_FAILURE(SwitchTheCurveFromTheMenu());
+    EXPECT_TRUE(ClosedMenuAndCurve(70, 90)) << "the row did not bring the curve back";
+}
+
 } // namespace
