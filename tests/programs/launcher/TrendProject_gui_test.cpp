@@ -65,6 +65,16 @@ protected:
                    Near(CentreOf(shot, BlockButton), OnColour);
         })) << m_Program->Output();
     }
+    // The register at 80, the program started, its block started by its button and the curve
+    // following the register.
+    void StartSamplingAt80()
+    {
+        ASSERT_TRUE(m_Peer.Write(LevelRegister, 80));
+        ASSERT_NO_FATAL_FAILURE(Start());
+        ASSERT_TRUE(Click(BlockButton));
+        ASSERT_TRUE(ButtonShows(BlockButton, OnColour));
+        ASSERT_TRUE(CurveShows(70, 90)) << m_Program->Output();
+    }
     bool Click(const Area& area)
     {
         const auto point = PointIn(area, area.width / 2, area.height / 2);
@@ -170,11 +180,7 @@ TEST_F(TrendProjectTest, TheCurveFollowsTheRegisterAndTheButtonsWorkTheGraph)
 // the killed one took, though the register holds another value by then.
 TEST_F(TrendProjectTest, ARestartAfterSigkillShowsTheSamplesOfTheRunBefore)
 {
-    ASSERT_TRUE(m_Peer.Write(LevelRegister, 80));
-    ASSERT_NO_FATAL_FAILURE(Start());
-    ASSERT_TRUE(Click(BlockButton));
-    ASSERT_TRUE(ButtonShows(BlockButton, OnColour));
-    ASSERT_TRUE(CurveShows(70, 90)) << m_Program->Output();
+    ASSERT_NO_FATAL_FAILURE(StartSamplingAt80());
     // A few samples more, so that some of them lie in the file for certain.
     std::this_thread::sleep_for(std::chrono::seconds(3));
     m_Program->Signal(SIGKILL);
@@ -191,11 +197,7 @@ TEST_F(TrendProjectTest, ARestartAfterSigkillShowsTheSamplesOfTheRunBefore)
 // curve back with its samples.
 TEST_F(TrendProjectTest, AMenuRowHidesTheCurveAndBringsItBack)
 {
-    ASSERT_TRUE(m_Peer.Write(LevelRegister, 80));
-    ASSERT_NO_FATAL_FAILURE(Start());
-    ASSERT_TRUE(Click(BlockButton));
-    ASSERT_TRUE(ButtonShows(BlockButton, OnColour));
-    ASSERT_TRUE(CurveShows(70, 90)) << m_Program->Output();
+    ASSERT_NO_FATAL_FAILURE(StartSamplingAt80());
 
     ASSERT_NO_FATAL_FAILURE(SwitchTheCurveFromTheMenu());
     ASSERT_TRUE(ClosedMenuAndNoCurve()) << "the menu's row did not hide the curve";
@@ -213,11 +215,7 @@ TEST_F(TrendProjectTest, AMenuRowHidesTheCurveAndBringsItBack)
 // samples of the run before.
 TEST_F(TrendProjectTest, ACurveHiddenFromTheMenuStaysHiddenAfterARestart)
 {
-    ASSERT_TRUE(m_Peer.Write(LevelRegister, 80));
-    ASSERT_NO_FATAL_FAILURE(Start());
-    ASSERT_TRUE(Click(BlockButton));
-    ASSERT_TRUE(ButtonShows(BlockButton, OnColour));
-    ASSERT_TRUE(CurveShows(70, 90)) << m_Program->Output();
+    ASSERT_NO_FATAL_FAILURE(StartSamplingAt80());
     ASSERT_NO_FATAL_FAILURE(SwitchTheCurveFromTheMenu());
     ASSERT_TRUE(ClosedMenuAndNoCurve()) << "the menu's row did not hide the curve";
     // Beyond the stored state's periodic save.
