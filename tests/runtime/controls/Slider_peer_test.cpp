@@ -80,9 +80,11 @@ TEST_F(SliderPeerTest, TheRegisterFollowsTheKnobOnReleaseOrAtEveryStep)
     Connect(server.Port(), value);
 
     for (const bool everyStep : {false, true}) {
-        ASSERT_TRUE(client.Write(300, 0));
-        ASSERT_TRUE(access.ReadValue(&value));
-        ASSERT_EQ(0, value.Get());
+        // The release may have written its value twice (click and button-up); the second write
+        // can land after this one, so the start is written again until it holds.
+        ASSERT_TRUE(WaitFor([&] {
+            return client.Write(300, 0) && access.ReadValue(&value) && value.Get() == 0;
+        })) << value.Get();
         Controls::Slider* slider = Make(value, everyStep);
         const float knob = slider->GetKnob().GetAbsXPos();
         Event(ET_LBUTTONDOWN, knob + 5);
