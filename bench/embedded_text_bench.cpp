@@ -6,22 +6,13 @@
 // Prints the time from a delivery to the end of the frame that shows it, the time of those
 // frames and, as the reference of the same run, a full redraw of the screen.
 #include "BenchWindow.h"
-
-#include <runtime/gui/visualization/FakeVisualizationServices.h>
-#include <runtime/gui/visualization/RootForResources.h>
+#include "ScreenBench.h"
 
 #include <SampleScreens.h>
 #include <ScreenWriter.h>
 
-#include <visualization/RootVisualization.h>
-
 #include <controls/SmallControls.h>
 #include <controls/TextElement.h>
-#include <items/ControlFactory.h>
-#include <render/OpenGLGraphicsWrapper.h>
-#include <render/RenderModel.h>
-#include <resources/ItemListLoader.h>
-#include <resources/ResourceManager.h>
 #include <screens/ScreenBase.h>
 #include <screens/ScreenFileLayout.h>
 #include <tags/NumericValue.h>
@@ -30,16 +21,11 @@
 #include <tags/ValueManager.h>
 #include <util/TaskQueue.h>
 
-#include <kit/GUI.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -114,14 +100,9 @@ int main()
     pool->AddBucket(0, TagCount);
     for (uint32_t id = 0; id < TagCount; ++id)
         pool->SetValue(id, Tag::Value::Create<int32_t>(0));
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("embedded_text_bench." + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    const auto path = [&folder](uint16_t id, uint8_t) {
-        return (folder / (std::to_string(id) + ".mgf")).string();
-    };
+    const Bench::ScreenFolder folder("embedded_text_bench");
     std::string error;
-    if (!MgfTools::WriteScreenFile(BenchScreen(), path(1, 255), error)) {
+    if (!MgfTools::WriteScreenFile(BenchScreen(), folder.Path(1), error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
@@ -132,37 +113,18 @@ int main()
         return 1;
     int status = 0;
     {
-        Rnd::RendererModelPlatform model(window, Rnd::FrameSettings{}, true, false);
-        Rnd::OpenGLGraphicsWrapper& gfx = *model.Wrapper();
-        CGUI gui(0, 0, Width, Height);
-        Halyard::Test::FakeVisualizationServices services;
-        RootVisualization* root = nullptr;
-        Halyard::Test::RootForResources resourceRoot(root);
-        Items::ControlFactory factory;
         Items::ItemEnvironment environment;
         environment.displayText = [](uint32_t) { return std::string("Tag <%0> / <%1>"); };
-        auto manager = std::make_unique<Resource::Manager>();
-        root = new RootVisualization(&gui, services, 1);
-        manager->Init(resourceRoot, Resource::ManagerSettings{},
-                      std::make_unique<Resource::ItemListLoader>(path, factory, environment),
-                      std::make_unique<Resource::ItemListLoader>(path, factory, environment),
-                      nullptr, [] { return uint64_t{1} << 40; });
-        services.source = [&manager](int32_t id) { return manager->GetScreen(uint16_t(id)); };
-        root->SetOnDestroy([&manager] { manager.reset(); });
-
-        const auto frame = [&] {
-            gui.Redraw();
-            // Waits for the GPU: the frame is really drawn.
-            gfx.ReadFrame(CGUIRect(0, 0, 1, 1));
-        };
+        Bench::ScreenRig rig(window, Width, Height, folder, environment);
+        RootVisualization* root = rig.root;
+        const auto frame = [&] { rig.Frame(); };
         if (!root->ChangeScreen(1, uint8_t{0}, true, false) || root->GetCurrentScreenId() != 1) {
             std::fprintf(stderr, "the screen was not shown\n");
             status = 1;
         }
         Tag::TagUsageRegistry::Instance().Commit();
         Tiller::Utility::TaskQueue::Instance().Run();
-        gui.InvalidateRect(CGUIRect(0, 0, Width, Height));
-        frame();
+        rig.FullFrame();
 
         std::vector<double> latencies;
         std::vector<double> frameTimes;
@@ -205,8 +167,7 @@ int main()
         Clock::duration full{};
         for (int i = 0; status == 0 && i < References; ++i) {
             const Clock::time_point start = Clock::now();
-            gui.InvalidateRect(CGUIRect(0, 0, Width, Height));
-            frame();
+            rig.FullFrame();
             full += Clock::now() - start;
         }
         if (status == 0) {
@@ -232,9 +193,7 @@ int main()
             std::printf("reference, full redraw: %8.2f ms; ratio frame/full %.2f\n", reference,
                         reference > 0 ? mean(frameTimes) / reference : 0.0);
         }
-        delete root;
     }
     Tiller::Utility::TaskQueue::Instance().Run();
-    std::filesystem::remove_all(folder);
     return status;
 }

@@ -4,34 +4,20 @@
 // Beside them, as the reference of the same run, a redraw of the shown screen without a change.
 // Prints the mean times in milliseconds and the ratios to the reference.
 #include "BenchWindow.h"
-
-#include <runtime/gui/visualization/FakeVisualizationServices.h>
-#include <runtime/gui/visualization/RootForResources.h>
+#include "ScreenBench.h"
 
 #include <SampleScreens.h>
 #include <ScreenWriter.h>
 
-#include <visualization/RootVisualization.h>
-
-#include <items/ControlFactory.h>
-#include <render/OpenGLGraphicsWrapper.h>
-#include <render/RenderModel.h>
-#include <resources/ItemListLoader.h>
-#include <resources/ResourceManager.h>
 #include <tags/NumericValue.h>
 #include <tags/TagUsageRegistry.h>
 #include <tags/Value.h>
 #include <tags/ValueManager.h>
 #include <util/TaskQueue.h>
 
-#include <kit/GUI.h>
-
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -55,16 +41,11 @@ int main()
     auto* pool = Tag::ValueManager::Instance();
     pool->AddBucket(0, 1);
     pool->SetValue(0, Tag::Value::Create<int32_t>(0));
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("screen_change_bench." + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    const auto path = [&folder](uint16_t id, uint8_t) {
-        return (folder / (std::to_string(id) + ".mgf")).string();
-    };
+    const Bench::ScreenFolder folder("screen_change_bench");
     std::string error;
     const MgfTools::ScreenDescription screen = MgfTools::ManyItemsScreen(ItemCount, 0);
     for (uint16_t id = 1; id <= 2 + FileScreens; ++id) {
-        if (!MgfTools::WriteScreenFile(screen, path(id, 255), error)) {
+        if (!MgfTools::WriteScreenFile(screen, folder.Path(id), error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 1;
         }
@@ -77,36 +58,15 @@ int main()
     }
     int status = 0;
     {
-        Rnd::RendererModelPlatform model(window, Rnd::FrameSettings{}, true, false);
-        Rnd::OpenGLGraphicsWrapper& gfx = *model.Wrapper();
-        CGUI gui(0, 0, Width, Height);
-        Halyard::Test::FakeVisualizationServices services;
-        RootVisualization* root = nullptr;
-        Halyard::Test::RootForResources resourceRoot(root);
-        Items::ControlFactory factory;
-        auto manager = std::make_unique<Resource::Manager>();
-        root = new RootVisualization(&gui, services, 1);
-        manager->Init(
-            resourceRoot, Resource::ManagerSettings{},
-            std::make_unique<Resource::ItemListLoader>(path, factory, Items::ItemEnvironment{}),
-            std::make_unique<Resource::ItemListLoader>(path, factory, Items::ItemEnvironment{}),
-            nullptr, [] { return uint64_t{1} << 40; });
-        services.source = [&manager](int32_t id) { return manager->GetScreen(uint16_t(id)); };
-        root->SetOnDestroy([&manager] { manager.reset(); });
-
-        const CGUIRect all(0, 0, Width, Height);
+        Bench::ScreenRig rig(window, Width, Height, folder);
+        RootVisualization* root = rig.root;
         const auto change = [&](int32_t id) {
             const bool changed = root->ChangeScreen(id, uint8_t{0}, true, false);
             Tag::TagUsageRegistry::Instance().Commit();
-            services.log.clear();
+            rig.services.log.clear();
             return changed && root->GetCurrentScreenId() == id;
         };
-        const auto draw = [&] {
-            gui.InvalidateRect(all);
-            gui.Redraw();
-            // Waits for the GPU: the frame is really drawn.
-            gfx.ReadFrame(CGUIRect(0, 0, 1, 1));
-        };
+        const auto draw = [&] { rig.FullFrame(); };
         // Both screens into the cache.
         if (!change(1) || !change(2)) {
             std::fprintf(stderr, "the screens were not shown\n");
@@ -152,9 +112,7 @@ int main()
             std::printf("ratios to the reference: change %.2f, with frame %.2f, from file %.2f\n",
                         change / redraw, drawn / redraw, file / redraw);
         }
-        delete root;
     }
     Tiller::Utility::TaskQueue::Instance().Run();
-    std::filesystem::remove_all(folder);
     return status;
 }

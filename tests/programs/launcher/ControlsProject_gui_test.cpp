@@ -97,11 +97,6 @@ protected:
         return ShotShows(
             [&](const Screenshot& shot) { return Near(PixelIn(shot, LevelField, 6, 6), colour); });
     }
-    bool Click(const Area& area, uint32_t dx, uint32_t dy)
-    {
-        const auto point = PointIn(area, dx, dy);
-        return Xdotool({"mousemove", point[0], point[1], "click", "1"});
-    }
     bool CoilBecomes(int coil, int value)
     {
         return Eventually([&] { return m_Peer.ReadCoil(coil) == value; });
@@ -156,7 +151,7 @@ TEST_F(ControlsProjectTest, TheButtonsWriteTheirCoils)
     EXPECT_TRUE(CoilBecomes(PumpCoil, 0)) << "the release did not clear the coil";
 
     for (int expected : {1, 0, 1}) {
-        ASSERT_TRUE(Click(ValveButton, ValveButton.width / 2, ValveButton.height / 2));
+        ASSERT_TRUE(Click(ValveButton));
         EXPECT_TRUE(CoilBecomes(ValveCoil, expected)) << "the toggle did not flip to " << expected;
         EXPECT_EQ(m_Peer.ReadCoil(PumpCoil), 0);
     }
@@ -221,7 +216,7 @@ TEST_F(ControlsProjectTest, TheValueFieldsKeyboardWritesTheTypedNumber)
         });
     };
     ASSERT_TRUE(keypadShown(false));
-    ASSERT_TRUE(Click(BatchField, BatchField.width / 2, BatchField.height / 2));
+    ASSERT_TRUE(Click(BatchField));
     ASSERT_TRUE(keypadShown(true)) << "no keyboard opened\n" << m_Program->Output();
     for (uint32_t key : {1u, 2u, 3u, OkKey})
         ASSERT_TRUE(Click(KeypadKey(key), 20, 15));
@@ -256,7 +251,7 @@ TEST_F(ControlsProjectTest, ASystemMessageStaysForTheDisplayTime)
         return IsRed(pixel) || IsGreen(pixel);
     };
     ASSERT_TRUE(ShotShows([&](const Screenshot& shot) { return !bannerShown(shot); }));
-    ASSERT_TRUE(Click(UnknownButton, UnknownButton.width / 2, UnknownButton.height / 2));
+    ASSERT_TRUE(Click(UnknownButton));
     ASSERT_TRUE(ShotShows(bannerShown)) << "no banner after the unknown function\n"
                                         << Halyard::Test::ReadText(m_Dir.File("halyard.log"));
     const auto shown = std::chrono::steady_clock::now();

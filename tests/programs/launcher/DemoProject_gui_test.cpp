@@ -133,8 +133,7 @@ TEST_F(DemoProjectTest, TheScriptButtonWritesTheSetpoint)
     ASSERT_FALSE(m_Window.empty());
     // Clicked again until the first frame is there to take it.
     EXPECT_TRUE(Eventually([&] {
-        const auto point = PointIn(ScriptButton, ScriptButton.width / 2, ScriptButton.height / 2);
-        Xdotool({"mousemove", point[0], point[1], "click", "1"});
+        Click(ScriptButton);
         return Halyard::Test::WaitFor([&] { return server.Read(SetpointRegister) == 500; },
                                       std::chrono::seconds(2));
     })) << server.Read(SetpointRegister);
@@ -153,14 +152,12 @@ TEST_F(DemoProjectTest, TheTrendScreenFollowsTheLevelRegister)
     ASSERT_TRUE(ShotShows(
         [&](const Screenshot& shot) { return Near(CentreOf(shot, PumpButton), 0x3060A0); }));
 
-    const auto point = PointIn(TrendButton, TrendButton.width / 2, TrendButton.height / 2);
-    ASSERT_TRUE(Xdotool({"mousemove", point[0], point[1], "click", "1"}));
+    ASSERT_TRUE(Click(TrendButton));
     EXPECT_TRUE(CurveShows(10, 30)) << "no trend of the level at 20";
     ASSERT_TRUE(server.Write(LevelRegister, 80));
     EXPECT_TRUE(CurveShows(70, 90)) << "the trend did not follow the level to 80";
 
-    const auto back = PointIn(BackButton, BackButton.width / 2, BackButton.height / 2);
-    ASSERT_TRUE(Xdotool({"mousemove", back[0], back[1], "click", "1"}));
+    ASSERT_TRUE(Click(BackButton));
     EXPECT_TRUE(ShotShows([&](const Screenshot& shot) {
         return Near(CentreOf(shot, PumpButton), 0x3060A0);
     })) << "the back button did not lead to the start screen";

@@ -1,13 +1,20 @@
 // The halyard program on a virtual display against the libmodbus test server, for tests that
 // photograph its window with xwd and work it with xdotool as a user would, and read and write the
-// server's registers and coils with a libmodbus client of their own (ServerClient).
+// server's registers and coils with a libmodbus client of their own (ServerClient). The project
+// is one the build wrote, or one the test writes with prjgen's and mgfgen's cores.
 #pragma once
 
 #include "DemoProjectCopy.h"
 #include "ProgramRun.h"
+#include "ProjectFixture.h"
 #include "VirtualDisplay.h"
 
 #include <drivers/modbus/plugin/ServerProcess.h>
+
+#include <ProjectDescription.h>
+#include <ProjectWriter.h>
+#include <ScreenJson.h>
+#include <ScreenWriter.h>
 
 #include <support/CiCheck.h>
 #include <support/ModbusPeer.h>
@@ -23,8 +30,10 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,12 +53,44 @@ inline std::string ReadText(const std::string& path)
 }
 
 // Runs the program on the project that the build wrote into projectSource, with its PLC on the
-// test server.
+// test server. A fixture with an empty projectSource writes its own with WriteSource before SetUp.
 class ProgramOnDisplay : public ::testing::Test
 {
 protected:
     explicit ProgramOnDisplay(std::string projectSource) : m_ProjectSource(std::move(projectSource))
     {}
+
+    // The folder of a project that the test writes; SetUp copies it as it copies a built one.
+    std::string SourceDir() const { return m_Dir.File("source") + "/"; }
+    // Writes the project of prjgen's description (project text 5 is the data directory C:\data,
+    // then the texts given) with the screens of mgfgen's descriptions (by file name, in
+    // appl/mgf/Local/), the demo's language file and a Comm.ini for the test server.
+    void WriteSource(const char* description,
+                     const std::vector<PrjTools::ScreenFileRecord>& screenFiles,
+                     const std::map<std::string, const char*>& screens,
+                     const std::map<uint32_t, std::string>& texts = {})
+    {
+        PrjTools::Description project = ParseOrFail(description);
+        project.texts["project"] = {{5, "C:\\data"}};
+        for (const auto& [id, text] : texts)
+            project.texts["project"].push_back({id, text});
+        project.screenFiles = screenFiles;
+        std::string error;
+        ASSERT_TRUE(PrjTools::WriteProject(project, m_Dir.File("source"), error)) << error;
+        const std::string screenDir = SourceDir() + "appl/mgf/Local/";
+        std::filesystem::create_directories(screenDir);
+        for (const auto& [name, json] : screens) {
+            std::istringstream in(json);
+            MgfTools::ScreenDescription screen;
+            ASSERT_TRUE(MgfTools::ParseScreenJson(in, screen, error)) << name << ": " << error;
+            ASSERT_TRUE(MgfTools::WriteScreenFile(screen, screenDir + name, error)) << error;
+        }
+        std::filesystem::create_directories(SourceDir() + "appl/lang");
+        std::filesystem::copy_file(HALYARD_DEMO_PROJECT "/appl/lang/texts_00.xml",
+                                   SourceDir() + "appl/lang/texts_00.xml");
+        WriteModbusCommIni(SourceDir() + "appl/Comm.ini", m_Server.Port());
+        m_ProjectSource = SourceDir();
+    }
 
     void SetUp() override
     {
@@ -78,12 +119,15 @@ protected:
 
     std::string ProjectDir() const { return m_Dir.File("project") + "/"; }
 
-    std::unique_ptr<ProgramRun> StartProgram()
+    std::string Log() const { return m_Dir.File("halyard.log"); }
+
+    // The program with its log at the level given.
+    std::unique_ptr<ProgramRun> StartProgram(const std::string& level = "Info")
     {
         return std::make_unique<ProgramRun>(
             HalyardProgram,
-            std::vector<std::string>{"-project", ProjectDir(), "-debug", "Info", "-dbglogpath",
-                                     m_Dir.File("halyard.log")},
+            std::vector<std::string>{"-project", ProjectDir(), "-debug", level, "-dbglogpath",
+                                     Log()},
             m_Dir.File("registry.ini"), m_Dir.File("run"), m_Dir.File("output"),
             std::vector<std::string>{"DISPLAY=" + m_Display.Name(),
                                      std::string("LSAN_OPTIONS=suppressions=") +
@@ -116,13 +160,12 @@ protected:
     }
 
     // Starts the program and waits for the end of its start-up and its window.
-    std::unique_ptr<ProgramRun> StartAndFindWindow()
+    std::unique_ptr<ProgramRun> StartAndFindWindow(const std::string& level = "Info")
     {
-        std::unique_ptr<ProgramRun> program = StartProgram();
+        std::unique_ptr<ProgramRun> program = StartProgram(level);
         EXPECT_TRUE(program->Started());
         EXPECT_TRUE(Eventually([&] {
-            return ReadText(m_Dir.File("halyard.log")).find("Start-up finished") !=
-                   std::string::npos;
+            return ReadText(Log()).find("Start-up finished") != std::string::npos;
         })) << program->Output();
         EXPECT_TRUE(FindWindow()) << program->Output();
         return program;
@@ -132,7 +175,7 @@ protected:
     {
         program.Signal(SIGTERM);
         EXPECT_EQ(program.WaitForCleanEnd(), 0) << program.Output();
-        const std::string log = ReadText(m_Dir.File("halyard.log"));
+        const std::string log = ReadText(Log());
         for (const char* text : {"Can't find or read from file", "are missing"})
             EXPECT_EQ(log.find(text), std::string::npos) << log;
     }
@@ -228,6 +271,13 @@ protected:
         return Xdotool({"mousemove", point[0], point[1], "mousedown", "1"});
     }
     bool Release() { return Xdotool({"mouseup", "1"}); }
+    // A press and release at the window point (dx, dy) within the area, or at its centre.
+    bool Click(const Area& area, uint32_t dx, uint32_t dy)
+    {
+        const auto point = PointIn(area, dx, dy);
+        return Xdotool({"mousemove", point[0], point[1], "click", "1"});
+    }
+    bool Click(const Area& area) { return Click(area, area.width / 2, area.height / 2); }
 
     TempDir m_Dir;
     ServerProcess m_Server{{"--port", "0"}};

@@ -5,20 +5,13 @@
 // written by their cores for each run.
 #include "ProgramOnDisplay.h"
 
-#include <ProjectDescription.h>
-#include <ProjectFixture.h>
-#include <ProjectWriter.h>
 #include <RecipeGenTool.h>
-#include <ScreenJson.h>
-#include <ScreenWriter.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -89,9 +82,15 @@ protected:
 
     void SetUp() override
     {
-        WriteSource();
+        WriteSource(Description, {{1, "start.mgf", 0, 0}}, {{"start.mgf", Screen}},
+                    {{20, "Oven"}, {21, "data"}});
         if (HasFatalFailure())
             return;
+        RecipeGen::Description recipe;
+        std::string error;
+        ASSERT_TRUE(RecipeGen::ParseDescriptionText(OvenRecipe, recipe, error)) << error;
+        ASSERT_TRUE(RecipeGen::WriteFiles(recipe, m_Dir.File("source"), RecipeGen::All, error))
+            << error;
         ProgramOnDisplay::SetUp();
         if (HasFatalFailure())
             return;
@@ -106,43 +105,9 @@ protected:
             EndProgram(*m_Program);
     }
 
-    // The project that the run copies: the demo's language file, the test server's Comm.ini.
-    void WriteSource()
-    {
-        const std::string source = m_Dir.File("source");
-        PrjTools::Description description = Halyard::Test::ParseOrFail(Description);
-        description.texts["project"] = {{5, "C:\\data"}, {20, "Oven"}, {21, "data"}};
-        description.screenFiles = {{1, "start.mgf", 0, 0}};
-        std::string error;
-        ASSERT_TRUE(PrjTools::WriteProject(description, source, error)) << error;
-        RecipeGen::Description recipe;
-        ASSERT_TRUE(RecipeGen::ParseDescriptionText(OvenRecipe, recipe, error)) << error;
-        ASSERT_TRUE(RecipeGen::WriteFiles(recipe, source, RecipeGen::All, error)) << error;
-        std::istringstream json(Screen);
-        MgfTools::ScreenDescription screen;
-        ASSERT_TRUE(MgfTools::ParseScreenJson(json, screen, error)) << error;
-        std::filesystem::create_directories(source + "/appl/mgf/Local");
-        ASSERT_TRUE(MgfTools::WriteScreenFile(screen, source + "/appl/mgf/Local/start.mgf", error))
-            << error;
-        std::filesystem::create_directories(source + "/appl/lang");
-        std::filesystem::copy_file(HALYARD_DEMO_PROJECT "/appl/lang/texts_00.xml",
-                                   source + "/appl/lang/texts_00.xml");
-        Halyard::Test::WriteModbusCommIni(source + "/appl/Comm.ini", m_Server.Port());
-        m_ProjectSource = source + "/";
-    }
-
-    bool Click(const Area& area, uint32_t dx, uint32_t dy)
-    {
-        const auto point = PointIn(area, dx, dy);
-        return Xdotool({"mousemove", point[0], point[1], "click", "1"});
-    }
     bool ClickLine(uint32_t line)
     {
         return Click(List, List.width / 2, FirstLineY + line * LineHeight);
-    }
-    bool ClickButton(const Area& button)
-    {
-        return Click(button, button.width / 2, button.height / 2);
     }
     // Selects the line and presses the load button until the server holds the value.
     bool LoadGives(uint32_t line, int value, std::chrono::seconds time = std::chrono::seconds(60))
@@ -150,7 +115,7 @@ protected:
         return Eventually(
             [&] {
                 ClickLine(line);
-                ClickButton(LoadButton);
+                Click(LoadButton);
                 return Halyard::Test::WaitFor([&] { return m_Peer.Read(TempRegister) == value; },
                                               std::chrono::seconds(2));
             },
@@ -175,7 +140,7 @@ TEST_F(RecipeControlProgramTest, TheLinesSelectTheEntryThatTheButtonsLoadAndSave
             m_Peer.Write(TempRegister, 555);
             std::this_thread::sleep_for(std::chrono::seconds(1));
             ClickLine(0);
-            ClickButton(SaveButton);
+            Click(SaveButton);
             const std::chrono::seconds time(5);
             return LoadGives(1, 17, time) && LoadGives(0, 555, time);
         },

@@ -3,45 +3,26 @@
 // a script which sets a tag and writes it to the server; the PLC's function-execution handshake
 // stepping a second register; a click on a button that exports the alarm history as CSV into the
 // export directory.
-#include "DemoProjectCopy.h"
-#include "LauncherFixture.h"
-#include "VirtualDisplay.h"
-
-#include <drivers/modbus/plugin/ServerProcess.h>
-
-#include <ScreenJson.h>
-
-#include <support/CiCheck.h>
-#include <support/ModbusPeer.h>
-#include <support/WaitFor.h>
+#include "ProgramOnDisplay.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <sstream>
 #include <string>
-#include <vector>
 
 namespace {
 
+using Halyard::Test::Area;
 using Halyard::Test::ProgramRun;
-using Halyard::Test::ServerProcess;
-using Halyard::Test::VirtualDisplay;
 
 constexpr int ScriptRegister = 20;           // tag 0, written by script 1
 constexpr int SteppedRegister = 21;          // tag 1, stepped by the PLC's function execution
 constexpr int ControlWords = 100;            // control words 0-5
 constexpr int StatusWords = 200;             // status words 0-6
 constexpr uint16_t FunctionRequest = 0x8000; // control and status word 2, bit 15
-
-// Polls the server or the display every 10 ms for at most a minute.
-template <typename Condition> bool Eventually(Condition condition)
-{
-    return Halyard::Test::WaitFor(condition, std::chrono::seconds(60));
-}
 
 // Tags 0 and 1 are holding registers 20 and 21 (read at start-up, written to the PLC, 0 to
 // 1000); rows 2 and 3 are the control and status words. Project text 20 names the export file.
@@ -93,81 +74,28 @@ const char* const Screen = R"({
               {"text": {"fontSize": 16, "textColour": "0xffffffff", "colour2": "0xff3060a0"}}]}
   ]
 })";
-constexpr int ScriptButtonX = 80;
-constexpr int ExportButtonX = 240;
-constexpr int ButtonY = 50;
+constexpr Area ScriptButton{20, 20, 120, 60};
+constexpr Area ExportButton{180, 20, 120, 60};
 
-class ScriptButtonTest : public Halyard::Test::LauncherFixture
+class ScriptButtonTest : public Halyard::Test::ProgramOnDisplay
 {
 protected:
-    ScriptButtonTest() : LauncherFixture(Description) {}
+    ScriptButtonTest() : ProgramOnDisplay(std::string()) {}
 
     void SetUp() override
     {
-        const std::string missing = VirtualDisplay::MissingTool();
-        if (!missing.empty())
-            HALYARD_MISSING_PEER(missing);
-        ASSERT_TRUE(m_Server.IsReady()) << "the libmodbus test server did not start";
-        ASSERT_FALSE(m_Display.Name().empty())
-            << "Xvfb did not start: " << ReadText(m_Dir.File("xvfb.log"));
-        WriteProjectFrom(m_Description.c_str(), {}, {{1, "start.mgf", 0, 0}}, {{20, "alarms"}});
-        std::istringstream json(Screen);
-        MgfTools::ScreenDescription screen;
-        std::string error;
-        ASSERT_TRUE(MgfTools::ParseScreenJson(json, screen, error)) << error;
-        std::filesystem::create_directories(ScreenDir());
-        ASSERT_TRUE(MgfTools::WriteScreenFile(screen, ScreenDir() + "start.mgf", error)) << error;
-        Halyard::Test::WriteModbusCommIni(ProjectDir() + "appl/Comm.ini", m_Server.Port());
+        WriteSource(Description, {{1, "start.mgf", 0, 0}}, {{"start.mgf", Screen}},
+                    {{20, "alarms"}});
+        if (HasFatalFailure())
+            return;
+        ProgramOnDisplay::SetUp();
     }
 
-    std::unique_ptr<ProgramRun> StartOnDisplay()
+    // Polls the server or the display every 10 ms for at most a minute.
+    template <typename Condition> static bool Eventually(Condition condition)
     {
-        return std::make_unique<ProgramRun>(
-            Halyard::Test::HalyardProgram,
-            std::vector<std::string>{"-project", ProjectDir(), "-debug", "Info", "-dbglogpath",
-                                     Log()},
-            Registry(), m_Dir.File("run"), m_Dir.File("output"),
-            std::vector<std::string>{"DISPLAY=" + m_Display.Name(),
-                                     std::string("LSAN_OPTIONS=suppressions=") +
-                                         HALYARD_DISPLAY_LSAN_SUPPRESSIONS});
+        return ProgramOnDisplay::Eventually(condition, std::chrono::seconds(60));
     }
-    std::string Log() const { return m_Dir.File("halyard.log"); }
-
-    // The runtime window's place on the display, once it is shown.
-    bool FindWindow()
-    {
-        return Eventually([&] {
-            const auto found = m_Display.Tool(
-                {VirtualDisplay::Xdotool, "search", "--onlyvisible", "--name", "Corvin Runtime"},
-                m_Dir.File("search.out"));
-            if (!found || found->empty())
-                return false;
-            const auto geometry = m_Display.Tool({VirtualDisplay::Xdotool, "getwindowgeometry",
-                                                  "--shell", found->substr(0, found->find('\n'))},
-                                                 m_Dir.File("geometry.out"));
-            const auto x = geometry ? Halyard::Test::LineValue(*geometry, "X") : std::nullopt;
-            const auto y = geometry ? Halyard::Test::LineValue(*geometry, "Y") : std::nullopt;
-            if (!x || !y)
-                return false;
-            m_Left = *x;
-            m_Top = *y;
-            return true;
-        });
-    }
-    // A press and release at a point of the screen, in one run of xdotool.
-    bool Click(int x, int y)
-    {
-        return m_Display
-            .Tool({VirtualDisplay::Xdotool, "mousemove", std::to_string(m_Left + x),
-                   std::to_string(m_Top + y), "click", "1"},
-                  m_Dir.File("mouse.out"))
-            .has_value();
-    }
-
-    ServerProcess m_Server{{"--port", "0"}};
-    VirtualDisplay m_Display{m_Dir.File("xvfb.log")};
-    uint32_t m_Left = 0;
-    uint32_t m_Top = 0;
 };
 
 TEST_F(ScriptButtonTest, AButtonRunsAScriptThePlcRunsAFunctionAndTheHistoryIsExported)
@@ -176,19 +104,17 @@ TEST_F(ScriptButtonTest, AButtonRunsAScriptThePlcRunsAFunctionAndTheHistoryIsExp
     ASSERT_TRUE(server.IsConnected());
     ASSERT_TRUE(server.Write(ScriptRegister, 0));
     ASSERT_TRUE(server.Write(SteppedRegister, 41));
-    const std::unique_ptr<ProgramRun> program = StartOnDisplay();
-    ASSERT_TRUE(program->Started());
-    ASSERT_TRUE(WaitForStart(Log())) << program->Output();
-    ASSERT_TRUE(FindWindow()) << program->Output();
+    const std::unique_ptr<ProgramRun> program = StartAndFindWindow();
+    ASSERT_FALSE(m_Window.empty()) << program->Output();
 
     // The button's click calls script 1, which sets tag 0 and writes it.
     EXPECT_TRUE(Eventually([&] {
-        Click(ScriptButtonX, ButtonY);
+        Click(ScriptButton);
         return Halyard::Test::WaitFor([&] { return server.Read(ScriptRegister) == 777; },
                                       std::chrono::seconds(2));
     })) << server.Read(ScriptRegister)
         << "\n"
-        << ReadText(Log());
+        << Halyard::Test::ReadText(Log());
 
     // The PLC asks for IncDecTag 1683 (one up) on tag 1 without a format entry; the panel
     // acknowledges, steps 41 to 42 and writes it, and takes the acknowledge back once the PLC
@@ -199,10 +125,10 @@ TEST_F(ScriptButtonTest, AButtonRunsAScriptThePlcRunsAFunctionAndTheHistoryIsExp
     ASSERT_TRUE(server.Write(ControlWords + 2, FunctionRequest));
     EXPECT_TRUE(Eventually([&] { return (server.Read(StatusWords + 2) & FunctionRequest) != 0; }))
         << "no acknowledge: " << server.Read(StatusWords + 2) << "\n"
-        << ReadText(Log());
+        << Halyard::Test::ReadText(Log());
     EXPECT_TRUE(Eventually([&] { return server.Read(SteppedRegister) == 42; }))
         << server.Read(SteppedRegister) << "\n"
-        << ReadText(Log());
+        << Halyard::Test::ReadText(Log());
     EXPECT_EQ(server.Read(StatusWords + 3), 1683) << "the function served, reported back";
     ASSERT_TRUE(server.Write(ControlWords + 2, 0));
     EXPECT_TRUE(Eventually([&] { return (server.Read(StatusWords + 2) & FunctionRequest) == 0; }))
@@ -215,8 +141,9 @@ TEST_F(ScriptButtonTest, AButtonRunsAScriptThePlcRunsAFunctionAndTheHistoryIsExp
     EXPECT_TRUE(Eventually([&] { return server.Read(StatusWords + 3) == 65000; }))
         << server.Read(StatusWords + 3);
     EXPECT_TRUE(Eventually([&] {
-        return ReadText(Log()).find("function 65000 cannot be executed") != std::string::npos;
-    })) << ReadText(Log());
+        return Halyard::Test::ReadText(Log()).find("function 65000 cannot be executed") !=
+               std::string::npos;
+    })) << Halyard::Test::ReadText(Log());
     ASSERT_TRUE(server.Write(ControlWords + 2, 0));
     EXPECT_TRUE(Eventually([&] { return (server.Read(StatusWords + 2) & FunctionRequest) == 0; }))
         << server.Read(StatusWords + 2);
@@ -227,13 +154,12 @@ TEST_F(ScriptButtonTest, AButtonRunsAScriptThePlcRunsAFunctionAndTheHistoryIsExp
     const std::filesystem::path exported = m_Dir.File("c") + "/data/alarms.CSV";
     ASSERT_FALSE(std::filesystem::exists(exported));
     EXPECT_TRUE(Eventually([&] {
-        Click(ExportButtonX, ButtonY);
+        Click(ExportButton);
         return Halyard::Test::WaitFor([&] { return std::filesystem::exists(exported); },
                                       std::chrono::seconds(2));
-    })) << ReadText(Log());
+    })) << Halyard::Test::ReadText(Log());
 
-    program->Signal(SIGTERM);
-    EXPECT_EQ(program->WaitForCleanEnd(), 0) << program->Output();
+    EndProgram(*program);
 }
 
 } // namespace

@@ -75,11 +75,6 @@ protected:
         ASSERT_TRUE(ButtonShows(BlockButton, OnColour));
         ASSERT_TRUE(CurveShows(70, 90)) << m_Program->Output();
     }
-    bool Click(const Area& area)
-    {
-        const auto point = PointIn(area, area.width / 2, area.height / 2);
-        return Xdotool({"mousemove", point[0], point[1], "click", "1"});
-    }
     bool ButtonShows(const Area& area, uint32_t colour)
     {
         return ShotShows([&](const Screenshot& shot) {

@@ -3,21 +3,13 @@
 // without a user and for a user without the right, carried out for an administrator. Neither the
 // program's log nor its messages hold a password; the logout at the end writes the logged-out
 // group to the PLC.
-#include "DemoProjectCopy.h"
-#include "LauncherFixture.h"
-#include "VirtualDisplay.h"
+#include "ProgramOnDisplay.h"
 
-#include <drivers/modbus/plugin/ServerProcess.h>
-
-#include <ScreenJson.h>
 #include <UserFileTool.h>
-
-#include <support/CiCheck.h>
-#include <support/ModbusPeer.h>
-#include <support/WaitFor.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
@@ -29,17 +21,11 @@
 
 namespace {
 
+using Halyard::Test::Area;
 using Halyard::Test::ProgramRun;
-using Halyard::Test::ServerProcess;
-using Halyard::Test::VirtualDisplay;
 
 constexpr int GroupRegister = 30; // tag 0, the current group
 constexpr int LoggedOutGroup = 77;
-
-template <typename Condition> bool Eventually(Condition condition)
-{
-    return Halyard::Test::WaitFor(condition, std::chrono::seconds(60));
-}
 
 // Tag 0 holds the user's group number (holding register 30, written to the PLC), tag 1 his name.
 // Admins hold every right over both groups, Operators none. Scripts 1 and 2 log anna and admin
@@ -104,117 +90,65 @@ const char* const Screen = R"({
               {"text": {"fontSize": 16, "textColour": "0xffffffff", "colour2": "0xff3060a0"}}]}
   ]
 })";
-constexpr int PasswordButtonX = 55;
-constexpr int AnnaButtonX = 160;
-constexpr int AdminButtonX = 265;
-constexpr int ButtonY = 50;
+constexpr Area PasswordButton{10, 20, 90, 60};
+constexpr Area AnnaButton{115, 20, 90, 60};
+constexpr Area AdminButton{220, 20, 90, 60};
 // The screen file named for keyboard 65108 is not there: opening it posts its read error, which
 // shows that the command got as far as its keyboard.
 constexpr const char* PasswordKeyboardFile = "pw65108.mgf";
 constexpr const char* NoUser = "No active user present";
 constexpr const char* NoRight = "No permission to change passwords";
 
-class UserButtonsTest : public Halyard::Test::LauncherFixture
+class UserButtonsTest : public Halyard::Test::ProgramOnDisplay
 {
 protected:
-    UserButtonsTest() : LauncherFixture(Description) {}
+    UserButtonsTest() : ProgramOnDisplay(std::string()) {}
 
     void SetUp() override
     {
-        const std::string missing = VirtualDisplay::MissingTool();
-        if (!missing.empty())
-            HALYARD_MISSING_PEER(missing);
-        ASSERT_TRUE(m_Server.IsReady()) << "the libmodbus test server did not start";
-        ASSERT_FALSE(m_Display.Name().empty())
-            << "Xvfb did not start: " << ReadText(m_Dir.File("xvfb.log"));
-        WriteProjectFrom(m_Description.c_str(), {},
-                         {{1, "start.mgf", 0, 0}, {65108, PasswordKeyboardFile, 0, 0}},
-                         {{10, "Admins"},
-                          {11, "Operators"},
-                          {20, "anna"},
-                          {21, "annapw"},
-                          {22, "admin"},
-                          {23, "adminpw"}});
+        WriteSource(Description, {{1, "start.mgf", 0, 0}, {65108, PasswordKeyboardFile, 0, 0}},
+                    {{"start.mgf", Screen}},
+                    {{10, "Admins"},
+                     {11, "Operators"},
+                     {20, "anna"},
+                     {21, "annapw"},
+                     {22, "admin"},
+                     {23, "adminpw"}});
+        if (HasFatalFailure())
+            return;
         std::istringstream users(Users);
         std::vector<std::uint8_t> bytes;
         std::string error;
         ASSERT_TRUE(UserFileTool::BuildUserFile(users, bytes, error)) << error;
-        std::filesystem::create_directories(ProjectDir() + "data");
-        std::ofstream(ProjectDir() + "data/Plant.PWM", std::ios::binary)
+        std::filesystem::create_directories(SourceDir() + "data");
+        std::ofstream(SourceDir() + "data/Plant.PWM", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));
-        std::istringstream json(Screen);
-        MgfTools::ScreenDescription screen;
-        ASSERT_TRUE(MgfTools::ParseScreenJson(json, screen, error)) << error;
-        std::filesystem::create_directories(ScreenDir());
-        ASSERT_TRUE(MgfTools::WriteScreenFile(screen, ScreenDir() + "start.mgf", error)) << error;
-        Halyard::Test::WriteModbusCommIni(ProjectDir() + "appl/Comm.ini", m_Server.Port());
+        ProgramOnDisplay::SetUp();
     }
 
-    std::unique_ptr<ProgramRun> StartOnDisplay()
+    template <typename Condition> static bool Eventually(Condition condition)
     {
-        return std::make_unique<ProgramRun>(
-            Halyard::Test::HalyardProgram,
-            std::vector<std::string>{"-project", ProjectDir(), "-debug", "Debug", "-dbglogpath",
-                                     Log()},
-            Registry(), m_Dir.File("run"), m_Dir.File("output"),
-            std::vector<std::string>{"DISPLAY=" + m_Display.Name(),
-                                     std::string("LSAN_OPTIONS=suppressions=") +
-                                         HALYARD_DISPLAY_LSAN_SUPPRESSIONS});
+        return ProgramOnDisplay::Eventually(condition, std::chrono::seconds(60));
     }
-    std::string Log() const { return m_Dir.File("halyard.log"); }
     std::size_t Count(const std::string& text) const
     {
-        const std::string log = ReadText(Log());
+        const std::string log = Halyard::Test::ReadText(Log());
         std::size_t count = 0;
         for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
             ++count;
         return count;
     }
-
-    bool FindWindow()
-    {
-        return Eventually([&] {
-            const auto found = m_Display.Tool(
-                {VirtualDisplay::Xdotool, "search", "--onlyvisible", "--name", "Corvin Runtime"},
-                m_Dir.File("search.out"));
-            if (!found || found->empty())
-                return false;
-            const auto geometry = m_Display.Tool({VirtualDisplay::Xdotool, "getwindowgeometry",
-                                                  "--shell", found->substr(0, found->find('\n'))},
-                                                 m_Dir.File("geometry.out"));
-            const auto x = geometry ? Halyard::Test::LineValue(*geometry, "X") : std::nullopt;
-            const auto y = geometry ? Halyard::Test::LineValue(*geometry, "Y") : std::nullopt;
-            if (!x || !y)
-                return false;
-            m_Left = *x;
-            m_Top = *y;
-            return true;
-        });
-    }
-    bool Click(int x, int y)
-    {
-        return m_Display
-            .Tool({VirtualDisplay::Xdotool, "mousemove", std::to_string(m_Left + x),
-                   std::to_string(m_Top + y), "click", "1"},
-                  m_Dir.File("mouse.out"))
-            .has_value();
-    }
     // Clicks until the log holds one more line with the text.
-    bool ClickUntilLogged(int x, const std::string& text)
+    bool ClickUntilLogged(const Area& button, const std::string& text)
     {
         const std::size_t before = Count(text);
         return Eventually([&] {
-            Click(x, ButtonY);
+            Click(button);
             return Halyard::Test::WaitFor([&] { return Count(text) > before; },
                                           std::chrono::seconds(2));
         });
     }
-
-    ServerProcess m_Server{{"--port", "0"}};
-    VirtualDisplay m_Display{m_Dir.File("xvfb.log")};
-    uint32_t m_Left = 0;
-    uint32_t m_Top = 0;
 };
 
 TEST_F(UserButtonsTest, AProtectedButtonIsRefusedUntilAnAdministratorLogsInFromAButton)
@@ -222,36 +156,35 @@ TEST_F(UserButtonsTest, AProtectedButtonIsRefusedUntilAnAdministratorLogsInFromA
     Halyard::Test::ServerClient server(m_Server.Port());
     ASSERT_TRUE(server.IsConnected());
     ASSERT_TRUE(server.Write(GroupRegister, 0));
-    const std::unique_ptr<ProgramRun> program = StartOnDisplay();
-    ASSERT_TRUE(program->Started());
-    ASSERT_TRUE(WaitForStart(Log())) << program->Output();
-    ASSERT_TRUE(FindWindow()) << program->Output();
+    // At Debug, where a password would be logged if anything logged it.
+    const std::unique_ptr<ProgramRun> program = StartAndFindWindow("Debug");
+    ASSERT_FALSE(m_Window.empty()) << program->Output();
 
-    EXPECT_TRUE(ClickUntilLogged(PasswordButtonX, NoUser)) << ReadText(Log());
+    EXPECT_TRUE(ClickUntilLogged(PasswordButton, NoUser)) << Halyard::Test::ReadText(Log());
     // anna's script logs her in; Operators may not change other users' passwords.
-    Click(AnnaButtonX, ButtonY);
+    Click(AnnaButton);
     EXPECT_TRUE(Eventually([&] {
-        Click(PasswordButtonX, ButtonY);
+        Click(PasswordButton);
         return Halyard::Test::WaitFor([&] { return Count(NoRight) > 0; }, std::chrono::seconds(2));
-    })) << ReadText(Log());
+    })) << Halyard::Test::ReadText(Log());
     EXPECT_EQ(0u, Count(PasswordKeyboardFile)) << "refused commands open nothing";
 
     // admin's script logs him in: the command goes on to its keyboard.
     const std::size_t refusals = Count(NoRight);
-    Click(AdminButtonX, ButtonY);
+    Click(AdminButton);
     EXPECT_TRUE(Eventually([&] {
-        Click(PasswordButtonX, ButtonY);
+        Click(PasswordButton);
         return Halyard::Test::WaitFor([&] { return Count(PasswordKeyboardFile) > 0; },
                                       std::chrono::seconds(2));
-    })) << ReadText(Log());
+    })) << Halyard::Test::ReadText(Log());
 
     program->Signal(SIGTERM);
     EXPECT_EQ(program->WaitForCleanEnd(), 0) << program->Output();
     // At most the clicks that came before admin's log-in took effect were refused.
     EXPECT_LE(Count(NoRight) - refusals, 2u);
     // The logout at the end writes the logged-out group through the PLC.
-    EXPECT_EQ(server.Read(GroupRegister), LoggedOutGroup) << ReadText(Log());
-    const std::string seen = ReadText(Log()) + program->Output();
+    EXPECT_EQ(server.Read(GroupRegister), LoggedOutGroup) << Halyard::Test::ReadText(Log());
+    const std::string seen = Halyard::Test::ReadText(Log()) + program->Output();
     for (const char* password : {"annapw", "adminpw"})
         EXPECT_EQ(std::string::npos, seen.find(password)) << password;
 }

@@ -28,29 +28,21 @@ namespace {
 constexpr int kWidth = 240;
 constexpr int kHeight = 120;
 
-class ButtonsGui : public ControlTest
+class ButtonsGui : public OffscreenGui<ButtonsGui, kWidth, kHeight, ControlTest>
 {
 protected:
-    static void SetUpTestSuite() { s_Hidden.Open(kWidth, kHeight); }
-    static void TearDownTestSuite() { s_Hidden.Close(); }
-
     void SetUp() override
     {
-        ControlTest::SetUp();
-        ASSERT_TRUE(s_Hidden.window && s_Hidden.window->Surface()) << s_Hidden.error;
-        drawing.Open(s_Hidden);
-        gfx = drawing.gfx;
-        font = drawing.font;
-        ASSERT_NE(nullptr, gfx);
+        OffscreenGui::SetUp();
+        if (HasFatalFailure())
+            return;
         root = std::make_unique<CGUI>(0, 0, kWidth, kHeight);
     }
     void TearDown() override
     {
         root.reset();
         Controls::HalfSecondTicker::Shared().Clear();
-        gfx = nullptr;
-        drawing.Close();
-        ControlTest::TearDown();
+        OffscreenGui::TearDown();
     }
 
     Controls::Button* AddButton(int16_t x1, uint8_t appearance, const std::string& text)
@@ -84,14 +76,8 @@ protected:
         root->HandleEvent(CGUIMouseEvent(type, x, y, GUIModifier::LeftButton, 0));
     }
 
-    static Halyard::Test::HiddenWindow s_Hidden;
-    OffscreenDrawing drawing;
-    Rnd::OpenGLGraphicsWrapper* gfx = nullptr;
-    FontResource_t font = 0;
     std::unique_ptr<CGUI> root;
 };
-
-Halyard::Test::HiddenWindow ButtonsGui::s_Hidden;
 
 TEST_F(ButtonsGui, PressedAndReleasedLooks)
 {

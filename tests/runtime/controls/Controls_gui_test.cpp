@@ -80,29 +80,21 @@ void ApplyShapeRecord(Controls::ShapeStyle& style, const std::array<uint8_t, 16>
     style.filled = (get(12) & 4) == 0;
 }
 
-class ControlsGui : public ControlTest
+class ControlsGui : public OffscreenGui<ControlsGui, kWidth, kHeight, ControlTest>
 {
 protected:
-    static void SetUpTestSuite() { s_Hidden.Open(kWidth, kHeight); }
-    static void TearDownTestSuite() { s_Hidden.Close(); }
-
     void SetUp() override
     {
-        ControlTest::SetUp();
-        ASSERT_TRUE(s_Hidden.window && s_Hidden.window->Surface()) << s_Hidden.error;
-        drawing.Open(s_Hidden);
-        gfx = drawing.gfx;
-        font = drawing.font;
-        ASSERT_NE(nullptr, gfx);
+        OffscreenGui::SetUp();
+        if (HasFatalFailure())
+            return;
         Controls::HalfSecondTicker::Shared().Clear();
     }
     void TearDown() override
     {
         screen.RemoveAllObjects();
         Controls::HalfSecondTicker::Shared().Clear();
-        gfx = nullptr;
-        drawing.Close();
-        ControlTest::TearDown();
+        OffscreenGui::TearDown();
     }
 
     void DrawScreen()
@@ -132,14 +124,8 @@ protected:
         return control;
     }
 
-    static Halyard::Test::HiddenWindow s_Hidden;
-    Halyard::Test::OffscreenDrawing drawing;
-    Rnd::OpenGLGraphicsWrapper* gfx = nullptr;
-    FontResource_t font = 0;
     CGUICompositeObject screen{nullptr, CGUIRect(0, 0, kWidth, kHeight)};
 };
-
-Halyard::Test::HiddenWindow ControlsGui::s_Hidden;
 
 } // namespace
 

@@ -26,41 +26,17 @@ namespace {
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 
-class ListBoxGui : public ControlTest
+class ListBoxGui : public OffscreenGui<ListBoxGui, kWidth, kHeight, ControlTest>
 {
 protected:
-    static void SetUpTestSuite() { s_Hidden.Open(kWidth, kHeight); }
-    static void TearDownTestSuite() { s_Hidden.Close(); }
-
-    void SetUp() override
-    {
-        ControlTest::SetUp();
-        ASSERT_TRUE(s_Hidden.window && s_Hidden.window->Surface()) << s_Hidden.error;
-        drawing.Open(s_Hidden);
-        gfx = drawing.gfx;
-        ASSERT_NE(nullptr, gfx);
-    }
     void TearDown() override
     {
         CGUICommandHandler::Instance().Execute();
         root.RemoveAllObjects();
-        gfx = nullptr;
-        drawing.Close();
-        ControlTest::TearDown();
+        OffscreenGui::TearDown();
     }
-    void DrawScreen()
-    {
-        gfx->Clear(0xFFFFFFFFu);
-        auto& facade = Rnd::GraphicsFacade::Gfx();
-        for (size_t i = 0; i < root.GetNumberOfChildren(); ++i) {
-            // The closed box's list and click catcher are hidden, not removed.
-            if (root.GetChild(i)->IsInvisible())
-                continue;
-            facade.SetCliprect(CGUIRect(0, 0, kWidth, kHeight));
-            root.GetChild(i)->DoDraw();
-            root.GetChild(i)->DoPostDraw();
-        }
-    }
+    // The closed box's list and click catcher are hidden, not removed.
+    void DrawScreen() { DrawChildren(root, true); }
     void Tap(float x, float y)
     {
         root.HandleEvent(CGUIMouseEvent(ET_LBUTTONDOWN, x, y, GUIModifier::LeftButton, 0));
@@ -93,14 +69,9 @@ protected:
         return box;
     }
 
-    static HiddenWindow s_Hidden;
-    OffscreenDrawing drawing;
-    Rnd::OpenGLGraphicsWrapper* gfx = nullptr;
     FakeListBoxServices services;
     CGUI root{0, 0, kWidth, kHeight};
 };
-
-HiddenWindow ListBoxGui::s_Hidden;
 
 } // namespace
 

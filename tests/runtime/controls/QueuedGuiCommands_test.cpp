@@ -49,6 +49,48 @@ TEST_F(QueuedGuiCommandsTest, ASystemValueSetFromAnotherThreadTakesEffectOnTheGu
     EXPECT_EQ(7, TagAt(3)->AsInt32());
 }
 
+// The touch and user threads post while the GUI thread is in its command passes: every post
+// takes effect once, and only on the GUI thread (a run under the thread sanitizer checks the
+// hand-over itself).
+TEST_F(QueuedGuiCommandsTest, PostsRacingTheCommandPassesAllTakeEffectOnTheGuiThread)
+{
+    constexpr int PostsPerThread = 300;
+    const std::thread::id gui = std::this_thread::get_id();
+    int lookups = 0; // the GUI thread's alone, as long as no lookup runs elsewhere
+    std::atomic<int> elsewhere = 0;
+    Controls::SystemValueLookup lookup = [&](uint32_t id) -> Tag::Value* {
+        if (std::this_thread::get_id() != gui) {
+            ++elsewhere;
+            return nullptr;
+        }
+        ++lookups;
+        return id == 19 ? TagAt(3) : TagAt(4);
+    };
+    std::atomic<int> posting = 2;
+    const auto post = [&](uint32_t id, uint8_t value) {
+        Controls::SetSystemValueAction action(id, value, lookup);
+        for (int i = 1; i < PostsPerThread; ++i)
+            action.Execute();
+        --posting;
+    };
+    std::thread touch(post, 19, 7);
+    std::thread users(post, 20, 9);
+    size_t ran = 0;
+    while (posting > 0 || CGUICommandHandler::Instance().HasCommands()) {
+        ran += CGUICommandHandler::Instance().Execute();
+        // What the commands wrote so far reads back on the GUI thread.
+        EXPECT_TRUE(TagAt(3)->AsInt32() == 0 || TagAt(3)->AsInt32() == 7);
+    }
+    touch.join();
+    users.join();
+    ran += CGUICommandHandler::Instance().Execute();
+    EXPECT_EQ(2u * PostsPerThread, ran);
+    EXPECT_EQ(2 * PostsPerThread, lookups);
+    EXPECT_EQ(0, elsewhere.load());
+    EXPECT_EQ(7, TagAt(3)->AsInt32());
+    EXPECT_EQ(9, TagAt(4)->AsInt32());
+}
+
 TEST_F(QueuedGuiCommandsTest, AnUnknownSystemValueIsLeftAlone)
 {
     Controls::SetSystemValueAction action(999, 1, [](uint32_t) { return nullptr; });

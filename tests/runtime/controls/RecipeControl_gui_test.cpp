@@ -28,38 +28,24 @@ constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 constexpr float kLineHeight = 24;
 
-class RecipeControlGui : public RecipesFixture
+class RecipeControlGui : public OffscreenGui<RecipeControlGui, kWidth, kHeight, RecipesFixture>
 {
 protected:
-    static void SetUpTestSuite() { s_Hidden.Open(kWidth, kHeight); }
-    static void TearDownTestSuite() { s_Hidden.Close(); }
-
     void SetUp() override
     {
-        ASSERT_TRUE(s_Hidden.window && s_Hidden.window->Surface()) << s_Hidden.error;
+        OffscreenGui::SetUp();
+        if (HasFatalFailure())
+            return;
         Load();
         services.manager = Manager();
-        drawing.Open(s_Hidden);
-        gfx = drawing.gfx;
-        ASSERT_NE(nullptr, gfx);
     }
     void TearDown() override
     {
         CGUICommandHandler::Instance().Execute();
         root.RemoveAllObjects();
-        gfx = nullptr;
-        drawing.Close();
+        OffscreenGui::TearDown();
     }
-    void DrawScreen()
-    {
-        gfx->Clear(0xFFFFFFFFu);
-        auto& facade = Rnd::GraphicsFacade::Gfx();
-        for (size_t i = 0; i < root.GetNumberOfChildren(); ++i) {
-            facade.SetCliprect(CGUIRect(0, 0, kWidth, kHeight));
-            root.GetChild(i)->DoDraw();
-            root.GetChild(i)->DoPostDraw();
-        }
-    }
+    void DrawScreen() { DrawChildren(root); }
     // Oven at (40, 40), 240 x 160, framed, lines of 24 pixels with the cursor filled in light
     // blue and the marked line framed.
     RecipeControl* Make()
@@ -86,15 +72,10 @@ protected:
         root.HandleEvent(CGUIMouseEvent(ET_LBUTTONUP, x, y, 0, 0));
     }
 
-    static HiddenWindow s_Hidden;
-    OffscreenDrawing drawing;
-    Rnd::OpenGLGraphicsWrapper* gfx = nullptr;
     FakeRecipeControlServices services{nullptr};
     FakeSubscriptionHost host;
     CGUI root{0, 0, kWidth, kHeight};
 };
-
-HiddenWindow RecipeControlGui::s_Hidden;
 
 } // namespace
 

@@ -42,28 +42,19 @@ DeferredCallQueue::HandlerTable Handlers()
     return table;
 }
 
-class SubScreenGui : public ControlTest
+class SubScreenGui : public OffscreenGui<SubScreenGui, kWidth, kHeight, ControlTest>
 {
 protected:
-    static void SetUpTestSuite() { s_Hidden.Open(kWidth, kHeight); }
-    static void TearDownTestSuite() { s_Hidden.Close(); }
-
     void SetUp() override
     {
-        ControlTest::SetUp();
-        ASSERT_TRUE(s_Hidden.window && s_Hidden.window->Surface()) << s_Hidden.error;
-        drawing.Open(s_Hidden);
-        gfx = drawing.gfx;
-        ASSERT_NE(nullptr, gfx);
+        OffscreenGui::SetUp();
         clock.SetTickMs(70'000);
     }
     void TearDown() override
     {
         root.RemoveAllObjects();
         SubScreenContainer::ClearRegistry();
-        gfx = nullptr;
-        drawing.Close();
-        ControlTest::TearDown();
+        OffscreenGui::TearDown();
     }
 
     void DrawScreen()
@@ -100,17 +91,12 @@ protected:
         return page;
     }
 
-    static Halyard::Test::HiddenWindow s_Hidden;
-    Halyard::Test::OffscreenDrawing drawing;
-    Rnd::OpenGLGraphicsWrapper* gfx = nullptr;
     ManualClock clock;
     ScopedClock scopedClock{clock};
     CGUI root{0, 0, kWidth, kHeight};
     DeferredCallQueue calls{[] { return true; }, Handlers()};
     FakeSubScreenPositions positions;
 };
-
-Halyard::Test::HiddenWindow SubScreenGui::s_Hidden;
 
 } // namespace
 

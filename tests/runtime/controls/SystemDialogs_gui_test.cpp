@@ -22,23 +22,18 @@ namespace {
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 
-class SystemDialogsGui : public ::testing::Test
+class SystemDialogsGui : public OffscreenGui<SystemDialogsGui, kWidth, kHeight>
 {
 protected:
-    static void SetUpTestSuite() { s_Hidden.Open(kWidth, kHeight); }
-    static void TearDownTestSuite() { s_Hidden.Close(); }
-
     void SetUp() override
     {
-        ASSERT_TRUE(s_Hidden.window && s_Hidden.window->Surface()) << s_Hidden.error;
-        drawing.Open(s_Hidden);
-        ASSERT_NE(nullptr, drawing.gfx);
+        OffscreenGui::SetUp();
         runtime.dataDirectory = dir.Path().string() + "/";
     }
     void TearDown() override
     {
         root.RemoveAllObjects();
-        drawing.Close();
+        OffscreenGui::TearDown();
     }
 
     CGUIImageData Draw()
@@ -52,14 +47,10 @@ protected:
         return image.GetPixel(static_cast<uint32_t>(x), static_cast<uint32_t>(y)) & 0x00FFFFFFu;
     }
 
-    static HiddenWindow s_Hidden;
-    OffscreenDrawing drawing;
     CGUI root{0, 0, kWidth, kHeight};
     TempDir dir;
     FakeRuntime runtime;
 };
-
-HiddenWindow SystemDialogsGui::s_Hidden;
 
 TEST_F(SystemDialogsGui, AboutBoxWithItsPicture)
 {

@@ -19,22 +19,13 @@ namespace {
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 
-class BannerGui : public ::testing::Test
+class BannerGui : public OffscreenGui<BannerGui, kWidth, kHeight>
 {
 protected:
-    static void SetUpTestSuite() { s_Hidden.Open(kWidth, kHeight); }
-    static void TearDownTestSuite() { s_Hidden.Close(); }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(s_Hidden.window && s_Hidden.window->Surface()) << s_Hidden.error;
-        drawing.Open(s_Hidden);
-        ASSERT_NE(nullptr, drawing.gfx);
-    }
     void TearDown() override
     {
         screen.RemoveAllObjects();
-        drawing.Close();
+        OffscreenGui::TearDown();
     }
 
     CGUIImageData Draw(bool informational)
@@ -52,12 +43,8 @@ protected:
         return image.GetPixel(x, y) & 0x00FFFFFFu;
     }
 
-    static HiddenWindow s_Hidden;
-    OffscreenDrawing drawing;
     CGUICompositeObject screen{nullptr, CGUIRect(0, 0, kWidth, kHeight)};
 };
-
-HiddenWindow BannerGui::s_Hidden;
 
 TEST_F(BannerGui, InformationalAndErrorMessages)
 {

@@ -28,38 +28,20 @@ namespace {
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 
-class TableGui : public ControlTest
+class TableGui : public OffscreenGui<TableGui, kWidth, kHeight, ControlTest>
 {
 protected:
-    static void SetUpTestSuite() { s_Hidden.Open(kWidth, kHeight); }
-    static void TearDownTestSuite() { s_Hidden.Close(); }
-
     void SetUp() override
     {
-        ControlTest::SetUp();
-        ASSERT_TRUE(s_Hidden.window && s_Hidden.window->Surface()) << s_Hidden.error;
-        drawing.Open(s_Hidden);
-        gfx = drawing.gfx;
-        ASSERT_NE(nullptr, gfx);
+        OffscreenGui::SetUp();
         clock.SetTickMs(50'000);
     }
     void TearDown() override
     {
         root.RemoveAllObjects();
-        gfx = nullptr;
-        drawing.Close();
-        ControlTest::TearDown();
+        OffscreenGui::TearDown();
     }
-    void DrawScreen()
-    {
-        gfx->Clear(0xFFFFFFFFu);
-        auto& facade = Rnd::GraphicsFacade::Gfx();
-        for (size_t i = 0; i < root.GetNumberOfChildren(); ++i) {
-            facade.SetCliprect(CGUIRect(0, 0, kWidth, kHeight));
-            root.GetChild(i)->DoDraw();
-            root.GetChild(i)->DoPostDraw();
-        }
-    }
+    void DrawScreen() { DrawChildren(root); }
     void Press(float x, float y)
     {
         root.HandleEvent(CGUIMouseEvent(ET_LBUTTONDOWN, x, y, GUIModifier::LeftButton, 0));
@@ -112,9 +94,6 @@ protected:
         return table;
     }
 
-    static Halyard::Test::HiddenWindow s_Hidden;
-    Halyard::Test::OffscreenDrawing drawing;
-    Rnd::OpenGLGraphicsWrapper* gfx = nullptr;
     ManualClock clock;
     ScopedClock scopedClock{clock};
     FakeRunnerGUI runner;
@@ -122,8 +101,6 @@ protected:
     ParameterList parameters;
     CGUI root{0, 0, kWidth, kHeight};
 };
-
-Halyard::Test::HiddenWindow TableGui::s_Hidden;
 
 } // namespace
 

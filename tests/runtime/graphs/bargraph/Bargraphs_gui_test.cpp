@@ -31,27 +31,14 @@ constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 namespace Type = ScreenFile::Type;
 
-class BargraphsGui : public ItemsTest
+class BargraphsGui : public OffscreenGui<BargraphsGui, kWidth, kHeight, ItemsTest>
 {
 protected:
-    static void SetUpTestSuite() { s_Hidden.Open(kWidth, kHeight); }
-    static void TearDownTestSuite() { s_Hidden.Close(); }
-
-    void SetUp() override
-    {
-        ItemsTest::SetUp();
-        ASSERT_TRUE(s_Hidden.window && s_Hidden.window->Surface()) << s_Hidden.error;
-        drawing.Open(s_Hidden);
-        gfx = drawing.gfx;
-        ASSERT_NE(nullptr, gfx);
-    }
     void TearDown() override
     {
         container.reset();
         Controls::HalfSecondTicker::Shared().Clear();
-        gfx = nullptr;
-        drawing.Close();
-        ItemsTest::TearDown();
+        OffscreenGui::TearDown();
     }
 
     static ItemRecord Bar(int16_t x1, int16_t y1, int16_t x2, int16_t y2,
@@ -75,13 +62,7 @@ protected:
         gfx->Clear(0xFFFFFFFFu);
         DrawKitTree(container->kit, CGUIRect(0, 0, kWidth, kHeight));
     }
-
-    static HiddenWindow s_Hidden;
-    OffscreenDrawing drawing;
-    Rnd::OpenGLGraphicsWrapper* gfx = nullptr;
 };
-
-HiddenWindow BargraphsGui::s_Hidden;
 
 TEST_F(BargraphsGui, FourDirectionsScalesZeroLinesAndOverlays)
 {

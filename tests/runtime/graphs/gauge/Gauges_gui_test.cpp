@@ -33,26 +33,13 @@ namespace {
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 
-class GaugesGui : public ControlTest
+class GaugesGui : public OffscreenGui<GaugesGui, kWidth, kHeight, ControlTest>
 {
 protected:
-    static void SetUpTestSuite() { s_Hidden.Open(kWidth, kHeight); }
-    static void TearDownTestSuite() { s_Hidden.Close(); }
-
-    void SetUp() override
-    {
-        ControlTest::SetUp();
-        ASSERT_TRUE(s_Hidden.window && s_Hidden.window->Surface()) << s_Hidden.error;
-        drawing.Open(s_Hidden);
-        gfx = drawing.gfx;
-        ASSERT_NE(nullptr, gfx);
-    }
     void TearDown() override
     {
         gauges.clear();
-        gfx = nullptr;
-        drawing.Close();
-        ControlTest::TearDown();
+        OffscreenGui::TearDown();
     }
 
     // A 270-degree dial from 0 to 100 with three tick sets and all three ranges.
@@ -129,14 +116,9 @@ protected:
         DrawKitTree(root, CGUIRect(0, 0, kWidth, kHeight));
     }
 
-    static HiddenWindow s_Hidden;
-    OffscreenDrawing drawing;
-    Rnd::OpenGLGraphicsWrapper* gfx = nullptr;
     CGUICompositeObject root{nullptr, CGUIRect(0, 0, kWidth, kHeight)};
     std::vector<std::unique_ptr<Controls::GaugeBase>> gauges;
 };
-
-HiddenWindow GaugesGui::s_Hidden;
 
 TEST_F(GaugesGui, NeedleShapesRangesTicksLabelsAndValueTexts)
 {

@@ -94,17 +94,14 @@ private:
     Items::ControlFactory& m_Factory;
 };
 
-class ScreenChangeGui : public testing::Test
+class ScreenChangeGui : public OffscreenGui<ScreenChangeGui, kWidth, kHeight>
 {
 protected:
-    static void SetUpTestSuite() { s_Hidden.Open(kWidth, kHeight); }
-    static void TearDownTestSuite() { s_Hidden.Close(); }
-
     void SetUp() override
     {
-        ASSERT_TRUE(s_Hidden.window && s_Hidden.window->Surface()) << s_Hidden.error;
-        drawing.Open(s_Hidden);
-        ASSERT_NE(nullptr, drawing.gfx);
+        OffscreenGui::SetUp();
+        if (HasFatalFailure())
+            return;
         WriteScreens();
 
         gui = std::make_unique<CGUI>(0, 0, kWidth, kHeight);
@@ -128,7 +125,7 @@ protected:
         root = nullptr;
         gui.reset();
         Tiller::Utility::TaskQueue::Instance().Run();
-        drawing.Close();
+        OffscreenGui::TearDown();
     }
 
     static std::string Name(uint16_t id) { return ScreenName(id); }
@@ -171,9 +168,7 @@ protected:
         ASSERT_FALSE(root->IsChangeInProgress());
     }
 
-    static HiddenWindow s_Hidden;
     ScopedUsageCounting usage;
-    OffscreenDrawing drawing;
     TempDir dir;
     Items::ControlFactory factory;
     FakeVisualizationServices services;
@@ -183,8 +178,6 @@ protected:
     std::unique_ptr<Resource::Manager> manager;
     PopupFiles popupFiles{dir, factory};
 };
-
-HiddenWindow ScreenChangeGui::s_Hidden;
 
 TEST_F(ScreenChangeGui, FramesAfterEachChangeMatchTheGoldens)
 {
