@@ -15,6 +15,12 @@ namespace {
 class QueuedGuiCommandsTest : public ControlTest
 {
 protected:
+    // A kit root that went before in the same process closed the queue.
+    void SetUp() override
+    {
+        ControlTest::SetUp();
+        CGUICommandHandler::Instance().Open();
+    }
     void TearDown() override
     {
         CGUICommandHandler::Instance().Execute();

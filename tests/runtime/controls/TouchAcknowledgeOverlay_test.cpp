@@ -13,6 +13,9 @@
 
 #include <kit/GUICommand.h>
 
+#include <atomic>
+#include <thread>
+
 namespace Halyard::Test {
 namespace {
 
@@ -246,6 +249,25 @@ TEST_F(TouchLockScreenTest, TheOverlayLocksTheTouchUntilItsTargetIsHeld)
     EXPECT_EQ(1u, root.GetNumberOfChildren());
     manager->EndLockScreen();
     EXPECT_EQ(&root, root.GetInputRoot());
+}
+
+// The touch thread asks for the lock screen while the GUI thread runs its command passes: the
+// overlay is made there, once the post arrives.
+TEST_F(TouchLockScreenTest, AShowPostedByTheTouchThreadOpensTheOverlayOnTheGuiThread)
+{
+    std::atomic<bool> posted = false;
+    std::thread touch([&] {
+        Controls::PostTouchOverlayShow(manager.get());
+        posted = true;
+    });
+    while (!posted || CGUICommandHandler::Instance().HasCommands())
+        CGUICommandHandler::Instance().Execute();
+    touch.join();
+    ASSERT_NE(nullptr, popups->GetOverlay());
+    EXPECT_EQ(&root, popups->GetOverlay()->GetParent());
+    EXPECT_TRUE(manager->IsLockScreenActive());
+    EXPECT_EQ(1, TagAt(5)->AsInt32());
+    manager->EndLockScreen();
 }
 
 TEST_F(TouchLockScreenTest, WithoutSystemImage12NoOverlayIsMade)
