@@ -52,6 +52,33 @@ inline std::string ReadText(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// mgfgen's description of a command item (2000) over the area: the function with its first
+// argument, a number or else the id of a project text, in white on blue.
+inline std::string CommandItem(int number, const Area& area, uint16_t function, uint32_t first,
+                               bool firstIsNumber = true)
+{
+    return R"({"type": 2000, "number": )" + std::to_string(number) + R"(, "rect": [)" +
+           std::to_string(area.x) + ", " + std::to_string(area.y) + ", " +
+           std::to_string(area.x + area.width) + ", " + std::to_string(area.y + area.height) +
+           R"(], "body": [{"u16": )" + std::to_string(function) + R"(}, {"u8": )" +
+           (firstIsNumber ? "1" : "0") + R"(}, {"u8": 1}, {"u32": )" + std::to_string(first) +
+           R"(}, {"u32": 0}, {"u8": 1}, {"u8": 0}, {"zeros": 2},
+     {"text": {"fontSize": 16, "textColour": "0xffffffff", "colour2": "0xff3060a0"}}]})";
+}
+
+// mgfgen's description of a 320 x 240 screen "Start": the items over a grey rectangle.
+inline std::string StartScreen(const std::vector<std::string>& items)
+{
+    std::string json = R"({"head": {"kind": 0, "rect": [0, 0, 320, 240], "name": "Start"},
+  "items": [
+    {"type": 3, "number": 1, "rect": [0, 0, 320, 240],
+     "body": [{"u16": 1}, {"zeros": 2}, {"u32": "0xff20303c"}, {"u32": "0xffc0c0c0"},
+              {"u8": 0}, {"zeros": 3}]})";
+    for (const std::string& item : items)
+        json += ",\n    " + item;
+    return json + "\n  ]\n}";
+}
+
 // Runs the program on the project that the build wrote into projectSource, with its PLC on the
 // test server. A fixture with an empty projectSource writes its own with WriteSource before SetUp.
 class ProgramOnDisplay : public ::testing::Test
@@ -67,7 +94,7 @@ protected:
     // appl/mgf/Local/), the demo's language file and a Comm.ini for the test server.
     void WriteSource(const char* description,
                      const std::vector<PrjTools::ScreenFileRecord>& screenFiles,
-                     const std::map<std::string, const char*>& screens,
+                     const std::map<std::string, std::string>& screens,
                      const std::map<uint32_t, std::string>& texts = {})
     {
         PrjTools::Description project = ParseOrFail(description);

@@ -48,30 +48,16 @@ const char* const OvenRecipe = R"({"name": "Oven", "version": "6", "entries": "3
 // The recipe control of recipe index 0 (lines of 30 pixels, drag scrolling on, all columns, its
 // own index tag) and two command items for recipe id 7: LoadRecipeEntry (2050) and
 // SaveRecipeEntry (2049).
-const char* const Screen = R"({
-  "head": {"kind": 0, "rect": [0, 0, 320, 240], "name": "Start"},
-  "items": [
-    {"type": 3, "number": 1, "rect": [0, 0, 320, 240],
-     "body": [{"u16": 1}, {"zeros": 2}, {"u32": "0xff20303c"}, {"u32": "0xffc0c0c0"},
-              {"u8": 0}, {"zeros": 3}]},
-    {"type": 1008, "number": 2, "rect": [20, 20, 180, 120],
-     "body": [{"u16": 0}, {"u8": 1}, {"u8": 7}, {"u32": "0xffffffff"}, {"u8": 30}, {"u8": 1},
-              {"zeros": 2},
-              {"text": {"fontSize": 16, "textColour": "0xff000000", "colour2": "0xff80c0ff"}}]},
-    {"type": 2000, "number": 3, "rect": [220, 20, 310, 80],
-     "body": [{"u16": 2050}, {"u8": 1}, {"u8": 1}, {"u32": 7}, {"u32": 0}, {"u8": 1}, {"u8": 0},
-              {"zeros": 2},
-              {"text": {"fontSize": 16, "textColour": "0xffffffff", "colour2": "0xff3060a0"}}]},
-    {"type": 2000, "number": 4, "rect": [220, 100, 310, 160],
-     "body": [{"u16": 2049}, {"u8": 1}, {"u8": 1}, {"u32": 7}, {"u32": 0}, {"u8": 1}, {"u8": 0},
-              {"zeros": 2},
-              {"text": {"fontSize": 16, "textColour": "0xffffffff", "colour2": "0xff3060a0"}}]}
-  ]
-})";
-// Where the screen has its items.
 constexpr Area List{20, 20, 160, 100};
 constexpr Area LoadButton{220, 20, 90, 60};
 constexpr Area SaveButton{220, 100, 90, 60};
+const std::string Screen =
+    Halyard::Test::StartScreen({R"({"type": 1008, "number": 2, "rect": [20, 20, 180, 120],
+     "body": [{"u16": 0}, {"u8": 1}, {"u8": 7}, {"u32": "0xffffffff"}, {"u8": 30}, {"u8": 1},
+              {"zeros": 2},
+              {"text": {"fontSize": 16, "textColour": "0xff000000", "colour2": "0xff80c0ff"}}]})",
+                                Halyard::Test::CommandItem(3, LoadButton, 2050, 7),
+                                Halyard::Test::CommandItem(4, SaveButton, 2049, 7)});
 constexpr uint32_t LineHeight = 30;
 constexpr uint32_t FirstLineY = 17; // below the frame, in the middle of the first line
 

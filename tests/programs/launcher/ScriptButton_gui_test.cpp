@@ -58,24 +58,11 @@ const char* const Description = R"({
 
 // Two command items on a grey screen: CallScript (181) with script 1, and SaveHistoryInFile
 // (214) with the name in project text 20.
-const char* const Screen = R"({
-  "head": {"kind": 0, "rect": [0, 0, 320, 240], "name": "Start"},
-  "items": [
-    {"type": 3, "number": 1, "rect": [0, 0, 320, 240],
-     "body": [{"u16": 1}, {"zeros": 2}, {"u32": "0xff20303c"}, {"u32": "0xffc0c0c0"},
-              {"u8": 0}, {"zeros": 3}]},
-    {"type": 2000, "number": 2, "rect": [20, 20, 140, 80],
-     "body": [{"u16": 181}, {"u8": 1}, {"u8": 1}, {"u32": 1}, {"u32": 0}, {"u8": 1}, {"u8": 0},
-              {"zeros": 2},
-              {"text": {"fontSize": 16, "textColour": "0xffffffff", "colour2": "0xff3060a0"}}]},
-    {"type": 2000, "number": 3, "rect": [180, 20, 300, 80],
-     "body": [{"u16": 214}, {"u8": 0}, {"u8": 1}, {"u32": 20}, {"u32": 0}, {"u8": 1}, {"u8": 0},
-              {"zeros": 2},
-              {"text": {"fontSize": 16, "textColour": "0xffffffff", "colour2": "0xff3060a0"}}]}
-  ]
-})";
 constexpr Area ScriptButton{20, 20, 120, 60};
 constexpr Area ExportButton{180, 20, 120, 60};
+const std::string Screen =
+    Halyard::Test::StartScreen({Halyard::Test::CommandItem(2, ScriptButton, 181, 1),
+                                Halyard::Test::CommandItem(3, ExportButton, 214, 20, false)});
 
 class ScriptButtonTest : public Halyard::Test::ProgramOnDisplay
 {

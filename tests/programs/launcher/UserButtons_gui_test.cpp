@@ -70,29 +70,13 @@ const char* const Users = R"({"historyDepth": "3", "groupWords": "1", "maxUsers"
 
 // The command item of code 1283 (another user's password, right 16) and two CallScript (181)
 // items for scripts 1 and 2.
-const char* const Screen = R"({
-  "head": {"kind": 0, "rect": [0, 0, 320, 240], "name": "Start"},
-  "items": [
-    {"type": 3, "number": 1, "rect": [0, 0, 320, 240],
-     "body": [{"u16": 1}, {"zeros": 2}, {"u32": "0xff20303c"}, {"u32": "0xffc0c0c0"},
-              {"u8": 0}, {"zeros": 3}]},
-    {"type": 2000, "number": 2, "rect": [10, 20, 100, 80],
-     "body": [{"u16": 1283}, {"u8": 1}, {"u8": 1}, {"u32": 0}, {"u32": 0}, {"u8": 1}, {"u8": 0},
-              {"zeros": 2},
-              {"text": {"fontSize": 16, "textColour": "0xffffffff", "colour2": "0xff3060a0"}}]},
-    {"type": 2000, "number": 3, "rect": [115, 20, 205, 80],
-     "body": [{"u16": 181}, {"u8": 1}, {"u8": 1}, {"u32": 1}, {"u32": 0}, {"u8": 1}, {"u8": 0},
-              {"zeros": 2},
-              {"text": {"fontSize": 16, "textColour": "0xffffffff", "colour2": "0xff3060a0"}}]},
-    {"type": 2000, "number": 4, "rect": [220, 20, 310, 80],
-     "body": [{"u16": 181}, {"u8": 1}, {"u8": 1}, {"u32": 2}, {"u32": 0}, {"u8": 1}, {"u8": 0},
-              {"zeros": 2},
-              {"text": {"fontSize": 16, "textColour": "0xffffffff", "colour2": "0xff3060a0"}}]}
-  ]
-})";
 constexpr Area PasswordButton{10, 20, 90, 60};
 constexpr Area AnnaButton{115, 20, 90, 60};
 constexpr Area AdminButton{220, 20, 90, 60};
+const std::string Screen =
+    Halyard::Test::StartScreen({Halyard::Test::CommandItem(2, PasswordButton, 1283, 0),
+                                Halyard::Test::CommandItem(3, AnnaButton, 181, 1),
+                                Halyard::Test::CommandItem(4, AdminButton, 181, 2)});
 // The screen file named for keyboard 65108 is not there: opening it posts its read error, which
 // shows that the command got as far as its keyboard.
 constexpr const char* PasswordKeyboardFile = "pw65108.mgf";
