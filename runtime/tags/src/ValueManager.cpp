@@ -101,13 +101,29 @@ void ValueManagerImpl::SetValue(std::uint32_t id, Value::OwnedPtr value)
     const std::uint32_t index = id - bucket->firstId;
     if (index >= bucket->slots.size())
         throw CannotSetValueToBucket(id);
+    ForgetOwnedData(bucket->slots[index], id);
     bucket->slots[index].Assign(std::move(value));
     if (data != nullptr)
         m_DataIndex.emplace(data, id);
 }
 
+// A value the pool deletes takes its index entry along: a later value allocated at the same
+// address would otherwise be reported under the deleted value's id.
+void ValueManagerImpl::ForgetOwnedData(const Value::OwnedPtr& slot, std::uint32_t id)
+{
+    if (!slot.IsOwned())
+        return;
+    const auto it = m_DataIndex.find(slot->GetData());
+    if (it != m_DataIndex.end() && it->second == id)
+        m_DataIndex.erase(it);
+}
+
 void ValueManagerImpl::ClearBuckets()
 {
+    for (const Bucket& bucket : m_Buckets) {
+        for (std::size_t i = 0; i < bucket.slots.size(); ++i)
+            ForgetOwnedData(bucket.slots[i], bucket.firstId + static_cast<std::uint32_t>(i));
+    }
     m_Buckets.clear();
 }
 

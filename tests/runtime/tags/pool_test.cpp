@@ -117,6 +117,42 @@ TEST(ValueManagerTest, ReplacingASlotDeletesOnlyOwnedValuesAndKeepsTheFirstIndex
     EXPECT_EQ(journal.size(), 1u);
 }
 
+// A value over data that outlives it: a new value over the same data stands for the reuse of a
+// deleted value's address by the next allocation.
+class ValueOver final : public Value
+{
+public:
+    explicit ValueOver(DataModel::DataAbs& data) : m_Data(data) {}
+    Value* Clone() const override { return nullptr; }
+    bool AssignTo(Value&) const override { return false; }
+    std::string ToText() const override { return {}; }
+    const DataModel::DataAbs* GetData() const override { return &m_Data; }
+    DataModel::DataAbs* GetData() override { return &m_Data; }
+    void Accept(ValueVisitor&) override {}
+    void Print(std::ostream&) const override {}
+
+private:
+    DataModel::DataAbs& m_Data;
+};
+
+TEST(ValueManagerTest, ADeletedValueLeavesNoIndexEntryForTheNextValueAtItsAddress)
+{
+    ObservedData<int> shared;
+    ValueManagerImpl pool;
+    pool.AddBucket(0, 4);
+    pool.SetValue(1, Value::OwnedPtr(new ValueOver(shared)));
+    pool.SetValue(1, Int(3)); // deletes the value over `shared`
+    EXPECT_EQ(pool.GetTagId(&shared), std::make_pair(false, 0xFFFFFFFFu));
+    pool.SetValue(2, Value::OwnedPtr(new ValueOver(shared)));
+    EXPECT_EQ(pool.GetTagId(&shared), std::make_pair(true, 2u));
+
+    pool.ClearBuckets();
+    EXPECT_EQ(pool.GetTagId(&shared), std::make_pair(false, 0xFFFFFFFFu));
+    pool.AddBucket(10, 4);
+    pool.SetValue(12, Value::OwnedPtr(new ValueOver(shared)));
+    EXPECT_EQ(pool.GetTagId(&shared), std::make_pair(true, 12u));
+}
+
 TEST(ValueManagerTest, InsertedBucketWinsForOverlappingIds)
 {
     ValueManagerImpl pool;

@@ -37,6 +37,7 @@ private:
     };
 
     const Bucket* FindBucket(std::uint32_t id) const;
+    void ForgetOwnedData(const Value::OwnedPtr& slot, std::uint32_t id);
 
     std::vector<Bucket> m_Buckets;
     std::list<std::unique_ptr<void, void (*)(void*)>> m_Adopted;
