@@ -130,6 +130,7 @@ int main()
         std::vector<double> frameTimes;
         // The part of the frame that hands the changes to the controls.
         std::vector<double> updateTimes;
+        const uint64_t flushesBefore = gfx.BatchFlushes();
         Clock::time_point next = Clock::now();
         for (int cycle = 1; status == 0 && cycle <= Cycles; ++cycle) {
             std::this_thread::sleep_until(next);
@@ -149,6 +150,8 @@ int main()
             updateTimes.push_back(Ms(updated - start));
         }
 
+        const uint64_t changeFlushes = gfx.BatchFlushes() - flushesBefore;
+
         // The first text shows the last delivery: tag 500 and value field tag 0.
         std::string shown;
         if (auto* screen = dynamic_cast<Screens::ScreenBase*>(root->GetCurrentScreen()))
@@ -165,11 +168,13 @@ int main()
         }
 
         Clock::duration full{};
+        const uint64_t fullBefore = gfx.BatchFlushes();
         for (int i = 0; status == 0 && i < References; ++i) {
             const Clock::time_point start = Clock::now();
             rig.FullFrame();
             full += Clock::now() - start;
         }
+        const uint64_t fullFlushes = gfx.BatchFlushes() - fullBefore;
         if (status == 0) {
             const auto mean = [](const std::vector<double>& v) {
                 double sum = 0;
@@ -192,6 +197,9 @@ int main()
             std::printf("  of which the updates:  mean %8.2f ms\n", mean(updateTimes));
             std::printf("reference, full redraw: %8.2f ms; ratio frame/full %.2f\n", reference,
                         reference > 0 ? mean(frameTimes) / reference : 0.0);
+            std::printf("batch draw calls a frame: %.1f with the changes, %.1f full\n",
+                        static_cast<double>(changeFlushes) / Cycles,
+                        static_cast<double>(fullFlushes) / References);
         }
     }
     Tiller::Utility::TaskQueue::Instance().Run();

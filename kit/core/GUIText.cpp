@@ -36,6 +36,9 @@ void CGUIText::SetFont(FontResource_t font)
 
 void CGUIText::SetTextColors(const Colors& colors)
 {
+    // Drawing code sets the colours on every draw: the same colours must not ask for a redraw.
+    if (colors == m_Colors)
+        return;
     m_Colors = colors;
     InvalidateParent();
 }

@@ -27,6 +27,8 @@ public:
         uint32_t highlighted = 0xFF000000u; // the parent has the focus
         uint32_t grayedOut = 0xFF808080u;   // the parent takes no input
         uint32_t pressed = 0xFF000000u;     // the parent is the pressed object
+
+        bool operator==(const Colors&) const = default;
     };
 
     // One laid-out line: its text and the code-point index where it starts in the whole text.
@@ -51,6 +53,8 @@ public:
     FontResource_t GetFont() const { return m_Font; }
 
     virtual void SetTextColors(const Colors& colors);
+    // For drawing code that sets the colours it draws with right away: asks for no redraw.
+    void UseTextColors(const Colors& colors) { m_Colors = colors; }
     const Colors& GetTextColors() const { return m_Colors; }
     // The colour for the parent's current state.
     uint32_t GetCurrentColor() const;

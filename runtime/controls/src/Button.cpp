@@ -77,8 +77,9 @@ bool Button::SetStateText(uint32_t state, const std::string& text)
     auto* element = dynamic_cast<TextElement*>(GetStateElement(state));
     if (element == nullptr)
         return false;
-    element->SetText(text);
-    InvalidateArea();
+    // A value delivered again with the same shown text needs no redraw.
+    if (element->SetText(text))
+        InvalidateArea();
     return true;
 }
 

@@ -255,7 +255,8 @@ bool TextElement::Draw()
         colour = m_Format.background;
     }
     colour = ApplyElementAlpha(colour);
-    m_Text->SetTextColors(CGUIText::Colors{colour, colour, colour, colour});
+    // Drawn at once with this colour: a redraw asked for here would only repeat this one.
+    m_Text->UseTextColors(CGUIText::Colors{colour, colour, colour, colour});
     if (m_Text->GetWidth() != rect.GetWidth() || m_Text->GetHeight() != rect.GetHeight())
         m_Text->SetInsets(0, 0, frame);
     m_Text->Draw();

@@ -143,6 +143,16 @@ TEST_F(Text, TextChangesInvalidateTheParent)
     text.SetTextString("y");
     ASSERT_EQ(h.gfx.GetInvalidatedRects().size(), 1u);
     EXPECT_EQ(h.gfx.GetInvalidatedRects()[0], owner->GetAbsRect());
+    // Colours set again unchanged (as drawing code does every frame) leave nothing to redraw.
+    h.gfx.ClearInvalidatedRects();
+    const CGUIText::Colors colours{0xFF000001u, 0xFF000002u, 0xFF000003u, 0xFF000004u};
+    text.SetTextColors(colours);
+    EXPECT_EQ(h.gfx.GetInvalidatedRects().size(), 1u);
+    h.gfx.ClearInvalidatedRects();
+    text.SetTextColors(colours);
+    EXPECT_TRUE(h.gfx.GetInvalidatedRects().empty());
+    text.SetTextColors({0xFF000001u, 0xFF000002u, 0xFF000003u, 0xFF000005u});
+    EXPECT_EQ(h.gfx.GetInvalidatedRects().size(), 1u);
     delete owner; // a text whose parent went away stays usable
     text.SetTextString("z");
     EXPECT_EQ(text.GetParent(), nullptr);

@@ -1,4 +1,5 @@
 #include "ButtonFixture.h"
+#include "support/RecordingGraphicsAdaptor.h"
 
 #include <controls/BorderElement.h>
 #include <controls/ItemActions.h>
@@ -8,6 +9,8 @@
 #include <controls/ValueButton.h>
 
 #include <tags/NumericValue.h>
+
+#include <kit/GfxWrapRec.h>
 
 #include <cmath>
 #include <limits>
@@ -258,6 +261,51 @@ TEST_F(ValueButtonTest, NoKeyboardMeansDisplayOnly)
     button->RunAction(true);
     EXPECT_EQ(services.visualization.openKeyboard, Controls::NoKeyboard);
     EXPECT_TRUE(services.log.empty());
+}
+
+// Value fields on a kit wrapper that keeps the invalidated rectangles, drawn through the
+// recording adaptor: what a frame leaves to redraw.
+class ValueButtonRedrawTest : public ValueButtonTest
+{
+protected:
+    void SetUp() override
+    {
+        ValueButtonTest::SetUp();
+        CGfxWrap::SetInstance(&gfx);
+    }
+    void TearDown() override
+    {
+        ValueButtonTest::TearDown();
+        CGfxWrap::ClearInstance(&gfx);
+    }
+    std::vector<CGUIRect> Damage() const { return gfx.GetInvalidatedRects(); }
+
+    CGfxWrapRec gfx{800, 480};
+    ScopedRecordingGraphics graphics;
+};
+
+TEST_F(ValueButtonRedrawTest, OnlyAChangedShownTextAsksForARedraw)
+{
+    Controls::ValueButton* first = MakeValueButton(TagAt(0), Controls::NoKeyboard);
+    Controls::ValueButton* second = MakeValueButton(TagAt(1), Controls::NoKeyboard);
+    second->SetRelPos(200, 10);
+    root.InvalidateArea();
+    ASSERT_TRUE(root.Redraw());
+    ASSERT_FALSE(graphics.adaptor->calls.empty());
+    // Drawing sets the texts' colours again: that is no change to show in the next frame.
+    EXPECT_TRUE(Damage().empty());
+    EXPECT_FALSE(root.Redraw());
+
+    // The same value delivered again (a read cycle) shows the same text.
+    Change(*first, 0, 0);
+    EXPECT_TRUE(Damage().empty());
+
+    Change(*first, 0, 42);
+    EXPECT_EQ(ShownText(*first, 0), "42");
+    EXPECT_EQ(Damage(), std::vector<CGUIRect>{first->GetAbsRect()});
+    ASSERT_TRUE(root.Redraw());
+    EXPECT_TRUE(Damage().empty());
+    EXPECT_EQ(ShownText(*second, 0), "0");
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 #include <render/GLBinding.h>
 #include <render/PolylineMesh.h>
 #include <render/RenderPrimitiveGL.h>
+#include <render/RendererResources.h>
 #include <render/YFlipMatrix.h>
 
+#include <kit/FntWrap.h>
 #include <kit/GUI.h>
 #include <kit/GUIText.h>
 #include <platform/gui/RuntimeWindow.h>
@@ -813,7 +815,9 @@ float OpenGLGraphicsWrapper::GetFrameThickness(int32_t state) const
 
 void OpenGLGraphicsWrapper::DrawTextObject(CGUIText& text)
 {
-    Flush();
+    // Another font wrapper draws straight to GL: what is batched must be down first.
+    if (!PutsTextsIntoBatch(CFntWrap::GetInstance()))
+        Flush();
     text.DoDraw();
 }
 

@@ -82,6 +82,11 @@ std::unique_ptr<CFntWrap> MakeRendererFontWrapper()
     return std::make_unique<RendererFontWrapper>();
 }
 
+bool PutsTextsIntoBatch(const CFntWrap* font)
+{
+    return dynamic_cast<const RendererFontWrapper*>(font) != nullptr;
+}
+
 RendererResources::RendererResources(int32_t mode, bool smoothFonts, GLProcLookup lookup,
                                      std::function<bool(int)> setSwapInterval)
     : m_Mode(mode)

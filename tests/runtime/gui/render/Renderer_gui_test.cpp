@@ -12,6 +12,7 @@
 #include <render/YFlipMatrix.h>
 
 #include <kit/GUIImageLoader.h>
+#include <kit/GUIText.h>
 #include <platform/MessageQueue.h>
 #include <platform/gui/RuntimeWindow.h>
 #include <util/BitmapFile.h>
@@ -157,6 +158,35 @@ protected:
         d.SetCliprect(CGUIRect());
         Pixel(0, 0);
         return gfx->BatchFlushes() - before;
+    }
+
+    // After DrawCallsOfThreeClips with a white text running past each clip's right edge: each
+    // clip shows its blue box and the glyphs inside it, nothing past it.
+    void ExpectTextsCutToTheThreeClips()
+    {
+        for (int i = 0; i < 3; ++i) {
+            const int y = 10 + 40 * i;
+            EXPECT_EQ(kBlue, Pixel(20, y)) << i;
+            EXPECT_EQ(kBlue, Pixel(59, y + 19)) << i;
+            const std::pair<int, int> outside[] = {
+                {19, y + 5}, {60, y + 5}, {30, y - 1}, {30, y + 20}};
+            for (const auto& [x, py] : outside)
+                EXPECT_EQ(kWhite, Pixel(x, py)) << i << " at " << x << "," << py;
+            // The glyphs drawn inside the clip, none past it.
+            const CGUIImageData band =
+                gfx->ReadFrame(CGUIRect(0, static_cast<float>(y), 100, static_cast<float>(y + 20)));
+            size_t light = 0, past = 0;
+            for (uint32_t row = 0; row < band.height; ++row)
+                for (uint32_t x = 20; x < band.width; ++x) {
+                    const uint32_t pixel = band.GetPixel(x, row) | 0xFF000000u;
+                    if (x < 60)
+                        light += pixel != kBlue ? 1 : 0;
+                    else
+                        past += pixel != kWhite ? 1 : 0;
+                }
+            EXPECT_GT(light, 20u) << i;
+            EXPECT_EQ(0u, past) << i;
+        }
     }
 
     void ExpectGolden(const std::string& name)
@@ -342,28 +372,7 @@ TEST_F(RendererTest, ClipChangesKeepRectanglesAndTextsInOneCallEachCutToItsClip)
     EXPECT_EQ(1u, DrawCallsOfThreeClips([](int, float y) {
                   GraphicsFacade::Fnt().Text(22, y, "WWWWWWWW", 1, kWhite);
               }));
-    for (int i = 0; i < 3; ++i) {
-        const int y = 10 + 40 * i;
-        EXPECT_EQ(kBlue, Pixel(20, y)) << i;
-        EXPECT_EQ(kBlue, Pixel(59, y + 19)) << i;
-        const std::pair<int, int> outside[] = {{19, y + 5}, {60, y + 5}, {30, y - 1}, {30, y + 20}};
-        for (const auto& [x, py] : outside)
-            EXPECT_EQ(kWhite, Pixel(x, py)) << i << " at " << x << "," << py;
-        // The glyphs drawn inside the clip, none past it.
-        const CGUIImageData band =
-            gfx->ReadFrame(CGUIRect(0, static_cast<float>(y), 100, static_cast<float>(y + 20)));
-        size_t light = 0, past = 0;
-        for (uint32_t row = 0; row < band.height; ++row)
-            for (uint32_t x = 20; x < band.width; ++x) {
-                const uint32_t pixel = band.GetPixel(x, row) | 0xFF000000u;
-                if (x < 60)
-                    light += pixel != kBlue ? 1 : 0;
-                else
-                    past += pixel != kWhite ? 1 : 0;
-            }
-        EXPECT_GT(light, 20u) << i;
-        EXPECT_EQ(0u, past) << i;
-    }
+    ExpectTextsCutToTheThreeClips();
 
     // A shape cut by the scissor after a clip change still gets its own clip, and what was
     // batched before it keeps the older one.
@@ -379,6 +388,19 @@ TEST_F(RendererTest, ClipChangesKeepRectanglesAndTextsInOneCallEachCutToItsClip)
     EXPECT_EQ(kGreen, Pixel(175, 125));
     EXPECT_EQ(kWhite, Pixel(205, 125));
     EXPECT_EQ(kWhite, Pixel(149, 125));
+}
+
+TEST_F(RendererTest, TextObjectsShareTheBatchOfTheirClips)
+{
+    // Text objects as the controls draw them (through the facade's text object call).
+    std::vector<std::unique_ptr<CGUIText>> texts;
+    EXPECT_EQ(1u, DrawCallsOfThreeClips([&texts](int, float y) {
+                  texts.push_back(
+                      std::make_unique<CGUIText>(nullptr, "WWWWWWWW", 22.0f, y, 200.0f, 20.0f, 1));
+                  texts.back()->SetTextColors({kWhite, kWhite, kWhite, kWhite});
+                  GraphicsFacade::Fnt().DrawTextObject(*texts.back());
+              }));
+    ExpectTextsCutToTheThreeClips();
 }
 
 TEST_F(RendererTest, ThickLinesAndPolylineCorners)

@@ -41,4 +41,8 @@ private:
 // shapes first so that texts land above what was drawn before them.
 std::unique_ptr<CFntWrap> MakeRendererFontWrapper();
 
+// Whether `font` puts upright texts into the graphics wrapper's batch (the wrapper made above):
+// such a text needs no flush of the shapes before it.
+bool PutsTextsIntoBatch(const CFntWrap* font);
+
 } // namespace Rnd
