@@ -29,9 +29,14 @@ struct SampleChunk
     void Read(const GraphDataSource& samples, const GraphDataSource& source, std::uint32_t at,
               std::uint32_t count)
     {
+        ReadTimesAndValues(samples, source, at, count);
+        samples.GetSegmentStarts(at, count, ends.data());
+    }
+    void ReadTimesAndValues(const GraphDataSource& samples, const GraphDataSource& source,
+                            std::uint32_t at, std::uint32_t count)
+    {
         samples.GetValues(at, count, times.data());
         source.GetValues(at, count, values.data());
-        samples.GetSegmentStarts(at, count, ends.data());
     }
 };
 
@@ -472,7 +477,39 @@ void GraphCurve::DrawThinned(std::uint32_t first, std::uint32_t end, std::vector
         previous = entry;
         take(entry, pixelOf(x));
     };
+    // The first, lowest, highest and last of samples that follow on in one column.
+    auto takeSpan = [&](const Entry& head, const Entry& low, const Entry& high, const Entry& last,
+                        long long pixel) {
+        take(head, pixel);
+        if (low.value < column[1].value)
+            column[1] = low;
+        if (high.value > column[2].value)
+            column[2] = high;
+        column[3] = last;
+        previous = last;
+        havePrevious = true;
+        previousEnded = false;
+    };
     SampleChunk chunk;
+    auto takeColumns = [&](std::uint32_t at, std::uint32_t count) {
+        const double* t = chunk.times.data();
+        const double* v = chunk.values.data();
+        for (std::uint32_t j = 0; j < count;) {
+            const long long pixel = pixelOf(xOf(t[j]));
+            std::uint32_t low = j, high = j, k = j + 1;
+            for (; k < count && pixelOf(xOf(t[k])) == pixel; ++k) {
+                if (v[k] < v[low])
+                    low = k;
+                if (v[k] > v[high])
+                    high = k;
+            }
+            const auto entry = [&](std::uint32_t n) {
+                return Entry{at + n, static_cast<float>(xOf(t[n])), v[n]};
+            };
+            takeSpan(entry(j), entry(low), entry(high), entry(k - 1), pixel);
+            j = k;
+        }
+    };
     auto raw = [&](std::uint32_t at, std::uint32_t count, bool read) {
         if (read)
             chunk.Read(m_Samples, m_Values, at, count);
@@ -513,24 +550,25 @@ void GraphCurve::DrawThinned(std::uint32_t first, std::uint32_t end, std::vector
                 if (keep)
                     summary = fresh;
             }
-            const long long pixel = summary.valid ? pixelOf(xOf(summary.firstTime)) : 0;
-            if (summary.valid && summary.regular && pixel == pixelOf(xOf(summary.lastTime))) {
-                // The whole block lies in one column: its extremes stand for its samples.
-                take({i, static_cast<float>(xOf(summary.firstTime)), summary.firstValue}, pixel);
-                const Entry low{i + summary.minOffset, static_cast<float>(xOf(summary.minTime)),
-                                summary.minValue};
-                const Entry high{i + summary.maxOffset, static_cast<float>(xOf(summary.maxTime)),
-                                 summary.maxValue};
-                if (low.value < column[1].value)
-                    column[1] = low;
-                if (high.value > column[2].value)
-                    column[2] = high;
-                const Entry last{i + count - 1, static_cast<float>(xOf(summary.lastTime)),
-                                 summary.lastValue};
-                column[3] = last;
-                previous = last;
-                havePrevious = true;
-                previousEnded = false;
+            if (summary.valid && summary.regular) {
+                const long long pixel = pixelOf(xOf(summary.firstTime));
+                if (pixel == pixelOf(xOf(summary.lastTime))) {
+                    // The whole block lies in one column: its extremes stand for its samples.
+                    takeSpan({i, static_cast<float>(xOf(summary.firstTime)), summary.firstValue},
+                             {i + summary.minOffset, static_cast<float>(xOf(summary.minTime)),
+                              summary.minValue},
+                             {i + summary.maxOffset, static_cast<float>(xOf(summary.maxTime)),
+                              summary.maxValue},
+                             {i + count - 1, static_cast<float>(xOf(summary.lastTime)),
+                              summary.lastValue},
+                             pixel);
+                } else {
+                    // A column boundary cuts the block: its samples, finite and unmarked, are
+                    // grouped by column in one tight pass.
+                    if (read)
+                        chunk.ReadTimesAndValues(m_Samples, m_Values, i, count);
+                    takeColumns(i, count);
+                }
                 i += count;
                 continue;
             }
@@ -661,39 +699,142 @@ bool GraphTargetLineCurve::Draw(std::uint32_t, std::uint32_t, const CGUIRect&, c
     m_RunOffset = {};
     m_RunColour = m_Colours[1];
     // Without a target (no GL context, or too large) the line is drawn in its normal colour.
-    const bool throughTarget = m_LimitColouring && EnsureTarget(plot);
-    if (throughTarget)
-        BeginTarget(plot);
+    m_Banded = m_LimitColouring && EnsureTarget(plot);
     const bool drawn = DrawSamples(plot);
-    if (throughTarget) {
-        if (drawn)
-            FinishTarget(plot);
-        else
-            m_Target->Unbind();
-        m_RunOffset = {};
-        m_InTarget = false;
-    }
+    m_Banded = false;
     if (drawn)
         DrawMarkers();
     return true;
+}
+
+std::size_t GraphTargetLineCurve::LimitBandRows(float top, float bottom, float firstLimit,
+                                                float secondLimit, const std::uint32_t colours[3],
+                                                BandRows out[3])
+{
+    if (!(bottom > top))
+        return 0;
+    const auto inside = [&](float y) {
+        return std::isnan(y) ? bottom : std::clamp(y, top, bottom);
+    };
+    const float first = inside(firstLimit), second = inside(secondLimit);
+    // The quads in the order they go over the target: below the lower limit line, between the
+    // lines, above the upper one. Crossed limits make the first and the last overlap.
+    const struct
+    {
+        float top, bottom;
+    } bands[3] = {{first, bottom}, {second, first}, {top, second}};
+    const float edges[4] = {top, std::min(first, second), std::max(first, second), bottom};
+    std::size_t count = 0;
+    for (int k = 0; k < 3; ++k) {
+        const float from = edges[k], to = edges[k + 1];
+        if (!(to > from))
+            continue;
+        const float middle = from + (to - from) / 2;
+        // Under destination-alpha blending a quad sets a curve pixel to its own colour plus
+        // what the quads before left, weakened by its alpha; an alpha below 16 clears the
+        // curve's alpha, and the target then leaves the plot untouched there.
+        bool erased = false;
+        std::uint32_t rgb[3] = {0, 0, 0};
+        for (int band = 0; band < 3; ++band) {
+            if (!(bands[band].top <= middle && middle < bands[band].bottom))
+                continue;
+            const std::uint32_t colour = colours[band], alpha = colour >> 24;
+            if (alpha < 16) {
+                erased = true;
+                continue;
+            }
+            for (int c = 0; c < 3; ++c) {
+                const std::uint32_t own = (colour >> (16 - 8 * c)) & 0xFFu;
+                rgb[c] = std::min<std::uint32_t>(255, own + rgb[c] * (255 - alpha) / 255);
+            }
+        }
+        if (!erased)
+            out[count++] = {from, to, 0xFF000000u | rgb[0] << 16 | rgb[1] << 8 | rgb[2]};
+    }
+    return count;
+}
+
+template <class Visit>
+void GraphTargetLineCurve::ForEachBand(float low, float high, float pad, Visit&& draw)
+{
+    auto& gfx = Rnd::GraphicsFacade::Gfx();
+    CGUIRect clip;
+    gfx.GetCliprect(clip);
+    BandRows rows[3];
+    const std::size_t count =
+        LimitBandRows(clip.GetY1(), clip.GetY2(), m_FirstLimit, m_SecondLimit, m_Colours, rows);
+    for (std::size_t k = 0; k < count; ++k) {
+        const BandRows& band = rows[k];
+        if (high + pad < band.top || low - pad >= band.bottom)
+            continue;
+        gfx.SetCliprect(CGUIRect(clip.GetX1(), band.top, clip.GetX2(), band.bottom));
+        draw(band);
+    }
+    gfx.SetCliprect(clip);
 }
 
 void GraphTargetLineCurve::DrawRun(const std::vector<CurvePoint>& run)
 {
     if (!m_LineVisible || run.size() < 2)
         return;
-    std::vector<Rnd::Point> points;
-    points.reserve(run.size());
-    for (const CurvePoint& p : run)
-        points.push_back(p.point + m_RunOffset);
-    Rnd::GraphicsFacade::Gfx().DrawPolyline(CGUIRect(0, 0, 0, 0), points.data(),
-                                            static_cast<std::uint32_t>(points.size()), m_RunColour,
-                                            m_LineWidth);
+    auto& gfx = Rnd::GraphicsFacade::Gfx();
+    if (!m_Banded) {
+        std::vector<Rnd::Point>& points = m_BandPoints;
+        points.clear();
+        for (const CurvePoint& p : run)
+            points.push_back(p.point + m_RunOffset);
+        gfx.DrawPolyline(CGUIRect(0, 0, 0, 0), points.data(),
+                         static_cast<std::uint32_t>(points.size()), m_RunColour, m_LineWidth);
+        return;
+    }
+    float low = run.front().point.y, high = low;
+    for (const CurvePoint& p : run) {
+        low = std::min(low, p.point.y);
+        high = std::max(high, p.point.y);
+    }
+    // A wide line's mitred corner reaches up to five widths from its point.
+    const float pad = 5 * m_LineWidth + 2;
+    const std::size_t segments = run.size() - 1;
+    ForEachBand(low, high, pad, [&](const BandRows& band) {
+        const auto near = [&](std::size_t k) {
+            const float a = run[k].point.y, b = run[k + 1].point.y;
+            return std::max(a, b) + pad >= band.top && std::min(a, b) - pad < band.bottom;
+        };
+        // Only the stretches of the run that come near the rows, each with one segment more at
+        // either end: the ends of a stretch then lie outside the rows, and the corners inside
+        // are those of the whole run.
+        for (std::size_t k = 0; k < segments;) {
+            if (!near(k)) {
+                ++k;
+                continue;
+            }
+            std::size_t last = k;
+            while (last + 1 < segments && near(last + 1))
+                ++last;
+            const std::size_t from = k > 0 ? k - 1 : 0;
+            const std::size_t to = std::min(last + 2, segments);
+            m_BandPoints.clear();
+            for (std::size_t i = from; i <= to; ++i)
+                m_BandPoints.push_back(run[i].point);
+            gfx.DrawPolyline(CGUIRect(0, 0, 0, 0), m_BandPoints.data(),
+                             static_cast<std::uint32_t>(m_BandPoints.size()), band.colour,
+                             m_LineWidth);
+            k = last + 1;
+        }
+    });
 }
 
 void GraphTargetLineCurve::DrawStep(Rnd::Point from, Rnd::Point to)
 {
-    GraphCurve::DrawStep(from, to);
+    if (!m_Banded) {
+        GraphCurve::DrawStep(from, to);
+        return;
+    }
+    ForEachBand(std::min(from.y, to.y), std::max(from.y, to.y), 5 * m_LineWidth + 2,
+                [&](const BandRows& band) {
+                    Rnd::GraphicsFacade::Gfx().DrawLine(from.x, from.y, to.x, to.y, band.colour,
+                                                        m_LineWidth);
+                });
 }
 
 GraphAreaCurve::GraphAreaCurve(std::uint8_t type, std::shared_ptr<std::vector<double>> sums,

@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 using namespace Graphs;
 using Halyard::Test::FakeTrendSource;
@@ -562,6 +564,68 @@ TEST(CurveMarkerShapes, WithoutGeometryTheMarkerDrawsNothing)
     EXPECT_EQ(nullptr, marker->GetGeometry());
     marker->Draw({1, 1}, 0xFFFFFFFFu);
     Rnd::GraphicsFacade::Exit();
+}
+
+} // namespace
+
+namespace {
+
+TEST(LimitBandRows, EachRowRangeTakesTheColourTheBandQuadsLeave)
+{
+    using Rows = GraphTargetLineCurve::BandRows;
+    constexpr uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        const char* name;
+        float first, second;
+        uint32_t colours[3];
+        std::vector<Rows> rows;
+    } cases[] = {
+        {"three bands",
+         70,
+         30,
+         {kRed, kGreen, kBlue},
+         {{0, 30, kBlue}, {30, 70, kGreen}, {70, 100, kRed}}},
+        // The band's own alpha does not weaken the curve where it is the only quad.
+        {"alpha of one band",
+         70,
+         30,
+         {0x80FF0000u, kGreen, kBlue},
+         {{0, 30, kBlue}, {30, 70, kGreen}, {70, 100, kRed}}},
+        {"erasing above", 70, 30, {kRed, kGreen, 0x0F0000FFu}, {{30, 70, kGreen}, {70, 100, kRed}}},
+        {"erasing between", 70, 30, {kRed, 0x00123456u, kBlue}, {{0, 30, kBlue}, {70, 100, kRed}}},
+        // The quad above goes over the one below where crossed limits overlap them.
+        {"crossed, opaque",
+         30,
+         70,
+         {kRed, kGreen, kBlue},
+         {{0, 30, kBlue}, {30, 70, kBlue}, {70, 100, kRed}}},
+        {"crossed, half",
+         30,
+         70,
+         {kRed, kGreen, 0x800000FFu},
+         {{0, 30, kBlue}, {30, 70, 0xFF7F00FFu}, {70, 100, kRed}}},
+        {"crossed, one erasing", 30, 70, {0x08FF0000u, kGreen, kBlue}, {{0, 30, kBlue}}},
+        {"limits at the edges", 100, 0, {kRed, kGreen, kBlue}, {{0, 100, kGreen}}},
+        {"limits outside", 400, -50, {kRed, kGreen, kBlue}, {{0, 100, kGreen}}},
+        {"no limit lines", nan, nan, {kRed, kGreen, kBlue}, {{0, 100, kBlue}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rows out[3];
+        const std::size_t count =
+            GraphTargetLineCurve::LimitBandRows(0, 100, c.first, c.second, c.colours, out);
+        ASSERT_EQ(c.rows.size(), count);
+        for (std::size_t k = 0; k < count; ++k) {
+            EXPECT_FLOAT_EQ(c.rows[k].top, out[k].top) << k;
+            EXPECT_FLOAT_EQ(c.rows[k].bottom, out[k].bottom) << k;
+            EXPECT_EQ(c.rows[k].colour, out[k].colour) << std::hex << out[k].colour;
+        }
+    }
+    Rows out[3];
+    const uint32_t colours[3] = {kRed, kGreen, kBlue};
+    EXPECT_EQ(0u, GraphTargetLineCurve::LimitBandRows(50, 50, 50, 50, colours, out));
 }
 
 } // namespace

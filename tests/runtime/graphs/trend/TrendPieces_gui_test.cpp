@@ -219,6 +219,80 @@ TEST_F(TrendGui, LimitColouringThroughTheRenderTarget)
     ExpectGolden("limit_colouring");
 }
 
+// The line curve drawn the long way, into its render target with the band quads over it and
+// the target blended onto the plot, to compare with what its Draw leaves.
+class TargetFlowCurve : public GraphTargetLineCurve
+{
+public:
+    using GraphTargetLineCurve::GraphTargetLineCurve;
+
+    bool DrawThroughTarget(const CGUIRect& plot)
+    {
+        BeginTarget(plot);
+        if (!DrawSamples(plot))
+            return false;
+        FinishTarget(plot);
+        return true;
+    }
+};
+
+TEST_F(TrendGui, LimitColouringLeavesThePixelsOfTheTargetsBands)
+{
+    // Many steep segments across both limit lines, a segment end, and the widths of a plain
+    // line, a wide GL line and a tessellated one. No point lies on a pixel centre: there the
+    // target's own projection may round a tie the other way than the plot's.
+    const std::size_t n = 400;
+    FakeTrendSource times;
+    times.values = Halyard::Test::SampleTimes(static_cast<double>(n - 1), 1, n);
+    FakeTrendSource wave;
+    for (std::size_t i = 0; i < n; ++i)
+        wave.values.push_back(50 + 45 * std::sin(0.37 * static_cast<double>(i)) *
+                                       std::cos(0.011 * static_cast<double>(i)));
+    wave.segmentStarts = {150};
+    const struct
+    {
+        const char* name;
+        float width;
+        float low, high;
+        uint32_t colours[3];
+    } cases[] = {
+        {"thin", 1, 30.3f, 70.6f, {kRed, kGreen, kBlue}},
+        {"wide", 3, 25, 80, {kRed, kGreen, kBlue}},
+        {"tessellated", 8, 40, 60, {kRed, kGreen, kBlue}},
+        {"erasing above", 1, 30, 70, {kRed, kGreen, 0x0800FF00u}},
+        {"erasing between", 3, 30, 70, {kRed, 0x05FF00FFu, kBlue}},
+        {"limits crossed", 1, 70, 30, {0xFFFF8000u, kGreen, 0x800000FFu}},
+        {"no limits", 1, -3.4e38f, 3.4e38f, {kRed, kGreen, kBlue}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        wave.limitLow = c.low;
+        wave.limitHigh = c.high;
+        Panel panel(CGUIRect(12, 8, 300, 220), static_cast<double>(n - 1));
+        panel.x->SetRangeInArea(0, static_cast<double>(n - 1), panel.plot);
+        TargetFlowCurve curve(panel.plot, 0, *panel.x, *panel.y, times, wave, nullptr);
+        curve.Configure(c.colours[0], c.colours[1], c.colours[2], c.width, true, true, 1000, false,
+                        0, 0, 1, 255);
+        ASSERT_TRUE(curve.GetTarget()->IsCreated());
+        gfx->Clear(kWhite);
+        ASSERT_TRUE(curve.DrawThroughTarget(panel.plot));
+        const CGUIImageData expected = gfx->ReadFrame();
+        gfx->Clear(kWhite);
+        ASSERT_TRUE(panel.Draw(curve));
+        const CGUIImageData drawn = gfx->ReadFrame();
+        ASSERT_EQ(expected.pixels.size(), drawn.pixels.size());
+        int differ = 0, coloured = 0;
+        for (uint32_t y = 0; y < drawn.height; ++y)
+            for (uint32_t x = 0; x < drawn.width; ++x) {
+                const uint32_t want = expected.GetPixel(x, y) | 0xFF000000u;
+                differ += Near(want, drawn.GetPixel(x, y) | 0xFF000000u) ? 0 : 1;
+                coloured += Near(want, kWhite) ? 0 : 1;
+            }
+        EXPECT_GT(coloured, 1000);
+        EXPECT_EQ(0, differ);
+    }
+}
+
 TEST_F(TrendGui, RulerAsLineAndAsBand)
 {
     Halyard::Test::FakeTrendProvider provider;

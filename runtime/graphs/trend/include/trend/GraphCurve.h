@@ -160,8 +160,10 @@ private:
     void DrawRun(const std::vector<CurvePoint>& run) override;
 };
 
-// The line curve of the runtime: with limit colouring it goes through an off-screen target and
-// takes colour 1 below the lower limit, 2 between the limits and 3 above the upper one.
+// The line curve of the runtime: with limit colouring it takes colour 1 below the lower limit, 2
+// between the limits and 3 above the upper one, as its off-screen target's band quads would
+// colour it; Draw paints those colours band by band straight onto the plot, and the target
+// (while it can be made) says that limit colouring is possible.
 class GraphTargetLineCurve : public GraphCurve
 {
 public:
@@ -180,16 +182,35 @@ public:
 
     const Rnd::RenderTarget* GetTarget() const { return m_Target.get(); }
 
+    // The rows between the plot's edges and the limit lines, each with the colour that the
+    // band quads over the target leave on a curve pixel there; rows whose bands erase the curve
+    // are left out. `top` < `bottom`; the limit lines lie between them.
+    struct BandRows
+    {
+        float top, bottom;
+        std::uint32_t colour; // opaque
+    };
+    static std::size_t LimitBandRows(float top, float bottom, float firstLimit, float secondLimit,
+                                     const std::uint32_t colours[3], BandRows out[3]);
+
 private:
     void DrawRun(const std::vector<CurvePoint>& run) override;
     void DrawStep(Rnd::Point from, Rnd::Point to) override;
     // A target of the area's size, made again when the area has another size.
     bool EnsureTarget(const CGUIRect& area);
+    // Calls draw(band) once per band row range that [low, high] comes within `pad` of, with the
+    // clip narrowed to those rows.
+    template <class Visit> void ForEachBand(float low, float high, float pad, Visit&& draw);
 
     std::unique_ptr<Rnd::RenderTarget> m_Target;
     const Rnd::GLContextEntry* m_Context;
     CGUIRect m_ChartArea;
     bool m_TargetTried = false;
+    // Limit colouring drawn straight onto the plot, band by band under a clip of the band's
+    // rows: the colours of the target's quads without clearing, filling and blending the whole
+    // target for every curve and frame.
+    bool m_Banded = false;
+    std::vector<Rnd::Point> m_BandPoints;
 };
 
 // Filled down to the zero line (type 1), or stacked on the shown curves before it (type 2).
