@@ -130,7 +130,7 @@ int main()
         std::vector<double> frameTimes;
         // The part of the frame that hands the changes to the controls.
         std::vector<double> updateTimes;
-        const uint64_t flushesBefore = gfx.BatchFlushes();
+        const uint64_t flushesBefore = rig.gfx.BatchFlushes();
         Clock::time_point next = Clock::now();
         for (int cycle = 1; status == 0 && cycle <= Cycles; ++cycle) {
             std::this_thread::sleep_until(next);
@@ -150,7 +150,7 @@ int main()
             updateTimes.push_back(Ms(updated - start));
         }
 
-        const uint64_t changeFlushes = gfx.BatchFlushes() - flushesBefore;
+        const uint64_t changeFlushes = rig.gfx.BatchFlushes() - flushesBefore;
 
         // The first text shows the last delivery: tag 500 and value field tag 0.
         std::string shown;
@@ -168,13 +168,13 @@ int main()
         }
 
         Clock::duration full{};
-        const uint64_t fullBefore = gfx.BatchFlushes();
+        const uint64_t fullBefore = rig.gfx.BatchFlushes();
         for (int i = 0; status == 0 && i < References; ++i) {
             const Clock::time_point start = Clock::now();
             rig.FullFrame();
             full += Clock::now() - start;
         }
-        const uint64_t fullFlushes = gfx.BatchFlushes() - fullBefore;
+        const uint64_t fullFlushes = rig.gfx.BatchFlushes() - fullBefore;
         if (status == 0) {
             const auto mean = [](const std::vector<double>& v) {
                 double sum = 0;
