@@ -3,6 +3,8 @@
 #include <controls/ControlServices.h>
 #include <controls/FileSelection.h>
 
+#include <kit/GUICompositeObject.h>
+
 namespace Controls {
 
 namespace {
@@ -53,11 +55,25 @@ OpenPopupCommand::OpenPopupCommand(uint16_t screen, uint8_t position, uint8_t op
       m_HasButton(button != nullptr)
 {}
 
+OpenPopupCommand::OpenPopupCommand(CGUICompositeObject* screen, uint8_t position, uint8_t option,
+                                   Button* button)
+    : m_Screen(NoScreen), m_Position(position), m_Option(option), m_Button(button),
+      m_HasButton(button != nullptr), m_Object(screen), m_HasObject(true)
+{}
+
 void OpenPopupCommand::Do()
 {
     VisualizationAbs* visualization = GetServices().visualization;
     Button* button = ButtonOf(m_Button);
-    if (m_Screen == NoScreen || visualization == nullptr || (m_HasButton && button == nullptr))
+    if (visualization == nullptr || (m_HasButton && button == nullptr))
+        return;
+    if (m_HasObject) {
+        if (auto* screen = m_Object.GetAs<CGUICompositeObject>())
+            visualization->ShowDialogScreenObject(*screen, m_Position, (m_Option & 0x01) == 0,
+                                                  (m_Option & 0x02) != 0, button);
+        return;
+    }
+    if (m_Screen == NoScreen)
         return;
     visualization->ShowDialogScreen(m_Screen, m_Position, (m_Option & 0x01) == 0,
                                     (m_Option & 0x02) != 0, button);

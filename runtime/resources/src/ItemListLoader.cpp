@@ -11,6 +11,7 @@
 
 #include <app/Runtime.h>
 #include <items/ItemList.h>
+#include <util/LogSetup.h>
 #include <util/SystemMessages.h>
 #include <util/TextFile.h>
 
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace Resource {
 
@@ -104,12 +106,18 @@ std::unique_ptr<Screens::ScreenBase> ItemListLoader::MakeKeyboard(uint16_t id, u
     const CGUIRect area(0, 0, 0, 0);
     // A configured id at or below 65000 stands for the built-in keyboard of the value kind.
     const uint16_t screenId = GetKeyboardScreenId(id, dataType);
-    if (Screens::Keyboard::GetKeyboardsById())
+    // The project chooses the built-in keyboard classes by id (header byte 149) and whether
+    // keyboards open beside the control that opened them (header byte 148, bit 1).
+    const bool byId = (m_Runtime != nullptr && m_Runtime->GetProjectByte149() != 0) ||
+                      Screens::Keyboard::GetKeyboardsById();
+    const bool placeNearOwner = m_Runtime != nullptr && m_Runtime->GetProjectFlag148Bit1() != 0;
+    if (byId)
         return Screens::SystemKeyboard::Create(nullptr, m_Runtime, area, id,
-                                               Screens::ScreenAbs::KindKeyboard, false, nullptr,
-                                               nullptr, screenId);
+                                               Screens::ScreenAbs::KindKeyboard, placeNearOwner,
+                                               nullptr, nullptr, screenId);
     std::unique_ptr<Screens::Keyboard> keyboard = Screens::Keyboard::CreateByDataType(
-        nullptr, m_Runtime, area, id, Screens::ScreenAbs::KindKeyboard, false, nullptr, dataType);
+        nullptr, m_Runtime, area, id, Screens::ScreenAbs::KindKeyboard, placeNearOwner, nullptr,
+        dataType);
     if (auto* value = dynamic_cast<Screens::ValueKeyboard*>(keyboard.get()))
         value->SetBuiltInKeyboardId(screenId);
     return keyboard;
@@ -264,6 +272,20 @@ Screens::ScreenBase* LoadScreenFile(uint16_t id, CGUICompositeObject* parent,
                                     const Items::ItemEnvironment& environment, float displayWidth,
                                     float displayHeight, Runtime* runtime)
 {
+    // Pop-up buttons read their pop-ups while they are built: a pop-up that leads back to a
+    // screen still being read would be read without end.
+    static std::vector<uint16_t> reading;
+    if (std::find(reading.begin(), reading.end(), id) != reading.end()) {
+        HALYARD_LOG(kc::Logger::Log::Warning, "Screens")
+            << "Pop-up screen " << id << " contains itself: not read again\n";
+        return nullptr;
+    }
+    reading.push_back(id);
+    struct Done
+    {
+        std::vector<uint16_t>& ids;
+        ~Done() { ids.pop_back(); }
+    } done{reading};
     return ReadPopupList(parent, path, factory, environment,
                          [&](const CGUIRect& rect) -> std::unique_ptr<Screens::ScreenBase> {
                              // A pop-up larger than the display scrolls.

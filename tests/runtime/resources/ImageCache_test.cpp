@@ -6,6 +6,7 @@
 
 #include <util/BitmapFile.h>
 
+#include <kit/GUIImageLoader.h>
 #include <kit/GUIResourceManager.h>
 #include <kit/GfxWrapRec.h>
 
@@ -61,6 +62,7 @@ protected:
     {
         CGUIResourceManager::Destroy();
         CGfxWrap::SetInstance(&gfx);
+        CGUIImageLoader::AddDefaultDecoders();
     }
     void TearDown() override
     {
@@ -85,6 +87,73 @@ protected:
     Halyard::Test::TempDir dir;
     Halyard::Test::SystemMessageRecorder messages;
 };
+
+// The project's images and screenshots are written by SaveBitmapFile; the kit's image path reads
+// them back pixel for pixel at every depth it writes, in either row order.
+TEST(SavedBitmaps, DecodeThroughTheKitsImagePathWithTheirSizeAndPixels)
+{
+    CGUIImageLoader::AddDefaultDecoders();
+    Halyard::Test::TempDir dir;
+    constexpr uint32_t Width = 3;
+    constexpr uint32_t Rows = 2;
+    // Colour of the pixel at column x of image row y (0 at the top).
+    const auto colour = [](uint32_t x, uint32_t y) {
+        return 0xFF000000u | ((40 * x + 10) << 16) | ((100 * y + 20) << 8) | 0x38u;
+    };
+    struct Case
+    {
+        uint16_t bits;
+        int32_t height;
+        bool bottomUp;
+    };
+    for (const Case& c : {Case{24, 2, false}, Case{24, 2, true}, Case{24, -2, false},
+                          Case{32, 2, false}, Case{32, 2, true}, Case{16, 2, false}}) {
+        SCOPED_TRACE(::testing::Message() << c.bits << " bits, height " << c.height
+                                          << (c.bottomUp ? ", rows bottom-up" : ""));
+        const size_t stride = BitmapImageSize(Width, 1, c.bits);
+        std::vector<uint8_t> pixels(BitmapImageSize(Width, c.height, c.bits), 0);
+        for (uint32_t row = 0; row < Rows; ++row) {
+            // The file's first row is the bottom one unless the height is negative; the
+            // bottom-up buffer is turned over by the writer.
+            const bool fileTopDown = c.height < 0;
+            const uint32_t y = (fileTopDown != c.bottomUp) ? row : Rows - 1 - row;
+            for (uint32_t x = 0; x < Width; ++x) {
+                const uint32_t argb = colour(x, y);
+                uint8_t* p = pixels.data() + row * stride + x * (c.bits / 8);
+                if (c.bits == 16) {
+                    const uint32_t v = ((argb >> 19 & 0x1F) << 11) | ((argb >> 10 & 0x3F) << 5) |
+                                       (argb >> 3 & 0x1F);
+                    p[0] = static_cast<uint8_t>(v);
+                    p[1] = static_cast<uint8_t>(v >> 8);
+                } else {
+                    p[0] = static_cast<uint8_t>(argb);
+                    p[1] = static_cast<uint8_t>(argb >> 8);
+                    p[2] = static_cast<uint8_t>(argb >> 16);
+                }
+            }
+        }
+        const std::string path = dir.File("shot" + std::to_string(c.bits) + ".bmp");
+        ASSERT_TRUE(SaveBitmapFile(Width, c.height, c.bits, pixels.data(), pixels.size(), path,
+                                   c.bottomUp));
+        CGUIImageData image;
+        ASSERT_EQ(ImageDecodeResult::Ok, CGUIImageLoader::LoadImage(path, image));
+        ASSERT_EQ(Width, image.width);
+        ASSERT_EQ(Rows, image.height);
+        for (uint32_t y = 0; y < Rows; ++y) {
+            for (uint32_t x = 0; x < Width; ++x) {
+                uint32_t expected = colour(x, y);
+                if (c.bits == 16) {
+                    // Five and six bits a channel, scaled back to eight.
+                    const uint32_t r = (expected >> 19 & 0x1F) * 255 / 31;
+                    const uint32_t g = (expected >> 10 & 0x3F) * 255 / 63;
+                    const uint32_t b = (expected >> 3 & 0x1F) * 255 / 31;
+                    expected = 0xFF000000u | (r << 16) | (g << 8) | b;
+                }
+                EXPECT_EQ(expected, image.GetPixel(x, y)) << x << ", " << y;
+            }
+        }
+    }
+}
 
 TEST(ImageCacheBudget, TheFirstRowWhoseStrictTestHoldsGivesTheBudget)
 {
@@ -143,7 +212,12 @@ TEST_F(ImageCacheTest, PrefetchTakesTheSmallestImagesUntilTheBudgetIsReached)
     CGUIResourceManager& kit = CGUIResourceManager::Instance();
     for (size_t i : {0, 1, 2})
         EXPECT_EQ(0u, kit.GetImageUserCount(images.Id(i))) << "prefetched images have no user";
-    EXPECT_GT(kit.GetImageCacheUsage(), 0u) << "but stay decoded in the cache";
+    // Decoded, not stood in for by the error picture: 16 x 16 and 32 x 32 at 4 bytes a pixel.
+    EXPECT_EQ(1024u + 4096u, kit.GetImageCacheUsage()) << "but stay decoded in the cache";
+    for (size_t i : {1, 2}) {
+        EXPECT_FALSE(gfx.ImageLoadFailed(images.Id(i))) << i;
+        EXPECT_EQ(16u << (i - 1), gfx.GetImgWidth(images.Id(i))) << i;
+    }
     EXPECT_EQ(8000u, kit.GetImageCacheSize());
 }
 

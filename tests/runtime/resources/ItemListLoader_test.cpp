@@ -20,6 +20,8 @@
 #include <screens/SystemKeyboard.h>
 #include <screens/ValueKeyboard.h>
 
+#include <app/RuntimeImpl.h>
+#include <controls/PopupButton.h>
 #include <items/ControlFactory.h>
 #include <util/TaskQueue.h>
 
@@ -366,6 +368,136 @@ TEST_F(ItemListLoaderTest, AnUnreadablePopupFileIsReportedAndTheRuntimeGoesOn)
         EXPECT_EQ(message.action, SystemMessage::Action::Continue);
 }
 
+namespace {
+
+MgfTools::ItemRecord PopupButtonItem(uint16_t screen)
+{
+    MgfTools::BodyBuilder body;
+    body.U16(screen).U8(1).U8(0x02);
+    for (int i = 0; i < 2; ++i)
+        body.Colour({0xFF000000u, 0xFFFFFFFFu, 0});
+    return MgfTools::MakeItem(Type::PopupButton, 0, 0, body.Take(), 1);
+}
+
+} // namespace
+
+// Pop-up buttons read their pop-up screens when they are built, into their own parent, and keep
+// them; what cannot be read leaves a button that opens nothing.
+class PopupButtonLoadTest : public ItemListLoaderTest
+{
+protected:
+    PopupButtonLoadTest()
+    {
+        environment.loadScreen = [this](uint16_t id, CGUICompositeObject& owner) {
+            return Resource::LoadScreenFile(id, &owner, NameOf(id, ScreenKind), factory,
+                                            environment, 800, 480);
+        };
+        loader = MakeLoader();
+    }
+    // The pop-up buttons of the screen read from its file, in record order.
+    std::vector<Controls::PopupButton*> Load(uint16_t id)
+    {
+        std::vector<Controls::PopupButton*> buttons;
+        if (!loader->Start(id, ScreenKind) || StepToEnd(*loader) <= 0)
+            return buttons;
+        screen = loader->Take();
+        if (screen)
+            screen->GetRegistry().ForEachOf(
+                Type::PopupButton, [&buttons](Controls::ControlBase& control) {
+                    buttons.push_back(dynamic_cast<Controls::PopupButton*>(&control));
+                });
+        return buttons;
+    }
+
+    static MgfTools::ScreenDescription PopupList(size_t items)
+    {
+        MgfTools::ScreenDescription popup = MgfTools::ManyItemsScreen(items, FirstTag);
+        popup.head.kind = 34;
+        popup.head.rect = {0, 0, 200, 100};
+        return popup;
+    }
+
+    std::unique_ptr<Screens::ScreenBase> screen;
+};
+
+TEST_F(PopupButtonLoadTest, TheButtonKeepsItsPopupReadBesideItAndHidden)
+{
+    Write(61, PopupList(3));
+    MgfTools::ScreenDescription main = MgfTools::ManyItemsScreen(2, FirstTag);
+    main.items.push_back(PopupButtonItem(61));
+    Write(60, main);
+    const std::vector<Controls::PopupButton*> buttons = Load(60);
+    ASSERT_EQ(buttons.size(), 1u);
+    ASSERT_NE(buttons[0], nullptr);
+    auto* popup = dynamic_cast<Screens::ScreenBase*>(buttons[0]->GetPopup());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->GetId(), 61);
+    EXPECT_EQ(popup->GetKind(), Screens::ScreenAbs::KindContent);
+    EXPECT_EQ(popup->GetParent(), buttons[0]->GetParent());
+    EXPECT_TRUE(popup->IsInvisible());
+    EXPECT_EQ(CountControls(*popup), 3u);
+    EXPECT_EQ(CountControls(*screen), 3u) << "the pop-up's controls are its own";
+    EXPECT_NE(dynamic_cast<Controls::ButtonAction*>(buttons[0]->GetReleaseAction()), nullptr);
+    EXPECT_TRUE(messages.All().empty());
+
+    // The screen goes with its button and the pop-up, each once.
+    const CGUIObjectHandle kept(popup);
+    screen.reset();
+    EXPECT_FALSE(kept);
+}
+
+TEST_F(PopupButtonLoadTest, APopupThatCannotBeReadIsReportedAndTheButtonStillBuilt)
+{
+    // 62 is missing, 63 is cut short, 64 is a screen list where a pop-up list belongs.
+    std::vector<uint8_t> bytes = MgfTools::EncodeScreen(PopupList(3));
+    bytes.resize(bytes.size() - 6);
+    WriteBytes(63, bytes);
+    Write(64, MgfTools::ManyItemsScreen(2, FirstTag));
+    MgfTools::ScreenDescription main;
+    main.items = {PopupButtonItem(62), PopupButtonItem(63), PopupButtonItem(64)};
+    Write(60, main);
+    const std::vector<Controls::PopupButton*> buttons = Load(60);
+    ASSERT_EQ(buttons.size(), 3u);
+    for (Controls::PopupButton* button : buttons) {
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->GetPopup(), nullptr);
+    }
+    EXPECT_EQ(screen->GetNumberOfChildren(), 3u) << "nothing half-read left behind";
+    ASSERT_EQ(messages.All().size(), 3u);
+    for (const RaisedMessage& message : messages.All())
+        EXPECT_EQ(message.action, SystemMessage::Action::Continue);
+    EXPECT_NE(messages.All()[0].text.find("62.mgf"), std::string::npos);
+}
+
+TEST_F(PopupButtonLoadTest, APopupLeadingBackToItselfIsReadOnce)
+{
+    // 65 holds a button to itself and one to 66, which leads back to 65.
+    MgfTools::ScreenDescription first = PopupList(1);
+    first.items.push_back(PopupButtonItem(65));
+    first.items.push_back(PopupButtonItem(66));
+    Write(65, first);
+    MgfTools::ScreenDescription second = PopupList(1);
+    second.items.push_back(PopupButtonItem(65));
+    Write(66, second);
+    MgfTools::ScreenDescription main;
+    main.items = {PopupButtonItem(65)};
+    Write(60, main);
+    const std::vector<Controls::PopupButton*> buttons = Load(60);
+    ASSERT_EQ(buttons.size(), 1u);
+    auto* outer = dynamic_cast<Screens::ScreenBase*>(buttons[0]->GetPopup());
+    ASSERT_NE(outer, nullptr);
+    std::vector<Controls::PopupButton*> inner;
+    outer->GetRegistry().ForEachOf(Type::PopupButton, [&inner](Controls::ControlBase& control) {
+        inner.push_back(dynamic_cast<Controls::PopupButton*>(&control));
+    });
+    ASSERT_EQ(inner.size(), 2u);
+    EXPECT_EQ(inner[0]->GetPopup(), nullptr) << "65 inside 65";
+    auto* nested = dynamic_cast<Screens::ScreenBase*>(inner[1]->GetPopup());
+    ASSERT_NE(nested, nullptr);
+    EXPECT_EQ(nested->GetId(), 66);
+    EXPECT_TRUE(messages.All().empty());
+}
+
 // A screen read without being shown: passive, without a parent, its owner told when it goes; a
 // file that cannot be opened gives nothing and no message, one that cannot be read the message.
 TEST_F(ItemListLoaderTest, PassiveScreensAreReadWholeForTheirOwner)
@@ -444,4 +576,62 @@ TEST_F(ItemListLoaderTest, KeyboardListsBuildTheKeyboardOfTheDataTypeOrOfTheId)
         EXPECT_EQ(CountControls(*keyboard), 2u);
     }
     Screens::Keyboard::SetKeyboardsById(false);
+}
+
+// With the project's keyboards-by-id byte set, the keyboard id after the built-in id table picks
+// one of the five built-in classes; with it clear, the keyboard of the data type is built. Bit 1
+// of byte 148 places either kind beside the control that opens it.
+TEST_F(ItemListLoaderTest, TheProjectSettingChoosesTheBuiltInKeyboardClassByItsId)
+{
+    using Kind = Screens::SystemKeyboard::KeyboardKind;
+    struct Case
+    {
+        uint16_t configured;
+        uint8_t valueKind;
+        uint16_t keyboardId;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {65200, 2, 65200, Kind::KindText},     {65210, 2, 65210, Kind::KindText},
+        {12, 3, 65200, Kind::KindText},        {12, 20, 65207, Kind::KindText},
+        {65001, 2, 65001, Kind::KindNumeric},  {12, 2, 65002, Kind::KindNumeric},
+        {12, 19, 65007, Kind::KindNumeric},    {65010, 5, 65010, Kind::KindNumeric},
+        {65009, 2, 65009, Kind::KindLabelled}, {12, 22, 65009, Kind::KindLabelled},
+        {65012, 2, 65012, Kind::KindLabelled}, {65005, 2, 65005, Kind::KindStepOnly},
+        {65006, 9, 65006, Kind::KindStepOnly}, {12, 7, 65104, Kind::KindDialog},
+        {65211, 2, 65211, Kind::KindDialog},   {65199, 2, 65199, Kind::KindDialog},
+        {65003, 2, 65003, Kind::KindDialog},
+    };
+    RuntimeImpl runtime(false, false, false, false);
+    loader = std::make_unique<ItemListLoader>(
+        [this](uint16_t id, uint8_t kind) { return NameOf(id, kind); }, factory, environment,
+        &runtime);
+    for (const uint8_t setting : {uint8_t{0}, uint8_t{1}, uint8_t{0x80}}) {
+        for (const uint8_t nearOwner : {uint8_t{0}, uint8_t{1}}) {
+            runtime.SetProjectByte149(setting);
+            runtime.SetProjectFlag148Bit1(nearOwner);
+            for (const Case& c : cases) {
+                SCOPED_TRACE(::testing::Message() << "byte 149 " << int(setting) << ", id "
+                                                  << c.configured << ", kind " << int(c.valueKind));
+                Write(c.configured, Keyboard(2, c.valueKind), c.valueKind);
+                ASSERT_TRUE(loader->Start(c.configured, c.valueKind));
+                ASSERT_GT(StepToEnd(*loader), 0);
+                std::unique_ptr<Screens::ScreenBase> made = loader->Take();
+                auto* keyboard = dynamic_cast<Screens::Keyboard*>(made.get());
+                ASSERT_NE(keyboard, nullptr);
+                EXPECT_EQ(keyboard->GetId(), c.configured);
+                EXPECT_EQ(keyboard->GetKeyboardId(), c.keyboardId);
+                EXPECT_EQ(keyboard->GetPlaceNearOwner(), nearOwner != 0);
+                EXPECT_EQ(CountControls(*keyboard), 2u);
+                auto* system = dynamic_cast<Screens::SystemKeyboard*>(keyboard);
+                auto* value = dynamic_cast<Screens::ValueKeyboard*>(keyboard);
+                if (setting != 0) {
+                    ASSERT_NE(system, nullptr);
+                    EXPECT_EQ(system->GetKeyboardKind(), c.kind);
+                } else {
+                    EXPECT_NE(value, nullptr) << "the keyboard of the data type";
+                }
+            }
+        }
+    }
 }

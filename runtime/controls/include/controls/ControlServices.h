@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+class CGUICompositeObject;
+
 namespace Alarm {
 class Alarm;
 }
@@ -57,6 +59,12 @@ public:
     virtual void ShowDialogScreen(std::uint16_t screen, std::uint8_t position,
                                   bool firstTransitions, bool closeOnOutsideTouch,
                                   Button* requester) = 0;
+    // The same for a screen object that its keeper (a pop-up button) has read already; the
+    // keeper keeps it.
+    virtual void ShowDialogScreenObject(CGUICompositeObject& /*screen*/, std::uint8_t /*position*/,
+                                        bool /*firstTransitions*/, bool /*closeOnOutsideTouch*/,
+                                        Button* /*requester*/)
+    {}
     virtual void CloseDialogScreen(bool animated) = 0;
     virtual void OpenPopupScreen(Button* requester, std::uint16_t screen,
                                  const std::array<std::uint8_t, 5>& bytes,

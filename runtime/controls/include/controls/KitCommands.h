@@ -67,6 +67,8 @@ class OpenPopupCommand final : public CGUICommand
 {
 public:
     OpenPopupCommand(uint16_t screen, uint8_t position, uint8_t option, Button* button);
+    // The screen object that a pop-up button keeps; nothing once it is gone.
+    OpenPopupCommand(CGUICompositeObject* screen, uint8_t position, uint8_t option, Button* button);
     void Do() override;
 
 private:
@@ -75,6 +77,8 @@ private:
     uint8_t m_Option;
     CGUIObjectHandle m_Button;
     bool m_HasButton;
+    CGUIObjectHandle m_Object;
+    bool m_HasObject = false;
 };
 
 class ClosePopupCommand final : public CGUICommand

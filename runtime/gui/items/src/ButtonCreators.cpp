@@ -8,10 +8,12 @@
 #include <items/GraphItems.h>
 
 #include <app/Runtime.h>
+#include <controls/ControlServices.h>
 #include <controls/HelpCommands.h>
 #include <controls/ItemActions.h>
 #include <controls/KeyboardActions.h>
 #include <controls/ParameterList.h>
+#include <controls/PopupButton.h>
 #include <controls/PrinterActions.h>
 #include <controls/SmallControls.h>
 #include <controls/StateButton.h>
@@ -234,13 +236,25 @@ void FinishCommandButton(Controls::ControlBase& control, const ItemSettings& set
         static_cast<uint16_t>(body.command), 0, &control));
 }
 
+// The pop-up screen is read now, beside the button, which keeps it; it stays hidden until a click
+// hands it to the root.
+Controls::ControlBase* CreatePopupButton(const ItemSettings& settings, const BuildContext& context)
+{
+    const auto& body = std::get<PopupButtonSettings>(settings.details);
+    CGUICompositeObject* popup = nullptr;
+    if (context.kitParent != nullptr && context.environment != nullptr &&
+        context.environment->loadScreen && body.screenId != Controls::NoScreen)
+        popup = context.environment->loadScreen(body.screenId, *context.kitParent);
+    return new Controls::PopupButton(context.kitParent, HostOf(context), settings.head, popup);
+}
+
 void FinishPopupButton(Controls::ControlBase& control, const ItemSettings& settings,
                        const BuildContext&)
 {
     const auto& body = std::get<PopupButtonSettings>(settings.details);
-    Controls::Button& button = AsButton(control);
-    button.SetReleaseAction(
-        std::make_unique<Controls::PopupAction>(body.screenId, body.flag1, body.flag2, &button));
+    auto& button = dynamic_cast<Controls::PopupButton&>(control);
+    button.SetReleaseAction(std::make_unique<Controls::ButtonAction>(button.GetPopup(), body.flag1,
+                                                                     body.flag2, &button));
 }
 
 void FinishTransitionButton(Controls::ControlBase& control, const ItemSettings& settings,
@@ -389,7 +403,7 @@ void RegisterButtonCreators(ControlFactory& factory)
     factory.Register(Type::StateButtonKeyboard, CreateStateButton, FinishStateButton);
     factory.Register(Type::ValueButton, CreateValueButton, FinishValueButton);
     factory.Register(Type::CommandButton, CreatePlainButton, FinishCommandButton);
-    factory.Register(Type::PopupButton, CreatePlainButton, FinishPopupButton);
+    factory.Register(Type::PopupButton, CreatePopupButton, FinishPopupButton);
     factory.Register(Type::TransitionButton, CreatePlainButton, FinishTransitionButton);
     factory.Register(Type::CommandItem, CommandItemCreator({}), CommandItemFinisher(nullptr));
 }

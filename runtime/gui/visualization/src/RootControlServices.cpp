@@ -24,6 +24,17 @@ void RootControlServices::ShowDialogScreen(std::uint16_t screen, std::uint8_t po
     }
 }
 
+void RootControlServices::ShowDialogScreenObject(CGUICompositeObject& screen, std::uint8_t position,
+                                                 bool firstTransitions, bool closeOnOutsideTouch,
+                                                 Controls::Button* requester)
+{
+    RootVisualization* root = Root();
+    auto* panel = dynamic_cast<Screens::ScreenAbs*>(&screen);
+    if (root != nullptr && panel != nullptr) {
+        root->OpenSlideInPanel(panel, position, firstTransitions, closeOnOutsideTouch, requester);
+    }
+}
+
 void RootControlServices::CloseDialogScreen(bool animated)
 {
     if (RootVisualization* root = Root()) {

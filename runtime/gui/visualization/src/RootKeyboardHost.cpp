@@ -250,6 +250,14 @@ void RootKeyboardHost::ShowDialogScreen(std::uint16_t screen, std::uint8_t posit
     m_Controls.ShowDialogScreen(screen, position, firstTransitions, closeOnOutsideTouch, requester);
 }
 
+void RootKeyboardHost::ShowDialogScreenObject(CGUICompositeObject& screen, std::uint8_t position,
+                                              bool firstTransitions, bool closeOnOutsideTouch,
+                                              Controls::Button* requester)
+{
+    m_Controls.ShowDialogScreenObject(screen, position, firstTransitions, closeOnOutsideTouch,
+                                      requester);
+}
+
 void RootKeyboardHost::CloseDialogScreen(bool animated)
 {
     m_Controls.CloseDialogScreen(animated);

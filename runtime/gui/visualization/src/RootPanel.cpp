@@ -96,6 +96,7 @@ void RootVisualization::OpenSlideInPanel(Screens::ScreenAbs* panel, uint8_t edge
 
     CGUICompositeObject& host = m_Current->GetObject();
     CGUICompositeObject& object = panel->GetObject();
+    const CGUIObjectHandle home(owned ? nullptr : object.GetParent());
     if (object.GetParent() != &host) {
         host.AddObject(&object);
     }
@@ -127,6 +128,7 @@ void RootVisualization::OpenSlideInPanel(Screens::ScreenAbs* panel, uint8_t edge
     m_Panel.owner = CGUIObjectHandle(owner);
     m_Panel.open = true;
     m_Panel.owned = owned;
+    m_Panel.home = home;
     m_Panel.hostX = host.GetRelXPos();
     m_Panel.hostY = host.GetRelYPos();
     if (owner != nullptr) {
@@ -236,12 +238,14 @@ void RootVisualization::RemovePanel()
     m_Panel.screen = nullptr;
     m_Panel.host = nullptr;
     m_PanelAnimating = false;
-    if (m_Panel.owned) {
-        m_Panel.owned = false;
+    auto* home = std::exchange(m_Panel.home, CGUIObjectHandle()).GetAs<CGUICompositeObject>();
+    if (std::exchange(m_Panel.owned, false)) {
         if (object.GetParent() != nullptr) {
             object.GetParent()->RemoveObject(&object);
         }
         delete &object;
+    } else if (home != nullptr && object.GetParent() != home) {
+        home->AddObject(&object);
     }
 }
 

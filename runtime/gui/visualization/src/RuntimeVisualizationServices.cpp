@@ -106,7 +106,7 @@ public:
                                          m_Factory, m_Environment, m_Runtime.GetConfiguration(),
                                          &m_Runtime);
     }
-    Screens::ScreenAbs* LoadPanelScreen(uint16_t id, CGUICompositeObject& parent) override
+    Screens::ScreenBase* LoadPanelScreen(uint16_t id, CGUICompositeObject& parent) override
     {
         std::string path;
         return Resource::LoadScreenFile(
@@ -237,6 +237,11 @@ private:
         };
         if (RootVisualization* root = Root())
             environment.history = &root->GetPreviousScreenStack();
+        // Pop-up buttons read their screens when they are built, into their own parent.
+        environment.loadScreen = [this](uint16_t id,
+                                        CGUICompositeObject& owner) -> CGUICompositeObject* {
+            return LoadPanelScreen(id, owner);
+        };
         const Resource::ScreenPathFunction path = [&runtime](uint16_t id, uint8_t) {
             std::string out;
             return runtime.GetScreenFilePath(out, id);

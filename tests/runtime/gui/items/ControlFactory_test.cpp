@@ -128,7 +128,7 @@ TEST_F(ControlFactoryTest, EveryItemTypeBuildsItsControlAndOnlyMediaStandsIn)
         {Type::Table, "Controls::TableControl"},
         {Type::Slider, "Controls::"},
         {Type::Gauge, "Controls::TypedGauge<"},
-        {Type::PopupButton, "Controls::Button"},
+        {Type::PopupButton, "Controls::PopupButton"},
         {Type::SubScreen, "Controls::SubScreenContainer"},
         {Type::ListBox, "Controls::ListBox"},
         {Type::RecipeTable, "Controls::RecipeControl"},

@@ -10,6 +10,8 @@
 #include <controls/Button.h>
 #include <controls/ControlServices.h>
 #include <controls/KitCommands.h>
+#include <controls/PopupButton.h>
+#include <screens/StandardScreen.h>
 
 #include <algorithm>
 
@@ -114,6 +116,105 @@ TEST_F(RootControlServicesTest, TheScreenShownAgainKeepsTheHistory)
     EXPECT_EQ(PreviousScreenRequest::Execute(0, root), 1);
     CGUICommandHandler::Instance().Execute();
     EXPECT_EQ(root->GetCurrentScreenId(), 1);
+}
+
+// A pop-up button keeps the screen it opens: each click hands the same object to the root, which
+// gives it back to the button's side when it closes; it goes with the button, once.
+class PopupButtonTest : public RootControlServicesTest
+{
+protected:
+    PopupButtonTest()
+    {
+        CGUICompositeObject& host = root->GetCurrentScreen()->GetObject();
+        group = new CGUICompositeObject(&host, CGUIRect(0, 0, 400, 300));
+        MakeButton();
+    }
+    // The screen lies in the button's parent, as the item reader puts it.
+    void MakeButton()
+    {
+        popup = new Screens::StandardScreen(group, nullptr, CGUIRect(0, 0, 200, 100), 61,
+                                            Screens::ScreenAbs::KindContent, nullptr);
+        popupButton = new Controls::PopupButton(
+            group, nullptr, Controls::ItemHead::FromRect(10, 10, 60, 40, 0, 0), popup);
+        popupButton->SetReleaseAction(
+            std::make_unique<Controls::ButtonAction>(popup, 1, 0x00, popupButton));
+        handle = CGUIObjectHandle(popup);
+    }
+    void Click()
+    {
+        popupButton->RunAction(true);
+        CGUICommandHandler::Instance().Execute();
+    }
+
+    CGUICompositeObject* group = nullptr;
+    Screens::StandardScreen* popup = nullptr;
+    Controls::PopupButton* popupButton = nullptr;
+    CGUIObjectHandle handle;
+};
+
+TEST_F(PopupButtonTest, EachClickOpensTheKeptScreenAndItGoesBackBesideTheButton)
+{
+    EXPECT_TRUE(popup->IsInvisible()) << "hidden until it is opened";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Click();
+        ASSERT_EQ(root->GetSlideInPanel(), popup);
+        EXPECT_FALSE(popup->IsInvisible());
+        EXPECT_EQ(popup->GetParent(), &root->GetCurrentScreen()->GetObject());
+        EXPECT_TRUE(popupButton->HasPressedLook());
+        Run(std::make_shared<Controls::ClosePopupCommand>());
+        EXPECT_EQ(root->GetSlideInPanel(), nullptr);
+        ASSERT_TRUE(handle) << "the root does not delete a screen it does not own";
+        EXPECT_TRUE(popup->IsInvisible());
+        EXPECT_EQ(popup->GetParent(), group);
+    }
+}
+
+TEST_F(PopupButtonTest, AScreenChangeClosesItAndTheButtonOpensItAgainOnItsReturn)
+{
+    Click();
+    ASSERT_EQ(root->GetSlideInPanel(), popup);
+    ASSERT_TRUE(root->ChangeScreen(2, uint8_t{0}, true, false));
+    EXPECT_EQ(root->GetSlideInPanel(), nullptr);
+    ASSERT_TRUE(handle);
+    EXPECT_EQ(popup->GetParent(), group);
+    ASSERT_TRUE(root->ChangeScreen(1, uint8_t{0}, true, false));
+    Click();
+    EXPECT_EQ(root->GetSlideInPanel(), popup);
+}
+
+TEST_F(PopupButtonTest, TheButtonDeletesItsScreenOnceAndClosesItFirstWhenShown)
+{
+    for (bool shown : {false, true}) {
+        SCOPED_TRACE(shown);
+        if (popupButton == nullptr)
+            MakeButton();
+        if (shown) {
+            Click();
+            ASSERT_EQ(root->GetSlideInPanel(), popup);
+        }
+        delete std::exchange(popupButton, nullptr);
+        EXPECT_FALSE(handle);
+        EXPECT_EQ(root->GetSlideInPanel(), nullptr);
+        EXPECT_EQ(group->GetNumberOfChildren(), 0u);
+    }
+    // A screen that went first (its parent's children go one by one) is not deleted again, and
+    // a click opens nothing.
+    MakeButton();
+    delete popup;
+    EXPECT_EQ(popupButton->GetPopup(), nullptr);
+    Click();
+    EXPECT_EQ(root->GetSlideInPanel(), nullptr);
+    delete group;
+}
+
+TEST_F(PopupButtonTest, AClickDoesNothingOnceTheScreenOrTheButtonIsGone)
+{
+    // Queued, then the button goes before the command runs.
+    popupButton->RunAction(true);
+    delete std::exchange(popupButton, nullptr);
+    CGUICommandHandler::Instance().Execute();
+    EXPECT_EQ(root->GetSlideInPanel(), nullptr);
 }
 
 } // namespace

@@ -4,20 +4,26 @@
 #include <visualization/RootVisualization.h>
 
 #include <app/RuntimeImpl.h>
+#include <controls/PopupButton.h>
 #include <resources/ResourceManager.h>
 #include <runner/RootVisualizationAbs.h>
 #include <screens/ScreenAbs.h>
+#include <screens/ScreenBase.h>
+#include <screens/ScreenFileLayout.h>
 #include <util/BitmapFile.h>
 #include <util/StringMap.h>
 
 #include <SampleScreens.h>
+#include <ScreenWriter.h>
 #include <support/FakeMemoryStatus.h>
 #include <support/SystemMessageRecorder.h>
 #include <support/TempDir.h>
 
 #include <gtest/gtest.h>
 
+#include <kit/GUICommand.h>
 #include <kit/GUICompositeObject.h>
+#include <kit/GUIImageLoader.h>
 #include <kit/GUIResourceManager.h>
 #include <kit/GfxWrapRec.h>
 
@@ -146,6 +152,76 @@ TEST(RuntimeRootVisualizationTest, ShowsTheProjectsScreensFromTheirFiles)
     }
 }
 
+// A pop-up button on a project screen reads its pop-up screen from the project when the screen
+// is built; a click opens that very screen as the dialog screen, a screen change takes it back
+// beside the button, and everything goes with the root once.
+TEST(RuntimeRootVisualizationTest, PopupButtonsOpenTheScreenReadWithThem)
+{
+    ProjectScreens project({{2, "two.mgf"}, {3, "three.mgf"}, {7, "popup.mgf"}}, {"three.mgf"});
+    const std::string mgf = project.dir.File("project/appl/mgf/Local/");
+    MgfTools::ScreenDescription popup = MgfTools::ManyItemsScreen(2, 0);
+    popup.head.kind = 34;
+    popup.head.rect = {0, 0, 200, 100};
+    MgfTools::ScreenDescription two;
+    MgfTools::BodyBuilder body;
+    body.U16(7).U8(1).U8(0);
+    for (int i = 0; i < 2; ++i)
+        body.Colour({0xFF000000u, 0xFFFFFFFFu, 0});
+    two.items.push_back(MgfTools::MakeItem(ScreenFile::Type::PopupButton, 0, 0, body.Take(), 1));
+    std::string error;
+    ASSERT_TRUE(MgfTools::WriteScreenFile(popup, mgf + "popup.mgf", error)) << error;
+    ASSERT_TRUE(MgfTools::WriteScreenFile(two, mgf + "two.mgf", error)) << error;
+
+    Halyard::Test::SystemMessageRecorder messages;
+    CGUICompositeObject kitRoot(nullptr, CGUIRect(0, 0, 800, 480));
+    auto owner = CreateRuntimeRootVisualization(kitRoot, project.runtime);
+    RootVisualization* root = RootOf(*owner);
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(root->PerformPendingScreenChange());
+    // The button of the current screen and the screen it keeps.
+    const auto shown = [root]() -> std::pair<Controls::PopupButton*, Screens::ScreenBase*> {
+        Controls::PopupButton* button = nullptr;
+        if (auto* screen = dynamic_cast<Screens::ScreenBase*>(root->GetCurrentScreen()))
+            screen->GetRegistry().ForEachOf(
+                ScreenFile::Type::PopupButton, [&button](Controls::ControlBase& control) {
+                    button = dynamic_cast<Controls::PopupButton*>(&control);
+                });
+        return {button, button ? dynamic_cast<Screens::ScreenBase*>(button->GetPopup()) : nullptr};
+    };
+    CGUICommandHandler::Instance().Open();
+    CGUIObjectHandle handle;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        auto [button, kept] = shown();
+        ASSERT_NE(button, nullptr);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->GetId(), 7);
+        EXPECT_TRUE(kept->IsInvisible());
+        handle = CGUIObjectHandle(kept);
+        const CGUIObjectHandle buttonHandle(button);
+        button->RunAction(true);
+        CGUICommandHandler::Instance().Execute();
+        EXPECT_EQ(root->GetSlideInPanel(), kept);
+        EXPECT_FALSE(kept->IsInvisible());
+        // The screen left may stay cached or go, with its button and the pop-up together.
+        ASSERT_TRUE(root->ChangeScreen(3, uint8_t{0}, true, false));
+        EXPECT_EQ(root->GetSlideInPanel(), nullptr);
+        EXPECT_EQ(bool(handle), bool(buttonHandle));
+        if (handle) {
+            EXPECT_EQ(kept->GetParent(), button->GetParent());
+        }
+        ASSERT_TRUE(root->ChangeScreen(2, uint8_t{0}, true, false));
+    }
+    EXPECT_TRUE(messages.All().empty());
+    shown().first->RunAction(true);
+    CGUICommandHandler::Instance().Execute();
+    handle = CGUIObjectHandle(shown().second);
+    ASSERT_TRUE(handle);
+    owner.reset();
+    EXPECT_FALSE(handle);
+    EXPECT_EQ(kitRoot.GetNumberOfChildren(), 0u);
+}
+
 } // namespace
 
 // The root's resource manager sizes the kit image cache from the free memory and fills it with
@@ -164,16 +240,20 @@ TEST(RuntimeRootVisualizationTest, TheImageCacheIsSizedAndFilledFromTheProjectsI
         bool active;
         uint64_t cacheSize;
         uint32_t prefetched;
+        // What the decoded images hold in the kit cache, at 4 bytes a pixel.
+        uint64_t inUse;
     };
     const std::vector<Case> cases{
         // 80 c is more than all images together: the cache shrinks to their sum.
-        {"plenty", Threshold + 201 * C + 1024, false, true, 26880, 3},
+        {"plenty", Threshold + 201 * C + 1024, false, true, 26880, 3, 16384 + 1024 + 4096},
         // 20480 bytes above the threshold give 20 c = 8000: the two smaller images (kept at
         // 4 bytes a pixel) fit, the largest not.
-        {"tight", Threshold + 20480, false, true, 8000, 2},
-        {"no prefetch", Threshold + 201 * C + 1024, true, true, 80 * C, 0},
-        {"too little free", Threshold - 1024, false, false, 0, 0},
+        {"tight", Threshold + 20480, false, true, 8000, 2, 1024 + 4096},
+        {"no prefetch", Threshold + 201 * C + 1024, true, true, 80 * C, 0, 0},
+        {"too little free", Threshold - 1024, false, false, 0, 0, 0},
     };
+    // The renderer's resources give the kit its decoders in the program.
+    CGUIImageLoader::AddDefaultDecoders();
     CGfxWrapRec gfx{320, 240};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,6 +285,7 @@ TEST(RuntimeRootVisualizationTest, TheImageCacheIsSizedAndFilledFromTheProjectsI
         ASSERT_NE(cache, nullptr);
         EXPECT_EQ(cache->IsActive(), c.active);
         EXPECT_EQ(cache->GetPrefetchedCount(), c.prefetched);
+        EXPECT_EQ(CGUIResourceManager::Instance().GetImageCacheUsage(), c.inUse);
         if (c.active) {
             EXPECT_EQ(CGUIResourceManager::Instance().GetImageCacheSize(), c.cacheSize);
             EXPECT_TRUE(messages.All().empty());

@@ -83,6 +83,10 @@ struct ItemEnvironment
     Tiller::Utility::DeferredCallQueue* calls = nullptr;
     // The project's tag index of a value (0xFFFF for none), for the tables' help.
     std::function<uint16_t(const Tag::Value*)> tagIndex;
+    // Reads the pop-up screen of the id (a kind-34 list) into the owner kit object for a pop-up
+    // button; null when it cannot be had (the loader reports why). Without it pop-up buttons
+    // open nothing.
+    std::function<CGUICompositeObject*(uint16_t screenId, CGUICompositeObject& owner)> loadScreen;
 
     std::string ProjectText(uint32_t id) const { return projectText ? projectText(id) : ""; }
 };

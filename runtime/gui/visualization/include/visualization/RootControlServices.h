@@ -26,6 +26,10 @@ public:
     // the second pushes it; the frame that closes it on an outside touch is dimmed.
     void ShowDialogScreen(std::uint16_t screen, std::uint8_t position, bool firstTransitions,
                           bool closeOnOutsideTouch, Controls::Button* requester) override;
+    // The same for the screen a pop-up button keeps; it goes back to its place when it closes.
+    void ShowDialogScreenObject(CGUICompositeObject& screen, std::uint8_t position,
+                                bool firstTransitions, bool closeOnOutsideTouch,
+                                Controls::Button* requester) override;
     void CloseDialogScreen(bool animated) override;
     // bytes: alignment code, fixed, by alignment, single instance, modal background; values: x,
     // y and a script that runs once it is open.

@@ -124,6 +124,9 @@ public:
     // The rest as the controls reach the root.
     void ShowDialogScreen(std::uint16_t screen, std::uint8_t position, bool firstTransitions,
                           bool closeOnOutsideTouch, Controls::Button* requester) override;
+    void ShowDialogScreenObject(CGUICompositeObject& screen, std::uint8_t position,
+                                bool firstTransitions, bool closeOnOutsideTouch,
+                                Controls::Button* requester) override;
     void CloseDialogScreen(bool animated) override;
     void OpenPopupScreen(Controls::Button* requester, std::uint16_t screen,
                          const std::array<std::uint8_t, 5>& bytes,

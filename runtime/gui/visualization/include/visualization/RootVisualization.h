@@ -344,6 +344,9 @@ private:
         bool open = false;
         // Loaded by id for this opening: deleted once it is taken away.
         bool owned = false;
+        // Where a panel that is not owned came from (a pop-up button keeps it there): it goes
+        // back once it is taken away.
+        CGUIObjectHandle home;
         float hostX = 0;
         float hostY = 0;
     };
