@@ -10,16 +10,21 @@
 #include <scripts/Scripts.h>
 #include <scripts/ScriptsHWS.h>
 #include <tags/ConnectionStatus.h>
+#include <tags/PlcAccess.h>
+#include <tags/SlaveSyncer.h>
 #include <tags/ValueManager.h>
 #include <util/ShutdownHooks.h>
 
+#include <support/FakeControlStatusService.h>
 #include <support/FakeRunnerServices.h>
 #include <support/FakeScriptHost.h>
 
+#include <datamodel/Data.h>
 #include <kit/GUIInputWindows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -138,6 +143,35 @@ TEST(TagModule, RunsTheCleanUpsBeforeThePoolGoes)
         // The factory and this test still hold the module: nothing ends yet.
         factory.reset();
         EXPECT_TRUE(order.empty());
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"clean-up", "pool"}));
+}
+
+// The module's end: the clean-ups run first, while the slave syncers still hold their entries and
+// the control/status service keeps its slots; the pool goes last, after both were let go.
+TEST(TagModule, EndsCleanUpsThenSyncersAndSlotsThenThePool)
+{
+    auto service = std::make_shared<Halyard::Test::FakeControlStatusService>();
+    std::vector<std::string> order;
+    DataModel::Data<int> data{1};
+    kc::Feature::detail::SlaveSyncer& syncer = Tag::PlcAccess::Instance().GetSlaveSyncer();
+    const auto released = [&service] {
+        const std::vector<std::string> calls = service->Calls();
+        return std::find(calls.begin(), calls.end(), "release") != calls.end();
+    };
+    {
+        Tag::ModuleHalyard module(service);
+        syncer.AddSyncData(2, &data, 1);
+        Tiller::Utility::ShutdownHooks::Instance().Add([&] {
+            order.push_back("clean-up");
+            EXPECT_FALSE(syncer.HasNothingToSync(2)) << "the syncers end after the clean-ups";
+            EXPECT_FALSE(released()) << "the slots go after the clean-ups";
+        });
+        Tag::ValueManager::Instance()->AddReleaseCallback([&] {
+            order.push_back("pool");
+            EXPECT_TRUE(syncer.HasNothingToSync(2)) << "the syncers end before the pool";
+            EXPECT_TRUE(released()) << "the slots go before the pool";
+        });
     }
     EXPECT_EQ(order, (std::vector<std::string>{"clean-up", "pool"}));
 }
