@@ -3,6 +3,7 @@
 #include <startup/TagModule.h>
 
 #include <app/CoreModule.h>
+#include <graphs/GraphBlockManager.h>
 #include <platform/MessageQueue.h>
 #include <platform/gui/RuntimeWindow.h>
 #include <runner/InputLock.h>
@@ -16,6 +17,7 @@
 #include <util/ShutdownHooks.h>
 
 #include <support/FakeControlStatusService.h>
+#include <support/FakeGraphHost.h>
 #include <support/FakeRunnerServices.h>
 #include <support/FakeScriptHost.h>
 
@@ -114,6 +116,36 @@ TEST(RunModeFactory, OnlyTheWebServerProcessGetsAScriptServiceThatRunsNothing)
         const bool refuses = dynamic_cast<Scripting::ScriptsHWS*>(scripts.get()) != nullptr;
         EXPECT_EQ(runs, mode != 3) << mode;
         EXPECT_EQ(refuses, mode == 3) << mode;
+    }
+}
+
+// The products that do not need the link, per mode: the tag factory of the mode's class, and
+// graph blocks that are read from the daemon only in the web-server process.
+TEST(RunModeFactory, MakesTheProductsOfItsMode)
+{
+    struct Case
+    {
+        int mode;
+        const char* tagFactory;
+        bool remoteGraphs;
+    };
+    const auto tagFactoryOf = [](Tag::FactoryAbs* factory) -> std::string {
+        if (dynamic_cast<Tag::FactoryHalyard*>(factory) != nullptr)
+            return "FactoryHalyard";
+        if (dynamic_cast<Tag::FactoryHalyardDaemon*>(factory) != nullptr)
+            return "FactoryHalyardDaemon";
+        if (dynamic_cast<Tag::FactoryHWS*>(factory) != nullptr)
+            return "FactoryHWS";
+        return "?";
+    };
+    for (const Case c : {Case{0, "FactoryHalyard", false}, Case{1, "FactoryHalyardDaemon", false},
+                         Case{2, "FactoryHalyardDaemon", false}, Case{3, "FactoryHWS", true}}) {
+        const std::shared_ptr<Factory::Base> factory = Factory::Create(c.mode);
+        EXPECT_EQ(tagFactoryOf(factory->CreateTagFactory().get()), c.tagFactory) << c.mode;
+        const std::unique_ptr<Graphs::GraphBlockManager> blocks =
+            factory->CreateGraphBlockManager(std::make_unique<Halyard::Test::FakeGraphHost>());
+        ASSERT_NE(blocks, nullptr) << c.mode;
+        EXPECT_EQ(blocks->IsRemote(), c.remoteGraphs) << c.mode;
     }
 }
 
