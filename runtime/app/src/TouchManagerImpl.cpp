@@ -111,8 +111,6 @@ void Manager::ApplyTouchSetting(bool symbolsEnabled, Tag::Value* statusTag)
 void Manager::Init(SystemPopupsAbs* popups)
 {
     m_Popups = popups;
-    // The touch controller's status and events are not reachable on this platform: no
-    // controller is registered, and its absence is not reported.
     SetLockedValue(m_Locked);
 }
 
