@@ -1,9 +1,12 @@
 #include "app/TouchManagerImpl.h"
 
+#include "app/Hwapi.h"
+
 #include <tags/InternalValues.h>
 #include <tags/Value.h>
 #include <tags/ValueManager.h>
 #include <util/BlockingQueue.h>
+#include <util/LogSetup.h>
 #include <util/SystemMessages.h>
 #include <util/ThreadBase.h>
 
@@ -11,8 +14,54 @@ namespace Tiller::Touch {
 namespace {
 
 constexpr uint32_t TouchLockedSystemValue = 131;
+constexpr int ReadStatusKind = 5;
+constexpr uint16_t TouchStateAnimationImage = 0;
+
+class HwapiTouchController final : public ControllerAbs
+{
+public:
+    uint32_t ReadStatus(uint32_t&) override { return Hwapi::NotSupported(); }
+    uint32_t AddCallback(uint32_t, Callback) override { return Hwapi::NotSupported(); }
+    uint32_t RemoveCallback(uint32_t) override { return Hwapi::NotSupported(); }
+};
+
+// The callbacks in the order they are registered, with the name their refusal is logged with.
+struct CallbackEntry
+{
+    uint32_t mask;
+    const char* name;
+};
+constexpr CallbackEntry Callbacks[] = {
+    {TouchEvent::Ok, "OK"},         {TouchEvent::Dirty, "dirty"},
+    {TouchEvent::Faulty, "faulty"}, {TouchEvent::Enable, "enable"},
+    {TouchEvent::Locked, "locked"}, {TouchEvent::Unlocking, "unlocking"},
+    {TouchEvent::Cancel, "cancel"}, {TouchEvent::Disable, "disable"},
+};
+
+std::string FailureWords(int kind)
+{
+    switch (kind) {
+    case 0:
+        return "disable touchscreen";
+    case 1:
+        return "enable touchscreen";
+    case 2:
+        return "lock touchscreen";
+    case 3:
+        return "unlock touchscreen";
+    case ReadStatusKind:
+        return "read status";
+    default:
+        return "!UNKNOWN! (id " + std::to_string(kind) + ")";
+    }
+}
 
 } // namespace
+
+std::shared_ptr<ControllerAbs> CreateHwapiTouchController()
+{
+    return std::make_shared<HwapiTouchController>();
+}
 
 // Runs while the lock symbol is shown; it touches no state of the manager.
 struct Manager::LockWorker final : Tiller::Utility::ThreadBase
@@ -34,12 +83,18 @@ struct Manager::LockWorker final : Tiller::Utility::ThreadBase
     Tiller::Utility::BlockingQueue queue;
 };
 
-Manager::Manager(SystemValueSource systemValues, std::shared_ptr<detail::Backlight> backlight)
+Manager::Manager(SystemValueSource systemValues, std::shared_ptr<detail::Backlight> backlight,
+                 std::shared_ptr<ControllerAbs> controller)
     : m_SystemValues(std::move(systemValues)), m_Backlight(std::move(backlight)),
+      m_Controller(controller ? std::move(controller) : CreateHwapiTouchController()),
       m_LockWorker(std::make_unique<LockWorker>())
 {}
 
-Manager::~Manager() = default;
+Manager::~Manager()
+{
+    for (const uint32_t mask : m_Callbacks)
+        m_Controller->RemoveCallback(mask);
+}
 
 void Manager::SetScreenSize(uint32_t width, uint32_t height)
 {
@@ -56,9 +111,137 @@ void Manager::ApplyTouchSetting(bool symbolsEnabled, Tag::Value* statusTag)
 void Manager::Init(SystemPopupsAbs* popups)
 {
     m_Popups = popups;
-    // The touch controller's status and events are not reachable on this platform: no
-    // controller is registered, and its absence is not reported.
     SetLockedValue(m_Locked);
+}
+
+void Manager::AttachVisualization(SystemPopupsAbs* popups)
+{
+    Init(popups);
+    if (const uint32_t code = m_Controller->ReadStatus(m_TouchStatus); code != Hwapi::Success) {
+        ReportStatusFailure(code);
+        return;
+    }
+    if (m_CallbacksRegistered)
+        return;
+    m_CallbacksRegistered = true;
+    for (const CallbackEntry& entry : Callbacks) {
+        if (m_Controller->AddCallback(
+                entry.mask, [this](uint32_t event) { OnTouchEvent(event); }) == Hwapi::Success) {
+            m_Callbacks.push_back(entry.mask);
+        } else {
+            HALYARD_LOG(kc::Logger::Log::Debug, "Touchscreen")
+                << "Failed to add touch " << entry.name << " callback\n";
+        }
+    }
+}
+
+void Manager::ReportFailure(int kind, uint32_t code)
+{
+    SystemMessage::PostError("Touchscreen: Failed to " + FailureWords(kind) + " due to " +
+                             Hwapi::ResultCodeText(code));
+}
+
+// A panel without a backlight has no touch controller either; and a layer that does not support
+// the controller has none (this platform's), whatever its backlight.
+void Manager::ReportStatusFailure(uint32_t code)
+{
+    if (!m_ControllerPresent)
+        m_ControllerPresent = m_Backlight->IsSupported();
+    if (*m_ControllerPresent && code != Hwapi::NotSupportedResult)
+        ReportFailure(ReadStatusKind, code);
+}
+
+void Manager::SetStatusTag(bool value)
+{
+    if (m_StatusTag)
+        m_StatusTag->Set(value);
+}
+
+void Manager::SelectTouchState(uint16_t state)
+{
+    if (m_Popups && m_Popups->IsOpen(TouchState))
+        m_Popups->SelectState(TouchState, state);
+}
+
+// A dirty or faulty panel shows its symbol in the corner, in place of the other one.
+void Manager::ShowDefect(uint16_t shown, uint16_t hidden)
+{
+    if (m_SymbolsEnabled) {
+        if (m_Popups) {
+            if (m_Popups->IsOpen(hidden))
+                m_Popups->Close(hidden);
+            if (!m_Popups->IsOpen(shown))
+                m_Popups->Open(shown, 0, 0, DefectSymbolSize, DefectSymbolSize, false);
+        }
+        SetStatusTag(true);
+    }
+    SystemMessage::PostTouchDefect();
+}
+
+void Manager::OnTouchEvent(uint32_t event)
+{
+    switch (event) {
+    case TouchEvent::Ok:
+        HALYARD_LOG(kc::Logger::Log::Debug, "Touchscreen") << "GOT A TOUCHOK EVENT!!!\n";
+        if (m_Popups) {
+            for (const uint16_t symbol : {FaultySymbol, DirtySymbol})
+                if (m_Popups->IsOpen(symbol))
+                    m_Popups->Close(symbol);
+        }
+        SetStatusTag(false);
+        break;
+    case TouchEvent::Dirty:
+        HALYARD_LOG(kc::Logger::Log::Debug, "Touchscreen") << "GOT A TOUCHDIRTY EVENT!!!\n";
+        ShowDefect(DirtySymbol, FaultySymbol);
+        break;
+    case TouchEvent::Faulty:
+        HALYARD_LOG(kc::Logger::Log::Debug, "Touchscreen") << "GOT A TOUCHFAULTY EVENT!!!\n";
+        ShowDefect(FaultySymbol, DirtySymbol);
+        break;
+    case TouchEvent::Enable:
+        if (m_LockScreenActive)
+            EndLockScreen();
+        else if (m_LockSymbolShown)
+            Unlock();
+        SetLockScreenFlag(false);
+        if (const uint32_t code = m_Controller->ReadStatus(m_TouchStatus); code != Hwapi::Success)
+            ReportStatusFailure(code);
+        else if (m_Backlight->IsOff())
+            m_Backlight->TurnOn();
+        break;
+    case TouchEvent::Locked:
+        if (m_LockSymbolShown && !m_Locked)
+            Unlock();
+        if (!m_LockScreenActive)
+            ShowLockScreen();
+        SelectTouchState(0);
+        break;
+    case TouchEvent::Unlocking:
+        if (m_Popups && m_Popups->IsOpen(TouchState)) {
+            if (m_Popups->GetStateCount(TouchState) < 2)
+                m_Popups->StartAnimation(TouchState, TouchStateAnimationImage);
+            m_Popups->SelectState(TouchState, 1);
+        }
+        break;
+    case TouchEvent::Cancel:
+        if (const uint32_t code = m_Controller->ReadStatus(m_TouchStatus); code != Hwapi::Success) {
+            ReportStatusFailure(code);
+            SelectTouchState(0);
+        } else if ((m_TouchStatus & CancelPressesStatus) != 0) {
+            if (m_Popups)
+                m_Popups->CancelPresses();
+        } else {
+            SelectTouchState(0);
+        }
+        HALYARD_LOG(kc::Logger::Log::Debug, "Touchscreen") << "GOT A TOUCHCancel EVENT!!!\n";
+        break;
+    case TouchEvent::Disable:
+        if (!m_LockSymbolShown)
+            Lock();
+        break;
+    default:
+        break;
+    }
 }
 
 bool Manager::IsLockWorkerRunning() const
@@ -165,8 +348,7 @@ void Manager::ShowLockScreen()
 {
     if (!m_LockSymbolShown && m_Popups) {
         if (!m_Popups->CreateLockScreen()) {
-            SystemMessage::PostError(
-                "Touchscreen: Failed to lock touchscreen due to HWAPI_NotSupported");
+            ReportFailure(2, Hwapi::NotSupportedResult);
         } else {
             SetLockScreenFlag(true);
             SetTouchLocked(true);

@@ -107,4 +107,10 @@ void TouchOverlayPopups::EndLockScreenModal()
         gui->RemoveInputRoot(&m_Root);
 }
 
+void TouchOverlayPopups::CancelPresses()
+{
+    if (m_CancelPresses)
+        m_CancelPresses();
+}
+
 } // namespace Controls

@@ -33,6 +33,7 @@
 #include <runner/WndWindow.h>
 #include <scripts/ScriptsAbs.h>
 #include <startup/ProgramRunnerServices.h>
+#include <startup/ScreenOverlays.h>
 #include <tags/ConnectionStatus.h>
 #include <tags/ValueManager.h>
 #include <users/UsersLoad.h>
@@ -345,6 +346,7 @@ int Application::StartUp()
         Platform::Gui::RuntimeWindowAbs* window = m_Window.get();
         m_Signals->SetCloseAction([window] { window->RequestClose(); });
     }
+    AttachTouchVisualization();
     RunStartScript();
     PerformPendingScreenChange();
     m_RuntimeWindow->Show();
@@ -543,6 +545,13 @@ void Application::CreateInputMedia()
         HALYARD_LOG(kc::Logger::Log::Error, "Application")
             << "ConstructEventClasses: Could not create input media.\n";
         throw Exception("ConstructEventClasses: Could not create input media.");
+    }
+}
+
+void Application::AttachTouchVisualization()
+{
+    if (Startup::ScreenOverlays* overlays = m_RunnerServices->GetScreenOverlays()) {
+        overlays->AttachTouchManager();
     }
 }
 

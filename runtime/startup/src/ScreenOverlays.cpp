@@ -88,6 +88,17 @@ void ChangeLanguage(void*, int argument)
         0));
 }
 
+// A cancel from the touch controller: the press in progress ends without a release at its
+// place, and so do the presses of the current screen's buttons.
+void CancelPresses(CGUI& root)
+{
+    root.ReleasePressedObject(false);
+    RootVisualization* visualization = RootVisualization::Instance();
+    if (visualization != nullptr && visualization->GetCurrentScreen() != nullptr) {
+        visualization->ReleasePressedButtons(*visualization->GetCurrentScreen());
+    }
+}
+
 } // namespace
 
 ScreenOverlays::ScreenOverlays(CGUI& root, Runtime& runtime)
@@ -102,7 +113,17 @@ ScreenOverlays::ScreenOverlays(CGUI& root, Runtime& runtime)
         m_ImagePopups = std::make_unique<Controls::SystemImagePopups>(root);
         m_TouchPopups = std::make_unique<Controls::TouchOverlayPopups>(
             root, [touch] { touch->ClearTouchStatus(); }, m_ImagePopups.get());
-        touch->Init(m_TouchPopups.get());
+        m_TouchPopups->SetCancelPresses([&root] { CancelPresses(root); });
+    }
+}
+
+void ScreenOverlays::AttachTouchManager()
+{
+    if (!m_TouchPopups) {
+        return;
+    }
+    if (auto* touch = dynamic_cast<Tiller::Touch::Manager*>(m_Runtime.GetTouchManager())) {
+        touch->AttachVisualization(m_TouchPopups.get());
     }
 }
 

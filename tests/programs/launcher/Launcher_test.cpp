@@ -95,6 +95,26 @@ TEST_F(LauncherTest, AWebModeProjectEndsWithThreeUntilTheWebExists)
     }
 }
 
+// The web modes chosen on the command line stop before their start-up makes anything: no boot
+// error log (never in the web-server process), the message on the console.
+TEST_F(LauncherTest, WebModesFromTheCommandLineEndWithThreeBeforeAnyWindow)
+{
+    WriteProject();
+    for (const std::vector<std::string>& mode :
+         {std::vector<std::string>{"-web", "5000"}, std::vector<std::string>{"-webdaemon"},
+          std::vector<std::string>{"-webdaemon", "-nogui"}}) {
+        std::vector<std::string> arguments = mode;
+        arguments.insert(arguments.end(), {"-project", ProjectDir()});
+        ProgramRun run = Start(arguments);
+        ASSERT_TRUE(run.Started());
+        EXPECT_EQ(run.Wait(), 3) << mode[0] << "\n" << run.Output();
+        EXPECT_NE(run.Output().find("The web visualisation is not part of this build"),
+                  std::string::npos)
+            << run.Output();
+        EXPECT_EQ(run.Output().find("Bootup Error Log"), std::string::npos) << run.Output();
+    }
+}
+
 TEST_F(LauncherTest, RunsUntilSignalled)
 {
     WriteProject();

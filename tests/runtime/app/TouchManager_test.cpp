@@ -2,12 +2,15 @@
 // backlight bands against a backlight folder of our own.
 #include <app/TouchManagerImpl.h>
 
+#include <support/FakeTouchController.h>
+#include <support/LogCapture.h>
 #include <support/SystemMessageRecorder.h>
 #include <support/TempDir.h>
 
 #include <tags/InternalValues.h>
 #include <tags/NumericValue.h>
 #include <tags/ValueManager.h>
+#include <util/LogSetup.h>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using Tiller::Touch::Manager;
@@ -44,8 +48,15 @@ public:
     }
     bool IsOpen(uint16_t index) override { return open[index]; }
     unsigned GetStateCount(uint16_t) override { return 1; }
-    void StartAnimation(uint16_t, uint32_t) override {}
-    void SelectState(uint16_t, uint16_t) override {}
+    void StartAnimation(uint16_t index, uint32_t image) override
+    {
+        Log("animate " + std::to_string(index) + " " + std::to_string(image));
+    }
+    void SelectState(uint16_t index, uint16_t state) override
+    {
+        Log("state " + std::to_string(index) + " " + std::to_string(state));
+    }
+    void CancelPresses() override { Log("cancel presses"); }
     bool CreateLockScreen() override
     {
         lockScreenExists = hasImage;
@@ -302,4 +313,208 @@ TEST(TouchBacklight, FailuresPostTheirTexts)
         EXPECT_EQ("Backlight functions are not supported", messages.Texts()[0]);
         EXPECT_FALSE(manager->BacklightIsOff());
     }
+}
+
+namespace {
+
+// A backlight that is off until it is turned on; whether it is supported is the test's.
+class SwitchedBacklight final : public Tiller::Touch::detail::Backlight
+{
+public:
+    bool Dim() override { return true; }
+    bool Undim(uint8_t) override { return true; }
+    bool LearnDim() override { return true; }
+    bool TurnOn() override
+    {
+        ++turnedOn;
+        off = false;
+        return true;
+    }
+    bool TurnOff() override
+    {
+        off = true;
+        return true;
+    }
+    void SetValue(uint8_t) override {}
+    bool SetDynamic(uint8_t) override { return true; }
+    bool SetStatic(uint8_t) override { return true; }
+    bool IsSupported() override { return supported; }
+    bool GetValue(uint8_t& level) override
+    {
+        level = 50;
+        return true;
+    }
+    bool IsOff() override { return off; }
+    bool IsOn() override { return !off; }
+
+    bool supported = true;
+    bool off = false;
+    int turnedOn = 0;
+};
+
+class TouchControllerTest : public ::testing::Test
+{
+protected:
+    TouchControllerTest()
+    {
+        manager.SetScreenSize(800, 480);
+        manager.ApplyTouchSetting(true, statusTag.Get());
+    }
+    bool Locked() { return values.touchLocked->AsBool(); }
+    // Delivers the event through the callback the controller was given.
+    void Deliver(uint32_t event) { ASSERT_TRUE(controller->Deliver(event)) << event; }
+    std::vector<std::string> TakeLog() { return std::exchange(popups.log, {}); }
+
+    TouchValues values;
+    FakePopups popups;
+    std::shared_ptr<Halyard::Test::FakeTouchController> controller =
+        std::make_shared<Halyard::Test::FakeTouchController>();
+    std::shared_ptr<SwitchedBacklight> backlight = std::make_shared<SwitchedBacklight>();
+    Tag::Value::OwnedPtr statusTag = Tag::Value::Create<bool>(false);
+    Manager manager{values.Source(), backlight, controller};
+};
+
+using Tiller::Touch::TouchEvent::Cancel;
+using Tiller::Touch::TouchEvent::Dirty;
+using Tiller::Touch::TouchEvent::Disable;
+using Tiller::Touch::TouchEvent::Enable;
+using Tiller::Touch::TouchEvent::Faulty;
+using Tiller::Touch::TouchEvent::Ok;
+using Tiller::Touch::TouchEvent::Unlocking;
+
+} // namespace
+
+TEST_F(TouchControllerTest, AttachingRegistersTheEightCallbacksOnceAndTheManagerTakesThemBack)
+{
+    manager.AttachVisualization(&popups);
+    const std::vector<uint32_t> order{0x01, 0x02, 0x04, 0x10, 0x20, 0x40, 0x80, 0x08};
+    EXPECT_EQ(order, controller->added);
+    // A second root (the runner GUI made again) keeps the registrations.
+    FakePopups other;
+    manager.AttachVisualization(&other);
+    EXPECT_EQ(order, controller->added);
+    Deliver(Disable);
+    EXPECT_TRUE(other.open[Manager::LockSymbol]) << "the events reach the last root attached";
+    EXPECT_FALSE(popups.open[Manager::LockSymbol]);
+    manager.Unlock();
+    {
+        Manager second(values.Source(), backlight, controller);
+        second.AttachVisualization(&popups);
+    }
+    EXPECT_EQ(order, controller->removed);
+}
+
+TEST_F(TouchControllerTest, ARefusedRegistrationIsLoggedAndTheOthersStillWork)
+{
+    Halyard::Test::LogCapture capture;
+    OpenLogOutput(capture.FileName());
+    controller->refused = {Ok, Cancel};
+    manager.AttachVisualization(&popups);
+    CloseLogOutput();
+    std::vector<std::string> refusals;
+    for (const std::string& line : capture.Lines())
+        if (line.find("Failed to add touch") != std::string::npos)
+            refusals.push_back(line);
+    ASSERT_EQ(2u, refusals.size()) << capture.Text();
+    EXPECT_NE(std::string::npos, refusals[0].find("Touchscreen"));
+    EXPECT_NE(std::string::npos, refusals[0].find("Failed to add touch OK callback"));
+    EXPECT_NE(std::string::npos, refusals[1].find("Failed to add touch cancel callback"));
+    EXPECT_FALSE(controller->Deliver(Ok));
+    Deliver(Disable);
+    EXPECT_TRUE(manager.IsLocked());
+    manager.Unlock();
+}
+
+TEST_F(TouchControllerTest, AFailedStatusReadEndsTheAttachmentAndIsReportedOnlyForAController)
+{
+    struct Case
+    {
+        bool backlightSupported;
+        uint32_t result;
+        const char* message; // empty: none
+    };
+    for (const Case c : {Case{true, 1, "Touchscreen: Failed to read status due to HWAPI_Failure"},
+                         Case{false, 1, ""}, Case{true, 2, ""}}) {
+        auto failing = std::make_shared<Halyard::Test::FakeTouchController>();
+        failing->statusResult = c.result;
+        backlight->supported = c.backlightSupported;
+        Halyard::Test::SystemMessageRecorder messages;
+        Manager attached(values.Source(), backlight, failing);
+        attached.AttachVisualization(&popups);
+        EXPECT_TRUE(failing->added.empty()) << c.result;
+        const std::vector<std::string> expected =
+            *c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{};
+        EXPECT_EQ(expected, messages.Texts()) << c.backlightSupported << " " << c.result;
+    }
+    // The layer of this platform has no controller: nothing registered, nothing said.
+    Halyard::Test::SystemMessageRecorder messages;
+    Manager panel(values.Source(), backlight);
+    panel.AttachVisualization(&popups);
+    EXPECT_TRUE(messages.Texts().empty());
+}
+
+TEST_F(TouchControllerTest, DirtyAndFaultyShowTheirSymbolInTurnAndOkClearsThem)
+{
+    manager.AttachVisualization(&popups);
+    TakeLog();
+    Halyard::Test::SystemMessageRecorder messages;
+    Deliver(Dirty);
+    EXPECT_EQ(std::vector<std::string>{"open 3 0,0 60x60"}, TakeLog());
+    EXPECT_TRUE(statusTag->AsBool());
+    Deliver(Faulty);
+    EXPECT_EQ((std::vector<std::string>{"close 3", "open 4 0,0 60x60"}), TakeLog());
+    Deliver(Faulty);
+    EXPECT_TRUE(TakeLog().empty()) << "a symbol shown is not opened again";
+    ASSERT_EQ(3u, messages.All().size());
+    for (const Halyard::Test::RaisedMessage& message : messages.All())
+        EXPECT_EQ(10, message.number);
+    Deliver(Ok);
+    EXPECT_EQ(std::vector<std::string>{"close 4"}, TakeLog());
+    EXPECT_FALSE(statusTag->AsBool());
+
+    // Without the project's symbols only the message is raised.
+    manager.ApplyTouchSetting(false, statusTag.Get());
+    Deliver(Dirty);
+    EXPECT_TRUE(TakeLog().empty());
+    EXPECT_FALSE(statusTag->AsBool());
+    EXPECT_EQ(4u, messages.All().size());
+}
+
+TEST_F(TouchControllerTest, DisableLocksEnableUnlocksAndTurnsTheBacklightOn)
+{
+    manager.AttachVisualization(&popups);
+    Deliver(Disable);
+    EXPECT_TRUE(manager.IsLocked());
+    EXPECT_TRUE(Locked());
+    EXPECT_TRUE(popups.open[Manager::LockSymbol]);
+    backlight->off = true;
+    Deliver(Enable);
+    EXPECT_FALSE(manager.IsLocked());
+    EXPECT_FALSE(Locked());
+    EXPECT_FALSE(popups.open[Manager::LockSymbol]);
+    EXPECT_EQ(1, backlight->turnedOn);
+
+    // The controller's lock shows the lock screen; enable ends it.
+    Deliver(Tiller::Touch::TouchEvent::Locked);
+    EXPECT_TRUE(manager.IsLockScreenActive());
+    EXPECT_TRUE(Locked());
+    Deliver(Enable);
+    EXPECT_FALSE(manager.IsLockScreenActive());
+    EXPECT_FALSE(Locked());
+    EXPECT_EQ(1, backlight->turnedOn) << "the backlight was on";
+}
+
+TEST_F(TouchControllerTest, UnlockingAnimatesTheTouchStateAndCancelEndsThePresses)
+{
+    manager.AttachVisualization(&popups);
+    popups.open[Manager::TouchState] = true;
+    TakeLog();
+    Deliver(Unlocking);
+    EXPECT_EQ((std::vector<std::string>{"animate 1 0", "state 1 1"}), TakeLog());
+    controller->status = Manager::CancelPressesStatus;
+    Deliver(Cancel);
+    EXPECT_EQ(std::vector<std::string>{"cancel presses"}, TakeLog());
+    controller->status = 0;
+    Deliver(Cancel);
+    EXPECT_EQ(std::vector<std::string>{"state 1 0"}, TakeLog());
 }

@@ -3,6 +3,7 @@
 #include <startup/TagModule.h>
 
 #include <app/CoreModule.h>
+#include <graphs/GraphBlockManager.h>
 #include <platform/MessageQueue.h>
 #include <platform/gui/RuntimeWindow.h>
 #include <runner/InputLock.h>
@@ -10,16 +11,22 @@
 #include <scripts/Scripts.h>
 #include <scripts/ScriptsHWS.h>
 #include <tags/ConnectionStatus.h>
+#include <tags/PlcAccess.h>
+#include <tags/SlaveSyncer.h>
 #include <tags/ValueManager.h>
 #include <util/ShutdownHooks.h>
 
+#include <support/FakeControlStatusService.h>
+#include <support/FakeGraphHost.h>
 #include <support/FakeRunnerServices.h>
 #include <support/FakeScriptHost.h>
 
+#include <datamodel/Data.h>
 #include <kit/GUIInputWindows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -112,6 +119,36 @@ TEST(RunModeFactory, OnlyTheWebServerProcessGetsAScriptServiceThatRunsNothing)
     }
 }
 
+// The products that do not need the link, per mode: the tag factory of the mode's class, and
+// graph blocks that are read from the daemon only in the web-server process.
+TEST(RunModeFactory, MakesTheProductsOfItsMode)
+{
+    struct Case
+    {
+        int mode;
+        const char* tagFactory;
+        bool remoteGraphs;
+    };
+    const auto tagFactoryOf = [](Tag::FactoryAbs* factory) -> std::string {
+        if (dynamic_cast<Tag::FactoryHalyard*>(factory) != nullptr)
+            return "FactoryHalyard";
+        if (dynamic_cast<Tag::FactoryHalyardDaemon*>(factory) != nullptr)
+            return "FactoryHalyardDaemon";
+        if (dynamic_cast<Tag::FactoryHWS*>(factory) != nullptr)
+            return "FactoryHWS";
+        return "?";
+    };
+    for (const Case c : {Case{0, "FactoryHalyard", false}, Case{1, "FactoryHalyardDaemon", false},
+                         Case{2, "FactoryHalyardDaemon", false}, Case{3, "FactoryHWS", true}}) {
+        const std::shared_ptr<Factory::Base> factory = Factory::Create(c.mode);
+        EXPECT_EQ(tagFactoryOf(factory->CreateTagFactory().get()), c.tagFactory) << c.mode;
+        const std::unique_ptr<Graphs::GraphBlockManager> blocks =
+            factory->CreateGraphBlockManager(std::make_unique<Halyard::Test::FakeGraphHost>());
+        ASSERT_NE(blocks, nullptr) << c.mode;
+        EXPECT_EQ(blocks->IsRemote(), c.remoteGraphs) << c.mode;
+    }
+}
+
 TEST(TagModule, AddsTheInternalValuesAndTakesThePoolWithIt)
 {
     const auto pool = Tag::ValueManager::SharedInstance();
@@ -138,6 +175,35 @@ TEST(TagModule, RunsTheCleanUpsBeforeThePoolGoes)
         // The factory and this test still hold the module: nothing ends yet.
         factory.reset();
         EXPECT_TRUE(order.empty());
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"clean-up", "pool"}));
+}
+
+// The module's end: the clean-ups run first, while the slave syncers still hold their entries and
+// the control/status service keeps its slots; the pool goes last, after both were let go.
+TEST(TagModule, EndsCleanUpsThenSyncersAndSlotsThenThePool)
+{
+    auto service = std::make_shared<Halyard::Test::FakeControlStatusService>();
+    std::vector<std::string> order;
+    DataModel::Data<int> data{1};
+    kc::Feature::detail::SlaveSyncer& syncer = Tag::PlcAccess::Instance().GetSlaveSyncer();
+    const auto released = [&service] {
+        const std::vector<std::string> calls = service->Calls();
+        return std::find(calls.begin(), calls.end(), "release") != calls.end();
+    };
+    {
+        Tag::ModuleHalyard module(service);
+        syncer.AddSyncData(2, &data, 1);
+        Tiller::Utility::ShutdownHooks::Instance().Add([&] {
+            order.push_back("clean-up");
+            EXPECT_FALSE(syncer.HasNothingToSync(2)) << "the syncers end after the clean-ups";
+            EXPECT_FALSE(released()) << "the slots go after the clean-ups";
+        });
+        Tag::ValueManager::Instance()->AddReleaseCallback([&] {
+            order.push_back("pool");
+            EXPECT_TRUE(syncer.HasNothingToSync(2)) << "the syncers end before the pool";
+            EXPECT_TRUE(released()) << "the slots go before the pool";
+        });
     }
     EXPECT_EQ(order, (std::vector<std::string>{"clean-up", "pool"}));
 }

@@ -24,10 +24,13 @@
 #include <visualization/RootVisualization.h>
 
 #include <support/FakeRunnerGUI.h>
+#include <support/FakeTouchController.h>
 #include <support/ManualClock.h>
+#include <support/PressProbe.h>
 
 #include <kit/GUI.h>
 #include <kit/GUICommand.h>
+#include <kit/GUIEvent.h>
 #include <kit/GUITimer.h>
 
 #include <gtest/gtest.h>
@@ -157,6 +160,7 @@ TEST_F(ScreenOverlaysTest, TheTouchManagerLocksTheTouchThroughTheOverlay)
         children = m_Root.GetNumberOfChildren();
         Controls::TouchOverlayPopups* popups = services.GetScreenOverlays()->GetTouchPopups();
         ASSERT_NE(nullptr, popups);
+        services.GetScreenOverlays()->AttachTouchManager();
         Controls::PostTouchOverlayShow(touch.get());
         CGUICommandHandler::Instance().Execute();
         ASSERT_NE(nullptr, popups->GetOverlay());
@@ -170,6 +174,45 @@ TEST_F(ScreenOverlaysTest, TheTouchManagerLocksTheTouchThroughTheOverlay)
     Controls::PostTouchOverlayShow(touch.get());
     CGUICommandHandler::Instance().Execute();
     EXPECT_EQ(after, m_Root.GetNumberOfChildren());
+    Controls::SetSystemImage(12, 0);
+}
+
+TEST_F(ScreenOverlaysTest, TheControllersEventsReachTheRootsOverlayOnceTheTouchManagerIsAttached)
+{
+    Controls::SetSystemImage(12, 7);
+    auto controller = std::make_shared<FakeTouchController>();
+    auto touch = std::make_shared<Tiller::Touch::Manager>(
+        [](uint32_t) { return nullptr; }, std::make_shared<Tiller::Touch::detail::BacklightHWS>(),
+        controller);
+    m_Runtime.SetTouchManager(touch);
+    {
+        ProgramRunnerServices services(m_Runtime);
+        StartRunner(services);
+        EXPECT_TRUE(controller->added.empty()) << "the start-up attaches in its own step";
+        services.GetScreenOverlays()->AttachTouchManager();
+        EXPECT_EQ(8u, controller->added.size());
+        Controls::TouchOverlayPopups* popups = services.GetScreenOverlays()->GetTouchPopups();
+
+        ASSERT_TRUE(controller->Deliver(Tiller::Touch::TouchEvent::Locked));
+        ASSERT_NE(nullptr, popups->GetOverlay());
+        EXPECT_EQ(&m_Root, popups->GetOverlay()->GetParent());
+        EXPECT_TRUE(popups->IsLockScreenOpen());
+        EXPECT_TRUE(touch->IsLockScreenActive());
+        ASSERT_TRUE(controller->Deliver(Tiller::Touch::TouchEvent::Enable));
+        EXPECT_FALSE(popups->IsLockScreenOpen());
+        EXPECT_FALSE(touch->IsLockScreenActive());
+
+        // A cancel that asks for it ends the kit's press in progress, with no release there.
+        std::vector<std::string> log;
+        auto* probe = new PressProbe(&m_Root, log);
+        m_Root.HandleEvent(CGUIMouseEvent(ET_LBUTTONDOWN, 20, 20, 0, 0));
+        ASSERT_EQ(probe, m_Root.GetPressedObject());
+        controller->status = Tiller::Touch::Manager::CancelPressesStatus;
+        ASSERT_TRUE(controller->Deliver(Tiller::Touch::TouchEvent::Cancel));
+        EXPECT_EQ(nullptr, m_Root.GetPressedObject());
+        EXPECT_EQ(std::vector<std::string>{"down"}, log);
+        StopRunner(services);
+    }
     Controls::SetSystemImage(12, 0);
 }
 

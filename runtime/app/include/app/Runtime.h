@@ -188,6 +188,11 @@ public:
     virtual uint8_t GetSystemMessageFlags() const = 0;
     virtual void SetSystemMessageWord(uint16_t value) = 0;
     virtual uint16_t GetSystemMessageWord() const = 0;
+    // The project's list font (the graph menu's curve list) is the system-message view's: its
+    // id, its size setting and its style (bit 0 bold, bit 1 italic).
+    uint8_t GetListFontId() const { return GetSystemMessageScreen(); }
+    uint16_t GetListFontSize() const { return GetSystemMessageWord(); }
+    uint8_t GetListFontStyle() const { return GetSystemMessageFlags(); }
 
     // Web visualisation.
     virtual void SetWebMaxClients(uint16_t value) = 0;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace Tag {
 class Value;
@@ -36,7 +38,37 @@ public:
     virtual void SetLockScreenShown(bool shown) = 0;
     // Takes the lock screen's modal registration back.
     virtual void EndLockScreenModal() = 0;
+    // Ends every press in progress: the kit's pressed object and the current screen's controls.
+    virtual void CancelPresses() {}
 };
+
+// The touch controller of the hardware access layer: its status word and its event callbacks.
+// Each entry answers a result code of the layer (0 on success).
+class ControllerAbs
+{
+public:
+    using Callback = std::function<void(uint32_t event)>;
+    virtual ~ControllerAbs() = default;
+    virtual uint32_t ReadStatus(uint32_t& status) = 0;
+    // The callback runs for the events of the mask until it is removed.
+    virtual uint32_t AddCallback(uint32_t mask, Callback callback) = 0;
+    virtual uint32_t RemoveCallback(uint32_t mask) = 0;
+};
+
+// The panel's controller: this platform has none, so every entry answers "not supported".
+std::shared_ptr<ControllerAbs> CreateHwapiTouchController();
+
+// The controller's events, as their callbacks' masks.
+namespace TouchEvent {
+constexpr uint32_t Ok = 0x01;
+constexpr uint32_t Dirty = 0x02;
+constexpr uint32_t Faulty = 0x04;
+constexpr uint32_t Disable = 0x08;
+constexpr uint32_t Enable = 0x10;
+constexpr uint32_t Locked = 0x20;
+constexpr uint32_t Unlocking = 0x40;
+constexpr uint32_t Cancel = 0x80;
+} // namespace TouchEvent
 
 class Manager final : public TouchManager
 {
@@ -44,16 +76,32 @@ public:
     static constexpr uint16_t LockSymbol = 2;
     static constexpr uint16_t TouchState = 1;
     static constexpr int LockSymbolSize = 110;
+    static constexpr uint16_t DirtySymbol = 3;
+    static constexpr uint16_t FaultySymbol = 4;
+    static constexpr int DefectSymbolSize = 60;
+    // The controller's status bit that asks a cancel to end the presses in progress.
+    static constexpr uint32_t CancelPressesStatus = 0x10;
     using SystemValueSource = std::function<Tag::Value*(uint32_t id)>;
 
-    Manager(SystemValueSource systemValues, std::shared_ptr<detail::Backlight> backlight);
+    // The controller is the panel's own unless one is given.
+    Manager(SystemValueSource systemValues, std::shared_ptr<detail::Backlight> backlight,
+            std::shared_ptr<ControllerAbs> controller = nullptr);
+    // Takes the controller's callbacks back.
     ~Manager() override;
     Manager(const Manager&) = delete;
     Manager& operator=(const Manager&) = delete;
 
     void SetScreenSize(uint32_t width, uint32_t height);
     void ApplyTouchSetting(bool symbolsEnabled, Tag::Value* statusTag);
+    // Hands over the root's popups (null: none), without the controller.
     void Init(SystemPopupsAbs* popups);
+    // The start-up's attachment of the root visualization's popups: reads the controller's status
+    // (a failure is reported unless there is no controller, and ends it) and registers the
+    // controller's eight event callbacks, once; a registration refused is logged on
+    // "Touchscreen".
+    void AttachVisualization(SystemPopupsAbs* popups);
+    // What the controller's callbacks run, on the thread that delivers them.
+    void OnTouchEvent(uint32_t event);
 
     void Lock();
     // Any unlock that is not counted ends the count as well.
@@ -90,9 +138,22 @@ private:
     void SetTouchLocked(bool value);
     void SetLockScreenFlag(bool value);
     bool LockScreenOpen();
+    // "Touchscreen: Failed to <kind> due to <code's text>".
+    void ReportFailure(int kind, uint32_t code);
+    // Kind 5: nothing is reported without a controller, which there is not without a backlight.
+    void ReportStatusFailure(uint32_t code);
+    void ShowDefect(uint16_t shown, uint16_t hidden);
+    void SetStatusTag(bool value);
+    void SelectTouchState(uint16_t state);
 
     SystemValueSource m_SystemValues;
     std::shared_ptr<detail::Backlight> m_Backlight;
+    std::shared_ptr<ControllerAbs> m_Controller;
+    uint32_t m_TouchStatus = 0;
+    std::optional<bool> m_ControllerPresent;
+    // The masks the controller took.
+    std::vector<uint32_t> m_Callbacks;
+    bool m_CallbacksRegistered = false;
     bool m_SymbolsEnabled = false;
     Tag::Value* m_StatusTag = nullptr;
     bool m_Locked = false;

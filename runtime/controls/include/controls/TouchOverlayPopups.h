@@ -35,6 +35,9 @@ public:
     bool IsLockScreenOpen() override;
     void SetLockScreenShown(bool shown) override;
     void EndLockScreenModal() override;
+    // Runs what the program gives (SetCancelPresses); nothing without.
+    void CancelPresses() override;
+    void SetCancelPresses(std::function<void()> cancel) { m_CancelPresses = std::move(cancel); }
 
     TouchAcknowledgeOverlay* GetOverlay() const;
 
@@ -43,6 +46,7 @@ private:
 
     CGUICompositeObject& m_Root;
     std::function<void()> m_Acknowledge;
+    std::function<void()> m_CancelPresses;
     Tiller::Touch::SystemPopupsAbs* m_ImagePopups;
     CGUIObjectHandle m_Overlay;
     bool m_Modal = false;

@@ -10,6 +10,8 @@
 #include <controls/ItemActions.h>
 #include <graphs/GraphBlock.h>
 #include <graphs/GraphBlockManager.h>
+#include <runner/FontTable.h>
+#include <runner/RunnerGUI.h>
 #include <screens/ItemFormats.h>
 #include <tags/Value.h>
 #include <tags/ValueManager.h>
@@ -66,6 +68,21 @@ public:
         font = static_cast<FontResource_t>(format.kitFont);
         colour = format.textColour;
     }
+    // The kit font of the project's list font in that size; none before the runner GUI.
+    FontResource_t GetListFont(std::uint16_t size) override
+    {
+        RunnerGUI* runner = RunnerGUI::Instance();
+        if (runner == nullptr)
+            return 0;
+        FontSpec spec;
+        spec.fontId = m_Runtime.GetListFontId();
+        spec.size = size;
+        const std::uint8_t style = m_Runtime.GetListFontStyle();
+        spec.bold = (style & 0x01) != 0 ? 1 : 0;
+        spec.italic = (style & 0x02) != 0 ? 1 : 0;
+        return static_cast<FontResource_t>(runner->GetFont(spec));
+    }
+    std::uint16_t GetListFontSize() override { return m_Runtime.GetListFontSize(); }
 
 private:
     Runtime& m_Runtime;

@@ -50,7 +50,7 @@ class Module;
 }
 
 class RuntimeDataDirectory;
-class RuntimeRunnerServices;
+class ProgramRunnerServices;
 
 namespace Wnd {
 class Window;
@@ -121,6 +121,8 @@ private:
     void CreateRenderModel();
     void CreateRunnerGUI();
     void CreateInputMedia();
+    // The touch manager gets the root visualization's overlay and its controller's callbacks.
+    void AttachTouchVisualization();
     // The project's start script; a screen change of its own replaces the start screen.
     void RunStartScript();
     // The first screen change: the root's pending screen (the project's start screen), logged.
@@ -163,7 +165,7 @@ private:
     std::unique_ptr<LoadServices> m_LoadServices;
     std::shared_ptr<Rnd::RendererModelAbs> m_RenderModel;
     std::unique_ptr<RuntimeImpl> m_Runtime;
-    std::unique_ptr<RuntimeRunnerServices> m_RunnerServices;
+    std::unique_ptr<ProgramRunnerServices> m_RunnerServices;
     std::uint32_t m_DisplayWidth = 0;
     std::uint32_t m_DisplayHeight = 0;
     std::shared_ptr<Wnd::Window> m_RuntimeWindow;

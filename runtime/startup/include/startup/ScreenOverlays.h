@@ -26,11 +26,14 @@ class ScreenOverlays
 {
 public:
     // Initialises the system-message view with the project's message font and the runtime's
-    // message table, tags and event log, and hands the touch manager, when the runtime has one,
-    // the overlay. Both must outlive this object.
+    // message table, tags and event log, and makes the touch manager's overlay when the runtime
+    // has a touch manager. Both must outlive this object.
     ScreenOverlays(CGUI& root, Runtime& runtime);
     // The view and the touch manager let go of the overlays before they go.
     ~ScreenOverlays();
+    // The start-up's step that attaches the root to the touch manager: it gets the overlay and
+    // registers its controller's callbacks. Nothing without a touch manager.
+    void AttachTouchManager();
     ScreenOverlays(const ScreenOverlays&) = delete;
     ScreenOverlays& operator=(const ScreenOverlays&) = delete;
 

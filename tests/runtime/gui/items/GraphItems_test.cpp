@@ -4,6 +4,11 @@
 
 #include "support/FakeGraphHost.h"
 #include "support/FakeGraphRuntime.h"
+#include "support/FakeRunnerGUI.h"
+
+#include <app/RuntimeImpl.h>
+#include <items/GraphItems.h>
+#include <trend/GraphMenu.h>
 
 #include <controls/Button.h>
 #include <graphs/GraphBlock.h>
@@ -121,4 +126,46 @@ TEST_F(ItemsTest, GraphButtonsShowTheAutoscrollAndTheBlockState)
     Graphs::GraphControl::ClearButtonRegistry();
     container.reset();
     block.StartStop(false);
+}
+
+TEST_F(ItemsTest, TheProgramsGraphMenuRowsUseTheProjectsListFont)
+{
+    RuntimeImpl runtime(false, false, false, false);
+    runtime.SetSystemMessageScreen(3);
+    runtime.SetSystemMessageWord(14);
+    FakeRunnerGUI runner;
+    Items::InstallGraphRuntime(&runtime);
+    Graphs::GraphControl::ClearButtonRegistry();
+    ASSERT_TRUE(ReadItems({Graph()}));
+    auto* graph = dynamic_cast<Graphs::GraphControl*>(container->OfType(Type::TrendGraph)[0]);
+    ASSERT_NE(graph, nullptr);
+    ASSERT_NE(Graphs::GraphRuntimeAbs::Get(), nullptr);
+    EXPECT_EQ(Graphs::GraphRuntimeAbs::Get()->GetListFontSize(), 14);
+
+    struct Case
+    {
+        uint8_t style;
+        uint8_t bold;
+        uint8_t italic;
+    };
+    for (const Case c : {Case{0x00, 0, 0}, Case{0x01, 1, 0}, Case{0x02, 0, 1}, Case{0x03, 1, 1}}) {
+        runtime.SetSystemMessageFlags(c.style);
+        graph->ToggleMenu();
+        Graphs::GraphMenu* menu = graph->GetMenu();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_FALSE(runner.fonts.empty());
+        const FontSpec& spec = runner.fonts.back();
+        EXPECT_EQ(spec.fontId, 3) << int(c.style);
+        EXPECT_EQ(spec.size, menu->GetRowFontSize()) << int(c.style);
+        EXPECT_EQ(spec.bold, c.bold) << int(c.style);
+        EXPECT_EQ(spec.italic, c.italic) << int(c.style);
+        ASSERT_FALSE(menu->GetRows().empty());
+        EXPECT_EQ(menu->GetRows()[0]->GetFont(),
+                  static_cast<FontResource_t>(500 + runner.fonts.size() - 1))
+            << "the row draws in the font the runner GUI gave";
+        graph->ToggleMenu();
+        ASSERT_EQ(graph->GetMenu(), nullptr);
+    }
+    container.reset();
+    Items::InstallGraphRuntime(nullptr);
 }

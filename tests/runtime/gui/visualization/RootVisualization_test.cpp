@@ -3,6 +3,7 @@
 #include "RootFixture.h"
 #include "support/FakeScreenRoot.h"
 #include "support/FakeSubscriptionHost.h"
+#include "support/PressProbe.h"
 
 #include <visualization/PreviousScreenStack.h>
 #include <visualization/RootVisualization.h>
@@ -21,6 +22,7 @@
 #include <algorithm>
 
 using Halyard::Test::FakeVisualizationServices;
+using Halyard::Test::PressProbe;
 
 namespace {
 
@@ -270,28 +272,6 @@ TEST_F(RootVisualizationTest, RequestsReachTheRootThroughItsInterface)
     EXPECT_EQ(root->GetCurrentScreenId(), 1);
     EXPECT_EQ(services.lock->Count(), 0u);
 }
-
-// A kit object that writes down its press and the end of it.
-class PressProbe final : public CGUIObject
-{
-public:
-    PressProbe(CGUICompositeObject* parent, std::vector<std::string>& log)
-        : CGUIObject(parent, CGUIRect(10, 10, 60, 60)), m_Log(log)
-    {}
-    bool DoButtonDown(eC_Value, eC_Value) override
-    {
-        m_Log.push_back("down");
-        return true;
-    }
-    bool DoButtonUp(eC_Value, eC_Value) override
-    {
-        m_Log.push_back("up");
-        return true;
-    }
-
-private:
-    std::vector<std::string>& m_Log;
-};
 
 // The screen objects reach the real root while it lives: its current screen, its panel, the end
 // of a press on a screen that is hidden, the frame time and the screen's own flag.

@@ -65,6 +65,7 @@ public:
     std::uint32_t GetIndex() const { return m_Index; }
     const std::string& GetText() const { return m_Text; }
     std::uint32_t GetColour() const { return m_Colour; }
+    FontResource_t GetFont() const { return m_Font; }
 
 private:
     GraphControl& m_Control;
