@@ -1,6 +1,6 @@
 // The PLC changes the screen of the halyard program through its control words, against the
 // libmodbus test server: the request is acknowledged, the screen named in control word 1 is shown,
-// and the acknowledge goes once the PLC withdraws the request.
+// and the acknowledge goes once the PLC withdraws the request; status word 1 names the screen.
 #include "LauncherFixture.h"
 
 #include <drivers/modbus/plugin/ServerProcess.h>
@@ -81,6 +81,8 @@ TEST_F(PlcScreenChangeTest, TheControlWordsChangeTheScreenShown)
     ASSERT_TRUE(client.Write(ControlWords, 0));
     EXPECT_TRUE(Eventually([&] { return (client.Read(StatusWords) & ScreenChangeBit) == 0; }))
         << client.Read(StatusWords);
+    // The withdrawn request's acknowledge leaves with the status words, which name the screen.
+    EXPECT_EQ(client.Read(StatusWords + 1), 7);
 
     run.Signal(SIGTERM);
     EXPECT_EQ(run.Wait(), 0) << run.Output();
