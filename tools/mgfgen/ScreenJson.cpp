@@ -605,8 +605,14 @@ int RunMgfDump(const std::vector<std::string>& arguments, std::ostream& out, std
         err << "mgfdump: cannot open " << arguments[0] << "\n";
         return 1;
     }
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                     std::istreambuf_iterator<char>()};
+    std::vector<uint8_t> bytes;
+    try {
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        // The stream buffer reports a read that fails (a folder, say) by throwing.
+        err << "mgfdump: cannot read " << arguments[0] << "\n";
+        return 1;
+    }
     ScreenDescription screen;
     std::string error;
     if (!DecodeScreen(bytes, screen, error)) {

@@ -15,12 +15,17 @@ constexpr const char* Usage = "usage: scriptasm SCRIPT.txt OUT.bin | scriptasm -
 
 bool ReadFile(const std::string& path, std::string& content)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    try {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            return false;
+        }
+        content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return !in.bad();
+    } catch (const std::ios_base::failure&) {
+        // The stream buffer reports a read that fails (a folder, say) by throwing.
         return false;
     }
-    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
 }
 
 } // namespace

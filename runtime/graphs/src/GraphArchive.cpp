@@ -280,7 +280,14 @@ bool ReadArchiveLine(std::istream& in, std::string& line)
     }
     std::streambuf* buffer = in.rdbuf();
     while (true) {
-        int c = buffer->sbumpc();
+        int c = std::char_traits<char>::eof();
+        try {
+            c = buffer->sbumpc();
+        } catch (const std::ios_base::failure&) {
+            // The file buffer throws when the read itself fails (a folder, say).
+            in.setstate(std::ios::badbit);
+            return false;
+        }
         if (c == std::char_traits<char>::eof()) {
             if (line.empty()) {
                 in.setstate(std::ios::eofbit | std::ios::failbit);

@@ -1,6 +1,7 @@
 #include <startup/ProgramRunnerServices.h>
 
 #include <startup/ProgramControlServices.h>
+#include <startup/ProgramScreenHost.h>
 #include <startup/ProgramSpecialFunctions.h>
 #include <startup/ProgramUserServices.h>
 #include <startup/RunModeFactory.h>
@@ -46,7 +47,8 @@ ProgramRunnerServices::ProgramRunnerServices(Runtime& runtime, Startup::RuntimeS
     : RuntimeRunnerServices(runtime), m_Runtime(runtime), m_Scripts(scripts),
       m_FrontScreen([] { return RootVisualization::Instance(); }, std::move(capture)),
       m_ShowWindowFrame(std::move(showWindowFrame)),
-      m_Controls(std::make_unique<Startup::ProgramControlServices>(runtime))
+      m_Controls(std::make_unique<Startup::ProgramControlServices>(runtime)),
+      m_ScreenHost(std::make_unique<Startup::ProgramScreenHost>())
 {
     Project::SystemMessageXmlReader::Install();
     Users::UserManagement::Instance()->SetServices(
@@ -72,6 +74,7 @@ void ProgramRunnerServices::Detach()
         m_Scripts->SetRecipeControls(nullptr);
     m_Controls->SetMessageView(nullptr);
     m_Overlays.reset();
+    m_ScreenHost.reset();
     if (!m_Attached) {
         return;
     }

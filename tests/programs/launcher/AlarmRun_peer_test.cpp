@@ -198,6 +198,29 @@ TEST_F(AlarmRunTest, ThePlcsAlarmsReachTheRingAndTheLogAndSurviveAKill)
     EXPECT_EQ(Ring().size(), 2u) << ::testing::PrintToString(Ring());
 }
 
+// Without a screen that can be shown the alarms are still watched: the PLC's alarm reaches the
+// event log.
+TEST_F(AlarmRunTest, AlarmsAreWatchedWhenNoScreenCanBeShown)
+{
+    ServerProcess server({"--port", "0"});
+    ASSERT_TRUE(server.IsReady()) << "the libmodbus test server did not start";
+    ServerClient plc(server.Port());
+    ASSERT_TRUE(plc.IsConnected());
+    ASSERT_NO_FATAL_FAILURE(WriteAlarmProject(server.Port()));
+    std::filesystem::remove(ScreenDir() + "start.mgf");
+
+    const std::string log = m_Dir.File("run.log");
+    ProgramRun run = StartProject(log);
+    ASSERT_TRUE(WaitForStart(log)) << run.Output();
+    ASSERT_NE(ReadText(log).find("The start screen could not be shown"), std::string::npos)
+        << ReadText(log);
+    ASSERT_TRUE(plc.WriteCoil(CoilOne, true));
+    EXPECT_TRUE(WaitUntil([&] { return EventLog().find("Pump overload") != std::string::npos; }))
+        << EventLog();
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(), 0) << run.Output();
+}
+
 // The PLC goes away: the communication keeps trying to connect and reports the failures; ending
 // the program then stops the communication before the tags it reports into are gone.
 TEST_F(AlarmRunTest, ARunWhosePlcIsGoneEndsCleanly)

@@ -204,6 +204,18 @@ TEST(ArchiveLoadTest, BothLayoutsAndTheirRefusals)
     EXPECT_EQ(LoadArchive(dir.Path().string(), 2, names, ring), ArchiveLoad::Unreadable);
 }
 
+// A stream on a folder opens, but its reads fail: the readers say so instead of throwing.
+TEST(ArchiveLoadTest, AFolderIsNoArchive)
+{
+    Halyard::Test::TempDir dir;
+    std::ifstream in(dir.Path(), std::ios::binary);
+    ASSERT_TRUE(in.is_open());
+    ArchiveInfo info;
+    EXPECT_FALSE(ReadArchiveHeader(in, info));
+    std::string line;
+    EXPECT_FALSE(ReadArchiveLine(in, line));
+}
+
 TEST(ArchiveLoadTest, DaylightShiftAndDamagedValues)
 {
     Halyard::Test::TempDir dir;

@@ -258,6 +258,9 @@ TEST(ScreenJsonTest, ProgramsWriteAndDumpFiles)
     EXPECT_EQ(RunMgfGen({dir.File("s.json"), dir.File("s.json/under-a-file")}, out, err), 1);
     EXPECT_EQ(RunMgfDump({dir.File("missing.mgf")}, out, err), 1);
     EXPECT_EQ(RunMgfDump({dir.File("s.json")}, out, err), 1);
+    // A folder opens like a file, but cannot be read.
+    EXPECT_EQ(RunMgfDump({dir.Path().string()}, out, err), 1);
+    EXPECT_NE(err.str().find("cannot read"), std::string::npos) << err.str();
     EXPECT_EQ(RunMgfDump({}, out, err), 2);
     EXPECT_EQ(RunMgfGen({"one"}, out, err), 2);
 }

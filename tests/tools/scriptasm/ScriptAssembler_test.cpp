@@ -182,6 +182,14 @@ TEST_F(ScriptAsmTool, FailsWithAReason)
     EXPECT_NE(err.str().find("usage"), std::string::npos);
     EXPECT_EQ(Run({dir.File("missing.txt"), dir.File("x.bin")}), 1);
     EXPECT_NE(err.str().find("cannot read"), std::string::npos);
+    // A folder opens like a file, but cannot be read, in either direction.
+    for (const std::string& mode : {std::string("assemble"), std::string("-d")}) {
+        std::vector<std::string> arguments{dir.Path().string(), dir.File("x.bin")};
+        if (mode == "-d")
+            arguments = {"-d", dir.Path().string()};
+        EXPECT_EQ(Run(arguments), 1) << mode;
+        EXPECT_NE(err.str().find("cannot read"), std::string::npos) << mode << err.str();
+    }
     std::ofstream(dir.File("bad.txt")) << "intern.end\nfly\n";
     EXPECT_EQ(Run({dir.File("bad.txt"), dir.File("x.bin")}), 1);
     EXPECT_NE(err.str().find("line 2: unknown instruction 'fly'"), std::string::npos) << err.str();

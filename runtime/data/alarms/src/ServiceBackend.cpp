@@ -50,6 +50,9 @@ void ServiceBackend::AttachObserver(Tag::DataObserverAbs& observer)
             usage.Add(const_cast<Tag::Value*>(tag.valueTag));
         }
     });
+    // The PLC must watch the alarm tags from now on, not only after the next screen change:
+    // without a screen that can be shown there is none.
+    usage.Commit();
 }
 
 void ServiceBackend::DetachObserver(Tag::DataObserverAbs& observer)
@@ -62,6 +65,7 @@ void ServiceBackend::DetachObserver(Tag::DataObserverAbs& observer)
             usage.Remove(const_cast<Tag::Value*>(tag.valueTag));
         }
     });
+    usage.Commit();
 }
 
 WindowAbs* ServiceBackend::ResetWindow(WindowAbs* window)

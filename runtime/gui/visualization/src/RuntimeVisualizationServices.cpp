@@ -23,6 +23,7 @@
 #include <runner/TouchGestures.h>
 #include <screens/PopupWindow.h>
 #include <scripts/ScriptsAbs.h>
+#include <tags/ControlStatusService.h>
 #include <tags/TagUsageRegistry.h>
 #include <tags/Value.h>
 #include <util/StringMap.h>
@@ -445,6 +446,10 @@ void RuntimeVisualizationServices::SetTimeout(uint32_t milliseconds, int slot)
 
 void RuntimeVisualizationServices::NotifyScreenListener(int32_t screenId)
 {
+    // Status word 1 tells the PLC the screen shown; it leaves with the next write of the words.
+    if (Tag::CS::ServiceAbs* words = m_Runtime.GetControlStatusService()) {
+        words->SetCurrentScreen(static_cast<uint16_t>(screenId));
+    }
     if (ScreenListenerAbs* listener = m_Runtime.GetScreenListener()) {
         listener->OnScreen(static_cast<uint16_t>(screenId));
     }

@@ -11,6 +11,7 @@
 
 namespace Startup {
 class ProgramControlServices;
+class ProgramScreenHost;
 class RuntimeScriptHost;
 class ScreenOverlays;
 } // namespace Startup
@@ -80,5 +81,7 @@ private:
     // Installed in the controls' services from construction to destruction; outlives the
     // registries that reach its user dialogs.
     std::unique_ptr<Startup::ProgramControlServices> m_Controls;
+    // The alarm screen changer's and the PLC's screen changes reach the root through it.
+    std::unique_ptr<Startup::ProgramScreenHost> m_ScreenHost;
     bool m_Attached = true;
 };
