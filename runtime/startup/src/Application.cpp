@@ -441,10 +441,14 @@ void Application::CreateRuntime()
 bool Application::ReadProject(int& code)
 {
     code = ExitCode::ProjectNotRead;
-    m_LoadServices = std::make_unique<LoadServices>(
-        m_Factory, m_Factory->CreateDeserializationFactory(), m_Factory->CreateTagFactory());
+    Splash::SetStatus("Reading project file...");
+    // Made one after the other: the order of a call's arguments is not fixed.
+    std::shared_ptr<Tag::FactoryAbs> tagFactory = m_Factory->CreateTagFactory();
+    std::shared_ptr<Deserialization::FactoryAbs> deserialization =
+        m_Factory->CreateDeserializationFactory();
+    m_LoadServices = std::make_unique<LoadServices>(m_Factory, std::move(deserialization),
+                                                    std::move(tagFactory));
     m_LoadServices->SetSplashStatusSink([](const std::string& text) { Splash::SetStatus(text); });
-    m_LoadServices->SetSplashStatus("Reading project file...");
     try {
         Project::ProjectReader reader(m_ProgramArguments->GetProjectDirectory(),
                                       m_ProjectFile->GetHeader(), m_ProjectFile->GetStream(),

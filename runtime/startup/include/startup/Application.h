@@ -100,6 +100,8 @@ protected:
     // 0, or the exit code that ends the start.
     virtual int StartUp();
     bool OpenProjectFile();
+    // The first screen change: the root's pending screen (the project's start screen), logged.
+    virtual void PerformPendingScreenChange();
 
     // Set by StartUp, for tests.
     int GetRunMode() const { return m_RunMode; }
@@ -125,8 +127,6 @@ private:
     void AttachTouchVisualization();
     // The project's start script; a screen change of its own replaces the start screen.
     void RunStartScript();
-    // The first screen change: the root's pending screen (the project's start screen), logged.
-    void PerformPendingScreenChange();
 
     // In the order of their release, last to first.
     ArgumentList m_Arguments;
