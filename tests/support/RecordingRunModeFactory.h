@@ -11,6 +11,7 @@
 #include <app/Splash.h>
 #include <graphs/GraphBlock.h>
 #include <graphs/GraphBlockManager.h>
+#include <runner/InputLock.h>
 #include <scripts/ScriptHost.h>
 #include <scripts/ScriptsAbs.h>
 #include <util/LogSetup.h>
@@ -24,6 +25,12 @@
 namespace Halyard::Test {
 
 using Journal = std::vector<std::string>;
+
+// Whether the input media exists yet, for the entries of the steps around its making.
+inline std::string InputMediaState()
+{
+    return InputLockHolder::IsEmpty() ? " (no input media)" : " (input media held)";
+}
 
 // A product that the journal sees go: the last release of the returned pointer writes `name`,
 // then lets go of the real product.
@@ -79,7 +86,7 @@ public:
     }
     bool HasScript(std::uint16_t number) const override
     {
-        m_Journal->push_back("Scripts::HasScript " + std::to_string(number));
+        m_Journal->push_back("Scripts::HasScript " + std::to_string(number) + InputMediaState());
         return number == m_ScreenChangingScript || m_Real->HasScript(number);
     }
 
@@ -146,7 +153,7 @@ public:
     }
     void ConnectSystemMessages() override
     {
-        Write("ConnectSystemMessages");
+        Write("ConnectSystemMessages" + InputMediaState());
         m_Real->ConnectSystemMessages();
     }
     std::unique_ptr<Graphs::GraphBlockManager>

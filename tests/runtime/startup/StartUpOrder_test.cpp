@@ -102,6 +102,17 @@ protected:
         language << "</system>\n</language>\n";
     }
 
+    // A start-up leaves process-wide services behind (the log server), as the program's one
+    // start-up does: each case needs a process of its own, which ctest gives it.
+    void SetUp() override
+    {
+        static bool started = false;
+        if (started) {
+            GTEST_SKIP() << "one start-up per process: run each case alone";
+        }
+        started = true;
+    }
+
     std::string ProjectDir() const { return m_Dir.File("project") + "/"; }
     std::string LogFile() const { return m_Dir.File("log"); }
 
@@ -168,8 +179,8 @@ TEST_F(StartUpOrderTest, TheStepsOfTheNormalRuntimeRunInTheirOrder)
         "CreateAlarmFactory",
         "splash Create runtime window...",
         "CreateSFFactory",
-        "ConnectSystemMessages",
-        "Scripts::HasScript 7",
+        "ConnectSystemMessages (no input media)",
+        "Scripts::HasScript 7 (input media held)",
         "PerformPendingScreenChange",
         "splash closed",
         "StartUp returned 0",
@@ -187,9 +198,9 @@ TEST_F(StartUpOrderTest, AStartScriptsScreenChangeReplacesTheStartScreen)
     int code = 0;
     StartAndRelease(StartScript, code);
     EXPECT_EQ(code, Started) << JournalText();
-    const std::vector<std::string> steps{"ConnectSystemMessages", "Scripts::HasScript 7",
-                                         "Scripts::Execute 7", "PerformPendingScreenChange",
-                                         "splash closed"};
+    const std::vector<std::string> steps{
+        "ConnectSystemMessages (no input media)", "Scripts::HasScript 7 (input media held)",
+        "Scripts::Execute 7", "PerformPendingScreenChange", "splash closed"};
     EXPECT_EQ(Only(steps), steps) << JournalText();
     const std::string log = Log();
     EXPECT_NE(log.find("No start screen"), std::string::npos) << log;
