@@ -99,7 +99,8 @@ bool CGUI::Redraw()
     if (!gfx || gfx->GetInvalidatedRects().empty())
         return false;
     // Set every time: the installed wrapper may have changed since the last turn.
-    gfx->SetRefreshHook([this](const CGUIRect& area) { DrawTree(*this, area); });
+    gfx->SetRefreshAreasHook(
+        [this](const std::vector<CGUIRect>& areas) { DrawTree(*this, areas); });
     return gfx->Refresh();
 }
 
@@ -121,6 +122,40 @@ void CGUI::DrawTree(CGUIObject& object, const CGUIRect& area)
         gfx->SetCliprect(area);
     }
     object.DoPostDraw();
+}
+
+void CGUI::DrawTree(CGUIObject& object, const std::vector<CGUIRect>& areas)
+{
+    if (object.IsInvisible())
+        return;
+    const CGUIRect rect = object.GetAbsRect();
+    std::vector<CGUIRect> met, owns; // the areas the object meets, and those cut to it
+    for (const CGUIRect& area : areas) {
+        const CGUIRect own = rect.Intersection(area);
+        if (!own.IsEmpty()) {
+            met.push_back(area);
+            owns.push_back(own);
+        }
+    }
+    if (met.empty())
+        return;
+    if (met.size() == 1) {
+        DrawTree(object, met.front());
+        return;
+    }
+    CGfxWrap* gfx = CGfxWrap::GetInstance();
+    for (const CGUIRect& area : met) {
+        gfx->SetCliprect(area);
+        object.DoDraw();
+    }
+    if (auto* composite = dynamic_cast<CGUICompositeObject*>(&object)) {
+        for (size_t i = 0; i < composite->GetNumberOfChildren(); ++i)
+            DrawTree(*composite->GetChild(i), owns);
+    }
+    for (const CGUIRect& area : met) {
+        gfx->SetCliprect(area);
+        object.DoPostDraw();
+    }
 }
 
 // --- Input --------------------------------------------------------------------------------

@@ -390,10 +390,14 @@ bool CGfxWrap::Refresh()
     const std::vector<CGUIRect> rects = std::move(m_Invalidated);
     m_Invalidated.clear();
     SetActiveBitmapPlane(SCREEN_PLANE); // the redraw is of the screen
-    for (const CGUIRect& rect : rects) {
-        SetCliprect(rect);
-        if (m_RefreshHook)
-            m_RefreshHook(rect);
+    if (m_RefreshAreasHook) {
+        m_RefreshAreasHook(rects);
+    } else {
+        for (const CGUIRect& rect : rects) {
+            SetCliprect(rect);
+            if (m_RefreshHook)
+                m_RefreshHook(rect);
+        }
     }
     ResetCliprect();
     RefreshImpl();

@@ -137,7 +137,20 @@ public:
     // Called once per invalidated rectangle by Refresh, with the clip set to it: the kit's
     // root draws what lies there.
     using RefreshHook = std::function<void(const CGUIRect&)>;
-    void SetRefreshHook(RefreshHook hook) { m_RefreshHook = std::move(hook); }
+    void SetRefreshHook(RefreshHook hook)
+    {
+        m_RefreshHook = std::move(hook);
+        m_RefreshAreasHook = nullptr;
+    }
+    // Called once by Refresh with all invalidated rectangles (disjoint: touching ones merged), in
+    // place of the per-rectangle hook: one walk of the tree can draw them all, setting the clip to
+    // each rectangle itself. Setting one hook clears the other.
+    using RefreshAreasHook = std::function<void(const std::vector<CGUIRect>&)>;
+    void SetRefreshAreasHook(RefreshAreasHook hook)
+    {
+        m_RefreshAreasHook = std::move(hook);
+        m_RefreshHook = nullptr;
+    }
     // Redraws every invalidated rectangle through the hook, clears the region and presents
     // (RefreshImpl). False when nothing was invalid.
     virtual bool Refresh();
@@ -251,6 +264,7 @@ private:
     CGUIRect m_Clip;
     std::vector<CGUIRect> m_Invalidated;
     RefreshHook m_RefreshHook;
+    RefreshAreasHook m_RefreshAreasHook;
     uint32_t m_NOFImages = 0;
     std::vector<ImageSlot> m_Slots;   // index = id - MIN_RESERVED_IMAGE
     CGUIImageData m_ErrorPictures[2]; // copies of images 1 and 2

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace KitTest;
 
 namespace {
@@ -259,6 +261,73 @@ TEST_F(Redraw, ClipIsTheAreaCutToTheAncestors)
     EXPECT_EQ(fills[0].clip, CGUIRect(250, 250, 300, 300)); // cut to the panel
     EXPECT_EQ(fills[1].clip, CGUIRect(250, 250, 600, 480)); // the area within the root
     EXPECT_EQ(h.gfx.GetRecords(GfxRecord::Kind::Present).size(), 1u);
+}
+
+TEST_F(Redraw, SeveralAreasDrawInOneWalkAsEachAreaAlone)
+{
+    // Fills its rectangle in its own colour: a record names the object and the clip it saw.
+    struct Filler : CGUICompositeObject
+    {
+        Filler(CGUICompositeObject* parent, const CGUIRect& r, uint32_t colour)
+            : CGUICompositeObject(parent, r), m_Colour(colour)
+        {}
+        bool DoDraw() override { return Fill(m_Colour); }
+        bool DoPostDraw() override { return Fill(m_Colour | 0x80000000u); }
+        bool Fill(uint32_t colour)
+        {
+            CGfxWrap::GetInstance()->SetForegroundColor(colour);
+            CGfxWrap::GetInstance()->FilledRect(GetAbsRect());
+            return true;
+        }
+        uint32_t m_Colour;
+    };
+    // A panel across both areas, a child of it reaching beyond it across both, one child per
+    // area, and a hidden one.
+    auto* panel = new Filler(&h.root, CGUIRect(0, 0, 400, 200), 1);
+    new Filler(panel, CGUIRect(20, 20, 600, 80), 2);
+    new Filler(panel, CGUIRect(10, 100, 60, 150), 3);
+    auto* right = new Filler(panel, CGUIRect(300, 100, 350, 150), 4);
+    new Filler(right, CGUIRect(310, 110, 320, 120), 5);
+    new Filler(&h.root, CGUIRect(330, 0, 700, 300), 6);
+    (new Filler(panel, CGUIRect(0, 0, 400, 200), 7))->SetInvisible(true);
+    h.Turn();
+
+    const std::vector<CGUIRect> areas{CGUIRect(0, 30, 100, 130), CGUIRect(290, 60, 420, 140)};
+    using Drawn = std::vector<std::pair<uint32_t, CGUIRect>>; // colour, clip
+    const auto redraw = [&](const std::vector<CGUIRect>& invalid) {
+        h.gfx.ClearRecords();
+        for (const CGUIRect& area : invalid)
+            h.root.InvalidateRect(area);
+        EXPECT_EQ(h.gfx.GetInvalidatedRects().size(), invalid.size());
+        h.Turn();
+        Drawn drawn;
+        for (const GfxRecord& r : h.gfx.GetRecords(GfxRecord::Kind::FilledRect))
+            drawn.emplace_back(r.colour & 0x800000FFu, r.clip);
+        return drawn;
+    };
+    const Drawn both = redraw(areas);
+    Drawn alone;
+    for (const CGUIRect& area : areas) {
+        const Drawn one = redraw({area});
+        alone.insert(alone.end(), one.begin(), one.end());
+    }
+    ASSERT_FALSE(alone.empty());
+    // The same draws with the same clips; within each area (the pixels it owns) in the same order.
+    for (const CGUIRect& area : areas) {
+        const auto inside = [&](const Drawn& all) {
+            Drawn kept;
+            for (const auto& d : all)
+                if (area.Intersection(d.second) == d.second)
+                    kept.push_back(d);
+            return kept;
+        };
+        EXPECT_EQ(inside(both), inside(alone));
+    }
+    EXPECT_EQ(both.size(), alone.size());
+    // The child reaching beyond the panel is cut to it in the second area.
+    EXPECT_NE(
+        std::find(both.begin(), both.end(), Drawn::value_type{2, CGUIRect(290, 60, 400, 140)}),
+        both.end());
 }
 
 } // namespace

@@ -153,6 +153,31 @@ TEST_F(GfxWrapTest, RefreshRedrawsEachRectangleClippedThenPresents)
     EXPECT_EQ(GfxRecord::Kind::Present, gfx.GetRecords().back().kind);
 }
 
+TEST_F(GfxWrapTest, AnAreasHookGetsAllRectanglesAtOnceAndEitherHookReplacesTheOther)
+{
+    std::vector<std::vector<CGUIRect>> calls;
+    int single = 0;
+    gfx.SetRefreshAreasHook([&](const std::vector<CGUIRect>& areas) { calls.push_back(areas); });
+    gfx.InvalidateRect(CGUIRect(0, 0, 10, 10));
+    gfx.InvalidateRect(CGUIRect(50, 50, 60, 60));
+    EXPECT_TRUE(gfx.Refresh());
+    ASSERT_EQ(1u, calls.size());
+    EXPECT_EQ(2u, calls[0].size());
+    EXPECT_EQ(GfxRecord::Kind::Present, gfx.GetRecords().back().kind);
+
+    // Clearing the per-rectangle hook (as a root going away does) leaves no areas hook behind.
+    gfx.SetRefreshHook(nullptr);
+    gfx.InvalidateRect(CGUIRect(0, 0, 10, 10));
+    EXPECT_TRUE(gfx.Refresh());
+    EXPECT_EQ(1u, calls.size());
+    gfx.SetRefreshAreasHook([&](const std::vector<CGUIRect>& areas) { calls.push_back(areas); });
+    gfx.SetRefreshHook([&](const CGUIRect&) { ++single; });
+    gfx.InvalidateRect(CGUIRect(0, 0, 10, 10));
+    EXPECT_TRUE(gfx.Refresh());
+    EXPECT_EQ(1u, calls.size());
+    EXPECT_EQ(1, single);
+}
+
 TEST_F(GfxWrapTest, IdsOutsideTheTableAreReportedAndYieldNothing)
 {
     gfx.SetNOFImages(5);
