@@ -16,6 +16,7 @@
 #include <app/Splash.h>
 #include <app/TouchManagerImpl.h>
 #include <controls/SystemDialogs.h>
+#include <eventlog/HalyardLogServer.h>
 #include <kit/GUITrace.h>
 #include <platform/MessageQueue.h>
 #include <platform/Process.h>
@@ -175,6 +176,18 @@ Application::~Application()
     // The process-wide input lock holder keeps the input media; it lets go of it here, so that the
     // media goes with this application, before the message queue its timers are on.
     InputLockHolder::Clear();
+    // The members go in the reverse order of their declaration, as they would by themselves; only
+    // the log server is ended between the runtime window and the runtime: the window's end logs
+    // through it, and it refers to the runtime, so it must not outlive it.
+    m_DataPath.reset();
+    m_ProjectFile.reset();
+    m_RunnerGUI.reset();
+    m_InputMedia.reset();
+    m_Window.reset();
+    m_RuntimeWindow.reset();
+    m_RunnerServices.reset();
+    HalyardLogServer::Destroy();
+    m_Runtime.reset();
 }
 
 int Application::Run()

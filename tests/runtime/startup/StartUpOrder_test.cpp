@@ -5,6 +5,8 @@
 
 #include <startup/Application.h>
 
+#include <eventlog/HalyardLogServer.h>
+
 #include <support/RecordingRunModeFactory.h>
 #include <support/TempDir.h>
 #include <util/SystemMessages.h>
@@ -102,17 +104,6 @@ protected:
         language << "</system>\n</language>\n";
     }
 
-    // A start-up leaves process-wide services behind (the log server), as the program's one
-    // start-up does: each case needs a process of its own, which ctest gives it.
-    void SetUp() override
-    {
-        static bool started = false;
-        if (started) {
-            GTEST_SKIP() << "one start-up per process: run each case alone";
-        }
-        started = true;
-    }
-
     std::string ProjectDir() const { return m_Dir.File("project") + "/"; }
     std::string LogFile() const { return m_Dir.File("log"); }
 
@@ -127,8 +118,11 @@ protected:
                                                "4711"},
             m_Journal, screenChangingScript);
         code = application->Run();
+        ASSERT_NE(HalyardLogServer::Instance(), nullptr);
         m_Journal->push_back("release");
         application.reset();
+        // The log server refers to the runtime: it goes with it.
+        EXPECT_EQ(HalyardLogServer::Instance(), nullptr);
     }
 
     // The entries of the journal that are among `wanted`, in the journal's order.
