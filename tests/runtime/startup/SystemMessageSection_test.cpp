@@ -35,6 +35,21 @@ protected:
         ReadSection(bytes, GetU32(bytes, 372) & 0xFFFF, GetU32(bytes, 368));
     }
 
+    // The table of both two-entry sections below: 70 s, an entry without a tag (flags 8), one on
+    // tag 321 (flags 3), read without a message.
+    void ExpectTheTwoEntryTable()
+    {
+        const SystemMessageTable* table = m_Runtime.GetSystemMessageTable();
+        ASSERT_NE(nullptr, table);
+        EXPECT_EQ(70, table->GetDisplayTime());
+        ASSERT_EQ(2u, table->GetCount());
+        EXPECT_EQ(-1, table->Get(0).tagId);
+        EXPECT_EQ(0x08, table->Get(0).flags);
+        EXPECT_EQ(321, table->Get(1).tagId);
+        EXPECT_EQ(0x03, table->Get(1).flags);
+        EXPECT_TRUE(m_Messages.Texts().empty());
+    }
+
     BareRuntime m_Bare;
     RuntimeImpl& m_Runtime = m_Bare.runtime;
     Startup::LoadServices m_Load{m_Bare.factory, m_Bare.factory->CreateDeserializationFactory(),
@@ -52,15 +67,7 @@ TEST_F(SystemMessageSectionTest, TheDisplayTimeAndTheEntriesReachTheRuntimesTabl
     PutU32(bytes, 20, 321);
     bytes[24] = 0x03;
     ReadSection(bytes, 2);
-    const SystemMessageTable* table = m_Runtime.GetSystemMessageTable();
-    ASSERT_NE(nullptr, table);
-    EXPECT_EQ(70, table->GetDisplayTime());
-    ASSERT_EQ(2u, table->GetCount());
-    EXPECT_EQ(-1, table->Get(0).tagId);
-    EXPECT_EQ(0x08, table->Get(0).flags);
-    EXPECT_EQ(321, table->Get(1).tagId);
-    EXPECT_EQ(0x03, table->Get(1).flags);
-    EXPECT_TRUE(m_Messages.Texts().empty());
+    ExpectTheTwoEntryTable();
 }
 
 TEST_F(SystemMessageSectionTest, AnEmptyOrShortSectionLeavesAnEmptyTable)
@@ -107,15 +114,7 @@ TEST_F(SystemMessageSectionTest, PrjgenProjectsCarryTheirDisplayTime)
 
     ReadProjectSection(R"({"systemMessages": {"displayTime": "70", "entries": [
         {"flags": "8"}, {"tag": "321", "flags": "3"}]}})");
-    table = m_Runtime.GetSystemMessageTable();
-    ASSERT_NE(nullptr, table);
-    EXPECT_EQ(70, table->GetDisplayTime());
-    ASSERT_EQ(2u, table->GetCount());
-    EXPECT_EQ(-1, table->Get(0).tagId);
-    EXPECT_EQ(0x08, table->Get(0).flags);
-    EXPECT_EQ(321, table->Get(1).tagId);
-    EXPECT_EQ(0x03, table->Get(1).flags);
-    EXPECT_TRUE(m_Messages.Texts().empty());
+    ExpectTheTwoEntryTable();
 }
 
 } // namespace
