@@ -2,9 +2,11 @@
 // object tree, redrawn through the tree's partial redraw, once on the kit's own OpenGL wrapper
 // and once through the renderer's graphics adaptor, in one run. Prints the times and the ratios
 // the renderer is held to: its full frame against the kit's, and a frame in which 20 value texts
-// change against its full frame.
+// change against its full frame. The two paths take turns for a few rounds, so that a machine
+// that speeds up or slows down during the run weighs on both alike; the medians of the rounds
+// are compared.
 //
-//   render_bench [frames]      (SDL_VIDEODRIVER=offscreen unless a display is wanted)
+//   render_bench [frames [rounds]]      (SDL_VIDEODRIVER=offscreen unless a display is wanted)
 #include <render/GraphicsFacade.h>
 #include <render/OpenGLGraphicsWrapper.h>
 #include <render/RenderModel.h>
@@ -191,81 +193,125 @@ void TwentyTexts(Screen& screen)
     screen.root->Redraw();
 }
 
+struct KitTimes
+{
+    double full = 0, texts = 0;
+};
+
+// The kit's path: one draw call per shape, the frame copied around every swap.
+KitTimes MeasureKit(Platform::GLSurfaceAbs& surface, int frames)
+{
+    CGfxWrapOGL gfx(surface);
+    CGfxWrap::SetInstance(&gfx);
+    surface.SetSwapInterval(0);
+    CFntWrapFreeTypeGL font;
+    CFntWrap::SetInstance(&font);
+    Bench::LoadPanelResources(*CFntWrap::GetInstance(), *CGfxWrap::GetInstance());
+    g_ThroughFacade = false;
+    KitTimes times;
+    {
+        Screen screen;
+        const auto sync = [&] { gfx.ReadPixels(CGUIRect(0, 0, 1, 1)); };
+        times.full = Measure(
+            frames, [&] { FullFrame(screen); }, sync);
+        times.texts = Measure(
+            frames, [&] { TwentyTexts(screen); }, sync);
+    }
+    font.ReleaseTextures();
+    CFntWrap::ClearInstance(&font);
+    CGfxWrap::ClearInstance(&gfx);
+    return times;
+}
+
+struct RendererTimes
+{
+    double full = 0, texts = 0, present = 0;
+    uint64_t flushes = 0;
+    bool intoWindow = false;
+};
+
+RendererTimes MeasureRenderer(const std::shared_ptr<Platform::Gui::RuntimeWindowAbs>& window,
+                              int frames, bool onlyPartial)
+{
+    Rnd::RendererModelPlatform model(window, Rnd::FrameSettings{}, true, false);
+    window->Surface()->SetSwapInterval(0);
+    Bench::LoadPanelResources(*CFntWrap::GetInstance(), *CGfxWrap::GetInstance());
+    g_ThroughFacade = true;
+    Screen screen;
+    Rnd::OpenGLGraphicsWrapper& gfx = *model.Wrapper();
+    const auto sync = [&] { gfx.ReadFrame(CGUIRect(0, 0, 1, 1)); };
+    RendererTimes times;
+    if (!onlyPartial)
+        times.full = Measure(
+            frames, [&] { FullFrame(screen); }, sync);
+    const uint64_t before = gfx.BatchFlushes();
+    FullFrame(screen);
+    times.flushes = gfx.BatchFlushes() - before;
+    times.texts = Measure(
+        frames, [&] { TwentyTexts(screen); }, sync);
+    times.present = Measure(
+        frames, [&] { gfx.RefreshImpl(); }, sync);
+    times.intoWindow = gfx.DrawsIntoWindow();
+    return times;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const int frames = argc > 1 ? std::max(5, std::atoi(argv[1])) : 40;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     Platform::MessageQueue queue;
     const std::shared_ptr<Platform::Gui::RuntimeWindowAbs> window = Bench::OpenHiddenWindow(
         queue, static_cast<int>(kWidth), static_cast<int>(kHeight), "render_bench");
     if (!window) {
         return 1;
     }
-    Platform::GLSurfaceAbs& surface = *window->Surface();
-
-    double kitFull = 0, kitTexts = 0;
     // RENDER_BENCH_ONLY_RENDERER=1: the renderer's partial frames alone (for profiling).
-    const bool onlyRenderer = std::getenv("RENDER_BENCH_ONLY_RENDERER") != nullptr;
-    if (!onlyRenderer) {
-        // The kit's path: one draw call per shape, the frame copied around every swap.
-        CGfxWrapOGL gfx(surface);
-        CGfxWrap::SetInstance(&gfx);
-        surface.SetSwapInterval(0);
-        CFntWrapFreeTypeGL font;
-        CFntWrap::SetInstance(&font);
-        Bench::LoadPanelResources(*CFntWrap::GetInstance(), *CGfxWrap::GetInstance());
-        g_ThroughFacade = false;
-        Screen screen;
-        const auto sync = [&] { gfx.ReadPixels(CGUIRect(0, 0, 1, 1)); };
-        kitFull = Measure(
-            frames, [&] { FullFrame(screen); }, sync);
-        kitTexts = Measure(
-            frames, [&] { TwentyTexts(screen); }, sync);
-        screen.root.reset();
-        font.ReleaseTextures();
-        CFntWrap::ClearInstance(&font);
-        CGfxWrap::ClearInstance(&gfx);
-    }
-
-    double full = 0, texts = 0, present = 0;
-    uint64_t flushes = 0;
-    {
-        Rnd::RendererModelPlatform model(window, Rnd::FrameSettings{}, true, false);
-        surface.SetSwapInterval(0);
-        Bench::LoadPanelResources(*CFntWrap::GetInstance(), *CGfxWrap::GetInstance());
-        g_ThroughFacade = true;
-        Screen screen;
-        Rnd::OpenGLGraphicsWrapper& gfx = *model.Wrapper();
-        const auto sync = [&] { gfx.ReadFrame(CGUIRect(0, 0, 1, 1)); };
-        if (!onlyRenderer)
-            full = Measure(
-                frames, [&] { FullFrame(screen); }, sync);
-        const uint64_t before = gfx.BatchFlushes();
-        FullFrame(screen);
-        flushes = gfx.BatchFlushes() - before;
-        texts = Measure(
-            frames, [&] { TwentyTexts(screen); }, sync);
-        present = Measure(
-            frames, [&] { gfx.RefreshImpl(); }, sync);
-
-        screen.root.reset();
-    }
-
-    if (onlyRenderer) {
-        std::printf("renderer: 20 texts changed %.2f ms\n", texts);
+    if (std::getenv("RENDER_BENCH_ONLY_RENDERER") != nullptr) {
+        std::printf("renderer: 20 texts changed %.2f ms\n",
+                    MeasureRenderer(window, frames, true).texts);
         return 0;
     }
-    std::printf("kit wrapper:     full frame %.2f ms, 20 texts changed %.2f ms\n", kitFull,
-                kitTexts);
+
+    std::vector<double> kitFull, kitTexts, full, texts, present, fullRatios, textRatios;
+    RendererTimes last;
+    for (int round = 0; round < rounds; ++round) {
+        const KitTimes kit = MeasureKit(*window->Surface(), frames);
+        last = MeasureRenderer(window, frames, false);
+        kitFull.push_back(kit.full);
+        kitTexts.push_back(kit.texts);
+        full.push_back(last.full);
+        texts.push_back(last.texts);
+        present.push_back(last.present);
+        fullRatios.push_back(last.full / kit.full);
+        textRatios.push_back(last.texts / last.full);
+    }
+    const auto range = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        char text[64];
+        std::snprintf(text, sizeof text, "%.2f .. %.2f", values.front(), values.back());
+        return std::string(text);
+    };
+    std::printf("medians of %d rounds of %d frames each\n", rounds, frames);
+    std::printf("kit wrapper:     full frame %.2f ms, 20 texts changed %.2f ms\n", Median(kitFull),
+                Median(kitTexts));
     std::printf("renderer:        full frame %.2f ms, 20 texts changed %.2f ms "
                 "(%llu batch draw calls per full frame)\n",
-                full, texts, static_cast<unsigned long long>(flushes));
-    std::printf("renderer present of a whole frame (copy and swap): %.2f ms\n", present);
-    std::printf("ratio full frame renderer / kit:          %.2f (goal at most 0.50)\n",
-                full / kitFull);
-    std::printf("ratio 20-text frame / full frame:         %.2f (goal at most 0.25)\n",
-                texts / full);
-    std::printf("20-text frame:                            %.2f ms (aim below 4 ms)\n", texts);
+                Median(full), Median(texts), static_cast<unsigned long long>(last.flushes));
+    std::printf("renderer present of a frame: %.2f ms (%s)\n", Median(present),
+                last.intoWindow ? "drawn into the window, the swap alone" : "copy and swap");
+    std::printf("ratio full frame renderer / kit:          %.2f (goal at most 0.50; rounds %s)\n",
+                Median(full) / Median(kitFull), range(fullRatios).c_str());
+    std::printf("ratio 20-text frame / full frame:         %.2f (goal at most 0.25; rounds %s)\n",
+                Median(texts) / Median(full), range(textRatios).c_str());
+    std::printf("20-text frame:                            %.2f ms (aim below 4 ms)\n",
+                Median(texts));
     return 0;
 }

@@ -139,6 +139,14 @@ void OpenGLGraphicsWrapper::CreateFrame()
         SetPreserveFrame(true); // the kit keeps the frame across swaps itself
         return;
     }
+    GLint red = 0, green = 0, blue = 0, alpha = 0;
+    gl.GetIntegerv(GL_RED_BITS, &red);
+    gl.GetIntegerv(GL_GREEN_BITS, &green);
+    gl.GetIntegerv(GL_BLUE_BITS, &blue);
+    gl.GetIntegerv(GL_ALPHA_BITS, &alpha);
+    // Blends read the destination's alpha: drawn into the window they must find what the frame
+    // would hold.
+    m_WindowHoldsAlpha = red == 8 && green == 8 && blue == 8 && alpha == 8;
     gl.GetError();
     gl.GenTextures(1, &m_FrameTexture);
     gl.BindTexture(GL_TEXTURE_2D, m_FrameTexture);
@@ -184,7 +192,7 @@ void OpenGLGraphicsWrapper::Clear(uint32_t argb)
 void OpenGLGraphicsWrapper::BindScreenTarget()
 {
     if (m_Framebuffers.available)
-        m_Framebuffers.glBindFramebufferEXT(GL_FRAMEBUFFER, m_FrameBuffer);
+        m_Framebuffers.glBindFramebufferEXT(GL_FRAMEBUFFER, m_Direct ? 0 : m_FrameBuffer);
 }
 
 void OpenGLGraphicsWrapper::SetFrameStyles(const FrameSettings& settings)
@@ -1110,6 +1118,8 @@ bool OpenGLGraphicsWrapper::Refresh()
         ClearInvalidatedRects();
         InvalidateRect(GetPhysicalScreenRect());
     }
+    if (m_Direct && m_pWindow->Surface()->BackBufferAge() != 1)
+        StopDrawingIntoWindow(); // this back buffer need not hold the frame
     m_PendingDamage = GetInvalidatedRects();
     m_PendingKnown = true;
 
@@ -1181,12 +1191,34 @@ void OpenGLGraphicsWrapper::CopyFrameToWindow(const std::vector<CGUIRect>& areas
     gl.Disable(GL_TEXTURE_2D);
 }
 
+void OpenGLGraphicsWrapper::StopDrawingIntoWindow()
+{
+    // The off-screen frame was left behind while the window held the frame: it is drawn whole
+    // again, and every back buffer may lack all of it.
+    m_Direct = false;
+    if (GetActiveBitmapPlane() == SCREEN_PLANE)
+        BindScreenTarget();
+    m_ClipApplied = false;
+    ApplyCliprect(GetClipState());
+    m_History[0] = m_History[1] = {GetPhysicalScreenRect()};
+    InvalidateRect(GetPhysicalScreenRect());
+}
+
 bool OpenGLGraphicsWrapper::RefreshImpl()
 {
     Flush();
     const GLApi& gl = Rnd::GL();
     if (!m_FrameBuffer || !IsReady() || !gl.complete)
         return CGfxWrapOGL::RefreshImpl();
+    if (m_Direct) {
+        if (m_pWindow->Surface()->BackBufferAge() == 1)
+            return CGfxWrapOGL::RefreshImpl(); // the swap leaves the window's buffer as it is
+        // Drawn into a back buffer that need not hold the rest of the frame: shown as it is, and
+        // the next refresh draws the whole frame off-screen again.
+        const bool shown = CGfxWrapOGL::RefreshImpl();
+        StopDrawingIntoWindow();
+        return shown;
+    }
     // Bring the back buffer up to the persistent frame: where the damage of this and of the
     // presents the back buffer missed is known, only those rectangles; otherwise the whole frame.
     // A back buffer of unknown age may be one of three that take turns.
@@ -1212,6 +1244,8 @@ bool OpenGLGraphicsWrapper::RefreshImpl()
     m_Framebuffers.glBindFramebufferEXT(GL_FRAMEBUFFER, 0);
     CopyFrameToWindow(areas);
     const bool shown = CGfxWrapOGL::RefreshImpl(); // the swap (the frame is kept here, not there)
+    // The next back buffer is the one just shown: it holds the frame where the frame was drawn.
+    m_Direct = shown && m_WindowHoldsAlpha && age == 1;
     if (GetActiveBitmapPlane() == SCREEN_PLANE)
         BindScreenTarget();
     m_ClipApplied = false;
@@ -1227,6 +1261,14 @@ CGUIImageData OpenGLGraphicsWrapper::ReadFrame(const CGUIRect& area)
     const GLApi& gl = Rnd::GL();
     if (!m_FrameBuffer || !gl.complete)
         return ReadPixels(area);
+    if (m_Direct) {
+        GLint current = 0;
+        gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &current);
+        m_Framebuffers.glBindFramebufferEXT(GL_FRAMEBUFFER, 0);
+        image = ReadPixels(area);
+        m_Framebuffers.glBindFramebufferEXT(GL_FRAMEBUFFER, static_cast<GLuint>(current));
+        return image;
+    }
     const CGUIRect cut = area.Intersection(GetPhysicalScreenRect());
     if (cut.IsEmpty())
         return image;

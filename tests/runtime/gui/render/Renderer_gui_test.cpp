@@ -571,6 +571,7 @@ public:
     bool MakeCurrent() override { return m_Real.MakeCurrent(); }
     void SwapBuffers() override { m_Real.SwapBuffers(); }
     uint32_t BackBufferAge() const override { return m_Age; }
+    void SetAge(uint32_t age) { m_Age = age; }
     bool SetSwapInterval(int interval) override { return m_Real.SetSwapInterval(interval); }
     void* GetProcAddress(const char* name) override
     {
@@ -600,6 +601,7 @@ public:
     Platform::WindowHandle Handle() const override { return m_Real->Handle(); }
     Platform::MessageQueue& Queue() override { return m_Real->Queue(); }
     Platform::GLSurfaceAbs* Surface() override { return &m_Surface; }
+    void SetAge(uint32_t age) { m_Surface.SetAge(age); }
     int GetWidth() const override { return m_Real->GetWidth(); }
     int GetHeight() const override { return m_Real->GetHeight(); }
     void SetTitle(std::string_view title) override { m_Real->SetTitle(title); }
@@ -664,6 +666,81 @@ TEST_F(RendererTest, ThePresentCopiesWhatABackBufferOfItsAgeMissed)
         EXPECT_EQ(test.copiesA ? kBlue : kGreen, shown(a));
         EXPECT_EQ(kGreen, window.GetPixel(100, 100) | 0xFF000000u); // damaged by nothing
     }
+}
+
+TEST_F(RendererTest, AWindowThatKeepsItsBufferIsDrawnIntoStraightOnceItHoldsTheFrame)
+{
+    for (const uint32_t age : {1u, 0u, 2u}) {
+        SCOPED_TRACE("age " + std::to_string(age));
+        model.reset();
+        model = std::make_unique<RendererModelPlatform>(
+            std::make_shared<WrappedWindow>(s_Hidden.window, true, age), Frames(), true, false);
+        gfx = model->Wrapper();
+        FillWindowBuffer(kGreen); // what the window held before
+        EXPECT_FALSE(gfx->DrawsIntoWindow());
+        PresentFilled(CGUIRect(0, 0, kWidth, kHeight), kRed);
+        EXPECT_EQ(age == 1, gfx->DrawsIntoWindow());
+        PresentFilled(CGUIRect(200, 200, 210, 210), kBlue);
+        gfx->SetForegroundColor(kBlue);
+        gfx->FilledRect(CGUIRect(20, 20, 30, 30)); // drawn between two presents
+        // The frame is read where it is drawn.
+        EXPECT_EQ(kBlue, Pixel(205, 205));
+        EXPECT_EQ(kBlue, Pixel(25, 25));
+        EXPECT_EQ(kRed, Pixel(50, 50));
+        const CGUIImageData window = WindowBuffer();
+        ASSERT_EQ(static_cast<uint32_t>(kWidth), window.width);
+        EXPECT_EQ(kBlue, window.GetPixel(205, 205) | 0xFF000000u);
+        EXPECT_EQ(kRed, window.GetPixel(50, 50) | 0xFF000000u);
+        EXPECT_EQ(age == 1 ? kBlue : kRed, window.GetPixel(25, 25) | 0xFF000000u);
+    }
+}
+
+TEST_F(RendererTest, WhenTheBackBufferStopsHoldingTheFrameTheWholeFrameIsDrawnAgain)
+{
+    model.reset();
+    const auto window = std::make_shared<WrappedWindow>(s_Hidden.window, true, 1);
+    model = std::make_unique<RendererModelPlatform>(window, Frames(), true, false);
+    gfx = model->Wrapper();
+    PresentFilled(CGUIRect(0, 0, kWidth, kHeight), kRed);
+    PresentFilled(CGUIRect(200, 200, 210, 210), kBlue);
+    ASSERT_TRUE(gfx->DrawsIntoWindow());
+
+    // The buffers take turns from now on: the next one holds something else.
+    window->SetAge(0);
+    FillWindowBuffer(kGreen);
+    std::vector<CGUIRect> damage;
+    gfx->SetRefreshHook([&](const CGUIRect& area) {
+        damage.push_back(area);
+        gfx->SetForegroundColor(area.GetWidth() < kWidth ? kBlue : kRed);
+        gfx->FilledRect(area);
+    });
+    GraphicsFacade::Gfx().InvalidateRect(CGUIRect(40, 40, 50, 50));
+    GraphicsFacade::Adaptor()->Refresh();
+    gfx->SetRefreshHook({});
+    EXPECT_FALSE(gfx->DrawsIntoWindow());
+    ASSERT_EQ(1u, damage.size());
+    EXPECT_EQ(CGUIRect(0, 0, kWidth, kHeight), damage.front());
+    const CGUIImageData shown = WindowBuffer();
+    ASSERT_EQ(static_cast<uint32_t>(kWidth), shown.width);
+    for (const auto& [x, y] : {std::pair{45u, 45u}, {205u, 205u}, {0u, 0u}, {319u, 239u}})
+        EXPECT_EQ(kRed, shown.GetPixel(x, y) | 0xFF000000u) << x << "," << y;
+    EXPECT_EQ(kRed, Pixel(205, 205)); // the off-screen frame is whole again
+
+    // A refresh that finds the age changed after drawing into the window draws everything at
+    // the next one.
+    window->SetAge(1);
+    PresentFilled(CGUIRect(0, 0, kWidth, kHeight), kRed);
+    ASSERT_TRUE(gfx->DrawsIntoWindow());
+    GraphicsFacade::Gfx().InvalidateRect(CGUIRect(60, 60, 70, 70));
+    gfx->SetRefreshHook([&](const CGUIRect& area) {
+        gfx->SetForegroundColor(kBlue);
+        gfx->FilledRect(area);
+        window->SetAge(0);
+    });
+    GraphicsFacade::Adaptor()->Refresh();
+    gfx->SetRefreshHook({});
+    EXPECT_FALSE(gfx->DrawsIntoWindow());
+    EXPECT_EQ(CGUIRect(0, 0, kWidth, kHeight), gfx->GetInvalidatedRects().front());
 }
 
 TEST_F(RendererTest, WithoutExtensionsEverythingStillDrawsAndNothingMissingIsCalled)

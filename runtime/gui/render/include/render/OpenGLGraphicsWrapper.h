@@ -95,10 +95,13 @@ public:
     void Clear(uint32_t argb);
     // Draws the batched vertices now (texts drawn around the wrapper call this first).
     void Flush();
-    // The drawn screen (the persistent frame where there is one), rows top to bottom, RGBA.
+    // The drawn screen (the persistent frame where there is one, the window's buffer while the
+    // frame is drawn straight into it), rows top to bottom, RGBA.
     CGUIImageData ReadFrame(const CGUIRect& area);
     CGUIImageData ReadFrame() { return ReadFrame(GetPhysicalScreenRect()); }
     bool HasPersistentFrame() const { return m_FrameBuffer != 0; }
+    // The frame is drawn straight into the window's buffer, which keeps it across the swap.
+    bool DrawsIntoWindow() const { return m_Direct; }
     const BufferEntryPoints& Buffers() const { return m_Buffers; }
     const FramebufferEntryPoints& Framebuffers() const { return m_Framebuffers; }
     // Draw calls of the batch so far (for tests and the benchmark).
@@ -199,11 +202,18 @@ private:
     // What the back buffers may not hold yet: the rectangles of the last presents (a swapped-in
     // back buffer holds the frame of up to three presents ago), and those of this refresh.
     void CopyFrameToWindow(const std::vector<CGUIRect>& areas);
+    void StopDrawingIntoWindow();
     std::vector<CGUIRect> CopyAreas(const std::vector<CGUIRect>& areas) const;
     std::vector<CGUIRect> m_PendingDamage;
     bool m_PendingKnown = false;
     std::vector<CGUIRect> m_History[2];
     int m_FullCopiesLeft = 3;
+    // Where the window keeps its buffer across the swap (age 1) and has the frame's colour and
+    // alpha bits, the frame is drawn straight into the window once the window has caught up with
+    // it: one pass a frame instead of drawing off-screen and copying. The off-screen frame is
+    // left behind meanwhile; when the age changes it is drawn whole again.
+    bool m_WindowHoldsAlpha = false;
+    bool m_Direct = false;
     GLuint m_FrameBuffer = 0;
     GLuint m_FrameTexture = 0;
     uint32_t m_FrameWidth = 0, m_FrameHeight = 0;
