@@ -692,6 +692,20 @@ TEST_F(RendererTest, AWindowThatKeepsItsBufferIsDrawnIntoStraightOnceItHoldsTheF
         EXPECT_EQ(kBlue, window.GetPixel(205, 205) | 0xFF000000u);
         EXPECT_EQ(kRed, window.GetPixel(50, 50) | 0xFF000000u);
         EXPECT_EQ(age == 1 ? kBlue : kRed, window.GetPixel(25, 25) | 0xFF000000u);
+        // A screenshot shows the frame wherever it is kept.
+        Halyard::Test::TempDir dir;
+        ASSERT_TRUE(model->SaveScreenAsBitmap(dir.File("shot.bmp"), kWidth, kHeight));
+        std::ifstream in(dir.File("shot.bmp"), std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
+        ASSERT_EQ(66u + size_t{kWidth} * kHeight * 4, bytes.size());
+        const auto bgr = [&](uint32_t x, uint32_t y) {
+            const size_t at = 66 + (size_t{kHeight - 1 - y} * kWidth + x) * 4;
+            return uint32_t{bytes[at]} | uint32_t{bytes[at + 1]} << 8 |
+                   uint32_t{bytes[at + 2]} << 16;
+        };
+        EXPECT_EQ(0x0000FFu, bgr(205, 205)); // blue
+        EXPECT_EQ(0xFF0000u, bgr(50, 50));   // red
     }
 }
 
