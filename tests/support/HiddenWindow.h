@@ -16,13 +16,14 @@ struct HiddenWindow
     std::shared_ptr<Platform::Gui::RuntimeWindowAbs> window;
     std::string error;
 
-    void Open(int width, int height)
+    void Open(int width, int height, bool stencil = false)
     {
         queue = std::make_unique<Platform::MessageQueue>();
         Platform::Gui::WindowOptions options;
         options.width = width;
         options.height = height;
         options.hidden = true;
+        options.stencil = stencil;
         window = Platform::Gui::CreateRuntimeWindow(*queue, options, error);
     }
     void Close()

@@ -68,28 +68,19 @@ public:
         if (!options.frameVisible) {
             flags |= SDL_WINDOW_BORDERLESS;
         }
-        for (int alpha : {8, 0}) {
-            SDL_GL_ResetAttributes();
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-            SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-            SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-            SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-            SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, alpha);
-            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-            SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-            SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-            m_Window =
-                SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED,
-                                 SDL_WINDOWPOS_UNDEFINED, options.width, options.height, flags);
-            if (m_Window != nullptr) {
-                m_Context = SDL_GL_CreateContext(m_Window);
-                if (m_Context != nullptr) {
-                    break;
-                }
-                // Some displays have no visual with alpha: the colour bits are what counts.
-                SDL_DestroyWindow(m_Window);
-                m_Window = nullptr;
+        // Nothing draws with depth, and only the polygon fill of a driver without framebuffer
+        // objects with a stencil: a window without either lets a software driver draw faster.
+        for (int stencil : {options.stencil ? 8 : 0, 8}) {
+            CreateWithContext(options, flags, stencil);
+            if (m_Context == nullptr || stencil != 0 ||
+                SDL_GL_ExtensionSupported("GL_ARB_framebuffer_object") == SDL_TRUE ||
+                SDL_GL_ExtensionSupported("GL_EXT_framebuffer_object") == SDL_TRUE) {
+                break;
             }
+            SDL_GL_DeleteContext(m_Context);
+            m_Context = nullptr;
+            SDL_DestroyWindow(m_Window);
+            m_Window = nullptr;
         }
         if (m_Window == nullptr || m_Context == nullptr) {
             error = std::string("Cannot create the window: ") + SDL_GetError();
@@ -111,6 +102,33 @@ public:
         m_Id = SDL_GetWindowID(m_Window);
         m_Queue.SetSource(this);
         return true;
+    }
+
+    void CreateWithContext(const WindowOptions& options, Uint32 flags, int stencil)
+    {
+        for (int alpha : {8, 0}) {
+            SDL_GL_ResetAttributes();
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+            SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+            SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+            SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+            SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, alpha);
+            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+            SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, stencil);
+            SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+            m_Window =
+                SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED,
+                                 SDL_WINDOWPOS_UNDEFINED, options.width, options.height, flags);
+            if (m_Window != nullptr) {
+                m_Context = SDL_GL_CreateContext(m_Window);
+                if (m_Context != nullptr) {
+                    return;
+                }
+                // Some displays have no visual with alpha: the colour bits are what counts.
+                SDL_DestroyWindow(m_Window);
+                m_Window = nullptr;
+            }
+        }
     }
 
     // RuntimeWindowAbs

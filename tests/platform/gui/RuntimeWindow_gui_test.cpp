@@ -149,8 +149,11 @@ TEST_F(RuntimeWindow, HasACompatibilityContextWhoseClearReadsBack)
     SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencil);
     SDL_GL_GetAttribute(SDL_GL_DOUBLEBUFFER, &doubleBuffer);
     SDL_GL_GetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, &profile);
-    EXPECT_GE(depth, 24);
-    EXPECT_GE(stencil, 8);
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "offscreen") == 0) {
+        // Nothing draws with depth, and with framebuffer objects nothing with a stencil.
+        EXPECT_EQ(depth, 0);
+        EXPECT_EQ(stencil, 0);
+    }
     if (std::strcmp(SDL_GetCurrentVideoDriver(), "offscreen") != 0) {
         EXPECT_EQ(doubleBuffer, 1) << "the offscreen driver draws into a single pbuffer";
     }
@@ -168,6 +171,23 @@ TEST_F(RuntimeWindow, HasACompatibilityContextWhoseClearReadsBack)
     EXPECT_NEAR(pixel[2], 64, 1);
     surface->SetSwapInterval(0);
     surface->SwapBuffers();
+}
+
+TEST_F(RuntimeWindow, AStencilBufferIsThereWhenAsked)
+{
+    window.reset(); // one window at a time
+    Platform::Gui::WindowOptions options;
+    options.width = 64;
+    options.height = 48;
+    options.hidden = true;
+    options.stencil = true;
+    std::string error;
+    window = Platform::Gui::CreateRuntimeWindow(queue, options, error);
+    ASSERT_NE(window, nullptr) << error;
+    ASSERT_TRUE(window->Surface()->MakeCurrent());
+    GLint stencil = 0;
+    glGetIntegerv(GL_STENCIL_BITS, &stencil);
+    EXPECT_GE(stencil, 8);
 }
 
 TEST_F(RuntimeWindow, BackBufferAgeIsOneOnlyWhereTheSwapKeepsTheFrame)

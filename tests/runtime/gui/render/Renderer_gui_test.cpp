@@ -69,7 +69,9 @@ FrameSettings Frames()
 class RendererTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { s_Hidden.Open(kWidth, kHeight); }
+    // With a stencil: one case stands for a driver without framebuffer objects, whose polygons
+    // are filled through it.
+    static void SetUpTestSuite() { s_Hidden.Open(kWidth, kHeight, true); }
     static void TearDownTestSuite() { s_Hidden.Close(); }
 
     void SetUp() override

@@ -20,6 +20,9 @@ struct WindowOptions
     bool frameVisible = true;
     // Created hidden; Show makes it visible.
     bool hidden = false;
+    // A stencil buffer even where the driver has framebuffer objects (without them the window
+    // always gets one).
+    bool stencil = false;
 };
 
 // Everything runs on the GUI thread (the thread that created the window and takes the queue's
