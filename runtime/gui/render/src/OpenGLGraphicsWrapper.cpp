@@ -32,6 +32,7 @@ Platform::GLSurfaceAbs& SurfaceOf(const std::shared_ptr<Platform::Gui::RuntimeWi
 constexpr uint32_t kAtlasSize = 2048;
 constexpr uint32_t kSolidSide = 4;
 constexpr float kSolidUV = 1.5f / static_cast<float>(kAtlasSize);
+constexpr uint32_t kBlendCell = 32;
 
 uint32_t NextPowerOfTwo(uint32_t v)
 {
@@ -226,28 +227,85 @@ bool OpenGLGraphicsWrapper::CutToClip(float& l, float& t, float& r, float& b) co
     return r > l && b > t;
 }
 
-void OpenGLGraphicsWrapper::PushRect(float l, float t, float r, float b, float u1, float v1,
-                                     float u2, float v2, uint32_t argb)
+void OpenGLGraphicsWrapper::PushQuad(std::vector<Vertex>& into, float l, float t, float r,
+                                     float b, float u1, float v1, float u2, float v2,
+                                     uint32_t argb)
 {
     const auto cr = static_cast<uint8_t>(argb >> 16), cg = static_cast<uint8_t>(argb >> 8),
                cb = static_cast<uint8_t>(argb), ca = static_cast<uint8_t>(argb >> 24);
-    m_Batch.push_back({l, t, u1, v1, cr, cg, cb, ca});
-    m_Batch.push_back({r, t, u2, v1, cr, cg, cb, ca});
-    m_Batch.push_back({l, b, u1, v2, cr, cg, cb, ca});
-    m_Batch.push_back({r, t, u2, v1, cr, cg, cb, ca});
-    m_Batch.push_back({r, b, u2, v2, cr, cg, cb, ca});
-    m_Batch.push_back({l, b, u1, v2, cr, cg, cb, ca});
+    into.push_back({l, t, u1, v1, cr, cg, cb, ca});
+    into.push_back({r, t, u2, v1, cr, cg, cb, ca});
+    into.push_back({l, b, u1, v2, cr, cg, cb, ca});
+    into.push_back({r, t, u2, v1, cr, cg, cb, ca});
+    into.push_back({r, b, u2, v2, cr, cg, cb, ca});
+    into.push_back({l, b, u1, v2, cr, cg, cb, ca});
+}
+
+void OpenGLGraphicsWrapper::PushRect(float l, float t, float r, float b, float u1, float v1,
+                                     float u2, float v2, uint32_t argb)
+{
+    MarkBlended(l, t, r, b);
+    PushQuad(m_Batch, l, t, r, b, u1, v1, u2, v2, argb);
+}
+
+bool OpenGLGraphicsWrapper::BlendedCells(float l, float t, float r, float b, bool mark)
+{
+    const uint32_t w = GetPhysicalScreenWidth(), h = GetPhysicalScreenHeight();
+    const uint32_t cellsX = std::max(1u, (w + kBlendCell - 1) / kBlendCell);
+    const uint32_t cellsY = std::max(1u, (h + kBlendCell - 1) / kBlendCell);
+    if (cellsX != m_CellsX || cellsY != m_CellsY) {
+        m_CellsX = cellsX;
+        m_CellsY = cellsY;
+        m_BlendCells.assign(size_t{cellsX} * cellsY, 1); // unknown: as if blended everywhere
+    }
+    // Clamped to the grid: shapes off the screen (or in a larger target) share its edge cells,
+    // which can only find more overlaps, never fewer.
+    const auto cell = [](float v, uint32_t cells) {
+        if (!(v > 0))
+            return 0u; // also what is not a number
+        return std::min(cells - 1, static_cast<uint32_t>(std::min(v, 1e9f)) / kBlendCell);
+    };
+    const bool finite = std::isfinite(l) && std::isfinite(t) && std::isfinite(r) &&
+                        std::isfinite(b);
+    const uint32_t x0 = finite ? cell(l, cellsX) : 0, x1 = finite ? cell(r, cellsX) : cellsX - 1;
+    const uint32_t y0 = finite ? cell(t, cellsY) : 0, y1 = finite ? cell(b, cellsY) : cellsY - 1;
+    bool touched = false;
+    for (uint32_t y = y0; y <= y1; ++y)
+        for (uint32_t x = x0; x <= x1; ++x) {
+            uint8_t& c = m_BlendCells[size_t{y} * cellsX + x];
+            touched = touched || c != 0;
+            if (mark)
+                c = 1;
+        }
+    return touched;
+}
+
+void OpenGLGraphicsWrapper::MarkBlended(float l, float t, float r, float b)
+{
+    BlendedCells(l, t, r, b, true);
+}
+
+bool OpenGLGraphicsWrapper::TouchesBlended(float l, float t, float r, float b)
+{
+    return BlendedCells(l, t, r, b, false);
 }
 
 void OpenGLGraphicsWrapper::AddRect(float l, float t, float r, float b, uint32_t argb)
 {
-    if (CutToClip(l, t, r, b))
+    if (!CutToClip(l, t, r, b))
+        return;
+    // Drawn before everything blended in the batch: only where none of it lies under it.
+    if ((argb >> 24) == 0xFF && !TouchesBlended(l, t, r, b))
+        PushQuad(m_OpaqueBatch, l, t, r, b, kSolidUV, kSolidUV, kSolidUV, kSolidUV, argb);
+    else
         PushRect(l, t, r, b, kSolidUV, kSolidUV, kSolidUV, kSolidUV, argb);
 }
 
 void OpenGLGraphicsWrapper::AddTriangle(Point a, Point b, Point c, uint32_t argb)
 {
     NeedScissor();
+    MarkBlended(std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}), std::max({a.x, b.x, c.x}),
+                std::max({a.y, b.y, c.y}));
     const auto r = static_cast<uint8_t>(argb >> 16), g = static_cast<uint8_t>(argb >> 8),
                bl = static_cast<uint8_t>(argb), al = static_cast<uint8_t>(argb >> 24);
     m_Batch.push_back({a.x, a.y, kSolidUV, kSolidUV, r, g, bl, al});
@@ -269,6 +327,16 @@ void OpenGLGraphicsWrapper::AddStrip(const Point* p, const uint32_t* colours, si
                       static_cast<uint8_t>(c),
                       static_cast<uint8_t>(c >> 24)};
     };
+    if (count >= 3) {
+        float l = p[0].x, t = p[0].y, r = p[0].x, b = p[0].y;
+        for (size_t i = 1; i < count; ++i) {
+            l = std::min(l, p[i].x);
+            t = std::min(t, p[i].y);
+            r = std::max(r, p[i].x);
+            b = std::max(b, p[i].y);
+        }
+        MarkBlended(l, t, r, b);
+    }
     for (size_t i = 2; i < count; ++i) {
         m_Batch.push_back(vertex(i - 2));
         m_Batch.push_back(vertex(i - 1));
@@ -295,11 +363,13 @@ void OpenGLGraphicsWrapper::Flush()
 {
     const bool moved = m_ClipMoved;
     m_ClipMoved = m_BatchScissored = false;
-    if (m_Batch.empty())
+    if (m_Batch.empty() && m_OpaqueBatch.empty())
         return;
+    std::fill(m_BlendCells.begin(), m_BlendCells.end(), 0);
     const GLApi& gl = Rnd::GL();
     if (!IsReady() || !gl.complete) {
         m_Batch.clear();
+        m_OpaqueBatch.clear();
         return;
     }
     ++m_Flushes;
@@ -308,21 +378,39 @@ void OpenGLGraphicsWrapper::Flush()
     const bool scissorOn = moved && gl.IsEnabled(GL_SCISSOR_TEST);
     if (scissorOn)
         gl.Disable(GL_SCISSOR_TEST);
+    DrawVertices(m_OpaqueBatch, false);
+    // One run for everything else: opaque colours blend to themselves and texts need blending,
+    // so only a real state change (clip, image, target, foreign drawing) ends a run.
+    DrawVertices(m_Batch, true);
+    if (scissorOn)
+        gl.Enable(GL_SCISSOR_TEST);
+    m_Batch.clear();
+    m_OpaqueBatch.clear();
+    UseForeground();
+}
+
+void OpenGLGraphicsWrapper::DrawVertices(const std::vector<Vertex>& vertices, bool blended)
+{
+    if (vertices.empty())
+        return;
+    const GLApi& gl = Rnd::GL();
     gl.Disable(GL_TEXTURE_2D);
-    // One run for everything: opaque colours blend to themselves and texts need blending, so
-    // only a real state change (clip, image, target, foreign drawing) ends a run.
-    gl.Enable(GL_BLEND);
-    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    const auto bytes = static_cast<GLsizeiptrARB>(m_Batch.size() * sizeof(Vertex));
-    const char* base = reinterpret_cast<const char*>(m_Batch.data());
+    if (blended) {
+        gl.Enable(GL_BLEND);
+        gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        gl.Disable(GL_BLEND);
+    }
+    const auto bytes = static_cast<GLsizeiptrARB>(vertices.size() * sizeof(Vertex));
+    const char* base = reinterpret_cast<const char*>(vertices.data());
     const bool vbo = m_BatchBuffer != 0;
     if (vbo) {
         m_Buffers.glBindBufferARB(GL_ARRAY_BUFFER, m_BatchBuffer);
         // A fresh store each time: the driver need not wait for the last draw.
-        m_Buffers.glBufferDataARB(GL_ARRAY_BUFFER, bytes, m_Batch.data(), GL_STREAM_DRAW);
+        m_Buffers.glBufferDataARB(GL_ARRAY_BUFFER, bytes, vertices.data(), GL_STREAM_DRAW);
         base = nullptr;
     }
-    const bool textured = m_Atlas.texture != 0;
+    const bool textured = blended && m_Atlas.texture != 0;
     gl.EnableClientState(GL_VERTEX_ARRAY);
     gl.EnableClientState(GL_COLOR_ARRAY);
     gl.VertexPointer(2, GL_FLOAT, sizeof(Vertex), base);
@@ -334,7 +422,7 @@ void OpenGLGraphicsWrapper::Flush()
         gl.EnableClientState(GL_TEXTURE_COORD_ARRAY);
         gl.TexCoordPointer(2, GL_FLOAT, sizeof(Vertex), base + offsetof(Vertex, u));
     }
-    gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m_Batch.size()));
+    gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
     if (textured) {
         gl.DisableClientState(GL_TEXTURE_COORD_ARRAY);
         gl.BindTexture(GL_TEXTURE_2D, 0);
@@ -344,10 +432,6 @@ void OpenGLGraphicsWrapper::Flush()
     gl.DisableClientState(GL_VERTEX_ARRAY);
     if (vbo)
         m_Buffers.glBindBufferARB(GL_ARRAY_BUFFER, 0);
-    if (scissorOn)
-        gl.Enable(GL_SCISSOR_TEST);
-    m_Batch.clear();
-    UseForeground();
 }
 
 bool OpenGLGraphicsWrapper::EnsureAtlas()
@@ -1035,7 +1119,7 @@ void OpenGLGraphicsWrapper::ApplyCliprect(const CGUIRect& clip)
     // scissor end the batch here.
     if (m_BatchScissored)
         Flush();
-    else if (!m_Batch.empty())
+    else if (!m_Batch.empty() || !m_OpaqueBatch.empty())
         m_ClipMoved = true;
     m_AppliedClip = clip;
     m_ClipApplied = true;

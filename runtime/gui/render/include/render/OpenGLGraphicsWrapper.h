@@ -164,6 +164,14 @@ private:
     // Two triangles of one colour covering l .. r by t .. b, as they stand.
     void PushRect(float l, float t, float r, float b, float u1, float v1, float u2, float v2,
                   uint32_t argb);
+    static void PushQuad(std::vector<Vertex>& into, float l, float t, float r, float b, float u1,
+                         float v1, float u2, float v2, uint32_t argb);
+    // The cells of the blended part of the batch that l .. r by t .. b touches: marked, or
+    // whether any is marked.
+    void MarkBlended(float l, float t, float r, float b);
+    bool TouchesBlended(float l, float t, float r, float b);
+    bool BlendedCells(float l, float t, float r, float b, bool mark);
+    void DrawVertices(const std::vector<Vertex>& vertices, bool blended);
     // An axis-parallel rectangle, cut to the clip on the CPU (it never needs the scissor).
     void AddRect(float l, float t, float r, float b, uint32_t argb);
     // Marks the batch as relying on the scissor (drawing what was cut under older clips first).
@@ -191,6 +199,13 @@ private:
     std::unordered_map<ImageResource_t, CGUIImageData> m_AtlasImages;
     std::vector<uint8_t> m_GlyphRGBA; // a glyph's coverage widened for the upload
     std::vector<Vertex> m_Batch;
+    // Opaque one-colour rectangles that nothing blended in the batch lies under: drawn before
+    // the rest without blending or texture (the same pixels, which a software driver fills much
+    // faster, dropping what they cover).
+    std::vector<Vertex> m_OpaqueBatch;
+    // Cells of kBlendCell pixels that the blended part of the batch touches, row by row.
+    std::vector<uint8_t> m_BlendCells;
+    uint32_t m_CellsX = 0, m_CellsY = 0;
     GLuint m_BatchBuffer = 0;
     size_t m_BatchBufferSize = 0;
     uint64_t m_Flushes = 0;
