@@ -227,9 +227,8 @@ bool OpenGLGraphicsWrapper::CutToClip(float& l, float& t, float& r, float& b) co
     return r > l && b > t;
 }
 
-void OpenGLGraphicsWrapper::PushQuad(std::vector<Vertex>& into, float l, float t, float r,
-                                     float b, float u1, float v1, float u2, float v2,
-                                     uint32_t argb)
+void OpenGLGraphicsWrapper::PushQuad(std::vector<Vertex>& into, float l, float t, float r, float b,
+                                     float u1, float v1, float u2, float v2, uint32_t argb)
 {
     const auto cr = static_cast<uint8_t>(argb >> 16), cg = static_cast<uint8_t>(argb >> 8),
                cb = static_cast<uint8_t>(argb), ca = static_cast<uint8_t>(argb >> 24);
@@ -265,8 +264,8 @@ bool OpenGLGraphicsWrapper::BlendedCells(float l, float t, float r, float b, boo
             return 0u; // also what is not a number
         return std::min(cells - 1, static_cast<uint32_t>(std::min(v, 1e9f)) / kBlendCell);
     };
-    const bool finite = std::isfinite(l) && std::isfinite(t) && std::isfinite(r) &&
-                        std::isfinite(b);
+    const bool finite =
+        std::isfinite(l) && std::isfinite(t) && std::isfinite(r) && std::isfinite(b);
     const uint32_t x0 = finite ? cell(l, cellsX) : 0, x1 = finite ? cell(r, cellsX) : cellsX - 1;
     const uint32_t y0 = finite ? cell(t, cellsY) : 0, y1 = finite ? cell(b, cellsY) : cellsY - 1;
     bool touched = false;

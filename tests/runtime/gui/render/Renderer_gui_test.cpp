@@ -805,6 +805,29 @@ TEST_F(RendererTest, WithoutExtensionsEverythingStillDrawsAndNothingMissingIsCal
     EXPECT_EQ(kRed, Pixel(100, 50));
 }
 
+TEST_F(RendererTest, OpaqueRectanglesDrawnFirstKeepThePaintersOrder)
+{
+    DrawRenderer& d = GraphicsFacade::Gfx();
+    gfx->Flush();
+    const uint64_t before = gfx->BatchFlushes();
+    d.DrawFilledRect(10, 10, 40, 40, 0x80FF0000u, 1);   // blended
+    d.DrawFilledRect(30, 30, 60, 60, kBlue, 1);         // over it: must stay over it
+    d.DrawFilledRect(100, 10, 140, 40, kGreen, 1);      // under nothing blended
+    d.DrawFilledRect(120, 20, 160, 50, 0x80000000u, 1); // blended over the green
+    d.DrawFilledRect(200, 10, 230, 40, kRed, 1);
+    d.DrawFilledRect(205, 15, 225, 35, kBlue, 1); // opaque over opaque: the later one shows
+    d.DrawFilledRect(42, 10, 50, 20, kGreen, 1);  // beside the blended one, in its cells
+    EXPECT_EQ(kBlue, Pixel(35, 35));
+    EXPECT_TRUE(Near(0xFFFF7F7Fu, Pixel(15, 15))) << std::hex << Pixel(15, 15);
+    EXPECT_TRUE(Near(0xFF007F00u, Pixel(130, 30))) << std::hex << Pixel(130, 30);
+    EXPECT_TRUE(Near(0xFF7F7F7Fu, Pixel(150, 45))) << std::hex << Pixel(150, 45);
+    EXPECT_EQ(kGreen, Pixel(110, 15));
+    EXPECT_EQ(kBlue, Pixel(215, 25));
+    EXPECT_EQ(kRed, Pixel(202, 12));
+    EXPECT_EQ(kGreen, Pixel(45, 15));
+    EXPECT_EQ(before + 1, gfx->BatchFlushes()); // still one batch
+}
+
 TEST_F(RendererTest, TextsShareTheBatchAndKeepTheirOrder)
 {
     CFntWrap* font = CFntWrap::GetInstance();
