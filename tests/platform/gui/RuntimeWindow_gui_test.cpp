@@ -190,6 +190,28 @@ TEST_F(RuntimeWindow, AStencilBufferIsThereWhenAsked)
     EXPECT_GE(stencil, 8);
 }
 
+// Its own process under ctest: the driver reads the extension override at its first context.
+TEST(RuntimeWindowWithoutFramebufferObjects, GetsAStencilBufferForThePolygonFill)
+{
+    ASSERT_EQ(0, setenv("MESA_EXTENSION_OVERRIDE",
+                        "-GL_ARB_framebuffer_object -GL_EXT_framebuffer_object", 1));
+    Platform::MessageQueue queue;
+    Platform::Gui::WindowOptions options;
+    options.width = 64;
+    options.height = 48;
+    options.hidden = true;
+    std::string error;
+    const auto window = Platform::Gui::CreateRuntimeWindow(queue, options, error);
+    unsetenv("MESA_EXTENSION_OVERRIDE");
+    ASSERT_NE(window, nullptr) << error;
+    ASSERT_TRUE(window->Surface()->MakeCurrent());
+    ASSERT_EQ(SDL_FALSE, SDL_GL_ExtensionSupported("GL_ARB_framebuffer_object"))
+        << "run on its own: the driver took its extensions from an earlier context";
+    GLint stencil = 0;
+    glGetIntegerv(GL_STENCIL_BITS, &stencil);
+    EXPECT_GE(stencil, 8);
+}
+
 TEST_F(RuntimeWindow, BackBufferAgeIsOneOnlyWhereTheSwapKeepsTheFrame)
 {
     Platform::GLSurfaceAbs* surface = window->Surface();
