@@ -15,6 +15,7 @@
 #include <ProjectWriter.h>
 
 #include <support/ModbusPeer.h>
+#include <support/ProgramEnvironment.h>
 #include <support/TempDir.h>
 
 #include <algorithm>
@@ -90,12 +91,7 @@ int main(int argc, char** argv)
         << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<language>\n"
            "<fileversion major=\"2\" minor=\"0\"/>\n<systemkeyboard path=\"en_US\"/>\n"
            "<standard>\n<s id=\"1\"><![CDATA[text]]></s>\n</standard>\n</language>\n";
-    std::filesystem::create_directories(dir.File("c"));
-    std::filesystem::create_directories(dir.File("run"));
-    std::filesystem::permissions(dir.File("run"), std::filesystem::perms::owner_all);
-    std::ofstream(dir.File("registry.ini"))
-        << "[Software\\Vossberg\\Corvin]\nRuntimeDataPath=" << dir.File("data")
-        << "\n[Drives]\nC=" << dir.File("c") << "\n";
+    Halyard::Test::WriteProgramEnvironment(dir);
 
     Halyard::Test::ServerProcess server({"--port", "0"});
     if (!server.IsReady()) {

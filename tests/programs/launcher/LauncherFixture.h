@@ -8,6 +8,7 @@
 #include <ProjectWriter.h>
 #include <SampleScreens.h>
 
+#include <support/ProgramEnvironment.h>
 #include <support/TempDir.h>
 
 #include <gtest/gtest.h>
@@ -38,13 +39,7 @@ protected:
     explicit LauncherFixture(std::string description = NoPlcDescription)
         : m_Description(std::move(description))
     {
-        std::filesystem::create_directories(m_Dir.File("c"));
-        // The locks' folder must be private to its user.
-        std::filesystem::create_directories(m_Dir.File("run"));
-        std::filesystem::permissions(m_Dir.File("run"), std::filesystem::perms::owner_all);
-        std::ofstream(Registry()) << "[Software\\Vossberg\\Corvin]\nRuntimeDataPath="
-                                  << m_Dir.File("data") << "\n[Drives]\nC=" << m_Dir.File("c")
-                                  << "\n";
+        Halyard::Test::WriteProgramEnvironment(m_Dir);
     }
 
     std::string Registry() const { return m_Dir.File("registry.ini"); }

@@ -18,6 +18,7 @@
 
 #include <support/CiCheck.h>
 #include <support/ModbusPeer.h>
+#include <support/ProgramEnvironment.h>
 #include <support/TempDir.h>
 #include <support/WaitFor.h>
 
@@ -126,12 +127,7 @@ protected:
             HALYARD_MISSING_PEER(missing);
         ASSERT_TRUE(m_Server.IsReady()) << "the libmodbus test server did not start";
         ASSERT_TRUE(CopyProject(m_ProjectSource, ProjectDir(), m_Server.Port()));
-        std::filesystem::create_directories(m_Dir.File("c"));
-        std::filesystem::create_directories(m_Dir.File("run"));
-        std::filesystem::permissions(m_Dir.File("run"), std::filesystem::perms::owner_all);
-        std::ofstream(m_Dir.File("registry.ini"))
-            << "[Software\\Vossberg\\Corvin]\nRuntimeDataPath=" << m_Dir.File("data")
-            << "\n[Drives]\nC=" << m_Dir.File("c") << "\n";
+        Halyard::Test::WriteProgramEnvironment(m_Dir);
         ASSERT_FALSE(m_Display.Name().empty())
             << "Xvfb did not start: " << ReadText(m_Dir.File("xvfb.log"));
     }

@@ -7,6 +7,7 @@
 
 #include <eventlog/HalyardLogServer.h>
 
+#include <support/ProgramEnvironment.h>
 #include <support/RecordingRunModeFactory.h>
 #include <support/TempDir.h>
 #include <util/SystemMessages.h>
@@ -71,12 +72,7 @@ protected:
     {
         // The program's environment as the launcher tests give it: a private registry, data and
         // lock folder, no display.
-        std::filesystem::create_directories(m_Dir.File("c"));
-        std::filesystem::create_directories(m_Dir.File("run"));
-        std::filesystem::permissions(m_Dir.File("run"), std::filesystem::perms::owner_all);
-        std::ofstream(m_Dir.File("registry.ini"))
-            << "[Software\\Vossberg\\Corvin]\nRuntimeDataPath=" << m_Dir.File("data")
-            << "\n[Drives]\nC=" << m_Dir.File("c") << "\n";
+        Halyard::Test::WriteProgramEnvironment(m_Dir);
         ::setenv("HALYARD_REGISTRY", m_Dir.File("registry.ini").c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", m_Dir.File("run").c_str(), 1);
         ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
