@@ -11,6 +11,7 @@
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -26,6 +27,7 @@ std::atomic<bool> g_Kerning{true};
 
 constexpr FontResource_t kInternalFont = INT32_MIN; // used while no font is loaded
 constexpr uint32_t kInternalSize = 14;
+constexpr size_t kKerningPairs = 1u << 16;
 
 std::string Stem(const std::string& name)
 {
@@ -53,6 +55,12 @@ struct CFntWrapFreeType::Impl
         uint64_t serial = 0; // primary face; serial + 1 is the fallback face
         int32_t ascender = 0;
         int32_t descender = 0;
+        // What layout asks of FreeType for every character, remembered: the face and glyph
+        // index of the first code points, and the kerning of the pairs met (keyed by face, left
+        // and right glyph). Both belong to the font's faces and go with them.
+        std::array<std::pair<FT_Face, FT_UInt>, 256> resolved{};
+        std::array<bool, 256> isResolved{};
+        std::unordered_map<uint64_t, FT_Pos> kerning;
     };
     struct Glyph
     {
@@ -151,6 +159,18 @@ struct CFntWrapFreeType::Impl
     // the font's missing-glyph box.
     std::pair<FT_Face, FT_UInt> Resolve(Font& font, char32_t cp)
     {
+        if (cp < font.resolved.size()) {
+            if (!font.isResolved[cp]) {
+                font.resolved[cp] = Look(font, cp);
+                font.isResolved[cp] = true;
+            }
+            return font.resolved[cp];
+        }
+        return Look(font, cp);
+    }
+
+    std::pair<FT_Face, FT_UInt> Look(Font& font, char32_t cp)
+    {
         if (FT_UInt index = FT_Get_Char_Index(font.face, cp))
             return {font.face, index};
         if (FT_Face fallback = Fallback(font))
@@ -203,6 +223,20 @@ struct CFntWrapFreeType::Impl
         return &glyphs.emplace(key, std::move(glyph)).first->second;
     }
 
+    FT_Pos Kerning(Font& font, FT_Face face, FT_UInt left, FT_UInt right)
+    {
+        const uint64_t key = (uint64_t{face != font.face} << 63) | (uint64_t{left} << 32) | right;
+        if (auto it = font.kerning.find(key); it != font.kerning.end())
+            return it->second;
+        FT_Vector delta{};
+        const FT_Pos x =
+            FT_Get_Kerning(face, left, right, FT_KERNING_DEFAULT, &delta) == 0 ? delta.x : 0;
+        if (font.kerning.size() >= kKerningPairs)
+            font.kerning.clear(); // a text of very many different pairs: start over
+        font.kerning.emplace(key, x);
+        return x;
+    }
+
     template <typename Visit>
     FT_Pos Layout(Font& font, const std::string& text, bool kerning, Visit&& visit)
     {
@@ -213,11 +247,8 @@ struct CFntWrapFreeType::Impl
             if (cp < 0x20 || cp == 0x7F)
                 continue; // control characters take no room
             const auto [face, index] = Resolve(font, cp);
-            if (kerning && face == previousFace && previous && index && FT_HAS_KERNING(face)) {
-                FT_Vector delta{};
-                if (FT_Get_Kerning(face, previous, index, FT_KERNING_DEFAULT, &delta) == 0)
-                    pen += delta.x;
-            }
+            if (kerning && face == previousFace && previous && index && FT_HAS_KERNING(face))
+                pen += Kerning(font, face, previous, index);
             const Glyph* glyph = GetGlyph(font, face, index);
             if (glyph) {
                 visit(*glyph, pen);

@@ -52,6 +52,7 @@ protected:
         CGfxWrap::SetErrorSink(nullptr);
         CFntWrapFreeType::SetMonochrome(false);
         CFntWrapFreeType::SetStyleEmulation(true);
+        CFntWrapFreeType::SetKerning(true);
         CGUIResourceFileHandler::ClearMemoryResources();
     }
 
@@ -143,6 +144,23 @@ TEST_F(FntWrapTest, ExtentAddsAdvancesAndSkipsControlCharacters)
     EXPECT_EQ(Width(font, 1, "ab"), Width(font, 1, "a\nb\t"));
     // Malformed UTF-8 is measured as replacement characters, never skipped silently.
     EXPECT_EQ(Width(font, 1, "\xEF\xBF\xBD"), Width(font, 1, "\xC3"));
+}
+
+TEST_F(FntWrapTest, KerningClosesPairsUpTheSameEachTimeAndPerSize)
+{
+    ASSERT_TRUE(font.CreateFont(1, kFonts + "DejaVuSans.ttf", 20, FNT_NORMAL));
+    ASSERT_TRUE(font.CreateFont(2, kFonts + "DejaVuSans.ttf", 40, FNT_NORMAL));
+    const auto gap = [&](FontResource_t id) {
+        return Width(font, id, "A") + Width(font, id, "V") - Width(font, id, "AV");
+    };
+    const eC_Value small = gap(1), large = gap(2);
+    EXPECT_GT(small, 0);
+    EXPECT_GT(large, small); // each size its own pairs
+    EXPECT_EQ(small, gap(1));
+    EXPECT_EQ(Width(font, 1, "AVAV"), 2 * Width(font, 1, "AV") + Width(font, 1, "VA") -
+                                          Width(font, 1, "V") - Width(font, 1, "A"));
+    CFntWrapFreeType::SetKerning(false);
+    EXPECT_EQ(0, gap(1));
 }
 
 TEST_F(FntWrapTest, MissingFontFallsBackToTheDefault)

@@ -210,21 +210,96 @@ void OpenGLGraphicsWrapper::NeedScissor()
     if (m_ClipMoved)
         Flush();
     m_BatchScissored = true;
+    if (!ClipConfines())
+        m_RunConfined = false;
 }
 
-bool OpenGLGraphicsWrapper::CutToClip(float& l, float& t, float& r, float& b) const
+bool OpenGLGraphicsWrapper::ClipConfines() const
 {
-    const CGUIRect& clip = GetClipState();
     const GLApi& gl = Rnd::GL();
-    // Only where the scissor is on: a render target draws with it off whatever the clip says.
-    if (clip.IsValid() && IsReady() && gl.complete && gl.IsEnabled(GL_SCISSOR_TEST)) {
-        // The same whole pixels as the scissor the kit would set for this clip.
-        l = std::max(l, static_cast<float>(std::lround(clip.GetX1())));
-        t = std::max(t, static_cast<float>(std::lround(clip.GetY1())));
-        r = std::min(r, static_cast<float>(std::lround(clip.GetX2())));
-        b = std::min(b, static_cast<float>(std::lround(clip.GetY2())));
+    return GetClipState().IsValid() && IsReady() && gl.complete && gl.IsEnabled(GL_SCISSOR_TEST);
+}
+
+bool OpenGLGraphicsWrapper::CutToClip(float& l, float& t, float& r, float& b)
+{
+    if (ClipConfines()) {
+        l = std::max(l, m_ClipPixels.l);
+        t = std::max(t, m_ClipPixels.t);
+        r = std::min(r, m_ClipPixels.r);
+        b = std::min(b, m_ClipPixels.b);
+    } else {
+        m_RunConfined = false;
     }
     return r > l && b > t;
+}
+
+void OpenGLGraphicsWrapper::OpenRun()
+{
+    m_Run = ClipRun{};
+    m_Run.begin = m_Batch.size();
+    m_Run.opaqueBegin = m_OpaqueBatch.size();
+    m_RunConfined = ClipConfines();
+    if (m_RunConfined) {
+        m_Run.l = m_ClipPixels.l;
+        m_Run.t = m_ClipPixels.t;
+        m_Run.r = m_ClipPixels.r;
+        m_Run.b = m_ClipPixels.b;
+    }
+}
+
+void OpenGLGraphicsWrapper::CloseRun()
+{
+    m_Run.end = m_Batch.size();
+    m_Run.opaqueEnd = m_OpaqueBatch.size();
+    if (m_RunConfined && (m_Run.end > m_Run.begin || m_Run.opaqueEnd > m_Run.opaqueBegin))
+        m_Runs.push_back(m_Run);
+}
+
+void OpenGLGraphicsWrapper::DropCoveredRuns(float l, float t, float r, float b)
+{
+    // The open run ends the lists: what it holds so far goes at once.
+    m_HiddenDropped += (m_Batch.size() - m_Run.begin) + (m_OpaqueBatch.size() - m_Run.opaqueBegin);
+    m_Batch.resize(m_Run.begin);
+    m_OpaqueBatch.resize(m_Run.opaqueBegin);
+    // Runs under the same or a smaller clip go at the draw; only the latest are looked at, so
+    // that a batch of many clips costs no more than a bounded search per covering rectangle.
+    constexpr size_t kRunsLookedAt = 1024;
+    const size_t first = m_Runs.size() > kRunsLookedAt ? m_Runs.size() - kRunsLookedAt : 0;
+    for (size_t i = m_Runs.size(); i-- > first;) {
+        ClipRun& run = m_Runs[i];
+        if (!run.dropped && run.l >= l && run.t >= t && run.r <= r && run.b <= b) {
+            run.dropped = true;
+            m_RunsDropped = true;
+            m_HiddenDropped += (run.end - run.begin) + (run.opaqueEnd - run.opaqueBegin);
+        }
+    }
+}
+
+void OpenGLGraphicsWrapper::RemoveDroppedRuns()
+{
+    if (!m_RunsDropped)
+        return;
+    // The runs are in the lists' order: what lies between the dropped ones moves up.
+    const auto compact = [this](std::vector<Vertex>& vertices, auto begin, auto end) {
+        size_t to = 0, from = 0;
+        for (const ClipRun& run : m_Runs) {
+            if (!run.dropped)
+                continue;
+            to = static_cast<size_t>(
+                std::copy(vertices.begin() + static_cast<std::ptrdiff_t>(from),
+                          vertices.begin() + static_cast<std::ptrdiff_t>(run.*begin),
+                          vertices.begin() + static_cast<std::ptrdiff_t>(to)) -
+                vertices.begin());
+            from = run.*end;
+        }
+        to = static_cast<size_t>(std::copy(vertices.begin() + static_cast<std::ptrdiff_t>(from),
+                                           vertices.end(),
+                                           vertices.begin() + static_cast<std::ptrdiff_t>(to)) -
+                                 vertices.begin());
+        vertices.resize(to);
+    };
+    compact(m_Batch, &ClipRun::begin, &ClipRun::end);
+    compact(m_OpaqueBatch, &ClipRun::opaqueBegin, &ClipRun::opaqueEnd);
 }
 
 void OpenGLGraphicsWrapper::PushQuad(std::vector<Vertex>& into, float l, float t, float r, float b,
@@ -293,6 +368,9 @@ void OpenGLGraphicsWrapper::AddRect(float l, float t, float r, float b, uint32_t
 {
     if (!CutToClip(l, t, r, b))
         return;
+    if ((argb >> 24) == 0xFF && m_RunConfined && l <= m_Run.l && t <= m_Run.t && r >= m_Run.r &&
+        b >= m_Run.b)
+        DropCoveredRuns(l, t, r, b);
     // Drawn before everything blended in the batch: only where none of it lies under it.
     if ((argb >> 24) == 0xFF && !TouchesBlended(l, t, r, b))
         PushQuad(m_OpaqueBatch, l, t, r, b, kSolidUV, kSolidUV, kSolidUV, kSolidUV, argb);
@@ -362,6 +440,10 @@ void OpenGLGraphicsWrapper::Flush()
 {
     const bool moved = m_ClipMoved;
     m_ClipMoved = m_BatchScissored = false;
+    RemoveDroppedRuns();
+    m_Runs.clear();
+    m_RunsDropped = false;
+    m_Run.begin = m_Run.opaqueBegin = 0; // the open run goes on under its clip
     if (m_Batch.empty() && m_OpaqueBatch.empty())
         return;
     std::fill(m_BlendCells.begin(), m_BlendCells.end(), 0);
@@ -1116,13 +1198,23 @@ void OpenGLGraphicsWrapper::ApplyCliprect(const CGUIRect& clip)
         return; // the batch may go on across objects that share the clip
     // Rectangles and glyphs are cut to the clip as they are batched, so only shapes that need the
     // scissor end the batch here.
-    if (m_BatchScissored)
+    if (m_BatchScissored) {
         Flush();
-    else if (!m_Batch.empty() || !m_OpaqueBatch.empty())
+    } else if (!m_Batch.empty() || !m_OpaqueBatch.empty()) {
         m_ClipMoved = true;
+        CloseRun();
+    }
     m_AppliedClip = clip;
     m_ClipApplied = true;
+    if (clip.IsValid()) {
+        // The same whole pixels as the scissor the kit sets for this clip.
+        m_ClipPixels = {static_cast<float>(std::lround(clip.GetX1())),
+                        static_cast<float>(std::lround(clip.GetY1())),
+                        static_cast<float>(std::lround(clip.GetX2())),
+                        static_cast<float>(std::lround(clip.GetY2()))};
+    }
     CGfxWrapOGL::ApplyCliprect(clip);
+    OpenRun();
 }
 
 void OpenGLGraphicsWrapper::BlitImgExtImpl(ImageResource_t id, uint32_t srcX, uint32_t srcY,

@@ -828,6 +828,52 @@ TEST_F(RendererTest, OpaqueRectanglesDrawnFirstKeepThePaintersOrder)
     EXPECT_EQ(before + 1, gfx->BatchFlushes()); // still one batch
 }
 
+TEST_F(RendererTest, WhatAnOpaqueRectangleHidesUnderItsClipIsLeftOutOfTheDraw)
+{
+    DrawRenderer& d = GraphicsFacade::Gfx();
+    GraphicsFacade::Fnt().Text(300, 300, "W", 1, kWhite); // the glyph's upload draws the batch
+    gfx->Flush();
+    const uint64_t before = gfx->BatchFlushes(), dropped = gfx->HiddenVerticesDropped();
+    const CGUIRect a(10, 10, 60, 40), b(100, 10, 150, 40), big(200, 10, 300, 80),
+        inside(220, 20, 260, 50);
+    // Two areas drawn in turns, as a redraw of several damaged areas does.
+    d.SetCliprect(a);
+    d.DrawFilledRect(0, 0, 400, 400, kRed, 1);
+    GraphicsFacade::Fnt().Text(12, 12, "WWW", 1, kWhite);
+    d.SetCliprect(b);
+    d.DrawFilledRect(0, 0, 400, 400, kGreen, 1);
+    d.DrawFilledRect(110, 10, 150, 40, kBlue, 1); // covers only part of its clip: nothing goes
+    d.SetCliprect(a);
+    d.DrawFilledRect(5, 5, 70, 50, 0x80FFFFFFu, 1);
+    d.SetCliprect(b);
+    d.DrawFilledRect(105, 30, 150, 40, kRed, 1);
+    d.SetCliprect(a);
+    d.DrawFilledRect(0, 0, 400, 400, kBlue, 1); // hides all of a's runs
+    d.DrawFilledRect(20, 20, 30, 30, 0x80FF0000u, 1);
+    // A clip inside the covered one goes with it; a larger clip around it stays.
+    d.SetCliprect(big);
+    d.DrawFilledRect(0, 0, 400, 400, kRed, 1);
+    d.SetCliprect(inside);
+    d.DrawFilledRect(0, 0, 400, 400, kGreen, 1);
+    d.SetCliprect(CGUIRect(215, 15, 265, 55));
+    d.DrawFilledRect(0, 0, 400, 400, kBlue, 1);
+    d.SetCliprect(CGUIRect());
+
+    EXPECT_EQ(kBlue, Pixel(12, 12));
+    EXPECT_EQ(kBlue, Pixel(59, 39));
+    EXPECT_TRUE(Near(0xFF7F007Fu, Pixel(25, 25))) << std::hex << Pixel(25, 25);
+    EXPECT_EQ(kWhite, Pixel(9, 9));
+    EXPECT_EQ(kGreen, Pixel(105, 20));
+    EXPECT_EQ(kBlue, Pixel(120, 20));
+    EXPECT_EQ(kRed, Pixel(120, 35));
+    EXPECT_EQ(kRed, Pixel(205, 15));
+    EXPECT_EQ(kBlue, Pixel(240, 30));
+    EXPECT_EQ(kRed, Pixel(270, 60));
+    EXPECT_EQ(before + 1, gfx->BatchFlushes());
+    // a's red, its three glyphs and the veil, and the green under the inner clip: six each.
+    EXPECT_EQ(dropped + 36, gfx->HiddenVerticesDropped());
+}
+
 TEST_F(RendererTest, TextsShareTheBatchAndKeepTheirOrder)
 {
     CFntWrap* font = CFntWrap::GetInstance();

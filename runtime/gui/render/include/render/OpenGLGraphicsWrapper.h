@@ -106,6 +106,8 @@ public:
     const FramebufferEntryPoints& Framebuffers() const { return m_Framebuffers; }
     // Draw calls of the batch so far (for tests and the benchmark).
     uint64_t BatchFlushes() const { return m_Flushes; }
+    // Batched vertices left out of the draw so far because an opaque rectangle hid them.
+    uint64_t HiddenVerticesDropped() const { return m_HiddenDropped; }
     // Images up to this size a side are drawn from the atlas.
     static constexpr uint32_t kAtlasImageSide = 256;
 
@@ -160,7 +162,10 @@ private:
                   uint32_t srcHeight, float destX, float destY, float destWidth, float destHeight,
                   uint8_t alpha, float angle);
     // Cuts the rectangle to the clip's whole pixels; false when nothing is left.
-    bool CutToClip(float& l, float& t, float& r, float& b) const;
+    bool CutToClip(float& l, float& t, float& r, float& b);
+    // Whether the scissor holds what is drawn to the clip's whole pixels (it is off in a render
+    // target whatever the clip says).
+    bool ClipConfines() const;
     // Two triangles of one colour covering l .. r by t .. b, as they stand.
     void PushRect(float l, float t, float r, float b, float u1, float v1, float u2, float v2,
                   uint32_t argb);
@@ -176,6 +181,13 @@ private:
     void AddRect(float l, float t, float r, float b, uint32_t argb);
     // Marks the batch as relying on the scissor (drawing what was cut under older clips first).
     void NeedScissor();
+    // The run of the batch under the current clip: begun at a clip change and at the draw.
+    void OpenRun();
+    void CloseRun();
+    // An opaque rectangle l .. r by t .. b covers the whole clip: what the batch holds of the runs
+    // under that clip, or under clips inside it, can never be seen.
+    void DropCoveredRuns(float l, float t, float r, float b);
+    void RemoveDroppedRuns();
     void AddTriangle(Point a, Point b, Point c, uint32_t argb);
     // A triangle strip with a colour per vertex.
     void AddStrip(const Point* points, const uint32_t* colours, size_t count);
@@ -206,10 +218,30 @@ private:
     // Cells of kBlendCell pixels that the blended part of the batch touches, row by row.
     std::vector<uint8_t> m_BlendCells;
     uint32_t m_CellsX = 0, m_CellsY = 0;
+    // Stretches of both vertex lists drawn under one clip whose pixels hold every shape in them.
+    // A damaged area's objects are drawn one after another under its clip, so an opaque
+    // background that fills the area (a value text's) hides all the batch holds for it before;
+    // those stretches are left out of the draw, which saves the driver filling their pixels.
+    struct ClipRun
+    {
+        size_t begin = 0, end = 0, opaqueBegin = 0, opaqueEnd = 0;
+        float l = 0, t = 0, r = 0, b = 0;
+        bool dropped = false;
+    };
+    std::vector<ClipRun> m_Runs; // the closed ones, in the batch's order
+    ClipRun m_Run;               // the open one (its ends are the lists' sizes)
+    bool m_RunConfined = false;
+    bool m_RunsDropped = false;
+    uint64_t m_HiddenDropped = 0;
     GLuint m_BatchBuffer = 0;
     size_t m_BatchBufferSize = 0;
     uint64_t m_Flushes = 0;
     CGUIRect m_AppliedClip;
+    // The applied clip's whole pixels (while it is valid), to which shapes are cut.
+    struct
+    {
+        float l = 0, t = 0, r = 0, b = 0;
+    } m_ClipPixels;
     bool m_ClipApplied = false;
     // The batch holds shapes that rely on the scissor / the clip changed since it began.
     bool m_BatchScissored = false;
