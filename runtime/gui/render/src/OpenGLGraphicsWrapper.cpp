@@ -236,8 +236,8 @@ bool OpenGLGraphicsWrapper::CutToClip(float& l, float& t, float& r, float& b)
 void OpenGLGraphicsWrapper::OpenRun()
 {
     m_Run = ClipRun{};
-    m_Run.begin = m_Batch.size();
-    m_Run.opaqueBegin = m_OpaqueBatch.size();
+    for (size_t i = 0; i < kLists; ++i)
+        m_Run.begin[i] = List(i).size();
     m_RunConfined = ClipConfines();
     if (m_RunConfined) {
         m_Run.l = m_ClipPixels.l;
@@ -249,18 +249,22 @@ void OpenGLGraphicsWrapper::OpenRun()
 
 void OpenGLGraphicsWrapper::CloseRun()
 {
-    m_Run.end = m_Batch.size();
-    m_Run.opaqueEnd = m_OpaqueBatch.size();
-    if (m_RunConfined && (m_Run.end > m_Run.begin || m_Run.opaqueEnd > m_Run.opaqueBegin))
+    bool any = false;
+    for (size_t i = 0; i < kLists; ++i) {
+        m_Run.end[i] = List(i).size();
+        any = any || m_Run.end[i] > m_Run.begin[i];
+    }
+    if (m_RunConfined && any)
         m_Runs.push_back(m_Run);
 }
 
 void OpenGLGraphicsWrapper::DropCoveredRuns(float l, float t, float r, float b)
 {
     // The open run ends the lists: what it holds so far goes at once.
-    m_HiddenDropped += (m_Batch.size() - m_Run.begin) + (m_OpaqueBatch.size() - m_Run.opaqueBegin);
-    m_Batch.resize(m_Run.begin);
-    m_OpaqueBatch.resize(m_Run.opaqueBegin);
+    for (size_t i = 0; i < kLists; ++i) {
+        m_HiddenDropped += List(i).size() - m_Run.begin[i];
+        List(i).resize(m_Run.begin[i]);
+    }
     // Runs under the same or a smaller clip go at the draw; only the latest are looked at, so
     // that a batch of many clips costs no more than a bounded search per covering rectangle.
     constexpr size_t kRunsLookedAt = 1024;
@@ -270,7 +274,8 @@ void OpenGLGraphicsWrapper::DropCoveredRuns(float l, float t, float r, float b)
         if (!run.dropped && run.l >= l && run.t >= t && run.r <= r && run.b <= b) {
             run.dropped = true;
             m_RunsDropped = true;
-            m_HiddenDropped += (run.end - run.begin) + (run.opaqueEnd - run.opaqueBegin);
+            for (size_t k = 0; k < kLists; ++k)
+                m_HiddenDropped += run.end[k] - run.begin[k];
         }
     }
 }
@@ -280,26 +285,25 @@ void OpenGLGraphicsWrapper::RemoveDroppedRuns()
     if (!m_RunsDropped)
         return;
     // The runs are in the lists' order: what lies between the dropped ones moves up.
-    const auto compact = [this](std::vector<Vertex>& vertices, auto begin, auto end) {
+    for (size_t list = 0; list < kLists; ++list) {
+        std::vector<Vertex>& vertices = List(list);
         size_t to = 0, from = 0;
         for (const ClipRun& run : m_Runs) {
             if (!run.dropped)
                 continue;
             to = static_cast<size_t>(
                 std::copy(vertices.begin() + static_cast<std::ptrdiff_t>(from),
-                          vertices.begin() + static_cast<std::ptrdiff_t>(run.*begin),
+                          vertices.begin() + static_cast<std::ptrdiff_t>(run.begin[list]),
                           vertices.begin() + static_cast<std::ptrdiff_t>(to)) -
                 vertices.begin());
-            from = run.*end;
+            from = run.end[list];
         }
         to = static_cast<size_t>(std::copy(vertices.begin() + static_cast<std::ptrdiff_t>(from),
                                            vertices.end(),
                                            vertices.begin() + static_cast<std::ptrdiff_t>(to)) -
                                  vertices.begin());
         vertices.resize(to);
-    };
-    compact(m_Batch, &ClipRun::begin, &ClipRun::end);
-    compact(m_OpaqueBatch, &ClipRun::opaqueBegin, &ClipRun::opaqueEnd);
+    }
 }
 
 void OpenGLGraphicsWrapper::PushQuad(std::vector<Vertex>& into, float l, float t, float r, float b,
@@ -319,10 +323,23 @@ void OpenGLGraphicsWrapper::PushRect(float l, float t, float r, float b, float u
                                      float u2, float v2, uint32_t argb)
 {
     MarkBlended(l, t, r, b);
+    MarkCells(m_TexturedCells, l, t, r, b);
     PushQuad(m_Batch, l, t, r, b, u1, v1, u2, v2, argb);
 }
 
-bool OpenGLGraphicsWrapper::BlendedCells(float l, float t, float r, float b, bool mark)
+std::vector<OpenGLGraphicsWrapper::Vertex>& OpenGLGraphicsWrapper::SolidListFor(float l, float t,
+                                                                                float r, float b)
+{
+    MarkBlended(l, t, r, b);
+    // Drawn before the textured list: only where nothing in it lies under the shape.
+    if (!Cells(m_TexturedCells, l, t, r, b, false))
+        return m_SolidBatch;
+    MarkCells(m_TexturedCells, l, t, r, b);
+    return m_Batch;
+}
+
+bool OpenGLGraphicsWrapper::Cells(std::vector<uint8_t>& grid, float l, float t, float r, float b,
+                                  bool mark)
 {
     const uint32_t w = GetPhysicalScreenWidth(), h = GetPhysicalScreenHeight();
     const uint32_t cellsX = std::max(1u, (w + kBlendCell - 1) / kBlendCell);
@@ -330,7 +347,9 @@ bool OpenGLGraphicsWrapper::BlendedCells(float l, float t, float r, float b, boo
     if (cellsX != m_CellsX || cellsY != m_CellsY) {
         m_CellsX = cellsX;
         m_CellsY = cellsY;
-        m_BlendCells.assign(size_t{cellsX} * cellsY, 1); // unknown: as if blended everywhere
+        // Unknown: as if something lay everywhere.
+        m_BlendCells.assign(size_t{cellsX} * cellsY, 1);
+        m_TexturedCells.assign(size_t{cellsX} * cellsY, 1);
     }
     // Clamped to the grid: shapes off the screen (or in a larger target) share its edge cells,
     // which can only find more overlaps, never fewer.
@@ -346,7 +365,7 @@ bool OpenGLGraphicsWrapper::BlendedCells(float l, float t, float r, float b, boo
     bool touched = false;
     for (uint32_t y = y0; y <= y1; ++y)
         for (uint32_t x = x0; x <= x1; ++x) {
-            uint8_t& c = m_BlendCells[size_t{y} * cellsX + x];
+            uint8_t& c = grid[size_t{y} * cellsX + x];
             touched = touched || c != 0;
             if (mark)
                 c = 1;
@@ -356,12 +375,18 @@ bool OpenGLGraphicsWrapper::BlendedCells(float l, float t, float r, float b, boo
 
 void OpenGLGraphicsWrapper::MarkBlended(float l, float t, float r, float b)
 {
-    BlendedCells(l, t, r, b, true);
+    Cells(m_BlendCells, l, t, r, b, true);
 }
 
 bool OpenGLGraphicsWrapper::TouchesBlended(float l, float t, float r, float b)
 {
-    return BlendedCells(l, t, r, b, false);
+    return Cells(m_BlendCells, l, t, r, b, false);
+}
+
+void OpenGLGraphicsWrapper::MarkCells(std::vector<uint8_t>& grid, float l, float t, float r,
+                                      float b)
+{
+    Cells(grid, l, t, r, b, true);
 }
 
 void OpenGLGraphicsWrapper::AddRect(float l, float t, float r, float b, uint32_t argb)
@@ -375,19 +400,20 @@ void OpenGLGraphicsWrapper::AddRect(float l, float t, float r, float b, uint32_t
     if ((argb >> 24) == 0xFF && !TouchesBlended(l, t, r, b))
         PushQuad(m_OpaqueBatch, l, t, r, b, kSolidUV, kSolidUV, kSolidUV, kSolidUV, argb);
     else
-        PushRect(l, t, r, b, kSolidUV, kSolidUV, kSolidUV, kSolidUV, argb);
+        PushQuad(SolidListFor(l, t, r, b), l, t, r, b, kSolidUV, kSolidUV, kSolidUV, kSolidUV,
+                 argb);
 }
 
 void OpenGLGraphicsWrapper::AddTriangle(Point a, Point b, Point c, uint32_t argb)
 {
     NeedScissor();
-    MarkBlended(std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}), std::max({a.x, b.x, c.x}),
-                std::max({a.y, b.y, c.y}));
+    std::vector<Vertex>& into = SolidListFor(std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}),
+                                             std::max({a.x, b.x, c.x}), std::max({a.y, b.y, c.y}));
     const auto r = static_cast<uint8_t>(argb >> 16), g = static_cast<uint8_t>(argb >> 8),
                bl = static_cast<uint8_t>(argb), al = static_cast<uint8_t>(argb >> 24);
-    m_Batch.push_back({a.x, a.y, kSolidUV, kSolidUV, r, g, bl, al});
-    m_Batch.push_back({b.x, b.y, kSolidUV, kSolidUV, r, g, bl, al});
-    m_Batch.push_back({c.x, c.y, kSolidUV, kSolidUV, r, g, bl, al});
+    into.push_back({a.x, a.y, kSolidUV, kSolidUV, r, g, bl, al});
+    into.push_back({b.x, b.y, kSolidUV, kSolidUV, r, g, bl, al});
+    into.push_back({c.x, c.y, kSolidUV, kSolidUV, r, g, bl, al});
 }
 
 void OpenGLGraphicsWrapper::AddStrip(const Point* p, const uint32_t* colours, size_t count)
@@ -404,20 +430,20 @@ void OpenGLGraphicsWrapper::AddStrip(const Point* p, const uint32_t* colours, si
                       static_cast<uint8_t>(c),
                       static_cast<uint8_t>(c >> 24)};
     };
-    if (count >= 3) {
-        float l = p[0].x, t = p[0].y, r = p[0].x, b = p[0].y;
-        for (size_t i = 1; i < count; ++i) {
-            l = std::min(l, p[i].x);
-            t = std::min(t, p[i].y);
-            r = std::max(r, p[i].x);
-            b = std::max(b, p[i].y);
-        }
-        MarkBlended(l, t, r, b);
+    if (count < 3)
+        return;
+    float l = p[0].x, t = p[0].y, r = p[0].x, b = p[0].y;
+    for (size_t i = 1; i < count; ++i) {
+        l = std::min(l, p[i].x);
+        t = std::min(t, p[i].y);
+        r = std::max(r, p[i].x);
+        b = std::max(b, p[i].y);
     }
+    std::vector<Vertex>& into = SolidListFor(l, t, r, b);
     for (size_t i = 2; i < count; ++i) {
-        m_Batch.push_back(vertex(i - 2));
-        m_Batch.push_back(vertex(i - 1));
-        m_Batch.push_back(vertex(i));
+        into.push_back(vertex(i - 2));
+        into.push_back(vertex(i - 1));
+        into.push_back(vertex(i));
     }
 }
 
@@ -443,14 +469,15 @@ void OpenGLGraphicsWrapper::Flush()
     RemoveDroppedRuns();
     m_Runs.clear();
     m_RunsDropped = false;
-    m_Run.begin = m_Run.opaqueBegin = 0; // the open run goes on under its clip
-    if (m_Batch.empty() && m_OpaqueBatch.empty())
+    m_Run.begin = {}; // the open run goes on under its clip
+    if (m_Batch.empty() && m_OpaqueBatch.empty() && m_SolidBatch.empty())
         return;
     std::fill(m_BlendCells.begin(), m_BlendCells.end(), 0);
+    std::fill(m_TexturedCells.begin(), m_TexturedCells.end(), 0);
     const GLApi& gl = Rnd::GL();
     if (!IsReady() || !gl.complete) {
-        m_Batch.clear();
-        m_OpaqueBatch.clear();
+        for (size_t i = 0; i < kLists; ++i)
+            List(i).clear();
         return;
     }
     ++m_Flushes;
@@ -459,18 +486,20 @@ void OpenGLGraphicsWrapper::Flush()
     const bool scissorOn = moved && gl.IsEnabled(GL_SCISSOR_TEST);
     if (scissorOn)
         gl.Disable(GL_SCISSOR_TEST);
-    DrawVertices(m_OpaqueBatch, false);
+    DrawVertices(m_OpaqueBatch, false, false);
+    DrawVertices(m_SolidBatch, true, false);
     // One run for everything else: opaque colours blend to themselves and texts need blending,
     // so only a real state change (clip, image, target, foreign drawing) ends a run.
-    DrawVertices(m_Batch, true);
+    DrawVertices(m_Batch, true, true);
     if (scissorOn)
         gl.Enable(GL_SCISSOR_TEST);
-    m_Batch.clear();
-    m_OpaqueBatch.clear();
+    for (size_t i = 0; i < kLists; ++i)
+        List(i).clear();
     UseForeground();
 }
 
-void OpenGLGraphicsWrapper::DrawVertices(const std::vector<Vertex>& vertices, bool blended)
+void OpenGLGraphicsWrapper::DrawVertices(const std::vector<Vertex>& vertices, bool blended,
+                                         bool textured)
 {
     if (vertices.empty())
         return;
@@ -491,7 +520,7 @@ void OpenGLGraphicsWrapper::DrawVertices(const std::vector<Vertex>& vertices, bo
         m_Buffers.glBufferDataARB(GL_ARRAY_BUFFER, bytes, vertices.data(), GL_STREAM_DRAW);
         base = nullptr;
     }
-    const bool textured = blended && m_Atlas.texture != 0;
+    textured = textured && m_Atlas.texture != 0;
     gl.EnableClientState(GL_VERTEX_ARRAY);
     gl.EnableClientState(GL_COLOR_ARRAY);
     gl.VertexPointer(2, GL_FLOAT, sizeof(Vertex), base);
@@ -1200,7 +1229,7 @@ void OpenGLGraphicsWrapper::ApplyCliprect(const CGUIRect& clip)
     // scissor end the batch here.
     if (m_BatchScissored) {
         Flush();
-    } else if (!m_Batch.empty() || !m_OpaqueBatch.empty()) {
+    } else if (!m_Batch.empty() || !m_OpaqueBatch.empty() || !m_SolidBatch.empty()) {
         m_ClipMoved = true;
         CloseRun();
     }

@@ -828,6 +828,29 @@ TEST_F(RendererTest, OpaqueRectanglesDrawnFirstKeepThePaintersOrder)
     EXPECT_EQ(before + 1, gfx->BatchFlushes()); // still one batch
 }
 
+TEST_F(RendererTest, UntexturedShapesDrawnAheadOfTheTexturedOnesKeepThePaintersOrder)
+{
+    DrawRenderer& d = GraphicsFacade::Gfx();
+    const std::string block = "\xE2\x96\x88";              // a glyph that fills its box
+    GraphicsFacade::Fnt().Text(300, 300, block, 1, kBlue); // the glyph's upload draws the batch
+    d.DrawFilledRect(290, 290, 340, 340, kWhite, 1);
+    gfx->Flush();
+    const uint64_t before = gfx->BatchFlushes();
+    GraphicsFacade::Fnt().Text(10, 10, block, 1, kBlue);
+    d.DrawFilledRect(5, 5, 40, 40, 0x80FF0000u, 1); // over the glyph: must stay over it
+    d.DrawFilledRect(100, 10, 140, 40, 0x8000FF00u, 1);
+    GraphicsFacade::Fnt().Text(105, 10, block, 1, kBlue); // over the green
+    d.DrawFilledRect(200, 10, 240, 40, 0x80FF0000u, 1);   // beside both, nothing under it
+    d.DrawFilledRect(210, 20, 230, 30, 0x800000FFu, 1);   // over it
+    EXPECT_TRUE(Near(0xFF7F007Fu, Pixel(14, 20))) << std::hex << Pixel(14, 20);
+    EXPECT_TRUE(Near(0xFFFF7F7Fu, Pixel(35, 35))) << std::hex << Pixel(35, 35);
+    EXPECT_EQ(kBlue, Pixel(109, 20));
+    EXPECT_TRUE(Near(0xFF7FFF7Fu, Pixel(135, 35))) << std::hex << Pixel(135, 35);
+    EXPECT_TRUE(Near(0xFF7F3FBFu, Pixel(220, 25))) << std::hex << Pixel(220, 25);
+    EXPECT_TRUE(Near(0xFFFF7F7Fu, Pixel(205, 15))) << std::hex << Pixel(205, 15);
+    EXPECT_EQ(before + 1, gfx->BatchFlushes());
+}
+
 TEST_F(RendererTest, WhatAnOpaqueRectangleHidesUnderItsClipIsLeftOutOfTheDraw)
 {
     DrawRenderer& d = GraphicsFacade::Gfx();

@@ -175,8 +175,13 @@ private:
     // whether any is marked.
     void MarkBlended(float l, float t, float r, float b);
     bool TouchesBlended(float l, float t, float r, float b);
-    bool BlendedCells(float l, float t, float r, float b, bool mark);
-    void DrawVertices(const std::vector<Vertex>& vertices, bool blended);
+    // The cells of the grid that l .. r by t .. b touches: marked, or whether any is marked.
+    bool Cells(std::vector<uint8_t>& grid, float l, float t, float r, float b, bool mark);
+    void MarkCells(std::vector<uint8_t>& grid, float l, float t, float r, float b);
+    // Where an untextured shape that is not drawn ahead as opaque goes: the untextured list
+    // unless something textured lies under it (marking the cells it touches).
+    std::vector<Vertex>& SolidListFor(float l, float t, float r, float b);
+    void DrawVertices(const std::vector<Vertex>& vertices, bool blended, bool textured);
     // An axis-parallel rectangle, cut to the clip on the CPU (it never needs the scissor).
     void AddRect(float l, float t, float r, float b, uint32_t argb);
     // Marks the batch as relying on the scissor (drawing what was cut under older clips first).
@@ -215,8 +220,19 @@ private:
     // the rest without blending or texture (the same pixels, which a software driver fills much
     // faster, dropping what they cover).
     std::vector<Vertex> m_OpaqueBatch;
-    // Cells of kBlendCell pixels that the blended part of the batch touches, row by row.
+    // Blended shapes without a texture that nothing textured lies under: drawn next, without
+    // the texture (sampling the atlas's white block costs a software driver more than blending).
+    std::vector<Vertex> m_SolidBatch;
+    // The three lists in the order they are drawn.
+    static constexpr size_t kLists = 3;
+    std::vector<Vertex>& List(size_t i)
+    {
+        return i == 0 ? m_OpaqueBatch : i == 1 ? m_SolidBatch : m_Batch;
+    }
+    // Cells of kBlendCell pixels, row by row, that the blended part of the batch touches, and
+    // those that the textured list touches.
     std::vector<uint8_t> m_BlendCells;
+    std::vector<uint8_t> m_TexturedCells;
     uint32_t m_CellsX = 0, m_CellsY = 0;
     // Stretches of both vertex lists drawn under one clip whose pixels hold every shape in them.
     // A damaged area's objects are drawn one after another under its clip, so an opaque
@@ -224,7 +240,7 @@ private:
     // those stretches are left out of the draw, which saves the driver filling their pixels.
     struct ClipRun
     {
-        size_t begin = 0, end = 0, opaqueBegin = 0, opaqueEnd = 0;
+        std::array<size_t, 3> begin{}, end{}; // per list
         float l = 0, t = 0, r = 0, b = 0;
         bool dropped = false;
     };
