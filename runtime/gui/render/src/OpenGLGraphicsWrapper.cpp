@@ -100,7 +100,8 @@ OpenGLGraphicsWrapper::OpenGLGraphicsWrapper(
     m_Buffers.Load(lookup, version, extensions);
     m_Framebuffers.Load(lookup, version, extensions);
     if (m_Buffers.available)
-        m_Buffers.glGenBuffersARB(1, &m_BatchBuffer);
+        m_Buffers.glGenBuffersARB(static_cast<GLsizei>(m_BatchBuffers.size()),
+                                  m_BatchBuffers.data());
 
     CGfxWrap::SetInstance(this);
     const auto width = static_cast<uint32_t>(std::max(0, m_pWindow->GetWidth()));
@@ -121,8 +122,9 @@ OpenGLGraphicsWrapper::~OpenGLGraphicsWrapper()
         }
         if (m_FrameTexture)
             Rnd::GL().DeleteTextures(1, &m_FrameTexture);
-        if (m_BatchBuffer)
-            m_Buffers.glDeleteBuffersARB(1, &m_BatchBuffer);
+        if (m_BatchBuffers[0])
+            m_Buffers.glDeleteBuffersARB(static_cast<GLsizei>(m_BatchBuffers.size()),
+                                         m_BatchBuffers.data());
         if (m_Atlas.texture)
             Rnd::GL().DeleteTextures(1, &m_Atlas.texture);
     }
@@ -513,11 +515,24 @@ void OpenGLGraphicsWrapper::DrawVertices(const std::vector<Vertex>& vertices, bo
     }
     const auto bytes = static_cast<GLsizeiptrARB>(vertices.size() * sizeof(Vertex));
     const char* base = reinterpret_cast<const char*>(vertices.data());
-    const bool vbo = m_BatchBuffer != 0;
+    const bool vbo = m_BatchBuffers[0] != 0;
     if (vbo) {
-        m_Buffers.glBindBufferARB(GL_ARRAY_BUFFER, m_BatchBuffer);
-        // A fresh store each time: the driver need not wait for the last draw.
-        m_Buffers.glBufferDataARB(GL_ARRAY_BUFFER, bytes, vertices.data(), GL_STREAM_DRAW);
+        // The buffers take turns, so that a draw need not wait for the one before to be done
+        // with its vertices. Each keeps its store, which grows only when a batch outgrows it and
+        // is always larger than what is written into it: a driver may replace a store that is
+        // written whole, and a fresh store costs a software driver its allocation, clearing and
+        // page faults at every draw.
+        const size_t turn = m_NextBatchBuffer;
+        m_NextBatchBuffer = (turn + 1) % m_BatchBuffers.size();
+        m_Buffers.glBindBufferARB(GL_ARRAY_BUFFER, m_BatchBuffers[turn]);
+        const auto size = static_cast<size_t>(bytes);
+        if (size >= m_BatchBufferSizes[turn]) {
+            const size_t store = std::max(2 * size, size_t{64} << 10);
+            m_Buffers.glBufferDataARB(GL_ARRAY_BUFFER, static_cast<GLsizeiptrARB>(store), nullptr,
+                                      GL_DYNAMIC_DRAW);
+            m_BatchBufferSizes[turn] = store;
+        }
+        m_Buffers.glBufferSubDataARB(GL_ARRAY_BUFFER, 0, bytes, vertices.data());
         base = nullptr;
     }
     textured = textured && m_Atlas.texture != 0;

@@ -828,6 +828,23 @@ TEST_F(RendererTest, OpaqueRectanglesDrawnFirstKeepThePaintersOrder)
     EXPECT_EQ(before + 1, gfx->BatchFlushes()); // still one batch
 }
 
+TEST_F(RendererTest, BatchesOfChangingSizesDrawOnlyTheirOwnShapes)
+{
+    // The vertex stores are kept from draw to draw and take turns: a small batch after a large
+    // one must not bring back what the large one left in a store.
+    DrawRenderer& d = GraphicsFacade::Gfx();
+    for (int turn = 0; turn < 4; ++turn) {
+        const int count = turn % 2 == 0 ? 3000 : 1;
+        for (int i = 0; i < count; ++i)
+            d.DrawFilledRect(static_cast<float>(i % 300), static_cast<float>(i / 300 * 4),
+                             static_cast<float>(i % 300 + 2), static_cast<float>(i / 300 * 4 + 3),
+                             0x80FF0000u, 1);
+        gfx->Flush();
+        EXPECT_EQ(turn % 2 == 0, Pixel(250, 30) != kWhite) << turn;
+        gfx->Clear(kWhite);
+    }
+}
+
 TEST_F(RendererTest, UntexturedShapesDrawnAheadOfTheTexturedOnesKeepThePaintersOrder)
 {
     DrawRenderer& d = GraphicsFacade::Gfx();

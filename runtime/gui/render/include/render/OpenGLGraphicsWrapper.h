@@ -249,8 +249,9 @@ private:
     bool m_RunConfined = false;
     bool m_RunsDropped = false;
     uint64_t m_HiddenDropped = 0;
-    GLuint m_BatchBuffer = 0;
-    size_t m_BatchBufferSize = 0;
+    std::array<GLuint, 3> m_BatchBuffers{};
+    std::array<size_t, 3> m_BatchBufferSizes{};
+    size_t m_NextBatchBuffer = 0;
     uint64_t m_Flushes = 0;
     CGUIRect m_AppliedClip;
     // The applied clip's whole pixels (while it is valid), to which shapes are cut.
