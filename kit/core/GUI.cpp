@@ -9,6 +9,7 @@
 #include <platform/Clock.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 CGUI* g_Root = nullptr;
@@ -93,6 +94,41 @@ void CGUI::InvalidateRect(const CGUIRect& absRect) const
         gfx->InvalidateRect(area);
 }
 
+// The areas by their top edges, so that an object is checked only against the areas whose rows
+// it reaches: a redraw of many damaged areas visits every object of the screen.
+struct CGUI::AreaIndex
+{
+    explicit AreaIndex(std::vector<CGUIRect> list) : areas(std::move(list))
+    {
+        for (size_t i = 0; i < areas.size(); ++i)
+            if (!areas[i].IsEmpty() && std::isfinite(areas[i].GetY1()) &&
+                std::isfinite(areas[i].GetY2())) {
+                byTop.push_back(i);
+                tallest = std::max(tallest, areas[i].GetHeight());
+            }
+        std::sort(byTop.begin(), byTop.end(),
+                  [this](size_t a, size_t b) { return areas[a].GetY1() < areas[b].GetY1(); });
+    }
+
+    // The areas that `rect` meets, in the list's order.
+    void Meeting(const CGUIRect& rect, std::vector<size_t>& met) const
+    {
+        met.clear();
+        // An area reaches below rect's top only if its own top is less than its height above.
+        const eC_Value from = rect.GetY1() - tallest;
+        auto it = std::upper_bound(byTop.begin(), byTop.end(), from,
+                                   [this](eC_Value y, size_t i) { return y < areas[i].GetY1(); });
+        for (; it != byTop.end() && areas[*it].GetY1() < rect.GetY2(); ++it)
+            if (rect.Overlaps(areas[*it]))
+                met.push_back(*it);
+        std::sort(met.begin(), met.end());
+    }
+
+    std::vector<CGUIRect> areas;
+    std::vector<size_t> byTop; // the areas that can meet anything, by their tops
+    eC_Value tallest = 0;
+};
+
 bool CGUI::Redraw()
 {
     CGfxWrap* gfx = CGfxWrap::GetInstance();
@@ -100,7 +136,7 @@ bool CGUI::Redraw()
         return false;
     // Set every time: the installed wrapper may have changed since the last turn.
     gfx->SetRefreshAreasHook(
-        [this](const std::vector<CGUIRect>& areas) { DrawTree(*this, areas); });
+        [this](const std::vector<CGUIRect>& areas) { DrawTree(*this, AreaIndex(areas)); });
     return gfx->Refresh();
 }
 
@@ -124,36 +160,37 @@ void CGUI::DrawTree(CGUIObject& object, const CGUIRect& area)
     object.DoPostDraw();
 }
 
-void CGUI::DrawTree(CGUIObject& object, const std::vector<CGUIRect>& areas)
+void CGUI::DrawTree(CGUIObject& object, const AreaIndex& index)
 {
     if (object.IsInvisible())
         return;
     const CGUIRect rect = object.GetAbsRect();
-    std::vector<CGUIRect> met, owns; // the areas the object meets, and those cut to it
-    for (const CGUIRect& area : areas) {
-        const CGUIRect own = rect.Intersection(area);
-        if (!own.IsEmpty()) {
-            met.push_back(area);
-            owns.push_back(own);
-        }
-    }
+    std::vector<size_t> met;
+    index.Meeting(rect, met);
     if (met.empty())
         return;
     if (met.size() == 1) {
-        DrawTree(object, met.front());
+        DrawTree(object, index.areas[met.front()]);
         return;
     }
     CGfxWrap* gfx = CGfxWrap::GetInstance();
-    for (const CGUIRect& area : met) {
-        gfx->SetCliprect(area);
+    for (const size_t i : met) {
+        gfx->SetCliprect(index.areas[i]);
         object.DoDraw();
     }
-    if (auto* composite = dynamic_cast<CGUICompositeObject*>(&object)) {
+    if (auto* composite = dynamic_cast<CGUICompositeObject*>(&object);
+        composite && composite->GetNumberOfChildren() > 0) {
+        // The children meet the areas cut to their parent.
+        std::vector<CGUIRect> owns;
+        owns.reserve(met.size());
+        for (const size_t i : met)
+            owns.push_back(rect.Intersection(index.areas[i]));
+        const AreaIndex inner(std::move(owns));
         for (size_t i = 0; i < composite->GetNumberOfChildren(); ++i)
-            DrawTree(*composite->GetChild(i), owns);
+            DrawTree(*composite->GetChild(i), inner);
     }
-    for (const CGUIRect& area : met) {
-        gfx->SetCliprect(area);
+    for (const size_t i : met) {
+        gfx->SetCliprect(index.areas[i]);
         object.DoPostDraw();
     }
 }

@@ -58,7 +58,8 @@ private:
     void DrawTree(CGUIObject& object, const CGUIRect& area);
     // One walk for several disjoint areas: each object is drawn once per area it meets, clipped
     // to that area, so every pixel sees the same drawing order as one walk per area.
-    void DrawTree(CGUIObject& object, const std::vector<CGUIRect>& areas);
+    struct AreaIndex;
+    void DrawTree(CGUIObject& object, const AreaIndex& areas);
     void DropFocusOutsideInputRoot();
     // Sends to the first object of the chain from `object` up to the input root that handles it.
     template <class Call> bool Bubble(CGUIObject* start, const CGUIEvent& event, Call&& call);

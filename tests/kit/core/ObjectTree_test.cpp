@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <tuple>
+
 #include <algorithm>
 
 using namespace KitTest;
@@ -328,6 +331,65 @@ TEST_F(Redraw, SeveralAreasDrawInOneWalkAsEachAreaAlone)
     EXPECT_NE(
         std::find(both.begin(), both.end(), Drawn::value_type{2, CGUIRect(290, 60, 400, 140)}),
         both.end());
+}
+
+TEST_F(Redraw, ManyAreasOfMixedHeightsMeetTheSameObjectsAsEachAlone)
+{
+    // A short area below a tall one, areas touching an object's edge only, an empty one: each
+    // object must meet exactly the areas it overlaps, whichever the walk looks at first.
+    struct Tile : CGUIObject
+    {
+        Tile(CGUICompositeObject* parent, const CGUIRect& r, uint32_t colour)
+            : CGUIObject(parent, r), m_Colour(colour)
+        {}
+        bool DoDraw() override
+        {
+            CGfxWrap::GetInstance()->SetForegroundColor(m_Colour);
+            CGfxWrap::GetInstance()->FilledRect(GetAbsRect());
+            return true;
+        }
+        uint32_t m_Colour;
+    };
+    uint32_t colour = 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 10; ++x)
+            new Tile(&h.root,
+                     CGUIRect::FromSize(static_cast<eC_Value>(x * 60 + y * 3),
+                                        static_cast<eC_Value>(y * 45), 50, 30),
+                     ++colour);
+    h.Turn();
+    const std::vector<CGUIRect> areas{CGUIRect(0, 0, 40, 300),      CGUIRect(50, 200, 120, 205),
+                                      CGUIRect(130, 30, 170, 45),   CGUIRect(200, 10, 260, 15),
+                                      CGUIRect(300, 0, 310, 360),   CGUIRect(400, 100, 420, 101),
+                                      CGUIRect(430, 75, 480, 90),   CGUIRect(500, 0, 590, 20),
+                                      CGUIRect(500, 300, 590, 360), CGUIRect(50, 340, 100, 350)};
+    const auto byColourAndClip = [](const auto& a, const auto& b) {
+        return std::make_tuple(a.first, a.second.GetX1(), a.second.GetY1()) <
+               std::make_tuple(b.first, b.second.GetX1(), b.second.GetY1());
+    };
+    const auto redraw = [&](const std::vector<CGUIRect>& invalid) {
+        h.gfx.ClearRecords();
+        for (const CGUIRect& area : invalid)
+            h.root.InvalidateRect(area);
+        h.Turn();
+        std::vector<std::pair<uint32_t, CGUIRect>> drawn;
+        for (const GfxRecord& r : h.gfx.GetRecords(GfxRecord::Kind::FilledRect))
+            drawn.emplace_back(r.colour, r.clip);
+        std::sort(drawn.begin(), drawn.end(), byColourAndClip);
+        return drawn;
+    };
+    const auto both = redraw(areas);
+    std::vector<std::pair<uint32_t, CGUIRect>> alone;
+    for (const CGUIRect& area : areas)
+        for (const auto& d : redraw({area}))
+            if (d.first != 0) // the root's own background, drawn once per walk
+                alone.push_back(d);
+    std::sort(alone.begin(), alone.end(), byColourAndClip);
+    std::vector<std::pair<uint32_t, CGUIRect>> tiles;
+    std::copy_if(both.begin(), both.end(), std::back_inserter(tiles),
+                 [](const auto& d) { return d.first != 0; });
+    EXPECT_GT(tiles.size(), areas.size());
+    EXPECT_EQ(alone, tiles);
 }
 
 } // namespace

@@ -324,34 +324,34 @@ void OpenGLGraphicsWrapper::PushQuad(std::vector<Vertex>& into, float l, float t
 void OpenGLGraphicsWrapper::PushRect(float l, float t, float r, float b, float u1, float v1,
                                      float u2, float v2, uint32_t argb)
 {
-    MarkBlended(l, t, r, b);
-    MarkCells(m_TexturedCells, l, t, r, b);
+    const CellSpan span = SpanOf(l, t, r, b);
+    MarkCells(m_BlendCells, span);
+    MarkCells(m_TexturedCells, span);
     PushQuad(m_Batch, l, t, r, b, u1, v1, u2, v2, argb);
 }
 
-std::vector<OpenGLGraphicsWrapper::Vertex>& OpenGLGraphicsWrapper::SolidListFor(float l, float t,
-                                                                                float r, float b)
+std::vector<OpenGLGraphicsWrapper::Vertex>&
+OpenGLGraphicsWrapper::SolidListFor(const CellSpan& span)
 {
-    MarkBlended(l, t, r, b);
+    MarkCells(m_BlendCells, span);
     // Drawn before the textured list: only where nothing in it lies under the shape.
-    if (!Cells(m_TexturedCells, l, t, r, b, false))
+    if (!AnyCell(m_TexturedCells, span))
         return m_SolidBatch;
-    MarkCells(m_TexturedCells, l, t, r, b);
+    MarkCells(m_TexturedCells, span);
     return m_Batch;
 }
 
-bool OpenGLGraphicsWrapper::Cells(std::vector<uint8_t>& grid, float l, float t, float r, float b,
-                                  bool mark)
+OpenGLGraphicsWrapper::CellSpan OpenGLGraphicsWrapper::SpanOf(float l, float t, float r, float b)
 {
     const uint32_t w = GetPhysicalScreenWidth(), h = GetPhysicalScreenHeight();
-    const uint32_t cellsX = std::max(1u, (w + kBlendCell - 1) / kBlendCell);
-    const uint32_t cellsY = std::max(1u, (h + kBlendCell - 1) / kBlendCell);
-    if (cellsX != m_CellsX || cellsY != m_CellsY) {
-        m_CellsX = cellsX;
-        m_CellsY = cellsY;
+    if (w != m_CellsWidth || h != m_CellsHeight || m_BlendCells.empty()) {
+        m_CellsWidth = w;
+        m_CellsHeight = h;
+        m_CellsX = std::max(1u, (w + kBlendCell - 1) / kBlendCell);
+        m_CellsY = std::max(1u, (h + kBlendCell - 1) / kBlendCell);
         // Unknown: as if something lay everywhere.
-        m_BlendCells.assign(size_t{cellsX} * cellsY, 1);
-        m_TexturedCells.assign(size_t{cellsX} * cellsY, 1);
+        m_BlendCells.assign(size_t{m_CellsX} * m_CellsY, 1);
+        m_TexturedCells.assign(size_t{m_CellsX} * m_CellsY, 1);
     }
     // Clamped to the grid: shapes off the screen (or in a larger target) share its edge cells,
     // which can only find more overlaps, never fewer.
@@ -360,35 +360,26 @@ bool OpenGLGraphicsWrapper::Cells(std::vector<uint8_t>& grid, float l, float t, 
             return 0u; // also what is not a number
         return std::min(cells - 1, static_cast<uint32_t>(std::min(v, 1e9f)) / kBlendCell);
     };
-    const bool finite =
-        std::isfinite(l) && std::isfinite(t) && std::isfinite(r) && std::isfinite(b);
-    const uint32_t x0 = finite ? cell(l, cellsX) : 0, x1 = finite ? cell(r, cellsX) : cellsX - 1;
-    const uint32_t y0 = finite ? cell(t, cellsY) : 0, y1 = finite ? cell(b, cellsY) : cellsY - 1;
-    bool touched = false;
-    for (uint32_t y = y0; y <= y1; ++y)
-        for (uint32_t x = x0; x <= x1; ++x) {
-            uint8_t& c = grid[size_t{y} * cellsX + x];
-            touched = touched || c != 0;
-            if (mark)
-                c = 1;
-        }
-    return touched;
+    if (!(std::isfinite(l) && std::isfinite(t) && std::isfinite(r) && std::isfinite(b)))
+        return {0, m_CellsX - 1, 0, m_CellsY - 1};
+    return {cell(l, m_CellsX), cell(r, m_CellsX), cell(t, m_CellsY), cell(b, m_CellsY)};
 }
 
-void OpenGLGraphicsWrapper::MarkBlended(float l, float t, float r, float b)
+bool OpenGLGraphicsWrapper::AnyCell(const std::vector<uint8_t>& grid, const CellSpan& span) const
 {
-    Cells(m_BlendCells, l, t, r, b, true);
+    for (uint32_t y = span.y0; y <= span.y1; ++y) {
+        const uint8_t* row = grid.data() + size_t{y} * m_CellsX;
+        for (uint32_t x = span.x0; x <= span.x1; ++x)
+            if (row[x])
+                return true;
+    }
+    return false;
 }
 
-bool OpenGLGraphicsWrapper::TouchesBlended(float l, float t, float r, float b)
+void OpenGLGraphicsWrapper::MarkCells(std::vector<uint8_t>& grid, const CellSpan& span) const
 {
-    return Cells(m_BlendCells, l, t, r, b, false);
-}
-
-void OpenGLGraphicsWrapper::MarkCells(std::vector<uint8_t>& grid, float l, float t, float r,
-                                      float b)
-{
-    Cells(grid, l, t, r, b, true);
+    for (uint32_t y = span.y0; y <= span.y1; ++y)
+        std::fill_n(grid.data() + size_t{y} * m_CellsX + span.x0, span.x1 - span.x0 + 1, 1);
 }
 
 void OpenGLGraphicsWrapper::AddRect(float l, float t, float r, float b, uint32_t argb)
@@ -399,18 +390,19 @@ void OpenGLGraphicsWrapper::AddRect(float l, float t, float r, float b, uint32_t
         b >= m_Run.b)
         DropCoveredRuns(l, t, r, b);
     // Drawn before everything blended in the batch: only where none of it lies under it.
-    if ((argb >> 24) == 0xFF && !TouchesBlended(l, t, r, b))
+    const CellSpan span = SpanOf(l, t, r, b);
+    if ((argb >> 24) == 0xFF && !AnyCell(m_BlendCells, span))
         PushQuad(m_OpaqueBatch, l, t, r, b, kSolidUV, kSolidUV, kSolidUV, kSolidUV, argb);
     else
-        PushQuad(SolidListFor(l, t, r, b), l, t, r, b, kSolidUV, kSolidUV, kSolidUV, kSolidUV,
-                 argb);
+        PushQuad(SolidListFor(span), l, t, r, b, kSolidUV, kSolidUV, kSolidUV, kSolidUV, argb);
 }
 
 void OpenGLGraphicsWrapper::AddTriangle(Point a, Point b, Point c, uint32_t argb)
 {
     NeedScissor();
-    std::vector<Vertex>& into = SolidListFor(std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}),
-                                             std::max({a.x, b.x, c.x}), std::max({a.y, b.y, c.y}));
+    std::vector<Vertex>& into =
+        SolidListFor(SpanOf(std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}),
+                            std::max({a.x, b.x, c.x}), std::max({a.y, b.y, c.y})));
     const auto r = static_cast<uint8_t>(argb >> 16), g = static_cast<uint8_t>(argb >> 8),
                bl = static_cast<uint8_t>(argb), al = static_cast<uint8_t>(argb >> 24);
     into.push_back({a.x, a.y, kSolidUV, kSolidUV, r, g, bl, al});
@@ -441,7 +433,7 @@ void OpenGLGraphicsWrapper::AddStrip(const Point* p, const uint32_t* colours, si
         r = std::max(r, p[i].x);
         b = std::max(b, p[i].y);
     }
-    std::vector<Vertex>& into = SolidListFor(l, t, r, b);
+    std::vector<Vertex>& into = SolidListFor(SpanOf(l, t, r, b));
     for (size_t i = 2; i < count; ++i) {
         into.push_back(vertex(i - 2));
         into.push_back(vertex(i - 1));

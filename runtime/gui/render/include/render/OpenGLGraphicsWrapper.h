@@ -171,16 +171,17 @@ private:
                   uint32_t argb);
     static void PushQuad(std::vector<Vertex>& into, float l, float t, float r, float b, float u1,
                          float v1, float u2, float v2, uint32_t argb);
-    // The cells of the blended part of the batch that l .. r by t .. b touches: marked, or
-    // whether any is marked.
-    void MarkBlended(float l, float t, float r, float b);
-    bool TouchesBlended(float l, float t, float r, float b);
-    // The cells of the grid that l .. r by t .. b touches: marked, or whether any is marked.
-    bool Cells(std::vector<uint8_t>& grid, float l, float t, float r, float b, bool mark);
-    void MarkCells(std::vector<uint8_t>& grid, float l, float t, float r, float b);
+    // The cells (of kBlendCell pixels) that l .. r by t .. b touches, inclusive.
+    struct CellSpan
+    {
+        uint32_t x0, x1, y0, y1;
+    };
+    CellSpan SpanOf(float l, float t, float r, float b);
+    bool AnyCell(const std::vector<uint8_t>& grid, const CellSpan& span) const;
+    void MarkCells(std::vector<uint8_t>& grid, const CellSpan& span) const;
     // Where an untextured shape that is not drawn ahead as opaque goes: the untextured list
     // unless something textured lies under it (marking the cells it touches).
-    std::vector<Vertex>& SolidListFor(float l, float t, float r, float b);
+    std::vector<Vertex>& SolidListFor(const CellSpan& span);
     void DrawVertices(const std::vector<Vertex>& vertices, bool blended, bool textured);
     // An axis-parallel rectangle, cut to the clip on the CPU (it never needs the scissor).
     void AddRect(float l, float t, float r, float b, uint32_t argb);
@@ -233,7 +234,7 @@ private:
     // those that the textured list touches.
     std::vector<uint8_t> m_BlendCells;
     std::vector<uint8_t> m_TexturedCells;
-    uint32_t m_CellsX = 0, m_CellsY = 0;
+    uint32_t m_CellsX = 0, m_CellsY = 0, m_CellsWidth = 0, m_CellsHeight = 0;
     // Stretches of both vertex lists drawn under one clip whose pixels hold every shape in them.
     // A damaged area's objects are drawn one after another under its clip, so an opaque
     // background that fills the area (a value text's) hides all the batch holds for it before;
