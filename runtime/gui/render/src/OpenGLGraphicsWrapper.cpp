@@ -480,11 +480,11 @@ void OpenGLGraphicsWrapper::Flush()
     const bool scissorOn = moved && gl.IsEnabled(GL_SCISSOR_TEST);
     if (scissorOn)
         gl.Disable(GL_SCISSOR_TEST);
-    DrawVertices(m_OpaqueBatch, false, false);
-    DrawVertices(m_SolidBatch, true, false);
+    DrawVertices(0, false, false);
+    DrawVertices(1, true, false);
     // One run for everything else: opaque colours blend to themselves and texts need blending,
     // so only a real state change (clip, image, target, foreign drawing) ends a run.
-    DrawVertices(m_Batch, true, true);
+    DrawVertices(2, true, true);
     if (scissorOn)
         gl.Enable(GL_SCISSOR_TEST);
     for (size_t i = 0; i < kLists; ++i)
@@ -492,9 +492,9 @@ void OpenGLGraphicsWrapper::Flush()
     UseForeground();
 }
 
-void OpenGLGraphicsWrapper::DrawVertices(const std::vector<Vertex>& vertices, bool blended,
-                                         bool textured)
+void OpenGLGraphicsWrapper::DrawVertices(size_t list, bool blended, bool textured)
 {
+    const std::vector<Vertex>& vertices = List(list);
     if (vertices.empty())
         return;
     const GLApi& gl = Rnd::GL();
@@ -509,20 +509,19 @@ void OpenGLGraphicsWrapper::DrawVertices(const std::vector<Vertex>& vertices, bo
     const char* base = reinterpret_cast<const char*>(vertices.data());
     const bool vbo = m_BatchBuffers[0] != 0;
     if (vbo) {
-        // The buffers take turns, so that a draw need not wait for the one before to be done
-        // with its vertices. Each keeps its store, which grows only when a batch outgrows it and
-        // is always larger than what is written into it: a driver may replace a store that is
-        // written whole, and a fresh store costs a software driver its allocation, clearing and
-        // page faults at every draw.
-        const size_t turn = m_NextBatchBuffer;
-        m_NextBatchBuffer = (turn + 1) % m_BatchBuffers.size();
-        m_Buffers.glBindBufferARB(GL_ARRAY_BUFFER, m_BatchBuffers[turn]);
+        // Each list has its buffer, which keeps its store from draw to draw: a fresh store costs a
+        // software driver its allocation, clearing and page faults at every draw. The store is
+        // always larger than what is written into it (a driver may replace a store written
+        // whole); it grows when a batch outgrows it and shrinks when batches stay far smaller,
+        // so that one huge frame does not hold its memory for good.
+        m_Buffers.glBindBufferARB(GL_ARRAY_BUFFER, m_BatchBuffers[list]);
         const auto size = static_cast<size_t>(bytes);
-        if (size >= m_BatchBufferSizes[turn]) {
-            const size_t store = std::max(2 * size, size_t{64} << 10);
+        size_t& store = m_BatchBufferSizes[list];
+        constexpr size_t kSmallestStore = size_t{64} << 10;
+        if (size >= store || (store > kSmallestStore && size < store / 16)) {
+            store = std::max(2 * size, kSmallestStore);
             m_Buffers.glBufferDataARB(GL_ARRAY_BUFFER, static_cast<GLsizeiptrARB>(store), nullptr,
                                       GL_DYNAMIC_DRAW);
-            m_BatchBufferSizes[turn] = store;
         }
         m_Buffers.glBufferSubDataARB(GL_ARRAY_BUFFER, 0, bytes, vertices.data());
         base = nullptr;

@@ -830,11 +830,11 @@ TEST_F(RendererTest, OpaqueRectanglesDrawnFirstKeepThePaintersOrder)
 
 TEST_F(RendererTest, BatchesOfChangingSizesDrawOnlyTheirOwnShapes)
 {
-    // The vertex stores are kept from draw to draw and take turns: a small batch after a large
-    // one must not bring back what the large one left in a store.
+    // The vertex stores are kept from draw to draw (and shrink after a much larger batch): a
+    // small batch after a large one must not bring back what the large one left in a store.
     DrawRenderer& d = GraphicsFacade::Gfx();
     for (int turn = 0; turn < 4; ++turn) {
-        const int count = turn % 2 == 0 ? 3000 : 1;
+        const int count = turn % 2 == 0 ? 3000 : turn == 1 ? 1 : 200;
         for (int i = 0; i < count; ++i)
             d.DrawFilledRect(static_cast<float>(i % 300), static_cast<float>(i / 300 * 4),
                              static_cast<float>(i % 300 + 2), static_cast<float>(i / 300 * 4 + 3),

@@ -182,7 +182,8 @@ private:
     // Where an untextured shape that is not drawn ahead as opaque goes: the untextured list
     // unless something textured lies under it (marking the cells it touches).
     std::vector<Vertex>& SolidListFor(const CellSpan& span);
-    void DrawVertices(const std::vector<Vertex>& vertices, bool blended, bool textured);
+    // Draws one of the lists (List) from its own vertex buffer where there are buffers.
+    void DrawVertices(size_t list, bool blended, bool textured);
     // An axis-parallel rectangle, cut to the clip on the CPU (it never needs the scissor).
     void AddRect(float l, float t, float r, float b, uint32_t argb);
     // Marks the batch as relying on the scissor (drawing what was cut under older clips first).
@@ -250,9 +251,8 @@ private:
     bool m_RunConfined = false;
     bool m_RunsDropped = false;
     uint64_t m_HiddenDropped = 0;
-    std::array<GLuint, 3> m_BatchBuffers{};
-    std::array<size_t, 3> m_BatchBufferSizes{};
-    size_t m_NextBatchBuffer = 0;
+    std::array<GLuint, kLists> m_BatchBuffers{};     // one per list
+    std::array<size_t, kLists> m_BatchBufferSizes{}; // their stores' sizes
     uint64_t m_Flushes = 0;
     CGUIRect m_AppliedClip;
     // The applied clip's whole pixels (while it is valid), to which shapes are cut.
