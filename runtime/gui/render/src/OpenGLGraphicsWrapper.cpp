@@ -241,12 +241,8 @@ void OpenGLGraphicsWrapper::OpenRun()
     for (size_t i = 0; i < kLists; ++i)
         m_Run.begin[i] = List(i).size();
     m_RunConfined = ClipConfines();
-    if (m_RunConfined) {
-        m_Run.l = m_ClipPixels.l;
-        m_Run.t = m_ClipPixels.t;
-        m_Run.r = m_ClipPixels.r;
-        m_Run.b = m_ClipPixels.b;
-    }
+    if (m_RunConfined)
+        m_Run.clip = m_ClipPixels;
 }
 
 void OpenGLGraphicsWrapper::CloseRun()
@@ -273,7 +269,8 @@ void OpenGLGraphicsWrapper::DropCoveredRuns(float l, float t, float r, float b)
     const size_t first = m_Runs.size() > kRunsLookedAt ? m_Runs.size() - kRunsLookedAt : 0;
     for (size_t i = m_Runs.size(); i-- > first;) {
         ClipRun& run = m_Runs[i];
-        if (!run.dropped && run.l >= l && run.t >= t && run.r <= r && run.b <= b) {
+        if (!run.dropped && run.clip.l >= l && run.clip.t >= t && run.clip.r <= r &&
+            run.clip.b <= b) {
             run.dropped = true;
             m_RunsDropped = true;
             for (size_t k = 0; k < kLists; ++k)
@@ -362,7 +359,9 @@ OpenGLGraphicsWrapper::CellSpan OpenGLGraphicsWrapper::SpanOf(float l, float t, 
     };
     if (!(std::isfinite(l) && std::isfinite(t) && std::isfinite(r) && std::isfinite(b)))
         return {0, m_CellsX - 1, 0, m_CellsY - 1};
-    return {cell(l, m_CellsX), cell(r, m_CellsX), cell(t, m_CellsY), cell(b, m_CellsY)};
+    const uint32_t x0 = cell(l, m_CellsX), x1 = cell(r, m_CellsX);
+    const uint32_t y0 = cell(t, m_CellsY), y1 = cell(b, m_CellsY);
+    return {std::min(x0, x1), std::max(x0, x1), std::min(y0, y1), std::max(y0, y1)};
 }
 
 bool OpenGLGraphicsWrapper::AnyCell(const std::vector<uint8_t>& grid, const CellSpan& span) const
@@ -386,8 +385,8 @@ void OpenGLGraphicsWrapper::AddRect(float l, float t, float r, float b, uint32_t
 {
     if (!CutToClip(l, t, r, b))
         return;
-    if ((argb >> 24) == 0xFF && m_RunConfined && l <= m_Run.l && t <= m_Run.t && r >= m_Run.r &&
-        b >= m_Run.b)
+    if ((argb >> 24) == 0xFF && m_RunConfined && l <= m_Run.clip.l && t <= m_Run.clip.t &&
+        r >= m_Run.clip.r && b >= m_Run.clip.b)
         DropCoveredRuns(l, t, r, b);
     // Drawn before everything blended in the batch: only where none of it lies under it.
     const CellSpan span = SpanOf(l, t, r, b);

@@ -5,7 +5,10 @@
 // Speed: rectangles, rings, frames, glyphs, unscaled unturned images and anti-aliased lines go into
 // one vertex batch with a colour per vertex, drawn when anything else must draw (a scaled or turned
 // image, a primitive, the swap). Glyphs and images share one persistent RGBA atlas, each uploaded
-// when first drawn; images larger than kAtlasImageSide a side keep only their own texture.
+// when first drawn; images larger than kAtlasImageSide a side keep only their own texture. The
+// batch goes out as three lists, each from a vertex buffer that keeps its store: opaque one-colour
+// rectangles that nothing blended lies under, then untextured shapes that nothing textured lies
+// under, then the rest; what an opaque rectangle filling the whole clip hides is left out.
 // Rectangles and glyphs are cut to the clip as they are batched, so a clip change ends the batch
 // only where it holds shapes that the scissor must cut. Where the context has framebuffer objects
 // the screen is drawn into a persistent off-screen frame, so a refresh redraws only the invalidated
@@ -236,14 +239,19 @@ private:
     std::vector<uint8_t> m_BlendCells;
     std::vector<uint8_t> m_TexturedCells;
     uint32_t m_CellsX = 0, m_CellsY = 0, m_CellsWidth = 0, m_CellsHeight = 0;
-    // Stretches of both vertex lists drawn under one clip whose pixels hold every shape in them.
+    // Whole pixels of a clip.
+    struct PixelRect
+    {
+        float l = 0, t = 0, r = 0, b = 0;
+    };
+    // Stretches of the vertex lists drawn under one clip whose pixels hold every shape in them.
     // A damaged area's objects are drawn one after another under its clip, so an opaque
     // background that fills the area (a value text's) hides all the batch holds for it before;
     // those stretches are left out of the draw, which saves the driver filling their pixels.
     struct ClipRun
     {
-        std::array<size_t, 3> begin{}, end{}; // per list
-        float l = 0, t = 0, r = 0, b = 0;
+        std::array<size_t, kLists> begin{}, end{};
+        PixelRect clip;
         bool dropped = false;
     };
     std::vector<ClipRun> m_Runs; // the closed ones, in the batch's order
@@ -256,10 +264,7 @@ private:
     uint64_t m_Flushes = 0;
     CGUIRect m_AppliedClip;
     // The applied clip's whole pixels (while it is valid), to which shapes are cut.
-    struct
-    {
-        float l = 0, t = 0, r = 0, b = 0;
-    } m_ClipPixels;
+    PixelRect m_ClipPixels;
     bool m_ClipApplied = false;
     // The batch holds shapes that rely on the scissor / the clip changed since it began.
     bool m_BatchScissored = false;
