@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iterator>
 #include <tuple>
 
 #include <algorithm>
@@ -266,24 +265,26 @@ TEST_F(Redraw, ClipIsTheAreaCutToTheAncestors)
     EXPECT_EQ(h.gfx.GetRecords(GfxRecord::Kind::Present).size(), 1u);
 }
 
+// Fills its rectangle in its own colour (after its children too, with the top bit set): a
+// record names the object and the clip it saw.
+struct Filler : CGUICompositeObject
+{
+    Filler(CGUICompositeObject* parent, const CGUIRect& r, uint32_t colour)
+        : CGUICompositeObject(parent, r), m_Colour(colour)
+    {}
+    bool DoDraw() override { return Fill(m_Colour); }
+    bool DoPostDraw() override { return Fill(m_Colour | 0x80000000u); }
+    bool Fill(uint32_t colour)
+    {
+        CGfxWrap::GetInstance()->SetForegroundColor(colour);
+        CGfxWrap::GetInstance()->FilledRect(GetAbsRect());
+        return true;
+    }
+    uint32_t m_Colour;
+};
+
 TEST_F(Redraw, SeveralAreasDrawInOneWalkAsEachAreaAlone)
 {
-    // Fills its rectangle in its own colour: a record names the object and the clip it saw.
-    struct Filler : CGUICompositeObject
-    {
-        Filler(CGUICompositeObject* parent, const CGUIRect& r, uint32_t colour)
-            : CGUICompositeObject(parent, r), m_Colour(colour)
-        {}
-        bool DoDraw() override { return Fill(m_Colour); }
-        bool DoPostDraw() override { return Fill(m_Colour | 0x80000000u); }
-        bool Fill(uint32_t colour)
-        {
-            CGfxWrap::GetInstance()->SetForegroundColor(colour);
-            CGfxWrap::GetInstance()->FilledRect(GetAbsRect());
-            return true;
-        }
-        uint32_t m_Colour;
-    };
     // A panel across both areas, a child of it reaching beyond it across both, one child per
     // area, and a hidden one.
     auto* panel = new Filler(&h.root, CGUIRect(0, 0, 400, 200), 1);
@@ -335,28 +336,15 @@ TEST_F(Redraw, SeveralAreasDrawInOneWalkAsEachAreaAlone)
 
 TEST_F(Redraw, ManyAreasOfMixedHeightsMeetTheSameObjectsAsEachAlone)
 {
-    // A short area below a tall one, areas touching an object's edge only, an empty one: each
-    // object must meet exactly the areas it overlaps, whichever the walk looks at first.
-    struct Tile : CGUIObject
-    {
-        Tile(CGUICompositeObject* parent, const CGUIRect& r, uint32_t colour)
-            : CGUIObject(parent, r), m_Colour(colour)
-        {}
-        bool DoDraw() override
-        {
-            CGfxWrap::GetInstance()->SetForegroundColor(m_Colour);
-            CGfxWrap::GetInstance()->FilledRect(GetAbsRect());
-            return true;
-        }
-        uint32_t m_Colour;
-    };
+    // A short area below a tall one, areas one pixel high, areas between the tiles: each tile
+    // must meet exactly the areas it overlaps, whichever the walk looks at first.
     uint32_t colour = 0;
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 10; ++x)
-            new Tile(&h.root,
-                     CGUIRect::FromSize(static_cast<eC_Value>(x * 60 + y * 3),
-                                        static_cast<eC_Value>(y * 45), 50, 30),
-                     ++colour);
+            new Filler(&h.root,
+                       CGUIRect::FromSize(static_cast<eC_Value>(x * 60 + y * 3),
+                                          static_cast<eC_Value>(y * 45), 50, 30),
+                       ++colour);
     h.Turn();
     const std::vector<CGUIRect> areas{CGUIRect(0, 0, 40, 300),      CGUIRect(50, 200, 120, 205),
                                       CGUIRect(130, 30, 170, 45),   CGUIRect(200, 10, 260, 15),
@@ -380,16 +368,13 @@ TEST_F(Redraw, ManyAreasOfMixedHeightsMeetTheSameObjectsAsEachAlone)
     };
     const auto both = redraw(areas);
     std::vector<std::pair<uint32_t, CGUIRect>> alone;
-    for (const CGUIRect& area : areas)
-        for (const auto& d : redraw({area}))
-            if (d.first != 0) // the root's own background, drawn once per walk
-                alone.push_back(d);
+    for (const CGUIRect& area : areas) {
+        const auto one = redraw({area});
+        alone.insert(alone.end(), one.begin(), one.end());
+    }
     std::sort(alone.begin(), alone.end(), byColourAndClip);
-    std::vector<std::pair<uint32_t, CGUIRect>> tiles;
-    std::copy_if(both.begin(), both.end(), std::back_inserter(tiles),
-                 [](const auto& d) { return d.first != 0; });
-    EXPECT_GT(tiles.size(), areas.size());
-    EXPECT_EQ(alone, tiles);
+    EXPECT_GT(both.size(), areas.size());
+    EXPECT_EQ(alone, both);
 }
 
 } // namespace
