@@ -37,15 +37,22 @@ public:
         : m_Output(output)
     {
         std::vector<std::string> environment;
+        // The sanitizer's leak check follows the thread-local blocks of loaded modules by a guess
+        // at glibc's layout that some blocks of the GL driver defeat: it then reads a bogus range
+        // and crashes at exit, whatever the program did. Not following them keeps the check.
+        std::string sanitizer = "ASAN_OPTIONS=intercept_tls_get_addr=0";
         for (char** entry = environ; *entry != nullptr; ++entry) {
             const std::string text = *entry;
             const std::string name = text.substr(0, text.find('='));
-            if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "SDL_VIDEODRIVER" &&
-                name != "HALYARD_REGISTRY" && name != "HALYARD_DRIVER_DIR" &&
-                name != "XDG_RUNTIME_DIR") {
+            if (name == "ASAN_OPTIONS") {
+                sanitizer = text + ":intercept_tls_get_addr=0";
+            } else if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" &&
+                       name != "SDL_VIDEODRIVER" && name != "HALYARD_REGISTRY" &&
+                       name != "HALYARD_DRIVER_DIR" && name != "XDG_RUNTIME_DIR") {
                 environment.push_back(text);
             }
         }
+        environment.push_back(sanitizer);
         environment.push_back("HALYARD_REGISTRY=" + registry);
         environment.push_back("XDG_RUNTIME_DIR=" + runtimeDirectory);
         environment.push_back(std::string("HALYARD_DRIVER_DIR=") + HALYARD_TEST_DRIVER_DIR);
