@@ -100,8 +100,7 @@ OpenGLGraphicsWrapper::OpenGLGraphicsWrapper(
     m_Buffers.Load(lookup, version, extensions);
     m_Framebuffers.Load(lookup, version, extensions);
     if (m_Buffers.available)
-        m_Buffers.glGenBuffersARB(static_cast<GLsizei>(m_BatchBuffers.size()),
-                                  m_BatchBuffers.data());
+        m_Buffers.glGenBuffersARB(1, &m_BatchBuffer);
 
     CGfxWrap::SetInstance(this);
     const auto width = static_cast<uint32_t>(std::max(0, m_pWindow->GetWidth()));
@@ -122,9 +121,8 @@ OpenGLGraphicsWrapper::~OpenGLGraphicsWrapper()
         }
         if (m_FrameTexture)
             Rnd::GL().DeleteTextures(1, &m_FrameTexture);
-        if (m_BatchBuffers[0])
-            m_Buffers.glDeleteBuffersARB(static_cast<GLsizei>(m_BatchBuffers.size()),
-                                         m_BatchBuffers.data());
+        if (m_BatchBuffer)
+            m_Buffers.glDeleteBuffersARB(1, &m_BatchBuffer);
         if (m_Atlas.texture)
             Rnd::GL().DeleteTextures(1, &m_Atlas.texture);
     }
@@ -237,9 +235,10 @@ bool OpenGLGraphicsWrapper::CutToClip(float& l, float& t, float& r, float& b)
 
 void OpenGLGraphicsWrapper::OpenRun()
 {
+    // Layers above the open ones are empty: their stretches stay 0 .. 0.
     m_Run = ClipRun{};
-    for (size_t i = 0; i < kLists; ++i)
-        m_Run.begin[i] = List(i).size();
+    for (size_t i = 0; i < m_LayersOpen; ++i)
+        m_Run.begin[i] = m_Layers[i].size();
     m_RunConfined = ClipConfines();
     if (m_RunConfined)
         m_Run.clip = m_ClipPixels;
@@ -248,8 +247,8 @@ void OpenGLGraphicsWrapper::OpenRun()
 void OpenGLGraphicsWrapper::CloseRun()
 {
     bool any = false;
-    for (size_t i = 0; i < kLists; ++i) {
-        m_Run.end[i] = List(i).size();
+    for (size_t i = 0; i < m_LayersOpen; ++i) {
+        m_Run.end[i] = m_Layers[i].size();
         any = any || m_Run.end[i] > m_Run.begin[i];
     }
     if (m_RunConfined && any)
@@ -258,10 +257,10 @@ void OpenGLGraphicsWrapper::CloseRun()
 
 void OpenGLGraphicsWrapper::DropCoveredRuns(float l, float t, float r, float b)
 {
-    // The open run ends the lists: what it holds so far goes at once.
-    for (size_t i = 0; i < kLists; ++i) {
-        m_HiddenDropped += List(i).size() - m_Run.begin[i];
-        List(i).resize(m_Run.begin[i]);
+    // The open run ends the layers: what it holds so far goes at once.
+    for (size_t i = 0; i < m_LayersOpen; ++i) {
+        m_HiddenDropped += m_Layers[i].size() - m_Run.begin[i];
+        m_Layers[i].resize(m_Run.begin[i]);
     }
     // Runs under the same or a smaller clip go at the draw; only the latest are looked at, so
     // that a batch of many clips costs no more than a bounded search per covering rectangle.
@@ -273,7 +272,7 @@ void OpenGLGraphicsWrapper::DropCoveredRuns(float l, float t, float r, float b)
             run.clip.b <= b) {
             run.dropped = true;
             m_RunsDropped = true;
-            for (size_t k = 0; k < kLists; ++k)
+            for (size_t k = 0; k < m_LayersOpen; ++k)
                 m_HiddenDropped += run.end[k] - run.begin[k];
         }
     }
@@ -283,9 +282,9 @@ void OpenGLGraphicsWrapper::RemoveDroppedRuns()
 {
     if (!m_RunsDropped)
         return;
-    // The runs are in the lists' order: what lies between the dropped ones moves up.
-    for (size_t list = 0; list < kLists; ++list) {
-        std::vector<Vertex>& vertices = List(list);
+    // The runs are in the layers' order: what lies between the dropped ones moves up.
+    for (size_t list = 0; list < m_LayersOpen; ++list) {
+        std::vector<Vertex>& vertices = m_Layers[list];
         size_t to = 0, from = 0;
         for (const ClipRun& run : m_Runs) {
             if (!run.dropped)
@@ -321,34 +320,66 @@ void OpenGLGraphicsWrapper::PushQuad(std::vector<Vertex>& into, float l, float t
 void OpenGLGraphicsWrapper::PushRect(float l, float t, float r, float b, float u1, float v1,
                                      float u2, float v2, uint32_t argb)
 {
-    const CellSpan span = SpanOf(l, t, r, b);
-    MarkCells(m_BlendCells, span);
-    MarkCells(m_TexturedCells, span);
-    PushQuad(m_Batch, l, t, r, b, u1, v1, u2, v2, argb);
+    PushQuad(LayerFor(kTexturedLayer, SpanOf(l, t, r, b)), l, t, r, b, u1, v1, u2, v2, argb);
 }
 
-std::vector<OpenGLGraphicsWrapper::Vertex>&
-OpenGLGraphicsWrapper::SolidListFor(const CellSpan& span)
+std::vector<OpenGLGraphicsWrapper::Vertex>& OpenGLGraphicsWrapper::LayerFor(LayerKind kind,
+                                                                            const CellSpan& span)
 {
-    MarkCells(m_BlendCells, span);
-    // Drawn before the textured list: only where nothing in it lies under the shape.
-    if (!AnyCell(m_TexturedCells, span))
-        return m_SolidBatch;
-    MarkCells(m_TexturedCells, span);
-    return m_Batch;
+    uint8_t top = 0;
+    for (uint32_t y = span.y0; y <= span.y1; ++y) {
+        const uint8_t* row = m_CellLayers.data() + size_t{y} * m_CellsX;
+        top = std::max(top, *std::max_element(row + span.x0, row + span.x1 + 1));
+    }
+    // The layer under the shape's cells may take it when it is of its kind: it is drawn after
+    // what that layer holds already.
+    const size_t lowest = top == 0 ? 0 : top - 1u;
+    size_t layer = lowest + (kind + 3 - lowest % 3) % 3;
+    // Each layer costs a draw, which only a large batch repays: a small one (a few damaged
+    // areas) puts the shape into a layer above all it overlaps that takes its kind at a higher
+    // cost (an opaque rectangle blended, an untextured shape textured) rather than open one.
+    size_t vertices = 0;
+    for (size_t i = 0; i < m_LayersOpen; ++i)
+        vertices += m_Layers[i].size();
+    const size_t allowed = std::max(m_LayersOpen, vertices / kVerticesPerLayer + 1);
+    if (layer >= allowed) {
+        for (size_t l = lowest; l < allowed; ++l) {
+            if (kind == kOpaqueLayer || l % 3 == kTexturedLayer ||
+                (kind == kSolidLayer && l % 3 == kSolidLayer)) {
+                layer = l;
+                break;
+            }
+        }
+    }
+    if (layer >= kLayers)
+        layer = kLayers - 1;
+    m_LayersOpen = std::max(m_LayersOpen, layer + 1);
+    const auto mark = static_cast<uint8_t>(layer + 1);
+    for (uint32_t y = span.y0; y <= span.y1; ++y) {
+        uint8_t* row = m_CellLayers.data() + size_t{y} * m_CellsX;
+        std::fill(row + span.x0, row + span.x1 + 1, mark);
+    }
+    return m_Layers[layer];
+}
+
+bool OpenGLGraphicsWrapper::BatchEmpty() const
+{
+    return std::all_of(m_Layers.begin(), m_Layers.end(),
+                       [](const std::vector<Vertex>& layer) { return layer.empty(); });
 }
 
 OpenGLGraphicsWrapper::CellSpan OpenGLGraphicsWrapper::SpanOf(float l, float t, float r, float b)
 {
     const uint32_t w = GetPhysicalScreenWidth(), h = GetPhysicalScreenHeight();
-    if (w != m_CellsWidth || h != m_CellsHeight || m_BlendCells.empty()) {
+    if (w != m_CellsWidth || h != m_CellsHeight || m_CellLayers.empty()) {
         m_CellsWidth = w;
         m_CellsHeight = h;
         m_CellsX = std::max(1u, (w + kBlendCell - 1) / kBlendCell);
         m_CellsY = std::max(1u, (h + kBlendCell - 1) / kBlendCell);
-        // Unknown: as if something lay everywhere.
-        m_BlendCells.assign(size_t{m_CellsX} * m_CellsY, 1);
-        m_TexturedCells.assign(size_t{m_CellsX} * m_CellsY, 1);
+        // What the batch holds already is not in the new grid: as if the last layer held
+        // something everywhere.
+        m_CellLayers.assign(size_t{m_CellsX} * m_CellsY,
+                            BatchEmpty() ? uint8_t{0} : static_cast<uint8_t>(kLayers));
     }
     // Clamped to the grid: shapes off the screen (or in a larger target) share its edge cells,
     // which can only find more overlaps, never fewer.
@@ -364,23 +395,6 @@ OpenGLGraphicsWrapper::CellSpan OpenGLGraphicsWrapper::SpanOf(float l, float t, 
     return {std::min(x0, x1), std::max(x0, x1), std::min(y0, y1), std::max(y0, y1)};
 }
 
-bool OpenGLGraphicsWrapper::AnyCell(const std::vector<uint8_t>& grid, const CellSpan& span) const
-{
-    for (uint32_t y = span.y0; y <= span.y1; ++y) {
-        const uint8_t* row = grid.data() + size_t{y} * m_CellsX;
-        for (uint32_t x = span.x0; x <= span.x1; ++x)
-            if (row[x])
-                return true;
-    }
-    return false;
-}
-
-void OpenGLGraphicsWrapper::MarkCells(std::vector<uint8_t>& grid, const CellSpan& span) const
-{
-    for (uint32_t y = span.y0; y <= span.y1; ++y)
-        std::fill_n(grid.data() + size_t{y} * m_CellsX + span.x0, span.x1 - span.x0 + 1, 1);
-}
-
 void OpenGLGraphicsWrapper::AddRect(float l, float t, float r, float b, uint32_t argb)
 {
     if (!CutToClip(l, t, r, b))
@@ -388,20 +402,16 @@ void OpenGLGraphicsWrapper::AddRect(float l, float t, float r, float b, uint32_t
     if ((argb >> 24) == 0xFF && m_RunConfined && l <= m_Run.clip.l && t <= m_Run.clip.t &&
         r >= m_Run.clip.r && b >= m_Run.clip.b)
         DropCoveredRuns(l, t, r, b);
-    // Drawn before everything blended in the batch: only where none of it lies under it.
-    const CellSpan span = SpanOf(l, t, r, b);
-    if ((argb >> 24) == 0xFF && !AnyCell(m_BlendCells, span))
-        PushQuad(m_OpaqueBatch, l, t, r, b, kSolidUV, kSolidUV, kSolidUV, kSolidUV, argb);
-    else
-        PushQuad(SolidListFor(span), l, t, r, b, kSolidUV, kSolidUV, kSolidUV, kSolidUV, argb);
+    PushQuad(LayerFor((argb >> 24) == 0xFF ? kOpaqueLayer : kSolidLayer, SpanOf(l, t, r, b)), l, t,
+             r, b, kSolidUV, kSolidUV, kSolidUV, kSolidUV, argb);
 }
 
 void OpenGLGraphicsWrapper::AddTriangle(Point a, Point b, Point c, uint32_t argb)
 {
     NeedScissor();
     std::vector<Vertex>& into =
-        SolidListFor(SpanOf(std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}),
-                            std::max({a.x, b.x, c.x}), std::max({a.y, b.y, c.y})));
+        LayerFor(kSolidLayer, SpanOf(std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}),
+                                     std::max({a.x, b.x, c.x}), std::max({a.y, b.y, c.y})));
     const auto r = static_cast<uint8_t>(argb >> 16), g = static_cast<uint8_t>(argb >> 8),
                bl = static_cast<uint8_t>(argb), al = static_cast<uint8_t>(argb >> 24);
     into.push_back({a.x, a.y, kSolidUV, kSolidUV, r, g, bl, al});
@@ -432,7 +442,7 @@ void OpenGLGraphicsWrapper::AddStrip(const Point* p, const uint32_t* colours, si
         r = std::max(r, p[i].x);
         b = std::max(b, p[i].y);
     }
-    std::vector<Vertex>& into = SolidListFor(SpanOf(l, t, r, b));
+    std::vector<Vertex>& into = LayerFor(kSolidLayer, SpanOf(l, t, r, b));
     for (size_t i = 2; i < count; ++i) {
         into.push_back(vertex(i - 2));
         into.push_back(vertex(i - 1));
@@ -463,14 +473,14 @@ void OpenGLGraphicsWrapper::Flush()
     m_Runs.clear();
     m_RunsDropped = false;
     m_Run.begin = {}; // the open run goes on under its clip
-    if (m_Batch.empty() && m_OpaqueBatch.empty() && m_SolidBatch.empty())
+    std::fill(m_CellLayers.begin(), m_CellLayers.end(), 0);
+    m_LayersOpen = 0;
+    if (BatchEmpty())
         return;
-    std::fill(m_BlendCells.begin(), m_BlendCells.end(), 0);
-    std::fill(m_TexturedCells.begin(), m_TexturedCells.end(), 0);
     const GLApi& gl = Rnd::GL();
     if (!IsReady() || !gl.complete) {
-        for (size_t i = 0; i < kLists; ++i)
-            List(i).clear();
+        for (std::vector<Vertex>& layer : m_Layers)
+            layer.clear();
         return;
     }
     ++m_Flushes;
@@ -479,70 +489,92 @@ void OpenGLGraphicsWrapper::Flush()
     const bool scissorOn = moved && gl.IsEnabled(GL_SCISSOR_TEST);
     if (scissorOn)
         gl.Disable(GL_SCISSOR_TEST);
-    DrawVertices(0, false, false);
-    DrawVertices(1, true, false);
-    // One run for everything else: opaque colours blend to themselves and texts need blending,
-    // so only a real state change (clip, image, target, foreign drawing) ends a run.
-    DrawVertices(2, true, true);
+    DrawLayers();
     if (scissorOn)
         gl.Enable(GL_SCISSOR_TEST);
-    for (size_t i = 0; i < kLists; ++i)
-        List(i).clear();
+    for (std::vector<Vertex>& layer : m_Layers)
+        layer.clear();
     UseForeground();
 }
 
-void OpenGLGraphicsWrapper::DrawVertices(size_t list, bool blended, bool textured)
+void OpenGLGraphicsWrapper::DrawLayers()
 {
-    const std::vector<Vertex>& vertices = List(list);
-    if (vertices.empty())
-        return;
     const GLApi& gl = Rnd::GL();
-    gl.Disable(GL_TEXTURE_2D);
-    if (blended) {
-        gl.Enable(GL_BLEND);
-        gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    } else {
-        gl.Disable(GL_BLEND);
-    }
-    const auto bytes = static_cast<GLsizeiptrARB>(vertices.size() * sizeof(Vertex));
-    const char* base = reinterpret_cast<const char*>(vertices.data());
-    const bool vbo = m_BatchBuffers[0] != 0;
+    size_t total = 0;
+    for (const std::vector<Vertex>& layer : m_Layers)
+        total += layer.size();
+    const bool vbo = m_BatchBuffer != 0;
     if (vbo) {
-        // Each list has its buffer, which keeps its store from draw to draw: a fresh store costs a
-        // software driver its allocation, clearing and page faults at every draw. The store is
-        // always larger than what is written into it (a driver may replace a store written
-        // whole); it grows when a batch outgrows it and shrinks when batches stay far smaller,
-        // so that one huge frame does not hold its memory for good.
-        m_Buffers.glBindBufferARB(GL_ARRAY_BUFFER, m_BatchBuffers[list]);
-        const auto size = static_cast<size_t>(bytes);
-        size_t& store = m_BatchBufferSizes[list];
+        // The buffer keeps its store from draw to draw: a fresh store costs a software driver
+        // its allocation, clearing and page faults at every draw. The store is always larger than
+        // what is written into it (a driver may replace a store written whole); it grows when a
+        // batch outgrows it and shrinks when batches stay far smaller, so that one huge frame does
+        // not hold its memory for good.
+        m_Buffers.glBindBufferARB(GL_ARRAY_BUFFER, m_BatchBuffer);
+        const size_t size = total * sizeof(Vertex);
         constexpr size_t kSmallestStore = size_t{64} << 10;
-        if (size >= store || (store > kSmallestStore && size < store / 16)) {
-            store = std::max(2 * size, kSmallestStore);
-            m_Buffers.glBufferDataARB(GL_ARRAY_BUFFER, static_cast<GLsizeiptrARB>(store), nullptr,
+        if (size >= m_BatchBufferSize ||
+            (m_BatchBufferSize > kSmallestStore && size < m_BatchBufferSize / 16)) {
+            m_BatchBufferSize = std::max(2 * size, kSmallestStore);
+            m_Buffers.glBufferDataARB(GL_ARRAY_BUFFER,
+                                      static_cast<GLsizeiptrARB>(m_BatchBufferSize), nullptr,
                                       GL_DYNAMIC_DRAW);
         }
-        m_Buffers.glBufferSubDataARB(GL_ARRAY_BUFFER, 0, bytes, vertices.data());
-        base = nullptr;
+        size_t offset = 0;
+        for (const std::vector<Vertex>& layer : m_Layers) {
+            if (layer.empty())
+                continue;
+            const size_t bytes = layer.size() * sizeof(Vertex);
+            m_Buffers.glBufferSubDataARB(GL_ARRAY_BUFFER, static_cast<GLintptrARB>(offset),
+                                         static_cast<GLsizeiptrARB>(bytes), layer.data());
+            offset += bytes;
+        }
     }
-    textured = textured && m_Atlas.texture != 0;
+    const bool atlas = m_Atlas.texture != 0;
+    // Without buffers, one array holds the layers in order (the sizes are kept to draw each).
+    std::array<size_t, kLayers> sizes{};
+    for (size_t i = 0; i < kLayers; ++i)
+        sizes[i] = m_Layers[i].size();
+    if (!vbo) {
+        m_Layers[0].reserve(total);
+        for (size_t i = 1; i < kLayers; ++i)
+            m_Layers[0].insert(m_Layers[0].end(), m_Layers[i].begin(), m_Layers[i].end());
+    }
+    // One vertex layout for all layers, each drawn from where it starts: from layer to layer
+    // only the blending and the texture change.
+    const char* base = vbo ? nullptr : reinterpret_cast<const char*>(m_Layers[0].data());
     gl.EnableClientState(GL_VERTEX_ARRAY);
     gl.EnableClientState(GL_COLOR_ARRAY);
+    gl.EnableClientState(GL_TEXTURE_COORD_ARRAY);
     gl.VertexPointer(2, GL_FLOAT, sizeof(Vertex), base);
     gl.ColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), base + offsetof(Vertex, r));
-    if (textured) {
-        gl.Enable(GL_TEXTURE_2D);
-        gl.BindTexture(GL_TEXTURE_2D, m_Atlas.texture);
-        gl.TexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        gl.EnableClientState(GL_TEXTURE_COORD_ARRAY);
-        gl.TexCoordPointer(2, GL_FLOAT, sizeof(Vertex), base + offsetof(Vertex, u));
+    gl.TexCoordPointer(2, GL_FLOAT, sizeof(Vertex), base + offsetof(Vertex, u));
+    gl.TexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    gl.BindTexture(GL_TEXTURE_2D, m_Atlas.texture);
+    gl.Disable(GL_TEXTURE_2D);
+    gl.Disable(GL_BLEND);
+    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    bool blending = false, texturing = false;
+    size_t first = 0;
+    for (size_t i = 0; i < kLayers; ++i) {
+        if (sizes[i] == 0)
+            continue;
+        const bool blended = i % 3 != kOpaqueLayer;
+        const bool textured = i % 3 == kTexturedLayer && atlas;
+        if (blended != blending) {
+            blended ? gl.Enable(GL_BLEND) : gl.Disable(GL_BLEND);
+            blending = blended;
+        }
+        if (textured != texturing) {
+            textured ? gl.Enable(GL_TEXTURE_2D) : gl.Disable(GL_TEXTURE_2D);
+            texturing = textured;
+        }
+        gl.DrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(sizes[i]));
+        first += sizes[i];
     }
-    gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
-    if (textured) {
-        gl.DisableClientState(GL_TEXTURE_COORD_ARRAY);
-        gl.BindTexture(GL_TEXTURE_2D, 0);
-        gl.Disable(GL_TEXTURE_2D);
-    }
+    gl.Disable(GL_TEXTURE_2D);
+    gl.BindTexture(GL_TEXTURE_2D, 0);
+    gl.DisableClientState(GL_TEXTURE_COORD_ARRAY);
     gl.DisableClientState(GL_COLOR_ARRAY);
     gl.DisableClientState(GL_VERTEX_ARRAY);
     if (vbo)
@@ -1234,7 +1266,7 @@ void OpenGLGraphicsWrapper::ApplyCliprect(const CGUIRect& clip)
     // scissor end the batch here.
     if (m_BatchScissored) {
         Flush();
-    } else if (!m_Batch.empty() || !m_OpaqueBatch.empty() || !m_SolidBatch.empty()) {
+    } else if (!BatchEmpty()) {
         m_ClipMoved = true;
         CloseRun();
     }

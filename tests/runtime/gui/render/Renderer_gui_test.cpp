@@ -868,6 +868,50 @@ TEST_F(RendererTest, UntexturedShapesDrawnAheadOfTheTexturedOnesKeepThePaintersO
     EXPECT_EQ(before + 1, gfx->BatchFlushes());
 }
 
+TEST_F(RendererTest, AStaircaseDeeperThanTheLayersKeepsThePaintersOrderInSmallAndLargeBatches)
+{
+    // Each step is an opaque rectangle with a glyph and a translucent band on it, the next step
+    // lying on part of it: every step needs three layers above the last, more than the batch
+    // has, so a small batch shares layers at a higher cost and a large one also fills the last.
+    DrawRenderer& d = GraphicsFacade::Gfx();
+    const std::string block = "\xE2\x96\x88";
+    GraphicsFacade::Fnt().Text(200, 200, block, 1, kBlue); // the glyph's upload draws the batch
+    gfx->Flush();
+    constexpr int kSteps = 12;
+    const auto colour = [](int i) { return i % 2 == 0 ? kRed : kGreen; };
+    const auto shaded = [&](int i) { return (colour(i) >> 1 & 0x7F7F7Fu) | 0xFF000000u; };
+    for (const bool large : {false, true}) {
+        SCOPED_TRACE(large ? "large batch" : "small batch");
+        gfx->Clear(kWhite);
+        gfx->Flush();
+        const uint64_t before = gfx->BatchFlushes();
+        if (large) // below the staircase: only makes the batch large
+            for (int i = 0; i < 8000; ++i)
+                d.DrawFilledRect(static_cast<float>(i % 150 * 2), static_cast<float>(160 + i / 150),
+                                 static_cast<float>(i % 150 * 2 + 1),
+                                 static_cast<float>(161 + i / 150), kBlue, 1);
+        for (int i = 0; i < kSteps; ++i) {
+            const auto x = static_cast<float>(10 + 24 * i);
+            d.DrawFilledRect(x, 100, x + 40, 140, colour(i), 1);
+            GraphicsFacade::Fnt().Text(x + 2, 102, block, 1, kBlue);
+            d.DrawFilledRect(x + 16, 125, x + 40, 140, 0x80000000u, 1);
+        }
+        for (int i = 0; i < kSteps; ++i) {
+            const int x = 10 + 24 * i;
+            EXPECT_EQ(kBlue, Pixel(x + 4, 110)) << i;
+            EXPECT_EQ(colour(i), Pixel(x + 20, 110)) << i;
+            EXPECT_TRUE(Near(shaded(i), Pixel(x + 20, 135))) << i << std::hex << Pixel(x + 20, 135);
+            const uint32_t beyond = Pixel(x + 30, 135); // under the next step, if any
+            if (i + 1 < kSteps)
+                EXPECT_EQ(colour(i + 1), beyond) << i;
+            else
+                EXPECT_TRUE(Near(shaded(i), beyond)) << std::hex << beyond;
+        }
+        EXPECT_EQ(large ? kBlue : kWhite, Pixel(200, 170));
+        EXPECT_EQ(before + 1, gfx->BatchFlushes()); // one batch, however many layers
+    }
+}
+
 TEST_F(RendererTest, WhatAnOpaqueRectangleHidesUnderItsClipIsLeftOutOfTheDraw)
 {
     DrawRenderer& d = GraphicsFacade::Gfx();

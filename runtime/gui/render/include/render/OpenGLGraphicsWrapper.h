@@ -6,9 +6,10 @@
 // one vertex batch with a colour per vertex, drawn when anything else must draw (a scaled or turned
 // image, a primitive, the swap). Glyphs and images share one persistent RGBA atlas, each uploaded
 // when first drawn; images larger than kAtlasImageSide a side keep only their own texture. The
-// batch goes out as three lists, each from a vertex buffer that keeps its store: opaque one-colour
-// rectangles that nothing blended lies under, then untextured shapes that nothing textured lies
-// under, then the rest; what an opaque rectangle filling the whole clip hides is left out.
+// batch goes out in layers, from a vertex buffer that keeps its store: a shape goes into the
+// lowest layer above all it overlaps whose kind suits it (opaque one-colour rectangles, drawn
+// without blending or texture; untextured shapes, blended without the texture; the rest, blended
+// with the atlas); what an opaque rectangle filling the whole clip hides is left out.
 // Rectangles and glyphs are cut to the clip as they are batched, so a clip change ends the batch
 // only where it holds shapes that the scissor must cut. Where the context has framebuffer objects
 // the screen is drawn into a persistent off-screen frame, so a refresh redraws only the invalidated
@@ -180,13 +181,20 @@ private:
         uint32_t x0, x1, y0, y1;
     };
     CellSpan SpanOf(float l, float t, float r, float b);
-    bool AnyCell(const std::vector<uint8_t>& grid, const CellSpan& span) const;
-    void MarkCells(std::vector<uint8_t>& grid, const CellSpan& span) const;
-    // Where an untextured shape that is not drawn ahead as opaque goes: the untextured list
-    // unless something textured lies under it (marking the cells it touches).
-    std::vector<Vertex>& SolidListFor(const CellSpan& span);
-    // Draws one of the lists (List) from its own vertex buffer where there are buffers.
-    void DrawVertices(size_t list, bool blended, bool textured);
+    // The kinds of layer, in the order they take turns.
+    enum LayerKind : size_t
+    {
+        kOpaqueLayer,
+        kSolidLayer,
+        kTexturedLayer,
+    };
+    // The layer a shape of the kind goes into: the lowest of that kind that lies above every
+    // layer holding something in the shape's cells; while the batch is too small to pay for
+    // that layer's draw, a lower one above them that takes the kind at a higher cost; the last
+    // layer, which takes any shape, when there is none. The cells are marked as holding it.
+    std::vector<Vertex>& LayerFor(LayerKind kind, const CellSpan& span);
+    // Draws the layers, from one vertex buffer where there are buffers.
+    void DrawLayers();
     // An axis-parallel rectangle, cut to the clip on the CPU (it never needs the scissor).
     void AddRect(float l, float t, float r, float b, uint32_t argb);
     // Marks the batch as relying on the scissor (drawing what was cut under older clips first).
@@ -220,24 +228,23 @@ private:
     Atlas m_Atlas;
     std::unordered_map<ImageResource_t, CGUIImageData> m_AtlasImages;
     std::vector<uint8_t> m_GlyphRGBA; // a glyph's coverage widened for the upload
-    std::vector<Vertex> m_Batch;
-    // Opaque one-colour rectangles that nothing blended in the batch lies under: drawn before
-    // the rest without blending or texture (the same pixels, which a software driver fills much
-    // faster, dropping what they cover).
-    std::vector<Vertex> m_OpaqueBatch;
-    // Blended shapes without a texture that nothing textured lies under: drawn next, without
-    // the texture (sampling the atlas's white block costs a software driver more than blending).
-    std::vector<Vertex> m_SolidBatch;
-    // The three lists in the order they are drawn.
-    static constexpr size_t kLists = 3;
-    std::vector<Vertex>& List(size_t i)
-    {
-        return i == 0 ? m_OpaqueBatch : i == 1 ? m_SolidBatch : m_Batch;
-    }
-    // Cells of kBlendCell pixels, row by row, that the blended part of the batch touches, and
-    // those that the textured list touches.
-    std::vector<uint8_t> m_BlendCells;
-    std::vector<uint8_t> m_TexturedCells;
+    // The batch's layers, drawn in order; their kinds take turns (LayerKind). Opaque rectangles
+    // are filled by a software driver many times faster than blended or textured shapes, and the
+    // atlas's white block costs it more to sample than blending does: each shape is drawn in
+    // the cheapest state that keeps the painter's order. Layers are cheap, but each is one more
+    // draw: past the last, shapes share it (it is textured, so it takes any kind).
+    static constexpr size_t kLayers = 24;
+    static_assert(kLayers % 3 == 0, "the last layer must be a textured one");
+    std::array<std::vector<Vertex>, kLayers> m_Layers;
+    // The layers up to the highest that took a shape since the last draw, and how many vertices
+    // the batch must hold for each further one (a draw costs a software driver about what it
+    // saves on a few hundred rectangles).
+    size_t m_LayersOpen = 0;
+    static constexpr size_t kVerticesPerLayer = 1536;
+    bool BatchEmpty() const;
+    // Per cell of kBlendCell pixels, row by row: one more than the highest layer that holds a
+    // shape touching it (0: none).
+    std::vector<uint8_t> m_CellLayers;
     uint32_t m_CellsX = 0, m_CellsY = 0, m_CellsWidth = 0, m_CellsHeight = 0;
     // Whole pixels of a clip.
     struct PixelRect
@@ -250,7 +257,7 @@ private:
     // those stretches are left out of the draw, which saves the driver filling their pixels.
     struct ClipRun
     {
-        std::array<size_t, kLists> begin{}, end{};
+        std::array<size_t, kLayers> begin{}, end{};
         PixelRect clip;
         bool dropped = false;
     };
@@ -259,8 +266,8 @@ private:
     bool m_RunConfined = false;
     bool m_RunsDropped = false;
     uint64_t m_HiddenDropped = 0;
-    std::array<GLuint, kLists> m_BatchBuffers{};     // one per list
-    std::array<size_t, kLists> m_BatchBufferSizes{}; // their stores' sizes
+    GLuint m_BatchBuffer = 0;
+    size_t m_BatchBufferSize = 0; // its store's size
     uint64_t m_Flushes = 0;
     CGUIRect m_AppliedClip;
     // The applied clip's whole pixels (while it is valid), to which shapes are cut.
