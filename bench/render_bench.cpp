@@ -303,7 +303,7 @@ int main(int argc, char** argv)
     std::printf("kit wrapper:     full frame %.2f ms, 20 texts changed %.2f ms\n", Median(kitFull),
                 Median(kitTexts));
     std::printf("renderer:        full frame %.2f ms, 20 texts changed %.2f ms "
-                "(%llu batch draw calls per full frame)\n",
+                "(the batch went out %llu time(s) per full frame)\n",
                 Median(full), Median(texts), static_cast<unsigned long long>(last.flushes));
     std::printf("renderer present of a frame: %.2f ms (%s)\n", Median(present),
                 last.intoWindow ? "drawn into the window, the swap alone" : "copy and swap");

@@ -108,7 +108,8 @@ public:
     bool DrawsIntoWindow() const { return m_Direct; }
     const BufferEntryPoints& Buffers() const { return m_Buffers; }
     const FramebufferEntryPoints& Framebuffers() const { return m_Framebuffers; }
-    // Draw calls of the batch so far (for tests and the benchmark).
+    // Times the batch went out so far, each with a draw call per layer that holds something (for
+    // tests and the benchmark).
     uint64_t BatchFlushes() const { return m_Flushes; }
     // Batched vertices left out of the draw so far because an opaque rectangle hid them.
     uint64_t HiddenVerticesDropped() const { return m_HiddenDropped; }
