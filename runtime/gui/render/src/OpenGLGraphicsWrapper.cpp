@@ -338,17 +338,16 @@ std::vector<OpenGLGraphicsWrapper::Vertex>& OpenGLGraphicsWrapper::LayerFor(Laye
     // Each layer costs a draw, which only a large batch repays: a small one (a few damaged
     // areas) puts the shape into a layer above all it overlaps that takes its kind at a higher
     // cost (an opaque rectangle blended, an untextured shape textured) rather than open one.
-    size_t vertices = 0;
-    for (size_t i = 0; i < m_LayersOpen; ++i)
-        vertices += m_Layers[i].size();
-    const size_t allowed = std::max(m_LayersOpen, vertices / kVerticesPerLayer + 1);
-    if (layer >= allowed) {
-        for (size_t l = lowest; l < allowed; ++l) {
+    // Only a shape that would open a layer needs the batch's size.
+    if (layer >= m_LayersOpen) {
+        size_t vertices = 0;
+        for (size_t i = 0; i < m_LayersOpen; ++i)
+            vertices += m_Layers[i].size();
+        const size_t allowed = std::max(m_LayersOpen, vertices / kVerticesPerLayer + 1);
+        for (size_t l = lowest; layer >= allowed && l < allowed; ++l) {
             if (kind == kOpaqueLayer || l % 3 == kTexturedLayer ||
-                (kind == kSolidLayer && l % 3 == kSolidLayer)) {
-                layer = l;
-                break;
-            }
+                (kind == kSolidLayer && l % 3 == kSolidLayer))
+                layer = l; // the first that takes the kind ends the search
         }
     }
     if (layer >= kLayers)
@@ -500,9 +499,13 @@ void OpenGLGraphicsWrapper::Flush()
 void OpenGLGraphicsWrapper::DrawLayers()
 {
     const GLApi& gl = Rnd::GL();
+    // The layers' sizes, kept to draw each: without buffers they are joined into one array.
+    std::array<size_t, kLayers> sizes{};
     size_t total = 0;
-    for (const std::vector<Vertex>& layer : m_Layers)
-        total += layer.size();
+    for (size_t i = 0; i < kLayers; ++i) {
+        sizes[i] = m_Layers[i].size();
+        total += sizes[i];
+    }
     const bool vbo = m_BatchBuffer != 0;
     if (vbo) {
         // The buffer keeps its store from draw to draw: a fresh store costs a software driver
@@ -531,10 +534,6 @@ void OpenGLGraphicsWrapper::DrawLayers()
         }
     }
     const bool atlas = m_Atlas.texture != 0;
-    // Without buffers, one array holds the layers in order (the sizes are kept to draw each).
-    std::array<size_t, kLayers> sizes{};
-    for (size_t i = 0; i < kLayers; ++i)
-        sizes[i] = m_Layers[i].size();
     if (!vbo) {
         m_Layers[0].reserve(total);
         for (size_t i = 1; i < kLayers; ++i)
