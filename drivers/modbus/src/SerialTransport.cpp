@@ -65,13 +65,15 @@ int SerialTransport::RequestSized(const uint8_t*, int32_t, uint8_t*, int32_t, in
 int SerialTransport::Request(const uint8_t* request, int32_t requestLength, uint8_t* answer,
                              int32_t& byteCount, bool isRead)
 {
-    if (!IsConnected()) {
+    if (!IsConnected() || IsStopped()) {
         return Raise<E_NOT_CONNECTED>();
     }
     std::string failures;
-    for (int32_t attempt = 1; attempt <= m_Retries; ++attempt) {
-        if (!isRead && m_WriteIntermission > 0) {
-            Platform::Clock().SleepMs(static_cast<uint32_t>(m_WriteIntermission));
+    // A stop ends the retries: each attempt can wait a whole read time-out.
+    for (int32_t attempt = 1; attempt <= m_Retries && !IsStopped(); ++attempt) {
+        if (!isRead && m_WriteIntermission > 0 &&
+            !Pause(static_cast<uint32_t>(m_WriteIntermission))) {
+            break;
         }
         // Bytes of an earlier, late answer must not be read as this one.
         m_Port->Purge();

@@ -39,9 +39,25 @@ TcpTransport::TcpTransport(std::string address, uint16_t port, bool addressOffse
 
 TcpTransport::~TcpTransport()
 {
+    if (m_Interrupt) {
+        Stop()->RemoveInterrupt(*m_Interrupt);
+    }
     std::lock_guard guard(m_SocketLock);
     m_Socket->Close();
     m_Socket.reset();
+}
+
+void TcpTransport::SetStopSignal(std::shared_ptr<StopSignal> stop)
+{
+    if (m_Interrupt) {
+        Stop()->RemoveInterrupt(*m_Interrupt);
+        m_Interrupt.reset();
+    }
+    TransportAbs::SetStopSignal(std::move(stop));
+    if (Stop()) {
+        kc::Protocol::Socket::ClientSocketImpl* socket = m_Socket.get();
+        m_Interrupt = Stop()->AddInterrupt([socket] { socket->Interrupt(); });
+    }
 }
 
 bool TcpTransport::IsConnected() const
@@ -64,6 +80,9 @@ int TcpTransport::Connect()
     deadline.Start();
     uint32_t pause = FirstRetryPauseMs;
     for (;;) {
+        if (IsStopped()) {
+            return Raise<E_SOCKET_CANNOT_CONNECT_NO_REASON>(m_Address, m_Port);
+        }
         if (!m_Socket->IsIOReady()) {
             const int code = m_Socket->Connect(kc::Protocol::Socket::Endpoint(m_Address, m_Port));
             if (code != kc::Protocol::Socket::Connected && !m_Socket->IsIOReady()) {
@@ -71,7 +90,9 @@ int TcpTransport::Connect()
                 if (remaining == 0) {
                     return ConnectError(code);
                 }
-                Platform::Clock().SleepMs(std::min(pause, remaining));
+                if (!Pause(std::min(pause, remaining))) {
+                    return ConnectError(code);
+                }
                 pause = std::min(pause + 50, LastRetryPauseMs);
                 continue;
             }
@@ -83,7 +104,7 @@ int TcpTransport::Connect()
         if (deadline.Remaining() == 0) {
             return Raise<E_SOCKET_CANNOT_CONNECT_NO_REASON>(m_Address, m_Port);
         }
-        Platform::Clock().SleepMs(10);
+        Pause(10);
     }
 }
 
@@ -91,6 +112,9 @@ int TcpTransport::ConnectOnce()
 {
     if (IsConnected()) {
         return 0;
+    }
+    if (IsStopped()) {
+        return Raise<E_SOCKET_CANNOT_CONNECT_NO_REASON>(m_Address, m_Port);
     }
     if (!m_Socket->IsIOReady()) {
         const int code = m_Socket->Connect(kc::Protocol::Socket::Endpoint(m_Address, m_Port));
@@ -141,7 +165,7 @@ int TcpTransport::Exchange(const uint8_t* request, int32_t requestLength, uint8_
                            int32_t capacity, int32_t& received)
 {
     received = 0;
-    if (!IsConnected()) {
+    if (!IsConnected() || IsStopped()) {
         return Raise<E_NOT_CONNECTED>();
     }
     // What is still waiting belongs to an earlier request.
@@ -212,15 +236,24 @@ int TcpTransport::ReceiveSome(uint32_t start)
 {
     m_Taken = 0;
     m_Filled = 0;
-    const uint32_t elapsed = Platform::Clock().TickMs() - start;
     int result = 1;
-    if (elapsed < ReceiveTimeoutMs) {
-        m_Socket->SetRecvTimeout(ReceiveTimeoutMs - elapsed);
+    // In slices, so that a stop is seen while a silent peer keeps the answer back. A slice that
+    // ends without data marks the socket disconnected; the wait goes on on the same connection.
+    for (;;) {
+        const uint32_t elapsed = Platform::Clock().TickMs() - start;
+        if (elapsed >= ReceiveTimeoutMs || IsStopped()) {
+            break;
+        }
+        m_Socket->SetRecvTimeout(std::min(ReceiveTimeoutMs - elapsed, ReceiveSliceMs));
         unsigned got = 0;
         result = m_Socket->Recv(m_Buffered.data(), static_cast<unsigned>(m_Buffered.size()), &got);
         if (result == 0) {
+            m_Socket->SetConnected();
             m_Filled = static_cast<int32_t>(got);
             return 0;
+        }
+        if (result != 1) {
+            break;
         }
     }
     Close();

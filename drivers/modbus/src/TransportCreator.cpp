@@ -24,8 +24,10 @@ std::shared_ptr<TransportAbs> TcpTransportCreator::Create(uint8_t remoteIP3, int
     const kc::Protocol::IpAddress station((resolved.GetValue() & 0xFFFFFF00u) | remoteIP3);
     std::string text;
     station.GetString(text);
-    return std::make_shared<TcpTransport>(text, m_Port, m_AddressOffset, m_Twisted, m_DeviceCheck,
-                                          m_DeviceKey);
+    auto transport = std::make_shared<TcpTransport>(text, m_Port, m_AddressOffset, m_Twisted,
+                                                    m_DeviceCheck, m_DeviceKey);
+    transport->SetStopSignal(GetStopSignal());
+    return transport;
 }
 
 } // namespace kc::Driver::Modbus

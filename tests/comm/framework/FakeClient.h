@@ -9,6 +9,7 @@
 #include <platform/Clock.h>
 #include <platform/Thread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -31,10 +32,11 @@ public:
         uint16_t word;
         uint32_t tick;
         Platform::ThreadId thread;
+        int32_t bits = 0;
     };
 
-    // Every request to this word answers an error of the class (kept until Succeed); times > 0
-    // limits it to that many requests.
+    // Every request that covers this word (a register, or a coil's position) answers an error
+    // of the class (kept until Succeed); times > 0 limits it to that many requests.
     void Fail(uint16_t word, int errorClass, int times = -1)
     {
         std::lock_guard lock(m_Mutex);
@@ -120,13 +122,26 @@ private:
             }
             throw 42;
         }
-        const Call call{op, tag.GetAddress()->word, Platform::Clock().TickMs(),
-                        Platform::CurrentThreadId()};
+        const FakeAddress& address = *tag.GetAddress();
+        const Call call{op, address.word, Platform::Clock().TickMs(), Platform::CurrentThreadId(),
+                        tag.GetSize()};
+        // The words (or coil positions) the request covers: [first, last].
+        const int64_t first =
+            address.IsBitArea() ? int64_t{address.word} + address.bit : int64_t{address.word};
+        const int64_t last =
+            address.IsBitArea()
+                ? first + std::max<int64_t>(call.bits, 1) - 1
+                : first + std::max<int64_t>((int64_t{address.bit} + call.bits + 15) / 16, 1) - 1;
         int errorClass = 0;
         {
             std::lock_guard lock(m_Mutex);
             m_Calls.push_back(call);
-            if (auto failure = m_Failures.find(call.word); failure != m_Failures.end()) {
+            auto failure =
+                m_Failures.lower_bound(static_cast<uint16_t>(std::min<int64_t>(first, 0xFFFF)));
+            if (failure != m_Failures.end() && failure->first > last) {
+                failure = m_Failures.end();
+            }
+            if (failure != m_Failures.end()) {
                 errorClass = failure->second.first;
                 if (failure->second.second > 0 && --failure->second.second == 0) {
                     m_Failures.erase(failure);

@@ -1,4 +1,5 @@
-// Merging the leaves of one registration into blocks of neighbouring addresses.
+// Merging the leaves of one registration into blocks of neighbouring addresses, and the records
+// of one list read into requests.
 #include "Fixture.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +116,81 @@ INSTANTIATE_TEST_SUITE_P(
                {{HR, 5, 1, 0, 1}, {HR, 5, 0, 0, 1}, {HR, 5, 2, 0, 1}},
                "5.0:3[80,81,82]"}),
     [](const auto& info) { return info.param.name; });
+
+// A list read groups the registered records (each already its own block) of many tags.
+class ReadBlocks : public RegistrationBlocks
+{
+protected:
+    std::vector<Record> Registered(const std::vector<LeafSpec>& specs)
+    {
+        std::vector<Record> records;
+        for (auto leaf : Leaves(specs)) {
+            std::vector<Record> one{leaf};
+            kc::Core::Blocks::MergeIntoBlocks(one);
+            records.push_back(one.front());
+        }
+        return records;
+    }
+    static std::vector<Record> Blocks(const std::vector<kc::Core::Blocks::ReadBlock<Record>>& read)
+    {
+        std::vector<Record> blocks;
+        for (const auto& block : read) {
+            blocks.push_back(block.block);
+        }
+        return blocks;
+    }
+};
+
+TEST_P(ReadBlocks, GroupsAsExpected)
+{
+    EXPECT_EQ(Describe(Blocks(kc::Core::Blocks::MergeForRead(Registered(GetParam().leaves)))),
+              GetParam().blocks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ReadBlocks,
+    ::testing::Values(
+        Layout{"TenTagsOnAdjacentRegisters", Array(100, 10),
+               "100.0:160[1600,1616,1632,1648,1664,1680,1696,1712,1728,1744]"},
+        Layout{"OrderOfTheListDoesNotMatter",
+               {{HR, 12, 0, 0, 16}, {HR, 10, 0, 0, 16}, {HR, 11, 0, 0, 16}},
+               "10.0:48[160,176,192]"},
+        Layout{
+            "CycleRatesPlayNoPart", {{HR, 11, 0, 2, 16}, {HR, 10, 0, 1, 16}}, "10.0:32[160,176]"},
+        Layout{"Gap1025", {{HR, 0, 0, 0, 16}, {HR, 65, 1, 0, 16}}, "0.0:16[0] 65.1:16[1041]"},
+        Layout{"Gap900", {{HR, 0, 0, 0, 16}, {HR, 57, 4, 0, 16}}, "0.0:932[0,916]"},
+        Layout{"CoilsAroundARegisterStillMeet",
+               {{C, 5, 0, 0, 1}, {HR, 5, 0, 0, 16}, {C, 6, 0, 0, 1}},
+               "5.0:2[5,6] 5.0:16[80]"},
+        Layout{"SameWordOtherArea",
+               {{HR, 3, 0, 0, 16}, {Area::InputRegister, 3, 0, 0, 16}},
+               "3.0:16[48] 3.0:16[48]"},
+        Layout{"OtherUnit", {{HR, 3, 0, 0, 16, 1}, {HR, 4, 0, 0, 16, 2}}, "3.0:16[48] 4.0:16[64]"},
+        Layout{"OverlappingTags", {{HR, 3, 0, 0, 32}, {HR, 3, 0, 0, 16}}, "3.0:32[48,48]"},
+        Layout{"ATagInsideAnotherDoesNotEndTheGroup",
+               {{HR, 3, 0, 0, 32}, {HR, 3, 0, 0, 16}, {HR, 5, 0, 0, 16}},
+               "3.0:48[48,48,80]"},
+        Layout{"BitsOfOneWord", {{HR, 5, 2, 0, 1}, {HR, 5, 0, 0, 1}}, "5.0:3[80,82]"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(ReadBlocks, BlocksStayWithinTheLimitAndALoneTagKeepsItsRecord)
+{
+    const auto records = Registered(Array(100, 70));
+    const auto read = kc::Core::Blocks::MergeForRead(records);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].block.GetAddress()->word, 100);
+    EXPECT_EQ(read[0].block.GetSize(), 1024);
+    EXPECT_EQ(read[0].members.size(), 64u);
+    EXPECT_EQ(read[1].block.GetAddress()->word, 164);
+    EXPECT_EQ(read[1].block.GetSize(), 6 * 16);
+    EXPECT_EQ(read[1].members.size(), 6u);
+    // A lone tag goes out as it was registered: the same value list, so its error history holds.
+    const auto lone = Registered({{HR, 9000, 0, 0, 16}});
+    const auto single = kc::Core::Blocks::MergeForRead(lone);
+    ASSERT_EQ(single.size(), 1u);
+    EXPECT_EQ(single[0].block.GetValue(), lone[0].GetValue());
+    EXPECT_TRUE(kc::Core::Blocks::MergeForRead(std::vector<Record>{}).empty());
+}
 
 TEST(RegistrationBlocksLimit, AHundredRegistersSplitAtTheLimit)
 {

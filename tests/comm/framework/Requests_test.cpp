@@ -81,11 +81,31 @@ TEST_F(RequestTest, AFailingTagEndsTheReadAndSetsTheStateFalse)
     client->Fail(20, 4);
     EXPECT_FALSE(Read({&a, &b, &c}));
     const auto trace = client->Trace();
+    EXPECT_EQ(trace.rfind("R10 ", 0), 0u) << "the block first: " << trace;
     EXPECT_NE(trace.find("R20"), std::string::npos);
     EXPECT_EQ(trace.find("R20"), trace.size() - 3) << "nothing after the failing tag: " << trace;
     EXPECT_FALSE(client->State());
     EXPECT_EQ(client->Failed(), 1);
     EXPECT_EQ(errors->Count("request failed at word 20"), 1u);
+}
+
+// The three tags lie within one block's reach: one request serves them, until one of its words
+// fails; then the tags go out one by one, as far as the failing one.
+TEST_F(RequestTest, NeighbouringTagsAreReadInOneBlockAndAFailingBlockTagByTag)
+{
+    EXPECT_TRUE(Read({&c, &a, &b}));
+    EXPECT_EQ(client->Trace(), "R10");
+    ASSERT_EQ(client->Calls().size(), 1u);
+    EXPECT_EQ(client->Calls()[0].bits, 21 * 16);
+    EXPECT_EQ(client->Served(), 3);
+
+    client->Clear();
+    client->Fail(20, 4, 1);
+    EXPECT_TRUE(Read({&a, &b, &c})) << "the block fails once, the tags then succeed";
+    EXPECT_EQ(client->Trace(), "R10 R10 R20 R30");
+    EXPECT_TRUE(client->State());
+    EXPECT_EQ(client->Failed(), 0);
+    EXPECT_EQ(errors->Texts(), std::vector<std::string>{}) << "the block's failure is no tag's";
 }
 
 TEST_F(RequestTest, WritesEveryTagAndFailsWhenOneFails)

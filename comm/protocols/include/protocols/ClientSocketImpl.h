@@ -25,6 +25,9 @@ public:
     // Replaces the socket and connects to the stored endpoint.
     ConnectError Connect();
     void Close();
+    // From any thread: shuts the socket down so that a connect under way ends at once; a send
+    // or receive that waits ends with its next wait. The socket stays open.
+    void Interrupt() { InterruptHandle(); }
     // The text of the code, followed by ": system error: " and the system's text when the last
     // connect recorded a system error (whatever code is asked for).
     std::string GetConnectError(ConnectError code) const;

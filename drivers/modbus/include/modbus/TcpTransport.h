@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kc::Protocol::Socket {
@@ -30,6 +31,8 @@ public:
     static constexpr uint32_t ReceiveTimeoutMs = 2000;
     static constexpr uint32_t FirstRetryPauseMs = 100;
     static constexpr uint32_t LastRetryPauseMs = 250;
+    // The longest single wait for an answer between two looks at the stop.
+    static constexpr uint32_t ReceiveSliceMs = 20;
 
     TcpTransport(std::string address, uint16_t port, bool addressOffset, bool twisted,
                  bool deviceCheck, std::string deviceKey = {});
@@ -45,6 +48,8 @@ public:
     int RequestSized(const uint8_t* request, int32_t requestLength, uint8_t* answer,
                      int32_t answerSize, int32_t& received, bool isRead) override;
     bool IsConnected() const override;
+    // A stop interrupts a connect under way; the waits for an answer look at it every slice.
+    void SetStopSignal(std::shared_ptr<StopSignal> stop) override;
     bool IsTcp() const override { return true; }
     bool IsAscii() const override { return false; }
     bool NeedsDeviceCheck() const override { return m_DeviceCheck; }
@@ -73,6 +78,7 @@ private:
     mutable Platform::CriticalSection m_SocketLock;
     std::unique_ptr<kc::Protocol::Socket::ClientSocketImpl> m_Socket;
     bool m_Connected = false;
+    std::optional<StopSignal::Handle> m_Interrupt;
     const bool m_DeviceCheck;
     const std::string m_DeviceKey;
 };

@@ -1,7 +1,10 @@
 // The link under one Modbus client: moves a request image out and fills the answer image.
 #pragma once
 
+#include <modbus/StopSignal.h>
+
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace kc::Driver::Modbus {
@@ -49,7 +52,25 @@ public:
         return none;
     }
 
+    // The communication's stop: set before the first request; every wait ends soon after it.
+    // A transport made without one never stops early.
+    virtual void SetStopSignal(std::shared_ptr<StopSignal> stop) { m_Stop = std::move(stop); }
+    bool IsStopped() const { return m_Stop && m_Stop->IsStopped(); }
+
+protected:
+    // Sleeps ms unless the stop comes first; false then.
+    bool Pause(uint32_t ms) const
+    {
+        if (m_Stop) {
+            return m_Stop->Pause(ms);
+        }
+        Platform::Clock().SleepMs(ms);
+        return true;
+    }
+    const std::shared_ptr<StopSignal>& Stop() const { return m_Stop; }
+
 private:
+    std::shared_ptr<StopSignal> m_Stop;
     const bool m_AddressOffset;
     const bool m_Twisted;
 };

@@ -17,6 +17,13 @@ public:
     // Never empty: when no transport can be made, a TransportNull, with the number of the stored
     // error in errorNumber.
     virtual std::shared_ptr<TransportAbs> Create(uint8_t remoteIP3, int& errorNumber) = 0;
+
+    // Every transport made carries this stop; Stop wakes their waits (any thread).
+    const std::shared_ptr<StopSignal>& GetStopSignal() const { return m_Stop; }
+    void Stop() { m_Stop->Stop(); }
+
+private:
+    std::shared_ptr<StopSignal> m_Stop = std::make_shared<StopSignal>();
 };
 
 // The station's address is the IPAddress property with its last octet replaced by RemoteIP3.
@@ -50,6 +57,7 @@ public:
     {
         if (!m_Transport) {
             m_Transport = std::make_shared<T>(m_Settings);
+            m_Transport->SetStopSignal(GetStopSignal());
         }
         return m_Transport;
     }

@@ -163,6 +163,11 @@ CommunicationImpl::CommunicationImpl(Variant variant) : m_Variant(variant) {}
 
 CommunicationImpl::~CommunicationImpl()
 {
+    // Whatever the scheduler thread waits for (a connect, a retry pause, an answer) ends now, so
+    // the join below is short even with a PLC that refuses or never answers.
+    if (m_TransportCreator) {
+        m_TransportCreator->Stop();
+    }
     if (m_ErrorLog) {
         kc::Error::Manager::Instance().UnregisterObserver(m_ErrorLog);
     }
@@ -226,9 +231,9 @@ int CommunicationImpl::DoInit(kc::Core::ConnectionProperties& properties)
         KC_LOG(kc::Logger::Log::Info, Channel) << printOut;
     }
 
+    m_TransportCreator = MakeTransportCreator();
     m_Client = std::make_shared<ClientAdapter>(
-        MakeTransportCreator(), m_Parameters.Endianness == kc::Core::Endianness::Big ? 1 : 0,
-        m_Block);
+        m_TransportCreator, m_Parameters.Endianness == kc::Core::Endianness::Big ? 1 : 0, m_Block);
     if (!m_Client) {
         return kc::Error::Manager::Instance().Add(
             std::make_shared<

@@ -76,6 +76,8 @@ private:
     SpecialTagBlock m_Block;
     kc::Error::Proxy m_ErrorProxy;
     std::shared_ptr<kc::Error::ObserverAbs> m_ErrorLog;
+    // Its stop ends every wait of the transports it made; the destructor gives it first.
+    std::shared_ptr<TransportCreatorAbs> m_TransportCreator;
     std::shared_ptr<ClientAdapter> m_Client;
     std::shared_ptr<AO::RunnerType> m_Runner;
     std::shared_ptr<AO> m_Scheduler;

@@ -1,5 +1,6 @@
-// The number of requests that 1000 tags cost, counted by the libmodbus server: one registration
-// is read in blocks of at most 1024 bits (64 registers), registrations are never merged.
+// The number of requests that tags cost, counted by the libmodbus server: one registration is
+// read in blocks of at most 1024 bits (64 registers); a list read groups the registrations of
+// neighbouring addresses into such blocks as well, the cyclic reads keep one request per block.
 #include "Bags.h"
 #include "PluginComm.h"
 #include "ServerProcess.h"
@@ -110,5 +111,91 @@ TEST(ModbusBlocksPeerTest, ThousandTagsCostTheFewestRequestsTheBlockRulesAllow)
     const double passes = (lastValues - firstValues) / 1000.0;
     EXPECT_NEAR(last - first - 1, passes * expected, 1.0) << passes << " passes";
 }
+
+// Counts the requests the server served, through a communication of its own.
+class RequestCounter
+{
+public:
+    explicit RequestCounter(int port) : m_Comm(TcpBag("Counter", port))
+    {
+        EXPECT_TRUE(m_Comm.Register(Simple('W', CounterRegister, &m_Served)));
+        EXPECT_TRUE(m_Comm.Start());
+    }
+    // The requests so far, without the one that asks.
+    int Served()
+    {
+        EXPECT_TRUE(m_Comm.Read({&m_Served}));
+        return static_cast<int>(m_Served.GetValue()) - m_Asked++;
+    }
+
+private:
+    Data<uint16_t> m_Served;
+    Communication m_Comm;
+    int m_Asked = 1;
+};
+
+struct ListRow
+{
+    const char* name;
+    char type;      // 'W' input register, 'X' discrete input
+    uint16_t first; // address of the first tag
+    uint16_t step;  // addresses from one tag to the next
+    int count;      // tags, each a registration of its own
+    int requests;   // of one read of them all
+};
+
+class ModbusListReadPeerTest : public ::testing::TestWithParam<ListRow>
+{
+};
+
+// Input register i holds i and discrete input i holds i % 2: every value shows that it was
+// taken from its own place in its block's answer.
+TEST_P(ModbusListReadPeerTest, AListOfSingleTagsIsReadInBlocksEachValueFromItsPlace)
+{
+    const ListRow& row = GetParam();
+    ServerProcess server({"--port", "0"});
+    ASSERT_TRUE(server.IsReady());
+    RequestCounter counter(server.Port());
+
+    std::vector<std::unique_ptr<Data<uint16_t>>> words;
+    std::vector<std::unique_ptr<Data<bool>>> bits;
+    std::vector<DataModel::DataAbs*> list;
+    Communication comm(TcpBag(row.name, server.Port()));
+    for (int i = 0; i < row.count; ++i) {
+        const auto address = static_cast<uint16_t>(row.first + i * row.step);
+        if (row.type == 'X') {
+            bits.push_back(std::make_unique<Data<bool>>(address % 2 == 0));
+            list.push_back(bits.back().get());
+        } else {
+            words.push_back(std::make_unique<Data<uint16_t>>(0));
+            list.push_back(words.back().get());
+        }
+        ASSERT_TRUE(comm.Register(Simple(row.type, address, list.back(), 0, 1)));
+    }
+    ASSERT_TRUE(comm.Start());
+    const int before = counter.Served();
+    ASSERT_TRUE(comm.Read(list));
+    EXPECT_EQ(counter.Served() - before, row.requests);
+    for (int i = 0; i < row.count; ++i) {
+        const auto address = static_cast<uint16_t>(row.first + i * row.step);
+        if (row.type == 'X') {
+            EXPECT_EQ(bits[i]->GetValue(), address % 2 == 1) << "discrete input " << address;
+        } else {
+            EXPECT_EQ(words[i]->GetValue(), address) << "input register " << address;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, ModbusListReadPeerTest,
+    ::testing::Values(
+        // 200 adjacent registers: 64 + 64 + 64 + 8.
+        ListRow{"AdjacentRegisters", 'W', 100, 1, 200, 4},
+        // Every fourth register: the gaps are read along, 16 tags to a block of 61 registers.
+        ListRow{"RegistersWithGaps", 'W', 1000, 4, 40, 3},
+        // 65 registers apart: the gap alone is above the limit.
+        ListRow{"FarApart", 'W', 3000, 65, 5, 5},
+        ListRow{"AdjacentDiscreteInputs", 'X', 10, 1, 300, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -33,7 +33,11 @@ public:
         if (m_Target->Write(GetDataList(), {})) {
             return;
         }
-        Platform::Clock().SleepMs(RetryDelayMs);
+        if constexpr (requires(Sched & target) { target.PauseMs(uint32_t{}); }) {
+            m_Target->PauseMs(RetryDelayMs);
+        } else {
+            Platform::Clock().SleepMs(RetryDelayMs);
+        }
         m_Queue->Push(std::make_shared<ImplicitWriteMsgCollection>(*this));
         SetPushedRetry();
     }

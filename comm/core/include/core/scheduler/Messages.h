@@ -252,7 +252,8 @@ private:
 };
 
 // Waits the delay on the scheduler thread (nothing else runs meanwhile), then switches the
-// active flag; the answer is true, false when abandoned.
+// active flag; the answer is true, false when abandoned. A target that offers PauseMs (the
+// runner) ends the wait when its scheduler is being stopped.
 template <class Sched, bool Active> class SwitchScheduler final : public Control<Sched>
 {
 public:
@@ -265,7 +266,11 @@ public:
     void Process() override
     {
         if (m_Delay != 0) {
-            Platform::Clock().SleepMs(m_Delay * 1000);
+            if constexpr (requires(Sched & target) { target.PauseMs(uint32_t{}); }) {
+                this->m_Target->PauseMs(m_Delay * 1000);
+            } else {
+                Platform::Clock().SleepMs(m_Delay * 1000);
+            }
         }
         this->m_Target->SetActive(Active);
         m_Reply.Set(true);

@@ -226,6 +226,7 @@ private:
         if (m_Thread == nullptr) {
             return;
         }
+        m_Runner->RequestStop();
         m_Runner->ReleaseSuspension();
         m_Queue->Push(std::make_shared<MultiQueue::Message::Done>());
         Tiller::Utility::ThreadPacer::WaitForThread(m_Thread, -1);

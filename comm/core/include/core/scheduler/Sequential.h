@@ -9,13 +9,17 @@
 #include <core/scheduler/ErrorMessages.h>
 #include <core/scheduler/TagHistory.h>
 #include <core/tag/DirectTag.h>
+#include <core/tag/RegistrationBlocks.h>
 #include <core/value/ProxyList.h>
 
 #include <error/Manager.h>
 #include <error/Proxy.h>
 #include <manager/CoreTypes.h>
 
+#include <platform/Clock.h>
+
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
@@ -150,7 +154,7 @@ public:
         kc::Adapter::Direct::SortUniqueByIdentity(m_ReadScratch);
         KeepReadable(m_ReadScratch);
         m_ReadCursor = 0;
-        return Complete(completion, ReadEach(m_ReadScratch, m_ReadCursor));
+        return Complete(completion, ReadInBlocks(m_ReadScratch));
     }
 
     // Every registry entry once per data object, without reduction by identity.
@@ -201,6 +205,20 @@ public:
     // --- state ---
 
     void SetActive(bool active) { m_Active = active; }
+    // Any thread: the scheduler is being stopped; its own waits end within a slice.
+    void RequestStop() { m_Stopping.store(true); }
+    bool IsStopping() const { return m_Stopping.load(); }
+    // Scheduler thread: sleeps ms on the process clock unless a stop comes first (false then).
+    bool PauseMs(uint32_t ms) const
+    {
+        constexpr uint32_t slice = 10;
+        while (ms > 0 && !IsStopping()) {
+            const uint32_t step = std::min(ms, slice);
+            Platform::Clock().SleepMs(step);
+            ms -= step;
+        }
+        return !IsStopping();
+    }
     bool IsActive() const { return m_Active; }
     void SetTagHistoryRefreshTime(uint32_t ms) { m_History.SetRefreshTime(ms); }
     TagHistory<TagRecord>& History() { return m_History; }
@@ -313,6 +331,31 @@ private:
         return true;
     }
 
+    // The tags of one read request go out in blocks of neighbouring addresses (the limits of the
+    // registration blocks), each value assigned from its block's answer; a block that fails is
+    // read again tag by tag, so that a gap the PLC refuses costs only its own tags and a failure
+    // is counted and reported for a tag as before. The first failing tag ends the request.
+    bool ReadInBlocks(const std::vector<TagRecord>& tags)
+    {
+        for (const auto& block : kc::Core::Blocks::MergeForRead(tags)) {
+            if (block.members.size() == 1) {
+                if (!ReadTag(block.block)) {
+                    return false;
+                }
+                continue;
+            }
+            if (m_Client->Read(block.block) == 0) {
+                Account(block.block, 0);
+                continue;
+            }
+            std::size_t cursor = 0;
+            if (!ReadEach(block.members, cursor)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     bool WriteEach(std::vector<TagRecord> tags)
     {
         std::size_t succeeded = 0;
@@ -399,6 +442,7 @@ private:
     const kc::Error::Proxy* m_ErrorProxy;
     TagHistory<TagRecord> m_History;
     bool m_Active = false;
+    std::atomic<bool> m_Stopping{false};
     std::string m_Name;
     std::map<DataModel::DataAbs*, TagRecord, std::less<DataModel::DataAbs*>> m_Registry;
     DataList m_Requested;

@@ -109,4 +109,80 @@ template <class Record> void MergeIntoBlocks(std::vector<Record>& leaves)
     leaves = std::move(blocks);
 }
 
+// One request of a list read: the block record and the registered records it serves.
+template <class Record> struct ReadBlock
+{
+    Record block;
+    std::vector<Record> members;
+};
+
+// Groups the registered records of one list read (blocks already, their value lists at absolute
+// bit positions) into requests by the limits of the registration blocks: same device and memory
+// area, at most 1024 bits of span and of gap; the cycle rate plays no part. A record alone stays
+// itself; a group gets a new value list holding every member's proxies where they are, and the
+// address and IO mode of its lowest member.
+template <class Record> std::vector<ReadBlock<Record>> MergeForRead(std::vector<Record> records)
+{
+    using List = typename Record::Value::element_type;
+    std::vector<ReadBlock<Record>> blocks;
+    std::erase_if(records, [](const Record& record) { return !record.GetAddress(); });
+    if (records.empty()) {
+        return blocks;
+    }
+    std::stable_sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
+        const auto& x = *a.GetAddress();
+        const auto& y = *b.GetAddress();
+        if (x.GetRemoteIp3() != y.GetRemoteIp3()) {
+            return x.GetRemoteIp3() < y.GetRemoteIp3();
+        }
+        if (x.GetUnitId() != y.GetUnitId()) {
+            return x.GetUnitId() < y.GetUnitId();
+        }
+        if (x.GetMemoryType() != y.GetMemoryType()) {
+            return x.GetMemoryType() < y.GetMemoryType();
+        }
+        return BitPosition(x) < BitPosition(y);
+    });
+
+    auto emit = [&](std::vector<Record>&& members) {
+        if (members.size() == 1) {
+            blocks.push_back({members.front(), std::move(members)});
+            return;
+        }
+        auto list = std::make_shared<List>();
+        for (const Record& member : members) {
+            if (member.GetValue()) {
+                list->Append(*member.GetValue(), 0);
+            }
+        }
+        const Record& first = members.front();
+        blocks.push_back(
+            {Record(0, first.GetIOMode(), first.GetAddress(), list), std::move(members)});
+    };
+
+    std::vector<Record> group{records.front()};
+    int64_t start = BitPosition(*records.front().GetAddress());
+    int64_t end = start + records.front().GetSize();
+    for (std::size_t i = 1; i < records.size(); ++i) {
+        const Record& record = records[i];
+        const int64_t position = BitPosition(*record.GetAddress());
+        const int64_t recordEnd = position + record.GetSize();
+        const bool sameArea =
+            Distance(*group.front().GetAddress(), *record.GetAddress()) != Far && position != Far;
+        const int64_t gap = position - end;
+        const int64_t span = std::max(end, recordEnd) - start;
+        if (sameArea && gap <= MaxBlockBits && span <= MaxBlockBits) {
+            group.push_back(record);
+            end = std::max(end, recordEnd);
+            continue;
+        }
+        emit(std::move(group));
+        group = {record};
+        start = position;
+        end = recordEnd;
+    }
+    emit(std::move(group));
+    return blocks;
+}
+
 } // namespace kc::Core::Blocks
