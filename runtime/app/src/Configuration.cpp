@@ -358,6 +358,13 @@ uint32_t Configuration::GetScriptMaxRunTimeMs() const
     return ms > 0 ? static_cast<uint32_t>(ms) : ConfigurationAbs::GetScriptMaxRunTimeMs();
 }
 
+uint32_t Configuration::GetGuiReadBoundMs() const
+{
+    // Read signed, so that a negative text does not wrap into a wait of weeks.
+    const int32_t ms = m_HalyardIni.GetInt("Communication.GuiReadBoundMs", 1000);
+    return ms >= 0 ? static_cast<uint32_t>(ms) : ConfigurationAbs::GetGuiReadBoundMs();
+}
+
 int32_t Configuration::GetGraphActiveChart(uint16_t index) const
 {
     return static_cast<int32_t>(

@@ -5,8 +5,10 @@
 #include <app/Runtime.h>
 #include <tags/ConnectionStatus.h>
 #include <tags/NumericValue.h>
+#include <tags/PlcAccess.h>
 
 #include <core/tag/SpecialTag.h>
+#include <datamodel/Data.h>
 #include <error/MessageAbs.h>
 #include <manager/Manager.h>
 #include <util/SerialConfiguration.h>
@@ -78,7 +80,7 @@ bool CommunicationsCreator::CreateCommunication(std::uint32_t i)
     }
     const kc::CommunicationProxy proxy = CreateCommunicationFromProperties(i, *bag);
     // A communication the manager refused has been reported; the project loads without it.
-    return !proxy || RegisterStateTag(proxy);
+    return !proxy || RegisterStateTag(static_cast<std::uint8_t>(i), proxy);
 }
 
 std::shared_ptr<KCJ::CreatorAbs> CommunicationsCreator::GetCreator(std::uint32_t i)
@@ -148,7 +150,8 @@ CommunicationsCreator::CreateCommunicationFromProperties(std::uint32_t i,
     return proxy;
 }
 
-bool CommunicationsCreator::RegisterStateTag(const kc::CommunicationProxy& proxy)
+bool CommunicationsCreator::RegisterStateTag(std::uint8_t index,
+                                             const kc::CommunicationProxy& proxy)
 {
     Tag::ConnectionStatus* states = m_Set.GetRuntime().GetConnectionStatus();
     if (states == nullptr) {
@@ -156,9 +159,15 @@ bool CommunicationsCreator::RegisterStateTag(const kc::CommunicationProxy& proxy
         return true;
     }
     const std::uint32_t position = states->AddCommunication();
-    const kc::Core::Tag::Special::CommunicationStateTag tag(
-        states->GetStateValue(position - 1).GetData());
-    return proxy.RegisterTag(tag);
+    DataModel::DataAbs* state = states->GetStateValue(position - 1).GetData();
+    const kc::Core::Tag::Special::CommunicationStateTag tag(state);
+    if (!proxy.RegisterTag(tag)) {
+        return false;
+    }
+    // The GUI thread's reads look at it, so that a PLC known to be down costs them no wait.
+    Tag::PlcAccess::Instance().SetConnectionState(index,
+                                                  dynamic_cast<DataModel::Data<bool>*>(state));
+    return true;
 }
 
 } // namespace Plc

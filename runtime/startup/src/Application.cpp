@@ -36,6 +36,7 @@
 #include <startup/ProgramRunnerServices.h>
 #include <startup/ScreenOverlays.h>
 #include <tags/ConnectionStatus.h>
+#include <tags/PlcAccess.h>
 #include <tags/ValueManager.h>
 #include <users/UsersLoad.h>
 #include <util/HalyardShutdownManager.h>
@@ -52,6 +53,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <exception>
+#include <thread>
 #include <utility>
 
 namespace Startup {
@@ -345,6 +347,12 @@ int Application::StartUp()
     if (const ConfigurationAbs* configuration = m_Runtime->GetConfiguration()) {
         m_H2HModule->SetRpcResponseTimeout(configuration->GetRpcResponseTimeout());
     }
+    // This thread runs the GUI from here on: a PLC that is down or silent must never hold it.
+    const ConfigurationAbs* configuration = m_Runtime->GetConfiguration();
+    Tag::PlcAccess::Instance().BoundReadsOf(std::this_thread::get_id(),
+                                            configuration != nullptr
+                                                ? configuration->GetGuiReadBoundMs()
+                                                : ConfigurationAbs::DefaultGuiReadBoundMs);
     SetUpAlarms();
     if (!CreateRuntimeWindow()) {
         throw ShutDownError("The runtime window could not be created");

@@ -11,7 +11,11 @@
 #include <util/SystemMessages.h>
 #include <util/TaskQueue.h>
 
+#include <datamodel/Data.h>
+
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <stdexcept>
 
 namespace Tag {
@@ -177,11 +181,110 @@ const kc::Core::DataList& PlcAccess::GetStringList(std::uint8_t index) const
     return index < m_StringLists.size() ? m_StringLists[index] : EmptyList();
 }
 
+namespace {
+
+// The end of the innermost ReadBudget of this thread, when one is open.
+thread_local bool t_HasBudget = false;
+thread_local std::chrono::steady_clock::time_point t_BudgetEnd;
+
+// The answer of a read that its caller may stop waiting for: the completion outlives the wait.
+struct PendingRead
+{
+    std::mutex lock;
+    std::condition_variable done;
+    bool answered = false;
+    bool result = false;
+};
+
+} // namespace
+
+PlcAccess::ReadBudget::ReadBudget(std::chrono::milliseconds bound)
+    : m_Previous(t_BudgetEnd), m_HadPrevious(t_HasBudget)
+{
+    const auto end = std::chrono::steady_clock::now() + bound;
+    t_BudgetEnd = t_HasBudget ? std::min(t_BudgetEnd, end) : end;
+    t_HasBudget = true;
+}
+
+PlcAccess::ReadBudget::ReadBudget()
+    : ReadBudget(std::chrono::milliseconds([] {
+          const PlcAccess& access = PlcAccess::Instance();
+          std::lock_guard lock(access.m_BoundLock);
+          return access.m_BoundMs;
+      }()))
+{}
+
+PlcAccess::ReadBudget::~ReadBudget()
+{
+    t_BudgetEnd = m_Previous;
+    t_HasBudget = m_HadPrevious;
+}
+
+void PlcAccess::BoundReadsOf(std::thread::id thread, std::uint32_t boundMs)
+{
+    std::lock_guard lock(m_BoundLock);
+    m_BoundThread = thread;
+    m_BoundMs = boundMs;
+}
+
+void PlcAccess::SetConnectionState(std::uint8_t index, const DataModel::Data<bool>* state)
+{
+    std::lock_guard lock(m_BoundLock);
+    if (m_States.size() <= index) {
+        m_States.resize(index + 1u, nullptr);
+    }
+    m_States[index] = state;
+}
+
 // Nothing to transfer is no failure, also for a communication that is disabled or was never
 // created: it must not stop the others.
 bool PlcAccess::PriorityReadSync(std::uint8_t index, const kc::Core::DataList& list) const
 {
-    return index < m_Count && (list.empty() || GetCommunication(index).PriorityReadSync(list));
+    if (index >= m_Count) {
+        return false;
+    }
+    if (list.empty()) {
+        return true;
+    }
+    bool bounded = false;
+    {
+        std::lock_guard lock(m_BoundLock);
+        bounded = m_BoundThread == std::this_thread::get_id();
+    }
+    return bounded ? BoundedRead(index, list) : GetCommunication(index).PriorityReadSync(list);
+}
+
+bool PlcAccess::BoundedRead(std::uint8_t index, const kc::Core::DataList& list) const
+{
+    const DataModel::Data<bool>* state = nullptr;
+    std::chrono::milliseconds bound{};
+    {
+        std::lock_guard lock(m_BoundLock);
+        state = index < m_States.size() ? m_States[index] : nullptr;
+        bound = std::chrono::milliseconds(m_BoundMs);
+    }
+    if (state != nullptr && !state->GetValue()) {
+        return false;
+    }
+    auto end = std::chrono::steady_clock::now() + bound;
+    if (t_HasBudget) {
+        end = std::min(end, t_BudgetEnd);
+    }
+    if (std::chrono::steady_clock::now() >= end) {
+        // Nothing left to wait with: the read is still asked for, its values come when they come.
+        GetCommunication(index).PriorityReadAsync(list, {});
+        return false;
+    }
+    auto pending = std::make_shared<PendingRead>();
+    GetCommunication(index).PriorityReadAsync(list, [pending](bool success) {
+        std::lock_guard lock(pending->lock);
+        pending->answered = true;
+        pending->result = success;
+        pending->done.notify_all();
+    });
+    std::unique_lock lock(pending->lock);
+    pending->done.wait_until(lock, end, [&] { return pending->answered; });
+    return pending->answered && pending->result;
 }
 
 bool PlcAccess::PriorityWriteSync(std::uint8_t index, const kc::Core::DataList& list) const

@@ -6,12 +6,14 @@
 #include <tags/PlcAccess.h>
 #include <tags/Subscriptions.h>
 
+#include <datamodel/Data.h>
 #include <error/MessageAbs.h>
 #include <util/TaskQueue.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -279,6 +281,104 @@ TEST_F(PlcAccessTest, CommandsGoToTheCommunicationsOfTheMaskOrToAll)
     access.ExecuteOnAllOther();
     EXPECT_EQ(comms[0]->CommandNames(), (std::vector<std::string>{"all off", "all on"}));
     EXPECT_TRUE(comms[3]->CommandNames().empty());
+}
+
+// The GUI thread's synchronous reads: a communication known to be down is not asked at all, a
+// silent one is waited for at most the bound, a budget bounds several reads together, and other
+// threads wait for the answer as before.
+class BoundedReadTest : public PlcAccessTest
+{
+protected:
+    BoundedReadTest() { access.BoundReadsOf(std::this_thread::get_id(), 1000); }
+    ~BoundedReadTest() override
+    {
+        access.BoundReadsOf(std::thread::id(), 1000);
+        for (std::uint8_t i = 0; i < 3; ++i) {
+            access.SetConnectionState(i, nullptr);
+        }
+        // The reads that were given up on are answered late: nobody waits for them any more.
+        for (auto& comm : comms) {
+            for (auto& completion : comm->pendingReads) {
+                if (completion) {
+                    completion(true);
+                }
+            }
+        }
+    }
+    static long long MsSince(std::chrono::steady_clock::time_point start)
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now() - start)
+            .count();
+    }
+    std::vector<std::string> Names(std::size_t i) const
+    {
+        std::vector<std::string> names;
+        for (const auto& call : comms[i]->Calls()) {
+            names.push_back(call.what);
+        }
+        return names;
+    }
+    kc::Core::DataList list{value.GetData()};
+};
+
+TEST_F(BoundedReadTest, ACommunicationKnownToBeDownIsNotAskedAndAConnectedOneIs)
+{
+    DataModel::Data<bool> state(false);
+    access.SetConnectionState(1, &state);
+    EXPECT_FALSE(access.PriorityReadSync(1, list));
+    EXPECT_TRUE(comms[1]->Calls().empty());
+    state.SetValue(true);
+    EXPECT_TRUE(access.PriorityReadSync(1, list));
+    EXPECT_EQ(Names(1), std::vector<std::string>{"read async"});
+}
+
+TEST_F(BoundedReadTest, ASilentCommunicationIsWaitedForAtMostTheBound)
+{
+    access.BoundReadsOf(std::this_thread::get_id(), 200);
+    comms[0]->keepReadCompletions = true;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(access.PriorityReadSync(0, list));
+    const auto took = MsSince(start);
+    EXPECT_GE(took, 150);
+    EXPECT_LT(took, 900);
+    // The read stays asked for: its values arrive when the PLC answers.
+    ASSERT_EQ(comms[0]->pendingReads.size(), 1u);
+    comms[0]->pendingReads.front()(true);
+    comms[0]->pendingReads.clear();
+    // An answer in time is the read's result.
+    comms[0]->keepReadCompletions = false;
+    comms[0]->results = {false};
+    EXPECT_FALSE(access.PriorityReadSync(0, list));
+    EXPECT_TRUE(access.PriorityReadSync(0, list));
+}
+
+TEST_F(BoundedReadTest, ABudgetBoundsAllReadsMadeWhileItLives)
+{
+    comms[0]->keepReadCompletions = true;
+    comms[1]->keepReadCompletions = true;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        const PlcAccess::ReadBudget budget(std::chrono::milliseconds(300));
+        EXPECT_FALSE(access.PriorityReadSync(0, list));
+        EXPECT_FALSE(access.PriorityReadSync(1, list));
+        // Nothing left: the read is still asked for, without a wait.
+        EXPECT_FALSE(access.PriorityReadSync(0, list));
+    }
+    EXPECT_LT(MsSince(start), 900) << "each read on its own would have waited 1000 ms";
+    EXPECT_EQ(comms[0]->pendingReads.size(), 2u);
+    EXPECT_EQ(Names(0), (std::vector<std::string>{"read async", "read async"}));
+}
+
+TEST_F(BoundedReadTest, OtherThreadsWaitForTheAnswer)
+{
+    DataModel::Data<bool> down(false);
+    access.SetConnectionState(0, &down);
+    bool result = false;
+    std::thread other([&] { result = access.PriorityReadSync(0, list); });
+    other.join();
+    EXPECT_TRUE(result) << "the state only spares the GUI thread its wait";
+    EXPECT_EQ(Names(0), std::vector<std::string>{"read"});
 }
 
 class TextMessage final : public kc::Error::MessageAbs

@@ -98,6 +98,7 @@ public:
     int32_t GetGraphActiveChart(uint16_t index) const override;
     uint32_t GetScriptMaxInstructions() const override;
     uint32_t GetScriptMaxRunTimeMs() const override;
+    uint32_t GetGuiReadBoundMs() const override;
 
 private:
     void BuildPaths(const RuntimeAbs& runtime);

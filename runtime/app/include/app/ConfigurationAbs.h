@@ -73,4 +73,8 @@ public:
     // The bound of one top-level script run; 0, a negative or an invalid text gives the default.
     virtual uint32_t GetScriptMaxInstructions() const { return 10'000'000; }
     virtual uint32_t GetScriptMaxRunTimeMs() const { return 60'000; }
+    // How long the GUI thread waits at most for the PLC reads of one screen change (and for any
+    // other synchronous read of its own); 0 never waits.
+    static constexpr uint32_t DefaultGuiReadBoundMs = 1'000;
+    virtual uint32_t GetGuiReadBoundMs() const { return DefaultGuiReadBoundMs; }
 };

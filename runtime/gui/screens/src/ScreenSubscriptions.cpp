@@ -262,15 +262,18 @@ std::vector<Tag::Value*> Subscriptions::RemoteValues() const
     return values;
 }
 
+// Every communication is read, also after one failed: a PLC that is down must not keep the
+// values of the others off the screen. The reads share one bound on the GUI thread.
 bool Subscriptions::ReadSubscribedValues() const
 {
     const std::vector<Tag::Value*> values = RemoteValues();
+    const Tag::PlcAccess::ReadBudget budget;
     SubscribedValueReaderAbs& reader = SubscribedValueReaderAbs::Instance();
+    bool result = true;
     for (uint8_t n = 0; n < reader.GetCommunicationCount(); ++n) {
-        if (!reader.Read(n, values))
-            return false;
+        result = reader.Read(n, values) && result;
     }
-    return true;
+    return result;
 }
 
 std::shared_ptr<ActivateRestrictedDataModelAccess> Subscriptions::GetRestrictedAccess() const

@@ -174,8 +174,7 @@ void RootVisualization::QueueScreenChange(int32_t screenId, uint8_t transition)
         ChangeScreen(screenId, transition, true, false);
         return;
     }
-    m_QueuedScreenId = screenId;
-    m_QueuedTransition = transition;
+    m_QueuedChanges.emplace_back(screenId, transition);
 }
 
 bool RootVisualization::ChangeScreen(int32_t screenId, int32_t transition, bool noScripts,
@@ -425,10 +424,10 @@ void RootVisualization::FinishScreenChange()
     }
     m_ChangeLock.Release();
     m_ChangingToId = NoScreen;
-    if (m_QueuedScreenId >= 0) {
-        const int32_t queued = m_QueuedScreenId;
-        m_QueuedScreenId = -1;
-        ChangeScreen(queued, m_QueuedTransition, true, false);
+    if (!m_QueuedChanges.empty()) {
+        const auto [queued, transition] = m_QueuedChanges.front();
+        m_QueuedChanges.pop_front();
+        ChangeScreen(queued, transition, true, false);
     }
 }
 

@@ -68,7 +68,7 @@ public:
                                                               std::uint32_t i);
     kc::CommunicationProxy CreateCommunicationFromProperties(std::uint32_t i,
                                                              const KCJ::ConnectionProperties& bag);
-    bool RegisterStateTag(const kc::CommunicationProxy& proxy);
+    bool RegisterStateTag(std::uint8_t index, const kc::CommunicationProxy& proxy);
 
 private:
     CommunicationSet& m_Set;

@@ -2,14 +2,17 @@
 // subscriptions: reads, writes and commands by communication index or by a value's mask.
 #pragma once
 
+#include <datamodel/DataFwd.h>
 #include <error/ObserverAbs.h>
 #include <manager/CoreTypes.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kc {
@@ -88,7 +91,37 @@ public:
     const kc::Core::DataList& GetErrorRefreshList(std::uint8_t index) const;
     const kc::Core::DataList& GetStringList(std::uint8_t index) const;
 
-    // False for an index not below the count, else the proxy's result.
+    // The thread that must never wait long for a PLC (the GUI thread) and how long one of its
+    // synchronous reads may wait at most. On that thread a read of a communication whose state
+    // says it is not connected (down, or still connecting) fails at once without a request: its
+    // values come with the cyclic reads. Any other read there waits at most the bound (or what
+    // is left of a ReadBudget); past it the read fails and goes on in the background, its values
+    // arriving when they come. Other threads wait for the result as ever.
+    void BoundReadsOf(std::thread::id thread, std::uint32_t boundMs);
+    // The communication-state value of the communication (true while connected); null forgets it.
+    // Without one the communication counts as connected.
+    void SetConnectionState(std::uint8_t index, const DataModel::Data<bool>* state);
+
+    // One bound shared by every synchronous read of the bounded thread while it lives (a screen
+    // change reading each communication in turn). Scopes nest; the inner one cannot lengthen the
+    // outer one's bound.
+    class ReadBudget
+    {
+    public:
+        explicit ReadBudget(std::chrono::milliseconds bound);
+        // The bound of PlcAccess::BoundReadsOf.
+        ReadBudget();
+        ~ReadBudget();
+        ReadBudget(const ReadBudget&) = delete;
+        ReadBudget& operator=(const ReadBudget&) = delete;
+
+    private:
+        std::chrono::steady_clock::time_point m_Previous;
+        bool m_HadPrevious;
+    };
+
+    // False for an index not below the count, else the proxy's result (bounded on the bounded
+    // thread, see BoundReadsOf).
     bool PriorityReadSync(std::uint8_t index, const kc::Core::DataList& list) const;
     bool PriorityWriteSync(std::uint8_t index, const kc::Core::DataList& list) const;
     // False, without calling the completion, for an index not below the count; else the proxy's
@@ -127,6 +160,7 @@ public:
     bool SyncWrite(SyncWriteOperation& operation) const;
 
 private:
+    bool BoundedRead(std::uint8_t index, const kc::Core::DataList& list) const;
     bool StartListRead(const char* what, const std::vector<kc::Core::DataList>& lists,
                        const kc::CommunicationProxy& proxy, const Completion& completion) const;
 
@@ -136,6 +170,10 @@ private:
     std::shared_ptr<const CommunicationRecordAbs> m_Record;
     std::shared_ptr<AssignAndSyncWriteAbs> m_AssignAndSyncWrite;
     std::unique_ptr<kc::Feature::detail::SlaveSyncer> m_SlaveSyncer;
+    mutable std::mutex m_BoundLock;
+    std::thread::id m_BoundThread;
+    std::uint32_t m_BoundMs = 1000;
+    std::vector<const DataModel::Data<bool>*> m_States;
 };
 
 // The communications' error observer: every published error message becomes system message 20

@@ -327,7 +327,7 @@ TEST_F(ScreenObjectTest, APassiveScreenReadsEachValueOnceAndKeepsNothing)
     EXPECT_EQ(0u, screen->GetSubscriptions().GetUseCount(TagAt(0)));
 }
 
-TEST_F(ScreenObjectTest, ReadingSubscribedValuesStopsAtTheFirstFailedCommunication)
+TEST_F(ScreenObjectTest, AFailedCommunicationDoesNotKeepTheOthersFromBeingRead)
 {
     RecordingReader reader(3);
     StandardScreen* screen = Shown();
@@ -341,8 +341,8 @@ TEST_F(ScreenObjectTest, ReadingSubscribedValuesStopsAtTheFirstFailedCommunicati
     reader.reads.clear();
     reader.failing = 1;
     EXPECT_FALSE(screen->ReadSubscribedValues());
-    ASSERT_EQ(2u, reader.reads.size());
-    EXPECT_EQ(1, reader.reads.back().first);
+    ASSERT_EQ(3u, reader.reads.size());
+    EXPECT_EQ(2, reader.reads.back().first) << "the one after the failed one is read as well";
 }
 
 TEST_F(ScreenObjectTest, TheRestrictedAccessScopeHoldsTheRemoteValues)

@@ -169,10 +169,13 @@ TEST_F(RootVisualizationTest, AnimatedChangeFinishesWhenTheAnimationEnds)
     ASSERT_TRUE(root->ChangeScreen(2, int32_t{2}, true, false, 50));
     EXPECT_TRUE(root->IsChangeInProgress());
     EXPECT_EQ(services.lock->Count(), 1u);
-    // A change asked for meanwhile waits for the running one; a later one replaces it.
-    EXPECT_TRUE(root->ChangeScreen(3, uint8_t{0}, true, false));
-    EXPECT_TRUE(root->ChangeScreen(4, uint8_t{0}, true, false));
+    // Changes asked for meanwhile (a PLC asking 3, 4, 3, 4) wait for the running one and are
+    // then made in turn: none is lost.
+    for (const int32_t id : {3, 4, 3, 4}) {
+        EXPECT_TRUE(root->ChangeScreen(id, uint8_t{0}, true, false));
+    }
     EXPECT_EQ(root->GetCurrentScreenId(), 2);
+    services.listened.clear();
 
     // Only the finished notice ends the change.
     CGUIAnimationObserver& observer = *root;
@@ -182,7 +185,7 @@ TEST_F(RootVisualizationTest, AnimatedChangeFinishesWhenTheAnimationEnds)
     CGUIAnimationHandler::Instance().DeleteAllAnimations();
     EXPECT_FALSE(root->IsChangeInProgress());
     EXPECT_EQ(root->GetCurrentScreenId(), 4);
-    EXPECT_EQ(services.screens.count(3), 0u);
+    EXPECT_EQ(services.listened, (std::vector<int32_t>{2, 3, 4, 3, 4}));
     EXPECT_EQ(Screen(2)->GetRelXPos(), 0);
     EXPECT_TRUE(Screen(2)->IsInvisible());
     EXPECT_EQ(services.lock->Count(), 0u);

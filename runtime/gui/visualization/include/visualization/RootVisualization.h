@@ -17,9 +17,11 @@
 
 #include <kit/GUIAnimation.h>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class PopupServicesAbs;
@@ -310,8 +312,8 @@ private:
     RecipeControlRegistry m_RecipeControls;
     int32_t m_CurrentScreenId = -1;
     uint16_t m_ChangingToId = NoScreen;
-    int32_t m_QueuedScreenId = -1;
-    uint8_t m_QueuedTransition = 0;
+    // Changes asked for while one runs, in order of arrival: each is made in turn, none dropped.
+    std::deque<std::pair<int32_t, uint8_t>> m_QueuedChanges;
     uint16_t m_Flags = 0;
     bool m_SkipFrameReport = false;
     uint16_t m_DeferredOpenScript = NoScreen;
