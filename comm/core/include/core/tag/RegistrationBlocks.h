@@ -167,8 +167,9 @@ template <class Record> std::vector<ReadBlock<Record>> MergeForRead(std::vector<
         const Record& record = records[i];
         const int64_t position = BitPosition(*record.GetAddress());
         const int64_t recordEnd = position + record.GetSize();
-        const bool sameArea =
-            Distance(*group.front().GetAddress(), *record.GetAddress()) != Far && position != Far;
+        // A position out of the area's range never shares a request.
+        const bool sameArea = Distance(*group.front().GetAddress(), *record.GetAddress()) != Far &&
+                              position != Far && start != Far;
         const int64_t gap = position - end;
         const int64_t span = std::max(end, recordEnd) - start;
         if (sameArea && gap <= MaxBlockBits && span <= MaxBlockBits) {
