@@ -1,10 +1,13 @@
 // DRV.Modbus against a plain libmodbus client, side by side on the same libmodbus server:
 //   (a) cyclic reading of 1000 subscribed holding registers in blocks, requests per second as the
 //       server counts them;
-//   (b) PriorityReadSync of one 125-register tag through the proxy, round trips per second.
+//   (b) PriorityReadSync of one 125-register tag through the proxy, round trips per second;
+//   (c) the start-up read of 20,000 tags (70 % simple, 20 % arrays, 10 % structures on adjacent
+//       registers of three units): the requests it costs against the cyclic reader's blocks for
+//       the same tags, and its time against the plain client reading the same blocks.
 // Each figure is printed with its ratio to the plain client doing the same reads in a tight loop.
 //
-//   modbus_bench [--seconds S] [--rounds N] [--only a|b]
+//   modbus_bench [--seconds S] [--rounds N] [--only a|b|c]
 //                (defaults: 0.5 s per figure, 7 rounds, both figures; --only for profiling)
 //
 // MODBUS_BENCH_DRIVER_DIR names another folder to load DRV.Modbus.so from; with LD_LIBRARY_PATH
@@ -205,6 +208,128 @@ double PlainRoundTrips(int port, double seconds)
     return count / std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// (c): ten tags in a row take 13 registers: seven simple, two arrays of two elements, one
+// structure of two words. The server's registers are 10,000 per unit id, the same for every unit;
+// the driver sees three devices of adjacent registers.
+constexpr int StartupTags = 20000;
+constexpr int UnitRegisters = 10000;
+
+struct StartupLayout
+{
+    std::vector<std::unique_ptr<Data<uint16_t>>> values;
+    kc::Core::DataList list;
+    int registrations = 0;
+    // The registers each unit uses, from 0 on.
+    std::vector<int> unitRegisters;
+};
+
+kc::Core::TagAddressBag UnitAddress(uint16_t word, uint8_t unit)
+{
+    return Address('R', word, 0, unit);
+}
+
+void RegisterStartupTags(Communication& comm, StartupLayout& layout)
+{
+    int unit = 1;
+    int word = 0;
+    auto next = [&](int registers) {
+        if (word + registers > UnitRegisters) {
+            layout.unitRegisters.push_back(word);
+            ++unit;
+            word = 0;
+        }
+        const auto at = static_cast<uint16_t>(word);
+        word += registers;
+        return at;
+    };
+    auto value = [&] {
+        layout.values.push_back(std::make_unique<Data<uint16_t>>());
+        layout.list.push_back(layout.values.back().get());
+        return layout.values.back().get();
+    };
+    for (int tag = 0; tag < StartupTags; ++tag) {
+        const int kind = tag % 10;
+        if (kind < 7) {
+            const uint16_t at = next(1);
+            comm.Register(
+                AddressedTag(UnitAddress(at, static_cast<uint8_t>(unit)), value(), 1 | 4, 0));
+        } else {
+            const uint16_t at = next(2);
+            std::vector<AddressedTag> members;
+            for (int m = 0; m < 2; ++m) {
+                members.emplace_back(
+                    UnitAddress(static_cast<uint16_t>(at + m), static_cast<uint8_t>(unit)), value(),
+                    1 | 4, 0);
+            }
+            comm.Register(
+                AddressedTag(kind < 9 ? AddressedTag::Kind::Array : AddressedTag::Kind::Structure,
+                             UnitAddress(at, static_cast<uint8_t>(unit)), members));
+        }
+        ++layout.registrations;
+    }
+    layout.unitRegisters.push_back(word);
+}
+
+struct StartupFigures
+{
+    long requests = 0;
+    double seconds = 0;
+};
+
+StartupFigures DriverStartupRead(int port, Plain& counter)
+{
+    StartupLayout layout;
+    Communication comm(TcpBag("BenchStartup", port));
+    RegisterStartupTags(comm, layout);
+    if (!comm.Start()) {
+        std::fprintf(stderr, "driver: cannot enable%s\n", LastError().c_str());
+        std::exit(1);
+    }
+    const long first = counter.Served();
+    const auto start = Clock::now();
+    if (!comm.Proxy().PriorityReadSync(layout.list)) {
+        std::fprintf(stderr, "driver: start-up read failed%s\n", LastError().c_str());
+        std::exit(1);
+    }
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    const long second = counter.Served();
+    return {Between(first, second), elapsed};
+}
+
+// The blocks a list read of the layout can make: runs of 64 registers per unit.
+StartupFigures PlainStartupRead(int port, Plain& counter)
+{
+    StartupLayout layout;
+    {
+        // Only the register counts per unit are wanted; the communication is never started.
+        Communication comm(TcpBag("BenchLayout", port));
+        RegisterStartupTags(comm, layout);
+    }
+    modbus_t* context = modbus_new_tcp("127.0.0.1", port);
+    if (context == nullptr || modbus_connect(context) != 0) {
+        std::fprintf(stderr, "plain client: %s\n", modbus_strerror(errno));
+        std::exit(1);
+    }
+    uint16_t buffer[125];
+    const long first = counter.Served();
+    const auto start = Clock::now();
+    for (std::size_t unit = 0; unit < layout.unitRegisters.size(); ++unit) {
+        modbus_set_slave(context, static_cast<int>(unit + 1));
+        for (int at = 0; at < layout.unitRegisters[unit]; at += BlockLimit) {
+            const int count = std::min(BlockLimit, layout.unitRegisters[unit] - at);
+            if (modbus_read_registers(context, at, count, buffer) != count) {
+                std::fprintf(stderr, "plain client: read failed\n");
+                std::exit(1);
+            }
+        }
+    }
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    const long second = counter.Served();
+    modbus_close(context);
+    modbus_free(context);
+    return {Between(first, second), elapsed};
+}
+
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -254,25 +379,46 @@ int main(int argc, char** argv)
     // and the median of the rounds' ratios are printed, so that a busy moment of the machine
     // does not decide the result.
     std::vector<double> driverCyclic, plainCyclic, cyclicRatio, driverSync, plainSync, syncRatio;
+    std::vector<double> driverStartup, plainStartup, startupRatio;
+    long startupRequests = 0;
     for (int round = 0; round < rounds; ++round) {
-        if (only != "b") {
+        if (only.empty() || only == "a") {
             plainCyclic.push_back(PlainCyclic(server.Port(), counter, seconds));
             driverCyclic.push_back(DriverCyclic(server.Port(), counter, seconds));
             cyclicRatio.push_back(driverCyclic.back() / plainCyclic.back());
         }
-        if (only != "a") {
+        if (only.empty() || only == "b") {
             plainSync.push_back(PlainRoundTrips(server.Port(), seconds));
             driverSync.push_back(DriverRoundTrips(server.Port(), seconds));
             syncRatio.push_back(driverSync.back() / plainSync.back());
         }
+        if (only.empty() || only == "c") {
+            const StartupFigures plain = PlainStartupRead(server.Port(), counter);
+            const StartupFigures driver = DriverStartupRead(server.Port(), counter);
+            startupRequests = driver.requests;
+            // Reads per second of the whole list, so that higher is better on both sides.
+            plainStartup.push_back(1.0 / plain.seconds);
+            driverStartup.push_back(1.0 / driver.seconds);
+            startupRatio.push_back(plain.seconds / driver.seconds);
+        }
     }
-    if (only != "b") {
+    if (only.empty() || only == "a") {
         Print("(a) cyclic, 1000 tags in 16 blocks", "req/s", driverCyclic, plainCyclic, cyclicRatio,
               0.9);
     }
-    if (only != "a") {
+    if (only.empty() || only == "b") {
         Print("(b) PriorityReadSync of 125 registers", "rt/s", driverSync, plainSync, syncRatio,
               0.7);
+    }
+    if (only.empty() || only == "c") {
+        // Every registration here is one block of the cyclic reader (none exceeds 1024 bits).
+        const long cyclicBlocks = StartupTags;
+        std::printf("(c) start-up read of %d tags: %ld requests, the cyclic reader's blocks %ld, "
+                    "ratio %.3f (aim <= 1.2)\n",
+                    StartupTags, startupRequests, cyclicBlocks,
+                    static_cast<double>(startupRequests) / cyclicBlocks);
+        Print("(c) start-up read, whole lists", "/s", driverStartup, plainStartup, startupRatio,
+              0.8);
     }
     return 0;
 }
