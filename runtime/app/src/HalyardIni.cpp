@@ -39,6 +39,7 @@ const KnownKey KnownKeys[] = {
     {"General", "StreamButtonSecureWin32Touch", "false"},
     {"Scripts", "MaxInstructions", "10000000"},
     {"Scripts", "MaxRunTimeMs", "60000"},
+    {"General", "LogDrainTimeout", "10"},
 };
 
 void ShowError(const std::string& text)
