@@ -100,8 +100,11 @@ std::uint16_t CommunicationTable::GetLifeTimeCycle(std::uint8_t i) const
     try {
         return ToUInt16(GetBuilder().GetParameters(i).LifeTimeCycle);
     } catch (const std::exception& error) {
-        SystemMessage::PostError(std::string("LifeTimeCycle is invalid (use default 10s): ") +
-                                 error.what());
+        if (!m_LifeTimeCycleReported.test(i)) {
+            m_LifeTimeCycleReported.set(i);
+            SystemMessage::PostError(std::string("LifeTimeCycle is invalid (use default 10s): ") +
+                                     error.what());
+        }
     }
     return DefaultLifeTimeCycle;
 }

@@ -212,4 +212,18 @@ TEST_F(CommunicationTableTest, LifeTimeCycleFallsBackToTenWithItsReason)
         << messages.All()[0].text;
 }
 
+// The status words' cycle and the control words' life-time cycle both ask: one line, not two.
+TEST_F(CommunicationTableTest, AnInvalidLifeTimeCycleIsReportedOncePerCommunication)
+{
+    Halyard::Test::SystemMessageRecorder messages;
+    builder.parameters[0].LifeTimeCycle = "";
+    builder.parameters[1].LifeTimeCycle = "x";
+    const Plc::CommunicationTable table = Table();
+    EXPECT_EQ(table.GetCycle(StatusWords, 1), 10);
+    EXPECT_EQ(table.GetLifeTimeCycle(1), 10);
+    EXPECT_EQ(table.GetLifeTimeCycle(0), 10);
+    EXPECT_EQ(table.GetLifeTimeCycle(0), 10);
+    EXPECT_EQ(messages.All().size(), 2u);
+}
+
 } // namespace
