@@ -336,15 +336,16 @@ TEST_F(NetworkOutput, CloseDrainsTheQueueForASlowReader)
     ASSERT_TRUE(listener.Ok());
     ASSERT_TRUE(Dynamic::Set("tcp://127.0.0.1:" + std::to_string(listener.Port())));
     ASSERT_TRUE(listener.Accept());
-    // About 3 MB against a reader of about 1.5 MB/s: some two seconds of draining.
-    constexpr int Lines = 30000;
+    // About 14 MB, more than the sockets' buffers take, against a reader of at most 6.4 MB/s:
+    // some two seconds of draining.
+    constexpr int Lines = 140000;
     const std::string fill(90, 'x');
     for (int i = 0; i < Lines; ++i) {
         Dynamic::Output("line " + std::to_string(i) + ' ' + fill + '\n');
     }
     std::thread closer([] { Dynamic::Close(); });
     std::string text;
-    char buffer[16384];
+    static char buffer[65536];
     for (;;) {
         const ssize_t got = ::recv(listener.PeerFd(), buffer, sizeof buffer, 0);
         if (got <= 0) {
