@@ -7,6 +7,8 @@
 #include <boost/lexical_cast.hpp>
 
 #include <exception>
+#include <stdexcept>
+#include <string>
 
 namespace Plc {
 
@@ -85,6 +87,15 @@ std::uint8_t CommunicationTable::GetRegistrationFlags(std::uint32_t row, std::ui
         flags |= IoMode::CyclicWrite;
     }
     return flags;
+}
+
+const std::string& CommunicationTable::GetAddressAreaName(std::uint8_t k) const
+{
+    if (k >= m_AreaNames.size()) {
+        throw std::out_of_range("area index " + std::to_string(k) + ", the project has " +
+                                std::to_string(m_AreaNames.size()) + " area names");
+    }
+    return m_AreaNames[k];
 }
 
 std::uint16_t CommunicationTable::GetCycle(std::uint32_t row, std::uint8_t i) const

@@ -150,7 +150,13 @@ TEST_F(CommunicationTableTest, RowKindsCyclesAndRangeTestedAccessors)
     EXPECT_FALSE(table.IsValidAddress(4));
     EXPECT_THROW(table.GetCycle(1000, 0), std::out_of_range);
     EXPECT_THROW(table.IsStructureTag(1000), std::out_of_range);
-    EXPECT_THROW(table.GetAddressAreaName(2), std::out_of_range);
+    try {
+        table.GetAddressAreaName(7);
+        ADD_FAILURE() << "area index 7 was taken";
+    } catch (const std::out_of_range& error) {
+        // What an integrator can act on: the index asked for and how many the project has.
+        EXPECT_STREQ(error.what(), "area index 7, the project has 2 area names");
+    }
     EXPECT_THROW(table.GetCommunication(3), std::out_of_range);
     EXPECT_THROW(table.UsesNumericAddresses(3), std::out_of_range);
     EXPECT_THROW(table.GetCreator(3), std::out_of_range);

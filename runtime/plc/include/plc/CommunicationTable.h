@@ -73,7 +73,8 @@ public:
         return index != NoIndex && index < m_Addresses.size();
     }
     const TagRow& GetTagRow(std::uint32_t row) const { return m_TagRows.at(row); }
-    const std::string& GetAddressAreaName(std::uint8_t k) const { return m_AreaNames.at(k); }
+    // std::out_of_range "area index K, the project has N area names" for a k beyond them.
+    const std::string& GetAddressAreaName(std::uint8_t k) const;
 
     // None for a row or record index that names nothing.
     const AddressRecord* FindAddress(std::uint32_t row, std::uint8_t i) const;
