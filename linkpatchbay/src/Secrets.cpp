@@ -38,7 +38,8 @@ bool IsSecretKey(std::string_view key)
     std::string lower(key);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (const char* word : {"pass", "secret", "key", "token"}) {
+    // Words that name what opens a door: passwords (also shortened), credentials, keys, tokens.
+    for (const char* word : {"pass", "pwd", "secret", "credential", "key", "token"}) {
         if (lower.find(word) != std::string::npos) {
             return true;
         }

@@ -61,12 +61,15 @@ TEST(CommIniToolTest, SecretsAreNeverPrinted)
     IniFile ini;
     const std::string path = ini.Write("[Communication0]\nType=16\nGroup=1\nModel=4\nString1=n/a\n"
                                        "String2=admin/s3cret\nApiToken=t0ken\n"
+                                       "MyPwd=pwd0\nCredential=cr3d\n"
                                        "[Communication1]\nType=16\nGroup=161\nModel=1\n"
                                        "String1=\"HostName=h;SharedAccessKey=k3y\"\n");
     const Result parse = RunTool({"parse", path});
     EXPECT_EQ(parse.Code, 0);
     EXPECT_NE(parse.Out.find("  String2 = ***\n"), std::string::npos) << parse.Out;
     EXPECT_NE(parse.Out.find("  extra ApiToken = ***\n"), std::string::npos);
+    EXPECT_NE(parse.Out.find("  extra MyPwd = ***\n"), std::string::npos) << parse.Out;
+    EXPECT_NE(parse.Out.find("  extra Credential = ***\n"), std::string::npos) << parse.Out;
     EXPECT_NE(parse.Out.find("  String1 = n/a\n"), std::string::npos);
 
     const Result first = RunTool({"bag", path, "0"});
@@ -79,7 +82,7 @@ TEST(CommIniToolTest, SecretsAreNeverPrinted)
         << second.Out;
 
     for (const Result* result : {&parse, &first, &second}) {
-        for (const char* secret : {"s3cret", "t0ken", "k3y"}) {
+        for (const char* secret : {"s3cret", "t0ken", "k3y", "pwd0", "cr3d"}) {
             EXPECT_EQ(result->Out.find(secret), std::string::npos) << secret;
         }
     }

@@ -410,8 +410,9 @@ TEST_F(ConnectionTest, OrvetaWithoutRuntimeValues)
 
 TEST(CommTypesTest, SecretKeys)
 {
-    for (const char* key : {"Password", "ConnectionString", "passwd", "ApiToken", "ClientSecret",
-                            "PrivateKey", "KEYFILE", "UserPASS"}) {
+    for (const char* key :
+         {"Password", "ConnectionString", "passwd", "ApiToken", "ClientSecret", "PrivateKey",
+          "KEYFILE", "UserPASS", "MyPwd", "Credential", "ServiceCredentials"}) {
         EXPECT_TRUE(KCJ::IsSecretKey(key)) << key;
     }
     for (const char* key :

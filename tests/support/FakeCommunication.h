@@ -38,6 +38,8 @@ public:
     std::deque<bool> results;
     // The command's own result.
     bool executeResult = true;
+    // The communication's own name.
+    std::string name;
     // Data synchronisation: call the completion at once with this, or keep it for later.
     bool syncAnswersAtOnce = false;
     bool syncAnswer = true;
@@ -74,6 +76,10 @@ public:
             call.what = "all off";
         } else if (dynamic_cast<const kc::Core::Command::TurnOnImplicitWrites*>(&command)) {
             call.what = "all on";
+        } else if (auto* asked =
+                       dynamic_cast<const kc::Core::Command::GetCommunicationName*>(&command)) {
+            call.what = "name";
+            asked->name = name;
         } else {
             call.what = "other";
         }

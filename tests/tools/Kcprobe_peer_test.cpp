@@ -166,6 +166,18 @@ TEST_F(KcprobeTest, WatchPrintsEachChangeUntilTheTimeIsUp)
     EXPECT_GE(Count(watched.out, "1:W1:uint16 = "), 3) << watched.out;
 }
 
+// A tag the PLC refuses shows its error, never a value; the other tag goes on.
+TEST_F(KcprobeTest, WatchShowsNoValueUntilATagsFirstAnswer)
+{
+    const Outcome watched = Run({"watch", "1:W60000:uint16", "1:W5:uint16", "--seconds", "1"});
+    ASSERT_EQ(watched.exitCode, 0) << watched.err;
+    EXPECT_NE(watched.out.find("1:W60000:uint16: no value yet ("), std::string::npos)
+        << watched.out;
+    EXPECT_EQ(watched.out.find("1:W60000:uint16 = "), std::string::npos) << watched.out;
+    EXPECT_EQ(watched.out.find("no value yet (request failed)"), std::string::npos) << watched.out;
+    EXPECT_NE(watched.out.find("1:W5:uint16 = 5\n"), std::string::npos) << watched.out;
+}
+
 TEST_F(KcprobeTest, AHostNameReachesTheAddressItResolvesTo)
 {
     // The tag addresses come from the communication's creator, which takes the remote byte from
@@ -181,7 +193,9 @@ TEST_F(KcprobeTest, WatchingAPlcThatIsDownFailsWithTheDriversMessage)
     WriteIni("127.0.0.1", UnusedPort());
     const Outcome watched = Run({"watch", "1:W1:uint16", "--seconds", "1"});
     EXPECT_EQ(watched.exitCode, 1);
-    EXPECT_EQ(watched.out, "");
+    // Never answered: no value is shown, only that there is none and why.
+    EXPECT_EQ(watched.out.rfind("1:W1:uint16: no value yet (", 0), 0u) << watched.out;
+    EXPECT_EQ(watched.out.find(" = "), std::string::npos) << watched.out;
     EXPECT_EQ(watched.err.rfind("kcprobe: ", 0), 0u) << watched.err;
     EXPECT_GT(watched.err.size(), std::string("kcprobe: \n").size()) << watched.err;
     EXPECT_EQ(watched.err.find("request failed"), std::string::npos) << watched.err;

@@ -372,24 +372,50 @@ int Run(int argc, char** argv)
             list.push_back(probe.data.get());
         }
         comm.Subscribe(list, {});
+        // Until a tag's first answer its data object holds only the value it was made with: the
+        // tag is shown as having no value yet, with the reason once one is known.
+        std::vector<bool> answered(probes.size(), false);
         std::vector<std::string> last(probes.size());
         bool lastState = false;
         const auto start = std::chrono::steady_clock::now();
-        while (!g_Stop.load()) {
-            if (seconds >= 0 &&
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >=
-                    seconds) {
-                break;
-            }
+        auto nextAsk = start;
+        const auto reportState = [&] {
             if (state.GetValue() != lastState) {
                 lastState = state.GetValue();
                 std::cout << "communication " << (lastState ? "up" : "down") << std::endl;
             }
+        };
+        while (!g_Stop.load()) {
+            const auto now = std::chrono::steady_clock::now();
+            if (seconds >= 0 && std::chrono::duration<double>(now - start).count() >= seconds) {
+                break;
+            }
+            reportState();
+            const bool ask = now >= nextAsk;
+            if (ask) {
+                nextAsk = now + std::chrono::seconds(1);
+            }
             for (std::size_t i = 0; i < probes.size(); ++i) {
-                const std::string now = probes[i].print();
-                if (state.GetValue() && now != last[i]) {
-                    last[i] = now;
-                    std::cout << probes[i].spec << " = " << now << std::endl;
+                if (!answered[i]) {
+                    if (!ask) {
+                        continue;
+                    }
+                    answered[i] = comm.PriorityReadSync({probes[i].data.get()});
+                    reportState();
+                    if (!answered[i]) {
+                        const std::string why = "no value yet (" + LastError() + ")";
+                        if (why != last[i]) {
+                            last[i] = why;
+                            std::cout << probes[i].spec << ": " << why << std::endl;
+                        }
+                        continue;
+                    }
+                    last[i].clear();
+                }
+                const std::string value = probes[i].print();
+                if (state.GetValue() && value != last[i]) {
+                    last[i] = value;
+                    std::cout << probes[i].spec << " = " << value << std::endl;
                 }
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -2,6 +2,7 @@
 
 #include "logger/Exception.h"
 #include "logger/NetworkSpecification.h"
+#include "logger/OutputPolicy.h"
 
 #include <threadpacer/ThreadPacer.h>
 
@@ -13,11 +14,14 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <mutex>
 #include <stdexcept>
+#include <string_view>
 
 namespace kc::Logger {
 
@@ -32,8 +36,10 @@ using ErrorCode = boost::system::error_code;
 // connect should not lose; once it is up the queue only smooths bursts that outrun the socket.
 constexpr std::size_t MaxQueuedWhileConnecting = std::size_t{1} << 20;
 constexpr std::size_t MaxQueuedWhileConnected = std::size_t{16} << 20;
-// How long Close waits for queued lines to leave before it shuts the connection down.
-constexpr std::chrono::milliseconds DrainTimeout{1000};
+std::size_t CountLines(std::string_view text)
+{
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 class NetworkOutput final : public OutputAbs
 {
@@ -63,8 +69,13 @@ private:
     void OnConnected(const ErrorCode& error);
     // Sends everything queued so far in one write; false when the queue was empty.
     bool StartWrite();
-    void OnWritten(const ErrorCode& error);
+    void OnWritten(const ErrorCode& error, std::size_t written);
     void Fail();
+    // The drain time is up: whatever has not left is dropped, counted and reported.
+    void Abandon();
+    void ReportAbandoned(std::size_t lines);
+    // The lines still queued or counted as dropped; the queue is emptied.
+    std::size_t TakeQueuedLines();
     void BeginClose(std::shared_ptr<std::promise<void>> closed);
     void FinishClose();
 
@@ -74,6 +85,8 @@ private:
     std::atomic<bool> m_Open{true};
     std::atomic<bool> m_Connected{false};
     void* m_Thread = nullptr;
+    const std::string m_PeerText;
+    std::chrono::milliseconds m_DrainTimeout{0}; // set by Close
 
     // Shared between the callers of Output and the output's thread.
     std::mutex m_QueueLock;
@@ -85,11 +98,14 @@ private:
     // The output's thread only.
     std::string m_Sending;
     bool m_Closing = false;
+    bool m_Abandoning = false;
+    bool m_CutMidLine = false; // the abandoned write stopped inside a line
     std::shared_ptr<std::promise<void>> m_Closed;
 };
 
 NetworkOutput::NetworkOutput(const Tcp::endpoint& peer, const std::string& errorText)
-    : m_Work(asio::make_work_guard(m_Io)), m_Socket(m_Io)
+    : m_Work(asio::make_work_guard(m_Io)), m_Socket(m_Io),
+      m_PeerText(peer.address().to_string() + ":" + std::to_string(peer.port()))
 {
     m_Thread = Tiller::Utility::ThreadPacer::CreateThread(nullptr, 0, &NetworkOutput::ThreadEntry,
                                                           this, nullptr);
@@ -124,15 +140,13 @@ void NetworkOutput::Close()
     if (!m_Open.exchange(false)) {
         return;
     }
+    m_DrainTimeout = OutputPolicy::Dynamic::GetNetworkDrainTimeout();
     auto closed = std::make_shared<std::promise<void>>();
     std::future<void> done = closed->get_future();
     asio::post(m_Io, [this, closed] { BeginClose(closed); });
-    if (done.wait_for(DrainTimeout) != std::future_status::ready) {
-        // The peer does not take the rest: cancelling the pending operation ends the close.
-        asio::post(m_Io, [this] {
-            ErrorCode ignored;
-            m_Socket.close(ignored);
-        });
+    if (done.wait_for(m_DrainTimeout) != std::future_status::ready) {
+        // The peer does not take the rest in time.
+        asio::post(m_Io, [this] { Abandon(); });
         done.wait();
     }
 }
@@ -191,6 +205,12 @@ void NetworkOutput::OnConnected(const ErrorCode& error)
 
 bool NetworkOutput::StartWrite()
 {
+    if (m_Abandoning) {
+        // A write posted before the drain time ran out: nothing more goes out.
+        ReportAbandoned(TakeQueuedLines());
+        FinishClose();
+        return true;
+    }
     {
         const std::lock_guard lock(m_QueueLock);
         m_Sending.clear();
@@ -200,13 +220,21 @@ bool NetworkOutput::StartWrite()
             return false;
         }
     }
-    asio::async_write(m_Socket, asio::buffer(m_Sending),
-                      [this](const ErrorCode& error, std::size_t) { OnWritten(error); });
+    asio::async_write(
+        m_Socket, asio::buffer(m_Sending),
+        [this](const ErrorCode& error, std::size_t written) { OnWritten(error, written); });
     return true;
 }
 
-void NetworkOutput::OnWritten(const ErrorCode& error)
+void NetworkOutput::OnWritten(const ErrorCode& error, std::size_t written)
 {
+    if (m_Abandoning) {
+        const std::string_view unsent = std::string_view(m_Sending).substr(written);
+        m_CutMidLine = written != 0 && m_Sending[written - 1] != '\n';
+        ReportAbandoned(CountLines(unsent) + TakeQueuedLines());
+        FinishClose();
+        return;
+    }
     if (error) {
         Fail();
         return;
@@ -227,6 +255,54 @@ void NetworkOutput::Fail()
     if (m_Closing) {
         FinishClose();
     }
+}
+
+void NetworkOutput::Abandon()
+{
+    if (m_Closed == nullptr) {
+        return; // the close ended meanwhile
+    }
+    m_Abandoning = true;
+    bool writing = false;
+    {
+        const std::lock_guard lock(m_QueueLock);
+        writing = m_Writing && m_State == State::Connected;
+    }
+    if (writing) {
+        // The write's handler learns how much got out and finishes the close.
+        ErrorCode ignored;
+        m_Socket.cancel(ignored);
+        return;
+    }
+    ReportAbandoned(TakeQueuedLines());
+    FinishClose();
+}
+
+std::size_t NetworkOutput::TakeQueuedLines()
+{
+    const std::lock_guard lock(m_QueueLock);
+    const std::size_t lines = CountLines(m_Queue) + m_Dropped;
+    m_Queue.clear();
+    m_Dropped = 0;
+    m_Writing = false;
+    return lines;
+}
+
+void NetworkOutput::ReportAbandoned(std::size_t lines)
+{
+    const std::string notice = "Logger: " + std::to_string(lines) +
+                               " lines dropped at close, not sent within " +
+                               std::to_string(m_DrainTimeout.count()) + " ms\n";
+    if (m_Connected.load()) {
+        // Only what the socket takes at once: the peer is not reading.
+        ErrorCode ignored;
+        m_Socket.non_blocking(true, ignored);
+        // A line cut short is ended first, so that the notice stands on a line of its own.
+        const std::string last = (m_CutMidLine ? "\n" : "") + notice;
+        m_Socket.write_some(asio::buffer(last), ignored);
+    }
+    std::fprintf(stderr, "tcp://%s: %s", m_PeerText.c_str(), notice.c_str());
+    std::fflush(stderr);
 }
 
 void NetworkOutput::BeginClose(std::shared_ptr<std::promise<void>> closed)

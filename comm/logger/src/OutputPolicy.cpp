@@ -5,6 +5,7 @@
 #include "FileOutput.h"
 #include "NetworkOutput.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <string_view>
@@ -37,6 +38,17 @@ std::unique_ptr<OutputAbs> CreateOutput(const std::string& specification)
 Tiller::Utility::Mutex Dynamic::m_mutex;
 std::unique_ptr<OutputAbs> Dynamic::m_output;
 constinit std::atomic<bool> Dynamic::m_open{false};
+constinit std::atomic<std::int64_t> Dynamic::m_networkDrainMs{10000};
+
+void Dynamic::SetNetworkDrainTimeout(std::chrono::milliseconds timeout)
+{
+    m_networkDrainMs.store(std::max<std::int64_t>(timeout.count(), 0));
+}
+
+std::chrono::milliseconds Dynamic::GetNetworkDrainTimeout()
+{
+    return std::chrono::milliseconds(m_networkDrainMs.load());
+}
 
 bool Dynamic::Set(const std::string& specification, std::string* error)
 {

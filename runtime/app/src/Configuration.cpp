@@ -3,9 +3,12 @@
 #include "app/AppStateFile.h"
 #include "app/AppStateWeb.h"
 
+#include <logger/OutputPolicy.h>
 #include <util/PathMapper.h>
 #include <util/RuntimeAbs.h>
 #include <util/TextHelpers.h>
+
+#include <chrono>
 
 namespace {
 
@@ -49,6 +52,9 @@ bool Configuration::Load(const std::string& projectName, const ProjectHeaderAbs&
                          bool& reset)
 {
     const bool knownKeys = m_HalyardIni.CheckKnownKeys();
+    // Seconds a "tcp://" log output may take at the end to send what is still queued.
+    kc::Logger::OutputPolicy::Dynamic::SetNetworkDrainTimeout(
+        std::chrono::seconds(m_HalyardIni.GetUInt("General.LogDrainTimeout", 10)));
     if (m_WebState != nullptr) {
         m_WebState->SetResponseTimeout(GetRpcResponseTimeout());
     }

@@ -40,6 +40,7 @@ const KnownKey KnownKeys[] = {
     {"Scripts", "MaxInstructions", "10000000"},
     {"Scripts", "MaxRunTimeMs", "60000"},
     {"Communication", "GuiReadBoundMs", "1000"},
+    {"General", "LogDrainTimeout", "10"},
 };
 
 void ShowError(const std::string& text)

@@ -7,6 +7,8 @@
 #include <boost/lexical_cast.hpp>
 
 #include <exception>
+#include <stdexcept>
+#include <string>
 
 namespace Plc {
 
@@ -87,6 +89,15 @@ std::uint8_t CommunicationTable::GetRegistrationFlags(std::uint32_t row, std::ui
     return flags;
 }
 
+const std::string& CommunicationTable::GetAddressAreaName(std::uint8_t k) const
+{
+    if (k >= m_AreaNames.size()) {
+        throw std::out_of_range("area index " + std::to_string(k) + ", the project has " +
+                                std::to_string(m_AreaNames.size()) + " area names");
+    }
+    return m_AreaNames[k];
+}
+
 std::uint16_t CommunicationTable::GetCycle(std::uint32_t row, std::uint8_t i) const
 {
     if (row == m_Rows.statusWords) {
@@ -100,8 +111,11 @@ std::uint16_t CommunicationTable::GetLifeTimeCycle(std::uint8_t i) const
     try {
         return ToUInt16(GetBuilder().GetParameters(i).LifeTimeCycle);
     } catch (const std::exception& error) {
-        SystemMessage::PostError(std::string("LifeTimeCycle is invalid (use default 10s): ") +
-                                 error.what());
+        if (!m_LifeTimeCycleReported.test(i)) {
+            m_LifeTimeCycleReported.set(i);
+            SystemMessage::PostError(std::string("LifeTimeCycle is invalid (use default 10s): ") +
+                                     error.what());
+        }
     }
     return DefaultLifeTimeCycle;
 }

@@ -130,6 +130,17 @@ TEST_F(RequestTest, NonWritableTagsFailTheWriteWithOneThrottledError)
     EXPECT_EQ(errors->Count("Tag not declared writable"), 2u);
 }
 
+// A status word: written cyclically by the driver, and at once when the panel changes it, even
+// without the write bit.
+TEST_F(RequestTest, ATagWrittenCyclicallyTakesAnImmediateWrite)
+{
+    Word status;
+    scheduler.RegisterTags(Block(Leaf(&status, 60, 1 | 8)));
+    EXPECT_TRUE(Write({&status}));
+    EXPECT_EQ(client->Trace(), "W60");
+    EXPECT_EQ(errors->Count("Tag not declared writable"), 0u);
+}
+
 TEST_F(RequestTest, AnUnregisteredObjectFailsTheWriteWithoutAnyRequest)
 {
     EXPECT_FALSE(Write({&a, &missing}));

@@ -139,6 +139,34 @@ TEST_F(SchedulerThreadTest, OnlyChangesFromOtherThreadsBecomeImplicitWrites)
     EXPECT_EQ(client->Trace(), "R1 W1 R2");
 }
 
+// A tag served by two communications: what the second one reads into the shared object must
+// not go out to the first one's PLC, nor what a thread copying PLC values stores.
+TEST_F(SchedulerThreadTest, ValuesReadByAnotherCommunicationAreNotWritten)
+{
+    EXPECT_TRUE(ao->Activate(0)->Get());
+    auto otherClient = std::make_shared<FakeClient>();
+    auto other = std::make_shared<AO>(std::make_shared<AO::RunnerType>(otherClient, proxy));
+    other->RegisterTag(Block(Leaf(&a, 1, 1 | 2)));
+    other->RegistrationFinished();
+    EXPECT_TRUE(other->Activate(0)->Get());
+    auto observer = MakeObserver(&a);
+    otherClient->SetHook([&](const FakeClient::Call& call) {
+        if (call.op == 'R') {
+            observer.OnChanged();
+        }
+    });
+    EXPECT_TRUE(other->Read({&a}, {})->Get());
+    {
+        kc::Scheduler::PlcValueScope copying;
+        observer.OnChanged();
+    }
+    EXPECT_TRUE(ao->Read({&b}, {})->Get());
+    EXPECT_EQ(client->Trace(), "R2");
+    observer.OnChanged(); // the scope has ended: an operator's change is written again
+    EXPECT_TRUE(Eventually([&] { return client->Trace() == "R2 W1"; })) << client->Trace();
+    other.reset();
+}
+
 TEST_F(SchedulerThreadTest, DestructionProcessesEveryQueuedRequest)
 {
     EXPECT_TRUE(ao->Activate(0)->Get());

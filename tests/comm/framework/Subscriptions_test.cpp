@@ -121,6 +121,24 @@ TEST_F(SubscriptionTest, WithBothErrorsOnlyTheUnsubscriptionErrorIsPublished)
               std::vector<std::string>{"Tried to unsubscribe non-subscribed tag(s)"});
 }
 
+// The status words: registered for cyclic writing, subscribed by nobody, written on their cycle
+// all the same, also once every subscription is gone. The cyclic read list stays empty.
+TEST_F(SubscriptionTest, TagsRegisteredForCyclicWritingGoOutWithoutASubscription)
+{
+    Word status;
+    scheduler.RegisterTags(Block(Leaf(&status, 40, 1 | 8)));
+    EXPECT_TRUE(scheduler.GetSubscribedTags().empty());
+    EXPECT_EQ(scheduler.CyclicWriteList().UntimedCount(), 2u);
+    EXPECT_TRUE(scheduler.IsCyclicWritePending());
+    EXPECT_FALSE(scheduler.IsPollPending());
+    EXPECT_TRUE(Subscribe({&a, &b}));
+    scheduler.UnsubscribeAll();
+    EXPECT_EQ(scheduler.CyclicWriteList().UntimedCount(), 2u);
+    EXPECT_TRUE(scheduler.ProcessNextCyclicWrite());
+    EXPECT_TRUE(scheduler.ProcessNextCyclicWrite());
+    EXPECT_EQ(client->Trace(), "W20 W40");
+}
+
 TEST_F(SubscriptionTest, ChangeSubscriptionSwapsObjects)
 {
     EXPECT_TRUE(Subscribe({&a}));

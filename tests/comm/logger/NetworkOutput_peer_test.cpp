@@ -308,6 +308,89 @@ TEST_F(NetworkOutput, CloseSendsWhatIsStillQueued)
     EXPECT_NE(listener.ReadLines(50).find("line 49\n"), std::string::npos);
 }
 
+// Restores the default drain time however the test ends.
+struct DrainTimeout
+{
+    explicit DrainTimeout(std::chrono::milliseconds timeout)
+    {
+        Dynamic::SetNetworkDrainTimeout(timeout);
+    }
+    ~DrainTimeout() { Dynamic::SetNetworkDrainTimeout(std::chrono::seconds(10)); }
+};
+
+// Whole lines of the form "line N <fill>"; a line cut short by the close does not count.
+std::size_t CountWholeLines(const std::string& text, const std::string& fill)
+{
+    std::istringstream stream(text);
+    std::size_t count = 0;
+    for (std::string line; std::getline(stream, line);) {
+        count += line.starts_with("line ") && line.ends_with(fill) ? 1 : 0;
+    }
+    return count;
+}
+
+// A reader slower than the burst still gets every line: the close waits for the queue.
+TEST_F(NetworkOutput, CloseDrainsTheQueueForASlowReader)
+{
+    Listener listener(AF_INET, 0, 64 * 1024);
+    ASSERT_TRUE(listener.Ok());
+    ASSERT_TRUE(Dynamic::Set("tcp://127.0.0.1:" + std::to_string(listener.Port())));
+    ASSERT_TRUE(listener.Accept());
+    // About 14 MB, more than the sockets' buffers take, against a reader of at most 6.4 MB/s:
+    // some two seconds of draining.
+    constexpr int Lines = 140000;
+    const std::string fill(90, 'x');
+    for (int i = 0; i < Lines; ++i) {
+        Dynamic::Output("line " + std::to_string(i) + ' ' + fill + '\n');
+    }
+    std::thread closer([] { Dynamic::Close(); });
+    std::string text;
+    static char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::recv(listener.PeerFd(), buffer, sizeof buffer, 0);
+        if (got <= 0) {
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    closer.join();
+    EXPECT_EQ(CountWholeLines(text, fill), static_cast<std::size_t>(Lines));
+    EXPECT_EQ(text.find("dropped"), std::string::npos);
+}
+
+// A peer that reads nothing: the close ends after its bound and says how many lines it dropped,
+// on stderr, so that what arrived and what was dropped add up to what was logged.
+TEST_F(NetworkOutput, ABoundedCloseCountsTheLinesItDrops)
+{
+    DrainTimeout bound(std::chrono::milliseconds(300));
+    Listener listener(AF_INET, 0, 64 * 1024);
+    ASSERT_TRUE(listener.Ok());
+    ASSERT_TRUE(Dynamic::Set("tcp://127.0.0.1:" + std::to_string(listener.Port())));
+    ASSERT_TRUE(listener.Accept());
+    constexpr int Lines = 40000;
+    const std::string fill(90, 'x');
+    for (int i = 0; i < Lines; ++i) {
+        Dynamic::Output("line " + std::to_string(i) + ' ' + fill + '\n');
+    }
+    testing::internal::CaptureStderr();
+    const auto before = std::chrono::steady_clock::now();
+    Dynamic::Close();
+    const auto took = std::chrono::steady_clock::now() - before;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_LT(took, std::chrono::seconds(5));
+
+    const std::size_t at = err.find("Logger: ");
+    ASSERT_NE(at, std::string::npos) << err;
+    std::size_t dropped = 0;
+    ASSERT_EQ(std::sscanf(err.c_str() + at, "Logger: %zu lines dropped at close", &dropped), 1)
+        << err;
+    EXPECT_GT(dropped, 0u);
+    EXPECT_TRUE(listener.ReadsEndOfStream());
+    const std::string text = listener.ReadLines(Lines + 1, 100);
+    EXPECT_EQ(CountWholeLines(text, fill) + dropped, static_cast<std::size_t>(Lines)) << err;
+}
+
 TEST_F(NetworkOutput, TooManyFieldsAreReportedAsTheFirstLine)
 {
     Listener listener;

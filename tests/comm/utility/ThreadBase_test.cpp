@@ -22,6 +22,8 @@ public:
     BlockingQueue queue;
     std::atomic<int> handled{0};
     std::atomic<uint32_t> bodyThreadId{0};
+    // Set when the body returns; may outlive the worker.
+    std::atomic<bool>* ended = nullptr;
 
 protected:
     void Run() override
@@ -30,6 +32,9 @@ protected:
         for (;;) {
             const auto item = queue.Pop();
             if (item == StopMessage) {
+                if (ended != nullptr) {
+                    ended->store(true);
+                }
                 return;
             }
             if (item != BlockingQueue::NoItem) {
@@ -82,10 +87,14 @@ TEST(ThreadPriority, NeedsARunningThread)
 
 TEST(ThreadBase, DestructorOfDerivedStopsTheThread)
 {
+    std::atomic<bool> ended{false};
     auto worker = std::make_unique<QueueWorker>(ThreadBase::PacedPriority);
+    worker->ended = &ended;
     ASSERT_TRUE(worker->Start());
+    ASSERT_TRUE(worker->IsRunning());
     worker.reset();
-    SUCCEED();
+    // The body has returned before the object went: the stop reached it and was waited for.
+    EXPECT_TRUE(ended.load());
 }
 
 } // namespace

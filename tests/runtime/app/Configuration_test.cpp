@@ -8,10 +8,13 @@
 #include "support/ManualClock.h"
 #include "support/TempDir.h"
 
+#include <logger/OutputPolicy.h>
+
 #include <gtest/gtest.h>
 
 #include <util/MessageBox.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -111,6 +114,27 @@ TEST_F(ConfigurationTest, ScriptLimitsComeFromHalyardIni)
         EXPECT_EQ(configuration.GetScriptMaxInstructions(), c.instructions) << c.text;
         EXPECT_EQ(configuration.GetScriptMaxRunTimeMs(), c.ms) << c.text;
     }
+}
+
+// The time a tcp:// log output may take at the end to send what it still holds.
+TEST_F(ConfigurationTest, TheLogDrainTimeoutComesFromHalyardIni)
+{
+    const struct
+    {
+        const char* text;
+        std::chrono::milliseconds drain;
+    } cases[] = {
+        {"[General]\nLogDrainTimeout=3\n", std::chrono::seconds(3)},
+        {"[Scripts]\nMaxInstructions=5000\n", std::chrono::seconds(10)},
+    };
+    for (const auto& c : cases) {
+        WriteIni(c.text);
+        kc::Logger::OutputPolicy::Dynamic::SetNetworkDrainTimeout(std::chrono::milliseconds(1));
+        Configuration configuration(m_Runtime);
+        EXPECT_EQ(Load(configuration), "") << c.text;
+        EXPECT_EQ(kc::Logger::OutputPolicy::Dynamic::GetNetworkDrainTimeout(), c.drain) << c.text;
+    }
+    kc::Logger::OutputPolicy::Dynamic::SetNetworkDrainTimeout(std::chrono::seconds(10));
 }
 
 TEST_F(ConfigurationTest, UnknownNamesInHalyardIniFailTheLoad)

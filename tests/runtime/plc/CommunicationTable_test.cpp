@@ -150,7 +150,13 @@ TEST_F(CommunicationTableTest, RowKindsCyclesAndRangeTestedAccessors)
     EXPECT_FALSE(table.IsValidAddress(4));
     EXPECT_THROW(table.GetCycle(1000, 0), std::out_of_range);
     EXPECT_THROW(table.IsStructureTag(1000), std::out_of_range);
-    EXPECT_THROW(table.GetAddressAreaName(2), std::out_of_range);
+    try {
+        table.GetAddressAreaName(7);
+        ADD_FAILURE() << "area index 7 was taken";
+    } catch (const std::out_of_range& error) {
+        // What an integrator can act on: the index asked for and how many the project has.
+        EXPECT_STREQ(error.what(), "area index 7, the project has 2 area names");
+    }
     EXPECT_THROW(table.GetCommunication(3), std::out_of_range);
     EXPECT_THROW(table.UsesNumericAddresses(3), std::out_of_range);
     EXPECT_THROW(table.GetCreator(3), std::out_of_range);
@@ -210,6 +216,20 @@ TEST_F(CommunicationTableTest, LifeTimeCycleFallsBackToTenWithItsReason)
     ASSERT_EQ(messages.All().size(), 1u);
     EXPECT_EQ(messages.All()[0].text.rfind(invalid + "Communication config error: ", 0), 0u)
         << messages.All()[0].text;
+}
+
+// The status words' cycle and the control words' life-time cycle both ask: one line, not two.
+TEST_F(CommunicationTableTest, AnInvalidLifeTimeCycleIsReportedOncePerCommunication)
+{
+    Halyard::Test::SystemMessageRecorder messages;
+    builder.parameters[0].LifeTimeCycle = "";
+    builder.parameters[1].LifeTimeCycle = "x";
+    const Plc::CommunicationTable table = Table();
+    EXPECT_EQ(table.GetCycle(StatusWords, 1), 10);
+    EXPECT_EQ(table.GetLifeTimeCycle(1), 10);
+    EXPECT_EQ(table.GetLifeTimeCycle(0), 10);
+    EXPECT_EQ(table.GetLifeTimeCycle(0), 10);
+    EXPECT_EQ(messages.All().size(), 2u);
 }
 
 } // namespace

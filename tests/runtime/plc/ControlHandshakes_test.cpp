@@ -414,8 +414,14 @@ TEST_F(HandshakeTest, TheServiceStopsItsWriterAndACycleOf0DoesNotSpin)
         PlcStores(other.GetControl(0).GetWord(0).GetObservedData(), 0x0800);
         queue.Run();
         ASSERT_TRUE(DateTimeWriter::Instance().IsRunning());
+        ASSERT_TRUE(Halyard::Test::WaitFor([&] { return peer->Calls().size() >= 2; }))
+            << "one status write and one clock write";
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        EXPECT_LE(peer->Calls().size(), 3u) << "one status write and one clock write";
+        const auto calls = peer->Calls();
+        EXPECT_LE(calls.size(), 3u) << "a cycle of 0 writes once per second, it does not spin";
+        for (const auto& call : calls) {
+            EXPECT_NE(call.what.find("write"), std::string::npos) << call.what;
+        }
     }
     EXPECT_FALSE(DateTimeWriter::Instance().IsRunning());
 }

@@ -40,7 +40,9 @@ TEST(ControlStatusAreasTest, EmptyAreasSetNothingAndRefuseEveryWord)
 TEST(ControlStatusAreasTest, GetWordChecksTheIndexAgainstTheCount)
 {
     const Status status(3);
-    EXPECT_NO_THROW(status.GetWord(2));
+    // The last index names a word of its own.
+    EXPECT_NE(&status.GetWord(2), &status.GetWord(1));
+    EXPECT_EQ(status.GetWord(2).Get(), 0);
     try {
         status.GetWord(3);
         FAIL() << "no exception";

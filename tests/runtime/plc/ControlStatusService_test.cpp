@@ -63,7 +63,7 @@ TEST_F(HalyardServiceTest, IndicesWithoutPairAreRefused)
 {
     Add(0);
     Add(2);
-    EXPECT_NO_THROW(service.GetControl(2));
+    EXPECT_EQ(service.GetControl(2).GetWordCount(), ControlWords);
     for (const std::uint8_t index : {1, 3, 255}) {
         EXPECT_THROW(service.GetControl(index), InvalidSlotIndex) << int{index};
         EXPECT_THROW(service.GetStatus(index), InvalidSlotIndex) << int{index};
@@ -144,7 +144,11 @@ TEST_F(HalyardServiceTest, TheEmptyDateTimePairStandsLastAndStopsNothingBeforeIt
     EXPECT_EQ(StatusWord(0, 2), 0x0002);
     EXPECT_EQ(StatusWord(1, 2), 0x0002);
     EXPECT_EQ(service.GetStatus(2).GetWordCount(), 0u);
-    EXPECT_NO_THROW(service.RunOperations());
+    // The pair before the empty one still polls: its PLC's touch lock request is seen.
+    auto& request = service.GetControl(1).GetWord(2).GetObservedData();
+    request.Value() = 0x0003;
+    service.RunOperations();
+    EXPECT_EQ(touch.lockCount, 1u);
 }
 
 TEST_F(HalyardServiceTest, RecipeBusyWritesTheStatusWordsOfEveryCommunicationAtOnce)

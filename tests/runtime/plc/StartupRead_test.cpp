@@ -169,9 +169,11 @@ TEST_F(StartupReadTest, SharedTagsAreReadFromTheMasterAndCopiedToTheSlave)
     ArrayOf(2, {0, NoIndex, 1});
     Start({0x05});
     ASSERT_TRUE(RunQueueUntil([&] { return Synchronised(2) == 1; }));
-    ASSERT_EQ(communications[2]->Calls().size(), 1u);
-    EXPECT_EQ(communications[2]->Calls()[0].what, "write");
-    EXPECT_EQ(communications[2]->Calls()[0].list, (kc::Core::DataList{&data[0], &data[1]}));
+    // The slave: the read that holds its thread, the write, the read back.
+    const auto calls = communications[2]->Calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[1].what, "write async");
+    EXPECT_EQ(calls[1].list, (kc::Core::DataList{&data[0], &data[1]}));
     // The start-up read of communication 0, then the sync run's own read of the master.
     EXPECT_EQ(ReadSizes(0), (std::vector<std::size_t>{2, 2}));
 }

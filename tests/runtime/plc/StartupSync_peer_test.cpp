@@ -63,8 +63,10 @@ protected:
         kc::Manager::Destroy();
     }
 
-    // Creates communication i on the port and registers both tags there.
-    void Connect(std::uint8_t i, int port)
+    // Creates communication i on the port and registers both tags there; with cyclic reading
+    // they are subscribed at once, so the communication keeps storing its PLC's values into the
+    // objects that both communications share.
+    void Connect(std::uint8_t i, int port, bool cyclic = false)
     {
         const int number = kc::Manager::Instance().CreateCommunication(Bag(port, i));
         ASSERT_NE(number, kc::detail::Manager::NoCommunication);
@@ -72,11 +74,16 @@ protected:
         const kc::CommunicationProxy proxy = kc::Manager::Instance().GetCommunication(number);
         fixture.set.SetCommunication(i, number, proxy);
         for (std::uint16_t k = 0; k < 2; ++k) {
-            ASSERT_TRUE(proxy.RegisterTag(HoldingRegister(FirstRegister + k, values[k].GetData())));
+            const std::uint32_t ioMode = cyclic ? (1 | 2 | 4) : (1 | 2);
+            ASSERT_TRUE(
+                proxy.RegisterTag(HoldingRegister(FirstRegister + k, values[k].GetData(), ioMode)));
         }
         proxy.RegistrationFinished();
         kc::Core::Command::EnableCommunication enable;
         ASSERT_TRUE(proxy.Execute(enable));
+        if (cyclic) {
+            ASSERT_TRUE(proxy.Subscribe({values[0].GetData(), values[1].GetData()}, {}, {}));
+        }
     }
     // Both tags read at start-up on their master 0 and kept in step on slave 1.
     void Start()
@@ -151,6 +158,37 @@ TEST_F(StartupSyncPeerTest, TheSlaveReceivesTheMastersValues)
     EXPECT_EQ(slaveClient.Read(FirstRegister), 1234);
     EXPECT_EQ(slaveClient.Read(FirstRegister + 1), 77);
     EXPECT_EQ(masterClient.Read(FirstRegister), 1234);
+}
+
+// Both communications read the shared tags cyclically, the slave first: the slave's old values
+// land in the shared objects, yet the master keeps its own and the slave ends with the master's.
+TEST_F(StartupSyncPeerTest, TheMasterKeepsItsValuesWhileTheSlaveReadsCyclically)
+{
+    ServerProcess master({"--port", "0"});
+    ServerProcess slave({"--port", "0"});
+    ASSERT_TRUE(master.IsReady() && slave.IsReady()) << "the libmodbus test servers did not start";
+    ServerClient masterClient(master.Port());
+    ServerClient slaveClient(slave.Port());
+    ASSERT_TRUE(masterClient.IsConnected() && slaveClient.IsConnected());
+    ASSERT_TRUE(masterClient.Write(FirstRegister, 140) &&
+                masterClient.Write(FirstRegister + 1, 141));
+    ASSERT_TRUE(slaveClient.Write(FirstRegister, 540) && slaveClient.Write(FirstRegister + 1, 541));
+    Connect(1, slave.Port(), true);
+    ASSERT_TRUE(RunQueue(std::chrono::seconds(10), [&] { return values[1].Get() == 541; }))
+        << "the slave's cyclic read never arrived";
+    Connect(0, master.Port(), true);
+
+    Start();
+    ASSERT_TRUE(RunQueue(std::chrono::seconds(20),
+                         [&] { return Synchronised(0) == 1 && Synchronised(1) == 1; }));
+    // Both keep reading for a while; nothing may carry one PLC's value into the other.
+    RunQueue(std::chrono::milliseconds(500), [] { return false; });
+    EXPECT_EQ(masterClient.Read(FirstRegister), 140);
+    EXPECT_EQ(masterClient.Read(FirstRegister + 1), 141);
+    EXPECT_EQ(slaveClient.Read(FirstRegister), 140);
+    EXPECT_EQ(slaveClient.Read(FirstRegister + 1), 141);
+    EXPECT_EQ(values[0].Get(), 140);
+    EXPECT_EQ(values[1].Get(), 141);
 }
 
 // The master's server never answers: nothing reaches the slave, no communication is marked, and

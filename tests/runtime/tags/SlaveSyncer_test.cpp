@@ -89,9 +89,16 @@ TEST_F(SlaveSyncerTest, MastersAreReadThenOneWriteCarriesWhatWasRead)
     EXPECT_EQ(master1->Calls()[0].what, "read async");
     EXPECT_EQ(master1->Calls()[0].list, (kc::Core::DataList{&a, &b}));
     EXPECT_TRUE(master3->Calls().empty());
-    ASSERT_EQ(slave->Calls().size(), 1u);
-    EXPECT_EQ(slave->Calls()[0].what, "write");
-    EXPECT_EQ(slave->Calls()[0].list, (kc::Core::DataList{&a, &b}));
+    // A read holds the slave's thread while the masters' values are put back, the write
+    // follows, and a read back shows that the slave holds them.
+    const auto calls = slave->Calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].what, "read async");
+    EXPECT_EQ(calls[1].what, "write async");
+    EXPECT_EQ(calls[2].what, "read async");
+    for (const auto& call : calls) {
+        EXPECT_EQ(call.list, (kc::Core::DataList{&a, &b}));
+    }
 }
 
 TEST_F(SlaveSyncerTest, MasterObjectsAreWrittenInMasterOrder)
@@ -102,8 +109,9 @@ TEST_F(SlaveSyncerTest, MasterObjectsAreWrittenInMasterOrder)
     syncer.AddSyncData(1, &c, 2);
     syncer.AddSyncData(1, &a, 0);
     EXPECT_TRUE(SyncAndWait(1));
-    ASSERT_EQ(slave->Calls().size(), 1u);
-    EXPECT_EQ(slave->Calls()[0].list, (kc::Core::DataList{&a, &c}));
+    ASSERT_EQ(slave->Calls().size(), 3u);
+    EXPECT_EQ(slave->Calls()[1].what, "write async");
+    EXPECT_EQ(slave->Calls()[1].list, (kc::Core::DataList{&a, &c}));
 }
 
 TEST_F(SlaveSyncerTest, AFailedReadOrWriteFailsTheRun)
@@ -116,9 +124,10 @@ TEST_F(SlaveSyncerTest, AFailedReadOrWriteFailsTheRun)
     EXPECT_FALSE(SyncAndWait(0));
     EXPECT_TRUE(slave->Calls().empty());
 
-    slave->results = {false};
+    // The read before the write passes, the write fails: nothing is read back.
+    slave->results = {true, false};
     EXPECT_FALSE(SyncAndWait(0));
-    EXPECT_EQ(slave->Calls().size(), 1u);
+    EXPECT_EQ(slave->Calls().size(), 2u);
     EXPECT_TRUE(SyncAndWait(0));
 }
 
@@ -131,7 +140,7 @@ TEST_F(SlaveSyncerTest, CommunicationsAreReachedByIndexThroughTheRecord)
     syncer.AddSyncData(2, &a, 0);
     EXPECT_TRUE(SyncAndWait(2));
     EXPECT_EQ(master->Calls().size(), 1u);
-    EXPECT_EQ(slave->Calls().size(), 1u);
+    EXPECT_EQ(slave->Calls().size(), 3u);
 }
 
 TEST_F(SlaveSyncerTest, IndicesAboveSevenAreRefused)

@@ -1,3 +1,4 @@
+#include <support/FakeCommunication.h>
 #include <support/FakeControlStatusService.h>
 #include <support/ManualClock.h>
 #include <support/SystemMessageRecorder.h>
@@ -5,6 +6,7 @@
 
 #include <app/RuntimeImpl.h>
 #include <tags/ConnectionStatus.h>
+#include <tags/PlcAccess.h>
 #include <tags/SystemValues.h>
 
 #include <util/TaskQueue.h>
@@ -90,6 +92,18 @@ TEST_P(ConnectionStatusTest, ACommunicationWithoutNameValueStartsTheMessageWithT
     Set(1, true);
     Advance(15000);
     EXPECT_EQ(Messages(), Expected({": Communication OK"}));
+}
+
+// Without the project's name value the communication's own name stands in the message.
+TEST_P(ConnectionStatusTest, ACommunicationWithoutNameValueIsNamedByTheCommunication)
+{
+    auto record = std::make_shared<FakeCommunicationRecord>();
+    record->Add(1, 1)->name = "Press_Line_2";
+    Tag::PlcAccess::Instance().SetCommunicationRecord(record);
+    Set(1, true);
+    Advance(15000);
+    Tag::PlcAccess::Instance().SetCommunicationRecord(nullptr);
+    EXPECT_EQ(Messages(), Expected({"Press_Line_2: Communication OK"}));
 }
 
 TEST_P(ConnectionStatusTest, TheAllConnectedBitFollowsOnlyFlipsOfTheFlag)

@@ -7,6 +7,8 @@
 #include <util/Mutex.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -29,12 +31,17 @@ public:
     static void Output(const std::string& line);
     // Closes and destroys the target and empties the slot; nothing happens with an empty slot.
     static void Close();
+    // How long closing a "tcp://" target waits for its queued lines to leave (10 s unless set);
+    // what is still queued after it is dropped, counted and reported.
+    static void SetNetworkDrainTimeout(std::chrono::milliseconds timeout);
+    static std::chrono::milliseconds GetNetworkDrainTimeout();
 
 private:
     static Tiller::Utility::Mutex m_mutex;
     static std::unique_ptr<OutputAbs> m_output;
     // The answer of IsOpen, kept in step under m_mutex whenever the slot changes.
     static std::atomic<bool> m_open;
+    static std::atomic<std::int64_t> m_networkDrainMs;
 };
 
 } // namespace kc::Logger::OutputPolicy

@@ -5,6 +5,7 @@
 #include <plc/CommunicationSet.h>
 #include <plc/TagRow.h>
 
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -72,7 +73,8 @@ public:
         return index != NoIndex && index < m_Addresses.size();
     }
     const TagRow& GetTagRow(std::uint32_t row) const { return m_TagRows.at(row); }
-    const std::string& GetAddressAreaName(std::uint8_t k) const { return m_AreaNames.at(k); }
+    // std::out_of_range "area index K, the project has N area names" for a k beyond them.
+    const std::string& GetAddressAreaName(std::uint8_t k) const;
 
     // None for a row or record index that names nothing.
     const AddressRecord* FindAddress(std::uint32_t row, std::uint8_t i) const;
@@ -90,7 +92,8 @@ public:
     std::uint8_t GetRegistrationFlags(std::uint32_t row, std::uint8_t i) const;
     // Seconds; the status words use the communication's life-time cycle.
     std::uint16_t GetCycle(std::uint32_t row, std::uint8_t i) const;
-    // "LifeTimeCycle" of Comm.ini; a text that is no number up to 65535 posts why and gives 10.
+    // "LifeTimeCycle" of Comm.ini; a text that is no number up to 65535 gives 10 and posts why,
+    // once per communication (the status words and the control words both ask for it).
     std::uint16_t GetLifeTimeCycle(std::uint8_t i) const;
 
 private:
@@ -101,6 +104,7 @@ private:
     const std::vector<TagRow>& m_TagRows;
     const std::vector<AddressRecord>& m_Addresses;
     const std::vector<std::string>& m_AreaNames;
+    mutable std::bitset<256> m_LifeTimeCycleReported;
 };
 
 } // namespace Plc

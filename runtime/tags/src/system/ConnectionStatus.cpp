@@ -1,7 +1,10 @@
 #include <tags/ConnectionStatus.h>
 #include <tags/ControlStatusService.h>
+#include <tags/PlcAccess.h>
 
 #include <app/Runtime.h>
+#include <core/command/Commands.h>
+#include <manager/CommunicationProxy.h>
 #include <util/SystemMessages.h>
 #include <util/TimedFunctionExecuter.h>
 
@@ -142,6 +145,15 @@ void ConnectionStatus::PostConnected(std::uint32_t index) const
                 name = value->ToText();
             }
         } catch (const UnkownSystemValueID&) {
+        }
+    }
+    if (name.empty() && m_Runtime != nullptr && index < 8) {
+        // Without the project's name value the communication names itself.
+        kc::Core::Command::GetCommunicationName command;
+        const kc::CommunicationProxy proxy =
+            PlcAccess::Instance().GetCommunication(static_cast<std::uint8_t>(index));
+        if (proxy && proxy.Execute(command)) {
+            name = command.name;
         }
     }
     ::SystemMessage::PostInfo(name + ": Communication OK");

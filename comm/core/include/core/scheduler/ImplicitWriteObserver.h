@@ -2,6 +2,7 @@
 // thread, into an implicit write.
 #pragma once
 
+#include <core/scheduler/PlcValueThread.h>
 #include <core/value/WriteCommand.h>
 
 #include <datamodel/ChangeObserverAbs.h>
@@ -27,9 +28,14 @@ public:
         : m_Proxy(std::move(proxy)), m_FrontEnd(std::move(frontEnd))
     {}
 
-    // Values assigned by the scheduler thread itself (reads) never produce a write.
+    // Values assigned by the scheduler thread itself (reads) never produce a write, and neither
+    // do values read from another PLC: a tag served by two communications must not carry a
+    // value read from the one into the other.
     void OnChanged()
     {
+        if (IsPlcValueThread()) {
+            return;
+        }
         std::lock_guard lock(m_FrontEndMutex);
         if (!m_FrontEnd) {
             return;

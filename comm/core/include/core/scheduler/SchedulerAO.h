@@ -5,6 +5,7 @@
 #include <core/scheduler/Diagnostics.h>
 #include <core/scheduler/ImplicitWriteMessages.h>
 #include <core/scheduler/Messages.h>
+#include <core/scheduler/PlcValueThread.h>
 #include <core/scheduler/Queue.h>
 #include <core/scheduler/Runner.h>
 
@@ -192,6 +193,9 @@ private:
         auto* data = static_cast<StartData*>(argument);
         std::function<void()> body = data->body;
         data->started->Set(true);
+        // Whatever this thread stores came from its PLC: no communication forwards it as an
+        // implicit write (ImplicitWriteObserver).
+        MarkPlcValueThread();
         body();
         Tiller::Utility::ThreadPacer::Remove(Platform::CurrentThreadId());
         body = nullptr;

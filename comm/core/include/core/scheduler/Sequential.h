@@ -73,6 +73,19 @@ public:
         for (const auto& tag : tags) {
             Diagnostics::LogRegisteredTag(m_Name, tag);
         }
+        // A tag registered for cyclic writing (the status words) goes out on its cycle from now
+        // on, whether or not anything subscribes it.
+        bool cyclicWrite = false;
+        for (const auto& tag : tags) {
+            if (tag.GetValue() && kc::Core::IO::Has(tag.GetIOMode(), kc::Core::IO::CyclicWrite)) {
+                m_RegisteredCyclicWrites.push_back(tag);
+                cyclicWrite = true;
+            }
+        }
+        if (cyclicWrite) {
+            kc::Adapter::Direct::SortUniqueByIdentity(m_RegisteredCyclicWrites);
+            m_CyclicWrite.Update(CyclicWrites());
+        }
     }
 
     void SetName(const std::string& name) { m_Name = name; }
@@ -130,7 +143,7 @@ public:
     {
         m_Subscribed.clear();
         m_CyclicRead.Update(m_Subscribed);
-        m_CyclicWrite.Update(m_Subscribed);
+        m_CyclicWrite.Update(CyclicWrites());
     }
 
     const std::vector<TagRecord>& GetSubscribedTags() const { return m_Subscribed; }
@@ -298,6 +311,16 @@ private:
         return handle;
     }
 
+    // The subscribed tags and those registered for cyclic writing; the list keeps the ones
+    // with the cyclic-write bit.
+    std::vector<TagRecord> CyclicWrites() const
+    {
+        std::vector<TagRecord> tags = m_Subscribed;
+        tags.insert(tags.end(), m_RegisteredCyclicWrites.begin(), m_RegisteredCyclicWrites.end());
+        kc::Adapter::Direct::SortUniqueByIdentity(tags);
+        return tags;
+    }
+
     bool Finish(int error, const Completion& completion)
     {
         if (error != 0) {
@@ -305,7 +328,7 @@ private:
             return Complete(completion, false);
         }
         m_CyclicRead.Update(m_Subscribed);
-        m_CyclicWrite.Update(m_Subscribed);
+        m_CyclicWrite.Update(CyclicWrites());
         Diagnostics::LogSubscribedTags(m_Subscribed);
         return Complete(completion, true);
     }
@@ -367,8 +390,10 @@ private:
 
     bool WriteRequestTags(std::vector<TagRecord>& tags)
     {
+        // A tag that goes out cyclically may also be written at once, when its value changes.
         auto writable = std::stable_partition(tags.begin(), tags.end(), [](const TagRecord& tag) {
-            return kc::Core::IO::Has(tag.GetIOMode(), kc::Core::IO::Write);
+            return kc::Core::IO::Has(tag.GetIOMode(), kc::Core::IO::Write) ||
+                   kc::Core::IO::Has(tag.GetIOMode(), kc::Core::IO::CyclicWrite);
         });
         if (writable == tags.end()) {
             return WriteEach(tags);
@@ -447,6 +472,7 @@ private:
     std::map<DataModel::DataAbs*, TagRecord, std::less<DataModel::DataAbs*>> m_Registry;
     DataList m_Requested;
     std::vector<TagRecord> m_Subscribed;
+    std::vector<TagRecord> m_RegisteredCyclicWrites;
     std::vector<TagRecord> m_ReadScratch;
     std::size_t m_ReadCursor = 0;
     CyclicList<TagRecord> m_CyclicRead{kc::Core::IO::CyclicRead};
