@@ -32,6 +32,7 @@
 #include <runner/StartupWindows.h>
 #include <runner/WindowProcedure.h>
 #include <runner/WndWindow.h>
+#include <scripts/ScriptBudget.h>
 #include <scripts/ScriptsAbs.h>
 #include <startup/ProgramRunnerServices.h>
 #include <startup/ScreenOverlays.h>
@@ -353,11 +354,18 @@ int Application::StartUp()
     CreateRunnerGUI();
     m_Factory->ConnectSystemMessages();
     CreateInputMedia();
+    // The screen time-outs and the automatic logout count on this thread from here on.
+    m_RunnerGUI->StartTimeoutThread();
     if (m_Signals) {
         // A signal closes the runtime window as its close box would; the window's close
         // handling on the GUI thread ends the main loop.
+        // A script that holds the GUI thread ends at its next instruction, so that the close is
+        // seen at once.
         Platform::Gui::RuntimeWindowAbs* window = m_Window.get();
-        m_Signals->SetCloseAction([window] { window->RequestClose(); });
+        m_Signals->SetCloseAction([window] {
+            Scripting::ScriptBudget::RequestStop();
+            window->RequestClose();
+        });
     }
     AttachTouchVisualization();
     RunStartScript();
