@@ -202,6 +202,47 @@ TEST_F(LauncherTest, TheStartScreenIsShownAtTheEndOfTheStart)
     }
 }
 
+// A text that a screen shows and the language file lacks is named once, however often it is
+// shown; the texts the file has are not.
+TEST_F(LauncherTest, TextsMissingInTheLanguageFileAreReportedOncePerId)
+{
+    WriteProject({}, {{3, "start.mgf", 0, 0}});
+    MgfTools::ScreenDescription screen;
+    screen.head.name = "Start";
+    int16_t x = 0;
+    // Text items (type 7) of the project texts 1, 77, 78 and 77 again.
+    for (const std::uint32_t id : {1u, 77u, 78u, 77u}) {
+        MgfTools::TextFormatFields format;
+        format.formatWord = id;
+        screen.items.push_back(
+            MgfTools::MakeItem(7, x, 0, MgfTools::BodyBuilder().Text(format).Take()));
+        x = static_cast<int16_t>(x + 60);
+    }
+    std::filesystem::create_directories(ScreenDir());
+    std::string error;
+    ASSERT_TRUE(MgfTools::WriteScreenFile(screen, ScreenDir() + "start.mgf", error)) << error;
+    const std::string log = m_Dir.File("log");
+    ProgramRun run = StartProject(log);
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(WaitForStart(log)) << run.Output();
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(), 0) << run.Output();
+    // A system message: in the log, and on the banner of the screen.
+    const std::string output = ReadText(log);
+    const std::string file = ProjectDir() + "appl/lang/texts_00.xml";
+    const auto count = [&output](const std::string& text) {
+        std::size_t n = 0;
+        for (std::size_t at = output.find(text); at != std::string::npos;
+             at = output.find(text, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(count("Text 77 is missing in " + file), 1u) << output;
+    EXPECT_EQ(count("Text 78 is missing in " + file), 1u) << output;
+    EXPECT_EQ(count("Text 1 is missing"), 0u) << output;
+}
+
 // The system messages take their texts from the project's language file once it is loaded.
 TEST_F(LauncherTest, TheLanguageFileGivesTheSystemMessagesTheirTexts)
 {
