@@ -50,6 +50,7 @@
 #include <util/SystemMessages.h>
 #include <visualization/RootVisualization.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <exception>
@@ -102,6 +103,42 @@ Rnd::FrameSettings FrameSettingsOf(const SettingsRecord& record)
     frames.frameWidth = record[10];
     frames.thirdBevelWidth = record[11];
     return frames;
+}
+
+constexpr const char* RunnerLogName = "CorvinNX-Runner.log";
+constexpr const char* DefaultDebugLogName = "HalyardDebug.log";
+
+// Where the runner's log and the debug log go: beside the file that -dbglogpath names (a bare
+// name is the user's own choice of the working directory), else into the log folder of the data
+// directory (the registry's RuntimeDataPath, else the project's data/ folder). Never into the
+// working directory by default; empty when the folder cannot be made.
+std::string LogFolder(const ProgramArguments& arguments)
+{
+    const std::string& file = arguments.GetLogFile();
+    if (file != DefaultDebugLogName) {
+        const std::size_t slash = file.rfind('/');
+        return slash == std::string::npos ? std::string("./") : file.substr(0, slash + 1);
+    }
+    std::string data;
+    if (!ReadRuntimeDataPath(data) || data.empty()) {
+        data = arguments.GetProjectDirectory() + "data";
+    }
+    std::replace(data.begin(), data.end(), '\\', '/');
+    while (!data.empty() && data.back() == '/') {
+        data.pop_back();
+    }
+    const std::string folder = data + "/log/";
+    return CreateHiddenPath(folder) ? folder : std::string();
+}
+
+// The debug log's output: the named file, a named stream, or the default name in the log folder.
+std::string DebugLogOutput(const ProgramArguments& arguments, const std::string& folder)
+{
+    const std::string& file = arguments.GetLogFile();
+    if (file != DefaultDebugLogName) {
+        return file;
+    }
+    return folder.empty() ? std::string("<stderr>") : folder + DefaultDebugLogName;
 }
 
 // Without a display the runtime runs with the same start-up on SDL's offscreen driver.
@@ -220,19 +257,27 @@ void Application::CreateSystemMessageObserver()
 int Application::Execute()
 {
     CreateSystemMessageObserver();
-    CGUITrace::Instance().AddFileTraceOnce("CorvinNX-Runner.log");
     int exitCode = ExitCode::Normal;
     if (!ParseCommandLine(exitCode)) {
         return exitCode;
     }
+    if (!m_LogFolder.empty()) {
+        CGUITrace::Instance().AddFileTraceOnce(m_LogFolder + RunnerLogName);
+    }
+    // A file that is there but whose header is damaged is a project that cannot be read; only a
+    // file that cannot be found or opened is no project file.
+    const auto failedOpen = [this] {
+        return m_ProjectFile && m_ProjectFile->WasOpened() ? ExitCode::ProjectNotRead
+                                                           : ExitCode::ProjectNotFound;
+    };
     try {
         if (!OpenProjectFile()) {
-            return ExitCode::ProjectNotFound;
+            return failedOpen();
         }
     } catch (const ShutDownError&) {
         // The project file's messages end the start with the shut-down action; they have been
-        // shown, and the exit code says that no project was found.
-        return ExitCode::ProjectNotFound;
+        // shown.
+        return failedOpen();
     }
     ApplyProjectRunMode();
     if (const int result = StartUp(); result != 0) {
@@ -265,9 +310,10 @@ bool Application::ParseCommandLine(int& exitCode)
         Tiller::Utility::Process::CloseInstancesOf(Platform::CurrentExecutablePath());
         return false;
     }
+    m_LogFolder = LogFolder(*m_ProgramArguments);
     if (m_ProgramArguments->IsDebug()) {
         m_LogOutput = std::make_unique<LogOutput>();
-        OpenLogOutput(m_ProgramArguments->GetLogFile());
+        OpenLogOutput(DebugLogOutput(*m_ProgramArguments, m_LogFolder));
         SetLogLevel(LogLevelFromName(m_ProgramArguments->GetLogLevel()));
         SetUpLogFilter(m_ProgramArguments->GetLogFilter());
         HALYARD_LOG(kc::Logger::Log::Info, "Setup")

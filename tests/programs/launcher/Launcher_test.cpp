@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,21 +52,40 @@ TEST_F(LauncherTest, RefusedStartsEndWithTheirExitCodeAndMessage)
     }
 }
 
+// A project file that is there but cannot be read ends with 2, whether its header or a table
+// behind it is damaged; 6 is left for a project file that is not there.
 TEST_F(LauncherTest, ADamagedProjectEndsWithTwo)
 {
-    WriteProject();
-    // The tag-name table's count in the header says far more records than the file holds (a cut
-    // file is refused as not found by the file-head check already).
+    struct Case
     {
-        std::fstream file(ProjectFile(), std::ios::in | std::ios::out | std::ios::binary);
-        file.seekp(516);
-        const char count[4] = {'\xff', '\xff', '\xff', '\x00'};
-        file.write(count, sizeof count);
+        const char* what;
+        std::function<void(const std::string&)> damage;
+        std::string message;
+    };
+    const auto overwrite = [](std::streamoff at, std::string bytes) {
+        return [at, bytes](const std::string& path) {
+            std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+            file.seekp(at);
+            file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        };
+    };
+    const std::vector<Case> cases{
+        // The tag-name table's count in the header says far more records than the file holds.
+        {"a table count", overwrite(516, std::string("\xff\xff\xff\x00", 4)),
+         "Wrong file structure (tag-name table)"},
+        {"the signature", overwrite(0, "XXXX"), "Header information in file is invalid"},
+        {"a cut file", [](const std::string& path) { std::filesystem::resize_file(path, 100); },
+         "Header information in file is invalid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(ProjectDir());
+        WriteProject();
+        c.damage(ProjectFile());
+        ProgramRun run = Start({"-project", ProjectDir()});
+        EXPECT_EQ(run.Wait(), 2) << run.Output();
+        EXPECT_NE(run.Output().find(c.message), std::string::npos) << run.Output();
     }
-    ProgramRun run = Start({"-project", ProjectDir()});
-    EXPECT_EQ(run.Wait(), 2) << run.Output();
-    EXPECT_NE(run.Output().find("Wrong file structure (tag-name table)"), std::string::npos)
-        << run.Output();
 }
 
 // Headless, the start-up's system messages reach the output through the boot error log.
@@ -241,6 +261,43 @@ TEST_F(LauncherTest, TextsMissingInTheLanguageFileAreReportedOncePerId)
     EXPECT_EQ(count("Text 77 is missing in " + file), 1u) << output;
     EXPECT_EQ(count("Text 78 is missing in " + file), 1u) << output;
     EXPECT_EQ(count("Text 1 is missing"), 0u) << output;
+}
+
+// The program writes its logs where it is told, never into the folder it is started from: the
+// runner log and the debug log go beside -dbglogpath's file, else into the data directory's log
+// folder.
+TEST_F(LauncherTest, LogsGoToTheLogFolderNotToTheWorkingDirectory)
+{
+    WriteProject();
+    struct Case
+    {
+        std::vector<std::string> logOptions;
+        std::string folder; // where both logs are expected
+        std::string debugLog;
+    };
+    const std::string given = m_Dir.File("logs") + "/run.log";
+    std::filesystem::create_directories(m_Dir.File("logs"));
+    const std::vector<Case> cases{
+        {{"-debug", "Info"}, m_Dir.File("data") + "/log/", "HalyardDebug.log"},
+        {{"-debug", "Info", "-dbglogpath", given}, m_Dir.File("logs") + "/", "run.log"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        std::vector<std::string> arguments{"-project", ProjectDir()};
+        arguments.insert(arguments.end(), c.logOptions.begin(), c.logOptions.end());
+        ProgramRun run = Start(arguments);
+        ASSERT_TRUE(run.Started());
+        ASSERT_TRUE(WaitForStart(c.folder + c.debugLog)) << run.Output();
+        run.Signal(SIGTERM);
+        EXPECT_EQ(run.Wait(), 0) << run.Output();
+        EXPECT_TRUE(std::filesystem::exists(c.folder + "CorvinNX-Runner.log"));
+        // The program runs in the test's folder, where its output file is.
+        for (const char* name : {"CorvinNX-Runner.log", "HalyardDebug.log"}) {
+            EXPECT_FALSE(std::filesystem::exists(m_Dir.File(name))) << name;
+        }
+        std::filesystem::remove_all(c.folder);
+        std::filesystem::create_directories(m_Dir.File("logs"));
+    }
 }
 
 // The system messages take their texts from the project's language file once it is loaded.
