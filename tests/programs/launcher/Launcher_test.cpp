@@ -363,4 +363,29 @@ TEST_F(LauncherTest, ASignalEndsAStartThatWaits)
     EXPECT_EQ(first.Wait(), 0) << first.Output();
 }
 
+// A second instance says once whom it waits for, then starts when the first has ended.
+TEST_F(LauncherTest, ASecondInstanceSaysWhomItWaitsForAndStartsAfterIt)
+{
+    WriteProject();
+    ProgramRun first = StartProject(m_Dir.File("first.log"));
+    ASSERT_TRUE(WaitForStart(m_Dir.File("first.log"))) << first.Output();
+    ProgramRun second = StartProject(m_Dir.File("second.log"));
+    const std::string waiting =
+        "waiting for the running instance (pid " + std::to_string(first.Pid()) + ") to end";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (second.Output().find(waiting) == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_NE(second.Output().find(waiting), std::string::npos) << second.Output();
+    EXPECT_TRUE(second.IsRunning());
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.Wait(), 0) << first.Output();
+    ASSERT_TRUE(WaitForStart(m_Dir.File("second.log"))) << second.Output();
+    second.Signal(SIGTERM);
+    EXPECT_EQ(second.Wait(), 0) << second.Output();
+    const std::string output = second.Output();
+    EXPECT_EQ(output.find(waiting), output.rfind(waiting)) << "said once\n" << output;
+}
+
 } // namespace
