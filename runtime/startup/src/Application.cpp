@@ -18,8 +18,10 @@
 #include <controls/SystemDialogs.h>
 #include <eventlog/HalyardLogServer.h>
 #include <kit/GUITrace.h>
+#include <platform/MessageBox.h>
 #include <platform/MessageQueue.h>
 #include <platform/Process.h>
+#include <platform/gui/DrawnMessageBox.h>
 #include <platform/gui/RuntimeWindow.h>
 #include <project/ProjectFile.h>
 #include <project/ProjectReader.h>
@@ -256,6 +258,9 @@ void Application::CreateSystemMessageObserver()
 
 int Application::Execute()
 {
+    // Where SDL2's own box cannot be shown (on X11 without a helper program or core fonts), the
+    // fatal box and every other message box are drawn by the runtime.
+    Platform::SetDrawnMessageBox(&Platform::Gui::ShowDrawnMessageBox);
     CreateSystemMessageObserver();
     int exitCode = ExitCode::Normal;
     if (!ParseCommandLine(exitCode)) {
