@@ -2,6 +2,7 @@
 
 #include "platform/DynamicLibrary.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -47,6 +48,8 @@ uint32_t SdlFlags(MessageBoxIcon icon)
     return 0;
 }
 
+std::atomic<DrawnMessageBox> g_DrawnBox{nullptr};
+
 bool IsSet(const char* name)
 {
     const char* value = std::getenv(name);
@@ -67,10 +70,17 @@ bool ShowDisplayMessageBox(const std::string& caption, const std::string& text,
         return false;
     }
     const ShowSimpleMessageBoxFn show = LoadShowFunction();
-    if (show == nullptr) {
-        return false;
+    if (show != nullptr &&
+        show(SdlFlags(style.icon), caption.c_str(), text.c_str(), nullptr) == 0) {
+        return true;
     }
-    return show(SdlFlags(style.icon), caption.c_str(), text.c_str(), nullptr) == 0;
+    const DrawnMessageBox drawn = g_DrawnBox.load();
+    return drawn != nullptr && drawn(caption, text);
+}
+
+void SetDrawnMessageBox(DrawnMessageBox box)
+{
+    g_DrawnBox.store(box);
 }
 
 } // namespace Platform

@@ -168,6 +168,32 @@ void NamedMutex::Unlock()
     m_Locked = false;
 }
 
+void NamedMutex::RecordOwner()
+{
+    if (!m_Locked || m_Fd < 0) {
+        return;
+    }
+    const std::string pid = std::to_string(static_cast<long>(getpid())) + "\n";
+    if (ftruncate(m_Fd, 0) == 0) {
+        [[maybe_unused]] const ssize_t written = pwrite(m_Fd, pid.data(), pid.size(), 0);
+    }
+}
+
+long NamedMutex::ReadOwner() const
+{
+    if (m_Fd < 0) {
+        return 0;
+    }
+    char text[24] = {};
+    const ssize_t count = pread(m_Fd, text, sizeof text - 1, 0);
+    if (count <= 0) {
+        return 0;
+    }
+    char* end = nullptr;
+    const long pid = std::strtol(text, &end, 10);
+    return end != text && pid > 0 ? pid : 0;
+}
+
 std::string NamedMutex::LockDirectory()
 {
     std::string path;

@@ -29,4 +29,9 @@ bool HasDisplay();
 bool ShowDisplayMessageBox(const std::string& caption, const std::string& text,
                            const MessageBoxStyle& style);
 
+// A box drawn by the process itself, tried when SDL2's own box cannot be shown (on X11 it needs
+// a helper program or the server's core fonts). True when it was shown and confirmed.
+using DrawnMessageBox = bool (*)(const std::string& caption, const std::string& text);
+void SetDrawnMessageBox(DrawnMessageBox box);
+
 } // namespace Platform

@@ -30,6 +30,10 @@ public:
     bool Lock(uint32_t timeoutMs);
     void Unlock();
     bool IsLocked() const { return m_Locked; }
+    // The holder writes its process id into the lock file, so that a waiter can name it; 0 when
+    // the file names none.
+    void RecordOwner();
+    long ReadOwner() const;
 
     // The directory lock files go to: $XDG_RUNTIME_DIR, else /tmp/halyard-<uid> (created), each
     // only when it is a real directory of this user with mode 0700. Empty when neither is.

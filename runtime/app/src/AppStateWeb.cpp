@@ -44,11 +44,14 @@ void AppStateWeb::OnReply(const std::string& text)
 bool AppStateWeb::StoreText()
 {
     if (m_KeepStoredState) {
+        // The load's reset to defaults after a failed fetch is not sent: the state the daemon
+        // keeps may still be good. The session's own changes after it are what the operator sees,
+        // so they are saved again instead of being lost for the rest of the run.
+        m_KeepStoredState = false;
         HALYARD_LOG(kc::Logger::Log::Warning, "AppState")
-            << "Not sending the application state: the one at the web daemon could not be "
-               "fetched and is kept as it is"
+            << "Not sending the defaults after a failed fetch; the next change is sent"
             << std::endl;
-        return false;
+        return true;
     }
     std::string text;
     if (!WriteIniText(text)) {

@@ -236,6 +236,7 @@ std::string ProgramArgumentsAbs::HelpText()
         "-commOff\t\tTurn off all communications",
         "-noimageprefetch\tDisable image prefetching at startup",
         "-quit\t\tTerminate other running Halyard instances",
+        "\t\t\t(every one of this program file and user, of any project)",
         "-help\t\t\tThis help printout",
         "-debug\t\t\tActivates the logging output. If a log level is defined",
         "\t\t\tlogging up to this level will be used.",

@@ -11,6 +11,8 @@
 
 #include <kit/FntWrap.h>
 
+#include <algorithm>
+
 namespace Controls {
 namespace {
 
@@ -58,6 +60,7 @@ SystemMessageBanner::SystemMessageBanner(CGUICompositeObject* parent, const Bann
     RunnerGUI* runner = RunnerGUI::Instance();
     m_TextObject->SetFont(runner != nullptr ? static_cast<FontResource_t>(runner->GetFont(font))
                                             : FNT_DEFAULT);
+    FitText();
     RestartTimer();
     if (m_Context.view != nullptr)
         m_Context.view->AddEntry(number, text, informational);
@@ -73,6 +76,28 @@ SystemMessageBanner::~SystemMessageBanner()
     m_Guard.reset();
 }
 
+void SystemMessageBanner::FitText()
+{
+    const CGUIRect standard = BannerRect(GetParent(), m_Font.size);
+    const float parentHeight = GetParent() != nullptr ? GetParent()->GetHeight() : 0;
+    float height = standard.GetHeight();
+    m_TextObject->SetWordWrap(false);
+    m_TextObject->SetHeight(height - 8);
+    eC_Value textWidth = 0;
+    eC_Value textHeight = 0;
+    m_TextObject->GetTextExtent(textWidth, textHeight);
+    if (textWidth > m_TextObject->GetWidth()) {
+        m_TextObject->SetWordWrap(true);
+        m_TextObject->GetTextExtent(textWidth, textHeight);
+        // The text object's insets and border, above and below.
+        const float needed = textHeight + 8 + 12;
+        height = std::max(height, parentHeight > 0 ? std::min(needed, parentHeight) : needed);
+    }
+    SetRelYPos((parentHeight - height) / 2);
+    SetHeight(height);
+    m_TextObject->SetHeight(height - 8);
+}
+
 void SystemMessageBanner::RestartTimer()
 {
     StopAnimationTimer();
@@ -85,6 +110,7 @@ void SystemMessageBanner::ShowMessage(const SystemMessageView::PendingMessage& m
     m_Text = message.text;
     m_Informational = message.informational;
     m_TextObject->SetText(message.text);
+    FitText();
     RestartTimer();
     if (m_Context.view != nullptr)
         m_Context.view->AddEntry(m_Number, m_Text, m_Informational);

@@ -83,6 +83,7 @@ bool ProjectFile::ReadHeader(ProjectHeader& header, TextFile& stream)
 
 bool ProjectFile::Open()
 {
+    m_Opened = false;
     const std::string path = GetProjectFilePath(m_ProjectDirectory, m_VisualizationName);
     if (path.empty()) {
         return false;
@@ -90,6 +91,7 @@ bool ProjectFile::Open()
     if (!m_Stream->Open(path, TextFile::ModeRead, TextFile::NoMark)) {
         return false;
     }
+    m_Opened = true;
     return ReadHeader(m_Header, *m_Stream);
 }
 

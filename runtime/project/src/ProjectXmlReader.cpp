@@ -176,24 +176,48 @@ bool ProjectXmlReader::ReadText(uint8_t kind, int32_t& id, std::string& text, bo
             return true;
         }
     }
-    if (!reader.Read()) {
-        return false;
+    for (;;) {
+        if (!reader.Read()) {
+            return false;
+        }
+        if (reader.Type() == NodeType::ElementEnd) {
+            end = true;
+            return true;
+        }
+        end = false;
+        // An entry of another shape is passed over with a message; the texts after it count.
+        const bool entry = reader.Type() == NodeType::ElementStart && IsTextEntry(reader.Name()) &&
+                           !reader.Attributes().empty();
+        const std::string name = reader.Name();
+        const bool open = reader.Type() == NodeType::ElementStart && !reader.IsEmptyElement();
+        if (entry) {
+            id = XmlPullReader::ToInt(reader.Attributes()[0].second);
+        }
+        if (entry && open && reader.Read()) {
+            if (reader.Type() == NodeType::CData) {
+                text = reader.Value();
+                if (reader.Read() && reader.Type() == NodeType::ElementEnd) {
+                    return true;
+                }
+            }
+            reader.ReportProblem("text entry of an unknown form passed over");
+            if (reader.Type() == NodeType::ElementEnd && reader.Name() == name) {
+                continue;
+            }
+            if (!reader.SkipToEndOf(name)) {
+                return false;
+            }
+            continue;
+        }
+        reader.ReportProblem("text entry of an unknown form passed over");
+        if (open && !entry && !reader.SkipToEndOf(name)) {
+            return false;
+        }
+        if (entry && open) {
+            // The read after the entry's start failed.
+            return false;
+        }
     }
-    if (reader.Type() == NodeType::ElementEnd) {
-        end = true;
-        return true;
-    }
-    end = false;
-    if (reader.Type() != NodeType::ElementStart || !IsTextEntry(reader.Name()) ||
-        reader.Attributes().empty()) {
-        return false;
-    }
-    id = XmlPullReader::ToInt(reader.Attributes()[0].second);
-    if (reader.IsEmptyElement() || !reader.Read() || reader.Type() != NodeType::CData) {
-        return false;
-    }
-    text = reader.Value();
-    return reader.Read() && reader.Type() == NodeType::ElementEnd;
 }
 
 } // namespace Project

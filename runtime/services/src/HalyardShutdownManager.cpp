@@ -10,6 +10,8 @@
 
 #include <platform/ErrorText.h>
 #include <platform/Process.h>
+
+#include <cstdio>
 #include <platform/Thread.h>
 
 #include <filesystem>
@@ -131,7 +133,18 @@ bool HalyardShutdownManager::WaitForPreviousInstance()
             return true;
         }
     }
-    m_RestartingMutex.Lock(Platform::NamedMutex::Infinite);
+    if (!m_RestartingMutex.TryLock()) {
+        // Said once, on the console and in the log: a start that waits silently looks hung.
+        const long owner = m_RestartingMutex.ReadOwner();
+        const std::string text = "waiting for the running instance (pid " +
+                                 (owner > 0 ? std::to_string(owner) : std::string("unknown")) +
+                                 ") to end";
+        std::printf("%s\n", text.c_str());
+        std::fflush(stdout);
+        HALYARD_LOG(kc::Logger::Log::Info, LogChannel) << text << std::endl;
+        m_RestartingMutex.Lock(Platform::NamedMutex::Infinite);
+    }
+    m_RestartingMutex.RecordOwner();
     return true;
 }
 

@@ -40,7 +40,7 @@ void SystemMessagesErrorWindow::Show()
 
 void SystemMessagesErrorWindow::AppendLine(const std::string& text)
 {
-    if (!m_Surface)
+    if (!m_Surface || !m_Listed.insert(text).second)
         return;
     m_NextLine += m_Surface->DrawLine(m_NextLine, text);
     m_Surface->Present();

@@ -18,8 +18,10 @@
 #include <controls/SystemDialogs.h>
 #include <eventlog/HalyardLogServer.h>
 #include <kit/GUITrace.h>
+#include <platform/MessageBox.h>
 #include <platform/MessageQueue.h>
 #include <platform/Process.h>
+#include <platform/gui/DrawnMessageBox.h>
 #include <platform/gui/RuntimeWindow.h>
 #include <project/ProjectFile.h>
 #include <project/ProjectReader.h>
@@ -32,6 +34,7 @@
 #include <runner/StartupWindows.h>
 #include <runner/WindowProcedure.h>
 #include <runner/WndWindow.h>
+#include <scripts/ScriptBudget.h>
 #include <scripts/ScriptsAbs.h>
 #include <startup/ProgramRunnerServices.h>
 #include <startup/ScreenOverlays.h>
@@ -50,6 +53,7 @@
 #include <util/SystemMessages.h>
 #include <visualization/RootVisualization.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <exception>
@@ -103,6 +107,42 @@ Rnd::FrameSettings FrameSettingsOf(const SettingsRecord& record)
     frames.frameWidth = record[10];
     frames.thirdBevelWidth = record[11];
     return frames;
+}
+
+constexpr const char* RunnerLogName = "CorvinNX-Runner.log";
+constexpr const char* DefaultDebugLogName = "HalyardDebug.log";
+
+// Where the runner's log and the debug log go: beside the file that -dbglogpath names (a bare
+// name is the user's own choice of the working directory), else into the log folder of the data
+// directory (the registry's RuntimeDataPath, else the project's data/ folder). Never into the
+// working directory by default; empty when the folder cannot be made.
+std::string LogFolder(const ProgramArguments& arguments)
+{
+    const std::string& file = arguments.GetLogFile();
+    if (file != DefaultDebugLogName) {
+        const std::size_t slash = file.rfind('/');
+        return slash == std::string::npos ? std::string("./") : file.substr(0, slash + 1);
+    }
+    std::string data;
+    if (!ReadRuntimeDataPath(data) || data.empty()) {
+        data = arguments.GetProjectDirectory() + "data";
+    }
+    std::replace(data.begin(), data.end(), '\\', '/');
+    while (!data.empty() && data.back() == '/') {
+        data.pop_back();
+    }
+    const std::string folder = data + "/log/";
+    return CreateHiddenPath(folder) ? folder : std::string();
+}
+
+// The debug log's output: the named file, a named stream, or the default name in the log folder.
+std::string DebugLogOutput(const ProgramArguments& arguments, const std::string& folder)
+{
+    const std::string& file = arguments.GetLogFile();
+    if (file != DefaultDebugLogName) {
+        return file;
+    }
+    return folder.empty() ? std::string("<stderr>") : folder + DefaultDebugLogName;
 }
 
 // Without a display the runtime runs with the same start-up on SDL's offscreen driver.
@@ -220,20 +260,31 @@ void Application::CreateSystemMessageObserver()
 
 int Application::Execute()
 {
+    // Where SDL2's own box cannot be shown (on X11 without a helper program or core fonts), the
+    // fatal box and every other message box are drawn by the runtime.
+    Platform::SetDrawnMessageBox(&Platform::Gui::ShowDrawnMessageBox);
     CreateSystemMessageObserver();
-    CGUITrace::Instance().AddFileTraceOnce("CorvinNX-Runner.log");
     int exitCode = ExitCode::Normal;
     if (!ParseCommandLine(exitCode)) {
         return exitCode;
     }
+    if (!m_LogFolder.empty()) {
+        CGUITrace::Instance().AddFileTraceOnce(m_LogFolder + RunnerLogName);
+    }
+    // A file that is there but whose header is damaged is a project that cannot be read; only a
+    // file that cannot be found or opened is no project file.
+    const auto failedOpen = [this] {
+        return m_ProjectFile && m_ProjectFile->WasOpened() ? ExitCode::ProjectNotRead
+                                                           : ExitCode::ProjectNotFound;
+    };
     try {
         if (!OpenProjectFile()) {
-            return ExitCode::ProjectNotFound;
+            return failedOpen();
         }
     } catch (const ShutDownError&) {
         // The project file's messages end the start with the shut-down action; they have been
-        // shown, and the exit code says that no project was found.
-        return ExitCode::ProjectNotFound;
+        // shown.
+        return failedOpen();
     }
     ApplyProjectRunMode();
     if (const int result = StartUp(); result != 0) {
@@ -266,9 +317,10 @@ bool Application::ParseCommandLine(int& exitCode)
         Tiller::Utility::Process::CloseInstancesOf(Platform::CurrentExecutablePath());
         return false;
     }
+    m_LogFolder = LogFolder(*m_ProgramArguments);
     if (m_ProgramArguments->IsDebug()) {
         m_LogOutput = std::make_unique<LogOutput>();
-        OpenLogOutput(m_ProgramArguments->GetLogFile());
+        OpenLogOutput(DebugLogOutput(*m_ProgramArguments, m_LogFolder));
         SetLogLevel(LogLevelFromName(m_ProgramArguments->GetLogLevel()));
         SetUpLogFilter(m_ProgramArguments->GetLogFilter());
         HALYARD_LOG(kc::Logger::Log::Info, "Setup")
@@ -361,11 +413,18 @@ int Application::StartUp()
     CreateRunnerGUI();
     m_Factory->ConnectSystemMessages();
     CreateInputMedia();
+    // The screen time-outs and the automatic logout count on this thread from here on.
+    m_RunnerGUI->StartTimeoutThread();
     if (m_Signals) {
         // A signal closes the runtime window as its close box would; the window's close
         // handling on the GUI thread ends the main loop.
+        // A script that holds the GUI thread ends at its next instruction, so that the close is
+        // seen at once.
         Platform::Gui::RuntimeWindowAbs* window = m_Window.get();
-        m_Signals->SetCloseAction([window] { window->RequestClose(); });
+        m_Signals->SetCloseAction([window] {
+            Scripting::ScriptBudget::RequestStop();
+            window->RequestClose();
+        });
     }
     AttachTouchVisualization();
     RunStartScript();

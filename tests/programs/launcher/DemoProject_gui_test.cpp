@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +30,9 @@ constexpr Area ScriptButton{40, 374, 260, 24};  // runs the script that writes 5
 constexpr Area TrendButton{250, 120, 60, 50};   // to the trend screen
 constexpr Area TrendGraph{20, 20, 600, 280};    // on the trend screen: register 6, 0 to 100
 constexpr Area BackButton{230, 320, 180, 70};   // back to the start screen
+constexpr Area CounterLabel{40, 22, 200, 18};   // the labels above the value fields
+constexpr Area InputLabel{40, 102, 200, 18};
+constexpr Area LevelLabel{40, 252, 100, 18};
 constexpr uint32_t TrendCurve = 0x2040D0;
 constexpr int SetpointRegister = 5;
 constexpr int LevelRegister = 6;
@@ -69,9 +75,9 @@ TEST_F(DemoProjectTest, TheDemoStartsCleanOnADisplayWithItsStartScreen)
     std::optional<Screenshot> shot;
     EXPECT_TRUE(Eventually([&] {
         shot = Shoot();
-        return shot && Near(CentreOf(*shot, PumpButton), 0x3060A0);
+        return shot && Near(PixelIn(*shot, PumpButton, 12, 12), 0x3060A0);
     })) << std::hex
-        << (shot ? CentreOf(*shot, PumpButton) : 0);
+        << (shot ? PixelIn(*shot, PumpButton, 12, 12) : 0);
     ASSERT_TRUE(shot.has_value());
     // Beside it the value field's white background, and the lamp lit by the coil that the
     // start-up read.
@@ -150,7 +156,7 @@ TEST_F(DemoProjectTest, TheTrendScreenFollowsTheLevelRegister)
     const std::unique_ptr<ProgramRun> program = StartAndFindWindow();
     ASSERT_FALSE(m_Window.empty());
     ASSERT_TRUE(ShotShows(
-        [&](const Screenshot& shot) { return Near(CentreOf(shot, PumpButton), 0x3060A0); }));
+        [&](const Screenshot& shot) { return Near(PixelIn(shot, PumpButton, 12, 12), 0x3060A0); }));
 
     ASSERT_TRUE(Click(TrendButton));
     EXPECT_TRUE(CurveShows(10, 30)) << "no trend of the level at 20";
@@ -159,8 +165,98 @@ TEST_F(DemoProjectTest, TheTrendScreenFollowsTheLevelRegister)
 
     ASSERT_TRUE(Click(BackButton));
     EXPECT_TRUE(ShotShows([&](const Screenshot& shot) {
-        return Near(CentreOf(shot, PumpButton), 0x3060A0);
+        return Near(PixelIn(shot, PumpButton, 12, 12), 0x3060A0);
     })) << "the back button did not lead to the start screen";
+    EndProgram(*program);
+}
+
+// The pixels of an area as a binary PPM: the golden of a caption.
+bool WritePpm(const std::string& path, const Area& area, const std::vector<uint32_t>& pixels)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << area.width << ' ' << area.height << "\n255\n";
+    for (const uint32_t pixel : pixels) {
+        out.put(static_cast<char>(pixel >> 16 & 0xFF));
+        out.put(static_cast<char>(pixel >> 8 & 0xFF));
+        out.put(static_cast<char>(pixel & 0xFF));
+    }
+    return static_cast<bool>(out);
+}
+
+std::vector<uint32_t> ReadPpm(const std::string& path, const Area& area)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int maximum = 0;
+    in >> magic >> width >> height >> maximum;
+    in.get();
+    if (magic != "P6" || width != area.width || height != area.height || maximum != 255) {
+        return {};
+    }
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in),
+                                           std::istreambuf_iterator<char>()};
+    std::vector<uint32_t> pixels;
+    for (std::size_t i = 0; i + 2 < bytes.size(); i += 3) {
+        pixels.push_back(uint32_t{bytes[i]} << 16 | uint32_t{bytes[i + 1]} << 8 | bytes[i + 2]);
+    }
+    return pixels;
+}
+
+// The captions of the buttons and the labels of the value fields, as a newcomer reads them,
+// compared with their goldens (tests/programs/launcher/golden; HALYARD_REGENERATE_GOLDEN=1 writes
+// them).
+TEST_F(DemoProjectTest, ButtonsHaveCaptionsAndValuesHaveLabels)
+{
+    const std::unique_ptr<ProgramRun> program = StartAndFindWindow();
+    ASSERT_FALSE(m_Window.empty());
+    ASSERT_TRUE(ShotShows(
+        [&](const Screenshot& shot) { return Near(PixelIn(shot, PumpButton, 12, 12), 0x3060A0); }));
+    struct Case
+    {
+        const char* name;
+        Area area;
+        uint32_t ground; // the colour behind the text
+    };
+    const Case cases[] = {
+        {"pump-button", PumpButton, 0x3060A0},     {"trend-button", TrendButton, 0x3060A0},
+        {"counter-label", CounterLabel, 0xE8ECF0}, {"input-label", InputLabel, 0xE8ECF0},
+        {"level-label", LevelLabel, 0xE8ECF0},
+    };
+    const char* regenerate = std::getenv("HALYARD_REGENERATE_GOLDEN");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint32_t> pixels = Pixels(c.area);
+        ASSERT_EQ(pixels.size(), std::size_t{c.area.width} * c.area.height);
+        // Text is there: a good part of the area is neither the ground nor near it.
+        std::size_t inked = 0;
+        for (const uint32_t pixel : pixels) {
+            inked += Near(pixel, c.ground) ? 0 : 1;
+        }
+        EXPECT_GT(inked, pixels.size() / 100) << "no caption drawn";
+        const std::string golden =
+            std::string(HALYARD_LAUNCHER_GOLDEN_DIR) + "/demo-" + c.name + ".ppm";
+        if (regenerate != nullptr && std::string(regenerate) == "1") {
+            ASSERT_TRUE(WritePpm(golden, c.area, pixels)) << golden;
+            continue;
+        }
+        const std::vector<uint32_t> expected = ReadPpm(golden, c.area);
+        ASSERT_EQ(expected.size(), pixels.size()) << golden;
+        std::size_t wrong = 0;
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            const auto channel = [](uint32_t pixel, int shift) {
+                return static_cast<int>(pixel >> shift & 0xFF);
+            };
+            for (const int shift : {0, 8, 16}) {
+                if (std::abs(channel(pixels[i], shift) - channel(expected[i], shift)) > 24) {
+                    ++wrong;
+                    break;
+                }
+            }
+        }
+        EXPECT_LE(wrong, pixels.size() / 100) << wrong << " pixels differ from " << golden;
+    }
     EndProgram(*program);
 }
 

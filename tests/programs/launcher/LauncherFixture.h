@@ -79,12 +79,16 @@ protected:
     std::string ProjectFile() const { return ProjectDir() + "appl/Local@Local.gfx"; }
     std::string ScreenDir() const { return ProjectDir() + "appl/mgf/Local/"; }
 
-    // A screen of a rectangle and a text, written by the screen-file tool.
-    void WriteScreen(const std::string& name)
+    // A screen of a rectangle and a text, written by the screen-file tool; with a time-out (in
+    // minutes) it changes to the time-out screen after that time without input.
+    void WriteScreen(const std::string& name, std::uint16_t timeoutMinutes = 0,
+                     std::uint16_t timeoutScreen = 0xFFFF)
     {
         MgfTools::ScreenDescription screen = MgfTools::ManyItemsScreen(3, 0);
         screen.items.erase(screen.items.begin()); // the line
         screen.head.name = "Start";
+        screen.head.firstTimeout = timeoutMinutes;
+        screen.head.timeoutScreen = timeoutScreen;
         std::filesystem::create_directories(ScreenDir());
         std::string error;
         ASSERT_TRUE(MgfTools::WriteScreenFile(screen, ScreenDir() + name, error)) << error;
@@ -96,9 +100,11 @@ protected:
     }
 
     // Runs the project with a log whose last start-up line tells that the main loop is next.
-    ProgramRun StartProject(const std::string& log, const std::string& program = "")
+    ProgramRun StartProject(const std::string& log, const std::string& program = "",
+                            const std::vector<std::string>& environment = {})
     {
-        return Start({"-project", ProjectDir(), "-debug", "Info", "-dbglogpath", log}, program);
+        return Start({"-project", ProjectDir(), "-debug", "Info", "-dbglogpath", log}, program,
+                     environment);
     }
     static bool WaitForStart(const std::string& log)
     {
@@ -119,10 +125,13 @@ protected:
         return false;
     }
 
-    ProgramRun Start(const std::vector<std::string>& arguments, const std::string& program = "")
+    // environment: "NAME=value" entries added to the program's environment.
+    ProgramRun Start(const std::vector<std::string>& arguments, const std::string& program = "",
+                     const std::vector<std::string>& environment = {})
     {
         return ProgramRun(program.empty() ? HalyardProgram : program, arguments, Registry(),
-                          m_Dir.File("run"), m_Dir.File("output-" + std::to_string(++m_Runs)));
+                          m_Dir.File("run"), m_Dir.File("output-" + std::to_string(++m_Runs)),
+                          environment);
     }
 
     std::string m_Description;

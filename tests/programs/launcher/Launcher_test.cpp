@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,21 +52,40 @@ TEST_F(LauncherTest, RefusedStartsEndWithTheirExitCodeAndMessage)
     }
 }
 
+// A project file that is there but cannot be read ends with 2, whether its header or a table
+// behind it is damaged; 6 is left for a project file that is not there.
 TEST_F(LauncherTest, ADamagedProjectEndsWithTwo)
 {
-    WriteProject();
-    // The tag-name table's count in the header says far more records than the file holds (a cut
-    // file is refused as not found by the file-head check already).
+    struct Case
     {
-        std::fstream file(ProjectFile(), std::ios::in | std::ios::out | std::ios::binary);
-        file.seekp(516);
-        const char count[4] = {'\xff', '\xff', '\xff', '\x00'};
-        file.write(count, sizeof count);
+        const char* what;
+        std::function<void(const std::string&)> damage;
+        std::string message;
+    };
+    const auto overwrite = [](std::streamoff at, std::string bytes) {
+        return [at, bytes](const std::string& path) {
+            std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+            file.seekp(at);
+            file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        };
+    };
+    const std::vector<Case> cases{
+        // The tag-name table's count in the header says far more records than the file holds.
+        {"a table count", overwrite(516, std::string("\xff\xff\xff\x00", 4)),
+         "Wrong file structure (tag-name table)"},
+        {"the signature", overwrite(0, "XXXX"), "Header information in file is invalid"},
+        {"a cut file", [](const std::string& path) { std::filesystem::resize_file(path, 100); },
+         "Header information in file is invalid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(ProjectDir());
+        WriteProject();
+        c.damage(ProjectFile());
+        ProgramRun run = Start({"-project", ProjectDir()});
+        EXPECT_EQ(run.Wait(), 2) << run.Output();
+        EXPECT_NE(run.Output().find(c.message), std::string::npos) << run.Output();
     }
-    ProgramRun run = Start({"-project", ProjectDir()});
-    EXPECT_EQ(run.Wait(), 2) << run.Output();
-    EXPECT_NE(run.Output().find("Wrong file structure (tag-name table)"), std::string::npos)
-        << run.Output();
 }
 
 // Headless, the start-up's system messages reach the output through the boot error log.
@@ -202,6 +222,84 @@ TEST_F(LauncherTest, TheStartScreenIsShownAtTheEndOfTheStart)
     }
 }
 
+// A text that a screen shows and the language file lacks is named once, however often it is
+// shown; the texts the file has are not.
+TEST_F(LauncherTest, TextsMissingInTheLanguageFileAreReportedOncePerId)
+{
+    WriteProject({}, {{3, "start.mgf", 0, 0}});
+    MgfTools::ScreenDescription screen;
+    screen.head.name = "Start";
+    int16_t x = 0;
+    // Text items (type 7) of the project texts 1, 77, 78 and 77 again.
+    for (const std::uint32_t id : {1u, 77u, 78u, 77u}) {
+        MgfTools::TextFormatFields format;
+        format.formatWord = id;
+        screen.items.push_back(
+            MgfTools::MakeItem(7, x, 0, MgfTools::BodyBuilder().Text(format).Take()));
+        x = static_cast<int16_t>(x + 60);
+    }
+    std::filesystem::create_directories(ScreenDir());
+    std::string error;
+    ASSERT_TRUE(MgfTools::WriteScreenFile(screen, ScreenDir() + "start.mgf", error)) << error;
+    const std::string log = m_Dir.File("log");
+    ProgramRun run = StartProject(log);
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(WaitForStart(log)) << run.Output();
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(), 0) << run.Output();
+    // A system message: in the log, and on the banner of the screen.
+    const std::string output = ReadText(log);
+    const std::string file = ProjectDir() + "appl/lang/texts_00.xml";
+    const auto count = [&output](const std::string& text) {
+        std::size_t n = 0;
+        for (std::size_t at = output.find(text); at != std::string::npos;
+             at = output.find(text, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(count("Text 77 is missing in " + file), 1u) << output;
+    EXPECT_EQ(count("Text 78 is missing in " + file), 1u) << output;
+    EXPECT_EQ(count("Text 1 is missing"), 0u) << output;
+}
+
+// The program writes its logs where it is told, never into the folder it is started from: the
+// runner log and the debug log go beside -dbglogpath's file, else into the data directory's log
+// folder.
+TEST_F(LauncherTest, LogsGoToTheLogFolderNotToTheWorkingDirectory)
+{
+    WriteProject();
+    struct Case
+    {
+        std::vector<std::string> logOptions;
+        std::string folder; // where both logs are expected
+        std::string debugLog;
+    };
+    const std::string given = m_Dir.File("logs") + "/run.log";
+    std::filesystem::create_directories(m_Dir.File("logs"));
+    const std::vector<Case> cases{
+        {{"-debug", "Info"}, m_Dir.File("data") + "/log/", "HalyardDebug.log"},
+        {{"-debug", "Info", "-dbglogpath", given}, m_Dir.File("logs") + "/", "run.log"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        std::vector<std::string> arguments{"-project", ProjectDir()};
+        arguments.insert(arguments.end(), c.logOptions.begin(), c.logOptions.end());
+        ProgramRun run = Start(arguments);
+        ASSERT_TRUE(run.Started());
+        ASSERT_TRUE(WaitForStart(c.folder + c.debugLog)) << run.Output();
+        run.Signal(SIGTERM);
+        EXPECT_EQ(run.Wait(), 0) << run.Output();
+        EXPECT_TRUE(std::filesystem::exists(c.folder + "CorvinNX-Runner.log"));
+        // The program runs in the test's folder, where its output file is.
+        for (const char* name : {"CorvinNX-Runner.log", "HalyardDebug.log"}) {
+            EXPECT_FALSE(std::filesystem::exists(m_Dir.File(name))) << name;
+        }
+        std::filesystem::remove_all(c.folder);
+        std::filesystem::create_directories(m_Dir.File("logs"));
+    }
+}
+
 // The system messages take their texts from the project's language file once it is loaded.
 TEST_F(LauncherTest, TheLanguageFileGivesTheSystemMessagesTheirTexts)
 {
@@ -263,6 +361,31 @@ TEST_F(LauncherTest, ASignalEndsAStartThatWaits)
     EXPECT_EQ(second.Wait(std::chrono::seconds(10)), 128 + SIGTERM) << second.Output();
     first.Signal(SIGTERM);
     EXPECT_EQ(first.Wait(), 0) << first.Output();
+}
+
+// A second instance says once whom it waits for, then starts when the first has ended.
+TEST_F(LauncherTest, ASecondInstanceSaysWhomItWaitsForAndStartsAfterIt)
+{
+    WriteProject();
+    ProgramRun first = StartProject(m_Dir.File("first.log"));
+    ASSERT_TRUE(WaitForStart(m_Dir.File("first.log"))) << first.Output();
+    ProgramRun second = StartProject(m_Dir.File("second.log"));
+    const std::string waiting =
+        "waiting for the running instance (pid " + std::to_string(first.Pid()) + ") to end";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (second.Output().find(waiting) == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_NE(second.Output().find(waiting), std::string::npos) << second.Output();
+    EXPECT_TRUE(second.IsRunning());
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.Wait(), 0) << first.Output();
+    ASSERT_TRUE(WaitForStart(m_Dir.File("second.log"))) << second.Output();
+    second.Signal(SIGTERM);
+    EXPECT_EQ(second.Wait(), 0) << second.Output();
+    const std::string output = second.Output();
+    EXPECT_EQ(output.find(waiting), output.rfind(waiting)) << "said once\n" << output;
 }
 
 } // namespace

@@ -93,6 +93,7 @@ public:
     ProgramRun& operator=(const ProgramRun&) = delete;
 
     bool Started() const { return m_Pid != 0; }
+    pid_t Pid() const { return m_Pid; }
     void Signal(int signal) const { kill(m_Pid, signal); }
     // The exit code; 128 + the signal for a program that a signal ended; -1 when it is still
     // running after the time.

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -141,6 +142,55 @@ TEST_F(ScriptSpecialFunctionPeerTest, AScriptReachesTheSpecialFunctions)
     EXPECT_EQ(ReadText(log).find("no special functions in this process"), std::string::npos);
     run.Signal(SIGTERM);
     EXPECT_EQ(run.Wait(), 0) << run.Output();
+}
+
+// A start script that never ends: it counts register 20 up, one synchronous write after the other.
+const char* const EndlessDescription = R"({
+  "header": {"DataDirectoryTextId": "5", "DisplayWidth": "320", "DisplayHeight": "240",
+             "CommunicationCount": "1"},
+  "projectName": "Plant.prj",
+  "tags": [{"type": "uint16", "flags": "4", "word8": "0", "word12": "4294967295"}],
+  "plc": {
+    "areaNames": ["R"],
+    "addresses": [{"words": ["0", "255", "1", "20"]}],
+    "tagRows": [{"nameId": "10", "cycle": "1", "flags": "32", "addresses": ["0"]}]
+  },
+  "scripts": {
+    "main": [
+      {"code": ["intern.end"]},
+      {"code": ["again:", "tag.inc 0", "tag.write 0", "intern.jump @again", "intern.end"]}
+    ]
+  }
+})";
+
+class EndlessScriptPeerTest : public ScriptRunTest
+{
+protected:
+    EndlessScriptPeerTest() : ScriptRunTest(EndlessDescription) {}
+};
+
+// A close request does not wait for the script's time limit (a minute): the script ends at its
+// next instruction and the program ends cleanly.
+TEST_F(EndlessScriptPeerTest, SigtermEndsARunningScriptAndTheProgram)
+{
+    ServerProcess server({"--port", "0"});
+    ASSERT_TRUE(server.IsReady()) << "the libmodbus test server did not start";
+    Halyard::Test::ServerClient client(server.Port());
+    ASSERT_TRUE(client.IsConnected());
+    const std::string log = m_Dir.File("log");
+    ProgramRun run = StartAgainst(server, {{3, "start.mgf", 0, 0}}, log);
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(Halyard::Test::WaitFor([&] { return client.Read(20) >= 20; }))
+        << "the start script does not run\n"
+        << run.Output();
+    const auto signalled = std::chrono::steady_clock::now();
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(std::chrono::seconds(10)), 0) << run.Output();
+    const auto took = std::chrono::steady_clock::now() - signalled;
+    EXPECT_LT(took, std::chrono::seconds(2))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    const std::string text = ReadText(log);
+    EXPECT_EQ(text.find("Limit < ?? >"), std::string::npos) << "no script error at a close";
 }
 
 } // namespace

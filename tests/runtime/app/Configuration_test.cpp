@@ -409,8 +409,16 @@ TEST_F(WebStateTest, ADroppedConnectionResetsTheState)
     EXPECT_TRUE(reset);
     EXPECT_EQ(configuration->GetLanguage(), 2u);
     EXPECT_EQ(m_Client.services, 1);
+    ASSERT_EQ(m_Client.sent.size(), 1u) << "only the fetch: no default state sent at the start";
+    // A change of the session is saved: the failed fetch does not end saving for the run.
+    m_Client.connected = true;
     configuration->SetDefaultPrinter("Office");
-    EXPECT_EQ(m_Client.sent.size(), 1u) << "only the fetch: the daemon keeps its state";
+    ASSERT_EQ(m_Client.sent.size(), 2u);
+    EXPECT_EQ(m_Client.sent[1].payload[0], 22);
+    const std::string payload(m_Client.sent[1].payload.begin(), m_Client.sent[1].payload.end());
+    EXPECT_NE(payload.find("Office"), std::string::npos);
+    configuration->SetDefaultPrinter("Lab");
+    EXPECT_EQ(m_Client.sent.size(), 3u);
 }
 
 TEST_F(WebStateTest, ASilentDaemonIsWaitedForAtMostTheResponseTimeout)
@@ -426,7 +434,8 @@ TEST_F(WebStateTest, ASilentDaemonIsWaitedForAtMostTheResponseTimeout)
     ASSERT_EQ(m_Client.sent.size(), 1u) << "the fetch, and no fresh state over the stored one";
     EXPECT_EQ(m_Client.sent[0].payload[0], 23);
     configuration->SetDefaultPrinter("Office");
-    EXPECT_EQ(m_Client.sent.size(), 1u);
+    ASSERT_EQ(m_Client.sent.size(), 2u) << "the next change is saved";
+    EXPECT_EQ(m_Client.sent[1].payload[0], 22);
 }
 
 TEST_F(WebStateTest, NothingIsSentAtDestruction)

@@ -251,6 +251,7 @@ TEST_F(ProgramArgumentsTest, HelpIsShownAtOnceAndParsingGoesOn)
                              "-commOff\t\tTurn off all communications\n"
                              "-noimageprefetch\tDisable image prefetching at startup\n"
                              "-quit\t\tTerminate other running Halyard instances\n"
+                             "\t\t\t(every one of this program file and user, of any project)\n"
                              "-help\t\t\tThis help printout\n"
                              "-debug\t\t\tActivates the logging output. If a log level is defined\n"
                              "\t\t\tlogging up to this level will be used.\n"

@@ -28,12 +28,12 @@ protected:
         OffscreenGui::TearDown();
     }
 
-    CGUIImageData Draw(bool informational)
+    CGUIImageData Draw(bool informational, const std::string& text = "Pump 3 has stopped")
     {
         FontSpec font;
         font.size = 12;
         auto banner = std::make_unique<Controls::SystemMessageBanner>(
-            &screen, Controls::BannerContext{}, font, 1, "Pump 3 has stopped", informational);
+            &screen, Controls::BannerContext{}, font, 1, text, informational);
         drawing.gfx->Clear(0xFFFFFFFFu);
         banner->DoDraw();
         return drawing.gfx->ReadFrame();
@@ -68,6 +68,29 @@ TEST_F(BannerGui, InformationalAndErrorMessages)
         EXPECT_TRUE(NearColour(c.fill, Rgb(frame, 310, 105), 8));
         ExpectGoldenImage(frame, CONTROLS_GOLDEN_DIR, c.golden);
     }
+}
+
+// A message longer than the banner is wide is wrapped onto lines of their own, from its first
+// word to its last, instead of one centred line cut at both ends.
+TEST_F(BannerGui, ALongMessageIsWrappedWhole)
+{
+    const CGUIImageData frame =
+        Draw(false, "Communication disturbed: DemoPLC: Socket: Connect to 127.0.0.1:39063 "
+                    "failed: Connection refused (the PLC does not answer on its port)");
+    // Rows of the frame's middle column band that carry black text, counted as separate bands.
+    int bands = 0;
+    bool inBand = false;
+    for (uint32_t y = 0; y < kHeight; ++y) {
+        bool ink = false;
+        for (uint32_t x = 8; x < kWidth - 8 && !ink; ++x) {
+            ink = NearColour(0x000000u, Rgb(frame, x, y), 60) &&
+                  !NearColour(0x000000u, Rgb(frame, 6, y), 60);
+        }
+        bands += ink && !inBand ? 1 : 0;
+        inBand = ink;
+    }
+    EXPECT_GE(bands, 3) << "the text stands on one line";
+    ExpectGoldenImage(frame, CONTROLS_GOLDEN_DIR, "banner_long_message");
 }
 
 } // namespace

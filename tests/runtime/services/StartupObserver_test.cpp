@@ -80,6 +80,8 @@ TEST_F(StartupObserverTest, ThreeErrorsStackBelowTheTitleLine)
     auto lines = RegisterWindow();
     SystemMessage::PostError("first");
     SystemMessage::PostError("a second error whose text is long enough to wrap");
+    // The same error reached a second time is listed once.
+    SystemMessage::PostError("first");
     SystemMessage::PostError("third");
     ASSERT_TRUE(lines->shown);
     ASSERT_EQ(4u, lines->drawn.size());
@@ -90,7 +92,7 @@ TEST_F(StartupObserverTest, ThreeErrorsStackBelowTheTitleLine)
     EXPECT_EQ((std::pair<int, std::string>{16, "first"}), lines->drawn[1]);
     EXPECT_EQ(32, lines->drawn[2].first);
     EXPECT_EQ((std::pair<int, std::string>{64, "third"}), lines->drawn[3]);
-    EXPECT_EQ(std::vector<std::string>(3, "close"), splash);
+    EXPECT_EQ(std::vector<std::string>(4, "close"), splash);
 
     // The runner GUI's set-up removes the observer; the window goes with it.
     SystemMessage::RemoveObservers();

@@ -137,8 +137,14 @@ TEST_F(ScreenOverlaysTest, WithoutARootVisualizationTheDeferredCallsWait)
     EXPECT_TRUE(runner.languages.empty()) << "the language changes in the kit's command pass";
     CGUICommandHandler::Instance().Execute();
     EXPECT_EQ(std::vector<uint8_t>{2}, runner.languages) << "the argument's low byte";
-    // A redraw without a current screen has nothing to do.
-    EXPECT_GE(calls.Post(DeferredCallQueue::UpdateCurrentScreen, nullptr, 0), 0);
+    // A redraw without a current screen has nothing to do, and it is taken: the queue starts
+    // afresh behind it (a call still waiting would keep its place, 1).
+    ASSERT_EQ(0, calls.Post(DeferredCallQueue::UpdateCurrentScreen, nullptr, 1));
+    ASSERT_EQ(1, calls.Post(DeferredCallQueue::UpdateCurrentScreen, nullptr, 0));
+    const std::size_t children = m_Root.GetNumberOfChildren();
+    services.DispatchDeferredCalls();
+    EXPECT_EQ(0, calls.Post(DeferredCallQueue::UpdateCurrentScreen, nullptr, 0));
+    EXPECT_EQ(children, m_Root.GetNumberOfChildren());
     services.DispatchDeferredCalls();
     StopRunner(services);
 

@@ -34,6 +34,7 @@ protected:
 
 private:
     bool m_ReplyReceived = false;
+    // Set by a failed fetch: the store of the defaults that follows it is left out.
     bool m_KeepStoredState = false;
     std::string m_ReplyText;
     std::string m_Name;

@@ -102,6 +102,10 @@ public:
 private:
     void Remove();
     void RestartTimer();
+    // A message wider than one line of the banner is wrapped, and the banner grows (centred, up
+    // to the parent's height) until every line shows: the operator reads it whole, never cut at
+    // both ends. One that fits keeps the single centred line.
+    void FitText();
 
     BannerContext m_Context;
     FontSpec m_Font;

@@ -105,8 +105,12 @@ bool ItemList::ReadHead(Tiller::Utility::TextFile& stream)
     head.firstRecordOffset = Get32(b + Head::FirstRecordOffset);
     head.nameOffset = Get32(b + Head::NameOffset);
     head.nameLength = Get16(b + Head::NameLength);
-    if (m_ExpectedKind != AnyKind && head.kind != m_ExpectedKind)
+    if (m_ExpectedKind != AnyKind && head.kind != m_ExpectedKind) {
+        // The file is there and readable; say why it is not taken.
+        SystemMessage::PostError(m_FileName + ": list kind " + std::to_string(head.kind) +
+                                 " found, kind " + std::to_string(m_ExpectedKind) + " wanted");
         return false;
+    }
     // A keyboard's list carries its value kind, 2 and up.
     if (m_Keyboard && head.kind < 2)
         return false;

@@ -15,6 +15,18 @@ std::string LockedTextMap::Get(uint32_t id) const
     return it == m_Texts.end() ? std::string() : it->second;
 }
 
+bool LockedTextMap::Find(uint32_t id, std::string& text) const
+{
+    std::lock_guard lock(m_Lock);
+    const auto it = m_Texts.find(id);
+    if (it == m_Texts.end()) {
+        text.clear();
+        return false;
+    }
+    text = it->second;
+    return true;
+}
+
 std::string LockedTextMap::GetKeyboardName() const
 {
     std::lock_guard lock(m_Lock);

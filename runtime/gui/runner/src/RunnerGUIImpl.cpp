@@ -177,6 +177,28 @@ void RunnerGUIImpl::StartTimeoutThread()
         m_TimeoutThread->Start();
 }
 
+std::string RunnerGUIImpl::GetText(uint32_t id) const
+{
+    std::string text;
+    // 0 and the ids from 0xFFFF up stand for no text at all.
+    if (!m_StandardTexts.Find(id, text) && id != 0 && id < 0xFFFF)
+        ReportMissingText(id);
+    return text;
+}
+
+void RunnerGUIImpl::ReportMissingText(uint32_t id) const
+{
+    std::string file;
+    {
+        std::lock_guard lock(m_MissingLock);
+        if (m_LanguageFile.empty() || !m_MissingTexts.insert(id).second)
+            return;
+        file = m_LanguageFile;
+    }
+    SystemMessage::PostError("Text " + std::to_string(id) + " is missing in " + file,
+                             SystemMessage::Action::Continue);
+}
+
 void RunnerGUIImpl::RefreshDateTime()
 {
     m_DateTime.Refresh();
@@ -217,6 +239,11 @@ bool RunnerGUIImpl::SetLanguage(uint8_t language, bool doNotStore)
     SystemMessage::LoadTexts(projectFile, systemFile);
     m_FontTable.ReadXml(projectFile);
     m_StandardTexts.Load(projectFile, systemFile, LockedTextMap::Standard);
+    {
+        std::lock_guard lock(m_MissingLock);
+        m_LanguageFile = projectFile;
+        m_MissingTexts.clear();
+    }
     m_ErrorTexts.Load(projectFile, systemFile, LockedTextMap::Error, &m_AverageErrorTextLength);
     m_HelpTexts.Load(projectFile, systemFile, LockedTextMap::Help);
 

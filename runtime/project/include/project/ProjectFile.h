@@ -27,6 +27,9 @@ public:
     // name and a failed file-head check post their message with the shut-down action, which
     // throws ShutDownError from the system-message hub before this returns.
     bool Open();
+    // Whether the last Open found and opened the file: a false Open after it means that the
+    // file is there but its header cannot be read.
+    bool WasOpened() const { return m_Opened; }
 
     // The file name without folder, empty when none. Names that are not safe file-name parts
     // are refused with "Protected or invalid path defined" before any file name is built.
@@ -48,6 +51,7 @@ private:
     std::string m_VisualizationName;
     ProjectHeader m_Header;
     std::unique_ptr<Tiller::Utility::TextFile> m_Stream;
+    bool m_Opened = false;
 };
 
 } // namespace Project

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 // What the boot error window draws on. Without a display the console stands in.
@@ -39,6 +40,8 @@ public:
 
     // The first call shows the window with its title line; later calls do nothing.
     void Show();
+    // A line already listed is not listed again: the same error reached from two places (the
+    // language file looked for twice) is one error to the reader.
     void AppendLine(const std::string& text);
     bool IsShown() const { return m_Shown; }
     int GetNextLine() const { return m_NextLine; }
@@ -50,6 +53,7 @@ private:
     std::chrono::milliseconds m_ReadingPause;
     bool m_Shown = false;
     int m_NextLine = 0;
+    std::set<std::string> m_Listed;
 };
 
 // A surface that writes the lines to the standard output, for processes without a display.

@@ -2,9 +2,13 @@
 
 #include <platform/Clock.h>
 
+#include <atomic>
+
 namespace Scripting {
 
 namespace {
+
+std::atomic<bool> g_StopRequested{false};
 
 // Scripts run on the GUI thread only; the state is process-wide like the nesting depth.
 struct ActiveRun
@@ -66,9 +70,13 @@ bool ScriptBudget::Charge()
 {
     ActiveRun& run = Run();
     if (!run.active) {
-        return true;
+        return !g_StopRequested.load(std::memory_order_relaxed);
     }
     if (run.exhausted) {
+        return false;
+    }
+    if (g_StopRequested.load(std::memory_order_relaxed)) {
+        run.exhausted = true;
         return false;
     }
     ++run.count;
@@ -84,6 +92,21 @@ bool ScriptBudget::Charge()
 bool ScriptBudget::Exhausted()
 {
     return Run().active && Run().exhausted;
+}
+
+void ScriptBudget::RequestStop()
+{
+    g_StopRequested = true;
+}
+
+bool ScriptBudget::StopRequested()
+{
+    return g_StopRequested;
+}
+
+void ScriptBudget::ClearStopRequest()
+{
+    g_StopRequested = false;
 }
 
 } // namespace Scripting

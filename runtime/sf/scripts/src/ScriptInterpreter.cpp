@@ -279,7 +279,7 @@ bool ScriptInterpreter::Run()
             break;
         }
         if (!ScriptBudget::Charge()) {
-            ReportError(LimitReached);
+            EndOverBudget();
             break;
         }
         try {
@@ -316,7 +316,7 @@ bool ScriptInterpreter::Run()
         }
         // A nested call may have used up the shared budget.
         if (!m_Stop && ScriptBudget::Exhausted()) {
-            ReportError(LimitReached);
+            EndOverBudget();
         }
     }
     return true;
@@ -326,6 +326,16 @@ std::string ScriptInterpreter::ErrorText(const std::string& message)
 {
     return m_Host.GetScriptName(m_Number, m_Resident, m_Alternate) + " (" + message +
            GroupName(m_Group) + " - Command: " + std::to_string(m_SubOp) + ")";
+}
+
+void ScriptInterpreter::EndOverBudget()
+{
+    // A program that is closing ends its scripts without troubling the operator with a message.
+    if (ScriptBudget::StopRequested()) {
+        m_Stop = true;
+        return;
+    }
+    ReportError(LimitReached);
 }
 
 void ScriptInterpreter::ReportError(const std::string& message)

@@ -132,6 +132,8 @@ private:
     ArgumentList m_Arguments;
     CloseSignals* m_Signals;
     std::unique_ptr<ProgramArguments> m_ProgramArguments;
+    // The folder of the runner log and the default debug log; empty for none.
+    std::string m_LogFolder;
     int m_RunMode = 0;
     // Held from the start until the boot error log is registered; then only the hub holds it.
     std::shared_ptr<SystemMessage::ObserverOS> m_SystemMessageObserver;

@@ -79,13 +79,19 @@ TEST_F(ItemsTest, ListHeadPropertiesNameAndDisplayTextsReachTheContainer)
 
 TEST_F(ItemsTest, AListOfAnotherKindIsRefusedBeforeAnyRecord)
 {
+    SystemMessageRecorder messages;
     ScreenDescription screen;
     screen.head.kind = 33;
     screen.items = {Line()};
     EXPECT_FALSE(ReadScreen(screen, 34));
     EXPECT_EQ(Registered(), 0u);
+    // The message says why the file was not taken: the kind found and the kind wanted.
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_NE(messages.Texts()[0].find(": list kind 33 found, kind 34 wanted"), std::string::npos)
+        << messages.Texts()[0];
     EXPECT_TRUE(ReadScreen(screen, 33));
     EXPECT_EQ(Registered(), 1u);
+    EXPECT_EQ(messages.Texts().size(), 1u);
 }
 
 TEST_F(ItemsTest, RecordCountZeroReadsNothing)

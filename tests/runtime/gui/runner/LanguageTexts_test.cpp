@@ -83,11 +83,11 @@ TEST(LockedTextMapTest, TheAverageErrorLengthCountsOnlyStoredTexts)
          15},
         {"no error section", "", 0},
         {"an empty section", "<error/>\n", 0},
-        {"a damaged entry ends the section without counting",
+        {"an entry of an unknown form is passed over, the text after it counts",
          "<error>\n<e id=\"1\"><![CDATA[0123456789]]></e>\n<e "
          "id=\"2\"><![CDATA[01234567890123456789]]></e>\n<oops/>\n"
          "<e id=\"3\"><![CDATA[x]]></e>\n</error>\n",
-         15},
+         10},
         {"an id given twice keeps its first text and counts once",
          "<error>\n<e id=\"1\"><![CDATA[0123456789]]></e>\n<e "
          "id=\"1\"><![CDATA[01234567890123456789]]></e>\n</error>\n",
@@ -99,6 +99,52 @@ TEST(LockedTextMapTest, TheAverageErrorLengthCountsOnlyStoredTexts)
         uint32_t average = 99;
         EXPECT_TRUE(texts.Load(file, "", LockedTextMap::Error, &average)) << c.what;
         EXPECT_EQ(c.average, average) << c.what;
+    }
+}
+
+// One damaged entry costs only itself: it is reported once with the file and its line, and every
+// text before and after it stays.
+TEST(LockedTextMapTest, ADamagedEntryIsReportedWithItsLineAndTheOtherTextsStay)
+{
+    struct Case
+    {
+        const char* what;
+        std::string entry;  // on line 6 of the file, text id 2
+        std::string second; // what text 2 reads as afterwards
+    };
+    const Case cases[] = {
+        {"a byte that is no UTF-8", "<s id=\"2\"><![CDATA[Temp\xFF ok]]></s>",
+         "Temp\xEF\xBF\xBD ok"},
+        {"a cut sequence", "<s id=\"2\"><![CDATA[Druck \xC3]]></s>", "Druck \xEF\xBF\xBD"},
+        {"an overlong form", "<s id=\"2\"><![CDATA[\xC0\xAF]]></s>", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"plain text in place of CDATA", "<s id=\"2\">plain</s>", ""},
+        {"an entry with an element inside", "<s id=\"2\"><![CDATA[a]]><b/></s>", ""},
+        {"an element that is no text entry", "<note>\n<s id=\"9\"><![CDATA[in]]></s>\n</note>", ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SystemMessageRecorder recorder;
+        TempDir dir;
+        const std::string file =
+            Write(dir, "texts_" + std::to_string(++n) + ".xml",
+                  std::string(Version) + "<standard>\n<s id=\"1\"><![CDATA[before]]></s>\n" +
+                      c.entry + "\n<s id=\"3\"><![CDATA[after]]></s>\n</standard>\n");
+        LockedTextMap texts;
+        EXPECT_TRUE(texts.Load(file, "", LockedTextMap::Standard));
+        // The file is read by several tables; its damage is one message.
+        EXPECT_TRUE(texts.Load(file, "", LockedTextMap::Standard));
+        EXPECT_EQ("before", texts.Get(1));
+        EXPECT_EQ(c.second, texts.Get(2));
+        EXPECT_EQ("after", texts.Get(3));
+        EXPECT_EQ("", texts.Get(9)) << "an unknown element's content is no text";
+        int reported = 0;
+        for (const std::string& text : recorder.Texts()) {
+            reported += text.find(file + " line ") == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(1, reported) << ::testing::PrintToString(recorder.Texts());
+        const std::string first = recorder.Texts().empty() ? "" : recorder.Texts()[0];
+        EXPECT_EQ(0u, first.find(file + " line 6: ")) << first;
     }
 }
 

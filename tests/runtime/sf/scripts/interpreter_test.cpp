@@ -1,5 +1,6 @@
 // The byte-code interpreter: encoding, run loop, bounds and budget, and the instruction groups.
 #include <support/FakeScriptHost.h>
+#include <support/ManualClock.h>
 #include <support/ScriptCode.h>
 #include <support/SystemMessageRecorder.h>
 
@@ -27,7 +28,11 @@ class InterpreterTest : public ::testing::Test
 {
 protected:
     void SetUp() override { ScriptBudget::SetLimits({100'000, 60'000}); }
-    void TearDown() override { ScriptBudget::SetLimits({}); }
+    void TearDown() override
+    {
+        ScriptBudget::SetLimits({});
+        ScriptBudget::ClearStopRequest();
+    }
 
     bool Run(const std::vector<std::uint8_t>& code, bool resident = false,
              bool* screenChanged = nullptr)
@@ -167,6 +172,78 @@ TEST_F(InterpreterTest, BudgetIsSharedByNestedCalls)
     EXPECT_TRUE(Run(caller));
     EXPECT_LT(host.TagAt(1).AsInt32(), 100);
     EXPECT_FALSE(messages.All().empty());
+}
+
+// A process clock on which every reading takes one millisecond, as if each instruction were a
+// slow PLC write; at the given reading it can also ask the program to close.
+class SlowInstructionClock final : public Platform::ClockAbs
+{
+public:
+    explicit SlowInstructionClock(int closeAtReading = -1) : m_CloseAt(closeAtReading) {}
+    uint32_t TickMs() override { return static_cast<uint32_t>(m_Ns / 1'000'000); }
+    int64_t MonotonicNs() override
+    {
+        if (++m_Readings == m_CloseAt) {
+            ScriptBudget::RequestStop();
+        }
+        return m_Ns += 1'000'000;
+    }
+    int64_t RealtimeNs() override { return m_Ns; }
+    void SleepMs(uint32_t ms) override { m_Ns += std::int64_t{ms} * 1'000'000; }
+
+private:
+    int m_Readings = 0;
+    int m_CloseAt;
+    std::int64_t m_Ns = 0;
+};
+
+// An endless loop: increment tag 1 (six bytes), jump back to the start (counted from behind the
+// jump's own two opcode bytes).
+std::vector<std::uint8_t> EndlessIncrement()
+{
+    return ScriptCode().Increment(1).Jump(static_cast<std::uint32_t>(-8)).End();
+}
+
+TEST_F(InterpreterTest, TheRunTimeLimitEndsAnEndlessScript)
+{
+    struct Case
+    {
+        std::uint32_t limitMs;
+    };
+    for (const Case c : {Case{40}, Case{400}}) {
+        SCOPED_TRACE(c.limitMs);
+        const std::size_t before = messages.All().size();
+        host.AddTag<std::int32_t>(1, 0);
+        SlowInstructionClock clock;
+        const Halyard::Test::ScopedClock installed(clock);
+        // Far more instructions than the time allows: the clock has to end the run.
+        ScriptBudget::SetLimits({1'000'000, c.limitMs});
+        EXPECT_TRUE(Run(EndlessIncrement()));
+        // Two instructions per round, one millisecond each.
+        const std::int32_t rounds = host.TagAt(1).AsInt32();
+        EXPECT_GE(rounds, static_cast<std::int32_t>(c.limitMs / 2) - 2);
+        EXPECT_LE(rounds, static_cast<std::int32_t>(c.limitMs / 2) + 1);
+        ASSERT_EQ(messages.All().size(), before + 1);
+        EXPECT_EQ(messages.All().back().number, 17);
+        EXPECT_NE(messages.Texts().back().find("Limit < ?? > "), std::string::npos);
+        EXPECT_EQ(host.suspended, 0);
+    }
+}
+
+TEST_F(InterpreterTest, AClosingProgramEndsARunningScriptAtItsNextInstruction)
+{
+    host.AddTag<std::int32_t>(1, 0);
+    // The close comes at the clock's 21st reading: the deadline, then 20 instructions.
+    SlowInstructionClock clock(21);
+    const Halyard::Test::ScopedClock installed(clock);
+    ScriptBudget::SetLimits({1'000'000, 60'000});
+    EXPECT_TRUE(Run(EndlessIncrement()));
+    EXPECT_EQ(host.TagAt(1).AsInt32(), 10) << "ten rounds of increment and jump";
+    EXPECT_TRUE(messages.All().empty()) << "a close is no script error";
+    EXPECT_EQ(host.suspended, 0);
+    // Nothing runs on while the program closes.
+    EXPECT_TRUE(Run(ScriptCode().Increment(1).End()));
+    EXPECT_EQ(host.TagAt(1).AsInt32(), 10);
 }
 
 TEST_F(InterpreterTest, ConditionalSkipTakesSignedValue)

@@ -26,6 +26,8 @@ public:
 
     // A copy of the text, empty for an unknown id. Any thread.
     std::string Get(uint32_t id) const;
+    // The text into text; false, and text empty, for an id the table does not hold. Any thread.
+    bool Find(uint32_t id, std::string& text) const;
 
     // Fills the table from the secondary file (the runtime's system texts; may be empty) and then
     // the primary one (the project's language file, version checked). For equal ids the text

@@ -14,6 +14,9 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <string>
 
 class RunnerGUIImpl final : public RunnerGUI, public CGUI
 {
@@ -53,7 +56,8 @@ public:
     SpecialFunctionRegistryAbs* GetSpecialFunctions() override { return m_SpecialFunctions.get(); }
     Tiller::Utility::TimeoutThread* GetTimeoutThread() override { return m_TimeoutThread.get(); }
 
-    std::string GetText(uint32_t id) const override { return m_StandardTexts.Get(id); }
+    // A text id that the language file lacks is reported once per id and language file.
+    std::string GetText(uint32_t id) const override;
     std::string GetErrorText(uint32_t id) const override { return m_ErrorTexts.Get(id); }
     std::string GetHelpText(uint32_t id) const override { return m_HelpTexts.Get(id); }
     int32_t GetImage(uint32_t index, bool request) override;
@@ -79,6 +83,7 @@ public:
 
 private:
     void Init();
+    void ReportMissingText(uint32_t id) const;
     void SetUpSystemMessages();
 
     RunnerServicesAbs& m_Services;
@@ -88,6 +93,10 @@ private:
     LockedTextMap m_StandardTexts;
     LockedTextMap m_ErrorTexts;
     LockedTextMap m_HelpTexts;
+    // The language file of the standard texts and the ids already reported missing in it.
+    mutable std::mutex m_MissingLock;
+    std::string m_LanguageFile;
+    mutable std::set<uint32_t> m_MissingTexts;
     PeriodicJobList m_Jobs;
     std::unique_ptr<RootVisualizationAbs> m_RootVisualization;
     std::shared_ptr<SpecialFunctionRegistryAbs> m_SpecialFunctions;

@@ -32,10 +32,18 @@ public:
         bool m_Outer = false;
     };
 
-    // Counts one instruction of the active run; false once the run is past its budget, and from
-    // then on for the rest of the run.
+    // Counts one instruction of the active run; false once the run is past its budget or the
+    // program is closing, and from then on for the rest of the run.
     static bool Charge();
     static bool Exhausted();
+
+    // The program is closing: every run ends at its next instruction, and no script runs on.
+    // Safe from any thread (the close signals' watcher calls it while a script holds the GUI
+    // thread).
+    static void RequestStop();
+    static bool StopRequested();
+    // For tests that run several programs' worth of scripts in one process.
+    static void ClearStopRequest();
 };
 
 } // namespace Scripting

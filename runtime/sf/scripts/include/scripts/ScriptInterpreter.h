@@ -48,6 +48,9 @@ public:
     static void AssignConverted(Tag::Value& target, const Tag::Value& source);
 
 private:
+    // Stops the script whose budget ran out: with the limit's error, or silently when the program
+    // is closing.
+    void EndOverBudget();
     std::uint8_t ReadU8();
     std::uint16_t ReadU16();
     std::uint32_t ReadU32();
