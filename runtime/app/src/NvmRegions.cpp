@@ -455,7 +455,7 @@ bool ValidKind(MemoryKind kind)
 // The file's header and name; 1 for a short or unreadable file, 14 for another GUID.
 uint32_t ReadHeader(const std::string& path, const Guid& guid, uint32_t& size, std::string& name)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         return Failure;
     }
