@@ -1,10 +1,12 @@
 // The alarm flood: 1,000 alarm tags (half persistent, half with a value tag, all logged), a
 // history full in both quotas of 10,000, the history memory in real region files, the event log
-// and a window in history view; a thread makes 10,000 transitions in 5 s as a communication
-// does while the GUI thread's loop runs headless. Prints transitions per second, the longest
-// gap between two loop turns and the worst delay from a transition to its record; then reopens
-// the ring and fails on any persistent transition that is missing or out of order, and on any
-// transition the event log did not take.
+// and a window in history view; a thread makes the transitions in 5 s as a communication does
+// while the GUI thread's loop runs headless. Prints transitions per second, the longest gap
+// between two loop turns and the worst delay from a transition to the completed sync of its
+// ring entry; then reads the event log files and the ring back and fails on any transition
+// that is missing from the log, and on any persistent one missing from the ring or out of
+// order. Without an argument it runs two rounds, 10,000 and 50,000 transitions, each in a
+// process of its own.
 #include <alarmservice/FactoryHalyard.h>
 #include <alarmservice/ServiceHalyard.h>
 
@@ -23,6 +25,8 @@
 #include <util/StringMap.h>
 #include <util/TaskQueue.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,8 +34,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -45,19 +55,106 @@ constexpr std::uint32_t ValueTagBase = 1000;
 constexpr std::uint32_t HistorySize = 10000;
 constexpr int DefaultTransitions = 10000;
 constexpr int FloodSeconds = 5;
+const char* const FloodMark = "the flood starts";
 
 double Ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
+std::string AlarmText(std::uint32_t id)
+{
+    return "Alarm " + std::to_string(id) + ";";
+}
+
+// The ASCII text of the UTF-16LE log files of the folder, in name order.
+std::string LogText(const std::filesystem::path& folder)
+{
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.path().extension() == ".CSV") {
+            files.push_back(entry.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    std::string text;
+    for (const auto& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+            text += bytes[i + 1] == 0 ? bytes[i] : '?';
+        }
+    }
+    return text;
+}
+
+// Each alarm's state texts in the order the log holds them.
+std::map<std::uint32_t, std::vector<std::string>> LoggedStates(const std::string& text)
+{
+    std::map<std::uint32_t, std::vector<std::string>> states;
+    std::istringstream lines(text.substr(std::min(text.size(), text.find(FloodMark))));
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t at = line.find("\tAlarm ");
+        const std::size_t end = line.find(';', at);
+        if (at == std::string::npos || end == std::string::npos) {
+            continue;
+        }
+        const std::uint32_t id = static_cast<std::uint32_t>(std::stoul(line.substr(at + 7)));
+        // "<name>\t\t<state>\t<text>": the state is the column before the text.
+        const std::size_t stateStart = line.rfind('\t', at - 1);
+        states[id].push_back(line.substr(stateStart + 1, at - stateStart - 1));
+    }
+    return states;
+}
+
+// The alarm ids of the ring's entries in ring order, from the oldest on (records only).
+std::vector<std::uint32_t> RingIds(Alarm::FlashHistory& ring)
+{
+    std::ostringstream out;
+    ring.Describe(out);
+    std::vector<std::uint32_t> ids;
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t at = line.find("  id ");
+        if (at == std::string::npos || line.find("erased") != std::string::npos ||
+            line.find("continuation") != std::string::npos) {
+            continue;
+        }
+        ids.push_back(static_cast<std::uint32_t>(std::stoul(line.substr(at + 5))));
+    }
+    return ids;
+}
+
+// Runs this program once per round, each with its number of transitions.
+int RunRounds(const char* self)
+{
+    int failed = 0;
+    for (const char* transitions : {"10000", "50000"}) {
+        std::printf("round of %s transitions\n", transitions);
+        std::fflush(stdout);
+        char* argv[] = {const_cast<char*>(self), const_cast<char*>(transitions), nullptr};
+        pid_t pid = 0;
+        int status = 0;
+        if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, environ) != 0 ||
+            waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            ++failed;
+        }
+    }
+    return failed == 0 ? 0 : 1;
+}
+
 } // namespace
 
-// alarm_flood [transitions]: 10,000 by default, at most 1,000,000, always within 5 s.
+// alarm_flood [transitions]: one round of at most 1,000,000, always within 5 s; without an
+// argument the rounds of 10,000 and 50,000.
 int main(int argc, char** argv)
 {
-    const int Transitions =
-        argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 1000000) : DefaultTransitions;
+    if (argc < 2) {
+        return RunRounds(argv[0]);
+    }
+    const int Transitions = std::clamp(std::atoi(argv[1]), 1, 1000000);
     const std::filesystem::path root =
         std::filesystem::temp_directory_path() / ("alarm_flood_" + std::to_string(getpid()));
     std::filesystem::create_directories(root / "project" / "data");
@@ -87,7 +184,7 @@ int main(int argc, char** argv)
                            Tag::Value::OwnedPtr(new Tag::NumericValueImpl<std::int32_t>(7)));
             tag->valueTag = pool->Find(ValueTagBase + id);
         }
-        runtime.GetTextTable()->Insert(10000 + id, "Alarm text <%>");
+        runtime.GetTextTable()->Insert(10000 + id, AlarmText(id));
         tags.push_back(tag.get());
         pool->SetValue(id, Tag::Value::OwnedPtr(tag.release()));
         runtime.CountStatus(1);
@@ -116,15 +213,45 @@ int main(int argc, char** argv)
     std::vector<std::pair<std::uint16_t, bool>> made(Transitions);
     std::atomic<int> madeCount{0};
     int seen = 0;
+    double worstNoteMs = 0;
+    // A persistent transition's ring entry is on the disk once the memory layer has synced
+    // every write made up to its note; a thread watches the layer's synced count.
+    std::mutex syncLock;
+    std::deque<std::pair<int, std::uint64_t>> unsynced;
     double worstSyncMs = 0;
+    std::atomic<bool> watching{true};
+    std::thread syncWatch([&] {
+        while (true) {
+            const bool last = !watching.load();
+            const std::uint64_t synced = Hwapi::NvmSyncedWriteCount();
+            {
+                std::lock_guard<std::mutex> lock(syncLock);
+                while (!unsynced.empty() && unsynced.front().second <= synced) {
+                    worstSyncMs =
+                        std::max(worstSyncMs, Ms(Clock::now() - madeAt[unsynced.front().first]));
+                    unsynced.pop_front();
+                }
+                if (last) {
+                    return;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    });
     window.onNote = [&](Alarm::Alarm&) {
         if (seen < madeCount.load()) {
-            worstSyncMs = std::max(worstSyncMs, Ms(Clock::now() - madeAt[seen]));
+            worstNoteMs = std::max(worstNoteMs, Ms(Clock::now() - madeAt[seen]));
+            if (made[seen].first % 2 == 0) {
+                std::lock_guard<std::mutex> lock(syncLock);
+                unsynced.emplace_back(seen, Hwapi::NvmUnsyncedWriteCount());
+            }
             ++seen;
         }
         window.calls.clear();
     };
     service.SetWindow(&window);
+    // The log's lines after this one are the flood's.
+    server.LogText(FloodMark);
     const std::uint64_t acceptedBefore = server.GetUserLogger()->GetAcceptedCount();
 
     std::atomic<bool> flooding{true};
@@ -143,12 +270,16 @@ int main(int argc, char** argv)
         flooding = false;
     });
     double longestGapMs = 0;
+    double longestGapAt = 0; // ms after the flood's start
     auto lastTurn = Clock::now();
     while (flooding.load() || seen < Transitions) {
         Tiller::Utility::TaskQueue::Instance().Run();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const auto now = Clock::now();
-        longestGapMs = std::max(longestGapMs, Ms(now - lastTurn));
+        if (Ms(now - lastTurn) > longestGapMs) {
+            longestGapMs = Ms(now - lastTurn);
+            longestGapAt = Ms(lastTurn - start);
+        }
         lastTurn = now;
         if (!flooding.load() && now - start > std::chrono::seconds(FloodSeconds * 4)) {
             break;
@@ -156,48 +287,84 @@ int main(int argc, char** argv)
     }
     flood.join();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    // Every entry made gets its sync soon after; a second at most is waited for.
+    for (int wait = 0; wait < 1000; ++wait) {
+        {
+            std::lock_guard<std::mutex> lock(syncLock);
+            if (unsynced.empty()) {
+                break;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    watching = false;
+    syncWatch.join();
+    const std::size_t neverSynced = unsynced.size();
     service.ResetWindow(&window);
     server.Flush(true);
     server.WaitForWriter();
-    const std::uint64_t logged = server.GetUserLogger()->GetAcceptedCount() - acceptedBefore;
+    const std::uint64_t accepted = server.GetUserLogger()->GetAcceptedCount() - acceptedBefore;
     runtime.SetAlarmSink(nullptr);
     server.LogShutDown(true);
     HalyardLogServer::Destroy();
 
-    // Reopen the ring: the newest persistent records must be the flood's persistent
-    // transitions, all of them, in order.
+    // The event log: behind the mark, every transition of the flood, each alarm's in
+    // alternating states.
+    const std::string logText = LogText(root / "rtdata" / "logs");
+    const auto logged = LoggedStates(logText);
+    std::vector<int> expectedPerAlarm(Alarms, 0);
+    for (const auto& transition : made) {
+        ++expectedPerAlarm[transition.first];
+    }
+    std::size_t logMissing = 0;
+    for (std::uint32_t id = 0; id < Alarms; ++id) {
+        const auto found = logged.find(id);
+        const std::vector<std::string> none;
+        const std::vector<std::string>& states = found == logged.end() ? none : found->second;
+        bool alternating = true;
+        for (std::size_t i = 1; i < states.size(); ++i) {
+            alternating = alternating && states[i] != states[i - 1];
+        }
+        const std::size_t expected = static_cast<std::size_t>(expectedPerAlarm[id]);
+        // A line too few is a lost transition; one too many or two alike, one out of turn.
+        logMissing += states.size() < expected   ? expected - states.size()
+                      : states.size() > expected ? states.size() - expected
+                      : alternating              ? 0
+                                                 : 1;
+    }
+
+    // The ring: every persistent transition of the flood, in order, behind the filling (moved
+    // pending records may lie between them).
     auto ring = std::make_shared<Alarm::FlashHistory>(std::make_shared<HalyardFlash>(), pool, 0);
     ring->SetDefinitionCount(Alarms);
-    Alarm::AlarmContainer reloaded;
-    ring->Load(reloaded);
-    std::vector<std::pair<std::uint16_t, bool>> expected;
+    const std::vector<std::uint32_t> ids = RingIds(*ring);
+    std::vector<std::uint32_t> expected;
     for (const auto& transition : made) {
         if (transition.first % 2 == 0) {
-            expected.push_back(transition);
+            expected.push_back(transition.first);
         }
     }
-    std::vector<std::pair<std::uint16_t, bool>> stored;
-    for (const Alarm::Alarm& record : reloaded) {
-        stored.emplace_back(record.GetId(), record.HasCome());
+    std::size_t matched = 0;
+    for (std::size_t i = 0; i < ids.size() && matched < expected.size(); ++i) {
+        if (ids[i] == expected[matched]) {
+            ++matched;
+        }
     }
-    // The persistent quota keeps the newest; more than it cannot be asked back.
-    if (expected.size() > HistorySize / 2) {
-        expected.erase(expected.begin(),
-                       expected.end() - static_cast<std::ptrdiff_t>(HistorySize / 2));
-    }
-    const bool ringKept = stored.size() >= expected.size() &&
-                          std::equal(expected.begin(), expected.end(),
-                                     stored.end() - static_cast<std::ptrdiff_t>(expected.size()));
+    const bool ringKept = matched == expected.size();
     std::filesystem::remove_all(root);
 
     std::printf("transitions: %d in %.2f s, %.0f per second\n", Transitions, seconds,
                 Transitions / seconds);
-    std::printf("handled: %d, logged: %llu, longest loop gap: %.1f ms (aim < 50), worst sync: "
-                "%.1f ms (aim < 100)\n",
-                seen, static_cast<unsigned long long>(logged), longestGapMs, worstSyncMs);
-    std::printf("ring: the newest %zu persistent transitions %s\n", expected.size(),
-                ringKept ? "all kept in order" : "MISSING OR OUT OF ORDER");
-    const bool ok =
-        seen == Transitions && logged == static_cast<std::uint64_t>(Transitions) && ringKept;
+    std::printf(
+        "handled: %d, longest loop gap: %.1f ms at %.0f ms (aim < %d), worst note: %.1f ms, worst "
+        "sync of a ring entry: %.1f ms (aim < 100), never synced: %zu\n",
+        seen, longestGapMs, longestGapAt, Transitions > DefaultTransitions ? 100 : 50, worstNoteMs,
+        worstSyncMs, neverSynced);
+    std::printf("event log: %s (%zu missing or out of turn), accepted %llu\n",
+                logMissing == 0 ? "every transition read back" : "TRANSITIONS MISSING", logMissing,
+                static_cast<unsigned long long>(accepted));
+    std::printf("ring: %zu of %zu persistent transitions read back in order%s\n", matched,
+                expected.size(), ringKept ? "" : " (MISSING OR OUT OF ORDER)");
+    const bool ok = seen == Transitions && logMissing == 0 && ringKept && neverSynced == 0;
     return ok ? 0 : 1;
 }

@@ -1,5 +1,7 @@
 #include "platform/Settings.h"
 
+#include "platform/StaleTemporaries.h"
+
 #include <boost/property_tree/ini_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 
@@ -207,6 +209,13 @@ std::string WriteTarget(const std::string& path)
     return path;
 }
 
+// The temporary file of a save: ".<name>.tmp<pid>-XXXXXX" beside the target.
+std::string TemporaryPrefix(const std::string& target)
+{
+    const size_t slash = target.rfind('/');
+    return "." + (slash == std::string::npos ? target : target.substr(slash + 1)) + ".tmp";
+}
+
 } // namespace
 
 Settings::Settings() : m_Tree(std::make_unique<Tree>()) {}
@@ -228,6 +237,11 @@ int Settings::Load(const std::string& path)
 {
     m_Path = path;
     m_Tree->root.clear();
+    // A save killed before its rename left its whole temporary copy behind.
+    if (!path.empty()) {
+        const std::string target = WriteTarget(path);
+        RemoveStaleTemporaries(target, TemporaryPrefix(target));
+    }
     std::string content;
     if (int error = ReadFile(path, content); error != 0) {
         return error;
@@ -301,8 +315,7 @@ int Settings::Save() const
     const std::string target = WriteTarget(m_Path);
     const size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? "./" : target.substr(0, slash + 1);
-    const std::string baseName = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temporary = folder + "." + baseName + ".XXXXXX";
+    std::string temporary = folder + TemporaryPrefix(target) + std::to_string(getpid()) + "-XXXXXX";
 
     int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {

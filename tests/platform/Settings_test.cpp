@@ -6,6 +6,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -208,6 +211,42 @@ TEST_F(SettingsFile, FailedSaveLeavesTheOldFile)
     EXPECT_EQ(result, EFBIG);
     EXPECT_EQ(Read(m_Path), Sample);
     EXPECT_EQ(EntriesIn(m_Dir.Path()), 1u) << "the temporary file is removed";
+}
+
+TEST_F(SettingsFile, LoadRemovesOnlyTheTemporariesOfSavesWhoseWriterIsGone)
+{
+    // A writer that has ended: its process id is free (a fresh reuse within the test is not
+    // expected).
+    const pid_t gone = fork();
+    if (gone == 0) {
+        _exit(0);
+    }
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::string stale = m_Dir.File(".registry.ini.tmp" + std::to_string(gone) + "-Ab12Cd");
+    Write(stale, Sample);
+    const std::vector<std::string> kept = {
+        ".registry.ini.tmp" + std::to_string(getpid()) + "-Xy34Zw",  // this process saves
+        ".registry.ini.tmp" + std::to_string(getppid()) + "-Xy34Zw", // another one runs
+        ".other.ini.tmp" + std::to_string(gone) + "-Ab12Cd",         // another file's
+        "registry.ini.bak",
+    };
+    for (const std::string& name : kept) {
+        Write(m_Dir.File(name), "x");
+    }
+    const std::string link = m_Dir.File(".registry.ini.tmp" + std::to_string(gone) + "-link");
+    fs::create_symlink(m_Dir.File("registry.ini.bak"), link);
+
+    Platform::Settings settings;
+    ASSERT_EQ(settings.Load(m_Path), 0);
+    EXPECT_FALSE(fs::exists(stale));
+    for (const std::string& name : kept) {
+        EXPECT_TRUE(fs::exists(m_Dir.File(name))) << name;
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+    std::string value;
+    EXPECT_TRUE(settings.GetString("Drives", "C", value));
+    EXPECT_EQ(value, "/srv/c");
 }
 
 TEST_F(SettingsFile, ADirectoryInPlaceOfTheFileFailsTheSave)

@@ -1,10 +1,13 @@
 // alarmring: prints the alarm history ring below an emulation path: the block table, the write
-// position and each entry from the oldest on with what it reads as. Creates nothing.
+// position and each entry from the oldest on with what it reads as, and which blocks were set
+// aside as damaged. A missing or damaged block is left out; the others are read. Creates
+// nothing.
 #include <alarms/AlarmExceptions.h>
 #include <alarms/FlashHistory.h>
 #include <alarms/HalyardFlash.h>
 
 #include <app/Hwapi.h>
+#include <util/PathMapper.h>
 
 #include <iostream>
 #include <memory>
@@ -32,6 +35,15 @@ int main(int argc, char** argv)
         // Without the project every alarm id counts; records are shown from the entries alone.
         ring.SetDefinitionCount(0x10000);
         ring.Describe(std::cout);
+        for (std::size_t block = 0; block < 4; ++block) {
+            // The runtime renames a block it cannot read and starts it anew.
+            const std::string aside = Tiller::Utility::PathMapper::Instance()->Resolve(
+                std::string(argv[1]) + "/Flash/" + Alarm::FlashHistory::RegionId(block).ToString() +
+                ".dat.damaged");
+            if (stat(aside.c_str(), &info) == 0) {
+                std::cout << "block " << block << " was set aside as damaged: " << aside << "\n";
+            }
+        }
     } catch (const std::exception& error) {
         std::cerr << "alarmring: " << error.what() << "\n";
         return 1;

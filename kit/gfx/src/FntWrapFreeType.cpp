@@ -11,11 +11,13 @@
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -28,6 +30,8 @@ std::atomic<bool> g_Kerning{true};
 constexpr FontResource_t kInternalFont = INT32_MIN; // used while no font is loaded
 constexpr uint32_t kInternalSize = 14;
 constexpr size_t kKerningPairs = 1u << 16;
+constexpr size_t kAdvances = 1u << 16;
+constexpr size_t kGlyphsKept = 64;
 
 std::string Stem(const std::string& name)
 {
@@ -74,7 +78,11 @@ struct CFntWrapFreeType::Impl
     FT_Library library = nullptr;
     std::map<FontResource_t, Font> fonts;
     std::unordered_map<uint64_t, Glyph> glyphs;
+    // Advances of glyphs measured but not drawn (same keys as glyphs): measuring renders
+    // nothing, so that its cost does not grow with the size.
+    std::unordered_map<uint64_t, FT_Pos> advances;
     size_t glyphBytes = 0;
+    size_t largestGlyph = 0; // bytes of the largest glyph rendered so far
     size_t budget = 0;
     uint64_t nextSerial = 1;
 
@@ -179,14 +187,16 @@ struct CFntWrapFreeType::Impl
         return {font.face, 0};
     }
 
-    const Glyph* GetGlyph(Font& font, FT_Face face, FT_UInt index)
+    static uint64_t GlyphKey(const Font& font, FT_Face face, FT_UInt index, bool mono)
     {
-        const bool mono = g_Mono.load();
         const uint64_t serial = face == font.face ? font.serial : font.serial + 1;
-        const uint64_t key = (serial << 33) | (uint64_t{mono} << 32) | index;
-        if (auto it = glyphs.find(key); it != glyphs.end())
-            return &it->second;
+        return (serial << 33) | (uint64_t{mono} << 32) | index;
+    }
 
+    // The glyph's outline in the face's slot, hinted as it is drawn; null when neither it nor
+    // the missing-glyph glyph loads.
+    static FT_GlyphSlot LoadOutline(const Font& font, FT_Face face, FT_UInt index, bool mono)
+    {
         FT_Int32 flags = FT_LOAD_DEFAULT |
                          (mono ? FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME : FT_LOAD_TARGET_NORMAL);
         if (FT_Load_Glyph(face, index, flags) != 0 && FT_Load_Glyph(face, 0, flags) != 0)
@@ -194,6 +204,43 @@ struct CFntWrapFreeType::Impl
         FT_GlyphSlot slot = face->glyph;
         if (font.embolden && face == font.face)
             FT_GlyphSlot_Embolden(slot);
+        return slot;
+    }
+
+    // The advance (26.6) the drawn glyph will have, without rendering it; false when it does
+    // not load.
+    bool GetAdvance(Font& font, FT_Face face, FT_UInt index, FT_Pos& advance)
+    {
+        const bool mono = g_Mono.load();
+        const uint64_t key = GlyphKey(font, face, index, mono);
+        if (auto it = glyphs.find(key); it != glyphs.end()) {
+            advance = it->second.advance;
+            return true;
+        }
+        if (auto it = advances.find(key); it != advances.end()) {
+            advance = it->second;
+            return true;
+        }
+        const FT_GlyphSlot slot = LoadOutline(font, face, index, mono);
+        if (slot == nullptr)
+            return false;
+        if (advances.size() >= kAdvances)
+            advances.clear(); // a text of very many different glyphs: start over
+        advance = slot->advance.x;
+        advances.emplace(key, advance);
+        return true;
+    }
+
+    const Glyph* GetGlyph(Font& font, FT_Face face, FT_UInt index)
+    {
+        const bool mono = g_Mono.load();
+        const uint64_t key = GlyphKey(font, face, index, mono);
+        if (auto it = glyphs.find(key); it != glyphs.end())
+            return &it->second;
+
+        const FT_GlyphSlot slot = LoadOutline(font, face, index, mono);
+        if (slot == nullptr)
+            return nullptr;
         if (FT_Render_Glyph(slot, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0)
             return nullptr;
 
@@ -215,7 +262,10 @@ struct CFntWrapFreeType::Impl
                         : row[x];
         }
         const size_t bytes = glyph.coverage.size() + sizeof(Glyph);
-        if (glyphBytes + bytes > budget) {
+        // Room for at least a text's worth of glyphs of this size: a smaller cache would clear
+        // itself within every text and render each of its glyphs anew.
+        largestGlyph = std::max(largestGlyph, bytes);
+        if (glyphBytes + bytes > std::max(budget, kGlyphsKept * largestGlyph)) {
             glyphs.clear();
             glyphBytes = 0;
         }
@@ -237,6 +287,13 @@ struct CFntWrapFreeType::Impl
         return x;
     }
 
+    // The pen's end after the text; with a visitor, each rendered glyph at its pen position.
+    // Without one (measuring), only advances are taken.
+    FT_Pos Measure(Font& font, const std::string& text, bool kerning)
+    {
+        return Layout(font, text, kerning, nullptr);
+    }
+
     template <typename Visit>
     FT_Pos Layout(Font& font, const std::string& text, bool kerning, Visit&& visit)
     {
@@ -249,8 +306,11 @@ struct CFntWrapFreeType::Impl
             const auto [face, index] = Resolve(font, cp);
             if (kerning && face == previousFace && previous && index && FT_HAS_KERNING(face))
                 pen += Kerning(font, face, previous, index);
-            const Glyph* glyph = GetGlyph(font, face, index);
-            if (glyph) {
+            if constexpr (std::is_null_pointer_v<std::decay_t<Visit>>) {
+                FT_Pos advance = 0;
+                if (GetAdvance(font, face, index, advance))
+                    pen += advance;
+            } else if (const Glyph* glyph = GetGlyph(font, face, index)) {
                 visit(*glyph, pen);
                 pen += glyph->advance;
             }
@@ -370,8 +430,7 @@ void CFntWrapFreeType::GetTextExtent(const std::string& text, eC_Value& width, e
         width = height = 0;
         return;
     }
-    const FT_Pos pen =
-        m_pImpl->Layout(*font, text, g_Kerning.load(), [](const Impl::Glyph&, FT_Pos) {});
+    const FT_Pos pen = m_pImpl->Measure(*font, text, g_Kerning.load());
     width = static_cast<eC_Value>(pen) / 64.0f;
     height = static_cast<eC_Value>(font->ascender - font->descender);
 }
@@ -402,7 +461,7 @@ eC_Value CFntWrapFreeType::GetAverageCharWidth()
     std::string printable;
     for (char c = 0x20; c < 0x7F; ++c)
         printable.push_back(c);
-    const FT_Pos pen = m_pImpl->Layout(*font, printable, false, [](const Impl::Glyph&, FT_Pos) {});
+    const FT_Pos pen = m_pImpl->Measure(*font, printable, false);
     return static_cast<eC_Value>(pen) / 64.0f / static_cast<eC_Value>(printable.size());
 }
 

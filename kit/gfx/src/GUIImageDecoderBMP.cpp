@@ -18,6 +18,9 @@ uint32_t LE32(const uint8_t* p)
 }
 
 constexpr uint32_t kRGB = 0, kRLE8 = 1, kRLE4 = 2, kBitFields = 3, kAlphaBitFields = 6;
+// The most pixels an RLE picture may declare whatever its stream paints: 2048 x 2048 (16 MB of
+// RGBA), more than a full-HD screen.
+constexpr uint64_t SparsePixels = uint64_t{2048} * 2048;
 
 // Extracts the channel under `mask` and scales it to 8 bits.
 struct Channel
@@ -166,9 +169,11 @@ ImageDecodeResult CGUIImageDecoderBMP::Decode(const uint8_t* data, size_t size,
     };
 
     if (compression == kRLE8 || compression == kRLE4) {
-        // Two bytes of the stream paint at most 255 pixels: data that cannot fill the declared
-        // size is not this picture (a few bytes must not claim hundreds of megabytes).
-        if (w * h > uint64_t{available / 2} * 255u)
+        // Two bytes of the stream paint at most 255 pixels. Deltas, line ends and an early end
+        // leave pixels out, so a valid sparse picture can claim far more than its bytes paint;
+        // up to SparsePixels that is taken as it stands. Beyond, data that cannot fill the
+        // declared size is not this picture (a few bytes must not claim hundreds of megabytes).
+        if (w * h > SparsePixels && w * h > uint64_t{available / 2} * 255u)
             return R::Damaged;
         image.pixels.assign(w * h * 4, 0); // pixels the stream skips stay transparent
         uint64_t x = 0, y = 0;             // y counts file rows (bottom-up)

@@ -28,9 +28,11 @@ public:
                               uint32_t maxSizes = 10);
     ~CFntWrapFreeType() override;
 
-    // The largest em size in pixels, the height of a 4K display: a larger size is clamped to it
-    // (and traced), since measuring a huge face costs seconds and gigabytes.
-    static constexpr uint32_t kMaxFontSize = 2160;
+    // The largest em size in pixels: a larger size is clamped to it (and traced). Measuring
+    // renders nothing and costs the same at any size, but drawing rasterises each glyph, whose
+    // cost grows with the square of the size: at 256 pixels a text of a few hundred characters
+    // is drawn within a frame or little more, at 2160 it took seconds.
+    static constexpr uint32_t kMaxFontSize = 256;
 
     bool CreateFont(FontResource_t id, const std::string& name, uint32_t size,
                     uint32_t style) override;

@@ -6,9 +6,7 @@
 #include <boost/property_tree/ini_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 
-#include <dirent.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
@@ -22,32 +20,6 @@ bool IsDirectory(const std::string& path)
     {
     };
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// A save that was killed between writing its temporary file and the rename leaves
-// "AppState.tmp<pid>-<n>" behind; nothing else reads or finishes it.
-void RemoveStaleTemporaries(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const std::string prefix =
-        (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp";
-    DIR* listing = opendir(folder.c_str());
-    if (listing == nullptr) {
-        return;
-    }
-    while (const dirent* entry = readdir(listing)) {
-        const std::string name = entry->d_name;
-        struct stat info
-        {
-        };
-        const std::string stale = folder + name;
-        if (name.compare(0, prefix.size(), prefix) == 0 && lstat(stale.c_str(), &info) == 0 &&
-            S_ISREG(info.st_mode)) {
-            unlink(stale.c_str());
-        }
-    }
-    closedir(listing);
 }
 
 std::string WithCrLf(const std::string& text)
@@ -95,7 +67,8 @@ bool AppStateFile::FetchText(std::ostream& text)
     if (GetPath().empty() || IsDirectory(GetPath())) {
         return false;
     }
-    RemoveStaleTemporaries(GetPath());
+    // A save killed before its rename left "AppState.tmp<pid>-<n>" behind.
+    Tiller::Utility::FileSystem::RemoveStaleTemporaries(GetPath());
     std::ifstream file(GetPath(), std::ios::binary);
     if (!file) {
         if (errno == ENOENT) {

@@ -3,6 +3,7 @@
 #include <util/PathMapper.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <condition_variable>
@@ -22,6 +23,11 @@
 namespace Hwapi {
 
 namespace {
+
+// Writes through NvmWriteUnsynced so far, and how many of the first of them the sync thread has
+// brought to the disk.
+std::atomic<uint64_t> g_UnsyncedWrites{0};
+std::atomic<uint64_t> g_SyncedWrites{0};
 
 constexpr uint32_t HeaderSize = 24;
 
@@ -375,7 +381,10 @@ public:
     std::string FilePath(MemoryKind kind, const Guid& guid) const
     {
         static const char* const folders[] = {"/Flash/", "/Eeprom/", "/Nvram/"};
-        return emulationPath + folders[static_cast<uint32_t>(kind)] + guid.ToString() + ".dat";
+        // Folder and file names are matched without regard to case, as every other path from
+        // project data: regions copied from a panel whose file system ignores case are found.
+        return Tiller::Utility::PathMapper::Instance()->Resolve(
+            emulationPath + folders[static_cast<uint32_t>(kind)] + guid.ToString() + ".dat");
     }
 
     Region* Find(const Guid& guid)
@@ -413,13 +422,19 @@ private:
             }
             m_SyncRequested = false;
             lock.unlock();
+            // Every write counted before the round is in its file, so the round syncs it.
+            const uint64_t covered = g_UnsyncedWrites.load();
+            bool synced = true;
             {
                 // The registry lock keeps regions from closing under the sync; writers take
                 // only their region's lock and never wait for the disk.
                 std::lock_guard<std::mutex> regionsLock(mutex);
                 for (auto& region : regions) {
-                    region->Sync();
+                    synced = region->Sync() == Success && synced;
                 }
+            }
+            if (synced) {
+                g_SyncedWrites.store(covered);
             }
             lock.lock();
         }
@@ -440,7 +455,7 @@ bool ValidKind(MemoryKind kind)
 // The file's header and name; 1 for a short or unreadable file, 14 for another GUID.
 uint32_t ReadHeader(const std::string& path, const Guid& guid, uint32_t& size, std::string& name)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         return Failure;
     }
@@ -537,8 +552,10 @@ uint32_t NvmSetEmulationPath(const std::string& path)
     }
     NvmRegistry& registry = NvmRegistry::Instance();
     std::lock_guard<std::mutex> lock(registry.mutex);
+    const auto mapper = Tiller::Utility::PathMapper::Instance();
     for (const std::string& folder :
-         {directory, directory + "/Flash", directory + "/Eeprom", directory + "/Nvram"}) {
+         {directory, mapper->Resolve(directory + "/Flash"), mapper->Resolve(directory + "/Eeprom"),
+          mapper->Resolve(directory + "/Nvram")}) {
         // An existing entry counts only when it is a directory: a plain file of that name
         // would let every region open fail later, far from the cause.
         struct stat info
@@ -784,9 +801,20 @@ uint32_t NvmWriteUnsynced(NonVolatileMemoryAccess* region, uint32_t offset, cons
     }
     const uint32_t result = region->WriteUnsynced(offset, buffer, length);
     if (result == Success) {
+        g_UnsyncedWrites.fetch_add(1);
         NvmRegistry::Instance().RequestSync();
     }
     return result;
+}
+
+uint64_t NvmUnsyncedWriteCount()
+{
+    return g_UnsyncedWrites.load();
+}
+
+uint64_t NvmSyncedWriteCount()
+{
+    return g_SyncedWrites.load();
 }
 
 uint32_t NvmSync(NonVolatileMemoryAccess* region)

@@ -3,6 +3,7 @@
 #include <util/FileSystem.h>
 
 #include <platform/Process.h>
+#include <platform/StaleTemporaries.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -43,13 +44,25 @@ std::string FolderOf(const std::string& path)
 
 } // namespace
 
+std::string TemporaryPathFor(const std::string& path)
+{
+    return path + ".tmp" + std::to_string(Platform::CurrentProcessId()) + "-" +
+           std::to_string(g_Sequence.fetch_add(1));
+}
+
+void RemoveStaleTemporaries(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    Platform::RemoveStaleTemporaries(
+        path, (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp");
+}
+
 bool WriteFileAtomically(const std::string& path, const std::string& content, unsigned newMode)
 {
     if (path.empty() || path.back() == '/') {
         return false;
     }
-    const std::string temporary = path + ".tmp" + std::to_string(Platform::CurrentProcessId()) +
-                                  "-" + std::to_string(g_Sequence.fetch_add(1));
+    const std::string temporary = TemporaryPathFor(path);
     auto mode = static_cast<mode_t>(newMode & 07777);
     struct stat existing
     {

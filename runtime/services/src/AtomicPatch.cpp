@@ -1,19 +1,16 @@
 #include "util/AtomicPatch.h"
 
-#include <platform/Process.h>
+#include "util/AtomicFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <vector>
 
 namespace Tiller::Utility::FileSystem {
 namespace {
-
-std::atomic<unsigned> g_Sequence{0};
 
 bool CopyAll(int in, int out, uint64_t size)
 {
@@ -100,8 +97,7 @@ bool PatchFileAtomically(const std::string& path, uint64_t offset, const std::st
         close(in);
         return false;
     }
-    const std::string temporary = path + ".tmp" + std::to_string(Platform::CurrentProcessId()) +
-                                  "-" + std::to_string(g_Sequence.fetch_add(1));
+    const std::string temporary = TemporaryPathFor(path);
     const int out = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                          info.st_mode & 07777);
     if (out < 0) {

@@ -1,5 +1,6 @@
 #include "util/FileOperations.h"
 
+#include "util/AtomicFile.h"
 #include "util/DateTime.h"
 #include "util/DirectoryListing.h"
 #include "util/PathMapper.h"
@@ -10,13 +11,10 @@
 #include <util/FileSystem.h>
 #include <util/TcpProbe.h>
 
-#include <platform/Process.h>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 
 namespace Tiller::Utility::FileSystem {
@@ -24,8 +22,6 @@ namespace {
 
 constexpr uint16_t SmbPort = 445;
 constexpr int64_t UnixEpochIn1601Ms = 11644473600000;
-
-std::atomic<unsigned> g_CopySequence{0};
 
 std::string Native(const std::string& path)
 {
@@ -168,8 +164,7 @@ bool CopyFile(const std::string& source, const std::string& target)
     if (in < 0) {
         return false;
     }
-    const std::string temporary = to + ".tmp" + std::to_string(Platform::CurrentProcessId()) + "-" +
-                                  std::to_string(g_CopySequence.fetch_add(1));
+    const std::string temporary = TemporaryPathFor(to);
     const int out = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                          info.st_mode & 07777);
     if (out < 0) {

@@ -59,6 +59,7 @@ SerialConfiguration::SerialConfiguration(const RuntimeAbs& runtime)
     } else {
         m_Path = Text::WithTrailingSlash(runtime.GetDataDirectory()) + FileName;
     }
+    FileSystem::RemoveStaleTemporaries(m_Path);
     std::ifstream file(m_Path, std::ios::binary);
     if (!file) {
         if (errno != ENOENT) {

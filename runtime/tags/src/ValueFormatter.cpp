@@ -1,6 +1,8 @@
 #include <tags/StringValue.h>
 #include <tags/ValueFormatter.h>
 
+#include <tags/Conversion.h>
+
 #include <util/Text.h>
 
 #include <algorithm>
@@ -600,10 +602,16 @@ bool ValueFormatter::Apply(const Number& number, std::string* out)
     bool result = true;
     if (number.isFloat) {
         const double x = entry != nullptr ? entry->FromDisplay(number.real, raw) : number.real;
+        // Typed digits beyond the largest float would be stored as an infinity.
+        if (value->IsFloatingPoint() && value->GetSize() == 4 && std::isfinite(x) &&
+            std::isinf(ConvertNumber<float>(x))) {
+            m_Error = "Out of range";
+            return false;
+        }
         if (out != nullptr)
             text << std::setprecision(std::numeric_limits<double>::max_digits10) << x;
         else
-            result = value->GetSize() == 4 && entry == nullptr ? value->Set(static_cast<float>(x))
+            result = value->GetSize() == 4 && entry == nullptr ? value->Set(ConvertNumber<float>(x))
                                                                : value->Set(x);
     } else if (number.negative) {
         if (number.magnitude >

@@ -127,13 +127,13 @@ TEST_F(FntWrapTest, HugeSizesAreClampedToWhatADisplayShowsAndTraced)
 
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0],
-              "WARNING CFntWrapFreeType: font '" + face + "' of size 30000 clamped to 2160.\n");
+              "WARNING CFntWrapFreeType: font '" + face + "' of size 30000 clamped to 256.\n");
     EXPECT_EQ(Width(font, 2, "WM"), Width(font, 1, "WM"));
     font.SetFont(2);
     const eC_Value clampedHeight = font.GetFontHeight();
     font.SetFont(1);
     EXPECT_EQ(clampedHeight, font.GetFontHeight());
-    EXPECT_LT(Width(font, 2, "WM"), 2.0f * 2160);
+    EXPECT_LT(Width(font, 2, "WM"), 2.0f * CFntWrapFreeType::kMaxFontSize);
 }
 
 TEST_F(FntWrapTest, ExtentAddsAdvancesAndSkipsControlCharacters)

@@ -184,9 +184,31 @@ TEST_F(ImageDecoderTest, BmpRleThatCannotFillItsSizeIsDamaged)
     // The same data at the size it describes is a picture.
     ASSERT_EQ(ImageDecodeResult::Ok, Decode(Rle8Bmp(255, 256, stream), image));
     EXPECT_EQ(image.GetPixel(254, 0), 0xFFFF0000u);
-    // The bound is what two bytes can paint: 3 pairs make at most 765 pixels.
-    EXPECT_EQ(ImageDecodeResult::Ok, Decode(Rle8Bmp(765, 1, {255, 1, 255, 1, 255, 1}), image));
-    EXPECT_EQ(ImageDecodeResult::Damaged, Decode(Rle8Bmp(766, 1, {255, 1, 255, 1, 255, 1}), image));
+    // Past 2048 x 2048 pixels the bound is what two bytes can paint: 4 pairs make at most 1020
+    // pixels.
+    const std::vector<uint8_t> four = {255, 1, 255, 1, 255, 1, 255, 1};
+    EXPECT_EQ(ImageDecodeResult::Ok, Decode(Rle8Bmp(2048, 2048, four), image));
+    EXPECT_EQ(ImageDecodeResult::Damaged, Decode(Rle8Bmp(2049, 2048, four), image));
+}
+
+TEST_F(ImageDecoderTest, SparseRleWithDeltasAndAnEarlyEndDecodes)
+{
+    // 640x640: a red run at the bottom left, a delta of 300 right and 400 up (in two steps of
+    // at most 255), a run of 2 there, then the end of the bitmap.
+    CGUIImageData image;
+    ASSERT_EQ(ImageDecodeResult::Ok,
+              Decode(Rle8Bmp(640, 640, {3, 1, 0, 2, 200, 255, 0, 2, 97, 145, 2, 1, 0, 1}), image));
+    EXPECT_EQ(image.GetPixel(0, 639), 0xFFFF0000u);
+    EXPECT_EQ(image.GetPixel(2, 639), 0xFFFF0000u);
+    EXPECT_EQ(image.GetPixel(3, 639), 0x00000000u) << "left out by the delta";
+    EXPECT_EQ(image.GetPixel(300, 239), 0xFFFF0000u);
+    EXPECT_EQ(image.GetPixel(301, 239), 0xFFFF0000u);
+    EXPECT_EQ(image.GetPixel(302, 239), 0x00000000u);
+    EXPECT_EQ(image.GetPixel(639, 0), 0x00000000u) << "after the early end";
+    // 200x200 with one line of blue and then the end.
+    ASSERT_EQ(ImageDecodeResult::Ok, Decode(Rle8Bmp(200, 200, {200, 0, 0, 0, 0, 1}), image));
+    EXPECT_EQ(image.GetPixel(199, 199), 0xFF0000FFu);
+    EXPECT_EQ(image.GetPixel(0, 198), 0x00000000u);
 }
 
 TEST_F(ImageDecoderTest, PngKeepsColourAndAlpha)

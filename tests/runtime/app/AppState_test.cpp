@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -318,9 +319,22 @@ TEST_F(AppStateTest, ALineBreakInAValueIsRefusedAndTheFileStillReads)
 
 TEST_F(AppStateTest, TemporariesOfAKilledSaveAreRemovedAtTheNextLoad)
 {
-    for (const char* name : {"AppState.tmp4711-0", "AppState.tmp", "AppState.tmp1-12"}) {
+    // Saves of processes that have ended: their ids are free again.
+    std::vector<std::string> stale;
+    for (int n = 0; n < 2; ++n) {
+        const pid_t gone = fork();
+        if (gone == 0) {
+            _exit(0);
+        }
+        ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+        stale.push_back("AppState.tmp" + std::to_string(gone) + "-" + std::to_string(n * 12));
+    }
+    for (const std::string& name : stale) {
         std::ofstream(m_Dir.File(name)) << "[Project]\nName=pr";
     }
+    // A save of a process that still runs is left to it.
+    const std::string running = "AppState.tmp" + std::to_string(getppid()) + "-3";
+    std::ofstream(m_Dir.File(running)) << "[Project]\nName=pr";
     std::ofstream(m_Dir.File("AppState.bak")) << "kept";
     std::ofstream(m_Dir.File("Other.tmp1-0")) << "kept";
     std::filesystem::create_directory(m_Dir.File("AppState.tmpdir"));
@@ -331,8 +345,10 @@ TEST_F(AppStateTest, TemporariesOfAKilledSaveAreRemovedAtTheNextLoad)
         left.push_back(entry.path().filename().string());
     }
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"AppState", "AppState.bak", "AppState.tmpdir",
-                                              "Other.tmp1-0"}));
+    std::vector<std::string> expected = {"AppState", "AppState.bak", "AppState.tmpdir",
+                                         "Other.tmp1-0", running};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
 }
 
 TEST_F(AppStateTest, TheDestructorSavesEvenWhileHeld)

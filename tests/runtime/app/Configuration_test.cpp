@@ -194,27 +194,27 @@ TEST_F(ConfigurationTest, PathsUseForwardSlashes)
     EXPECT_EQ(configuration.GetCommIniPath(), "C:/panel/proj/appl/Comm.ini");
 }
 
-// TMPDIR, where the simulation keeps its data, for the length of a test.
-class ScopedTmpDir
+// XDG_STATE_HOME, below which the simulation keeps its data, for the length of a test.
+class ScopedStateHome
 {
 public:
-    explicit ScopedTmpDir(const std::string& path)
+    explicit ScopedStateHome(const std::string& path)
     {
-        if (const char* previous = std::getenv("TMPDIR")) {
+        if (const char* previous = std::getenv("XDG_STATE_HOME")) {
             m_Previous = previous;
         }
-        setenv("TMPDIR", path.c_str(), 1);
+        setenv("XDG_STATE_HOME", path.c_str(), 1);
     }
-    ~ScopedTmpDir()
+    ~ScopedStateHome()
     {
         if (m_Previous) {
-            setenv("TMPDIR", m_Previous->c_str(), 1);
+            setenv("XDG_STATE_HOME", m_Previous->c_str(), 1);
         } else {
-            unsetenv("TMPDIR");
+            unsetenv("XDG_STATE_HOME");
         }
     }
-    ScopedTmpDir(const ScopedTmpDir&) = delete;
-    ScopedTmpDir& operator=(const ScopedTmpDir&) = delete;
+    ScopedStateHome(const ScopedStateHome&) = delete;
+    ScopedStateHome& operator=(const ScopedStateHome&) = delete;
 
 private:
     std::optional<std::string> m_Previous;
@@ -223,23 +223,23 @@ private:
 TEST_F(ConfigurationTest, SimulationKeepsTheStateBesideTheProjectName)
 {
     {
-        ScopedTmpDir tmp(m_Dir.Path().string());
+        ScopedStateHome tmp(m_Dir.Path().string());
         m_Runtime.simulation = true;
         m_Runtime.projectName = "P";
         Configuration configuration(m_Runtime);
         EXPECT_EQ(configuration.GetSimulationDataPath(),
-                  m_Dir.Path().string() + "/Halyard_SIMULATOR_DATA/");
+                  m_Dir.Path().string() + "/halyard/Halyard_SIMULATOR_DATA/");
         fs::create_directories(configuration.GetSimulationDataPath());
         Load(configuration);
     }
-    EXPECT_TRUE(fs::exists(m_Dir.Path() / "Halyard_SIMULATOR_DATA" / "PAppState"));
+    EXPECT_TRUE(fs::exists(m_Dir.Path() / "halyard" / "Halyard_SIMULATOR_DATA" / "PAppState"));
 }
 
 TEST_F(ConfigurationTest, ASimulatedProjectsNameCannotLeaveTheSimulationFolder)
 {
     fs::create_directories(m_Dir.File("tmp"));
     {
-        ScopedTmpDir tmp(m_Dir.File("tmp"));
+        ScopedStateHome tmp(m_Dir.File("tmp"));
         m_Runtime.simulation = true;
         for (const char* name : {"../../escaped", "..\\..\\escaped", "C:\\..\\..\\escaped"}) {
             SCOPED_TRACE(name);
@@ -251,7 +251,8 @@ TEST_F(ConfigurationTest, ASimulatedProjectsNameCannotLeaveTheSimulationFolder)
     }
     EXPECT_FALSE(fs::exists(m_Dir.Path() / "escapedAppState"));
     EXPECT_FALSE(fs::exists(m_Dir.File("tmp") + "/escapedAppState"));
-    EXPECT_TRUE(fs::exists(m_Dir.File("tmp") + "/Halyard_SIMULATOR_DATA/AppState"));
+    EXPECT_FALSE(fs::exists(m_Dir.File("tmp") + "/halyard/escapedAppState"));
+    EXPECT_TRUE(fs::exists(m_Dir.File("tmp") + "/halyard/Halyard_SIMULATOR_DATA/AppState"));
 }
 
 TEST_F(ConfigurationTest, SettersCompareWithTheGettersDefault)

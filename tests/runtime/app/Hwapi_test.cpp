@@ -332,6 +332,35 @@ TEST_F(NvmTest, ShortHeaderIsAFailure)
     EXPECT_EQ(Hwapi::NvmOpenExisting(&m_Guid, Hwapi::MemoryKind::Flash, &region), Hwapi::Failure);
 }
 
+TEST_F(NvmTest, RegionFilesAreFoundWhateverTheCaseOfTheirNames)
+{
+    // A region copied from a panel whose file system ignores case: folder and GUID in capitals.
+    Hwapi::NonVolatileMemoryAccess* handle = Open(12, u"log");
+    ASSERT_NE(handle, nullptr);
+    ASSERT_EQ(handle->Write(0, "kept", 4), Hwapi::Success);
+    Hwapi::NvmClose(&handle);
+    m_Open.clear();
+    const fs::path upper = m_Dir.Path() / "FLASH";
+    fs::rename(m_Dir.Path() / "Flash", upper);
+    fs::rename(upper / "12345678-9abc-def0-0102-030405060708.dat",
+               upper / "12345678-9ABC-DEF0-0102-030405060708.DAT");
+    // A new start makes no second folder beside it and opens the region in it.
+    ASSERT_EQ(Hwapi::NvmSetEmulationPath(m_Dir.Path().string()), Hwapi::Success);
+    EXPECT_FALSE(fs::exists(m_Dir.Path() / "Flash"));
+    for (const bool existing : {true, false}) {
+        Hwapi::NonVolatileMemoryAccess* region = nullptr;
+        ASSERT_EQ(existing ? Hwapi::NvmOpenExisting(&m_Guid, Hwapi::MemoryKind::Flash, &region)
+                           : Hwapi::NvmOpen(&m_Guid, Hwapi::MemoryKind::Flash, 12, u"log", &region),
+                  Hwapi::Success)
+            << existing;
+        char text[4] = {};
+        EXPECT_EQ(region->Read(0, text, 4), Hwapi::Success);
+        EXPECT_EQ(std::string(text, 4), "kept") << existing;
+        Hwapi::NvmClose(&region);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(upper), fs::directory_iterator()), 1);
+}
+
 class BacklightTest : public testing::Test
 {
 protected:

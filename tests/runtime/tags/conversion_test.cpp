@@ -75,6 +75,13 @@ TEST(ConversionTest, SetConvertsEverySourceIntoTheTargetBySaturation)
         {"uint64 <- double -3", [] { return Stored<uint64_t>(-3.0); }, "0"},
         {"float <- double 1e300", [] { return Stored<float>(1e300); }, "inf"},
         {"float <- double -1e300", [] { return Stored<float>(-1e300); }, "-inf"},
+        // Rounded to the nearest float: half a step above the largest float is the border.
+        {"float <- double 3.4028235e38", [] { return Stored<float>(3.4028235e38); },
+         "3.402823e+38"},
+        {"float <- double below the border",
+         [] { return Stored<float>(std::nextafter(0x1p128 - 0x1p103, 0.0)); }, "3.402823e+38"},
+        {"float <- double at the border", [] { return Stored<float>(-(0x1p128 - 0x1p103)); },
+         "-inf"},
         {"double <- uint64 max", [] { return Stored<double>(~uint64_t{0}); },
          "18446744073709551616"},
         {"double <- int8 -128", [] { return Stored<double>(std::int8_t{-128}); }, "-128"},

@@ -89,6 +89,11 @@ uint32_t NvmErase(NonVolatileMemoryAccess* region);
 uint32_t NvmWriteUnsynced(NonVolatileMemoryAccess* region, uint32_t offset, const void* buffer,
                           uint32_t length);
 uint32_t NvmSync(NonVolatileMemoryAccess* region);
+// The writes of NvmWriteUnsynced so far in this process, and how many of the first of them the
+// layer's thread has synced to the disk: the write that made the first count n is on the disk
+// once the second reaches n.
+uint64_t NvmUnsyncedWriteCount();
+uint64_t NvmSyncedWriteCount();
 
 // The first device below the backlight class directory (HALYARD_BACKLIGHT_DIR, else
 // /sys/class/backlight). 3 above 100; 2 without a device; 4 when it cannot be read or written.

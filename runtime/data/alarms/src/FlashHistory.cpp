@@ -49,6 +49,11 @@ bool IsAllErased(const std::uint8_t* bytes)
 
 } // namespace
 
+Hwapi::Guid FlashHistory::RegionId(std::size_t block)
+{
+    return BlockId(block);
+}
+
 void FlashEntry::Serialise(std::uint8_t* bytes) const
 {
     bytes[0] = static_cast<std::uint8_t>(id);
@@ -109,6 +114,30 @@ void FlashHistory::OpenMemory(bool createMissing)
         m_Flash->Close(index);
         return false;
     };
+    m_Unread.assign(m_Blocks.size(), false);
+    // Looking without creating (the alarmring tool): a flash block that is missing or cannot
+    // be read is shown as left out, so that the sound blocks can still be read.
+    if (!createMissing) {
+        bool any = false;
+        for (std::uint8_t i = 0; i < m_Blocks.size(); ++i) {
+            m_Unread[i] =
+                !(m_Flash->Open(BlockId(i), Hwapi::MemoryKind::Flash, i) == Hwapi::Success &&
+                  usable(i));
+            any = any || !m_Unread[i];
+        }
+        if (any) {
+            for (std::uint8_t i = 0; i < m_Blocks.size(); ++i) {
+                std::uint32_t size = FlashRegionSize;
+                if (!m_Unread[i]) {
+                    m_Flash->GetSize(i, &size);
+                }
+                m_Blocks[i] = {m_Total, m_Total + size / EntrySize - 1};
+                m_Total += size / EntrySize;
+            }
+            return;
+        }
+        m_Unread.assign(m_Blocks.size(), false);
+    }
     for (std::uint8_t i = 0; i < m_Blocks.size(); ++i) {
         const Hwapi::Guid id = BlockId(i);
         bool opened = m_Flash->Open(id, Hwapi::MemoryKind::Flash, i) == Hwapi::Success && usable(i);
@@ -176,6 +205,10 @@ bool FlashHistory::ReadSnapshot(Snapshot& snapshot)
     for (std::uint8_t i = 0; i < m_Blocks.size(); ++i) {
         const std::uint32_t bytes = (m_Blocks[i].last - m_Blocks[i].first + 1) * EntrySize;
         snapshot.blocks[i].resize(bytes);
+        if (m_Unread[i]) {
+            std::fill(snapshot.blocks[i].begin(), snapshot.blocks[i].end(), 0xFF);
+            continue;
+        }
         if (m_Flash->Read(i, 0, snapshot.blocks[i].data(), bytes) != Hwapi::Success) {
             PostFailure(ReadFailed);
             return false;
@@ -524,7 +557,8 @@ void FlashHistory::Describe(std::ostream& out)
     SetWritePosition(FindWritePosition(snapshot));
     for (std::size_t b = 0; b < m_Blocks.size(); ++b) {
         out << "block " << b << ": entries " << m_Blocks[b].first << "-" << m_Blocks[b].last
-            << (m_Flash->GetKind(static_cast<std::uint8_t>(b)) == Hwapi::MemoryKind::Nvram
+            << (m_Unread[b] ? " (flash, missing or damaged: not read)"
+                : m_Flash->GetKind(static_cast<std::uint8_t>(b)) == Hwapi::MemoryKind::Nvram
                     ? " (nvram)"
                     : " (flash)")
             << "\n";

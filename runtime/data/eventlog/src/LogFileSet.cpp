@@ -24,12 +24,20 @@ namespace {
 // Far more than one day can start; the bound only keeps a broken file system from looping.
 constexpr int NumberBound = 1000000;
 
-int LeadingNumber(const std::string& text)
+// The file number of "<PREFIX>_YYYY-MM-DD_<n>.CSV": every digit between the last "_" and the
+// extension, so that a day past 999 files (four digits and more) is read back whole.
+int FileNumberOf(const std::string& name)
 {
+    const std::size_t extension = name.size() >= 4 ? name.size() - 4 : 0;
+    const std::size_t underscore = name.rfind('_', extension);
+    if (underscore == std::string::npos || underscore + 1 >= extension) {
+        return 0;
+    }
     int number = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') {
-            break;
+    for (std::size_t i = underscore + 1; i < extension; ++i) {
+        const char c = name[i];
+        if (c < '0' || c > '9' || number >= NumberBound) {
+            return 0;
         }
         number = number * 10 + (c - '0');
     }
@@ -140,7 +148,7 @@ bool UserLogger::AllocLogFiles()
             Tiller::Utility::DateTime parsed;
             date = parsed.ParseText(name.substr(filePart.size(), 10), "YYYY-MM-DD");
         }
-        const int number = name.size() >= 7 ? LeadingNumber(name.substr(name.size() - 7, 3)) : 0;
+        const int number = FileNumberOf(name);
         m_Table->InsertSorted(date, number);
     }
     if (!listing.GetEntries().empty()) {

@@ -3,6 +3,7 @@
 #include <recipes/RecipeManager.h>
 
 #include <app/Runtime.h>
+#include <util/AtomicFile.h>
 #include <util/DiskSpace.h>
 #include <util/FileOperations.h>
 #include <util/PathMapper.h>
@@ -153,6 +154,10 @@ bool RecipeManager::EnsureDataFiles(const std::string& name)
     const std::string active = BuildFilePath(ActiveFile, name);
     if (base.empty() || active.empty()) {
         return Fail(FileMissing, base.empty() ? deliveredBase : deliveredActive, false);
+    }
+    // Saves and copies killed before their rename left full-size temporaries beside the files.
+    for (const std::string* path : {&base, &active, &deliveredBase, &deliveredActive}) {
+        FS::RemoveStaleTemporaries(*path);
     }
     const std::pair<const std::string*, const std::string*> moves[] = {{&deliveredBase, &base},
                                                                        {&deliveredActive, &active}};

@@ -103,9 +103,14 @@ bool UserFile::OpenPath(const std::string& livePath, const std::string& markerPa
     m_LivePath = livePath;
     m_MarkerPath = markerPath;
     m_Open = false;
+    m_Damaged = false;
+    // Changes killed before their rename left whole copies of the file beside it.
+    FS::RemoveStaleTemporaries(m_LivePath);
     std::vector<std::uint8_t> bytes;
     if (!ReadWhole(m_LivePath, bytes) || !DecodeHeader(bytes, m_Header)) {
         m_Header = UserFileHeader{};
+        // A file that is there but holds no readable header is damaged, not absent.
+        m_Damaged = FS::FileExists(m_LivePath) && !FS::IsDirectory(m_LivePath);
         return false;
     }
     m_Open = true;

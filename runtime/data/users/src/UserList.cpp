@@ -100,10 +100,22 @@ UserServicesAbs& UserList::Services() const
 
 bool UserList::LoadUsers(const RuntimeAbs& runtime)
 {
-    if (m_Groups == nullptr || m_Groups->Count() == 0 || !m_File->Open(runtime)) {
+    if (m_Groups == nullptr || m_Groups->Count() == 0) {
+        return true;
+    }
+    if (!m_File->Open(runtime)) {
+        // Without a word every login would fail as a wrong password.
+        if (m_File->IsDamaged()) {
+            ReportUnreadableFile();
+        }
         return true;
     }
     return LoadUsersFromOpenFile();
+}
+
+void UserList::ReportUnreadableFile() const
+{
+    SystemMessage::PostError("Cannot read user data file '" + m_File->LivePath() + "'");
 }
 
 bool UserList::LoadUsersFromOpenFile()
@@ -112,7 +124,7 @@ bool UserList::LoadUsersFromOpenFile()
     if (!m_File->ReadUsers(stored)) {
         // Changes would be written into a damaged file: none are made until it is replaced.
         m_File->Close();
-        SystemMessage::PostError("Cannot read user data file");
+        ReportUnreadableFile();
         return true;
     }
     for (StoredUser& entry : stored) {

@@ -11,4 +11,12 @@ namespace Tiller::Utility::FileSystem {
 bool WriteFileAtomically(const std::string& path, const std::string& content,
                          unsigned newMode = 0644);
 
+// The temporary file a replacement of the path writes first: "<path>.tmp<pid>-<n>", a new name
+// for every call.
+std::string TemporaryPathFor(const std::string& path);
+
+// Removes what replacements of the path (this helper, the patch and copy helpers) left behind
+// when their writer was killed before the rename; run before the file is first read.
+void RemoveStaleTemporaries(const std::string& path);
+
 } // namespace Tiller::Utility::FileSystem

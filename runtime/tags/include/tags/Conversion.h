@@ -53,10 +53,16 @@ template <typename T, typename S> T ConvertNumber(S source)
             return Limits::max();
         return static_cast<T>(source);
     } else if constexpr (std::is_same_v<T, float>) {
-        // A finite double beyond the float range becomes an infinity, never the largest float.
-        if (std::isfinite(source) && std::fabs(source) > std::numeric_limits<float>::max())
-            return std::copysign(std::numeric_limits<float>::infinity(),
-                                 static_cast<float>(source > 0 ? 1 : -1));
+        // Rounded to the nearest float: what lies within half a step above the largest float
+        // (3.4028235e38 as written) is the largest float; only beyond that comes an infinity.
+        constexpr double Largest = std::numeric_limits<float>::max();
+        constexpr double HalfStep = 0x1p103; // half the spacing of floats at the top
+        if (std::isfinite(source) && std::fabs(source) > Largest) {
+            const float magnitude = std::fabs(source) < Largest + HalfStep
+                                        ? std::numeric_limits<float>::max()
+                                        : std::numeric_limits<float>::infinity();
+            return std::copysign(magnitude, static_cast<float>(source > 0 ? 1 : -1));
+        }
         return static_cast<float>(source);
     } else {
         return static_cast<T>(source);

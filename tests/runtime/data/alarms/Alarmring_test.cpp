@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <spawn.h>
@@ -76,6 +77,49 @@ TEST(AlarmringToolTest, PrintsBlocksPositionAndEntries)
     EXPECT_NE(output.find("id     2 kind 05 state 02"), std::string::npos) << output;
     EXPECT_NE(output.find("1 05.01.2024 01:00:00"), std::string::npos) << output;
     EXPECT_NE(output.find("continuation, extra value 99"), std::string::npos) << output;
+}
+
+TEST(AlarmringToolTest, ADamagedBlockIsLeftOutAndTheSoundOnesAreListed)
+{
+    Halyard::Test::TempDir dir;
+    const std::string nvm = dir.File("nvm");
+    ASSERT_EQ(Hwapi::NvmSetEmulationPath(nvm), Hwapi::Success);
+    Halyard::Test::AlarmTags tags(8);
+    tags.Define(2, false, true);
+    const auto writeOne = [&] {
+        ::Alarm::FlashHistory ring(std::make_shared<HalyardFlash>(), tags.Pool(),
+                                   Halyard::Test::AlarmTags::FirstId);
+        ring.SetDefinitionCount(8);
+        ::Alarm::AlarmContainer container;
+        ASSERT_TRUE(ring.Load(container));
+        ::Alarm::Alarm record(tags[2], (27 * 12 * 31 + 4) * 86400 + 3600, 2);
+        std::int32_t index = -1;
+        ::Alarm::AlarmContainer rewrite;
+        ASSERT_TRUE(ring.Append(record, container, ::Alarm::PendingTable(8, -1), index, rewrite));
+    };
+    writeOne();
+    // Block 2 cut short, as a power loss during its creation leaves it.
+    const std::string block2 =
+        nvm + "/Flash/" + ::Alarm::FlashHistory::RegionId(2).ToString() + ".dat";
+    std::filesystem::resize_file(block2, 100);
+    std::string output;
+    ASSERT_EQ(RunTool({nvm}, dir.File("out"), output), 0) << output;
+    EXPECT_NE(output.find("block 0: entries 0-8191 (flash)"), std::string::npos) << output;
+    EXPECT_NE(output.find("block 2: entries 16384-24575 (flash, missing or damaged: not read)"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("id     2 kind 05 state 02"), std::string::npos) << output;
+    EXPECT_EQ(output.find("set aside"), std::string::npos) << output;
+    EXPECT_EQ(std::filesystem::file_size(block2), 100u) << "the tool changes nothing";
+
+    // The next start sets the block aside and starts it anew; the tool says so.
+    writeOne();
+    ASSERT_EQ(RunTool({nvm}, dir.File("out"), output), 0) << output;
+    EXPECT_NE(output.find("block 2: entries 16384-24575 (flash)\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("block 2 was set aside as damaged: " + block2 + ".damaged"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("id     2 kind 05 state 02"), std::string::npos) << output;
 }
 
 } // namespace

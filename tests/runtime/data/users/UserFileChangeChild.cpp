@@ -1,5 +1,5 @@
-// Creates and deletes users in the user file of the given directory until it is killed; after
-// the first change it creates the file "started" there.
+// Creates and deletes users behind the users already in the user file of the given directory
+// until it is killed; after the first change it creates the file "started" there.
 #include <UserFileTool.h>
 
 #include <users/UserFile.h>
@@ -20,6 +20,7 @@ int main(int argc, char** argv)
     if (!file.OpenPath(directory + "Demo.PWM", directory + "Demo.umod")) {
         return 3;
     }
+    const std::uint32_t kept = file.Header().userCount;
     bool started = false;
     for (std::uint32_t round = 0;; ++round) {
         Users::User user;
@@ -31,9 +32,9 @@ int main(int argc, char** argv)
         if (!file.AppendUser(user)) {
             return 4;
         }
-        if (file.Header().userCount > 4) {
+        if (file.Header().userCount > kept + 3) {
             Users::User first;
-            first.recordIndex = 1;
+            first.recordIndex = kept;
             std::vector<std::pair<std::uint32_t, std::uint32_t>> renumbered;
             if (!file.RemoveUser(first, renumbered)) {
                 return 5;

@@ -168,15 +168,15 @@ TEST_F(UserFileTest, DamagedUserFilesLoadNobodyAndAreNeverWritten)
     smallStride[43] = 0;
     std::vector<uint8_t> firstInHeader = good;
     firstInHeader[32] = 8;
+    // Whatever is damaged, the operator learns which file could not be read.
+    const std::string unreadable = "Cannot read user data file '" + LivePath() + "'";
     const Case cases[] = {
-        {"empty", {}, {}},
-        {"short header", std::vector<uint8_t>(good.begin(), good.begin() + 47), {}},
-        {"cut record",
-         std::vector<uint8_t>(good.begin(), good.end() - 1),
-         {"Cannot read user data file"}},
-        {"count past the file", countPastEnd, {"Cannot read user data file"}},
-        {"stride below the record", smallStride, {}},
-        {"first record inside the header", firstInHeader, {}},
+        {"empty", {}, {unreadable}},
+        {"short header", std::vector<uint8_t>(good.begin(), good.begin() + 47), {unreadable}},
+        {"cut record", std::vector<uint8_t>(good.begin(), good.end() - 1), {unreadable}},
+        {"count past the file", countPastEnd, {unreadable}},
+        {"stride below the record", smallStride, {unreadable}},
+        {"first record inside the header", firstInHeader, {unreadable}},
     };
     WriteProject(Project());
     for (const Case& c : cases) {

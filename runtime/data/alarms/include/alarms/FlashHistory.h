@@ -4,6 +4,8 @@
 
 #include <alarms/Alarm.h>
 
+#include <app/Hwapi.h>
+
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -84,7 +86,9 @@ public:
     };
 
     // Opens (or creates, unless told not to) the four regions; NoMemoryFound when neither
-    // memory kind gives one. Alarm tags are found in the pool under first id + alarm id.
+    // memory kind gives one. Alarm tags are found in the pool under first id + alarm id. Told
+    // not to create, a flash block that is missing or unreadable is left out (read as erased,
+    // see IsUnread) while any other flash block opens: for looking at a damaged ring.
     FlashHistory(std::shared_ptr<HalyardFlash> flash, Tag::ValueManager* values,
                  std::uint32_t firstAlarmTagId, bool createMissing = true);
 
@@ -98,6 +102,9 @@ public:
     void SetDefinitionCount(std::uint32_t count) override { m_DefinitionCount = count; }
 
     const std::vector<Block>& GetBlocks() const { return m_Blocks; }
+    bool IsUnread(std::size_t block) const { return block < m_Unread.size() && m_Unread[block]; }
+    // The region id of a block (0 to 3).
+    static Hwapi::Guid RegionId(std::size_t block);
     std::uint32_t GetWritePosition() const { return m_WritePosition; }
     std::uint8_t GetCurrentBlock() const { return m_CurrentBlock; }
     std::uint32_t GetOldestIndex() const { return m_OldestIndex; }
@@ -139,6 +146,7 @@ private:
     std::shared_ptr<HalyardFlash> m_Flash;
     Tag::ValueManager* m_Values;
     std::vector<Block> m_Blocks;
+    std::vector<bool> m_Unread;
     std::uint8_t m_CurrentBlock = 0;
     std::uint32_t m_Total = 0;
     std::uint32_t m_OldestIndex = 0;

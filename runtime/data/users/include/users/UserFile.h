@@ -30,6 +30,8 @@ public:
     bool OpenPath(const std::string& livePath, const std::string& markerPath);
     void Close();
     bool IsOpen() const { return m_Open; }
+    // The last OpenPath found a file whose header cannot be read (cut short, wrong layout).
+    bool IsDamaged() const { return m_Damaged; }
 
     const UserFileHeader& Header() const { return m_Header; }
     const std::string& LivePath() const { return m_LivePath; }
@@ -76,6 +78,7 @@ private:
     std::string m_MarkerPath;
     UserFileHeader m_Header;
     bool m_Open = false;
+    bool m_Damaged = false;
 };
 
 } // namespace Users

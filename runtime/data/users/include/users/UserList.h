@@ -56,7 +56,8 @@ public:
                      std::uint16_t minimumLength);
 
     // Always true: no groups, or a user file that cannot be opened, load nobody; a file whose
-    // records do not lie inside it loads nobody and posts "Cannot read user data file".
+    // header cannot be read or whose records do not lie inside it loads nobody and posts
+    // "Cannot read user data file" with the file's name.
     bool LoadUsers(const RuntimeAbs& runtime);
     // Users already in the user file object (tools and tests).
     bool LoadUsersFromOpenFile();
@@ -118,6 +119,7 @@ public:
     UserFile& GetFile() const { return *m_File; }
 
 private:
+    void ReportUnreadableFile() const;
     UserServicesAbs& Services() const;
     bool HasRight(const UserGroup* target, std::uint8_t right) const;
     std::string DialogUserName() const;

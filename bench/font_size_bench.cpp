@@ -1,0 +1,120 @@
+// One text of 494 characters measured and drawn (rasterised, without a GL context) at growing
+// font sizes, next to the same text at 24 pixels, so that the cost of the largest size a font
+// may have compares by the ratio to the small one. The largest size is what the font wrapper
+// clamps to; a frame at 60 Hz is 16.7 ms.
+#include <kit/FntWrapFreeType.h>
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+const std::string kFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// Rasterises as the GL wrapper does and reads each glyph's coverage once, as an upload would.
+class RasterFont final : public CFntWrapFreeType
+{
+public:
+    uint64_t sum = 0;
+
+protected:
+    void DrawGlyph(const GlyphBitmap& glyph, int32_t, int32_t) override
+    {
+        for (uint32_t row = 0; row < glyph.height; ++row)
+            sum += glyph.coverage[row * static_cast<uint32_t>(glyph.pitch)];
+    }
+};
+
+std::string LongText()
+{
+    std::string text;
+    while (text.size() < 494) {
+        text += "Pump 12 overload: check the motor protection switch, ";
+    }
+    return text.substr(0, 494);
+}
+
+void Measure(benchmark::State& state)
+{
+    RasterFont font;
+    if (!font.CreateFont(1, kFace, static_cast<uint32_t>(state.range(0)), FNT_NORMAL)) {
+        state.SkipWithError("no DejaVu Sans");
+        return;
+    }
+    font.SetFont(1);
+    const std::string text = LongText();
+    for (auto _ : state) {
+        eC_Value width = 0, height = 0;
+        font.GetTextExtent(text, width, height);
+        benchmark::DoNotOptimize(width);
+    }
+}
+BENCHMARK(Measure)
+    ->Arg(24)
+    ->Arg(CFntWrapFreeType::kMaxFontSize)
+    ->Arg(2160)
+    ->Unit(benchmark::kMillisecond);
+
+// 494 different glyphs (Latin, Greek and Cyrillic letters and more), each rasterised once: the
+// worst a text can cost on its first draw.
+std::string DistinctText()
+{
+    std::string text;
+    for (char32_t c = 0x21; text.size() < 2000 && c < 0x500; ++c) {
+        if ((c >= 0x7F && c < 0xA1) || c == 0xAD)
+            continue;
+        if (c < 0x80) {
+            text += static_cast<char>(c);
+        } else {
+            text += static_cast<char>(0xC0 | (c >> 6));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return text;
+}
+
+void DrawDistinctOnce(benchmark::State& state)
+{
+    const std::string text = DistinctText();
+    for (auto _ : state) {
+        state.PauseTiming();
+        RasterFont font;
+        if (!font.CreateFont(1, kFace, static_cast<uint32_t>(state.range(0)), FNT_NORMAL)) {
+            state.SkipWithError("no DejaVu Sans");
+            return;
+        }
+        font.SetFont(1);
+        state.ResumeTiming();
+        font.Text(0, 0, text);
+        benchmark::DoNotOptimize(font.sum);
+    }
+}
+BENCHMARK(DrawDistinctOnce)
+    ->Arg(24)
+    ->Arg(CFntWrapFreeType::kMaxFontSize)
+    ->Unit(benchmark::kMillisecond);
+
+void Draw(benchmark::State& state)
+{
+    RasterFont font;
+    if (!font.CreateFont(1, kFace, static_cast<uint32_t>(state.range(0)), FNT_NORMAL)) {
+        state.SkipWithError("no DejaVu Sans");
+        return;
+    }
+    font.SetFont(1);
+    const std::string text = LongText();
+    for (auto _ : state) {
+        font.Text(0, 0, text);
+    }
+    benchmark::DoNotOptimize(font.sum);
+}
+BENCHMARK(Draw)
+    ->Arg(24)
+    ->Arg(128)
+    ->Arg(CFntWrapFreeType::kMaxFontSize)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
