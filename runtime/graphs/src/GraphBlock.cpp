@@ -750,9 +750,14 @@ bool GraphBlock::TakeSample()
 {
     auto now = static_cast<std::uint64_t>(Tiller::Utility::Clock::GetSystemTimeMs());
     std::uint64_t stamp = SampleStamp(now);
-    if (m_Live->Count() > 0 && m_Live->Times().Get(m_Last) == stamp) {
+    const bool any = m_Live->Count() > 0;
+    const std::uint64_t previous = any ? m_Live->TimeAt(0) : 0;
+    if (any && previous == stamp) {
         return true;
     }
+    // The clock went back: the sample follows the newer-stamped ones in the ring and the file
+    // as it was taken, and the line is not drawn back to them.
+    const bool stepBack = any && stamp < previous;
     std::vector<double> values;
     values.reserve(m_Values.size());
     // A failing sample ends the worker and, through the GUI, the runtime: samples must not go
@@ -762,7 +767,7 @@ bool GraphBlock::TakeSample()
         for (Tag::Value* value : m_Values) {
             values.push_back(value->AsDouble());
         }
-        m_Live->Append(stamp, values, m_FirstSample);
+        m_Live->Append(stamp, values, m_FirstSample || stepBack);
     } catch (const std::exception& error) {
         m_Host.ReportFatalError(std::string("GraphBlock: Thread failed ('") + error.what() +
                                 "'). Executing clean shutdown.");

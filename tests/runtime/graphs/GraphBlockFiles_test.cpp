@@ -106,7 +106,7 @@ TEST_F(GraphBlockFilesTest, FilesForOtherBlocksAreReplaced)
     {
         TdbFile other(dir.File(TdbFile::FileName(2)), 2, {1, 2}, 9);
         ASSERT_TRUE(other.Create());
-        ASSERT_TRUE(other.Append(0, 5000, {1, 2}, 1, 0));
+        ASSERT_TRUE(other.Append(0, Noon, {1, 2}, 1, 0));
     }
     host.running[0] = true;
     auto block = Start();
@@ -155,6 +155,48 @@ TEST_F(GraphBlockFilesTest, ClearingMarksTheFileEmptyInQueueOrder)
     auto contents = block->File()->Read();
     ASSERT_TRUE(contents);
     EXPECT_TRUE(contents->records.empty());
+}
+
+} // namespace
+
+namespace {
+
+// The clock set back 10 minutes while the block runs, then a restart after a run whose clock
+// was an hour ahead: every sample is kept in the order it was taken, the first one after each
+// step starts a new run of the trend, and the file resumes all of them, the newest included.
+TEST_F(GraphBlockFilesTest, SamplesAfterTheClockWentBackAreKeptInTheOrderTaken)
+{
+    definition.samples = 20;
+    {
+        auto block = Start();
+        block->StartStop(true);
+        block->RunQueuedJobs();
+        Sample(*block, 3);
+        Advance(-600);
+        Sample(*block, 2);
+        const auto& live = block->Live();
+        ASSERT_EQ(live.Count(), 6u); // the start's sample and five more
+        EXPECT_EQ(live.TimeAt(0), std::uint64_t(now));
+        EXPECT_EQ(live.TimeAt(1), std::uint64_t(now - 1000));
+        EXPECT_EQ(live.TimeAt(2), std::uint64_t(now + 600'000 - 2000));
+        EXPECT_TRUE(live.IsSegmentStart(1));
+        EXPECT_EQ(live.RunStarts(), std::vector<std::uint32_t>{2});
+        Advance(3600); // the clock runs an hour ahead from here on
+        Sample(*block, 2);
+    } // killed while running
+    Advance(-3600 - 10);
+    {
+        auto block = Start();
+        ASSERT_EQ(block->Live().Count(), 8u);
+        block->RunQueuedJobs();
+        Sample(*block, 1);
+        EXPECT_EQ(block->Live().TimeAt(0), std::uint64_t(now));
+        EXPECT_EQ(block->Live().RunStarts(), (std::vector<std::uint32_t>{1, 5}));
+    } // killed after one sample behind the one before it
+    auto block = Start();
+    ASSERT_EQ(block->Live().Count(), 9u) << "the newest sample was dropped";
+    EXPECT_EQ(block->Live().TimeAt(0), std::uint64_t(now));
+    EXPECT_EQ(block->Live().RunStarts(), (std::vector<std::uint32_t>{1, 5}));
 }
 
 } // namespace
