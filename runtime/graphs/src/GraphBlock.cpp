@@ -707,6 +707,12 @@ void GraphBlock::AttachGraph(GraphViewerAbs& graph, bool view)
     m_ViewViewers.push_back(&graph);
 }
 
+std::size_t GraphBlock::LiveViewerCount()
+{
+    std::lock_guard lock(m_LiveViewersMutex);
+    return m_LiveViewers.size();
+}
+
 void GraphBlock::DetachGraph(GraphViewerAbs& graph, bool view)
 {
     std::mutex& mutex = view ? m_ViewViewersMutex : m_LiveViewersMutex;

@@ -235,6 +235,8 @@ public:
     // Trend graphs: the live list is told of new samples, the view list shows archives.
     void AttachGraph(GraphViewerAbs& graph, bool view) override;
     void DetachGraph(GraphViewerAbs& graph, bool view) override;
+    // The graphs told of new live samples.
+    std::size_t LiveViewerCount();
     void SetBootMediumRefused() { m_BootMediumRefused = true; }
     // The continuous-saving file, when there is one.
     void AttachFile(std::unique_ptr<TdbFile> file) { m_File = std::move(file); }
