@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace {
@@ -50,17 +51,41 @@ int main(int argc, char** argv)
             file.Append(i, start + i * 1000ull, values, i + 1, 0);
         }
     }
+    // A restart after the runtime ended with the block running (SIGTERM keeps the state), side
+    // by side with one after a stop: the interrupted run's archive must not hold up the start.
+    const auto resume = [&](bool running, const char* what) {
+        host.running[0] = running;
+        auto started = Clock::now();
+        auto restarted = std::make_unique<Graphs::GraphBlock>(host, definition, 0, false);
+        restarted->InitFiles(directory);
+        const double startMs = Ms(Clock::now() - started);
+        restarted->StartThread();
+        // The worker's first job is the archive of the interrupted run, before any sample.
+        restarted->Post(Graphs::GraphBlock::EndThread);
+        restarted->StopThread();
+        const double workerMs = Ms(Clock::now() - started) - startMs;
+        std::size_t archives = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(directory))
+            archives += entry.path().extension() == ".GDB";
+        std::printf("start %-22s resume of %u samples: %7.1f ms (aim below 1000 ms), %u held; "
+                    "worker %7.1f ms; archives %zu\n",
+                    what, Samples, startMs, restarted->Live().Count(), workerMs, archives);
+        return startMs;
+    };
+    const double stopped = resume(false, "after a stop:");
+    const double interrupted = resume(true, "after an interruption:");
+    resume(true, "interrupted again:");
+    std::printf("start after an interruption / after a stop: %.2f (aim about 1)\n",
+                interrupted / stopped);
+    std::filesystem::remove(directory + "/Bench.GDB");
+
     host.running[0] = false;
     Graphs::GraphBlock block(host, definition, 0, false);
-    auto begin = Clock::now();
     block.InitFiles(directory);
-    std::printf("resume of %u samples: %.1f ms (aim below 1000 ms), %u held\n", Samples,
-                Ms(Clock::now() - begin), block.Live().Count());
-
     block.StartThread();
     block.StartStop(true);
     Clock::duration longest{};
-    begin = Clock::now();
+    auto begin = Clock::now();
     block.StartStop(false); // the export runs on the worker
     longest = Clock::now() - begin;
     // The GUI thread goes on reading the ring while the worker exports.

@@ -53,9 +53,11 @@ uint32_t CGUI::ComputeWait() const
 {
     if (CGUICommandHandler::Instance().HasCommands())
         return 0;
-    if (const CGfxWrap* gfx = CGfxWrap::GetInstance(); gfx && !gfx->GetInvalidatedRects().empty())
-        return 0;
     uint32_t wait = m_MaxWaitMs;
+    if (const CGfxWrap* gfx = CGfxWrap::GetInstance(); gfx && !gfx->GetInvalidatedRects().empty())
+        wait = TimeToNextFrame();
+    if (wait == 0)
+        return 0;
     if (auto due = CGUITimer::Instance().GetTimeToNextDue())
         wait = std::min(wait, *due);
     return wait;
@@ -77,9 +79,17 @@ bool CGUI::RunOnce()
         CGUITimer::Instance().Process();
     if (!m_Quit)
         CGUICommandHandler::Instance().Execute();
-    if (!m_Quit)
+    if (!m_Quit && TimeToNextFrame() == 0)
         Redraw();
     return !m_Quit;
+}
+
+uint32_t CGUI::TimeToNextFrame() const
+{
+    if (m_MinFrameMs == 0 || !m_FrameDrawn)
+        return 0;
+    const uint32_t since = Platform::Clock().TickMs() - m_LastFrameTick;
+    return since >= m_MinFrameMs ? 0 : m_MinFrameMs - since;
 }
 
 // --- Redraw -------------------------------------------------------------------------------
@@ -137,6 +147,8 @@ bool CGUI::Redraw()
     // Set every time: the installed wrapper may have changed since the last turn.
     gfx->SetRefreshAreasHook(
         [this](const std::vector<CGUIRect>& areas) { DrawTree(*this, AreaIndex(areas)); });
+    m_LastFrameTick = Platform::Clock().TickMs();
+    m_FrameDrawn = true;
     return gfx->Refresh();
 }
 
@@ -151,7 +163,7 @@ void CGUI::DrawTree(CGUIObject& object, const CGUIRect& area)
         return;
     CGfxWrap* gfx = CGfxWrap::GetInstance();
     gfx->SetCliprect(area);
-    object.DoDraw();
+    DrawObject(object, area);
     if (auto* composite = dynamic_cast<CGUICompositeObject*>(&object)) {
         for (size_t i = 0; i < composite->GetNumberOfChildren(); ++i)
             DrawTree(*composite->GetChild(i), own);
@@ -176,7 +188,7 @@ void CGUI::DrawTree(CGUIObject& object, const AreaIndex& index)
     CGfxWrap* gfx = CGfxWrap::GetInstance();
     for (const size_t i : met) {
         gfx->SetCliprect(index.areas[i]);
-        object.DoDraw();
+        DrawObject(object, index.areas[i]);
     }
     if (auto* composite = dynamic_cast<CGUICompositeObject*>(&object);
         composite && composite->GetNumberOfChildren() > 0) {
@@ -193,6 +205,27 @@ void CGUI::DrawTree(CGUIObject& object, const AreaIndex& index)
         gfx->SetCliprect(index.areas[i]);
         object.DoPostDraw();
     }
+}
+
+void CGUI::DrawObject(CGUIObject& object, const CGUIRect& area)
+{
+    const CGUIObject* outer = m_Drawing;
+    const CGUIRect outerArea = m_DrawingArea;
+    m_Drawing = &object;
+    m_DrawingArea = area;
+    object.DoDraw();
+    m_Drawing = outer;
+    m_DrawingArea = outerArea;
+}
+
+bool CGUI::IsBeingPainted(const CGUIObject& object, const CGUIRect& absRect) const
+{
+    if (!m_Drawing || !m_DrawingArea.Contains(absRect))
+        return false;
+    for (const CGUIObject* o = &object; o; o = o->GetParent())
+        if (o == m_Drawing)
+            return true;
+    return false;
 }
 
 // --- Input --------------------------------------------------------------------------------

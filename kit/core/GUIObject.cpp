@@ -165,7 +165,7 @@ void CGUIObject::InvalidateArea(const CGUIRect& absRect) const
         area = area.Intersection(p->GetAbsRect());
         top = p;
     }
-    if (top != root || area.IsEmpty())
+    if (top != root || area.IsEmpty() || root->IsBeingPainted(*this, area))
         return;
     root->InvalidateRect(area);
 }

@@ -59,6 +59,8 @@ uint32_t CGUIText::GetCurrentColor() const
 
 void CGUIText::SetAligned(int32_t horizontal, int32_t vertical)
 {
+    if (horizontal == m_HorizontalAlignment && vertical == m_VerticalAlignment)
+        return;
     m_HorizontalAlignment = horizontal;
     m_VerticalAlignment = vertical;
     InvalidateParent();
@@ -85,18 +87,25 @@ void CGUIText::SetWidth(eC_Value width)
 
 void CGUIText::SetHeight(eC_Value height)
 {
-    m_Height = std::max<eC_Value>(height, 0);
+    height = std::max<eC_Value>(height, 0);
+    if (height == m_Height)
+        return;
+    m_Height = height;
     InvalidateParent();
 }
 
 void CGUIText::SetRelXPos(eC_Value x)
 {
+    if (x == m_RelX)
+        return;
     m_RelX = x;
     InvalidateParent();
 }
 
 void CGUIText::SetRelYPos(eC_Value y)
 {
+    if (y == m_RelY)
+        return;
     m_RelY = y;
     InvalidateParent();
 }

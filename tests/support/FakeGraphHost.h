@@ -68,6 +68,11 @@ public:
         archiveNumbers[index] = number;
     }
     std::uint16_t GetGraphArchiveNo(std::uint16_t index) override { return archiveNumbers[index]; }
+    void SetGraphExported(std::uint16_t index, std::uint32_t seconds) override
+    {
+        exported[index] = seconds;
+    }
+    std::uint32_t GetGraphExported(std::uint16_t index) override { return exported[index]; }
     bool GetCreateGraphBufferOnDemand(std::uint16_t index) override { return onDemand[index]; }
     Tiller::Utility::TaskQueueAbs* GetTaskQueue() override { return &queue; }
     void ExecuteConfirmGraphAction(std::uint16_t blockId, std::uint16_t action) override
@@ -96,6 +101,7 @@ public:
     std::map<std::uint16_t, bool> running;
     std::map<std::uint32_t, std::string> texts;
     std::map<std::uint16_t, std::uint16_t> archiveNumbers;
+    std::map<std::uint16_t, std::uint32_t> exported;
     std::map<std::uint16_t, bool> onDemand;
     ManualTaskQueue queue;
     std::vector<std::pair<std::uint16_t, std::uint16_t>> confirmations;

@@ -35,6 +35,11 @@ public:
         std::lock_guard<std::mutex> lock(m_Observer->mutex);
         return m_Observer->messages;
     }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(m_Observer->mutex);
+        m_Observer->messages.clear();
+    }
     std::vector<std::string> Texts() const
     {
         std::vector<std::string> texts;

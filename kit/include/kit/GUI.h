@@ -30,6 +30,10 @@ public:
     // The longest wait of one turn (ms): the input media never blocks longer.
     void SetMaxWait(uint32_t ms) { m_MaxWaitMs = ms; }
     uint32_t GetMaxWait() const { return m_MaxWaitMs; }
+    // The shortest time between two frames (ms; 0: none): invalidations that come faster, such
+    // as values changing many times within one display refresh, share the next frame.
+    void SetMinFrameInterval(uint32_t ms) { m_MinFrameMs = ms; }
+    uint32_t GetMinFrameInterval() const { return m_MinFrameMs; }
 
     // Input roots (popups, keyboards, full-screen markers): pointer input reaches only the top
     // root (the last added) and its descendants, key input the focus only while it lies inside
@@ -53,8 +57,13 @@ public:
     void InvalidateRect(const CGUIRect& absRect) const;
     // Draws every invalidated area and presents it (RunOnce does this last).
     bool Redraw();
+    // True while `object` or one of its ancestors is in its DoDraw for an area that holds
+    // absRect: what it changes now is painted in this frame (descendants are drawn after it), so
+    // the change needs no frame of its own. Drawing code sets its texts' looks on every draw.
+    bool IsBeingPainted(const CGUIObject& object, const CGUIRect& absRect) const;
 
 private:
+    void DrawObject(CGUIObject& object, const CGUIRect& area);
     void DrawTree(CGUIObject& object, const CGUIRect& area);
     // One walk for several disjoint areas: each object is drawn once per area it meets, clipped
     // to that area, so every pixel sees the same drawing order as one walk per area.
@@ -64,9 +73,16 @@ private:
     // Sends to the first object of the chain from `object` up to the input root that handles it.
     template <class Call> bool Bubble(CGUIObject* start, const CGUIEvent& event, Call&& call);
     uint32_t ComputeWait() const;
+    // Ms until the next frame may be drawn; 0 when it may be drawn now.
+    uint32_t TimeToNextFrame() const;
 
+    const CGUIObject* m_Drawing = nullptr;
+    CGUIRect m_DrawingArea;
     bool m_Quit = false;
     uint32_t m_MaxWaitMs = 100;
+    uint32_t m_MinFrameMs = 0;
+    uint32_t m_LastFrameTick = 0;
+    bool m_FrameDrawn = false;
     std::vector<CGUIObjectHandle> m_InputRoots;
     CGUIObjectHandle m_Focus;
     CGUIObjectHandle m_Pressed;

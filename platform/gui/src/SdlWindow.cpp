@@ -137,6 +137,13 @@ public:
     GLSurfaceAbs* Surface() override { return this; }
     int GetWidth() const override { return m_Width; }
     int GetHeight() const override { return m_Height; }
+    int GetRefreshRate() const override
+    {
+        SDL_DisplayMode mode{};
+        if (m_Window == nullptr || SDL_GetWindowDisplayMode(m_Window, &mode) != 0)
+            return 0;
+        return mode.refresh_rate;
+    }
     void SetTitle(std::string_view title) override
     {
         SDL_SetWindowTitle(m_Window, std::string(title).c_str());

@@ -171,6 +171,11 @@ void Configuration::SetGraphsArchiveNo(uint16_t index, uint16_t number)
     m_AppState->SetListUShort("General.GraphsArchiveNo", index, number);
 }
 
+void Configuration::SetGraphExported(uint16_t index, uint32_t seconds)
+{
+    m_AppState->SetListUInt("General.GraphsExported", index, seconds);
+}
+
 void Configuration::SetRecipes(uint16_t index, uint16_t recipe)
 {
     m_AppState->SetListUShort("General.Recipes", index, recipe);
@@ -284,6 +289,11 @@ bool Configuration::GetGraphRunning(uint16_t index) const
 uint16_t Configuration::GetGraphArchiveNo(uint16_t index) const
 {
     return m_AppState->GetListUShort("General.GraphsArchiveNo", index, 0);
+}
+
+uint32_t Configuration::GetGraphExported(uint16_t index) const
+{
+    return m_AppState->GetListUInt("General.GraphsExported", index, 0);
 }
 
 bool Configuration::GetCreateGraphBufferOnDemand(uint16_t index) const

@@ -388,10 +388,24 @@ void GraphBlock::InitFiles(const std::string& directory)
         return;
     }
     if (check == TdbCheck::Fits || check == TdbCheck::OtherCapacity) {
+        const bool resume = check == TdbCheck::Fits && m_Definition.ResumeFromFile();
         if (m_Running) {
-            ExportFile();
+            // The archive of the interrupted run is written by the worker before its first
+            // sample: a long file would hold up the start. A file that is not resumed gives its
+            // name to the new one and waits under another.
+            m_ExportedUntil = m_Host.GetGraphExported(m_Index);
+            const std::string path = m_Directory + TdbFile::FileName(GetId());
+            const std::string kept = path + ".interrupted";
+            if (resume) {
+                Post(ExportInterrupted);
+            } else if (std::filesystem::rename(path, kept, error), !error) {
+                m_Interrupted = std::make_unique<TdbFile>(kept, GetId(), ids, m_Live->Capacity());
+                Post(ExportInterrupted);
+            } else {
+                ExportFile(*m_File, true);
+            }
         }
-        if (check == TdbCheck::Fits && m_Definition.ResumeFromFile()) {
+        if (resume) {
             m_File->LoadIntoRing(*m_Live);
             return;
         }
@@ -406,12 +420,30 @@ void GraphBlock::InitFiles(const std::string& directory)
 
 bool GraphBlock::ExportFile()
 {
-    if (!m_File) {
-        return false;
-    }
-    std::optional<TdbContents> contents = m_File->Read();
+    return m_File && ExportFile(*m_File, false);
+}
+
+bool GraphBlock::ExportFile(TdbFile& source, bool newOnly)
+{
+    std::optional<TdbContents> contents = source.Read();
     if (!contents || contents->records.empty()) {
         return false;
+    }
+    constexpr std::uint64_t UnixOffsetMs = TdbFile::EarliestSampleTime;
+    auto& records = contents->records;
+    if (newOnly && m_ExportedUntil != 0) {
+        // From the newest end: the clock may have gone back, so times need not grow.
+        const std::uint64_t until = UnixOffsetMs + std::uint64_t{m_ExportedUntil} * 1000;
+        for (std::size_t r = records.size(); r-- > 0;) {
+            if (records[r].time == until) {
+                records.erase(records.begin(),
+                              records.begin() + static_cast<std::ptrdiff_t>(r + 1));
+                break;
+            }
+        }
+        if (records.empty()) {
+            return false;
+        }
     }
     ArchiveHeader header;
     header.directory = m_Directory;
@@ -441,7 +473,6 @@ bool GraphBlock::ExportFile()
     m_Host.SetGraphsArchiveNo(m_Index, m_ArchiveNumber);
     header.fileName = name;
     std::size_t next = 0;
-    const auto& records = contents->records;
     bool written = WriteArchive(m_Directory + name, header, records.size(), first, last,
                                 [&](ArchiveSample& out) {
                                     if (next >= records.size()) {
@@ -454,6 +485,10 @@ bool GraphBlock::ExportFile()
                                 });
     if (!written) {
         m_Host.PostError("Graph: Cannot write to file: " + name);
+    } else if (last >= UnixOffsetMs) {
+        m_ExportedUntil = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>((last - UnixOffsetMs) / 1000, 0xFFFFFFFFu));
+        m_Host.SetGraphExported(m_Index, m_ExportedUntil);
     }
     return written;
 }
@@ -672,6 +707,12 @@ void GraphBlock::AttachGraph(GraphViewerAbs& graph, bool view)
     m_ViewViewers.push_back(&graph);
 }
 
+std::size_t GraphBlock::LiveViewerCount()
+{
+    std::lock_guard lock(m_LiveViewersMutex);
+    return m_LiveViewers.size();
+}
+
 void GraphBlock::DetachGraph(GraphViewerAbs& graph, bool view)
 {
     std::mutex& mutex = view ? m_ViewViewersMutex : m_LiveViewersMutex;
@@ -734,6 +775,16 @@ bool GraphBlock::HandleJob(std::uint32_t job)
     case Started:
         m_AfterStart = true;
         return TakeSample();
+    case ExportInterrupted:
+        if (m_Interrupted) {
+            ExportFile(*m_Interrupted, true);
+            std::error_code error;
+            std::filesystem::remove(m_Interrupted->Path(), error);
+            m_Interrupted.reset();
+        } else if (m_File) {
+            ExportFile(*m_File, true);
+        }
+        return true;
     case Stopped:
         // The export runs in queue order, before any sample of the next start.
         if (m_File) {
@@ -750,9 +801,14 @@ bool GraphBlock::TakeSample()
 {
     auto now = static_cast<std::uint64_t>(Tiller::Utility::Clock::GetSystemTimeMs());
     std::uint64_t stamp = SampleStamp(now);
-    if (m_Live->Count() > 0 && m_Live->Times().Get(m_Last) == stamp) {
+    const bool any = m_Live->Count() > 0;
+    const std::uint64_t previous = any ? m_Live->TimeAt(0) : 0;
+    if (any && previous == stamp) {
         return true;
     }
+    // The clock went back: the sample follows the newer-stamped ones in the ring and the file
+    // as it was taken, and the line is not drawn back to them.
+    const bool stepBack = any && stamp < previous;
     std::vector<double> values;
     values.reserve(m_Values.size());
     // A failing sample ends the worker and, through the GUI, the runtime: samples must not go
@@ -762,7 +818,7 @@ bool GraphBlock::TakeSample()
         for (Tag::Value* value : m_Values) {
             values.push_back(value->AsDouble());
         }
-        m_Live->Append(stamp, values, m_FirstSample);
+        m_Live->Append(stamp, values, m_FirstSample || stepBack);
     } catch (const std::exception& error) {
         m_Host.ReportFatalError(std::string("GraphBlock: Thread failed ('") + error.what() +
                                 "'). Executing clean shutdown.");

@@ -440,8 +440,18 @@ void GraphRing::Append(std::uint64_t time, const std::vector<double>& values, bo
     for (std::size_t i = 0; i < m_Buffers.size() && i < values.size(); ++i) {
         m_Buffers[i]->SetAt(write, values[i]);
     }
+    const std::uint64_t previous = m_Times.Get((write + m_Capacity - 1) % m_Capacity);
     m_Times.Set(write, time);
     SetSegmentStart(write, segmentStart);
+    {
+        // The slot's old sample goes, and with it the steps on both of its sides.
+        std::lock_guard lock(m_StepsMutex);
+        const std::uint32_t after = (write + 1) % m_Capacity;
+        std::erase_if(m_Backsteps, [&](std::uint32_t s) { return s == write || s == after; });
+        if (count > 0 && time < previous) {
+            m_Backsteps.push_back(write);
+        }
+    }
     if (count + 1 < m_Capacity) {
         ++count;
     }
@@ -449,6 +459,38 @@ void GraphRing::Append(std::uint64_t time, const std::vector<double>& values, bo
     std::uint32_t oldest = static_cast<std::uint32_t>(
         (static_cast<std::uint64_t>(next) + m_Capacity - count) % m_Capacity);
     m_Indices.Publish(next, oldest, count);
+}
+
+std::vector<std::uint32_t> GraphRing::RunStarts() const
+{
+    std::lock_guard lock(m_StepsMutex);
+    const std::uint32_t write = m_Indices.write.load(std::memory_order_acquire);
+    const std::uint32_t count = Count();
+    const std::uint64_t generation = m_Indices.generation.load(std::memory_order_acquire);
+    if (generation != m_StepsGeneration) {
+        // Slots rewritten as a whole (a load): found again from their times, newest first.
+        m_StepsGeneration = generation;
+        m_Backsteps.clear();
+        std::uint64_t newer = 0;
+        for (std::uint32_t logical = 0; logical < count; ++logical) {
+            const std::uint32_t slot = PhysicalIndex(write, m_Capacity, logical);
+            const std::uint64_t time = m_Times.Get(slot);
+            if (logical > 0 && newer < time) {
+                m_Backsteps.push_back(PhysicalIndex(write, m_Capacity, logical - 1));
+            }
+            newer = time;
+        }
+    }
+    std::vector<std::uint32_t> starts;
+    for (std::uint32_t slot : m_Backsteps) {
+        // The step lies between this slot and the older one below it.
+        const std::uint32_t logical = (write + 2 * m_Capacity - 1 - slot) % m_Capacity;
+        if (logical + 1 < count) {
+            starts.push_back(logical + 1);
+        }
+    }
+    std::sort(starts.begin(), starts.end());
+    return starts;
 }
 
 void GraphRing::PublishLoaded(std::uint64_t lines)

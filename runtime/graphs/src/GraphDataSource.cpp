@@ -211,4 +211,9 @@ std::uint32_t GraphTimeSource::ToPhysicalIndex(std::uint32_t logical) const
     return m_Ring.ToPhysical(logical);
 }
 
+std::vector<std::uint32_t> GraphTimeSource::GetRunStarts() const
+{
+    return m_Ring.RunStarts();
+}
+
 } // namespace Graphs

@@ -2,6 +2,7 @@
 
 #include <graphs/GraphBuffers.h>
 #include <util/DiskSpace.h>
+#include <util/LocalDateTime.h>
 #include <util/SystemMessages.h>
 
 #include <algorithm>
@@ -215,6 +216,13 @@ bool TdbFile::WriteRecords(int fd, GraphRing& ring)
     return true;
 }
 
+const TdbFile::RecordVisitor& TdbFile::SkipRecords()
+{
+    static const RecordVisitor skip = [](const TdbContents&, std::uint32_t, std::uint64_t,
+                                         const std::uint8_t*) {};
+    return skip;
+}
+
 std::optional<TdbContents> TdbFile::ReadLocked(TdbCheck& check, const RecordVisitor* visit)
 {
     std::error_code error;
@@ -279,6 +287,9 @@ std::optional<TdbContents> TdbFile::ReadLocked(TdbCheck& check, const RecordVisi
     if (visit == nullptr) {
         contents.records.resize(count);
     }
+    const std::uint64_t earliest = EarliestSampleTime;
+    const std::uint64_t latest =
+        static_cast<std::uint64_t>(Tiller::Utility::Clock::GetSystemTimeMs()) + LatestAheadMs;
     std::uint32_t done = 0;
     while (done < count) {
         std::uint64_t slot = (contents.oldestSlot + static_cast<std::uint64_t>(done)) % capacity;
@@ -290,6 +301,13 @@ std::optional<TdbContents> TdbFile::ReadLocked(TdbCheck& check, const RecordVisi
         }
         for (std::uint64_t r = 0; r < run; ++r) {
             const std::uint8_t* at = chunk.data() + r * recordLength;
+            const auto time = Get<std::uint64_t>(at);
+            // The newest slot of a fresh file may still be empty; any other time must be one the
+            // clock could have stamped.
+            if ((time < earliest || time > latest) && !(time == 0 && done + 1 == count)) {
+                check = TdbCheck::Corrupt;
+                return std::nullopt;
+            }
             if (visit != nullptr) {
                 (*visit)(contents, static_cast<std::uint32_t>(slot + r), Get<std::uint64_t>(at),
                          at + RecordFixed);
@@ -312,7 +330,7 @@ TdbCheck TdbFile::Check()
         return TdbCheck::Unavailable;
     }
     TdbCheck check = TdbCheck::Missing;
-    ReadLocked(check);
+    ReadLocked(check, &SkipRecords());
     return check;
 }
 
@@ -323,7 +341,7 @@ TdbCheck TdbFile::Verify()
         return TdbCheck::Unavailable;
     }
     TdbCheck check = TdbCheck::Missing;
-    ReadLocked(check);
+    ReadLocked(check, &SkipRecords());
     if (check == TdbCheck::Corrupt) {
         SystemMessage::PostError(
             "Cannot load TDB file: file is corrupt. The file will be deleted.");
@@ -400,7 +418,6 @@ bool TdbFile::LoadIntoRing(GraphRing& ring)
     bool mapped = false;
     std::uint32_t count = 0;
     std::uint64_t newest = 0;
-    std::uint64_t before = 0;
     RecordVisitor store = [&](const TdbContents& header, std::uint32_t slot, std::uint64_t time,
                               const std::uint8_t* values) {
         if (header.capacity != ring.Capacity()) {
@@ -420,7 +437,6 @@ bool TdbFile::LoadIntoRing(GraphRing& ring)
                 targets[t]->SetAt(slot, value);
             }
         }
-        before = newest;
         newest = time;
         ++count;
     };
@@ -441,9 +457,10 @@ bool TdbFile::LoadIntoRing(GraphRing& ring)
         ::unlink(m_Path.c_str());
         return false;
     }
-    // A newest record that is not newer than the one before it was never committed by a
-    // complete run of the writer: drop it.
-    if (count >= 2 && newest <= before) {
+    // The record goes to its slot before the header counts it, so every counted record is
+    // whole; only an empty slot (a fresh file's) is no sample. Times need not grow from record
+    // to record: the clock may have gone back between two of them.
+    if (count >= 2 && newest == 0) {
         --count;
     }
     std::uint32_t capacity = ring.Capacity();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <tuple>
 
 #include <algorithm>
@@ -378,3 +379,85 @@ TEST_F(Redraw, ManyAreasOfMixedHeightsMeetTheSameObjectsAsEachAlone)
 }
 
 } // namespace
+
+// Drawing code that sets the looks of what it is about to paint (its own or its children's)
+// asks for no frame of its own; what it changes outside the area being painted, or on an
+// object that is not its own, still gets one.
+TEST_F(Redraw, ChangesMadeWhilePaintingAskForAFrameOnlyWherePaintedAlready)
+{
+    struct Painter : CGUICompositeObject
+    {
+        using CGUICompositeObject::CGUICompositeObject;
+        bool DoDraw() override
+        {
+            ++draws;
+            if (onDraw)
+                onDraw();
+            return true;
+        }
+        std::function<void()> onDraw;
+        int draws = 0;
+    };
+    auto* painter = new Painter(&h.root, 0, 0, 200, 100);
+    auto* child = new CGUIObject(painter, 10, 10, 50, 50);
+    auto* sibling = new CGUIObject(&h.root, 400, 0, 50, 50);
+    h.Turn();
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        bool framed; // a further frame is asked for
+    };
+    const Case cases[] = {
+        {"itself", [&] { painter->InvalidateArea(); }, false},
+        {"its child", [&] { child->InvalidateArea(); }, false},
+        {"its child moved", [&] { child->SetRelXPos(child->GetRelXPos() == 10 ? 20 : 10); }, false},
+        {"an object elsewhere", [&] { sibling->InvalidateArea(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        painter->onDraw = c.change;
+        painter->InvalidateArea();
+        h.Turn();
+        const int draws = painter->draws;
+        EXPECT_EQ(h.gfx.GetInvalidatedRects().empty(), !c.framed);
+        h.Turn();
+        h.gfx.ClearInvalidatedRects();
+        painter->onDraw = nullptr;
+        EXPECT_EQ(painter->draws, draws); // the painter itself is not drawn again
+    }
+}
+
+// Invalidations that come faster than the display refreshes share the next frame; the loop
+// waits for it rather than spinning.
+TEST_F(Redraw, FramesComeAtMostOncePerMinimumInterval)
+{
+    auto* probe = new Probe(&h.root, CGUIRect(0, 0, 100, 100), "probe", log);
+    h.root.SetMinFrameInterval(16);
+    h.clock.AdvanceMs(16);
+    h.Turn();
+    h.clock.AdvanceMs(16);
+    log.clear();
+
+    probe->InvalidateArea();
+    h.Turn();
+    EXPECT_EQ(log, std::vector<std::string>{"probe:draw"});
+    log.clear();
+
+    h.clock.AdvanceMs(5);
+    probe->InvalidateArea();
+    h.Turn();
+    EXPECT_TRUE(log.empty()) << "a second frame within 5 ms";
+    ASSERT_FALSE(h.input.Waits().empty());
+    EXPECT_EQ(h.input.Waits().back(), 11u) << "the wait is what is left of the interval";
+
+    h.clock.AdvanceMs(11);
+    h.Turn();
+    EXPECT_EQ(log, std::vector<std::string>{"probe:draw"});
+    log.clear();
+    // Nothing invalid: the loop waits as long as it may.
+    h.Turn();
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(h.input.Waits().back(), h.root.GetMaxWait());
+}

@@ -16,6 +16,7 @@
 
 #include <kit/GUI.h>
 #include <kit/GUICommand.h>
+#include <kit/GfxWrap.h>
 
 using namespace Halyard::Test;
 using Controls::ListBox;
@@ -104,4 +105,35 @@ TEST_F(ListBoxGui, ADropDownBoxOpensTakesALineAndClosesFromOutside)
     EXPECT_EQ(2, TagAt(0)->AsInt64());
     DrawScreen();
     ExpectGoldenImage(gfx->ReadFrame(), CONTROLS_GOLDEN_DIR, "listbox_chosen");
+}
+
+// A screen whose list boxes show the same lines asks for no frame after the one that drew them:
+// drawing sets the line texts' alignment, size and colours every time, and setting what is
+// already there must not invalidate, or the main loop draws frames without pause.
+TEST_F(ListBoxGui, DrawingUnchangedBoxesAsksForNoFurtherFrame)
+{
+    services.lineHeight = 20;
+    ListBoxRecord plain;
+    plain.rowHeight = 20;
+    Controls::ListBoxStyles styles;
+    for (Controls::ListBoxStyle* style : {&styles.lines, &styles.selected}) {
+        style->format.fontId = drawing.font;
+        style->format.textColour = 0xFF000000;
+        style->format.background = 0xFFFFFFFF;
+    }
+    styles.lines.format.alignment = 0x05; // centred both ways
+    styles.selected.format.alignment = 0x0A;
+    auto* box = new ListBox(&root, &host, Controls::ItemHead::FromRect(10, 10, 150, 200, 1, 0),
+                            plain, styles, services);
+    for (int item = 0; item < 40; ++item)
+        box->AddItem(static_cast<double>(item));
+    box->Finish();
+    Make(); // and a closed drop-down box
+
+    ASSERT_TRUE(root.Redraw()) << "the new boxes were not drawn";
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_TRUE(CGfxWrap::GetInstance()->GetInvalidatedRects().empty())
+            << "drawing frame " << frame << " asked for another one";
+        EXPECT_FALSE(root.Redraw());
+    }
 }

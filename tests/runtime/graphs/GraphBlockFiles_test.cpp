@@ -85,6 +85,9 @@ TEST_F(GraphBlockFilesTest, AnInterruptedRunIsExportedAndResumed)
     }                      // killed while running: the running state stays
     ASSERT_TRUE(host.running[0]);
     auto block = Start();
+    // The worker writes the archive, before its first sample.
+    EXPECT_TRUE(Archives().empty());
+    block->RunQueuedJobs();
     ASSERT_EQ(Archives(), std::vector<std::string>{"Trend.GDB"});
     EXPECT_EQ(block->Live().Count(), 4u);
     EXPECT_EQ(block->Live().TimeAt(0), std::uint64_t(now));
@@ -106,10 +109,11 @@ TEST_F(GraphBlockFilesTest, FilesForOtherBlocksAreReplaced)
     {
         TdbFile other(dir.File(TdbFile::FileName(2)), 2, {1, 2}, 9);
         ASSERT_TRUE(other.Create());
-        ASSERT_TRUE(other.Append(0, 5000, {1, 2}, 1, 0));
+        ASSERT_TRUE(other.Append(0, Noon, {1, 2}, 1, 0));
     }
     host.running[0] = true;
     auto block = Start();
+    block->RunQueuedJobs();
     EXPECT_EQ(Archives().size(), 1u); // the interrupted run of the other capacity
     EXPECT_EQ(block->Live().Count(), 0u);
     EXPECT_EQ(std::filesystem::file_size(dir.File(TdbFile::FileName(2))), TdbFile::FileSize(2, 5));
@@ -155,6 +159,102 @@ TEST_F(GraphBlockFilesTest, ClearingMarksTheFileEmptyInQueueOrder)
     auto contents = block->File()->Read();
     ASSERT_TRUE(contents);
     EXPECT_TRUE(contents->records.empty());
+}
+
+} // namespace
+
+namespace {
+
+// The clock set back 10 minutes while the block runs, then a restart after a run whose clock
+// was an hour ahead: every sample is kept in the order it was taken, the first one after each
+// step starts a new run of the trend, and the file resumes all of them, the newest included.
+TEST_F(GraphBlockFilesTest, SamplesAfterTheClockWentBackAreKeptInTheOrderTaken)
+{
+    definition.samples = 20;
+    {
+        auto block = Start();
+        block->StartStop(true);
+        block->RunQueuedJobs();
+        Sample(*block, 3);
+        Advance(-600);
+        Sample(*block, 2);
+        const auto& live = block->Live();
+        ASSERT_EQ(live.Count(), 6u); // the start's sample and five more
+        EXPECT_EQ(live.TimeAt(0), std::uint64_t(now));
+        EXPECT_EQ(live.TimeAt(1), std::uint64_t(now - 1000));
+        EXPECT_EQ(live.TimeAt(2), std::uint64_t(now + 600'000 - 2000));
+        EXPECT_TRUE(live.IsSegmentStart(1));
+        EXPECT_EQ(live.RunStarts(), std::vector<std::uint32_t>{2});
+        Advance(3600); // the clock runs an hour ahead from here on
+        Sample(*block, 2);
+    } // killed while running
+    Advance(-3600 - 10);
+    {
+        auto block = Start();
+        ASSERT_EQ(block->Live().Count(), 8u);
+        block->RunQueuedJobs();
+        Sample(*block, 1);
+        EXPECT_EQ(block->Live().TimeAt(0), std::uint64_t(now));
+        EXPECT_EQ(block->Live().RunStarts(), (std::vector<std::uint32_t>{1, 5}));
+    } // killed after one sample behind the one before it
+    auto block = Start();
+    ASSERT_EQ(block->Live().Count(), 9u) << "the newest sample was dropped";
+    EXPECT_EQ(block->Live().TimeAt(0), std::uint64_t(now));
+    EXPECT_EQ(block->Live().RunStarts(), (std::vector<std::uint32_t>{1, 5}));
+}
+
+} // namespace
+
+namespace {
+
+// Each start of a block that was running when the runtime ended archives the samples of the
+// run it interrupted, on the worker, and only those: a start after a run without new samples
+// writes no archive, whether the file is resumed or replaced.
+TEST_F(GraphBlockFilesTest, AnInterruptedRunIsArchivedOnceOnTheWorker)
+{
+    definition.archiveFiles = 9; // numbered names: every archive stays
+    for (const bool resume : {true, false}) {
+        SCOPED_TRACE(resume ? "resumed" : "replaced");
+        std::filesystem::remove_all(dir.Path());
+        std::filesystem::create_directories(dir.Path());
+        host.exported.clear();
+        host.running[0] = false;
+        definition.optionsB = resume ? 0x61 : 0x21;
+        {
+            auto block = Start();
+            block->StartStop(true);
+            block->RunQueuedJobs();
+            Sample(*block, 3);
+        } // killed while running
+        {
+            auto block = Start();
+            EXPECT_TRUE(Archives().empty()) << "exported during the start";
+            block->RunQueuedJobs();
+            EXPECT_EQ(Archives().size(), 1u);
+            EXPECT_EQ(host.exported[0], std::uint32_t((now - TdbFile::EarliestSampleTime) / 1000));
+            if (resume) {
+                EXPECT_EQ(block->Live().Count(), 4u);
+            }
+        } // killed again before its first sample
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+            EXPECT_EQ(entry.path().string().find(".interrupted"), std::string::npos);
+        }
+        {
+            auto block = Start();
+            block->RunQueuedJobs();
+            EXPECT_EQ(Archives().size(), 1u) << "the same samples were archived again";
+            if (!resume) {
+                continue;
+            }
+            Sample(*block, 2);
+        }
+        auto block = Start();
+        block->RunQueuedJobs();
+        ASSERT_EQ(Archives().size(), 2u);
+        std::ifstream archive(dir.Path() / Archives()[1], std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(archive)), {});
+        EXPECT_NE(text.find("No. of samples:\t\t2\r\n"), std::string::npos) << text;
+    }
 }
 
 } // namespace

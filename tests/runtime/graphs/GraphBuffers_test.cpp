@@ -145,3 +145,37 @@ TEST(GraphRingTest, BulkReadsMatchSingleReadsAcrossTheWrap)
         }
     }
 }
+
+namespace {
+
+// Where the clock went back, a newer sample is stamped before the one it follows: the ring
+// answers where each older run begins, drops the mark once the step has left the ring, and finds
+// the steps again in slots rewritten by a load.
+TEST(GraphRingRuns, StepsBackInTimeSplitTheRingIntoRuns)
+{
+    Graphs::GraphRing ring(6, {Graphs::TagSpec{1}}, true, true);
+    EXPECT_TRUE(ring.RunStarts().empty());
+    for (std::uint64_t t : {10, 11, 12})
+        ring.Append(t, {0}, false);
+    EXPECT_TRUE(ring.RunStarts().empty());
+    ring.Append(5, {0}, false); // back: 5 follows 12
+    EXPECT_EQ(ring.RunStarts(), std::vector<std::uint32_t>{1});
+    ring.Append(6, {0}, false);
+    ring.Append(2, {0}, false); // back again
+    EXPECT_EQ(ring.RunStarts(), (std::vector<std::uint32_t>{1, 3}));
+    // Capacity 6 holds 5 samples: 11 goes, then 12, and with it the first step.
+    ring.Append(3, {0}, false);
+    EXPECT_EQ(ring.RunStarts(), (std::vector<std::uint32_t>{2, 4}));
+    ring.Append(4, {0}, false);
+    EXPECT_EQ(ring.RunStarts(), (std::vector<std::uint32_t>{3}));
+
+    // A load rewrites the slots as a whole: the steps come from the times.
+    for (std::uint32_t slot = 0; slot < 6; ++slot)
+        ring.Times().Set(slot, std::vector<std::uint64_t>{50, 60, 70, 20, 30, 40}[slot]);
+    ring.Indices().Replace(0, 1, 5); // newest in slot 5 (40), oldest in slot 1 (60)
+    EXPECT_EQ(ring.RunStarts(), std::vector<std::uint32_t>{3}); // 40, 30, 20 | 70, 60
+    ring.Reset();
+    EXPECT_TRUE(ring.RunStarts().empty());
+}
+
+} // namespace

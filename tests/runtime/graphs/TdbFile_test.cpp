@@ -1,6 +1,7 @@
 #include <graphs/GraphBuffers.h>
 #include <graphs/TdbFile.h>
 
+#include <support/ManualClock.h>
 #include <support/SystemMessageRecorder.h>
 #include <support/TempDir.h>
 
@@ -29,6 +30,9 @@ void Patch(const std::string& path, std::size_t offset, const void* data, std::s
     out.seekp(static_cast<std::streamoff>(offset));
     out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
+
+// A sample time in 2012, in milliseconds since 1601.
+constexpr std::uint64_t Base = 13'000'000'000'000ull;
 
 std::uint32_t U32(const std::string& bytes, std::size_t at)
 {
@@ -120,7 +124,7 @@ TEST_F(TdbFileTest, TagOrderDoesNotMatterAndOtherCapacityIsSound)
 {
     TdbFile written(Path(), 3, {7, 9}, 10);
     ASSERT_TRUE(written.Create());
-    ASSERT_TRUE(written.Append(0, 5000, {1.5f, 2.5f}, 1, 0));
+    ASSERT_TRUE(written.Append(0, Base + 5000, {1.5f, 2.5f}, 1, 0));
     TdbFile swapped(Path(), 3, {9, 7}, 10);
     EXPECT_EQ(swapped.Verify(), TdbCheck::Fits);
     GraphRing ring(10, {{9, 0, ElementKind::Float}, {7, 0, ElementKind::Float}}, true, true);
@@ -156,10 +160,10 @@ TEST_F(TdbFileTest, AWrappedFileResumesInOrderInItsSlots)
     TdbFile file(Path(), 3, ids, C);
     ASSERT_TRUE(file.Create());
     GraphRing live(C, specs, true, true);
-    std::uint64_t time = 0;
+    std::uint64_t time = Base;
     auto sample = [&](GraphRing& ring) {
         time += 1000;
-        std::vector<double> values(100, double(time) / 1000);
+        std::vector<double> values(100, double(time - Base) / 1000);
         std::uint32_t slot = ring.Indices().write.load();
         ring.Append(time, values, false);
         std::vector<float> singles(values.begin(), values.end());
@@ -177,7 +181,7 @@ TEST_F(TdbFileTest, AWrappedFileResumesInOrderInItsSlots)
             EXPECT_GT(resumed.TimeAt(i), resumed.TimeAt(i + 1));
         }
         EXPECT_EQ(resumed.TimeAt(0), time);
-        EXPECT_EQ(resumed.ValueAt(99, 0), double(time) / 1000);
+        EXPECT_EQ(resumed.ValueAt(99, 0), double(time - Base) / 1000);
         sample(resumed);
         sample(resumed);
         live.Append(0, {}, false); // keep the comparison ring's indices in step
@@ -196,12 +200,12 @@ TEST_F(TdbFileTest, SixtyTagsAppendAndResume)
     }
     TdbFile file(Path(), 3, ids, 4);
     ASSERT_TRUE(file.Create());
-    ASSERT_TRUE(file.Append(0, 1000, std::vector<float>(60, 2.0f), 1, 0));
-    ASSERT_TRUE(file.Append(1, 2000, std::vector<float>(60, 3.0f), 2, 0));
+    ASSERT_TRUE(file.Append(0, Base + 1000, std::vector<float>(60, 2.0f), 1, 0));
+    ASSERT_TRUE(file.Append(1, Base + 2000, std::vector<float>(60, 3.0f), 2, 0));
     GraphRing ring(4, specs, true, true);
     ASSERT_TRUE(file.LoadIntoRing(ring));
     EXPECT_EQ(ring.Count(), 2u);
-    EXPECT_EQ(ring.TimeAt(0), 2000u);
+    EXPECT_EQ(ring.TimeAt(0), Base + 2000);
     EXPECT_EQ(ring.ValueAt(59, 1), 2.0);
     EXPECT_EQ(file.Check(), TdbCheck::Fits);
 }
@@ -213,18 +217,69 @@ TEST_F(TdbFileTest, ResumeRefusalsAndTheEmptyMark)
     GraphRing ring(4, {{7, 0, ElementKind::Float}}, true, true);
     EXPECT_FALSE(file.LoadIntoRing(ring)); // no samples: the file stays
     EXPECT_TRUE(std::filesystem::exists(Path()));
-    ASSERT_TRUE(file.Append(0, 2000, {1}, 1, 0));
-    ASSERT_TRUE(file.Append(1, 1000, {2}, 2, 0)); // not newer: dropped
+    ASSERT_TRUE(file.Append(0, Base + 2000, {1}, 1, 0));
+    // Taken after the clock went back: a sample like any other.
+    ASSERT_TRUE(file.Append(1, Base + 1000, {2}, 2, 0));
     ASSERT_TRUE(file.LoadIntoRing(ring));
-    EXPECT_EQ(ring.Count(), 1u);
-    EXPECT_EQ(ring.TimeAt(0), 2000u);
+    EXPECT_EQ(ring.Count(), 2u);
+    EXPECT_EQ(ring.TimeAt(0), Base + 1000);
     ASSERT_TRUE(file.MarkEmpty());
     auto contents = file.Read();
     ASSERT_TRUE(contents);
     EXPECT_TRUE(contents->records.empty());
     GraphRing strangers(4, {{8, 0, ElementKind::Float}}, true, true);
-    ASSERT_TRUE(file.Append(0, 2000, {1}, 1, 0));
+    ASSERT_TRUE(file.Append(0, Base + 2000, {1}, 1, 0));
     EXPECT_FALSE(file.LoadIntoRing(strangers));
+}
+
+} // namespace
+
+namespace {
+
+// Sample times no clock of this system could have stamped make the file corrupt: the check
+// says so and the resume refuses it with the corrupt-file message and deletes it. A run with the
+// clock an hour ahead is kept.
+TEST_F(TdbFileTest, AbsurdSampleTimesAreRefused)
+{
+    Halyard::Test::ManualClock clock;
+    Halyard::Test::ScopedClock scoped(clock);
+    constexpr std::int64_t UnixOffsetMs = 11'644'473'600'000;
+    clock.SetRealtimeNs((static_cast<std::int64_t>(Base) - UnixOffsetMs) * 1'000'000);
+    struct Case
+    {
+        const char* what;
+        std::uint64_t time;
+        bool sound;
+    };
+    const Case cases[] = {
+        {"the largest time", ~std::uint64_t{0}, false},
+        {"eleven years ahead", Base + 11ull * 366 * 24 * 3600 * 1000, false},
+        {"before 1970", 1000, false},
+        {"an hour ahead", Base + 3600 * 1000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.Clear();
+        TdbFile file(Path(), 3, {7}, 4);
+        ASSERT_TRUE(file.Create());
+        ASSERT_TRUE(file.Append(0, c.time, {1}, 1, 0));
+        ASSERT_TRUE(file.Append(1, c.time, {2}, 2, 0));
+        EXPECT_EQ(file.Check(), c.sound ? TdbCheck::Fits : TdbCheck::Corrupt);
+        EXPECT_EQ(file.Read().has_value(), c.sound);
+        GraphRing ring(4, {{7, 0, ElementKind::Float}}, true, true);
+        EXPECT_EQ(file.Verify(), c.sound ? TdbCheck::Fits : TdbCheck::Corrupt);
+        if (c.sound) {
+            EXPECT_TRUE(file.LoadIntoRing(ring));
+            EXPECT_EQ(ring.TimeAt(0), c.time);
+            EXPECT_TRUE(Texts().empty());
+        } else {
+            EXPECT_FALSE(file.LoadIntoRing(ring));
+            EXPECT_EQ(Texts(),
+                      std::vector<std::string>{
+                          "Cannot load TDB file: file is corrupt. The file will be deleted."});
+            EXPECT_FALSE(std::filesystem::exists(Path()));
+        }
+    }
 }
 
 } // namespace

@@ -18,6 +18,8 @@ using Graphs::GraphRing;
 using Graphs::TdbFile;
 
 constexpr std::uint32_t Capacity = 37;
+// A first run starts in 2012 (milliseconds since 1601); values count its seconds.
+constexpr std::uint64_t Base = 13'000'000'000'000ull;
 
 std::vector<Graphs::TagSpec> Specs()
 {
@@ -30,10 +32,10 @@ std::vector<Graphs::TagSpec> Specs()
     TdbFile file(path, 9, {1, 2, 3}, Capacity);
     GraphRing ring(Capacity, Specs(), true, true);
     file.LoadIntoRing(ring);
-    std::uint64_t time = ring.Count() > 0 ? ring.TimeAt(0) : 0;
+    std::uint64_t time = ring.Count() > 0 ? ring.TimeAt(0) : Base;
     while (true) {
         time += 1000;
-        double v = double(time / 1000);
+        double v = double((time - Base) / 1000);
         std::uint32_t slot = ring.Indices().write.load();
         ring.Append(time, {v, v, v}, false);
         std::vector<float> singles;
@@ -92,7 +94,7 @@ TEST(TdbKillTest, EveryRestartResumesASoundRing)
         EXPECT_LE(ring.Count(), Capacity - 1);
         for (std::uint32_t i = 0; i + 1 < ring.Count(); ++i) {
             ASSERT_GT(ring.TimeAt(i), ring.TimeAt(i + 1));
-            EXPECT_EQ(ring.ValueAt(1, i), double(ring.TimeAt(i) / 1000));
+            EXPECT_EQ(ring.ValueAt(1, i), double((ring.TimeAt(i) - Base) / 1000));
         }
         EXPECT_GE(ring.TimeAt(0), lastNewest + wanted * 1000);
         lastNewest = ring.TimeAt(0);

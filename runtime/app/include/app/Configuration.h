@@ -56,6 +56,7 @@ public:
     // Save at once.
     void SetGraphsRunning(uint16_t index, bool running) override;
     void SetGraphsArchiveNo(uint16_t index, uint16_t number) override;
+    void SetGraphExported(uint16_t index, uint32_t seconds) override;
     void SetRecipes(uint16_t index, uint16_t recipe) override;
     void SetGraphsActiveCharts(uint16_t index, int32_t chart) override;
 
@@ -81,6 +82,7 @@ public:
     std::string GetCommIniPath() const override;
     bool GetGraphRunning(uint16_t index) const override;
     uint16_t GetGraphArchiveNo(uint16_t index) const override;
+    uint32_t GetGraphExported(uint16_t index) const override;
     bool GetCreateGraphBufferOnDemand(uint16_t index) const override;
     uint16_t GetRecipe(uint16_t index) const override;
     // Bytes (the setting is in MB).

@@ -32,6 +32,9 @@ public:
     virtual void SetDialogPos(uint32_t index, uint16_t x, uint16_t y) = 0;
     virtual void SetGraphsRunning(uint16_t index, bool running) = 0;
     virtual void SetGraphsArchiveNo(uint16_t index, uint16_t number) = 0;
+    // Seconds since 1970 of the newest sample of a graph block's file that went to an archive.
+    virtual void SetGraphExported(uint16_t /*index*/, uint32_t /*seconds*/) {}
+    virtual uint32_t GetGraphExported(uint16_t /*index*/) const { return 0; }
     virtual void SetRecipes(uint16_t index, uint16_t recipe) = 0;
     virtual void SetDefaultPrinter(const std::string& printer) = 0;
     virtual void SetGraphsActiveCharts(uint16_t index, int32_t chart) = 0;

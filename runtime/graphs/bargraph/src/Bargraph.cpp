@@ -11,6 +11,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace Controls {
@@ -224,6 +225,10 @@ template <class T> void Bargraph<T>::SetFromDefinition()
     const auto constant = [](T number) {
         if constexpr (std::is_floating_point_v<T>)
             return Tag::Value::Create<double>(static_cast<double>(number));
+        else if constexpr (std::is_same_v<T, uint64_t>)
+            // The largest numbers of an unsigned 64-bit tag are beyond the signed holder.
+            return Tag::Value::Create<int64_t>(static_cast<int64_t>(
+                std::min<uint64_t>(number, std::numeric_limits<int64_t>::max())));
         else
             return Tag::Value::Create<int64_t>(static_cast<int64_t>(number));
     };
@@ -283,9 +288,12 @@ template <class T> bool Bargraph<T>::UpdateGeometry()
         const double min = m_Minimum->AsDouble();
         const double max = m_Maximum->AsDouble();
         const double zero = m_Zero->AsDouble();
-        scale = length / (max - min);
-        zeroOffset = scale * (zero - min);
-        valueOffset = (value - min) * scale;
+        // In halves: a tag without limits spans its whole type, and the span of a double's
+        // lowest to its largest number is beyond a double.
+        const double halfScale = length / (max / 2 - min / 2);
+        scale = halfScale / 2;
+        zeroOffset = halfScale * (zero / 2 - min / 2);
+        valueOffset = (value / 2 - min / 2) * halfScale;
         zeroLineVisible = zero != min && zero != max;
     } else {
         const int64_t min = m_Minimum->AsInt64();

@@ -116,6 +116,9 @@ public:
     virtual std::string GetText(std::uint32_t /*id*/) { return {}; }
     virtual void SetGraphsArchiveNo(std::uint16_t /*index*/, std::uint16_t /*number*/) {}
     virtual std::uint16_t GetGraphArchiveNo(std::uint16_t /*index*/) { return 0; }
+    // Seconds since 1970 of the newest sample archived from a block's file (0: none).
+    virtual void SetGraphExported(std::uint16_t /*index*/, std::uint32_t /*seconds*/) {}
+    virtual std::uint32_t GetGraphExported(std::uint16_t /*index*/) { return 0; }
     // The live storage is made at the first sample instead of at construction.
     virtual bool GetCreateGraphBufferOnDemand(std::uint16_t /*index*/) { return false; }
     // Where changes of observed tags are delivered on the GUI thread; null for the process's.
@@ -173,6 +176,8 @@ public:
         Started = 3,
         Stopped = 4,
         ArchiveAction = 5,
+        // (6 and 7 clear the rings.) The archive of a run that a restart interrupted.
+        ExportInterrupted = 8,
     };
 
     // Throws Exception ("Tag not found", "Unsupported graph block tag value type", "Invalid
@@ -230,6 +235,8 @@ public:
     // Trend graphs: the live list is told of new samples, the view list shows archives.
     void AttachGraph(GraphViewerAbs& graph, bool view) override;
     void DetachGraph(GraphViewerAbs& graph, bool view) override;
+    // The graphs told of new live samples.
+    std::size_t LiveViewerCount();
     void SetBootMediumRefused() { m_BootMediumRefused = true; }
     // The continuous-saving file, when there is one.
     void AttachFile(std::unique_ptr<TdbFile> file) { m_File = std::move(file); }
@@ -242,6 +249,9 @@ public:
     bool IsContinuousSaving() const { return m_File != nullptr; }
     // Writes the file's samples as an archive with a generated name; false without samples.
     bool ExportFile();
+    // The same for the samples of `source` taken after the newest one exported before, when
+    // `newOnly`; false when there are none.
+    bool ExportFile(TdbFile& source, bool newOnly);
     // Worker jobs: the live or the view ring is emptied in queue order.
     void ClearBuffer() override;
     void ClearViewBuffer();
@@ -310,6 +320,12 @@ private:
     std::unique_ptr<TriggerCondition> m_StartTrigger;
     std::unique_ptr<TriggerCondition> m_StopTrigger;
     std::unique_ptr<TdbFile> m_File;
+    // The file of an interrupted run that is not resumed, kept under another name until the
+    // worker has exported it.
+    std::unique_ptr<TdbFile> m_Interrupted;
+    // Seconds since 1970 of the newest sample archived from the file (0: none); the worker
+    // alone changes it once the block is made.
+    std::uint32_t m_ExportedUntil = 0;
     std::string m_Directory;
     bool m_Archiving = false;
     std::uint16_t m_ArchiveNumber = 0;

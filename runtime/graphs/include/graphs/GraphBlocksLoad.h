@@ -55,6 +55,8 @@ public:
     std::string GetText(std::uint32_t id) override;
     void SetGraphsArchiveNo(std::uint16_t index, std::uint16_t number) override;
     std::uint16_t GetGraphArchiveNo(std::uint16_t index) override;
+    void SetGraphExported(std::uint16_t index, std::uint32_t seconds) override;
+    std::uint32_t GetGraphExported(std::uint16_t index) override;
     bool GetCreateGraphBufferOnDemand(std::uint16_t index) override;
     Tiller::Utility::TaskQueueAbs* GetTaskQueue() override { return m_Queue; }
     void ExecuteConfirmGraphAction(std::uint16_t blockId, std::uint16_t action) override;

@@ -150,6 +150,12 @@ public:
     void SegmentStartsAt(std::uint32_t first, std::uint32_t count, std::uint8_t* out) const;
     void ClearSegmentStarts();
 
+    // The logical indices, ascending and above 0, at which an older run of samples begins: the
+    // sample there is newer in time than the one before it (the clock went back between them).
+    // Within each run the times fall from index to index as the clock ran; with none the whole
+    // ring is one run.
+    std::vector<std::uint32_t> RunStarts() const;
+
     // Writes one sample at the write index and publishes it. The count grows to C - 1, then
     // the oldest sample is overwritten.
     void Append(std::uint64_t time, const std::vector<double>& values, bool segmentStart);
@@ -166,6 +172,11 @@ private:
     RingIndices m_Indices;
     mutable std::mutex m_MarksMutex;
     std::vector<bool> m_SegmentStarts;
+    // The physical slots whose sample is older in time than the one in the slot before it;
+    // rebuilt from the times after a reset or a load (a new generation).
+    mutable std::mutex m_StepsMutex;
+    mutable std::vector<std::uint32_t> m_Backsteps;
+    mutable std::uint64_t m_StepsGeneration = ~std::uint64_t{0};
 };
 
 // The time a sample taken now is stamped with: the second it lies in, or the next one from

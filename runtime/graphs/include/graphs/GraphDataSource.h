@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace Tag {
 class Value;
@@ -34,6 +35,9 @@ public:
     virtual void GetSegmentStarts(std::uint32_t first, std::uint32_t count,
                                   std::uint8_t* out) const;
     virtual bool IsSearchable() const { return true; }
+    // Where a searchable source's times start to fall again (ascending logical indices above
+    // 0): each run between them is ordered, the runs themselves are not (the clock went back).
+    virtual std::vector<std::uint32_t> GetRunStarts() const { return {}; }
     virtual bool HoldsTagValues() const { return false; }
     virtual std::uint32_t GetLabelTextId() const { return 0xFFFFFFFF; }
     virtual std::uint32_t ToPhysicalIndex(std::uint32_t logical) const { return logical; }
@@ -95,6 +99,7 @@ public:
                           std::uint8_t* out) const override;
     std::uint32_t ToPhysicalIndex(std::uint32_t logical) const override;
     const GraphRing* GetRing() const override { return &m_Ring; }
+    std::vector<std::uint32_t> GetRunStarts() const override;
 
 private:
     const GraphRing& m_Ring;

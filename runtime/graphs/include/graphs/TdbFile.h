@@ -80,6 +80,12 @@ enum class TdbCheck
 class TdbFile
 {
 public:
+    // 1970-01-01 in milliseconds since 1601: no clock of this system stamps an earlier sample.
+    static constexpr std::uint64_t EarliestSampleTime = 11'644'473'600'000ull;
+    // How far ahead of the clock a stored sample may lie: a run with the clock set ahead by
+    // hand, corrected since, stays readable; beyond that the time is not a clock's.
+    static constexpr std::uint64_t LatestAheadMs = 10ull * 366 * 24 * 3600 * 1000;
+
     static constexpr std::uint32_t HeaderFixed = 20;
     static constexpr std::uint32_t RecordFixed = 8;
 
@@ -127,7 +133,11 @@ private:
     // values' bytes) when given, else into the contents' records.
     using RecordVisitor =
         std::function<void(const TdbContents&, std::uint32_t, std::uint64_t, const std::uint8_t*)>;
+    // Every record's time is checked; a time before 1970 (the clock never stamps one) or far
+    // ahead of the clock makes the file corrupt.
     std::optional<TdbContents> ReadLocked(TdbCheck& check, const RecordVisitor* visit = nullptr);
+    // A visitor that keeps nothing: a check reads the records without storing them.
+    static const RecordVisitor& SkipRecords();
 
     std::string m_Path;
     std::uint16_t m_BlockId;

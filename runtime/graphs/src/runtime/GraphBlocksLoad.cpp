@@ -126,6 +126,22 @@ std::uint16_t RuntimeGraphHost::GetGraphArchiveNo(std::uint16_t index)
     return configuration != nullptr ? configuration->GetGraphArchiveNo(index) : 0;
 }
 
+void RuntimeGraphHost::SetGraphExported(std::uint16_t index, std::uint32_t seconds)
+{
+    Runtime* runtime = &m_Runtime;
+    PostToGui([runtime, index, seconds] {
+        if (ConfigurationAbs* configuration = runtime->GetConfiguration()) {
+            configuration->SetGraphExported(index, seconds);
+        }
+    });
+}
+
+std::uint32_t RuntimeGraphHost::GetGraphExported(std::uint16_t index)
+{
+    const ConfigurationAbs* configuration = m_Runtime.GetConfiguration();
+    return configuration != nullptr ? configuration->GetGraphExported(index) : 0;
+}
+
 bool RuntimeGraphHost::GetCreateGraphBufferOnDemand(std::uint16_t index)
 {
     const ConfigurationAbs* configuration = m_Runtime.GetConfiguration();

@@ -164,9 +164,9 @@ double GraphCurve::MapValue(double value, bool record)
     return m_Vertical.ValueToScreen(value, record);
 }
 
-std::uint32_t GraphCurve::FirstVisible(std::uint32_t n) const
+std::uint32_t GraphCurve::FirstVisible(std::uint32_t from, std::uint32_t to) const
 {
-    std::uint32_t lo = 0, hi = n;
+    std::uint32_t lo = from, hi = to;
     while (lo < hi) {
         const std::uint32_t mid = lo + (hi - lo) / 2;
         if (m_Horizontal.Classify(m_Samples.GetValue(mid)) > 0)
@@ -177,9 +177,9 @@ std::uint32_t GraphCurve::FirstVisible(std::uint32_t n) const
     return lo;
 }
 
-std::uint32_t GraphCurve::LastVisible(std::uint32_t first, std::uint32_t n) const
+std::uint32_t GraphCurve::LastVisible(std::uint32_t first, std::uint32_t to) const
 {
-    std::uint32_t lo = first, hi = n;
+    std::uint32_t lo = first, hi = to;
     while (lo < hi) {
         const std::uint32_t mid = lo + (hi - lo) / 2;
         if (m_Horizontal.Classify(m_Samples.GetValue(mid)) >= 0)
@@ -187,7 +187,7 @@ std::uint32_t GraphCurve::LastVisible(std::uint32_t first, std::uint32_t n) cons
         else
             hi = mid;
     }
-    return std::min(lo, n - 1);
+    return std::min(lo, to - 1);
 }
 
 bool GraphCurve::DrawSamples(const CGUIRect& area)
@@ -219,14 +219,6 @@ bool GraphCurve::DrawSamples(const CGUIRect& area)
         gfx.SetCliprect(area.Intersection(saved));
 
     const bool ordered = m_Samples.IsSearchable();
-    const std::uint32_t first = ordered ? FirstVisible(n) : 0;
-    const std::uint32_t last = ordered && first < n ? LastVisible(first, n) : n - 1;
-    const bool thin =
-        ordered && Thins() &&
-        first<n&& static_cast<double>(last - first + 1)> std::max(1.0f, area.GetWidth());
-
-    // Ordered samples end with the first one left of the range.
-    const std::uint32_t end = ordered ? std::min(last + 1, n) : n;
     std::vector<CurvePoint> run;
     auto flush = [&] {
         if (run.empty())
@@ -235,16 +227,40 @@ bool GraphCurve::DrawSamples(const CGUIRect& area)
         m_Drawn.insert(m_Drawn.end(), run.begin(), run.end());
         run.clear();
     };
-    if (thin && !m_Horizontal.Settings().percent && !m_Horizontal.Settings().IsValueAxis())
-        DrawThinned(first, end, run, flush);
-    else
-        DrawEvery(area, first, end, ordered, run, flush);
-    flush();
+    // Times fall within each run only: after the clock went back the ring holds newer samples
+    // stamped before older ones. Each run is searched and drawn alone, never joined to the next.
+    std::vector<std::uint32_t> limits =
+        ordered ? m_Samples.GetRunStarts() : std::vector<std::uint32_t>{};
+    std::erase_if(limits, [n](std::uint32_t at) { return at == 0 || at >= n; });
+    limits.push_back(n);
+    std::uint32_t from = 0;
+    for (const std::uint32_t to : limits) {
+        DrawOrderedRun(area, from, to, ordered, run, flush);
+        flush();
+        from = to;
+    }
     m_PointsDrawn = m_Drawn.size();
     if (!m_InTarget)
         gfx.SetCliprect(saved);
     UpdateRulerValue(false);
     return true;
+}
+
+template <class Flush>
+void GraphCurve::DrawOrderedRun(const CGUIRect& area, std::uint32_t from, std::uint32_t to,
+                                bool ordered, std::vector<CurvePoint>& run, Flush& flush)
+{
+    const std::uint32_t first = ordered ? FirstVisible(from, to) : from;
+    const std::uint32_t last = ordered && first < to ? LastVisible(first, to) : to - 1;
+    const bool thin =
+        ordered && Thins() &&
+        first<to&& static_cast<double>(last - first + 1)> std::max(1.0f, area.GetWidth());
+    // Ordered samples end with the first one left of the range.
+    const std::uint32_t end = ordered ? std::min(last + 1, to) : to;
+    if (thin && !m_Horizontal.Settings().percent && !m_Horizontal.Settings().IsValueAxis())
+        DrawThinned(first, end, run, flush);
+    else
+        DrawEvery(area, first, end, ordered, run, flush);
 }
 
 template <class Flush>

@@ -446,3 +446,30 @@ TEST_F(BargraphTest, TheOffPhaseHidesABlinkingBarAndItsZeroLine)
 }
 
 } // namespace
+
+namespace {
+
+// A tag without limits spans its whole type: in tag-definition mode the bar grows from the
+// initial value (0) to the value, across half the bar area for a value at either end of
+// a signed type and across all of it for the top of an unsigned one (the area is 200 px high).
+TEST_F(BargraphTest, TagsWithoutLimitsSpanTheirType)
+{
+    BargraphRecord own = Range(0, 0, 0);
+    own.rangeFlags = BargraphRecord::FromTagDefinition;
+    uint32_t index = 0;
+    const auto check = [&]<class T>(T value, const char* what, int length) {
+        SCOPED_TRACE(what);
+        auto& tag = Put<T>(++index, T{});
+        tag.Set(value);
+        auto bar = Make(&tag, own);
+        ASSERT_TRUE(bar->UpdateGeometry()) << "no bar";
+        EXPECT_EQ(length, bar->GetBarRect().GetHeight());
+    };
+    check(std::numeric_limits<double>::max(), "double, largest", 100);
+    check(std::numeric_limits<double>::lowest(), "double, lowest", 100);
+    check(std::numeric_limits<float>::max(), "float", 100);
+    check(uint64_t{std::numeric_limits<int64_t>::max()}, "unsigned 64 bits", 200);
+    check(std::numeric_limits<uint32_t>::max(), "unsigned 32 bits", 200);
+}
+
+} // namespace

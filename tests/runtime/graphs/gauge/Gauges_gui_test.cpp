@@ -171,12 +171,27 @@ TEST_F(GaugesGui, AbsurdAnglesAndLimitsDrawWithoutHarm)
         {{"minimum", 100}, {"maximum", 0}},
         {{"hubDiameter", 60000}},
     };
-    for (const auto& change : changes) {
+    // The gauge lies at (0, 0), 160 x 120: whatever its numbers, it draws inside that and
+    // draws something there.
+    for (size_t k = 0; k < changes.size(); ++k) {
+        SCOPED_TRACE(k);
         auto fields = Dial();
-        for (const auto& [name, number] : change)
+        for (const auto& [name, number] : changes[k])
             fields[name] = number;
         Add(0, 0, fields, false);
         DrawScreen();
+        const CGUIImageData frame = gfx->ReadFrame();
+        size_t outside = 0, inside = 0;
+        for (uint32_t y = 0; y < frame.height; ++y)
+            for (uint32_t x = 0; x < frame.width; ++x) {
+                const bool white = (frame.GetPixel(x, y) & 0x00FFFFFFu) == 0x00FFFFFFu;
+                if (x < 160 && y < 120)
+                    inside += white ? 0 : 1;
+                else
+                    outside += white ? 0 : 1;
+            }
+        EXPECT_EQ(outside, 0u) << "pixels drawn outside the gauge";
+        EXPECT_GT(inside, 0u) << "the gauge drew nothing";
         gauges.clear();
     }
 }

@@ -619,14 +619,19 @@ TEST_F(GraphControlTest, DataChangesArePostedAndDoNotReachADeadGraph)
     EXPECT_GE(CGUICommandHandler::Instance().GetNumberOfCommands(), 1u);
     CGUICommandHandler::Instance().Execute();
 
+    EXPECT_EQ(block->LiveViewerCount(), 1u);
     graph->PostDataChanged();
     graph->PostResetView();
+    EXPECT_EQ(CGUICommandHandler::Instance().GetNumberOfCommands(), 2u);
     graph.reset();
+    EXPECT_EQ(block->LiveViewerCount(), 0u) << "the dead graph is still told of new samples";
     block->StartStop(false);
     block->StartStop(true);
-    block->RunQueuedJobs(); // the dead graph left the viewers
+    block->RunQueuedJobs(); // a sample that no graph hears of
+    // The two posted for the dead graph run without it (the sanitizers see any use of it).
+    EXPECT_EQ(CGUICommandHandler::Instance().GetNumberOfCommands(), 2u);
     CGUICommandHandler::Instance().Execute();
-    SUCCEED();
+    EXPECT_EQ(CGUICommandHandler::Instance().GetNumberOfCommands(), 0u);
 }
 
 TEST_F(GraphControlTest, TheFirstSampleScrollsTheTimeAxisToTheStart)

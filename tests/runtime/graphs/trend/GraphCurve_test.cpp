@@ -629,3 +629,39 @@ TEST(LimitBandRows, EachRowRangeTakesTheColourTheBandQuadsLeave)
 }
 
 } // namespace
+
+namespace {
+
+// The clock went back 5 s after the sample at 19 s: the ring holds 19 .. 10 s, then, newer,
+// 5 .. 7 s. Each run is searched and drawn alone: a range over the new samples shows them, a
+// range over the older run shows it, and no line joins the two runs.
+TEST_F(GraphCurveTest, SamplesTakenAfterTheClockWentBackAreDrawn)
+{
+    GraphRing ring(32, {TagSpec{1}}, true, true);
+    GraphTimeSource ringTimes(ring, true);
+    GraphTagSource ringValues(ring, 0, nullptr, true);
+    for (std::uint64_t s = 10; s <= 19; ++s)
+        ring.Append(1000 * s, {double(s)}, s == 10);
+    for (std::uint64_t s = 5; s <= 7; ++s)
+        ring.Append(1000 * s, {double(s)}, s == 5);
+    GraphLineCurve curve(0, x, y, ringTimes, ringValues, nullptr);
+    Plain(curve);
+
+    x.SetRangeInArea(4000, 9000, kPlot);
+    ASSERT_TRUE(DrawCurve(curve));
+    EXPECT_EQ(3u, curve.GetPointsDrawn()); // 7, 6 and 5 s
+    ASSERT_EQ(1u, Calls("Polyline").size());
+    EXPECT_EQ(0u, Calls("Polyline")[0].find("Polyline 3 60,93 40,94 20,95"))
+        << Calls("Polyline")[0];
+
+    graphics.adaptor->calls.clear();
+    x.SetRangeInArea(9500, 20000, kPlot);
+    ASSERT_TRUE(DrawCurve(curve));
+    // 19 .. 10 s, and 7 s of the newer run: the one sample left of the range that a run keeps.
+    EXPECT_EQ(11u, curve.GetPointsDrawn());
+    const auto lines = Calls("Polyline");
+    ASSERT_EQ(1u, lines.size()) << "a run of a single point draws no line";
+    EXPECT_EQ(0u, lines[0].find("Polyline 10 ")) << lines[0];
+}
+
+} // namespace

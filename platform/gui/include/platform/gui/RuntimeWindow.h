@@ -41,6 +41,8 @@ public:
     // Client size, the project's display size.
     virtual int GetWidth() const = 0;
     virtual int GetHeight() const = 0;
+    // Frames a second of the display the window is on; 0 when unknown (no display).
+    virtual int GetRefreshRate() const { return 0; }
     virtual void SetTitle(std::string_view title) = 0;
     virtual void Show() = 0;
     virtual void BringToTop() = 0;

@@ -134,8 +134,12 @@ private:
     template <class Flush>
     void DrawThinned(std::uint32_t first, std::uint32_t end, std::vector<CurvePoint>& run,
                      Flush& flush);
-    std::uint32_t FirstVisible(std::uint32_t n) const;
-    std::uint32_t LastVisible(std::uint32_t first, std::uint32_t n) const;
+    // Bisections inside one ordered run [from, to) of the samples.
+    std::uint32_t FirstVisible(std::uint32_t from, std::uint32_t to) const;
+    std::uint32_t LastVisible(std::uint32_t first, std::uint32_t to) const;
+    template <class Flush>
+    void DrawOrderedRun(const CGUIRect& area, std::uint32_t from, std::uint32_t to, bool ordered,
+                        std::vector<CurvePoint>& run, Flush& flush);
 
     std::vector<CurvePoint> m_Drawn;
     // The first, lowest, highest and last sample of each block of ring slots, kept between
