@@ -4,6 +4,8 @@ include(GenerateExportHeader)
 
 option(HALYARD_WERROR "Treat warnings as errors" OFF)
 set(HALYARD_SANITIZE "" CACHE STRING "Sanitizers to build with (address;undefined or thread)")
+set(HALYARD_TEST_OPTIMIZE "" CACHE STRING
+    "Optimisation flag for the test suites' own sources (tests/), after the build type's")
 
 find_program(HALYARD_CCACHE ccache)
 if(HALYARD_CCACHE)

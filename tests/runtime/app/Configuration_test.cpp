@@ -6,6 +6,7 @@
 
 #include "support/FakeRuntime.h"
 #include "support/ManualClock.h"
+#include "support/ScopedTmpDir.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -170,31 +171,8 @@ TEST_F(ConfigurationTest, PathsUseForwardSlashes)
     EXPECT_EQ(configuration.GetCommIniPath(), "C:/panel/proj/appl/Comm.ini");
 }
 
-// TMPDIR, where the simulation keeps its data, for the length of a test.
-class ScopedTmpDir
-{
-public:
-    explicit ScopedTmpDir(const std::string& path)
-    {
-        if (const char* previous = std::getenv("TMPDIR")) {
-            m_Previous = previous;
-        }
-        setenv("TMPDIR", path.c_str(), 1);
-    }
-    ~ScopedTmpDir()
-    {
-        if (m_Previous) {
-            setenv("TMPDIR", m_Previous->c_str(), 1);
-        } else {
-            unsetenv("TMPDIR");
-        }
-    }
-    ScopedTmpDir(const ScopedTmpDir&) = delete;
-    ScopedTmpDir& operator=(const ScopedTmpDir&) = delete;
-
-private:
-    std::optional<std::string> m_Previous;
-};
+// TMPDIR is where the simulation keeps its data.
+using Halyard::Test::ScopedTmpDir;
 
 TEST_F(ConfigurationTest, SimulationKeepsTheStateBesideTheProjectName)
 {
