@@ -25,8 +25,15 @@ if(HALYARD_SANITIZE)
 endif()
 
 # A full build links a few hundred test programs; with their debug information compressed it
-# takes half the disk.
+# takes half the disk. zlib, not zstd: the sanitizers' own symbolizer in gcc 12 reads no zstd
+# sections and would print stack traces without names.
 add_link_options(LINKER:--compress-debug-sections=zlib)
+# lld links a sanitized test program with less than half of GNU ld's processor time (it
+# compresses the debug information on several threads); GNU ld where lld is not installed.
+find_program(HALYARD_LLD ld.lld)
+if(HALYARD_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
 
 set(HALYARD_EXPORT_DIR ${CMAKE_BINARY_DIR}/exports)
 set(HALYARD_TESTS_SOURCE_DIR ${CMAKE_SOURCE_DIR}/tests)
