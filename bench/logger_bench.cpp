@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -20,15 +21,27 @@ using kc::Logger::Filter;
 using kc::Logger::LineLogger;
 using kc::Logger::OutputPolicy::Dynamic;
 
+// The log files live in a directory of this run, removed with them when the program ends.
 std::string LogFile()
 {
-    static const std::string path = [] {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "logger_bench.XXXXXX").string();
-        const char* dir = mkdtemp(pattern.data());
-        return std::string(dir != nullptr ? dir : ".") + "/bench.log";
-    }();
-    return path;
+    struct Directory
+    {
+        Directory()
+            : path((std::filesystem::temp_directory_path() / "logger_bench.XXXXXX").string())
+        {
+            if (mkdtemp(path.data()) == nullptr) {
+                std::abort();
+            }
+        }
+        ~Directory()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+        std::string path;
+    };
+    static const Directory directory;
+    return directory.path + "/bench.log";
 }
 
 void OpenFile(const std::string& suffix)

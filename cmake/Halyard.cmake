@@ -4,6 +4,8 @@ include(GenerateExportHeader)
 
 option(HALYARD_WERROR "Treat warnings as errors" OFF)
 set(HALYARD_SANITIZE "" CACHE STRING "Sanitizers to build with (address;undefined or thread)")
+set(HALYARD_TEST_OPTIMIZE "" CACHE STRING
+    "Optimisation flag for the test suites' own sources (tests/), after the build type's")
 
 find_program(HALYARD_CCACHE ccache)
 if(HALYARD_CCACHE)
@@ -23,10 +25,18 @@ if(HALYARD_SANITIZE)
 endif()
 
 # A full build links a few hundred test programs; with their debug information compressed it
-# takes half the disk.
+# takes half the disk. zlib, not zstd: the sanitizers' own symbolizer in gcc 12 reads no zstd
+# sections and would print stack traces without names.
 add_link_options(LINKER:--compress-debug-sections=zlib)
+# lld links a sanitized test program with less than half of GNU ld's processor time (it
+# compresses the debug information on several threads); GNU ld where lld is not installed.
+find_program(HALYARD_LLD ld.lld)
+if(HALYARD_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
 
 set(HALYARD_EXPORT_DIR ${CMAKE_BINARY_DIR}/exports)
+set(HALYARD_TESTS_SOURCE_DIR ${CMAKE_SOURCE_DIR}/tests)
 
 # A package without which some targets, and the suites that use them, are left out. Left out with
 # a warning on a developer's machine; under CI (the CI environment variable set, as for the
@@ -111,6 +121,41 @@ function(halyard_test_dir name)
     halyard_test(${name}_gui LABEL gui SOURCES ${_gui} LIBS ${T_LIBS}
       ENVIRONMENT "SDL_VIDEODRIVER=offscreen")
   endif()
+endfunction()
+
+# A library source that a target under dir (or below) compiles itself, outside tests/, gets the
+# build type's optimisation back after HALYARD_TEST_OPTIMIZE: the suites' own code may run
+# unoptimised, the code under test never.
+function(halyard_keep_library_optimization dir)
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" _config)
+  string(REGEX MATCH "-O[^ ]*" _optimize "${CMAKE_CXX_FLAGS_${_config}}")
+  if(NOT _optimize)
+    return()
+  endif()
+  get_property(_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS _targets)
+    get_target_property(_type ${target} TYPE)
+    if(_type STREQUAL "INTERFACE_LIBRARY" OR _type STREQUAL "UTILITY")
+      continue()
+    endif()
+    get_target_property(_sources ${target} SOURCES)
+    foreach(source IN LISTS _sources)
+      if(source MATCHES "^\\$<")
+        continue()
+      endif()
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} NORMALIZE OUTPUT_VARIABLE _path)
+      cmake_path(IS_PREFIX CMAKE_SOURCE_DIR "${_path}" NORMALIZE _in_tree)
+      cmake_path(IS_PREFIX HALYARD_TESTS_SOURCE_DIR "${_path}" NORMALIZE _in_tests)
+      if(_in_tree AND NOT _in_tests)
+        set_property(SOURCE ${_path} TARGET_DIRECTORY ${target} APPEND PROPERTY
+                     COMPILE_OPTIONS ${_optimize})
+      endif()
+    endforeach()
+  endforeach()
+  get_property(_children DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(child IN LISTS _children)
+    halyard_keep_library_optimization(${child})
+  endforeach()
 endfunction()
 
 # Adds every direct sub-folder that has a CMakeLists.txt, so that a new library or suite folder

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace Fuzz {
 
@@ -14,14 +16,29 @@ inline void Check(bool condition)
     }
 }
 
-// A new directory below TMPDIR (else /tmp) named after the target, without a trailing slash.
-inline std::string MakeScratchDirectory(const std::string& name)
+// A new directory below TMPDIR (else /tmp) named after the target, without a trailing slash;
+// removed with everything in it when the target exits normally (libFuzzer's time limit, the
+// replay driver's end). Made on first use; later calls return the same directory.
+inline const std::string& ScratchDirectory(const std::string& name)
 {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/" + name + "-XXXXXX";
-    Check(mkdtemp(pattern.data()) != nullptr);
-    return pattern;
+    struct Directory
+    {
+        explicit Directory(const std::string& name)
+        {
+            const char* base = std::getenv("TMPDIR");
+            path = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/" + name +
+                   "-XXXXXX";
+            Check(mkdtemp(path.data()) != nullptr);
+        }
+        ~Directory()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+        std::string path;
+    };
+    static const Directory directory(name);
+    return directory.path;
 }
 
 } // namespace Fuzz

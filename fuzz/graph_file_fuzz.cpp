@@ -20,11 +20,7 @@ using Fuzz::Check;
 
 const std::string& Directory()
 {
-    static const std::string path = [] {
-        const std::string pattern = Fuzz::MakeScratchDirectory("graph-file-fuzz");
-        return pattern;
-    }();
-    return path;
+    return Fuzz::ScratchDirectory("graph-file-fuzz");
 }
 
 } // namespace

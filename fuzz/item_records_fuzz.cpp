@@ -23,10 +23,7 @@ using Fuzz::Check;
 
 const std::string& FilePath()
 {
-    static const std::string path = [] {
-        const std::string pattern = Fuzz::MakeScratchDirectory("item-records-fuzz");
-        return pattern + "/items.bin";
-    }();
+    static const std::string path = Fuzz::ScratchDirectory("item-records-fuzz") + "/items.bin";
     return path;
 }
 

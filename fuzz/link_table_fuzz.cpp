@@ -15,7 +15,7 @@ namespace {
 
 const std::string& File()
 {
-    static const std::string path = Fuzz::MakeScratchDirectory("link-table-fuzz") + "/screens.spf";
+    static const std::string path = Fuzz::ScratchDirectory("link-table-fuzz") + "/screens.spf";
     return path;
 }
 

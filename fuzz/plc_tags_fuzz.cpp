@@ -8,6 +8,7 @@
 // in the project file, then the address records, then one byte per registration choosing the
 // element (the rest of the bytes).
 #include "../tests/runtime/plc/PlcFixture.h"
+#include "FuzzSupport.h"
 
 #include <plc/AddressRecords.h>
 #include <plc/TagRegistration.h>
@@ -19,12 +20,9 @@
 
 #include <datamodel/Data.h>
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -34,9 +32,7 @@ namespace {
 
 const std::string& FilePath()
 {
-    static const std::string path =
-        (std::filesystem::temp_directory_path() / ("plc_tags_fuzz." + std::to_string(getpid())))
-            .string();
+    static const std::string path = Fuzz::ScratchDirectory("plc-tags-fuzz") + "/project";
     return path;
 }
 

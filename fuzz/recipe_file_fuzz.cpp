@@ -24,11 +24,7 @@ using Fuzz::Check;
 
 const std::string& Directory()
 {
-    static const std::string path = [] {
-        const std::string pattern = Fuzz::MakeScratchDirectory("recipe-file-fuzz");
-        return pattern;
-    }();
-    return path;
+    return Fuzz::ScratchDirectory("recipe-file-fuzz");
 }
 
 Tag::ValueManagerImpl& Values()

@@ -34,7 +34,7 @@ const std::string& FilePath()
         for (uint32_t id = 0; id < 8; ++id)
             pool->SetValue(id, id % 2 == 0 ? Tag::Value::Create<int8_t>(0)
                                            : Tag::Value::Create<uint32_t>(0));
-        return Fuzz::MakeScratchDirectory("screen-file-fuzz") + "/screen.mgf";
+        return Fuzz::ScratchDirectory("screen-file-fuzz") + "/screen.mgf";
     }();
     return path;
 }

@@ -48,7 +48,7 @@ const std::string& ApplDirectory()
     static const std::string directory = [] {
         // Unknown names show their message box on the console; keep it quiet.
         Check(std::freopen("/dev/null", "w", stdout) != nullptr);
-        const std::string pattern = Fuzz::MakeScratchDirectory("settings-fuzz");
+        const std::string pattern = Fuzz::ScratchDirectory("settings-fuzz");
         return pattern + "/";
     }();
     return directory;

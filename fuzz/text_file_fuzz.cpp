@@ -20,10 +20,7 @@ using Fuzz::Check;
 
 const std::string& FilePath()
 {
-    static const std::string path = [] {
-        const std::string pattern = Fuzz::MakeScratchDirectory("text-file-fuzz");
-        return pattern + "/input.txt";
-    }();
+    static const std::string path = Fuzz::ScratchDirectory("text-file-fuzz") + "/input.txt";
     return path;
 }
 

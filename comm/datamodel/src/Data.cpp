@@ -18,19 +18,19 @@ template <typename T, typename Enable> void Data<T, Enable>::Accept(VisitorAbs& 
     visitor.Visit(*this);
 }
 
-template class KC_DATAMODEL_EXPORT Data<std::vector<unsigned short>>;
-template class KC_DATAMODEL_EXPORT Data<Duration>;
-template class KC_DATAMODEL_EXPORT Data<String>;
-template class KC_DATAMODEL_EXPORT Data<double>;
-template class KC_DATAMODEL_EXPORT Data<float>;
-template class KC_DATAMODEL_EXPORT Data<std::int64_t>;
-template class KC_DATAMODEL_EXPORT Data<int>;
-template class KC_DATAMODEL_EXPORT Data<short>;
-template class KC_DATAMODEL_EXPORT Data<signed char>;
-template class KC_DATAMODEL_EXPORT Data<std::uint64_t>;
-template class KC_DATAMODEL_EXPORT Data<unsigned int>;
-template class KC_DATAMODEL_EXPORT Data<unsigned short>;
-template class KC_DATAMODEL_EXPORT Data<unsigned char>;
-template class KC_DATAMODEL_EXPORT Data<bool>;
+template class Data<std::vector<unsigned short>>;
+template class Data<Duration>;
+template class Data<String>;
+template class Data<double>;
+template class Data<float>;
+template class Data<std::int64_t>;
+template class Data<int>;
+template class Data<short>;
+template class Data<signed char>;
+template class Data<std::uint64_t>;
+template class Data<unsigned int>;
+template class Data<unsigned short>;
+template class Data<unsigned char>;
+template class Data<bool>;
 
 } // namespace DataModel

@@ -16,7 +16,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
+#include <filesystem>
+#include <system_error>
 
 namespace Controls {
 
@@ -35,20 +36,31 @@ template <class T> T ReadLE(std::span<const uint8_t> bytes, std::size_t offset)
 }
 
 // A directory of this run that only this user can enter: the copies of loaded image files live
-// there, so no one can plant a link under the name they are copied to.
+// there, so no one can plant a link under the name they are copied to. Removed with the copies
+// when the program ends.
 const std::string& PrivateRunDirectory()
 {
-    static std::once_flag once;
-    static std::string directory;
-    std::call_once(once, [] {
-        std::string base = Tiller::Utility::FileSystem::GetTempDirectory();
-        if (base.empty())
-            base = "/tmp/";
-        std::string pattern = base + "halyard-images-XXXXXX";
-        if (mkdtemp(pattern.data()) != nullptr)
-            directory = pattern + "/";
-    });
-    return directory;
+    struct RunDirectory
+    {
+        RunDirectory()
+        {
+            std::string base = Tiller::Utility::FileSystem::GetTempDirectory();
+            if (base.empty())
+                base = "/tmp/";
+            std::string pattern = base + "halyard-images-XXXXXX";
+            if (mkdtemp(pattern.data()) != nullptr)
+                path = pattern + "/";
+        }
+        ~RunDirectory()
+        {
+            std::error_code ignored;
+            if (!path.empty())
+                std::filesystem::remove_all(path, ignored);
+        }
+        std::string path;
+    };
+    static const RunDirectory directory;
+    return directory.path;
 }
 
 bool StartsWith(const std::string& text, const std::string& prefix)

@@ -5,6 +5,8 @@
 #include <kit/GUITrace.h>
 #include <kit/GfxWrapRec.h>
 
+#include <support/TempDir.h>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -174,7 +176,8 @@ TEST_F(FntWrapTest, MissingFontFallsBackToTheDefault)
     EXPECT_EQ(2u, errors.size());
 
     // A damaged file is no font either.
-    const std::string damaged = ::testing::TempDir() + "damaged.ttf";
+    const Halyard::Test::TempDir dir;
+    const std::string damaged = dir.File("damaged.ttf");
     std::ofstream(damaged) << "not a font";
     EXPECT_FALSE(font.CreateFont(4, damaged, 14, FNT_NORMAL));
     EXPECT_EQ(Width(font, 1, "Halyard"), Width(font, 4, "Halyard"));

@@ -6,6 +6,7 @@
 
 #include "support/FakeRuntime.h"
 #include "support/ManualClock.h"
+#include "support/ScopedTmpDir.h"
 #include "support/TempDir.h"
 
 #include <logger/OutputPolicy.h>

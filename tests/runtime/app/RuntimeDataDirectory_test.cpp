@@ -1,6 +1,7 @@
 #include <app/Hwapi.h>
 #include <app/RuntimeDataDirectory.h>
 
+#include <support/ScopedTmpDir.h>
 #include <support/TempDir.h>
 
 #include <gtest/gtest.h>
@@ -22,14 +23,9 @@ protected:
         m_Registry = m_Dir.File("registry.ini");
         fs::create_directory(m_Dir.Path() / "tmp");
         setenv("HALYARD_REGISTRY", m_Registry.c_str(), 1);
-        setenv("TMPDIR", (m_Dir.Path() / "tmp").c_str(), 1);
         WriteRegistry("");
     }
-    ~RuntimeDataDirectoryTest() override
-    {
-        unsetenv("HALYARD_REGISTRY");
-        unsetenv("TMPDIR");
-    }
+    ~RuntimeDataDirectoryTest() override { unsetenv("HALYARD_REGISTRY"); }
 
     void WriteRegistry(const std::string& dataPath)
     {
@@ -41,6 +37,7 @@ protected:
     }
 
     Halyard::Test::TempDir m_Dir;
+    Halyard::Test::ScopedTmpDir m_Tmp{(m_Dir.Path() / "tmp").string()};
     std::string m_Registry;
 };
 

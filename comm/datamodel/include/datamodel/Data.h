@@ -159,4 +159,25 @@ private:
     mutable Platform::CriticalSection m_Lock;
 };
 
+// Accept is defined in Data.cpp and instantiated there for these types, the only ones a Data
+// holds (TypeCode above).
+#define KC_DATAMODEL_INSTANTIATED(T)                                                               \
+    extern template void Data<T>::Accept(VisitorAbs&) const;                                       \
+    extern template void Data<T>::Accept(VisitorAbs&)
+KC_DATAMODEL_INSTANTIATED(std::vector<unsigned short>);
+KC_DATAMODEL_INSTANTIATED(Duration);
+KC_DATAMODEL_INSTANTIATED(String);
+KC_DATAMODEL_INSTANTIATED(double);
+KC_DATAMODEL_INSTANTIATED(float);
+KC_DATAMODEL_INSTANTIATED(std::int64_t);
+KC_DATAMODEL_INSTANTIATED(int);
+KC_DATAMODEL_INSTANTIATED(short);
+KC_DATAMODEL_INSTANTIATED(signed char);
+KC_DATAMODEL_INSTANTIATED(std::uint64_t);
+KC_DATAMODEL_INSTANTIATED(unsigned int);
+KC_DATAMODEL_INSTANTIATED(unsigned short);
+KC_DATAMODEL_INSTANTIATED(unsigned char);
+KC_DATAMODEL_INSTANTIATED(bool);
+#undef KC_DATAMODEL_INSTANTIATED
+
 } // namespace DataModel

@@ -114,7 +114,9 @@ public:
     virtual void Accept(ValueVisitor& visitor) = 0;
     virtual void Print(std::ostream& stream) const = 0;
 
-    // Internal values made at run time: Internal and RunTimeCreated set, never logged.
+    // Internal values made at run time: Internal and RunTimeCreated set, never logged. Defined
+    // in tags/NumericValue.h and instantiated in NumericValue.cpp for the numeric types declared
+    // below the class, so that a caller needs only this header.
     template <typename T> static OwnedPtr Create(const T& initial);
     static OwnedPtr CreateString(std::uint16_t size, int encoding);
     static OwnedPtr CreateString(const std::string& text, std::uint16_t size);
@@ -143,5 +145,17 @@ private:
 };
 
 std::ostream& operator<<(std::ostream& stream, const Value& value);
+
+extern template Value::OwnedPtr Value::Create<bool>(const bool&);
+extern template Value::OwnedPtr Value::Create<signed char>(const signed char&);
+extern template Value::OwnedPtr Value::Create<unsigned char>(const unsigned char&);
+extern template Value::OwnedPtr Value::Create<short>(const short&);
+extern template Value::OwnedPtr Value::Create<unsigned short>(const unsigned short&);
+extern template Value::OwnedPtr Value::Create<int>(const int&);
+extern template Value::OwnedPtr Value::Create<unsigned int>(const unsigned int&);
+extern template Value::OwnedPtr Value::Create<std::int64_t>(const std::int64_t&);
+extern template Value::OwnedPtr Value::Create<std::uint64_t>(const std::uint64_t&);
+extern template Value::OwnedPtr Value::Create<float>(const float&);
+extern template Value::OwnedPtr Value::Create<double>(const double&);
 
 } // namespace Tag

@@ -143,6 +143,17 @@ private:
     float m_ValuePosition = 0;
     bool m_MissingLogged = false;
 };
+// Defined in Bargraph.cpp and instantiated there for the value types of tag data types 3..12.
+extern template class Bargraph<signed char>;
+extern template class Bargraph<short>;
+extern template class Bargraph<int>;
+extern template class Bargraph<int64_t>;
+extern template class Bargraph<unsigned char>;
+extern template class Bargraph<unsigned short>;
+extern template class Bargraph<unsigned int>;
+extern template class Bargraph<uint64_t>;
+extern template class Bargraph<float>;
+extern template class Bargraph<double>;
 
 struct BargraphFactory
 {

@@ -71,6 +71,15 @@ using SyncInc1 = KeyboardStep<true, true, true>;
 using SyncInc10 = KeyboardStep<true, false, true>;
 using SyncDec1 = KeyboardStep<false, true, true>;
 using SyncDec10 = KeyboardStep<false, false, true>;
+// Defined in KeyboardKeys.cpp and instantiated there for the eight steps above.
+extern template struct KeyboardStep<true, true, false>;
+extern template struct KeyboardStep<true, false, false>;
+extern template struct KeyboardStep<false, true, false>;
+extern template struct KeyboardStep<false, false, false>;
+extern template struct KeyboardStep<true, true, true>;
+extern template struct KeyboardStep<true, false, true>;
+extern template struct KeyboardStep<false, true, true>;
+extern template struct KeyboardStep<false, false, true>;
 
 #define HALYARD_SF_KEYBOARD_FUNCTION(Name)                                                         \
     struct Name : KeyboardFunction                                                                 \
