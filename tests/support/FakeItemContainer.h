@@ -4,7 +4,7 @@
 
 #include "support/FakeSubscriptionHost.h"
 
-#include <items/ItemContainer.h>
+#include <screens/ItemContainer.h>
 
 #include <kit/GUICompositeObject.h>
 #include <tags/DisplayTextTokens.h>

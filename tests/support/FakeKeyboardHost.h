@@ -2,7 +2,7 @@
 // dialog functions; every operation is recorded as a line of text.
 #pragma once
 
-#include <sf/KeyboardHost.h>
+#include <controls/KeyboardHost.h>
 
 #include <controls/FileSelection.h>
 

@@ -2,8 +2,8 @@
 
 #include <controls/Element.h>
 
+#include <controls/PreviousScreenStack.h>
 #include <render/GraphicsFacade.h>
-#include <visualization/PreviousScreenStack.h>
 
 #include <kit/GUICompositeObject.h>
 

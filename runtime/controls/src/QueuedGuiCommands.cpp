@@ -3,10 +3,9 @@
 #include <app/Runtime.h>
 #include <app/TouchManagerImpl.h>
 #include <controls/KitCommands.h>
+#include <controls/OverlayHost.h>
 #include <tags/Value.h>
 #include <util/LogSetup.h>
-
-#include <visualization/RootVisualization.h>
 
 namespace Controls {
 
@@ -49,8 +48,8 @@ void SetSystemValueAction::Execute()
 
 void OpenOverlayCommand::Do()
 {
-    if (RootVisualization* root = RootVisualization::Instance())
-        root->ShowMarker(m_Id, m_Rect, m_Cover);
+    if (OverlayHostAbs* host = OverlayHostAbs::Instance())
+        host->ShowOverlayMarker(m_Id, m_Rect, m_Cover);
 }
 
 void OpenOverlayAction::Execute()
@@ -60,8 +59,8 @@ void OpenOverlayAction::Execute()
 
 void MoveOverlayCommand::Do()
 {
-    if (RootVisualization* root = RootVisualization::Instance())
-        root->MoveMarker(m_Id, m_X, m_Y);
+    if (OverlayHostAbs* host = OverlayHostAbs::Instance())
+        host->MoveOverlayMarker(m_Id, m_X, m_Y);
 }
 
 void MoveOverlayAction::Execute()
@@ -71,9 +70,8 @@ void MoveOverlayAction::Execute()
 
 void ReleaseOverlayCommand::Do()
 {
-    RootVisualization* root = RootVisualization::Instance();
-    if (root != nullptr && root->FindMarker(m_Id) != nullptr)
-        root->ReleaseMarker(m_Id);
+    if (OverlayHostAbs* host = OverlayHostAbs::Instance())
+        host->ReleaseOverlayMarker(m_Id);
 }
 
 void ReleaseOverlayAction::Execute()

@@ -1,6 +1,6 @@
 #include <controls/ScreenHistoryPositions.h>
 
-#include <visualization/PreviousScreenStack.h>
+#include <controls/PreviousScreenStack.h>
 
 namespace Controls {
 

@@ -10,11 +10,12 @@
 
 #include <app/Runtime.h>
 #include <controls/Dialogs.h>
+#include <controls/KeyboardHost.h>
 #include <controls/SystemMessageDisplay.h>
 #include <project/SystemMessageXmlReader.h>
 #include <runner/RootVisualizationAbs.h>
+#include <sf/Confirmation.h>
 #include <sf/Factory.h>
-#include <sf/KeyboardHost.h>
 #include <util/DeferredCallQueue.h>
 #include <util/SystemMessageView.h>
 #include <visualization/RootKeyboardHost.h>
@@ -212,8 +213,10 @@ ProgramRunnerServices::CreateSpecialFunctions(RootVisualizationAbs* rootVisualiz
         return nullptr;
     ConfirmArchiveActions(registry);
     // A recipe control's name input is confirmed through the registry's pending request.
-    if (auto* recipes = dynamic_cast<RecipeControlSourceAbs*>(rootVisualization))
-        recipes->GetRecipeControlServices().SetSpecialFunctions(registry);
+    if (auto* recipes = dynamic_cast<RecipeControlSourceAbs*>(rootVisualization)) {
+        RuntimeRecipeControlServices& services = recipes->GetRecipeControlServices();
+        services.SetConfirmation(SF::RegistryConfirmation(registry, services.GetKeyboards()));
+    }
     return std::make_shared<ProgramSpecialFunctions>(
         std::move(registry), m_Scripts, std::move(host), m_Runtime.GetControlStatusService());
 }

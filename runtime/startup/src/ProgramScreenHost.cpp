@@ -1,7 +1,7 @@
 #include <startup/ProgramScreenHost.h>
 
+#include <controls/ScreenChangeRequest.h>
 #include <visualization/RootVisualization.h>
-#include <visualization/ScreenChangeRequest.h>
 
 namespace Startup {
 

@@ -2,8 +2,8 @@
 
 #include <startup/RuntimeScriptHost.h>
 
+#include <controls/KeyboardHost.h>
 #include <plc/ControlStatusServices.h>
-#include <sf/KeyboardHost.h>
 
 #include <util/LogSetup.h>
 

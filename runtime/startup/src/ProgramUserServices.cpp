@@ -4,13 +4,13 @@
 #include <app/Runtime.h>
 #include <controls/ControlServices.h>
 #include <controls/GuiCommands.h>
+#include <controls/ScreenChangeRequest.h>
 #include <eventlog/HalyardLogServer.h>
 #include <runner/RunnerGUI.h>
 #include <scripts/ScriptsAbs.h>
 #include <tags/PlcAccess.h>
 #include <util/DateTime.h>
 #include <util/TimeoutThread.h>
-#include <visualization/ScreenChangeRequest.h>
 
 #include <kit/GUICommand.h>
 

@@ -5,9 +5,9 @@
 #include "support/RecordingGraphicsAdaptor.h"
 
 #include <controls/ListBoxHelper.h>
-#include <visualization/PreviousScreenStack.h>
-#include <visualization/ScreenChangeRequest.h>
-#include <visualization/ScreenChanger.h>
+#include <controls/PreviousScreenStack.h>
+#include <controls/ScreenChangeRequest.h>
+#include <controls/ScreenChanger.h>
 
 #include <kit/GUICompositeObject.h>
 #include <kit/GUITimer.h>

@@ -10,8 +10,8 @@
 #include <controls/SmallControls.h>
 #include <controls/SubScreenContainer.h>
 
+#include <controls/PreviousScreenStack.h>
 #include <util/DeferredCallQueue.h>
-#include <visualization/PreviousScreenStack.h>
 
 #include <kit/GUI.h>
 

@@ -10,12 +10,12 @@
 
 #include <app/RuntimeImpl.h>
 #include <controls/ControlServices.h>
+#include <controls/KeyboardHost.h>
 #include <kit/GUICommand.h>
 #include <kit/GUICompositeObject.h>
 #include <runner/RootVisualizationAbs.h>
 #include <runner/SpecialFunctionRegistry.h>
 #include <sf/Factory.h>
-#include <sf/KeyboardHost.h>
 #include <tags/NumericValue.h>
 #include <tags/ValueManager.h>
 #include <visualization/RuntimeVisualizationServices.h>

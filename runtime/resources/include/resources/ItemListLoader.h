@@ -6,7 +6,7 @@
 #include <resources/ScreenLoader.h>
 
 #include <items/ControlFactory.h>
-#include <items/ItemContainer.h>
+#include <screens/ItemContainer.h>
 
 #include <kit/GUIObject.h>
 

@@ -5,6 +5,7 @@
 #include <sf/Param.h>
 
 #include <cstdint>
+#include <functional>
 
 namespace SF::detail {
 
@@ -27,3 +28,13 @@ struct DialogRequest
 };
 
 } // namespace SF::detail
+
+namespace SF {
+
+// Confirm-then-run for a caller outside the special functions (a recipe control's name input):
+// true means stop now (the dialog was opened, or the operator cancelled), false do the work.
+// The keyboard and dialog functions implement it over the pending request.
+using DialogConfirmation = std::function<bool(std::uint16_t dialog, std::uint16_t function,
+                                              const Param& first, const Param& second)>;
+
+} // namespace SF

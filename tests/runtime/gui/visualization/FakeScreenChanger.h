@@ -1,8 +1,8 @@
 // A root visualization that records the changes asked of it; screens listed as missing fail.
 #pragma once
 
-#include <visualization/PreviousScreenStack.h>
-#include <visualization/ScreenChanger.h>
+#include <controls/PreviousScreenStack.h>
+#include <controls/ScreenChanger.h>
 
 #include <set>
 #include <vector>

@@ -27,6 +27,7 @@
 #include <items/ControlFactory.h>
 #include <resources/ItemListLoader.h>
 #include <screens/ValueKeyboard.h>
+#include <sf/Confirmation.h>
 #include <sf/ControlFunctions.h>
 #include <sf/Factory.h>
 #include <tags/AssignAndSyncWrite.h>
@@ -605,7 +606,7 @@ protected:
         RegistryKeyboardTest::SetUp();
         recipes = std::make_unique<RuntimeRecipeControlServices>(
             runtime, [this] { return root; }, *host);
-        recipes->SetSpecialFunctions(registry);
+        recipes->SetConfirmation(SF::RegistryConfirmation(registry, *host));
     }
     void TearDown() override
     {
@@ -698,8 +699,10 @@ TEST_F(RecipeNameInputTest, TheConfirmationIsTheRegistrysPendingRequest)
     EXPECT_FALSE(recipes->HandleDialog(60, 2063, first, {})) << "confirmed: go on";
     EXPECT_EQ(request.answer, SF::detail::DialogRequest::None);
 
-    recipes->SetSpecialFunctions({});
+    recipes->SetConfirmation(SF::RegistryConfirmation({}, *host));
     EXPECT_FALSE(recipes->HandleDialog(60, 2063, first, {})) << "without the registry";
+    recipes->SetConfirmation({});
+    EXPECT_FALSE(recipes->HandleDialog(60, 2063, first, {})) << "without a confirmation";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // root visualization's overlays in the kit's command pass.
 #include "RootFixture.h"
 
+#include <controls/OverlayHost.h>
 #include <controls/QueuedGuiCommands.h>
 
 #include <thread>
@@ -63,6 +64,24 @@ TEST_F(OverlayCommandsTest, ACoverOverlayTakesTheWholeRoot)
     EXPECT_EQ(800, root->FindMarker(1)->GetAbsRect().GetWidth());
     Controls::ReleaseOverlayAction(1).Execute();
     RunCommands();
+}
+
+TEST_F(OverlayCommandsTest, CommandsQueuedWhileNoRootIsThereChangeNothing)
+{
+    EXPECT_EQ(Controls::OverlayHostAbs::Instance(), root) << "the root installs itself";
+    Controls::OpenOverlayAction open(2, 10, 10, 50, 50, 0);
+    OnAnotherThread(open);
+    delete root;
+    root = nullptr;
+    EXPECT_EQ(Controls::OverlayHostAbs::Instance(), nullptr) << "and goes with its host";
+    // Run after the root went: reaching it would use freed memory.
+    RunCommands();
+    Controls::MoveOverlayAction move(2, 1, 1);
+    OnAnotherThread(move);
+    Controls::ReleaseOverlayAction release(2);
+    OnAnotherThread(release);
+    RunCommands();
+    EXPECT_EQ(Controls::OverlayHostAbs::Instance(), nullptr);
 }
 
 } // namespace

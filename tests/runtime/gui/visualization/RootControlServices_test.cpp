@@ -2,8 +2,8 @@
 // screen opens and closes as the slide-in panel, pop-up screens open from their files.
 #include "RootFixture.h"
 
+#include <controls/ScreenChangeRequest.h>
 #include <visualization/RootControlServices.h>
-#include <visualization/ScreenChangeRequest.h>
 
 #include <screens/ModalShade.h>
 

@@ -5,9 +5,9 @@
 #include "support/FakeSubscriptionHost.h"
 #include "support/PressProbe.h"
 
-#include <visualization/PreviousScreenStack.h>
+#include <controls/PreviousScreenStack.h>
+#include <controls/ScreenChangeRequest.h>
 #include <visualization/RootVisualization.h>
-#include <visualization/ScreenChangeRequest.h>
 #include <visualization/ScreenTransition.h>
 
 #include <screens/ScreenRoot.h>

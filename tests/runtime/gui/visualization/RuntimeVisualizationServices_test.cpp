@@ -1,5 +1,5 @@
+#include <controls/ScreenChanger.h>
 #include <visualization/RuntimeVisualizationServices.h>
-#include <visualization/ScreenChanger.h>
 
 #include <visualization/RootVisualization.h>
 

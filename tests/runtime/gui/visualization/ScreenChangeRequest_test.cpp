@@ -1,7 +1,7 @@
 #include "FakeScreenChanger.h"
 
-#include <visualization/PreviousScreenStack.h>
-#include <visualization/ScreenChangeRequest.h>
+#include <controls/PreviousScreenStack.h>
+#include <controls/ScreenChangeRequest.h>
 #include <visualization/ScreenTimeout.h>
 
 #include <gtest/gtest.h>

@@ -14,10 +14,10 @@
 
 #include <ScreenWriter.h>
 
+#include <controls/PreviousScreenStack.h>
+#include <controls/ScreenChangeRequest.h>
 #include <visualization/PopupServices.h>
-#include <visualization/PreviousScreenStack.h>
 #include <visualization/RootVisualization.h>
-#include <visualization/ScreenChangeRequest.h>
 
 #include <resources/ItemListLoader.h>
 #include <resources/ResourceManager.h>

@@ -3,8 +3,8 @@
 #include "RootFixture.h"
 #include "support/ManualClockTimeoutThread.h"
 
+#include <controls/ScreenChangeRequest.h>
 #include <visualization/RuntimeTimeoutActions.h>
-#include <visualization/ScreenChangeRequest.h>
 
 #include <gtest/gtest.h>
 

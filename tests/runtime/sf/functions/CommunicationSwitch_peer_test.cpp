@@ -9,6 +9,7 @@
 #include <sf/CommunicationFunctions.h>
 
 #include <tags/InternalValues.h>
+#include <tags/NumericValue.h>
 
 #include <core/command/Commands.h>
 
