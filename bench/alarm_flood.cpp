@@ -19,11 +19,11 @@
 
 #include <app/Hwapi.h>
 #include <app/RuntimeImpl.h>
+#include <services/TaskQueue.h>
 #include <tags/AlarmValue.h>
 #include <tags/NumericValue.h>
 #include <tags/ValueManager.h>
 #include <util/StringMap.h>
-#include <util/TaskQueue.h>
 
 #include <spawn.h>
 #include <sys/wait.h>

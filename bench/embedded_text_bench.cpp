@@ -15,11 +15,11 @@
 #include <controls/TextElement.h>
 #include <screens/ScreenBase.h>
 #include <screens/ScreenFileLayout.h>
+#include <services/TaskQueue.h>
 #include <tags/NumericValue.h>
 #include <tags/TagUsageRegistry.h>
 #include <tags/Value.h>
 #include <tags/ValueManager.h>
-#include <util/TaskQueue.h>
 
 #include <algorithm>
 #include <chrono>

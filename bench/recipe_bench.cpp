@@ -20,14 +20,14 @@
 #include <project/ProjectFile.h>
 #include <project/ProjectReader.h>
 #include <project/TagModelSink.h>
+#include <services/AtomicFile.h>
+#include <services/FileOperations.h>
 #include <tags/AssignAndSyncWrite.h>
 #include <tags/CommunicationRecord.h>
 #include <tags/NumericValue.h>
 #include <tags/PlcAccess.h>
 #include <tags/StringValue.h>
 #include <tags/ValueManagerImpl.h>
-#include <util/AtomicFile.h>
-#include <util/FileOperations.h>
 
 #include <chrono>
 #include <cstdio>

@@ -10,8 +10,8 @@
 
 #include <items/ControlFactory.h>
 
-#include <util/MemoryStatus.h>
-#include <util/TaskQueue.h>
+#include <services/MemoryStatus.h>
+#include <services/TaskQueue.h>
 
 #include <kit/GUICompositeObject.h>
 

@@ -9,11 +9,11 @@
 #include <SampleScreens.h>
 #include <ScreenWriter.h>
 
+#include <services/TaskQueue.h>
 #include <tags/NumericValue.h>
 #include <tags/TagUsageRegistry.h>
 #include <tags/Value.h>
 #include <tags/ValueManager.h>
-#include <util/TaskQueue.h>
 
 #include <chrono>
 #include <cstdio>

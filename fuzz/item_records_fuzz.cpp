@@ -5,7 +5,7 @@
 
 #include <screens/ItemFormats.h>
 
-#include <util/TextFile.h>
+#include <services/TextFile.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -15,8 +15,8 @@
 #include <plc/TagRegistrationPlan.h>
 #include <plc/TagRowReader.h>
 #include <project/SectionStream.h>
+#include <services/TextFile.h>
 #include <support/SystemMessageRecorder.h>
-#include <util/TextFile.h>
 
 #include <datamodel/Data.h>
 

@@ -9,7 +9,7 @@
 #include <project/ProjectFile.h>
 #include <project/ProjectReader.h>
 
-#include <util/RuntimeExceptions.h>
+#include <services/RuntimeExceptions.h>
 
 #include <unistd.h>
 

@@ -6,10 +6,10 @@
 #include <recipes/RecipeDataBase.h>
 #include <recipes/RecipeDefinition.h>
 
+#include <services/RuntimeExceptions.h>
 #include <tags/NumericValue.h>
 #include <tags/StringValue.h>
 #include <tags/ValueManagerImpl.h>
-#include <util/RuntimeExceptions.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -9,10 +9,10 @@
 #include <items/ControlFactory.h>
 #include <items/ItemList.h>
 
+#include <services/TextFile.h>
 #include <tags/NumericValue.h>
 #include <tags/Value.h>
 #include <tags/ValueManager.h>
-#include <util/TextFile.h>
 
 #include <cstddef>
 #include <cstdint>

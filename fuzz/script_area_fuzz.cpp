@@ -6,8 +6,8 @@
 #include <project/ProjectHeader.h>
 #include <scripts/ScriptBudget.h>
 #include <scripts/Scripts.h>
-#include <util/SystemMessageHub.h>
-#include <util/TextFile.h>
+#include <services/SystemMessageHub.h>
+#include <services/TextFile.h>
 
 #include <unistd.h>
 

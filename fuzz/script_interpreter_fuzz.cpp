@@ -5,7 +5,7 @@
 #include <scripts/ScriptBudget.h>
 #include <scripts/ScriptInterpreter.h>
 #include <scripts/ScriptNesting.h>
-#include <util/SystemMessageHub.h>
+#include <services/SystemMessageHub.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include <app/AppState.h>
 #include <app/HalyardIni.h>
 
-#include <util/TextHelpers.h>
+#include <services/TextHelpers.h>
 
 #include <boost/property_tree/ini_parser.hpp>
 #include <boost/property_tree/ptree.hpp>

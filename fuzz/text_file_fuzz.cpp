@@ -2,7 +2,7 @@
 // fixed-width records and seeks must never crash, and every byte read back must be the file's.
 #include "FuzzSupport.h"
 
-#include <util/TextFile.h>
+#include <services/TextFile.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -3,9 +3,9 @@
 #pragma once
 
 #include <graphs/GraphBlock.h>
+#include <services/PathMapper.h>
+#include <services/TaskQueue.h>
 #include <tags/NumericValue.h>
-#include <util/PathMapper.h>
-#include <util/TaskQueue.h>
 
 #include <functional>
 #include <map>

@@ -7,7 +7,7 @@
 
 #include <plc/ControlHandshakes.h>
 
-#include <util/TaskQueue.h>
+#include <services/TaskQueue.h>
 
 #include <cstdint>
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "support/TempDir.h"
 
-#include <util/MemoryStatus.h>
+#include <services/MemoryStatus.h>
 
 #include <cstdint>
 #include <fstream>

@@ -1,7 +1,7 @@
 // A project XML reader over texts held in memory, for the system-message text loader.
 #pragma once
 
-#include <util/ProjectXmlReaderAbs.h>
+#include <services/ProjectXmlReaderAbs.h>
 
 #include <map>
 #include <memory>

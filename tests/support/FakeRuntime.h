@@ -1,7 +1,7 @@
 // A runtime object with settable directories and names, for code that reads the runtime.
 #pragma once
 
-#include <util/RuntimeAbs.h>
+#include <services/RuntimeAbs.h>
 
 #include <map>
 #include <string>

@@ -5,9 +5,9 @@
 #include <scripts/ScriptHost.h>
 #include <scripts/ScriptInterpreter.h>
 #include <scripts/ScriptNesting.h>
+#include <services/SystemMessages.h>
 #include <tags/NumericValue.h>
 #include <tags/Value.h>
-#include <util/SystemMessages.h>
 
 #include <map>
 #include <memory>

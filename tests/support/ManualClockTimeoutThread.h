@@ -4,7 +4,7 @@
 // whatever expired and is waiting again, so a test sees the effects at once.
 #pragma once
 
-#include <util/TimeoutThread.h>
+#include <services/TimeoutThread.h>
 
 #include <chrono>
 #include <condition_variable>

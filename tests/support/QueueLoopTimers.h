@@ -2,7 +2,7 @@
 // that run the service layer on a real queue without the kit's input media.
 #pragma once
 
-#include <util/QueueLoopTimers.h>
+#include <services/QueueLoopTimers.h>
 
 #include <platform/MessageQueue.h>
 

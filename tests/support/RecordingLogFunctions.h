@@ -4,7 +4,7 @@
 
 #include <eventlog/LogSpecialFunctionsAbs.h>
 
-#include <util/TaskQueue.h>
+#include <services/TaskQueue.h>
 
 #include <cstdint>
 #include <functional>

@@ -14,7 +14,7 @@
 #include <runner/InputLock.h>
 #include <scripts/ScriptHost.h>
 #include <scripts/ScriptsAbs.h>
-#include <util/LogSetup.h>
+#include <services/LogSetup.h>
 
 #include <cstdint>
 #include <memory>

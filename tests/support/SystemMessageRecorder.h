@@ -1,8 +1,8 @@
 // Records every system message posted while it lives, on a fresh hub.
 #pragma once
 
-#include <util/SystemMessageHub.h>
-#include <util/SystemMessages.h>
+#include <services/SystemMessageHub.h>
+#include <services/SystemMessages.h>
 
 #include <memory>
 #include <mutex>

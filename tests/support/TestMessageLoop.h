@@ -2,7 +2,7 @@
 // when the test pumps.
 #pragma once
 
-#include <util/MessageLoopTimers.h>
+#include <services/MessageLoopTimers.h>
 
 #include <platform/Clock.h>
 

@@ -7,7 +7,7 @@
 #include <alarms/HalyardFlash.h>
 
 #include <app/Hwapi.h>
-#include <util/PathMapper.h>
+#include <services/PathMapper.h>
 
 #include <iostream>
 #include <memory>

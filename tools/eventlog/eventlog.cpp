@@ -3,10 +3,10 @@
 #include <eventlog/HalyardLogServer.h>
 
 #include <app/RuntimeImpl.h>
+#include <services/SystemMessageHub.h>
+#include <services/SystemMessages.h>
+#include <services/TextFile.h>
 #include <util/StringMap.h>
-#include <util/SystemMessageHub.h>
-#include <util/SystemMessages.h>
-#include <util/TextFile.h>
 
 #include <algorithm>
 #include <cerrno>

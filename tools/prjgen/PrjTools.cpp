@@ -6,8 +6,8 @@
 
 #include <project/ProjectNames.h>
 
-#include <util/SystemMessageHub.h>
-#include <util/SystemMessageObserver.h>
+#include <services/SystemMessageHub.h>
+#include <services/SystemMessageObserver.h>
 
 #include <fstream>
 #include <memory>

@@ -9,7 +9,7 @@
 #include <project/TagNameTable.h>
 #include <project/TextSection.h>
 
-#include <util/RuntimeExceptions.h>
+#include <services/RuntimeExceptions.h>
 #include <util/StringMap.h>
 
 #include <set>

@@ -12,12 +12,12 @@
 #include <project/ProjectFile.h>
 #include <project/ProjectReader.h>
 #include <project/TagModelSink.h>
+#include <services/RuntimeExceptions.h>
+#include <services/SystemMessageHub.h>
+#include <services/SystemMessageObserver.h>
 #include <tags/NumericValue.h>
 #include <tags/StringValue.h>
 #include <tags/ValueManagerImpl.h>
-#include <util/RuntimeExceptions.h>
-#include <util/SystemMessageHub.h>
-#include <util/SystemMessageObserver.h>
 
 #include <iomanip>
 #include <memory>

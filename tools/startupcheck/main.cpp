@@ -7,10 +7,10 @@
 
 #include <app/Splash.h>
 #include <platform/GLSurface.h>
-#include <util/MessageBox.h>
-#include <util/StartupObserver.h>
-#include <util/SystemMessageHub.h>
-#include <util/SystemMessages.h>
+#include <services/MessageBox.h>
+#include <services/StartupObserver.h>
+#include <services/SystemMessageHub.h>
+#include <services/SystemMessages.h>
 
 #include <chrono>
 #include <cstdlib>

@@ -3,8 +3,8 @@
 #include "SettingsText.h"
 #include "app/ProjectHeaderAbs.h"
 
-#include <util/LogSetup.h>
-#include <util/TextHelpers.h>
+#include <services/LogSetup.h>
+#include <services/TextHelpers.h>
 
 #include <boost/property_tree/ini_parser.hpp>
 #include <boost/property_tree/ptree.hpp>

@@ -1,7 +1,7 @@
 #include "app/AppStateFile.h"
 
-#include <util/AtomicFile.h>
-#include <util/LogSetup.h>
+#include <services/AtomicFile.h>
+#include <services/LogSetup.h>
 
 #include <boost/property_tree/ini_parser.hpp>
 #include <boost/property_tree/ptree.hpp>

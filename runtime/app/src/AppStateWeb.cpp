@@ -2,7 +2,7 @@
 
 #include "app/DaemonClientAbs.h"
 
-#include <util/LogSetup.h>
+#include <services/LogSetup.h>
 
 #include <platform/Clock.h>
 

@@ -2,10 +2,10 @@
 
 #include "app/Hwapi.h"
 
+#include <services/SystemMessages.h>
 #include <tags/InternalValues.h>
 #include <tags/Value.h>
 #include <tags/ValueManager.h>
-#include <util/SystemMessages.h>
 
 namespace Tiller::Touch::detail {
 namespace {

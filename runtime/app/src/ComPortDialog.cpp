@@ -1,6 +1,6 @@
 #include "app/ComPortDialog.h"
 
-#include <util/SerialConfiguration.h>
+#include <services/SerialConfiguration.h>
 
 #include <cctype>
 #include <strings.h>

@@ -4,9 +4,9 @@
 #include "app/AppStateWeb.h"
 
 #include <logger/OutputPolicy.h>
-#include <util/PathMapper.h>
-#include <util/RuntimeAbs.h>
-#include <util/TextHelpers.h>
+#include <services/PathMapper.h>
+#include <services/RuntimeAbs.h>
+#include <services/TextHelpers.h>
 
 #include <chrono>
 

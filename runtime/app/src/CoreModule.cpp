@@ -1,6 +1,6 @@
 #include <app/CoreModule.h>
 
-#include <util/TaskQueue.h>
+#include <services/TaskQueue.h>
 
 namespace Tiller::Core {
 

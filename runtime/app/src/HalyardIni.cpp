@@ -2,8 +2,8 @@
 
 #include "SettingsText.h"
 
-#include <util/MessageBox.h>
-#include <util/PathMapper.h>
+#include <services/MessageBox.h>
+#include <services/PathMapper.h>
 
 #include <boost/property_tree/ini_parser.hpp>
 #include <boost/property_tree/ptree.hpp>

@@ -1,6 +1,6 @@
 #include "app/LogLevelFromName.h"
 
-#include <util/RuntimeExceptions.h>
+#include <services/RuntimeExceptions.h>
 
 #include <array>
 #include <utility>

@@ -1,6 +1,6 @@
 #include <app/Hwapi.h>
 
-#include <util/PathMapper.h>
+#include <services/PathMapper.h>
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "app/ProgramArguments.h"
 
-#include <util/TextHelpers.h>
+#include <services/TextHelpers.h>
 
 #include <cstdint>
 #include <utility>

@@ -1,8 +1,8 @@
 #include "app/ProgramArgumentsAbs.h"
 
-#include <util/MessageBox.h>
-#include <util/Paths.h>
-#include <util/TextHelpers.h>
+#include <services/MessageBox.h>
+#include <services/Paths.h>
+#include <services/TextHelpers.h>
 
 #include <platform/MessageBox.h>
 

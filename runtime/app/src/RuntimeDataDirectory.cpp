@@ -2,10 +2,10 @@
 
 #include <app/Hwapi.h>
 
-#include <util/FileOperations.h>
+#include <services/FileOperations.h>
+#include <services/SimulationDataPath.h>
 #include <util/FileSystem.h>
 #include <util/Registry.h>
-#include <util/SimulationDataPath.h>
 
 #include <algorithm>
 #include <filesystem>

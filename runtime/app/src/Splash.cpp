@@ -1,9 +1,9 @@
 #include "app/Splash.h"
 
+#include <services/LogSetup.h>
+#include <services/VersionText.h>
 #include <util/BlockingQueue.h>
-#include <util/LogSetup.h>
 #include <util/ThreadBase.h>
-#include <util/VersionText.h>
 
 #include <chrono>
 #include <condition_variable>

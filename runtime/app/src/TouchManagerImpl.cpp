@@ -2,12 +2,12 @@
 
 #include "app/Hwapi.h"
 
+#include <services/LogSetup.h>
+#include <services/SystemMessages.h>
 #include <tags/InternalValues.h>
 #include <tags/Value.h>
 #include <tags/ValueManager.h>
 #include <util/BlockingQueue.h>
-#include <util/LogSetup.h>
-#include <util/SystemMessages.h>
 #include <util/ThreadBase.h>
 
 namespace Tiller::Touch {

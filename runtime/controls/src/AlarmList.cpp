@@ -5,11 +5,11 @@
 
 #include <alarms/ServiceAbs.h>
 #include <render/GraphicsFacade.h>
+#include <services/DateTime.h>
+#include <services/SystemMessages.h>
+#include <services/TextHelpers.h>
 #include <tags/Value.h>
 #include <tags/ValueManager.h>
-#include <util/DateTime.h>
-#include <util/SystemMessages.h>
-#include <util/TextHelpers.h>
 
 #include <kit/GUICommand.h>
 

@@ -1,6 +1,6 @@
 #include <controls/AlarmRows.h>
 
-#include <util/SystemMessages.h>
+#include <services/SystemMessages.h>
 
 #include <algorithm>
 #include <new>

@@ -8,7 +8,7 @@
 
 #include <tags/Value.h>
 
-#include <util/SystemMessages.h>
+#include <services/SystemMessages.h>
 
 #include <kit/GUIObject.h>
 #include <kit/GUIResourceManager.h>

@@ -8,8 +8,8 @@
 #include <tags/Value.h>
 #include <tags/ValueFormatter.h>
 
-#include <util/DateTime.h>
-#include <util/DateTimeServices.h>
+#include <services/DateTime.h>
+#include <services/DateTimeServices.h>
 
 namespace Controls {
 

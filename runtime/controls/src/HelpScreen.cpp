@@ -11,10 +11,10 @@
 #include <alarms/Alarm.h>
 #include <logger/Logger.h>
 #include <render/GraphicsFacade.h>
+#include <services/LogSetup.h>
+#include <services/SystemMessages.h>
 #include <sf/Param.h>
 #include <tags/ValueManager.h>
-#include <util/LogSetup.h>
-#include <util/SystemMessages.h>
 
 #include <algorithm>
 

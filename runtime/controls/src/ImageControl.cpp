@@ -3,10 +3,10 @@
 
 #include <app/Runtime.h>
 
-#include <util/FileOperations.h>
-#include <util/PathMapper.h>
-#include <util/Paths.h>
-#include <util/SystemMessages.h>
+#include <services/FileOperations.h>
+#include <services/PathMapper.h>
+#include <services/Paths.h>
+#include <services/SystemMessages.h>
 
 #include <tags/Value.h>
 #include <tags/ValueFormatter.h>

@@ -3,8 +3,8 @@
 
 #include <render/GraphicsFacade.h>
 
-#include <util/ImageFileInfo.h>
-#include <util/MemoryStatus.h>
+#include <services/ImageFileInfo.h>
+#include <services/MemoryStatus.h>
 
 #include <kit/GUIImageLoader.h>
 #include <kit/GUIObject.h>

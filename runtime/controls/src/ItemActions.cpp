@@ -8,7 +8,7 @@
 #include <tags/ValueFormatter.h>
 #include <tags/ValueManager.h>
 
-#include <util/SystemMessages.h>
+#include <services/SystemMessages.h>
 
 #include <kit/GUIObject.h>
 

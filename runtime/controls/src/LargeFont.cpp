@@ -2,7 +2,7 @@
 
 #include <runner/FontTable.h>
 
-#include <util/PathMapper.h>
+#include <services/PathMapper.h>
 
 #include <kit/FntWrap.h>
 

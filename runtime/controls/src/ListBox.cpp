@@ -5,9 +5,9 @@
 #include <controls/ListBoxPlacement.h>
 
 #include <render/GraphicsFacade.h>
+#include <services/SystemMessages.h>
 #include <tags/Value.h>
 #include <tags/ValueManager.h>
-#include <util/SystemMessages.h>
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 
 #include <logger/Logger.h>
 #include <platform/Clock.h>
-#include <util/LogSetup.h>
+#include <services/LogSetup.h>
 
 #include <algorithm>
 #include <cmath>

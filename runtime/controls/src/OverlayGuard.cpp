@@ -1,6 +1,6 @@
 #include <controls/OverlayGuard.h>
 
-#include <util/DeferredCallQueue.h>
+#include <services/DeferredCallQueue.h>
 
 namespace Controls {
 

@@ -1,7 +1,7 @@
 #include <controls/PreviousScreenStack.h>
 
 #include <logger/Logger.h>
-#include <util/LogSetup.h>
+#include <services/LogSetup.h>
 
 void PreviousScreenStack::Entry::Reset()
 {

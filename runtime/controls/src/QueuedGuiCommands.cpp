@@ -4,8 +4,8 @@
 #include <app/TouchManagerImpl.h>
 #include <controls/KitCommands.h>
 #include <controls/OverlayHost.h>
+#include <services/LogSetup.h>
 #include <tags/Value.h>
-#include <util/LogSetup.h>
 
 namespace Controls {
 

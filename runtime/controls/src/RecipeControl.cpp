@@ -12,11 +12,11 @@
 #include <recipes/RecipeManager.h>
 
 #include <render/GraphicsFacade.h>
+#include <services/SystemMessages.h>
 #include <tags/NumericValue.h>
 #include <tags/StringValue.h>
 #include <tags/ValueFormatter.h>
 #include <tags/ValueManager.h>
-#include <util/SystemMessages.h>
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include <controls/SelectFileDialog.h>
 
-#include <util/DirectoryListing.h>
-#include <util/PathMapper.h>
-#include <util/TextHelpers.h>
+#include <services/DirectoryListing.h>
+#include <services/PathMapper.h>
+#include <services/TextHelpers.h>
 
 #include <filesystem>
 #include <optional>

@@ -5,7 +5,7 @@
 
 #include <render/GraphicsFacade.h>
 
-#include <util/DateTime.h>
+#include <services/DateTime.h>
 
 namespace Controls {
 

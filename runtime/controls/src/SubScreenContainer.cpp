@@ -2,7 +2,7 @@
 
 #include <render/GraphicsFacade.h>
 
-#include <util/DeferredCallQueue.h>
+#include <services/DeferredCallQueue.h>
 
 #include <tags/Value.h>
 

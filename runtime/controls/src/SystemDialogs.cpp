@@ -7,11 +7,11 @@
 #include <app/Runtime.h>
 #include <render/GraphicsFacade.h>
 #include <runner/RunnerGUI.h>
+#include <services/LogSetup.h>
+#include <services/RuntimeAbs.h>
+#include <services/SerialConfiguration.h>
+#include <services/VersionText.h>
 #include <tags/Value.h>
-#include <util/LogSetup.h>
-#include <util/RuntimeAbs.h>
-#include <util/SerialConfiguration.h>
-#include <util/VersionText.h>
 
 #include <kit/GUI.h>
 

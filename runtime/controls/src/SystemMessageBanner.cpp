@@ -5,7 +5,7 @@
 #include <controls/KitCommands.h>
 #include <controls/TextObject.h>
 #include <render/GraphicsFacade.h>
-#include <util/DeferredCallQueue.h>
+#include <services/DeferredCallQueue.h>
 
 #include <runner/RunnerGUI.h>
 

@@ -4,7 +4,7 @@
 #include <controls/GuiCommands.h>
 #include <controls/KitCommands.h>
 
-#include <util/LogSetup.h>
+#include <services/LogSetup.h>
 
 #include <kit/GUI.h>
 

@@ -6,8 +6,8 @@
 #include <controls/ControlServices.h>
 
 #include <render/GraphicsFacade.h>
-#include <util/DeferredCallQueue.h>
-#include <util/TextHelpers.h>
+#include <services/DeferredCallQueue.h>
+#include <services/TextHelpers.h>
 
 #include <tags/ValueManager.h>
 

@@ -6,14 +6,14 @@
 #include <alarms/ServiceAbs.h>
 #include <alarms/WindowAbs.h>
 #include <controls/GuiCommands.h>
+#include <services/DateTime.h>
+#include <services/DiskSpace.h>
+#include <services/LocalDateTime.h>
+#include <services/MemoryStatus.h>
+#include <services/SystemMessages.h>
 #include <tags/PlcAccess.h>
 #include <tags/Value.h>
 #include <tags/ValueFormatter.h>
-#include <util/DateTime.h>
-#include <util/DiskSpace.h>
-#include <util/LocalDateTime.h>
-#include <util/MemoryStatus.h>
-#include <util/SystemMessages.h>
 
 #include <cstdio>
 #include <memory>

@@ -9,7 +9,7 @@
 #include <tags/Value.h>
 #include <tags/ValueManager.h>
 
-#include <util/SystemMessages.h>
+#include <services/SystemMessages.h>
 
 #include <platform/ErrorText.h>
 #include <platform/SystemTime.h>

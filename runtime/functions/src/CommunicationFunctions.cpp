@@ -9,8 +9,8 @@
 #include <tags/Value.h>
 #include <tags/ValueManager.h>
 
-#include <util/SystemMessages.h>
-#include <util/TaskQueue.h>
+#include <services/SystemMessages.h>
+#include <services/TaskQueue.h>
 
 #include <core/command/Commands.h>
 

@@ -4,8 +4,8 @@
 #include <tags/FormatTable.h>
 
 #include <controls/ScreenChangeRequest.h>
-#include <util/DeferredCallQueue.h>
-#include <util/SystemMessageView.h>
+#include <services/DeferredCallQueue.h>
+#include <services/SystemMessageView.h>
 
 namespace SF {
 

@@ -1,7 +1,7 @@
 #include <sf/ExportNames.h>
 
-#include <util/PathMapper.h>
-#include <util/TextHelpers.h>
+#include <services/PathMapper.h>
+#include <services/TextHelpers.h>
 
 #include <algorithm>
 #include <cctype>

@@ -8,11 +8,11 @@
 #include <controls/KitCommands.h>
 #include <graphs/GraphBlock.h>
 #include <graphs/GraphBlockManager.h>
+#include <services/SystemMessages.h>
 #include <tags/StringValue.h>
 #include <tags/Value.h>
 #include <tags/ValueFormatter.h>
 #include <trend/GraphControl.h>
-#include <util/SystemMessages.h>
 
 #include <memory>
 #include <string>

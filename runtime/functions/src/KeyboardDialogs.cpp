@@ -6,7 +6,7 @@
 
 #include <tags/ValueFormatter.h>
 
-#include <util/SystemMessages.h>
+#include <services/SystemMessages.h>
 
 #include <array>
 #include <kit/GUICommand.h>

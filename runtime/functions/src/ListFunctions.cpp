@@ -5,7 +5,7 @@
 #include <controls/SubScreenContainer.h>
 #include <tags/Value.h>
 
-#include <util/SystemMessages.h>
+#include <services/SystemMessages.h>
 
 namespace SF {
 

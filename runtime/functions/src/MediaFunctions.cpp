@@ -10,9 +10,9 @@
 #include <tags/PlcAccess.h>
 #include <tags/Value.h>
 
+#include <services/PathMapper.h>
+#include <services/SystemMessages.h>
 #include <util/FileSystem.h>
-#include <util/PathMapper.h>
-#include <util/SystemMessages.h>
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #include <sf/NotSupported.h>
 
-#include <util/SystemMessages.h>
+#include <services/SystemMessages.h>
 
 namespace SF {
 

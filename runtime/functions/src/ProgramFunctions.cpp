@@ -4,7 +4,7 @@
 #include <tags/PlcAccess.h>
 #include <tags/Value.h>
 
-#include <util/ProgramLauncher.h>
+#include <services/ProgramLauncher.h>
 
 namespace SF {
 

@@ -12,7 +12,7 @@
 #include <tags/ValueFormatter.h>
 #include <tags/ValueManager.h>
 
-#include <util/LogSetup.h>
+#include <services/LogSetup.h>
 
 #include <cstddef>
 #include <optional>

@@ -1,6 +1,6 @@
 #include <sf/RemoteAccess.h>
 
-#include <util/SystemMessages.h>
+#include <services/SystemMessages.h>
 
 namespace SF {
 

@@ -3,8 +3,8 @@
 #include <app/Runtime.h>
 #include <scripts/ScriptsAbs.h>
 
+#include <services/SystemMessages.h>
 #include <util/StopWatch.h>
-#include <util/SystemMessages.h>
 
 #include <logger/Logger.h>
 #include <logger/OutputPolicy.h>

@@ -2,8 +2,8 @@
 
 #include <eventlog/HalyardLogServer.h>
 
-#include <util/HalyardShutdownManager.h>
-#include <util/ProcessServices.h>
+#include <services/HalyardShutdownManager.h>
+#include <services/ProcessServices.h>
 
 namespace SF {
 

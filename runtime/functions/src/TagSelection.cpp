@@ -4,7 +4,7 @@
 
 #include <controls/Button.h>
 
-#include <util/SystemMessages.h>
+#include <services/SystemMessages.h>
 
 namespace SF {
 

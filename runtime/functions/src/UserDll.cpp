@@ -5,12 +5,12 @@
 #include <datamodel/Duration.h>
 #include <datamodel/String.h>
 #include <datamodel/VisitorAbs.h>
+#include <services/PathMapper.h>
+#include <services/SystemMessages.h>
+#include <services/TextHelpers.h>
 #include <tags/Value.h>
 #include <tags/ValueManager.h>
-#include <util/PathMapper.h>
 #include <util/SharedLibrary.h>
-#include <util/SystemMessages.h>
-#include <util/TextHelpers.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -16,7 +16,7 @@
 #include <users/UserListModels.h>
 #include <users/UserManagement.h>
 
-#include <util/SystemMessages.h>
+#include <services/SystemMessages.h>
 
 #include <algorithm>
 #include <string>

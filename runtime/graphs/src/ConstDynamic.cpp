@@ -1,7 +1,7 @@
 #include <graphs/ConstDynamic.h>
 
+#include <services/RuntimeExceptions.h>
 #include <tags/Value.h>
-#include <util/RuntimeExceptions.h>
 
 #include <bit>
 #include <limits>

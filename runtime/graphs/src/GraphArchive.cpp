@@ -1,7 +1,7 @@
 #include <graphs/GraphArchive.h>
 
 #include <graphs/GraphBuffers.h>
-#include <util/SystemMessages.h>
+#include <services/SystemMessages.h>
 
 #include <cerrno>
 #include <cmath>

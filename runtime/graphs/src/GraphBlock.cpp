@@ -3,14 +3,14 @@
 #include <graphs/GraphArchive.h>
 
 #include <platform/Clock.h>
+#include <services/DiskSpace.h>
+#include <services/LocalDateTime.h>
+#include <services/RuntimeExceptions.h>
 #include <tags/NumericValue.h>
 #include <tags/ObservedData.h>
 #include <tags/UpdateObserver.h>
 #include <tags/Value.h>
 #include <tags/ValueFormatter.h>
-#include <util/DiskSpace.h>
-#include <util/LocalDateTime.h>
-#include <util/RuntimeExceptions.h>
 
 #include <algorithm>
 #include <bit>

@@ -1,9 +1,9 @@
 #include <graphs/TdbFile.h>
 
 #include <graphs/GraphBuffers.h>
-#include <util/DiskSpace.h>
-#include <util/LocalDateTime.h>
-#include <util/SystemMessages.h>
+#include <services/DiskSpace.h>
+#include <services/LocalDateTime.h>
+#include <services/SystemMessages.h>
 
 #include <algorithm>
 #include <chrono>

@@ -2,8 +2,8 @@
 
 #include <screens/ScreenFileLayout.h>
 
-#include <util/LogSetup.h>
-#include <util/RuntimeExceptions.h>
+#include <services/LogSetup.h>
+#include <services/RuntimeExceptions.h>
 
 #include <algorithm>
 #include <bit>

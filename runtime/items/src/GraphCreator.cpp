@@ -13,11 +13,11 @@
 #include <runner/FontTable.h>
 #include <runner/RunnerGUI.h>
 #include <screens/ItemFormats.h>
+#include <services/SystemMessages.h>
 #include <tags/Value.h>
 #include <tags/ValueManager.h>
 #include <trend/AxisLabelFormat.h>
 #include <trend/GraphControl.h>
-#include <util/SystemMessages.h>
 
 #include <kit/GUIException.h>
 

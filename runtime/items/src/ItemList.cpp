@@ -11,11 +11,11 @@
 #include <controls/TextElement.h>
 #include <runner/RunnerGUI.h>
 #include <screens/ScreenFileLayout.h>
+#include <services/LogSetup.h>
+#include <services/SystemMessages.h>
+#include <services/TextFile.h>
 #include <tags/DisplayTextTokens.h>
 #include <tags/ValueManager.h>
-#include <util/LogSetup.h>
-#include <util/SystemMessages.h>
-#include <util/TextFile.h>
 
 #include <memory>
 #include <span>

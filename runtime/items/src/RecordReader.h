@@ -4,7 +4,7 @@
 
 #include <items/ItemSettings.h>
 
-#include <util/TextFile.h>
+#include <services/TextFile.h>
 
 #include <cstddef>
 #include <cstdint>

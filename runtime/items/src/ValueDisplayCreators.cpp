@@ -8,9 +8,9 @@
 #include <controls/KeyboardActions.h>
 #include <gauge/Gauge.h>
 #include <screens/ScreenFileLayout.h>
+#include <services/LogSetup.h>
+#include <services/RuntimeExceptions.h>
 #include <tags/ValueManager.h>
-#include <util/LogSetup.h>
-#include <util/RuntimeExceptions.h>
 
 namespace Items {
 

@@ -7,8 +7,8 @@
 #include <project/ProjectHeader.h>
 #include <tags/PlcAccess.h>
 
-#include <util/MemoryTrace.h>
-#include <util/SystemMessages.h>
+#include <services/MemoryTrace.h>
+#include <services/SystemMessages.h>
 
 #include <exception>
 

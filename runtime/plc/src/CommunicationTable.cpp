@@ -2,7 +2,7 @@
 #include <plc/CommunicationTable.h>
 
 #include <linkpatchbay/Exception.h>
-#include <util/SystemMessages.h>
+#include <services/SystemMessages.h>
 
 #include <boost/lexical_cast.hpp>
 

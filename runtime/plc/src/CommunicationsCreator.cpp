@@ -11,8 +11,8 @@
 #include <datamodel/Data.h>
 #include <error/MessageAbs.h>
 #include <manager/Manager.h>
-#include <util/SerialConfiguration.h>
-#include <util/SystemMessages.h>
+#include <services/SerialConfiguration.h>
+#include <services/SystemMessages.h>
 
 #include <exception>
 

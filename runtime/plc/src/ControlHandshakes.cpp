@@ -1,7 +1,7 @@
 #include <plc/ControlHandshakes.h>
 #include <plc/PlcDateTime.h>
 
-#include <util/LogSetup.h>
+#include <services/LogSetup.h>
 #include <util/ThreadBase.h>
 
 #include <chrono>

@@ -2,7 +2,7 @@
 
 #include <app/TouchManager.h>
 
-#include <util/LogSetup.h>
+#include <services/LogSetup.h>
 
 #include <exception>
 #include <string>

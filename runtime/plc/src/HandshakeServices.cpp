@@ -10,9 +10,9 @@
 #include <recipes/RecipeManager.h>
 #include <tags/PlcAccess.h>
 
-#include <util/LogSetup.h>
-#include <util/SystemMessages.h>
-#include <util/TaskQueue.h>
+#include <services/LogSetup.h>
+#include <services/SystemMessages.h>
+#include <services/TaskQueue.h>
 
 namespace Tag::CS::detail {
 

@@ -1,8 +1,8 @@
 #include <plc/PlcDateTime.h>
 
-#include <util/DateTime.h>
-#include <util/PlcDateTimeFields.h>
-#include <util/SystemMessages.h>
+#include <services/DateTime.h>
+#include <services/PlcDateTimeFields.h>
+#include <services/SystemMessages.h>
 
 #include <cerrno>
 #include <cstdio>

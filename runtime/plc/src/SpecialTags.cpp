@@ -6,7 +6,7 @@
 
 #include <tags/ControlStatusService.h>
 
-#include <util/SystemMessages.h>
+#include <services/SystemMessages.h>
 
 namespace Plc {
 

@@ -10,9 +10,9 @@
 #include <tags/ValueManager.h>
 
 #include <linkpatchbay/Exception.h>
-#include <util/SystemMessages.h>
-#include <util/TaskQueue.h>
-#include <util/TimedFunctionExecuter.h>
+#include <services/SystemMessages.h>
+#include <services/TaskQueue.h>
+#include <services/TimedFunctionExecuter.h>
 
 #include <core/command/Commands.h>
 

@@ -8,11 +8,11 @@
 #include <tags/SlaveSyncer.h>
 #include <tags/Value.h>
 
-#include <util/LogSetup.h>
-#include <util/ShutdownHooks.h>
+#include <services/LogSetup.h>
+#include <services/ShutdownHooks.h>
+#include <services/SystemMessages.h>
+#include <services/TaskQueue.h>
 #include <util/SystemError.h>
-#include <util/SystemMessages.h>
-#include <util/TaskQueue.h>
 
 #include <platform/Clock.h>
 #include <platform/Thread.h>

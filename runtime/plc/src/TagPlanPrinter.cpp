@@ -4,7 +4,7 @@
 
 #include <app/Runtime.h>
 
-#include <util/LogSetup.h>
+#include <services/LogSetup.h>
 
 namespace Plc {
 

@@ -2,7 +2,7 @@
 #include <plc/CommunicationsCreator.h>
 #include <plc/TagRegistration.h>
 
-#include <util/SystemMessages.h>
+#include <services/SystemMessages.h>
 
 #include <core/tag/Tag.h>
 

@@ -4,7 +4,7 @@
 #include <plc/TagSetup.h>
 
 #include <project/TagModelSink.h>
-#include <util/SystemMessages.h>
+#include <services/SystemMessages.h>
 
 #include <exception>
 

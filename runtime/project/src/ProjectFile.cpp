@@ -2,10 +2,10 @@
 
 #include "project/ProjectNames.h"
 
-#include <util/DirectoryListing.h>
-#include <util/ProjectFileInfo.h>
-#include <util/SystemMessages.h>
-#include <util/TextFile.h>
+#include <services/DirectoryListing.h>
+#include <services/ProjectFileInfo.h>
+#include <services/SystemMessages.h>
+#include <services/TextFile.h>
 
 #include <utility>
 #include <vector>

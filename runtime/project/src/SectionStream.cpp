@@ -1,7 +1,7 @@
 #include "project/SectionStream.h"
 
-#include <util/SystemMessages.h>
-#include <util/TextFile.h>
+#include <services/SystemMessages.h>
+#include <services/TextFile.h>
 
 namespace Project {
 

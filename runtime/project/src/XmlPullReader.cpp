@@ -1,6 +1,6 @@
 #include "XmlPullReader.h"
 
-#include <util/SystemMessages.h>
+#include <services/SystemMessages.h>
 
 #include <libxml/xmlreader.h>
 

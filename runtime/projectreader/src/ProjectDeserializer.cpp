@@ -17,12 +17,12 @@
 #include <tags/FormatTable.h>
 #include <tags/ValueManager.h>
 
+#include <services/LogSetup.h>
+#include <services/MemoryTrace.h>
+#include <services/RuntimeExceptions.h>
+#include <services/SystemMessages.h>
 #include <threadpacer/ThreadPacer.h>
-#include <util/LogSetup.h>
-#include <util/MemoryTrace.h>
-#include <util/RuntimeExceptions.h>
 #include <util/StringMap.h>
-#include <util/SystemMessages.h>
 
 #include <algorithm>
 #include <cctype>

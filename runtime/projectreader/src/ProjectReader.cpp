@@ -6,11 +6,11 @@
 #include <project/ProjectNames.h>
 #include <tags/Value.h>
 
-#include <util/DateTime.h>
-#include <util/DirectoryTree.h>
-#include <util/FileOperations.h>
-#include <util/MemoryTrace.h>
-#include <util/SystemMessages.h>
+#include <services/DateTime.h>
+#include <services/DirectoryTree.h>
+#include <services/FileOperations.h>
+#include <services/MemoryTrace.h>
+#include <services/SystemMessages.h>
 
 namespace Project {
 

@@ -1,9 +1,9 @@
 #include <render/GLBinding.h>
 
 #include <platform/GLSurface.h>
-#include <util/LogSetup.h>
-#include <util/MessageBox.h>
-#include <util/RuntimeExceptions.h>
+#include <services/LogSetup.h>
+#include <services/MessageBox.h>
+#include <services/RuntimeExceptions.h>
 
 #include <cctype>
 #include <stdexcept>

@@ -4,7 +4,7 @@
 #include <render/RenderPrimitive.h>
 
 #include <kit/GUIText.h>
-#include <util/LogSetup.h>
+#include <services/LogSetup.h>
 
 #include <cmath>
 #include <exception>

@@ -10,7 +10,7 @@
 #include <kit/GUI.h>
 #include <kit/GUIText.h>
 #include <platform/gui/RuntimeWindow.h>
-#include <util/LogSetup.h>
+#include <services/LogSetup.h>
 
 #include <algorithm>
 #include <cmath>

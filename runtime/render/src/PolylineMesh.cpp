@@ -1,7 +1,7 @@
 #include <render/PolylineMesh.h>
 
 #include <render/GLContextRegistry.h>
-#include <util/LogSetup.h>
+#include <services/LogSetup.h>
 
 #include <cmath>
 #include <limits>

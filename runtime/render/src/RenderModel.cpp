@@ -6,8 +6,8 @@
 #include <render/OpenGLGraphicsAdaptor.h>
 
 #include <platform/gui/RuntimeWindow.h>
-#include <util/BitmapFile.h>
-#include <util/SystemMessages.h>
+#include <services/BitmapFile.h>
+#include <services/SystemMessages.h>
 
 #include <algorithm>
 #include <cstring>

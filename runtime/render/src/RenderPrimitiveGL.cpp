@@ -1,7 +1,7 @@
 #include <render/RenderPrimitiveGL.h>
 
 #include <render/ThickLines.h>
-#include <util/LogSetup.h>
+#include <services/LogSetup.h>
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include <render/OpenGLGraphicsWrapper.h>
 #include <render/YFlipMatrix.h>
 
-#include <util/LogSetup.h>
+#include <services/LogSetup.h>
 
 namespace Rnd {
 namespace {

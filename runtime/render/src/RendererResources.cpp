@@ -5,8 +5,8 @@
 #include <kit/FntWrapFreeTypeGL.h>
 #include <kit/GUIImageLoader.h>
 #include <kit/GfxWrap.h>
-#include <util/LogSetup.h>
-#include <util/RuntimeExceptions.h>
+#include <services/LogSetup.h>
+#include <services/RuntimeExceptions.h>
 
 #if defined(HALYARD_RENDER_HAS_WINDOW)
 #include <render/OpenGLGraphicsWrapper.h>

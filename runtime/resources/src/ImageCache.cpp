@@ -1,9 +1,9 @@
 #include <resources/ImageCache.h>
 
-#include <util/LogSetup.h>
-#include <util/MemoryStatus.h>
-#include <util/MemoryTrace.h>
-#include <util/SystemMessages.h>
+#include <services/LogSetup.h>
+#include <services/MemoryStatus.h>
+#include <services/MemoryTrace.h>
+#include <services/SystemMessages.h>
 
 #include <kit/GUIResourceManager.h>
 

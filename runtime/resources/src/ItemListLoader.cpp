@@ -11,9 +11,9 @@
 
 #include <app/Runtime.h>
 #include <items/ItemList.h>
-#include <util/LogSetup.h>
-#include <util/SystemMessages.h>
-#include <util/TextFile.h>
+#include <services/LogSetup.h>
+#include <services/SystemMessages.h>
+#include <services/TextFile.h>
 
 #include <algorithm>
 #include <array>

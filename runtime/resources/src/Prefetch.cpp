@@ -1,8 +1,8 @@
 #include <resources/Prefetch.h>
 
-#include <util/ProjectFileInfo.h>
-#include <util/SystemMessages.h>
-#include <util/TextFile.h>
+#include <services/ProjectFileInfo.h>
+#include <services/SystemMessages.h>
+#include <services/TextFile.h>
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 
 #include <screens/ScreenBase.h>
 
-#include <util/SystemMessages.h>
+#include <services/SystemMessages.h>
 
 #include <kit/GUIResourceManager.h>
 

@@ -3,7 +3,7 @@
 #include <kit/GUIResourceManager.h>
 #include <project/ProjectXmlReader.h>
 #include <render/GraphicsFacade.h>
-#include <util/SystemMessages.h>
+#include <services/SystemMessages.h>
 
 #include <algorithm>
 

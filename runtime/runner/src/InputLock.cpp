@@ -2,7 +2,7 @@
 
 #include <platform/Clock.h>
 #include <platform/gui/RuntimeWindow.h>
-#include <util/LogSetup.h>
+#include <services/LogSetup.h>
 
 #include <algorithm>
 

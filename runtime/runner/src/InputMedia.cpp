@@ -8,10 +8,10 @@
 #include <kit/GUITimer.h>
 #include <platform/Clock.h>
 #include <platform/gui/RuntimeWindow.h>
-#include <util/MessageLoopTimers.h>
-#include <util/QueueLoopTimers.h>
-#include <util/TaskQueue.h>
-#include <util/TimeoutThread.h>
+#include <services/MessageLoopTimers.h>
+#include <services/QueueLoopTimers.h>
+#include <services/TaskQueue.h>
+#include <services/TimeoutThread.h>
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include <runner/LockedTextMap.h>
 
 #include <project/ProjectXmlReader.h>
-#include <util/SystemMessages.h>
+#include <services/SystemMessages.h>
 
 LockedTextMap::~LockedTextMap()
 {

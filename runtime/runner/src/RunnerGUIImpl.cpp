@@ -6,12 +6,12 @@
 
 #include <platform/Clock.h>
 #include <platform/gui/RuntimeWindow.h>
+#include <services/LogSetup.h>
+#include <services/RuntimeExceptions.h>
+#include <services/SystemMessageHub.h>
+#include <services/SystemMessages.h>
+#include <services/TimeoutThread.h>
 #include <tags/PlcAccess.h>
-#include <util/LogSetup.h>
-#include <util/RuntimeExceptions.h>
-#include <util/SystemMessageHub.h>
-#include <util/SystemMessages.h>
-#include <util/TimeoutThread.h>
 
 #include <atomic>
 

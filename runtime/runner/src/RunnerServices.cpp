@@ -2,8 +2,8 @@
 #include <runner/RunnerServices.h>
 #include <runner/SpecialFunctionRegistry.h>
 
-#include <util/LogSetup.h>
-#include <util/TimeoutThread.h>
+#include <services/LogSetup.h>
+#include <services/TimeoutThread.h>
 
 bool EmptySpecialFunctionRegistry::Execute(uint32_t id, const std::string&, const std::string&,
                                            uint32_t caller, uint16_t)

@@ -4,8 +4,8 @@
 #include <app/Runtime.h>
 #include <kit/GUIResourceManager.h>
 #include <scripts/ScriptsAbs.h>
+#include <services/DeferredCallQueue.h>
 #include <tags/Value.h>
-#include <util/DeferredCallQueue.h>
 #include <util/StringMap.h>
 
 namespace {

@@ -3,7 +3,7 @@
 #include <kit/FntWrapFreeType.h>
 #include <platform/gui/CanvasWindow.h>
 #include <platform/gui/Displays.h>
-#include <util/LogSetup.h>
+#include <services/LogSetup.h>
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "runner/SystemTrayHandler.h"
 
-#include <util/LogSetup.h>
+#include <services/LogSetup.h>
 
 #include <atomic>
 

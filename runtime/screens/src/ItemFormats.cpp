@@ -2,7 +2,7 @@
 
 #include <runner/FontTable.h>
 #include <runner/RunnerGUI.h>
-#include <util/TextFile.h>
+#include <services/TextFile.h>
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include <recipes/RecipeDescriptor.h>
 #include <recipes/RecipeEntryContext.h>
 #include <recipes/RecipeManager.h>
+#include <services/SystemMessages.h>
+#include <services/TaskQueue.h>
+#include <services/TextEncoding.h>
 #include <sf/Param.h>
 #include <tags/PlcAccess.h>
 #include <tags/StringValue.h>
 #include <tags/ValueFormatter.h>
-#include <util/SystemMessages.h>
-#include <util/TaskQueue.h>
 #include <util/Text.h>
-#include <util/TextEncoding.h>
 
 #include <kit/GUI.h>
 #include <kit/GUIEvent.h>

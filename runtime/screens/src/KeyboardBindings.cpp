@@ -5,9 +5,9 @@
 #include <controls/SmallControls.h>
 #include <controls/TextElement.h>
 #include <controls/TextObject.h>
+#include <services/TextHelpers.h>
 #include <tags/ValueFormatter.h>
 #include <util/Text.h>
-#include <util/TextHelpers.h>
 
 #include <kit/GUIObject.h>
 

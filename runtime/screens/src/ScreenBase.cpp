@@ -7,7 +7,7 @@
 #include <controls/HalfSecondTicker.h>
 
 #include <render/GraphicsFacade.h>
-#include <util/TaskQueue.h>
+#include <services/TaskQueue.h>
 
 #include <algorithm>
 

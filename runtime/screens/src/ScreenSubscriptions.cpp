@@ -1,11 +1,11 @@
 #include <screens/ScreenSubscriptions.h>
 
+#include <services/TaskQueue.h>
 #include <tags/ObservedData.h>
 #include <tags/PlcAccess.h>
 #include <tags/TagUsageRegistry.h>
 #include <tags/UpdateObserver.h>
 #include <tags/Value.h>
-#include <util/TaskQueue.h>
 
 #include <datamodel/Duration.h>
 #include <datamodel/String.h>

@@ -1,9 +1,9 @@
 #include <screens/SystemKeyboard.h>
 
 #include <controls/ControlBase.h>
+#include <services/TaskQueue.h>
 #include <tags/NumericValue.h>
 #include <tags/ValueFormatter.h>
-#include <util/TaskQueue.h>
 #include <util/Text.h>
 
 #include <kit/GUIObject.h>

@@ -1,10 +1,10 @@
 #include <screens/ValueKeyboard.h>
 
 #include <controls/ControlBase.h>
+#include <services/TaskQueue.h>
 #include <tags/NumericValue.h>
 #include <tags/UpdateObserver.h>
 #include <tags/ValueFormatter.h>
-#include <util/TaskQueue.h>
 #include <util/Text.h>
 
 #include <kit/GUIObject.h>

@@ -2,11 +2,11 @@
 #include <scripts/ScriptHost.h>
 #include <scripts/ScriptInterpreter.h>
 
+#include <services/DateTime.h>
+#include <services/SystemMessages.h>
+#include <services/TextHelpers.h>
 #include <tags/Value.h>
 #include <tags/ValueFormatter.h>
-#include <util/DateTime.h>
-#include <util/SystemMessages.h>
-#include <util/TextHelpers.h>
 
 #include <bit>
 #include <cstring>

@@ -2,7 +2,7 @@
 
 #include <project/ProjectHeader.h>
 #include <project/SectionStream.h>
-#include <util/SystemMessages.h>
+#include <services/SystemMessages.h>
 
 namespace Scripting {
 

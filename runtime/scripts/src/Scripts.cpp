@@ -5,11 +5,11 @@
 
 #include <project/ProjectHeader.h>
 #include <project/SectionStream.h>
+#include <services/SystemMessages.h>
+#include <services/TextFile.h>
 #include <tags/AssignAndSyncWrite.h>
 #include <tags/NumericValue.h>
 #include <tags/TagUsageRegistry.h>
-#include <util/SystemMessages.h>
-#include <util/TextFile.h>
 
 #include <algorithm>
 

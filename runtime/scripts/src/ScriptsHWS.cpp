@@ -1,7 +1,7 @@
 #include <scripts/ScriptsHWS.h>
 
 #include <project/SectionStream.h>
-#include <util/SystemMessages.h>
+#include <services/SystemMessages.h>
 
 namespace Scripting {
 

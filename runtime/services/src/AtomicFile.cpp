@@ -1,4 +1,4 @@
-#include "util/AtomicFile.h"
+#include "services/AtomicFile.h"
 
 #include <util/FileSystem.h>
 

@@ -1,6 +1,6 @@
-#include "util/AtomicPatch.h"
+#include "services/AtomicPatch.h"
 
-#include "util/AtomicFile.h"
+#include "services/AtomicFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

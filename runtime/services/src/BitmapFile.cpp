@@ -1,6 +1,6 @@
-#include <util/BitmapFile.h>
+#include <services/BitmapFile.h>
 
-#include <util/SystemMessages.h>
+#include <services/SystemMessages.h>
 
 #include <cerrno>
 #include <cstdlib>

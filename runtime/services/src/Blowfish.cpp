@@ -1,4 +1,4 @@
-#include "util/Blowfish.h"
+#include "services/Blowfish.h"
 
 // The low-level Blowfish interface is marked deprecated in OpenSSL 3 in favour of EVP, whose
 // Blowfish needs the legacy provider; the key schedule and block function are all we need.

@@ -1,4 +1,4 @@
-#include "util/CommandTokens.h"
+#include "services/CommandTokens.h"
 
 namespace Tiller::Utility {
 

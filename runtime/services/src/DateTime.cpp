@@ -1,7 +1,7 @@
-#include "util/DateTime.h"
+#include "services/DateTime.h"
 
 #include "CivilDate.h"
-#include "util/SystemMessages.h"
+#include "services/SystemMessages.h"
 
 #include <util/DigitPairs.h>
 #include <util/SystemErrorText.h>

@@ -1,4 +1,4 @@
-#include "util/DateTimeServices.h"
+#include "services/DateTimeServices.h"
 
 #include <atomic>
 

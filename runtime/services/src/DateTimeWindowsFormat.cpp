@@ -1,4 +1,4 @@
-#include "util/DateTime.h"
+#include "services/DateTime.h"
 
 #include <util/Text.h>
 

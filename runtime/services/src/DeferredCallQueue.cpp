@@ -1,6 +1,6 @@
-#include "util/DeferredCallQueue.h"
+#include "services/DeferredCallQueue.h"
 
-#include "util/DateTime.h"
+#include "services/DateTime.h"
 
 namespace Tiller::Utility {
 

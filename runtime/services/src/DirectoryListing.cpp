@@ -1,8 +1,8 @@
-#include "util/DirectoryListing.h"
+#include "services/DirectoryListing.h"
 
-#include "util/FileOperations.h"
-#include "util/PathMapper.h"
-#include "util/Wildcard.h"
+#include "services/FileOperations.h"
+#include "services/PathMapper.h"
+#include "services/Wildcard.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
-#include "util/DirectoryTree.h"
+#include "services/DirectoryTree.h"
 
-#include "util/DirectoryListing.h"
-#include "util/PathMapper.h"
+#include "services/DirectoryListing.h"
+#include "services/PathMapper.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -1,9 +1,9 @@
-#include "util/DiskSpace.h"
+#include "services/DiskSpace.h"
 
-#include "util/FileOperations.h"
-#include "util/PathMapper.h"
-#include "util/Paths.h"
-#include "util/SystemMessages.h"
+#include "services/FileOperations.h"
+#include "services/PathMapper.h"
+#include "services/Paths.h"
+#include "services/SystemMessages.h"
 
 #include <sys/statvfs.h>
 

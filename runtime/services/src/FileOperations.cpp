@@ -1,12 +1,12 @@
-#include "util/FileOperations.h"
+#include "services/FileOperations.h"
 
-#include "util/AtomicFile.h"
-#include "util/DateTime.h"
-#include "util/DirectoryListing.h"
-#include "util/PathMapper.h"
-#include "util/Paths.h"
-#include "util/SystemMessages.h"
-#include "util/TextHelpers.h"
+#include "services/AtomicFile.h"
+#include "services/DateTime.h"
+#include "services/DirectoryListing.h"
+#include "services/PathMapper.h"
+#include "services/Paths.h"
+#include "services/SystemMessages.h"
+#include "services/TextHelpers.h"
 
 #include <util/FileSystem.h>
 #include <util/TcpProbe.h>

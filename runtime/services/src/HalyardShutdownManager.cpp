@@ -1,9 +1,9 @@
-#include "util/HalyardShutdownManager.h"
+#include "services/HalyardShutdownManager.h"
 
-#include "util/CommandTokens.h"
-#include "util/GuiShutdownAbs.h"
-#include "util/LogSetup.h"
-#include "util/Paths.h"
+#include "services/CommandTokens.h"
+#include "services/GuiShutdownAbs.h"
+#include "services/LogSetup.h"
+#include "services/Paths.h"
 
 #include <util/FileSystem.h>
 #include <util/Process.h>

@@ -1,6 +1,6 @@
-#include "util/ImageFileInfo.h"
+#include "services/ImageFileInfo.h"
 
-#include "util/RuntimeAbs.h"
+#include "services/RuntimeAbs.h"
 
 #include <algorithm>
 #include <cstring>

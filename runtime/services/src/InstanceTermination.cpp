@@ -1,4 +1,4 @@
-#include "util/InstanceTermination.h"
+#include "services/InstanceTermination.h"
 
 #include <util/Process.h>
 

@@ -1,4 +1,4 @@
-#include "util/LocalDateTime.h"
+#include "services/LocalDateTime.h"
 
 #include "CivilDate.h"
 

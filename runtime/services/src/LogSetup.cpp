@@ -1,4 +1,4 @@
-#include "util/LogSetup.h"
+#include "services/LogSetup.h"
 
 #include <util/Text.h>
 

@@ -1,4 +1,4 @@
-#include "util/MemoryDC.h"
+#include "services/MemoryDC.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "util/MemoryStatus.h"
+#include "services/MemoryStatus.h"
 
 #include <sys/resource.h>
 

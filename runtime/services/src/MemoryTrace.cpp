@@ -1,7 +1,7 @@
-#include "util/MemoryTrace.h"
+#include "services/MemoryTrace.h"
 
-#include "util/LogSetup.h"
-#include "util/MemoryStatus.h"
+#include "services/LogSetup.h"
+#include "services/MemoryStatus.h"
 
 #include <util/ThreadBase.h>
 

@@ -1,6 +1,6 @@
-#include "util/MessageBox.h"
+#include "services/MessageBox.h"
 
-#include "util/LogSetup.h"
+#include "services/LogSetup.h"
 
 #include <atomic>
 #include <cstdio>

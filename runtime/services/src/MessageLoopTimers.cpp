@@ -1,4 +1,4 @@
-#include "util/MessageLoopTimers.h"
+#include "services/MessageLoopTimers.h"
 
 #include <atomic>
 

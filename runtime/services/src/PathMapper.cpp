@@ -1,7 +1,7 @@
-#include "util/PathMapper.h"
+#include "services/PathMapper.h"
 
-#include "util/SimulationDataPath.h"
-#include "util/TextHelpers.h"
+#include "services/SimulationDataPath.h"
+#include "services/TextHelpers.h"
 
 #include <platform/Settings.h>
 

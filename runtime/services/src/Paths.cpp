@@ -1,6 +1,6 @@
-#include "util/Paths.h"
+#include "services/Paths.h"
 
-#include "util/RuntimeAbs.h"
+#include "services/RuntimeAbs.h"
 
 #include <util/FileSystem.h>
 

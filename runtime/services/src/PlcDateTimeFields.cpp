@@ -1,4 +1,4 @@
-#include "util/PlcDateTimeFields.h"
+#include "services/PlcDateTimeFields.h"
 
 #include "CivilDate.h"
 

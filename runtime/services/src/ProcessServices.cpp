@@ -1,4 +1,4 @@
-#include "util/ProcessServices.h"
+#include "services/ProcessServices.h"
 
 #include <platform/MessageBox.h>
 

@@ -1,7 +1,7 @@
-#include "util/ProgramLauncher.h"
+#include "services/ProgramLauncher.h"
 
-#include "util/CommandTokens.h"
-#include "util/MessageBox.h"
+#include "services/CommandTokens.h"
+#include "services/MessageBox.h"
 
 #include <util/Process.h>
 

@@ -1,7 +1,7 @@
-#include "util/ProjectFileInfo.h"
+#include "services/ProjectFileInfo.h"
 
-#include "util/SystemMessages.h"
-#include "util/TextFile.h"
+#include "services/SystemMessages.h"
+#include "services/TextFile.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
-#include "util/QueueLoopTimers.h"
+#include "services/QueueLoopTimers.h"
 
-#include "util/TaskQueue.h"
+#include "services/TaskQueue.h"
 
 namespace Tiller::Utility {
 

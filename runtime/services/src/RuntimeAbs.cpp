@@ -1,4 +1,4 @@
-#include "util/RuntimeAbs.h"
+#include "services/RuntimeAbs.h"
 
 #include <atomic>
 

@@ -1,11 +1,11 @@
-#include "util/SerialConfiguration.h"
+#include "services/SerialConfiguration.h"
 
-#include "util/AtomicFile.h"
-#include "util/LogSetup.h"
-#include "util/RuntimeAbs.h"
-#include "util/SimulationDataPath.h"
-#include "util/SystemMessages.h"
-#include "util/TextHelpers.h"
+#include "services/AtomicFile.h"
+#include "services/LogSetup.h"
+#include "services/RuntimeAbs.h"
+#include "services/SimulationDataPath.h"
+#include "services/SystemMessages.h"
+#include "services/TextHelpers.h"
 
 #include <boost/property_tree/ini_parser.hpp>
 #include <boost/property_tree/ptree.hpp>

@@ -1,4 +1,4 @@
-#include "util/ShutdownHooks.h"
+#include "services/ShutdownHooks.h"
 
 namespace Tiller::Utility {
 

@@ -1,7 +1,7 @@
-#include "util/SimulationDataPath.h"
+#include "services/SimulationDataPath.h"
 
-#include "util/SystemMessages.h"
-#include "util/TextHelpers.h"
+#include "services/SystemMessages.h"
+#include "services/TextHelpers.h"
 
 #include <util/FileSystem.h>
 

@@ -1,8 +1,8 @@
-#include "util/StartupObserver.h"
+#include "services/StartupObserver.h"
 
-#include "util/MessageBox.h"
-#include "util/SystemMessageView.h"
-#include "util/VersionText.h"
+#include "services/MessageBox.h"
+#include "services/SystemMessageView.h"
+#include "services/VersionText.h"
 
 #include <iostream>
 #include <mutex>

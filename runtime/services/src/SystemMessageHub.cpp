@@ -1,7 +1,7 @@
-#include "util/SystemMessageHub.h"
+#include "services/SystemMessageHub.h"
 
-#include "util/RuntimeExceptions.h"
-#include "util/SystemMessages.h"
+#include "services/RuntimeExceptions.h"
+#include "services/SystemMessages.h"
 
 #include <cstdlib>
 #include <mutex>

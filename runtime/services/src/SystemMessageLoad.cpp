@@ -1,6 +1,6 @@
-#include "util/ProjectXmlReaderAbs.h"
-#include "util/SystemMessageHub.h"
-#include "util/SystemMessages.h"
+#include "services/ProjectXmlReaderAbs.h"
+#include "services/SystemMessageHub.h"
+#include "services/SystemMessages.h"
 
 #include <util/Text.h>
 

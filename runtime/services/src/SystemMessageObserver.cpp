@@ -1,5 +1,5 @@
-#include "util/SystemMessageHub.h"
-#include "util/SystemMessages.h"
+#include "services/SystemMessageHub.h"
+#include "services/SystemMessages.h"
 
 #include <util/Text.h>
 

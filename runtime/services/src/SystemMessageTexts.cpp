@@ -1,4 +1,4 @@
-#include "util/SystemMessages.h"
+#include "services/SystemMessages.h"
 
 #include <array>
 

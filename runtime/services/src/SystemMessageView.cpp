@@ -1,7 +1,7 @@
-#include "util/SystemMessageView.h"
+#include "services/SystemMessageView.h"
 
-#include "util/LogSetup.h"
-#include "util/MessageBox.h"
+#include "services/LogSetup.h"
+#include "services/MessageBox.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "util/TextEncoding.h"
+#include "services/TextEncoding.h"
 
 #include <util/Text.h>
 

@@ -1,6 +1,6 @@
-#include "util/TextFile.h"
+#include "services/TextFile.h"
 
-#include "util/TextEncoding.h"
+#include "services/TextEncoding.h"
 
 #include <util/Text.h>
 

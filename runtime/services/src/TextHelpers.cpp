@@ -1,4 +1,4 @@
-#include "util/TextHelpers.h"
+#include "services/TextHelpers.h"
 
 #include <util/Text.h>
 

@@ -1,7 +1,7 @@
-#include "util/TimedFunctionExecuter.h"
+#include "services/TimedFunctionExecuter.h"
 
-#include "util/MessageLoopTimers.h"
-#include "util/ShutdownHooks.h"
+#include "services/MessageLoopTimers.h"
+#include "services/ShutdownHooks.h"
 
 namespace Tiller::Utility {
 

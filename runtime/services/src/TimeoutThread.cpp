@@ -1,4 +1,4 @@
-#include "util/TimeoutThread.h"
+#include "services/TimeoutThread.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "util/Wildcard.h"
+#include "services/Wildcard.h"
 
 #include <util/Text.h>
 

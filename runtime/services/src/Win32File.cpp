@@ -1,6 +1,6 @@
-#include "util/Win32File.h"
+#include "services/Win32File.h"
 
-#include "util/PathMapper.h"
+#include "services/PathMapper.h"
 
 #include <util/FileSystem.h>
 

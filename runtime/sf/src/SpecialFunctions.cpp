@@ -1,8 +1,8 @@
 #include <sf/SpecialFunctions.h>
 
-#include <util/LogSetup.h>
-#include <util/SystemMessages.h>
-#include <util/TaskQueue.h>
+#include <services/LogSetup.h>
+#include <services/SystemMessages.h>
+#include <services/TaskQueue.h>
 
 #include <algorithm>
 #include <array>

@@ -26,6 +26,8 @@
 #include <recipes/RecipesLoad.h>
 #include <scripts/ScriptBudget.h>
 #include <scripts/ScriptsAbs.h>
+#include <services/SystemMessageView.h>
+#include <services/SystemMessages.h>
 #include <tags/ControlStatusService.h>
 #include <tags/DataObserverAbs.h>
 #include <tags/NumericValue.h>
@@ -34,8 +36,6 @@
 #include <tags/TagUsageRegistry.h>
 #include <tags/ValueManager.h>
 #include <users/UsersLoad.h>
-#include <util/SystemMessageView.h>
-#include <util/SystemMessages.h>
 
 #include <exception>
 

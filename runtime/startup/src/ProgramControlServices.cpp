@@ -4,6 +4,7 @@
 #include <app/TouchManagerImpl.h>
 #include <runner/RunnerGUI.h>
 #include <scripts/ScriptsAbs.h>
+#include <services/TimeoutThread.h>
 #include <sf/UserModelSelection.h>
 #include <tags/Value.h>
 #include <tags/ValueFormatter.h>
@@ -12,7 +13,6 @@
 #include <users/UserList.h>
 #include <users/UserListModels.h>
 #include <users/UserManagement.h>
-#include <util/TimeoutThread.h>
 
 namespace Startup {
 

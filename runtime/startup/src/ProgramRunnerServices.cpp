@@ -14,10 +14,10 @@
 #include <controls/SystemMessageDisplay.h>
 #include <project/SystemMessageXmlReader.h>
 #include <runner/RootVisualizationAbs.h>
+#include <services/DeferredCallQueue.h>
+#include <services/SystemMessageView.h>
 #include <sf/Confirmation.h>
 #include <sf/Factory.h>
-#include <util/DeferredCallQueue.h>
-#include <util/SystemMessageView.h>
 #include <visualization/RootKeyboardHost.h>
 #include <visualization/RootVisualization.h>
 #include <visualization/RuntimeRecipeControlServices.h>

@@ -5,7 +5,7 @@
 #include <controls/KeyboardHost.h>
 #include <plc/ControlStatusServices.h>
 
-#include <util/LogSetup.h>
+#include <services/LogSetup.h>
 
 #include <charconv>
 #include <limits>

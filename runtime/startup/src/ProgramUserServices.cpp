@@ -8,9 +8,9 @@
 #include <eventlog/HalyardLogServer.h>
 #include <runner/RunnerGUI.h>
 #include <scripts/ScriptsAbs.h>
+#include <services/DateTime.h>
+#include <services/TimeoutThread.h>
 #include <tags/PlcAccess.h>
-#include <util/DateTime.h>
-#include <util/TimeoutThread.h>
 
 #include <kit/GUICommand.h>
 

@@ -13,6 +13,8 @@
 #include <recipes/RecipeManager.h>
 #include <runner/RunnerGUI.h>
 #include <scripts/ScriptInputTags.h>
+#include <services/DeferredCallQueue.h>
+#include <services/LogSetup.h>
 #include <sf/FrontScreen.h>
 #include <sf/RecipeControlHost.h>
 #include <sf/SpecialFunctions.h>
@@ -23,8 +25,6 @@
 #include <users/UserGroups.h>
 #include <users/UserList.h>
 #include <users/UserManagement.h>
-#include <util/DeferredCallQueue.h>
-#include <util/LogSetup.h>
 #include <visualization/RootVisualization.h>
 
 #include <exception>

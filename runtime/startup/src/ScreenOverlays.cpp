@@ -14,10 +14,10 @@
 #include <eventlog/HalyardLogServer.h>
 #include <runner/RunnerGUI.h>
 #include <screens/ScreenAbs.h>
+#include <services/DeferredCallQueue.h>
+#include <services/SystemMessageView.h>
 #include <tags/Value.h>
 #include <tags/ValueManager.h>
-#include <util/DeferredCallQueue.h>
-#include <util/SystemMessageView.h>
 #include <visualization/RootVisualization.h>
 
 #include <kit/GUI.h>

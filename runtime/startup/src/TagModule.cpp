@@ -3,6 +3,7 @@
 #include <controls/ControlServices.h>
 #include <manager/Manager.h>
 #include <plc/ControlStatusServices.h>
+#include <services/ShutdownHooks.h>
 #include <tags/AssignAndSyncWrite.h>
 #include <tags/ConnectionStatus.h>
 #include <tags/InternalValues.h>
@@ -13,7 +14,6 @@
 #include <tags/SystemValues.h>
 #include <tags/TagUsageRegistry.h>
 #include <tags/ValueManager.h>
-#include <util/ShutdownHooks.h>
 
 namespace Tag {
 

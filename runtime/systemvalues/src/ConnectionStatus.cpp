@@ -5,8 +5,8 @@
 #include <app/Runtime.h>
 #include <core/command/Commands.h>
 #include <manager/CommunicationProxy.h>
-#include <util/SystemMessages.h>
-#include <util/TimedFunctionExecuter.h>
+#include <services/SystemMessages.h>
+#include <services/TimedFunctionExecuter.h>
 
 #include <algorithm>
 #include <stdexcept>

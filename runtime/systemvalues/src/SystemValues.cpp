@@ -9,11 +9,11 @@
 #include <app/Runtime.h>
 #include <app/TouchManager.h>
 #include <core/tag/SpecialTag.h>
-#include <util/DateTime.h>
-#include <util/DiskSpace.h>
-#include <util/LogSetup.h>
-#include <util/MemoryStatus.h>
-#include <util/Paths.h>
+#include <services/DateTime.h>
+#include <services/DiskSpace.h>
+#include <services/LogSetup.h>
+#include <services/MemoryStatus.h>
+#include <services/Paths.h>
 
 #include <algorithm>
 #include <atomic>

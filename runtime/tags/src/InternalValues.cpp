@@ -2,7 +2,7 @@
 #include <tags/NumericValue.h>
 #include <tags/ValueManager.h>
 
-#include <util/DateTime.h>
+#include <services/DateTime.h>
 
 // The live clock sits below the tag model and names the clock flags' ids itself.
 static_assert(Tiller::Utility::DateTime::SummerTimeValueId == Tag::InternalId::SummerTime);

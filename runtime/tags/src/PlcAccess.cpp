@@ -7,9 +7,9 @@
 #include <core/command/Commands.h>
 #include <error/MessageAbs.h>
 #include <manager/Manager.h>
-#include <util/LogSetup.h>
-#include <util/SystemMessages.h>
-#include <util/TaskQueue.h>
+#include <services/LogSetup.h>
+#include <services/SystemMessages.h>
+#include <services/TaskQueue.h>
 
 #include <datamodel/Data.h>
 

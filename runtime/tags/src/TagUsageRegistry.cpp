@@ -3,7 +3,7 @@
 #include <tags/TagUsageRegistry.h>
 #include <tags/Value.h>
 
-#include <util/SystemMessages.h>
+#include <services/SystemMessages.h>
 
 #include <manager/CommunicationProxy.h>
 

@@ -1,6 +1,6 @@
 #include <tags/UpdateObserver.h>
 
-#include <util/TaskQueue.h>
+#include <services/TaskQueue.h>
 
 #include <algorithm>
 #include <atomic>

@@ -12,7 +12,7 @@
 #include <controls/Shapes.h>
 #include <logger/Logger.h>
 #include <render/GraphicsFacade.h>
-#include <util/LogSetup.h>
+#include <services/LogSetup.h>
 
 #include <kit/GUI.h>
 #include <kit/GUICompositeObject.h>

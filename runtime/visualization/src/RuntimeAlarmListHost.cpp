@@ -7,9 +7,9 @@
 #include <controls/ControlServices.h>
 #include <eventlog/HalyardLogServer.h>
 #include <render/GraphicsFacade.h>
+#include <services/ProcessServices.h>
+#include <services/SystemMessages.h>
 #include <tags/Value.h>
-#include <util/ProcessServices.h>
-#include <util/SystemMessages.h>
 
 namespace {
 

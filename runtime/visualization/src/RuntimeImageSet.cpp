@@ -1,8 +1,8 @@
 #include <visualization/RuntimeImageSet.h>
 
 #include <app/Runtime.h>
-#include <util/ImageFileInfo.h>
-#include <util/RuntimeAbs.h>
+#include <services/ImageFileInfo.h>
+#include <services/RuntimeAbs.h>
 
 #include <utility>
 

@@ -6,7 +6,7 @@
 #include <eventlog/HalyardLogServer.h>
 #include <render/GraphicsFacade.h>
 #include <screens/Keyboard.h>
-#include <util/ProcessServices.h>
+#include <services/ProcessServices.h>
 
 #include <kit/GUICommand.h>
 

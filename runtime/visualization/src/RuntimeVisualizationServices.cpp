@@ -23,12 +23,12 @@
 #include <runner/TouchGestures.h>
 #include <screens/PopupWindow.h>
 #include <scripts/ScriptsAbs.h>
+#include <services/SystemMessages.h>
+#include <services/TimeoutThread.h>
 #include <tags/ControlStatusService.h>
 #include <tags/TagUsageRegistry.h>
 #include <tags/Value.h>
 #include <util/StringMap.h>
-#include <util/SystemMessages.h>
-#include <util/TimeoutThread.h>
 
 #include <kit/GUICommand.h>
 

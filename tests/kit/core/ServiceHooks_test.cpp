@@ -3,8 +3,8 @@
 #include <kit/GUI.h>
 #include <kit/GUIInputWindows.h>
 
-#include <util/QueueLoopTimers.h>
-#include <util/TaskQueue.h>
+#include <services/QueueLoopTimers.h>
+#include <services/TaskQueue.h>
 
 #include <platform/MessageQueue.h>
 

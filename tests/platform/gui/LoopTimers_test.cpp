@@ -2,8 +2,8 @@
 #include "support/ManualClock.h"
 #include "support/QueueLoopTimers.h"
 
-#include <util/TaskQueue.h>
-#include <util/TimedFunctionExecuter.h>
+#include <services/TaskQueue.h>
+#include <services/TimedFunctionExecuter.h>
 
 #include <platform/MessageQueue.h>
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #ifdef HALYARD_HAVE_TERMINATION_REQUEST
-#include <util/InstanceTermination.h>
+#include <services/InstanceTermination.h>
 #endif
 
 namespace {

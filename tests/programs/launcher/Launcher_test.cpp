@@ -2,7 +2,7 @@
 #include "DemoProjectCopy.h"
 #include "LauncherFixture.h"
 
-#include <util/SystemMessages.h>
+#include <services/SystemMessages.h>
 
 #include <gtest/gtest.h>
 

@@ -7,10 +7,10 @@
 //   wait-term STATE NAME           creates STATE/NAME.ready, turns SIGTERM into creating
 //                                  STATE/NAME.closed and exits 0 (2 after a minute)
 //   quit                           asks the other instances of this program to end
-#include <util/GuiShutdownAbs.h>
-#include <util/HalyardShutdownManager.h>
-#include <util/InstanceTermination.h>
-#include <util/LogSetup.h>
+#include <services/GuiShutdownAbs.h>
+#include <services/HalyardShutdownManager.h>
+#include <services/InstanceTermination.h>
+#include <services/LogSetup.h>
 
 #include <atomic>
 #include <chrono>

@@ -2,7 +2,7 @@
 #include <app/ComPortDialog.h>
 #include <app/SystemMenu.h>
 
-#include <util/SerialConfiguration.h>
+#include <services/SerialConfiguration.h>
 
 #include <support/FakeRuntime.h>
 #include <support/SystemMessageRecorder.h>

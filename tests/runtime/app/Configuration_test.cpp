@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include <util/MessageBox.h>
+#include <services/MessageBox.h>
 
 #include <chrono>
 #include <cstdlib>

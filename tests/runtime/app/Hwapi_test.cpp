@@ -2,7 +2,7 @@
 
 #include <support/TempDir.h>
 
-#include <util/PathMapper.h>
+#include <services/PathMapper.h>
 
 #include <platform/Settings.h>
 

@@ -1,5 +1,5 @@
 #include <app/RuntimeImpl.h>
-#include <util/RuntimeExceptions.h>
+#include <services/RuntimeExceptions.h>
 
 #include <support/SystemMessageRecorder.h>
 #include <support/TempDir.h>

@@ -1,8 +1,8 @@
 #include <app/LogLevelFromName.h>
 #include <app/ProgramArguments.h>
 
-#include <util/MessageBox.h>
-#include <util/RuntimeExceptions.h>
+#include <services/MessageBox.h>
+#include <services/RuntimeExceptions.h>
 
 #include <gtest/gtest.h>
 

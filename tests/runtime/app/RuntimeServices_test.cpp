@@ -2,11 +2,11 @@
 #include <app/RuntimeImpl.h>
 #include <project/ProjectHeader.h>
 #include <project/TagNameTable.h>
+#include <services/DateTime.h>
+#include <services/DeferredCallQueue.h>
+#include <services/TimeoutThread.h>
 #include <tags/Value.h>
-#include <util/DateTime.h>
-#include <util/DeferredCallQueue.h>
 #include <util/StringMap.h>
-#include <util/TimeoutThread.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

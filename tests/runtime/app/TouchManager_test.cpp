@@ -7,10 +7,10 @@
 #include <support/SystemMessageRecorder.h>
 #include <support/TempDir.h>
 
+#include <services/LogSetup.h>
 #include <tags/InternalValues.h>
 #include <tags/NumericValue.h>
 #include <tags/ValueManager.h>
-#include <util/LogSetup.h>
 
 #include <gtest/gtest.h>
 

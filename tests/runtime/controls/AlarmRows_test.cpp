@@ -1,7 +1,7 @@
 #include <controls/AlarmRows.h>
 
 #include "support/SystemMessageRecorder.h"
-#include <util/RuntimeExceptions.h>
+#include <services/RuntimeExceptions.h>
 
 #include <gtest/gtest.h>
 

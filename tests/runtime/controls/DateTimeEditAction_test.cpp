@@ -9,7 +9,7 @@
 
 #include <tags/ValueFormatter.h>
 
-#include <util/DateTime.h>
+#include <services/DateTime.h>
 
 namespace Halyard::Test {
 namespace {

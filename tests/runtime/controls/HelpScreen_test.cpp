@@ -16,8 +16,8 @@
 #include <app/RuntimeImpl.h>
 
 #include <alarms/Alarm.h>
+#include <services/LogSetup.h>
 #include <tags/AlarmValue.h>
-#include <util/LogSetup.h>
 
 #include <algorithm>
 #include <memory>

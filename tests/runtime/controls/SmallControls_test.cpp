@@ -5,7 +5,7 @@
 
 #include <tags/NumericValue.h>
 
-#include <util/DateTime.h>
+#include <services/DateTime.h>
 
 #include <limits>
 

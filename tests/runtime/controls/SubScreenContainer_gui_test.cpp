@@ -19,7 +19,7 @@
 #include <render/OpenGLGraphicsWrapper.h>
 #include <render/RenderModel.h>
 
-#include <util/DeferredCallQueue.h>
+#include <services/DeferredCallQueue.h>
 
 #include <kit/GUI.h>
 #include <platform/MessageQueue.h>

@@ -11,7 +11,7 @@
 #include <controls/SubScreenContainer.h>
 
 #include <controls/PreviousScreenStack.h>
-#include <util/DeferredCallQueue.h>
+#include <services/DeferredCallQueue.h>
 
 #include <kit/GUI.h>
 

@@ -9,7 +9,7 @@
 
 #include <controls/SystemDialogs.h>
 
-#include <util/SerialConfiguration.h>
+#include <services/SerialConfiguration.h>
 
 #include <kit/GUI.h>
 

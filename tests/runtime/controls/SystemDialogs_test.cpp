@@ -7,7 +7,7 @@
 
 #include <controls/SystemDialogs.h>
 
-#include <util/SerialConfiguration.h>
+#include <services/SerialConfiguration.h>
 
 #include <filesystem>
 #include <fstream>

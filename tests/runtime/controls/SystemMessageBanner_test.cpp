@@ -7,7 +7,7 @@
 #include <controls/SystemMessageBanner.h>
 #include <controls/SystemMessageDisplay.h>
 #include <controls/TextObject.h>
-#include <util/DeferredCallQueue.h>
+#include <services/DeferredCallQueue.h>
 
 #include <kit/GUICommand.h>
 

@@ -8,7 +8,7 @@
 #include <controls/ItemActions.h>
 #include <controls/TableControl.h>
 
-#include <util/DeferredCallQueue.h>
+#include <services/DeferredCallQueue.h>
 
 #include <kit/GUICommand.h>
 #include <kit/GUICompositeObject.h>

@@ -16,7 +16,7 @@
 #include <app/RuntimeImpl.h>
 #include <platform/MessageQueue.h>
 #include <platform/gui/RuntimeWindow.h>
-#include <util/TaskQueue.h>
+#include <services/TaskQueue.h>
 
 #include <kit/GUI.h>
 

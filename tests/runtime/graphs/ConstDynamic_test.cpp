@@ -1,7 +1,7 @@
 #include <graphs/ConstDynamic.h>
 
+#include <services/RuntimeExceptions.h>
 #include <support/FakeGraphHost.h>
-#include <util/RuntimeExceptions.h>
 
 #include <gtest/gtest.h>
 

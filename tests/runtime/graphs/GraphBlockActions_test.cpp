@@ -1,11 +1,11 @@
 #include <graphs/GraphBlock.h>
 
+#include <services/RuntimeExceptions.h>
 #include <support/FakeGraphHost.h>
 #include <support/ManualClock.h>
 #include <support/ScopedPathMapper.h>
 #include <support/TempDir.h>
 #include <tags/ValueFormatter.h>
-#include <util/RuntimeExceptions.h>
 
 #include <gtest/gtest.h>
 

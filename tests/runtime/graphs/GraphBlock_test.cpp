@@ -1,10 +1,10 @@
 #include <graphs/GraphBlock.h>
 
+#include <services/LocalDateTime.h>
+#include <services/RuntimeExceptions.h>
 #include <support/FakeGraphHost.h>
 #include <support/ManualClock.h>
 #include <support/WaitFor.h>
-#include <util/LocalDateTime.h>
-#include <util/RuntimeExceptions.h>
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <support/FakeHandshakeServices.h>
 #include <support/FakeTouchManager.h>
 
-#include <util/TaskQueue.h>
+#include <services/TaskQueue.h>
 
 #include <core/command/Commands.h>
 

@@ -11,7 +11,7 @@
 #include <support/SystemMessageRecorder.h>
 #include <support/WaitFor.h>
 
-#include <util/TaskQueue.h>
+#include <services/TaskQueue.h>
 
 #include <gtest/gtest.h>
 

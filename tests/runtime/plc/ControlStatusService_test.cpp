@@ -7,7 +7,7 @@
 #include <support/ScopedTimeZone.h>
 #include <support/SystemMessageRecorder.h>
 
-#include <util/TaskQueue.h>
+#include <services/TaskQueue.h>
 
 #include <gtest/gtest.h>
 

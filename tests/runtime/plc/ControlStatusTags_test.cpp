@@ -7,8 +7,8 @@
 
 #include <support/SystemMessageRecorder.h>
 
+#include <services/TaskQueue.h>
 #include <tags/ValueManager.h>
-#include <util/TaskQueue.h>
 
 #include <gtest/gtest.h>
 

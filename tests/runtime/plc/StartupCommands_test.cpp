@@ -11,8 +11,8 @@
 #include <support/SystemMessageRecorder.h>
 #include <support/TestMessageLoop.h>
 
-#include <util/ShutdownHooks.h>
-#include <util/TaskQueue.h>
+#include <services/ShutdownHooks.h>
+#include <services/TaskQueue.h>
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 #include <support/ManualClock.h>
 #include <support/SystemMessageRecorder.h>
 
+#include <services/ShutdownHooks.h>
+#include <services/TaskQueue.h>
 #include <tags/NumericValue.h>
 #include <tags/SlaveSyncer.h>
-#include <util/ShutdownHooks.h>
-#include <util/TaskQueue.h>
 
 #include <gtest/gtest.h>
 

@@ -9,10 +9,10 @@
 
 #include <support/SystemMessageRecorder.h>
 
+#include <services/ShutdownHooks.h>
+#include <services/TaskQueue.h>
 #include <tags/NumericValue.h>
 #include <tags/SlaveSyncer.h>
-#include <util/ShutdownHooks.h>
-#include <util/TaskQueue.h>
 
 #include <core/command/Commands.h>
 #include <core/tag/Tag.h>

@@ -7,7 +7,7 @@
 
 #include <datamodel/Data.h>
 #include <logger/Filter.h>
-#include <util/LogSetup.h>
+#include <services/LogSetup.h>
 #include <util/StringMap.h>
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include <support/SystemMessageRecorder.h>
 #include <support/TempDir.h>
 
-#include <util/RuntimeExceptions.h>
+#include <services/RuntimeExceptions.h>
 
 #include <gtest/gtest.h>
 

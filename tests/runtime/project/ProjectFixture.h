@@ -6,7 +6,7 @@
 
 #include <support/TempDir.h>
 
-#include <util/TextFile.h>
+#include <services/TextFile.h>
 
 #include <cstdint>
 #include <filesystem>

@@ -13,8 +13,8 @@
 #include <support/TempDir.h>
 
 #include <manager/Manager.h>
+#include <services/TaskQueue.h>
 #include <tags/PlcAccess.h>
-#include <util/TaskQueue.h>
 
 #include <gtest/gtest.h>
 

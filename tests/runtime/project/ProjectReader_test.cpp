@@ -18,9 +18,9 @@
 #include <support/SystemMessageRecorder.h>
 #include <support/TempDir.h>
 
-#include <util/DateTime.h>
-#include <util/DateTimeServices.h>
-#include <util/RuntimeExceptions.h>
+#include <services/DateTime.h>
+#include <services/DateTimeServices.h>
+#include <services/RuntimeExceptions.h>
 #include <util/StringMap.h>
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include <resources/ImageCache.h>
 
-#include <util/BitmapFile.h>
+#include <services/BitmapFile.h>
 
 #include <kit/GUIImageLoader.h>
 #include <kit/GUIResourceManager.h>

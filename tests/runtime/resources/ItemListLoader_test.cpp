@@ -23,7 +23,7 @@
 #include <app/RuntimeImpl.h>
 #include <controls/PopupButton.h>
 #include <items/ControlFactory.h>
-#include <util/TaskQueue.h>
+#include <services/TaskQueue.h>
 
 #include <kit/GUICompositeObject.h>
 

@@ -14,7 +14,7 @@
 #include <resources/ItemListLoader.h>
 #include <screens/ScreenBase.h>
 #include <screens/ScreenFileLayout.h>
-#include <util/TaskQueue.h>
+#include <services/TaskQueue.h>
 
 #include <map>
 

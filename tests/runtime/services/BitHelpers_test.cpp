@@ -1,4 +1,4 @@
-#include <util/BitHelpers.h>
+#include <services/BitHelpers.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Bitmap files: the header fields, the row order, and the failures that post message 11.
-#include <util/BitmapFile.h>
+#include <services/BitmapFile.h>
 
 #include <support/SystemMessageRecorder.h>
 #include <support/TempDir.h>

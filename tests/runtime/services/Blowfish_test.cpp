@@ -1,4 +1,4 @@
-#include <util/Blowfish.h>
+#include <services/Blowfish.h>
 
 #include <gtest/gtest.h>
 

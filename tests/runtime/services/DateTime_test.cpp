@@ -1,6 +1,6 @@
-#include <util/DateTime.h>
-#include <util/SystemMessageHub.h>
-#include <util/SystemMessages.h>
+#include <services/DateTime.h>
+#include <services/SystemMessageHub.h>
+#include <services/SystemMessages.h>
 
 #include <support/FakeClockSetter.h>
 #include <support/ManualClock.h>

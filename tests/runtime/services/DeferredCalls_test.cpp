@@ -1,7 +1,7 @@
-#include <util/DateTime.h>
-#include <util/DeferredCallQueue.h>
-#include <util/ShutdownHooks.h>
-#include <util/TimedFunctionExecuter.h>
+#include <services/DateTime.h>
+#include <services/DeferredCallQueue.h>
+#include <services/ShutdownHooks.h>
+#include <services/TimedFunctionExecuter.h>
 
 #include <support/ManualClock.h>
 #include <support/TestMessageLoop.h>

@@ -1,7 +1,7 @@
-#include <util/DirectoryListing.h>
-#include <util/DirectoryTree.h>
-#include <util/DiskSpace.h>
-#include <util/Wildcard.h>
+#include <services/DirectoryListing.h>
+#include <services/DirectoryTree.h>
+#include <services/DiskSpace.h>
+#include <services/Wildcard.h>
 
 #include "support/SystemMessageRecorder.h"
 #include "support/TempDir.h"

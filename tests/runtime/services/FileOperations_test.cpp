@@ -1,4 +1,4 @@
-#include <util/FileOperations.h>
+#include <services/FileOperations.h>
 
 #include "support/ScopedTimeZone.h"
 #include "support/SystemMessageRecorder.h"
@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <util/DateTime.h>
+#include <services/DateTime.h>
 
 #include <dlfcn.h>
 #include <fcntl.h>

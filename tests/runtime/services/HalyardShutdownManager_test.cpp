@@ -1,6 +1,6 @@
-#include <util/HalyardShutdownManager.h>
+#include <services/HalyardShutdownManager.h>
 
-#include <util/LogSetup.h>
+#include <services/LogSetup.h>
 
 #include <platform/NamedMutex.h>
 

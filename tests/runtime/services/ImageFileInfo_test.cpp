@@ -1,4 +1,4 @@
-#include <util/ImageFileInfo.h>
+#include <services/ImageFileInfo.h>
 
 #include "support/FakeRuntime.h"
 #include "support/TempDir.h"

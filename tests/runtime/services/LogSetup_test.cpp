@@ -1,4 +1,4 @@
-#include <util/LogSetup.h>
+#include <services/LogSetup.h>
 
 #include <logger/Filter.h>
 #include <logger/Logger.h>

@@ -1,5 +1,5 @@
 // Off-screen drawing memory: the pixel cap, the depths and the padded rows.
-#include <util/MemoryDC.h>
+#include <services/MemoryDC.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include <util/LogSetup.h>
-#include <util/MemoryStatus.h>
-#include <util/MemoryTrace.h>
+#include <services/LogSetup.h>
+#include <services/MemoryStatus.h>
+#include <services/MemoryTrace.h>
 
 #include <logger/Filter.h>
 

@@ -1,5 +1,5 @@
-#include <util/LogSetup.h>
-#include <util/MessageBox.h>
+#include <services/LogSetup.h>
+#include <services/MessageBox.h>
 
 #include <support/LogCapture.h>
 

@@ -1,4 +1,4 @@
-#include <util/PathMapper.h>
+#include <services/PathMapper.h>
 
 #include "support/TempDir.h"
 

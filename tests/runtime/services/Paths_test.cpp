@@ -1,4 +1,4 @@
-#include <util/Paths.h>
+#include <services/Paths.h>
 
 #include "support/FakeRuntime.h"
 

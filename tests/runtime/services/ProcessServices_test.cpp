@@ -1,5 +1,5 @@
-#include <util/InstanceTermination.h>
-#include <util/ProcessServices.h>
+#include <services/InstanceTermination.h>
+#include <services/ProcessServices.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include <util/ProgramLauncher.h>
+#include <services/ProgramLauncher.h>
 
-#include <util/MessageBox.h>
+#include <services/MessageBox.h>
 
 #include <support/TempDir.h>
 

@@ -1,10 +1,10 @@
-#include <util/ProjectFileInfo.h>
-#include <util/TextFile.h>
+#include <services/ProjectFileInfo.h>
+#include <services/TextFile.h>
 
 #include "support/SystemMessageRecorder.h"
 
 #include "support/TempDir.h"
-#include <util/RuntimeExceptions.h>
+#include <services/RuntimeExceptions.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <util/RuntimeExceptions.h>
+#include <services/RuntimeExceptions.h>
 
 #include <gtest/gtest.h>
 

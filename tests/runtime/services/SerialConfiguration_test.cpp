@@ -1,5 +1,5 @@
-#include <util/SerialConfiguration.h>
-#include <util/SimulationDataPath.h>
+#include <services/SerialConfiguration.h>
+#include <services/SimulationDataPath.h>
 
 #include "support/FakeRuntime.h"
 #include "support/SystemMessageRecorder.h"

@@ -1,4 +1,4 @@
-#include <util/SimulationDataPath.h>
+#include <services/SimulationDataPath.h>
 
 #include "support/SystemMessageRecorder.h"
 #include "support/TempDir.h"

@@ -1,11 +1,11 @@
 // The start-up observer: message boxes before the boot error window exists, stacked lines in it
 // afterwards, the fatal box before a shutdown, and the history hand-over at its end.
-#include <util/MessageBox.h>
-#include <util/RuntimeExceptions.h>
-#include <util/StartupObserver.h>
-#include <util/SystemMessageHub.h>
-#include <util/SystemMessageView.h>
-#include <util/SystemMessages.h>
+#include <services/MessageBox.h>
+#include <services/RuntimeExceptions.h>
+#include <services/StartupObserver.h>
+#include <services/SystemMessageHub.h>
+#include <services/SystemMessageView.h>
+#include <services/SystemMessages.h>
 
 #include <gtest/gtest.h>
 

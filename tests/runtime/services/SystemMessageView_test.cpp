@@ -1,7 +1,7 @@
 // The on-screen system-message view: the popup queue, the message list, the table's tag and
 // history actions, the project's table section and the logger observer.
-#include <util/MessageBox.h>
-#include <util/SystemMessageView.h>
+#include <services/MessageBox.h>
+#include <services/SystemMessageView.h>
 
 #include <gtest/gtest.h>
 

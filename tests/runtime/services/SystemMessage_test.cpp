@@ -1,6 +1,6 @@
-#include <util/RuntimeExceptions.h>
-#include <util/SystemMessageHub.h>
-#include <util/SystemMessages.h>
+#include <services/RuntimeExceptions.h>
+#include <services/SystemMessageHub.h>
+#include <services/SystemMessages.h>
 
 #include <support/FakeProjectXmlReader.h>
 

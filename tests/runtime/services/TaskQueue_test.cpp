@@ -1,4 +1,4 @@
-#include <util/TaskQueue.h>
+#include <services/TaskQueue.h>
 
 #include <support/TestMessageLoop.h>
 

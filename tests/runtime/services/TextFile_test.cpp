@@ -1,4 +1,4 @@
-#include <util/TextFile.h>
+#include <services/TextFile.h>
 
 #include "support/TempDir.h"
 

@@ -1,4 +1,4 @@
-#include <util/TimeoutThread.h>
+#include <services/TimeoutThread.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include <support/SystemMessageRecorder.h>
 
-#include <util/TaskQueue.h>
+#include <services/TaskQueue.h>
 
 #include <gtest/gtest.h>
 

@@ -17,9 +17,9 @@
 #include <controls/SystemMessageDisplay.h>
 #include <runner/RootVisualizationAbs.h>
 #include <scripts/ScriptsAbs.h>
+#include <services/LogSetup.h>
 #include <sf/Factory.h>
 #include <tags/ValueFormatter.h>
-#include <util/LogSetup.h>
 
 #include <support/FakeControlServices.h>
 #include <support/FakeKeyboardHost.h>

@@ -5,7 +5,7 @@
 #include <startup/ProgramRunnerServices.h>
 #include <startup/ProgramUserServices.h>
 
-#include <util/TimeoutThread.h>
+#include <services/TimeoutThread.h>
 
 #include <kit/GUICommand.h>
 

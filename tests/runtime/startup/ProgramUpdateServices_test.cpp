@@ -5,9 +5,9 @@
 
 #include <app/RuntimeImpl.h>
 #include <scripts/ScriptInputTags.h>
+#include <services/TaskQueue.h>
 #include <tags/NumericValue.h>
 #include <tags/UpdateObserver.h>
-#include <util/TaskQueue.h>
 
 #include <gtest/gtest.h>
 

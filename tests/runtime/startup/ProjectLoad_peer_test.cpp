@@ -18,10 +18,10 @@
 #include <controls/ControlServices.h>
 #include <controls/ItemActions.h>
 #include <plc/TagSetup.h>
+#include <services/TaskQueue.h>
 #include <tags/PlcAccess.h>
 #include <tags/Value.h>
 #include <tags/ValueManager.h>
-#include <util/TaskQueue.h>
 
 #include <support/ModbusPeer.h>
 #include <support/ReadProject.h>

@@ -10,11 +10,11 @@
 #include <runner/InputMedia.h>
 #include <scripts/Scripts.h>
 #include <scripts/ScriptsHWS.h>
+#include <services/ShutdownHooks.h>
 #include <tags/ConnectionStatus.h>
 #include <tags/PlcAccess.h>
 #include <tags/SlaveSyncer.h>
 #include <tags/ValueManager.h>
-#include <util/ShutdownHooks.h>
 
 #include <support/FakeControlStatusService.h>
 #include <support/FakeGraphHost.h>

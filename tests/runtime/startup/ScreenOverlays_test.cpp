@@ -19,8 +19,8 @@
 #include <controls/TouchOverlayPopups.h>
 #include <runner/RootVisualizationAbs.h>
 #include <runner/SpecialFunctionRegistry.h>
-#include <util/DeferredCallQueue.h>
-#include <util/SystemMessageView.h>
+#include <services/DeferredCallQueue.h>
+#include <services/SystemMessageView.h>
 #include <visualization/RootVisualization.h>
 
 #include <support/FakeRunnerGUI.h>

@@ -15,12 +15,12 @@
 #include <app/RuntimeImpl.h>
 #include <scripts/ScriptBudget.h>
 #include <scripts/ScriptsAbs.h>
+#include <services/TaskQueue.h>
 #include <sf/SpecialFunctions.h>
 #include <tags/PlcAccess.h>
 #include <tags/UpdateObserver.h>
 #include <tags/Value.h>
 #include <tags/ValueManager.h>
-#include <util/TaskQueue.h>
 
 #include <support/ModbusPeer.h>
 #include <support/ReadProject.h>

@@ -7,10 +7,10 @@
 
 #include <eventlog/HalyardLogServer.h>
 
+#include <services/SystemMessages.h>
 #include <support/ProgramEnvironment.h>
 #include <support/RecordingRunModeFactory.h>
 #include <support/TempDir.h>
-#include <util/SystemMessages.h>
 
 #include <ProjectWriter.h>
 

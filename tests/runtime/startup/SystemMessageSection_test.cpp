@@ -8,7 +8,7 @@
 
 #include <app/RuntimeImpl.h>
 #include <project/SectionStream.h>
-#include <util/SystemMessageView.h>
+#include <services/SystemMessageView.h>
 
 #include <support/SystemMessageRecorder.h>
 

@@ -9,7 +9,7 @@
 #include <tags/PlcAccess.h>
 #include <tags/SystemValues.h>
 
-#include <util/TaskQueue.h>
+#include <services/TaskQueue.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include <tags/NumericValue.h>
 #include <tags/UpdateObserver.h>
 
-#include <util/TaskQueue.h>
+#include <services/TaskQueue.h>
 
 #include <datamodel/ChangeObserverAbs.h>
 

@@ -13,7 +13,7 @@
 #include <core/command/Commands.h>
 #include <core/tag/Tag.h>
 #include <manager/Manager.h>
-#include <util/TaskQueue.h>
+#include <services/TaskQueue.h>
 
 #include <modbus/modbus.h>
 

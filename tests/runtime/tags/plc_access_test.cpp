@@ -8,7 +8,7 @@
 
 #include <datamodel/Data.h>
 #include <error/MessageAbs.h>
-#include <util/TaskQueue.h>
+#include <services/TaskQueue.h>
 
 #include <gtest/gtest.h>
 

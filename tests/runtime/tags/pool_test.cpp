@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <util/DateTime.h>
-#include <util/DateTimeServices.h>
+#include <services/DateTime.h>
+#include <services/DateTimeServices.h>
 
 #include <map>
 #include <memory>

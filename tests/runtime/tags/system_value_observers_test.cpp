@@ -5,7 +5,7 @@
 
 #include <app/Hwapi.h>
 
-#include <util/TaskQueue.h>
+#include <services/TaskQueue.h>
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "app/ConfigurationAbs.h"
 #include "app/HalyardIni.h"
 
-#include <util/SimulationDataPath.h>
+#include <services/SimulationDataPath.h>
 
 #include <memory>
 #include <string>

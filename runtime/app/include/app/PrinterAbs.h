@@ -2,7 +2,7 @@
 // is not supported.
 #pragma once
 
-#include <util/SystemMessages.h>
+#include <services/SystemMessages.h>
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include <app/Runtime.h>
+#include <services/RuntimeAbs.h>
 #include <tags/OwnedPtr.h>
-#include <util/RuntimeAbs.h>
 
 #include <map>
 #include <memory>

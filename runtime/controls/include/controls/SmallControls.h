@@ -7,7 +7,7 @@
 #include <controls/SubScreenContainer.h>
 #include <controls/TextElement.h>
 
-#include <util/DateTimeServices.h>
+#include <services/DateTimeServices.h>
 
 #include <memory>
 #include <string>

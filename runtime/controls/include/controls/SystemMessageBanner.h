@@ -7,7 +7,7 @@
 
 #include <controls/ObjectControl.h>
 #include <controls/OverlayGuard.h>
-#include <util/SystemMessageView.h>
+#include <services/SystemMessageView.h>
 
 #include <runner/FontTable.h>
 

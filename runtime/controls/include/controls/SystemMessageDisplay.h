@@ -5,7 +5,7 @@
 
 #include <controls/ControlServices.h>
 #include <controls/SystemMessageBanner.h>
-#include <util/SystemMessageView.h>
+#include <services/SystemMessageView.h>
 
 #include <kit/GUIObject.h>
 

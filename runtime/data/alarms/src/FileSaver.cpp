@@ -1,9 +1,9 @@
 #include <alarms/AlarmTextService.h>
 #include <alarms/FileSaver.h>
 
-#include <util/DiskSpace.h>
-#include <util/PathMapper.h>
-#include <util/SystemMessages.h>
+#include <services/DiskSpace.h>
+#include <services/PathMapper.h>
+#include <services/SystemMessages.h>
 
 #include <cerrno>
 #include <cstdio>

@@ -2,9 +2,9 @@
 #include <alarms/FlashHistory.h>
 #include <alarms/HalyardFlash.h>
 
+#include <services/SystemMessages.h>
 #include <tags/AlarmValue.h>
 #include <tags/ValueManager.h>
-#include <util/SystemMessages.h>
 
 #include <logger/Logger.h>
 

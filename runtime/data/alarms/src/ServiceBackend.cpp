@@ -6,7 +6,7 @@
 #include <tags/TagUsageRegistry.h>
 #include <tags/ValueManager.h>
 
-#include <util/DateTime.h>
+#include <services/DateTime.h>
 
 #include <stdexcept>
 

@@ -12,10 +12,10 @@
 #include <alarms/ServiceBackend.h>
 
 #include <app/Runtime.h>
+#include <services/RuntimeExceptions.h>
+#include <services/SystemMessages.h>
 #include <tags/ValueManager.h>
-#include <util/RuntimeExceptions.h>
 #include <util/StringMap.h>
-#include <util/SystemMessages.h>
 
 namespace Alarm {
 

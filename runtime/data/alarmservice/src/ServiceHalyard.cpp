@@ -2,9 +2,9 @@
 
 #include <eventlog/HalyardLogServer.h>
 
+#include <services/TaskQueue.h>
 #include <tags/AlarmValue.h>
 #include <tags/ValueManager.h>
-#include <util/TaskQueue.h>
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
 #include "eventlog/FilenamePrefixCreator.h"
 
+#include <services/TextHelpers.h>
 #include <util/FileSystem.h>
-#include <util/TextHelpers.h>
 
 #include <sys/random.h>
 

@@ -6,13 +6,13 @@
 
 #include <app/ConfigurationAbs.h>
 #include <app/Runtime.h>
+#include <services/DateTime.h>
+#include <services/SystemMessages.h>
+#include <services/TextFile.h>
+#include <services/TextHelpers.h>
 #include <tags/FormatTable.h>
 #include <tags/ValueFormatter.h>
 #include <tags/ValueManager.h>
-#include <util/DateTime.h>
-#include <util/SystemMessages.h>
-#include <util/TextFile.h>
-#include <util/TextHelpers.h>
 
 #include <new>
 #include <set>

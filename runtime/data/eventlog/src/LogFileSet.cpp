@@ -2,14 +2,14 @@
 #include "eventlog/LogFileText.h"
 #include "eventlog/UserLogger.h"
 
-#include <util/DateTime.h>
-#include <util/DirectoryListing.h>
-#include <util/DiskSpace.h>
-#include <util/FileOperations.h>
-#include <util/PathMapper.h>
-#include <util/Paths.h>
-#include <util/SystemMessages.h>
-#include <util/TextHelpers.h>
+#include <services/DateTime.h>
+#include <services/DirectoryListing.h>
+#include <services/DiskSpace.h>
+#include <services/FileOperations.h>
+#include <services/PathMapper.h>
+#include <services/Paths.h>
+#include <services/SystemMessages.h>
+#include <services/TextHelpers.h>
 
 #include <cstdio>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "eventlog/LogFileText.h"
 
-#include <util/AtomicFile.h>
-#include <util/FileOperations.h>
+#include <services/AtomicFile.h>
+#include <services/FileOperations.h>
 #include <util/Text.h>
 
 #include <fcntl.h>

@@ -3,10 +3,10 @@
 #include "eventlog/LogFileText.h"
 
 #include <app/Runtime.h>
-#include <util/DateTime.h>
-#include <util/FileOperations.h>
-#include <util/LogSetup.h>
-#include <util/SystemMessages.h>
+#include <services/DateTime.h>
+#include <services/FileOperations.h>
+#include <services/LogSetup.h>
+#include <services/SystemMessages.h>
 
 #include <chrono>
 

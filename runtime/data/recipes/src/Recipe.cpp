@@ -4,10 +4,10 @@
 #include <recipes/RecipeDescriptor.h>
 #include <recipes/RecipeManager.h>
 
-#include <util/AtomicPatch.h>
-#include <util/FileOperations.h>
-#include <util/SystemMessages.h>
-#include <util/TextHelpers.h>
+#include <services/AtomicPatch.h>
+#include <services/FileOperations.h>
+#include <services/SystemMessages.h>
+#include <services/TextHelpers.h>
 
 #include <algorithm>
 

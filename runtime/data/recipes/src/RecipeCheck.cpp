@@ -3,11 +3,11 @@
 #include <recipes/RecipeManager.h>
 
 #include <app/Runtime.h>
-#include <util/AtomicFile.h>
-#include <util/DiskSpace.h>
-#include <util/FileOperations.h>
-#include <util/PathMapper.h>
-#include <util/TextHelpers.h>
+#include <services/AtomicFile.h>
+#include <services/DiskSpace.h>
+#include <services/FileOperations.h>
+#include <services/PathMapper.h>
+#include <services/TextHelpers.h>
 
 #include <algorithm>
 #include <filesystem>

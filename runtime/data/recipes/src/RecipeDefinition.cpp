@@ -1,17 +1,17 @@
 #include <recipes/RecipeDataBase.h>
 #include <recipes/RecipeDefinition.h>
 
+#include <services/AtomicFile.h>
+#include <services/DiskSpace.h>
+#include <services/FileOperations.h>
+#include <services/ProjectFileInfo.h>
+#include <services/SystemMessages.h>
+#include <services/TextFile.h>
+#include <services/TextHelpers.h>
 #include <tags/AssignAndSyncWrite.h>
 #include <tags/PlcAccess.h>
 #include <tags/Value.h>
 #include <tags/ValueManager.h>
-#include <util/AtomicFile.h>
-#include <util/DiskSpace.h>
-#include <util/FileOperations.h>
-#include <util/ProjectFileInfo.h>
-#include <util/SystemMessages.h>
-#include <util/TextFile.h>
-#include <util/TextHelpers.h>
 
 #include <algorithm>
 #include <filesystem>

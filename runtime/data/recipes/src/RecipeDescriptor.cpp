@@ -2,11 +2,11 @@
 
 #include <app/ConfigurationAbs.h>
 #include <app/Runtime.h>
+#include <services/TextHelpers.h>
 #include <tags/PlcAccess.h>
 #include <tags/Value.h>
 #include <tags/ValueFormatter.h>
 #include <tags/ValueManager.h>
-#include <util/TextHelpers.h>
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <recipes/RecipeField.h>
 
+#include <services/TextHelpers.h>
 #include <tags/StringValue.h>
 #include <tags/Value.h>
-#include <util/TextHelpers.h>
 
 #include <charconv>
 #include <cmath>

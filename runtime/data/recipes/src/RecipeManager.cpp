@@ -5,10 +5,10 @@
 #include <app/Runtime.h>
 #include <project/ProjectHeader.h>
 #include <project/SectionStream.h>
-#include <util/DirectoryListing.h>
-#include <util/PathMapper.h>
-#include <util/SystemMessages.h>
-#include <util/TextHelpers.h>
+#include <services/DirectoryListing.h>
+#include <services/PathMapper.h>
+#include <services/SystemMessages.h>
+#include <services/TextHelpers.h>
 
 #include <algorithm>
 

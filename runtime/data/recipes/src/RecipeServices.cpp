@@ -1,7 +1,7 @@
 #include <recipes/RecipeServices.h>
 
 #include <eventlog/HalyardLogServer.h>
-#include <util/ProcessServices.h>
+#include <services/ProcessServices.h>
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include <users/PasswordDigest.h>
 
-#include <util/Blowfish.h>
+#include <services/Blowfish.h>
+#include <services/SystemMessages.h>
+#include <services/TextEncoding.h>
 #include <util/Digest.h>
 #include <util/Registry.h>
-#include <util/SystemMessages.h>
-#include <util/TextEncoding.h>
 
 #include <algorithm>
 #include <memory>

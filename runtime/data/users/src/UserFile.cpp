@@ -2,9 +2,9 @@
 
 #include <users/UserGroups.h>
 
-#include <util/AtomicFile.h>
-#include <util/FileOperations.h>
-#include <util/RuntimeAbs.h>
+#include <services/AtomicFile.h>
+#include <services/FileOperations.h>
+#include <services/RuntimeAbs.h>
 
 #include <fstream>
 #include <iterator>

@@ -1,7 +1,7 @@
 #include <users/UserFileFormat.h>
 
+#include <services/TextEncoding.h>
 #include <util/Text.h>
-#include <util/TextEncoding.h>
 
 #include <algorithm>
 

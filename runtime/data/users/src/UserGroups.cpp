@@ -4,9 +4,9 @@
 #include <users/UserList.h>
 
 #include <project/SectionStream.h>
+#include <services/SystemMessages.h>
 #include <tags/NumericValue.h>
 #include <tags/ValueManager.h>
-#include <util/SystemMessages.h>
 
 namespace Users {
 namespace {

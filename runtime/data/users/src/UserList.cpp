@@ -8,11 +8,11 @@
 #include <users/UserServices.h>
 
 #include <project/SectionStream.h>
+#include <services/AtomicFile.h>
+#include <services/SystemMessages.h>
 #include <tags/StringValue.h>
 #include <tags/ValueFormatter.h>
 #include <tags/ValueManager.h>
-#include <util/AtomicFile.h>
-#include <util/SystemMessages.h>
 
 #include <algorithm>
 #include <fstream>

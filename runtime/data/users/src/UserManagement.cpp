@@ -9,10 +9,10 @@
 
 #include <app/Runtime.h>
 #include <project/SectionStream.h>
+#include <services/SystemMessages.h>
 #include <tags/StringValue.h>
 #include <tags/ValueFormatter.h>
 #include <tags/ValueManager.h>
-#include <util/SystemMessages.h>
 
 namespace Users {
 namespace {

@@ -1,6 +1,6 @@
 #include <users/UserServices.h>
 
-#include <util/DateTime.h>
+#include <services/DateTime.h>
 
 namespace Users {
 

@@ -4,7 +4,7 @@
 
 #include <sf/SpecialFunctions.h>
 
-#include <util/MessageLoopTimers.h>
+#include <services/MessageLoopTimers.h>
 
 #include <functional>
 #include <memory>

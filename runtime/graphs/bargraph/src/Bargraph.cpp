@@ -5,7 +5,7 @@
 #include <controls/LimitBindings.h>
 
 #include <render/GraphicsFacade.h>
-#include <util/LogSetup.h>
+#include <services/LogSetup.h>
 
 #include <algorithm>
 #include <array>

@@ -4,14 +4,14 @@
 #include <app/Runtime.h>
 #include <project/ProjectHeader.h>
 #include <project/SectionStream.h>
+#include <services/HalyardShutdownManager.h>
+#include <services/MemoryTrace.h>
+#include <services/MessageBox.h>
+#include <services/PathMapper.h>
+#include <services/SystemMessages.h>
+#include <services/TaskQueue.h>
 #include <tags/TagUsageRegistry.h>
 #include <tags/ValueManager.h>
-#include <util/HalyardShutdownManager.h>
-#include <util/MemoryTrace.h>
-#include <util/MessageBox.h>
-#include <util/PathMapper.h>
-#include <util/SystemMessages.h>
-#include <util/TaskQueue.h>
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 #include <trend/AxisLabelFormat.h>
 
 #include <graphs/GraphArchive.h>
-#include <util/SystemMessages.h>
+#include <services/SystemMessages.h>
 
 #include <cmath>
 #include <cstdio>

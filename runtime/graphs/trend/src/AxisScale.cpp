@@ -5,8 +5,8 @@
 
 #include <graphs/GraphDataSource.h>
 #include <render/GraphicsFacade.h>
+#include <services/LocalDateTime.h>
 #include <tags/Value.h>
-#include <util/LocalDateTime.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include <trend/GraphDataArray.h>
 
+#include <services/LogSetup.h>
 #include <tags/Value.h>
-#include <util/LogSetup.h>
 
 #include <kit/GUIException.h>
 

@@ -6,9 +6,9 @@
 #include <controls/SubscriptionHost.h>
 #include <graphs/GraphDataSource.h>
 #include <render/GraphicsFacade.h>
+#include <services/LogSetup.h>
+#include <services/RuntimeExceptions.h>
 #include <tags/Value.h>
-#include <util/LogSetup.h>
-#include <util/RuntimeExceptions.h>
 
 #include <algorithm>
 #include <cmath>

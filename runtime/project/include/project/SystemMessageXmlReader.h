@@ -2,7 +2,7 @@
 #pragma once
 
 #include <project/ProjectXmlReader.h>
-#include <util/ProjectXmlReaderAbs.h>
+#include <services/ProjectXmlReaderAbs.h>
 
 namespace Project {
 

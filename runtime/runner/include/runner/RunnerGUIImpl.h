@@ -10,7 +10,7 @@
 #include <runner/RunnerGUI.h>
 
 #include <kit/GUI.h>
-#include <util/DateTime.h>
+#include <services/DateTime.h>
 
 #include <functional>
 #include <memory>

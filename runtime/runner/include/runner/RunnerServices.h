@@ -3,7 +3,7 @@
 // subsystems are not there yet answer as null objects (the defaults below).
 #pragma once
 
-#include <util/SystemMessageObserver.h>
+#include <services/SystemMessageObserver.h>
 
 #include <cstdint>
 #include <memory>

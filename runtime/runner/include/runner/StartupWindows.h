@@ -3,7 +3,7 @@
 #pragma once
 
 #include <app/Splash.h>
-#include <util/StartupObserver.h>
+#include <services/StartupObserver.h>
 
 #include <memory>
 

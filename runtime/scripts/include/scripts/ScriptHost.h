@@ -3,9 +3,9 @@
 // tests hand the interpreter a fake.
 #pragma once
 
+#include <services/LocalDateTime.h>
 #include <sf/Caller.h>
 #include <sf/Param.h>
-#include <util/LocalDateTime.h>
 
 #include <cstdint>
 #include <string>

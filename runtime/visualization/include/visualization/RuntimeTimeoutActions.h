@@ -3,7 +3,7 @@
 // input, tells the touch manager; the logout and the display time-out run the owners' calls.
 #pragma once
 
-#include <util/TimeoutThread.h>
+#include <services/TimeoutThread.h>
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 #include <alarms/AlarmTextService.h>
 #include <alarms/FileSaver.h>
 
-#include <util/DiskSpace.h>
+#include <services/DiskSpace.h>
 
 #include <support/AlarmTags.h>
 #include <support/ScopedPathMapper.h>

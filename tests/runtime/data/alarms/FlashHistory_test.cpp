@@ -7,7 +7,7 @@
 #include <support/TempDir.h>
 
 #include <app/Hwapi.h>
-#include <util/SystemMessageHub.h>
+#include <services/SystemMessageHub.h>
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 #include <alarmservice/ServiceHalyard.h>
 
 #include <app/Hwapi.h>
+#include <services/SystemMessageHub.h>
+#include <services/TaskQueue.h>
 #include <tags/AlarmValue.h>
-#include <util/SystemMessageHub.h>
-#include <util/TaskQueue.h>
 
 #include <support/RecordingAlarmWindow.h>
 

@@ -4,7 +4,7 @@
 #include <alarms/FlashHistory.h>
 #include <alarms/HalyardFlash.h>
 
-#include <util/RuntimeExceptions.h>
+#include <services/RuntimeExceptions.h>
 
 #include <support/FakeScreenHost.h>
 

@@ -6,9 +6,9 @@
 
 #include <app/RuntimeImpl.h>
 #include <project/TagNameTable.h>
+#include <services/TaskQueue.h>
 #include <tags/ValueManager.h>
 #include <util/StringMap.h>
-#include <util/TaskQueue.h>
 #include <util/Text.h>
 
 #include <support/FakeConfiguration.h>

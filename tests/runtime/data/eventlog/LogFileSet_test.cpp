@@ -1,7 +1,7 @@
 #include "EventLogFixture.h"
 
 #include <platform/Settings.h>
-#include <util/PathMapper.h>
+#include <services/PathMapper.h>
 
 #include <sys/resource.h>
 

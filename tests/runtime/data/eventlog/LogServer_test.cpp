@@ -2,9 +2,9 @@
 
 #include <eventlog/RpcUserLogger.h>
 
+#include <services/DateTime.h>
 #include <tags/NumericValue.h>
 #include <tags/StringValue.h>
-#include <util/DateTime.h>
 
 namespace EventLogTest {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <support/ScopedPathMapper.h>
 
-#include <util/RuntimeExceptions.h>
+#include <services/RuntimeExceptions.h>
 
 #include <sys/stat.h>
 

@@ -4,7 +4,7 @@
 
 #include <plc/HandshakeServices.h>
 
-#include <util/TaskQueue.h>
+#include <services/TaskQueue.h>
 
 #include <drivers/modbus/plugin/Bags.h>
 #include <drivers/modbus/plugin/ServerProcess.h>

@@ -1,6 +1,6 @@
 #include <users/PasswordDigest.h>
 
-#include <util/Blowfish.h>
+#include <services/Blowfish.h>
 
 #include <support/SystemMessageRecorder.h>
 #include <support/TempDir.h>

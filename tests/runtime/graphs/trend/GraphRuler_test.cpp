@@ -8,8 +8,8 @@
 #include <support/LogCapture.h>
 #include <support/ScopedTimeZone.h>
 
-#include <util/LogSetup.h>
-#include <util/RuntimeExceptions.h>
+#include <services/LogSetup.h>
+#include <services/RuntimeExceptions.h>
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include <items/ControlFactory.h>
 #include <items/ItemList.h>
 #include <screens/ScreenFileLayout.h>
-#include <util/TextFile.h>
+#include <services/TextFile.h>
 
 #include <fstream>
 #include <memory>

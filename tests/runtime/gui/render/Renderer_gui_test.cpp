@@ -15,7 +15,7 @@
 #include <kit/GUIText.h>
 #include <platform/MessageQueue.h>
 #include <platform/gui/RuntimeWindow.h>
-#include <util/BitmapFile.h>
+#include <services/BitmapFile.h>
 
 #include <kit/gfx/ImageFixtures.h>
 #include <support/GoldenImage.h>

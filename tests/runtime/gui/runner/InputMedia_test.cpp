@@ -8,7 +8,7 @@
 #include <platform/Clock.h>
 #include <platform/MessageQueue.h>
 #include <platform/gui/RuntimeWindow.h>
-#include <util/TaskQueue.h>
+#include <services/TaskQueue.h>
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include <platform/MessageQueue.h>
 #include <platform/gui/RuntimeWindow.h>
 #include <project/SystemMessageXmlReader.h>
-#include <util/TaskQueue.h>
+#include <services/TaskQueue.h>
 
 #include <filesystem>
 #include <fstream>

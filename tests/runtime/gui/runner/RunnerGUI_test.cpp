@@ -5,7 +5,7 @@
 #include <support/ManualClock.h>
 #include <support/SystemMessageRecorder.h>
 
-#include <util/RuntimeExceptions.h>
+#include <services/RuntimeExceptions.h>
 
 #include <gtest/gtest.h>
 

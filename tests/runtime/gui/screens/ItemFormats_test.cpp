@@ -3,7 +3,7 @@
 #include <support/FakeRunnerGUI.h>
 #include <support/TempDir.h>
 
-#include <util/TextFile.h>
+#include <services/TextFile.h>
 
 #include <gtest/gtest.h>
 

@@ -9,11 +9,11 @@
 
 #include <controls/ObjectControl.h>
 
+#include <services/TaskQueue.h>
 #include <tags/NumericValue.h>
 #include <tags/Value.h>
 #include <tags/ValueFormatter.h>
 #include <tags/ValueManager.h>
-#include <util/TaskQueue.h>
 
 #include <gtest/gtest.h>
 

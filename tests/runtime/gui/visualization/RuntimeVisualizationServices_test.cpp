@@ -10,7 +10,7 @@
 #include <screens/ScreenAbs.h>
 #include <screens/ScreenBase.h>
 #include <screens/ScreenFileLayout.h>
-#include <util/BitmapFile.h>
+#include <services/BitmapFile.h>
 #include <util/StringMap.h>
 
 #include <SampleScreens.h>

@@ -25,7 +25,7 @@
 #include <screens/ScreenFileLayout.h>
 
 #include <items/ControlFactory.h>
-#include <util/TaskQueue.h>
+#include <services/TaskQueue.h>
 
 #include <kit/GUI.h>
 #include <kit/GUICommand.h>

@@ -21,7 +21,7 @@
 #include <kit/GUI.h>
 #include <kit/GUICommand.h>
 
-#include <util/MemoryStatus.h>
+#include <services/MemoryStatus.h>
 
 #include <filesystem>
 #include <fstream>

@@ -17,7 +17,7 @@
 #include <tags/NumericValue.h>
 #include <tags/ValueManager.h>
 
-#include <util/TaskQueue.h>
+#include <services/TaskQueue.h>
 
 #include <core/command/Commands.h>
 

@@ -11,7 +11,7 @@
 
 #include <controls/TableControl.h>
 
-#include <util/DeferredCallQueue.h>
+#include <services/DeferredCallQueue.h>
 
 #include <kit/GUICommand.h>
 #include <kit/GUICompositeObject.h>

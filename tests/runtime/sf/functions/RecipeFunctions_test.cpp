@@ -21,7 +21,7 @@
 #include <kit/GUI.h>
 #include <kit/GUICommand.h>
 
-#include <util/LogSetup.h>
+#include <services/LogSetup.h>
 
 #include <algorithm>
 #include <functional>

@@ -9,14 +9,14 @@
 
 #include <app/Configuration.h>
 #include <app/RuntimeImpl.h>
+#include <services/MessageBox.h>
+#include <services/SystemMessages.h>
+#include <services/TaskQueue.h>
 #include <tags/InternalValues.h>
 #include <tags/PlcAccess.h>
 #include <tags/Value.h>
 #include <tags/ValueManager.h>
-#include <util/MessageBox.h>
 #include <util/StringMap.h>
-#include <util/SystemMessages.h>
-#include <util/TaskQueue.h>
 
 #include <support/FakeClockSetter.h>
 #include <support/ManualClock.h>

@@ -5,8 +5,8 @@
 
 #include <sf/SystemControl.h>
 
-#include <util/GuiShutdownAbs.h>
-#include <util/HalyardShutdownManager.h>
+#include <services/GuiShutdownAbs.h>
+#include <services/HalyardShutdownManager.h>
 
 #include <unistd.h>
 

@@ -14,7 +14,7 @@
 
 #include <kit/GUICommand.h>
 
-#include <util/TaskQueue.h>
+#include <services/TaskQueue.h>
 
 #include <gtest/gtest.h>
 

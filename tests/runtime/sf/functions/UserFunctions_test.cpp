@@ -12,7 +12,7 @@
 
 #include <tags/ValueManager.h>
 
-#include <util/LogSetup.h>
+#include <services/LogSetup.h>
 
 #include <algorithm>
 #include <functional>

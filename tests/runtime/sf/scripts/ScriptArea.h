@@ -5,7 +5,7 @@
 #include <support/TempDir.h>
 
 #include <project/ProjectHeader.h>
-#include <util/TextFile.h>
+#include <services/TextFile.h>
 
 #include <cstdint>
 #include <fstream>

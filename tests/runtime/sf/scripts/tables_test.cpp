@@ -7,7 +7,7 @@
 #include <project/ProjectHeader.h>
 #include <project/SectionStream.h>
 #include <scripts/ScriptTables.h>
-#include <util/TextFile.h>
+#include <services/TextFile.h>
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <eventlog/LogFileTable.h>
 #include <eventlog/LogRecord.h>
 
+#include <services/TextFile.h>
 #include <util/BlockingQueue.h>
-#include <util/TextFile.h>
 #include <util/ThreadBase.h>
 
 #include <atomic>

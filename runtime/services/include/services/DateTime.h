@@ -2,9 +2,9 @@
 // pattern texts, and as the live clock the component access that sets the system clock.
 #pragma once
 
-#include <util/DateTimeServices.h>
-#include <util/LocalDateTime.h>
-#include <util/PlcDateTimeFields.h>
+#include <services/DateTimeServices.h>
+#include <services/LocalDateTime.h>
+#include <services/PlcDateTimeFields.h>
 
 #include <cstdint>
 #include <memory>

@@ -2,7 +2,7 @@
 // mark, and the random-access reader of the project's binary files.
 #pragma once
 
-#include "util/Win32File.h"
+#include "services/Win32File.h"
 
 #include <cstddef>
 #include <cstdint>

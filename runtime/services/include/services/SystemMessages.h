@@ -1,7 +1,7 @@
 // The system-message catalogue: numbers, texts, placeholders, text loading and the Post operations.
 #pragma once
 
-#include <util/SystemMessageObserver.h>
+#include <services/SystemMessageObserver.h>
 
 #include <cstdint>
 #include <string>

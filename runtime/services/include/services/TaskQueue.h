@@ -1,7 +1,7 @@
 // The process-wide queue of work for the GUI thread: any thread posts, the main loop runs it.
 #pragma once
 
-#include <util/MessageLoopTimers.h>
+#include <services/MessageLoopTimers.h>
 #include <util/Mutex.h>
 
 #include <cstdint>

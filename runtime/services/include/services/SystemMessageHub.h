@@ -1,8 +1,8 @@
 // The process-wide system-message hub: observer lists, the text table and the action of a post.
 #pragma once
 
+#include <services/SystemMessageObserver.h>
 #include <util/Mutex.h>
-#include <util/SystemMessageObserver.h>
 
 #include <functional>
 #include <memory>

@@ -2,7 +2,7 @@
 // the popup and keeps the message list, and the two observers the runner GUI registers.
 #pragma once
 
-#include <util/SystemMessageObserver.h>
+#include <services/SystemMessageObserver.h>
 
 #include <cstdint>
 #include <deque>

@@ -2,7 +2,7 @@
 // loop installs so that the task queue's wake-up and the timed functions reach it.
 #pragma once
 
-#include <util/MessageLoopTimers.h>
+#include <services/MessageLoopTimers.h>
 
 #include <platform/MessageQueue.h>
 

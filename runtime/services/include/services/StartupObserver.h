@@ -2,7 +2,7 @@
 // that lists them, or message boxes.
 #pragma once
 
-#include <util/SystemMessageObserver.h>
+#include <services/SystemMessageObserver.h>
 
 #include <chrono>
 #include <functional>

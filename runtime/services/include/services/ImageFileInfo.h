@@ -1,7 +1,7 @@
 // Type, size and colour depth of an image from its first bytes (BMP, PNG, JPEG).
 #pragma once
 
-#include "util/TextFile.h"
+#include "services/TextFile.h"
 
 #include <cstdint>
 #include <string>
