@@ -280,11 +280,22 @@ struct SlaveSyncer::Run
             };
             auto taken = std::make_shared<Taken>();
             taken->values.resize(reads.size());
-            const std::shared_ptr<StoreWatchers> watched = watchers;
-            const bool read = ReadAll(reads, [taken, watched, lists = reads](std::size_t i) {
+            // Weak: the watch ends with the run, also when an answer comes after it gave up.
+            const std::weak_ptr<StoreWatchers> watched = watchers;
+            // Only the lists: a proxy held by a completion that its communication keeps would
+            // keep that communication alive.
+            std::vector<kc::Core::DataList> lists;
+            for (const auto& read : reads) {
+                lists.push_back(read.second);
+            }
+            const bool read = ReadAll(reads, [taken, watched, lists](std::size_t i) {
+                const std::shared_ptr<StoreWatchers> watching = watched.lock();
+                if (!watching) {
+                    return;
+                }
                 const Platform::ThreadId self = Platform::CurrentThreadId();
-                std::vector<ValueSnapshot> values = TakeSnapshots(lists[i].second);
-                if (!watched->LastStoredBy(lists[i].second, self)) {
+                std::vector<ValueSnapshot> values = TakeSnapshots(lists[i]);
+                if (!watching->LastStoredBy(lists[i], self)) {
                     taken->disturbed = true;
                 }
                 const std::lock_guard lock(taken->lock);
