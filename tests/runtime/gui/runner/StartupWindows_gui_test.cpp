@@ -23,9 +23,9 @@ TEST(StartupWindows, PicturesAreOurOwnAndDifferPerLook)
     // A picture of another size is drawn whole: every pixel opaque, the same kind of picture.
     std::vector<uint32_t> small(220 * 106);
     StartupWindows::DrawPicture(small.data(), 220, 106, 108);
-    EXPECT_TRUE(std::all_of(small.begin(), small.end(),
-                            [](uint32_t pixel) { return (pixel >> 24) == 0xFF; }))
-        << "pixels left undrawn";
+    EXPECT_TRUE(std::all_of(small.begin(), small.end(), [](uint32_t pixel) {
+        return (pixel >> 24) == 0xFF;
+    })) << "pixels left undrawn";
     EXPECT_GT(std::set<uint32_t>(small.begin(), small.end()).size(), 10u);
 }
 
