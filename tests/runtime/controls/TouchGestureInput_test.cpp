@@ -87,7 +87,8 @@ TEST_F(TouchGestureInputTest, GesturesOfAnotherWindowAreNotTaken)
 }
 
 // Each order in which the program's parts can go, with a gesture running: whatever goes first,
-// what stays never reaches into it (ASan watches).
+// what stays never reaches into it (ASan watches), and a pinch without the distributor or the
+// media zooms nothing.
 TEST_F(TouchGestureInputTest, MediaDistributorAndControlsGoInAnyOrder)
 {
     enum Part
@@ -124,10 +125,17 @@ TEST_F(TouchGestureInputTest, MediaDistributorAndControlsGoInAnyOrder)
             if (media)
                 RunQueued();
             if (part != Controls) {
-                MakeImage(300, 100);
+                ImageControl* fresh = MakeImage(300, 100);
                 Pinch(350, 150, 80);
+                Pinch(350, 150, 240);
                 if (media)
                     RunQueued();
+                // Without a distributor, or without the media that reads the window's queue, no
+                // pinch reaches a control: it keeps its whole view and is in no gesture.
+                if (!distributor || !media) {
+                    EXPECT_EQ(CGUIRect(0, 0, 200, 100), fresh->GetImageElement()->GetView());
+                    EXPECT_FALSE(fresh->GetGestureReceiver().IsInGesture());
+                }
             }
         }
         root.RemoveAllObjects();

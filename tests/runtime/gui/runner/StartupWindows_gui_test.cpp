@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -19,8 +20,13 @@ TEST(StartupWindows, PicturesAreOurOwnAndDifferPerLook)
     EXPECT_NE(0xFFFFFFFFu, boot[static_cast<size_t>(10) * 310 + 200]);
     const std::set<uint32_t> colours(boot.begin(), boot.end());
     EXPECT_GT(colours.size(), 10u);
+    // A picture of another size is drawn whole: every pixel opaque, the same kind of picture.
     std::vector<uint32_t> small(220 * 106);
     StartupWindows::DrawPicture(small.data(), 220, 106, 108);
+    EXPECT_TRUE(std::all_of(small.begin(), small.end(), [](uint32_t pixel) {
+        return (pixel >> 24) == 0xFF;
+    })) << "pixels left undrawn";
+    EXPECT_GT(std::set<uint32_t>(small.begin(), small.end()).size(), 10u);
 }
 
 TEST(StartupWindows, SplashAndBootErrorWindowsOpenWithoutARealDisplay)
