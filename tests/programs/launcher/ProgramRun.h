@@ -11,9 +11,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -48,13 +50,20 @@ public:
                 sanitizer = text + ":intercept_tls_get_addr=0";
             } else if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" &&
                        name != "SDL_VIDEODRIVER" && name != "HALYARD_REGISTRY" &&
-                       name != "HALYARD_DRIVER_DIR" && name != "XDG_RUNTIME_DIR") {
+                       name != "HALYARD_DRIVER_DIR" && name != "XDG_RUNTIME_DIR" &&
+                       name != "TMPDIR") {
                 environment.push_back(text);
             }
         }
         environment.push_back(sanitizer);
         environment.push_back("HALYARD_REGISTRY=" + registry);
         environment.push_back("XDG_RUNTIME_DIR=" + runtimeDirectory);
+        // The simulation keeps its data below TMPDIR: inside the test's folder it goes with it
+        // and stays for a second run of the same test.
+        const std::string temporary = runtimeDirectory + "/tmp";
+        std::error_code ignored;
+        std::filesystem::create_directory(temporary, ignored);
+        environment.push_back("TMPDIR=" + temporary);
         environment.push_back(std::string("HALYARD_DRIVER_DIR=") + HALYARD_TEST_DRIVER_DIR);
         environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
         std::vector<std::string> argv{program};
