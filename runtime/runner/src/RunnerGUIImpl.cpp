@@ -202,8 +202,10 @@ void RunnerGUIImpl::ReportMissingText(uint32_t id) const
             return;
         file = m_LanguageFile;
     }
-    SystemMessage::PostError("Text " + std::to_string(id) + " is missing in " + file,
-                             SystemMessage::Action::Continue);
+    // A fault of the project for its integrator, not news for the operator: the log says it, the
+    // screen goes on with an empty text instead of a banner over it.
+    HALYARD_LOG(kc::Logger::Log::Warning, "RunnerGUIImpl")
+        << "Text " << id << " is missing in " << file << std::endl;
 }
 
 void RunnerGUIImpl::RefreshDateTime()

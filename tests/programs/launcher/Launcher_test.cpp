@@ -247,7 +247,7 @@ TEST_F(LauncherTest, TextsMissingInTheLanguageFileAreReportedOncePerId)
     ASSERT_TRUE(WaitForStart(log)) << run.Output();
     run.Signal(SIGTERM);
     EXPECT_EQ(run.Wait(), 0) << run.Output();
-    // A system message: in the log, and on the banner of the screen.
+    // A warning in the log; the operator gets no banner for it.
     const std::string output = ReadText(log);
     const std::string file = ProjectDir() + "appl/lang/texts_00.xml";
     const auto count = [&output](const std::string& text) {

@@ -131,10 +131,10 @@ TEST_P(XmlReadersTest, ReadsALanguageFileInOrder)
     ASSERT_TRUE(reader.ReadText(ProjectXmlReader::StandardTexts, id, text, end));
     EXPECT_TRUE(end);
 
-    // Plain character data instead of a CDATA section is a faulty entry.
-    EXPECT_FALSE(reader.ReadText(ProjectXmlReader::ErrorTexts, id, text, end));
-    EXPECT_FALSE(end);
-    EXPECT_EQ(id, 20);
+    // Plain character data instead of a CDATA section is a faulty entry: it is passed over, so
+    // that the texts around it stay, and the class ends after it.
+    EXPECT_TRUE(reader.ReadText(ProjectXmlReader::ErrorTexts, id, text, end));
+    EXPECT_TRUE(end);
 
     // A missing class ends at once.
     EXPECT_FALSE(reader.ReadText(ProjectXmlReader::HelpTexts, id, text, end));

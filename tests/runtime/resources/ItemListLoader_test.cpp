@@ -10,6 +10,7 @@
 
 #include <SampleScreens.h>
 #include <ScreenWriter.h>
+#include <algorithm>
 
 #include <resources/ItemListLoader.h>
 #include <resources/ResourceManager.h>
@@ -346,6 +347,18 @@ TEST_F(ItemListLoaderTest, PopupWindowsAreReadWholeFromTheirFiles)
     parent.RemoveAllObjects();
 }
 
+namespace {
+
+// The message of a list whose kind is not the one its use wants.
+bool HasKindMessage(const std::vector<RaisedMessage>& messages)
+{
+    return std::any_of(messages.begin(), messages.end(), [](const RaisedMessage& message) {
+        return message.text.find("list kind 0 found, kind") != std::string::npos;
+    });
+}
+
+} // namespace
+
 TEST_F(ItemListLoaderTest, AnUnreadablePopupFileIsReportedAndTheRuntimeGoesOn)
 {
     // A screen list (kind 0) where a pop-up list is expected, and a record cut short.
@@ -363,9 +376,11 @@ TEST_F(ItemListLoaderTest, AnUnreadablePopupFileIsReportedAndTheRuntimeGoesOn)
                   nullptr);
     }
     EXPECT_EQ(parent.GetNumberOfChildren(), 0u);
-    ASSERT_EQ(messages.All().size(), 3u);
+    // Each file once, and the list of the wrong kind also says which kind it has.
+    ASSERT_EQ(messages.All().size(), 4u);
     for (const RaisedMessage& message : messages.All())
         EXPECT_EQ(message.action, SystemMessage::Action::Continue);
+    EXPECT_TRUE(HasKindMessage(messages.All()));
 }
 
 namespace {
@@ -463,7 +478,9 @@ TEST_F(PopupButtonLoadTest, APopupThatCannotBeReadIsReportedAndTheButtonStillBui
         EXPECT_EQ(button->GetPopup(), nullptr);
     }
     EXPECT_EQ(screen->GetNumberOfChildren(), 3u) << "nothing half-read left behind";
-    ASSERT_EQ(messages.All().size(), 3u);
+    // Each pop-up once, and the list of the wrong kind also says which kind it has.
+    ASSERT_EQ(messages.All().size(), 4u);
+    EXPECT_TRUE(HasKindMessage(messages.All()));
     for (const RaisedMessage& message : messages.All())
         EXPECT_EQ(message.action, SystemMessage::Action::Continue);
     EXPECT_NE(messages.All()[0].text.find("62.mgf"), std::string::npos);
