@@ -89,8 +89,8 @@ public:
         std::lock_guard guard(m_Lock);
         return detail::GetBufferSize(m_Value);
     }
-    void Accept(VisitorAbs& visitor) const override;
-    void Accept(VisitorAbs& visitor) override;
+    KC_DATAMODEL_EXPORT void Accept(VisitorAbs& visitor) const override;
+    KC_DATAMODEL_EXPORT void Accept(VisitorAbs& visitor) override;
 
     Platform::CriticalSection& GetLock() const { return m_Lock; }
     // Unguarded access; the caller holds GetLock().
@@ -160,7 +160,8 @@ private:
 };
 
 // Accept is defined in Data.cpp and instantiated there for these types, the only ones a Data
-// holds (TypeCode above).
+// holds (TypeCode above). Its own export mark keeps it visible from the library whatever the
+// compiler makes of the class template's mark for an explicit instantiation (clang hides it).
 #define KC_DATAMODEL_INSTANTIATED(T)                                                               \
     extern template void Data<T>::Accept(VisitorAbs&) const;                                       \
     extern template void Data<T>::Accept(VisitorAbs&)
