@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <type_traits>
 
@@ -74,6 +75,25 @@ bool DisplayValue(Wide raw, const Tag::FormatTable* formats, std::uint16_t forma
     return ParseDisplay(formatter.GetText(), out);
 }
 
+// A limit in display units. A limit at the end of the wide type is no limit of the tag: the
+// type's range bounds the step then, and the write-back's conversion keeps the value inside it.
+// Such a limit is not formatted, since a scaled format cannot show the end of a 64-bit or
+// floating-point range. An unsigned minimum of 0 is shown as it is.
+template <typename Wide>
+bool DisplayLimit(Wide raw, const Tag::FormatTable* formats, std::uint16_t format, double& out)
+{
+    constexpr double Unbounded = std::numeric_limits<double>::infinity();
+    if (std::numeric_limits<Wide>::is_signed && raw == std::numeric_limits<Wide>::lowest()) {
+        out = -Unbounded;
+        return true;
+    }
+    if (raw == std::numeric_limits<Wide>::max()) {
+        out = Unbounded;
+        return true;
+    }
+    return DisplayValue(raw, formats, format, out);
+}
+
 // Overflow-safe: whether value - step stays at or above the minimum, value + step at or below
 // the maximum.
 template <typename Wide> bool CanStep(Wide value, Wide limit, Wide step, bool up)
@@ -137,8 +157,8 @@ bool StepDisplayed(Tag::Value& tag, Wide minimum, Wide maximum, const Tag::Forma
     double low = 0;
     double high = 0;
     double current = 0;
-    if (!DisplayValue(minimum, formats, format, low) ||
-        !DisplayValue(maximum, formats, format, high) ||
+    if (!DisplayLimit(minimum, formats, format, low) ||
+        !DisplayLimit(maximum, formats, format, high) ||
         !ParseDisplay(formatter.GetText(), current)) {
         return false;
     }
