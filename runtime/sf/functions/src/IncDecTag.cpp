@@ -1,9 +1,12 @@
 #include <sf/IncDecTag.h>
 
 #include <tags/NumericValue.h>
+#include <tags/PlcAccess.h>
 #include <tags/ValueFormatter.h>
 #include <tags/ValueManager.h>
 #include <tags/ValueVisitor.h>
+
+#include <util/SystemMessages.h>
 
 #include <cmath>
 #include <cstdio>
@@ -189,9 +192,43 @@ bool Step(Tag::Value& tag, const Tag::FormatTable* formats, std::uint16_t format
 } // namespace
 
 bool IncDecTag::operator()(std::uint16_t id, const Param& first, const Param& second, std::uint16_t,
-                           Caller, SpecialFunctions::Completion&) const
+                           Caller caller, SpecialFunctions::Completion& completion) const
 {
     Tag::Value* tag = first.GetTag();
+    const Tag::PlcAccess& access = Tag::PlcAccess::Instance();
+    if (caller != Caller::Plc || tag == nullptr || !access.Serves(tag)) {
+        const bool stepped = StepTag(id, tag, second);
+        if (!stepped && caller == Caller::Plc) {
+            // The PLC learns of the failure by the acknowledge it keeps.
+            completion = {};
+        }
+        return stepped;
+    }
+    // The PLC asked for the step: it learns of the outcome by the handshake, so the step is
+    // done only once the PLC holds the new value. The tag's own write would report nothing.
+    access.SwitchValueCommand(tag, true);
+    const bool stepped = StepTag(id, tag, second);
+    access.SwitchValueCommand(tag, false);
+    if (!stepped) {
+        completion = {};
+        return false;
+    }
+    const std::uint32_t tagId = static_cast<std::uint32_t>(first.number);
+    access.WriteValueAsync(tag, [id, tagId, done = std::move(completion)](bool written) {
+        if (written) {
+            done();
+            return;
+        }
+        // The acknowledge stays set: the PLC sees the request unserved.
+        SystemMessage::PostError("PLC request FuncExecute failed: function " + std::to_string(id) +
+                                 " could not write tag " + std::to_string(tagId) + " to the PLC");
+    });
+    completion = {};
+    return true;
+}
+
+bool IncDecTag::StepTag(std::uint16_t id, Tag::Value* tag, const Param& second) const
+{
     if (tag == nullptr || !tag->IsNumeric()) {
         return false;
     }
