@@ -377,11 +377,13 @@ int Run(int argc, char** argv)
         std::vector<bool> answered(probes.size(), false);
         std::vector<std::string> last(probes.size());
         bool lastState = false;
+        bool everUp = false;
         const auto start = std::chrono::steady_clock::now();
         auto nextAsk = start;
         const auto reportState = [&] {
             if (state.GetValue() != lastState) {
                 lastState = state.GetValue();
+                everUp = everUp || lastState;
                 std::cout << "communication " << (lastState ? "up" : "down") << std::endl;
             }
         };
@@ -421,8 +423,10 @@ int Run(int argc, char** argv)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         comm.UnSubscribeAll();
-        if (!state.GetValue()) {
-            // A watch that ends with the PLC unreachable has watched nothing.
+        reportState();
+        if (!everUp) {
+            // A watch during which the PLC was never reachable has watched nothing. (A tag the
+            // PLC refuses can take the state down for a moment: that is no failure of the watch.)
             std::cerr << "kcprobe: " << LastError() << "\n";
             result = 1;
         }
