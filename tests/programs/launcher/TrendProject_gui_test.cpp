@@ -82,13 +82,17 @@ protected:
             return Near(PixelIn(shot, area, 4, 4), colour);
         });
     }
+    // The menu's black frame covers the area; the pictures of its buttons lie on part of it.
     bool MenuOpen(const Screenshot& shot) const
     {
+        uint32_t black = 0;
+        uint32_t all = 0;
         for (uint32_t dy = 0; dy < MenuBackground.height; dy += 5)
-            for (uint32_t dx = 0; dx < MenuBackground.width; dx += 5)
-                if (!Near(PixelIn(shot, MenuBackground, dx, dy), 0x000000))
-                    return false;
-        return true;
+            for (uint32_t dx = 0; dx < MenuBackground.width; dx += 5) {
+                ++all;
+                black += Near(PixelIn(shot, MenuBackground, dx, dy), 0x000000) ? 1 : 0;
+            }
+        return black * 4 >= all * 3;
     }
     // A tap on the graph opens its menu (after the menu delay); a tap on the curve's row
     // switches the curve; the menu closes by itself once left alone.
