@@ -24,10 +24,17 @@ if(HALYARD_SANITIZE)
   add_link_options(-fsanitize=${_halyard_san})
 endif()
 
-# A full build links a few hundred test programs; with their debug information compressed it
-# takes half the disk. zlib, not zstd: the sanitizers' own symbolizer in gcc 12 reads no zstd
-# sections and would print stack traces without names.
+# A full build compiles about 1,400 objects and links a hundred and fifty test programs; with the
+# debug information compressed in both, and archives that only point at their objects, it takes
+# well under half the disk (a CI machine's disk is shared and was once filled). zlib, not zstd:
+# the sanitizers' own symbolizer in gcc 12 reads no zstd sections and would print stack traces
+# without names.
+add_compile_options(-gz=zlib)
 add_link_options(LINKER:--compress-debug-sections=zlib)
+foreach(_lang C CXX)
+  set(CMAKE_${_lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${_lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+endforeach()
 # lld links a sanitized test program with less than half of GNU ld's processor time (it
 # compresses the debug information on several threads); GNU ld where lld is not installed.
 find_program(HALYARD_LLD ld.lld)

@@ -255,6 +255,8 @@ void Manager::SetTouchLocked(bool value)
         m_TouchLockedValue = m_SystemValues(TouchLockedSystemValue);
     if (m_TouchLockedValue)
         m_TouchLockedValue->Set(value);
+    if (m_LockedReport)
+        m_LockedReport(value);
 }
 
 void Manager::SetLockScreenFlag(bool value)

@@ -6,6 +6,7 @@
 #include <controls/KeyboardActions.h>
 #include <controls/TextElement.h>
 
+#include <runner/DefaultResources.h>
 #include <runner/FontTable.h>
 #include <runner/RunnerGUI.h>
 
@@ -328,8 +329,13 @@ std::unique_ptr<Button> CreateImageButton(CGUICompositeObject* parent, Subscript
     button->SetReleaseAction(std::move(releaseAction));
     const auto addState = [&](uint32_t systemImage) {
         ImageSettings settings;
-        if (RunnerGUI* runner = RunnerGUI::Instance())
-            settings.imageId = runner->GetImage(GetSystemImage(systemImage), true);
+        const uint32_t projectImage = GetSystemImage(systemImage);
+        const ImageResource_t fallback = DefaultResources::SystemImageDefault(systemImage);
+        // A system image the project leaves out (0) shows the pack's picture where there is one.
+        if (projectImage == 0 && fallback != 0)
+            settings.imageId = fallback;
+        else if (RunnerGUI* runner = RunnerGUI::Instance())
+            settings.imageId = runner->GetImage(projectImage, true);
         settings.options = spec.flag ? ImageSettings::NoBackground : 0;
         settings.background = spec.colour;
         settings.fitMode = 1;

@@ -6,6 +6,10 @@
 
 #include <datamodel/DataAbs.h>
 
+#include <render/GraphicsFacade.h>
+
+#include <algorithm>
+
 #include <cmath>
 
 namespace Controls {
@@ -15,6 +19,34 @@ namespace {
 constexpr uint8_t KnobInputMode = 1;
 constexpr uint32_t FrameSecondColour = 0xFFC0C0C0u;
 constexpr uint8_t KnobLookWithoutPressedLook = 2;
+
+// The system colours of a control without a look of its own: the face, its lit and its shaded
+// edge, and the groove's dark inner edge.
+constexpr uint32_t FaceColour = 0xFFC0C0C0u;
+constexpr uint32_t LightColour = 0xFFFFFFFFu;
+constexpr uint32_t ShadowColour = 0xFF808080u;
+constexpr uint32_t DarkColour = 0xFF404040u;
+// The groove is this thick across the track, centred, and never thicker than the control.
+constexpr float GrooveThickness = 6;
+
+Rnd::DrawRenderer& Gfx()
+{
+    return Rnd::GraphicsFacade::Gfx();
+}
+
+// A raised (or, pressed, sunken) face with one-pixel edges.
+void DrawFace(float x1, float y1, float x2, float y2, bool sunken)
+{
+    if (!(x2 - x1 > 0) || !(y2 - y1 > 0))
+        return;
+    Gfx().DrawFilledRect(x1, y1, x2, y2, sunken ? ShadowColour : FaceColour, 1.0f);
+    const uint32_t lit = sunken ? ShadowColour : LightColour;
+    const uint32_t shaded = sunken ? LightColour : DarkColour;
+    Gfx().DrawFilledRect(x1, y1, x2, y1 + 1, lit, 1.0f);
+    Gfx().DrawFilledRect(x1, y1, x1 + 1, y2, lit, 1.0f);
+    Gfx().DrawFilledRect(x1, y2 - 1, x2, y2, shaded, 1.0f);
+    Gfx().DrawFilledRect(x2 - 1, y1, x2, y2, shaded, 1.0f);
+}
 
 } // namespace
 
@@ -168,6 +200,9 @@ bool Slider::Grab(float x, float y, bool setOffsets)
         m_GrabY = y - (GetAbsYPos() + m_KnobRect.GetY1());
     }
     m_Knob->SetEditTarget();
+    // The default knob shows that it is held.
+    if (!HasOwnLook())
+        m_Knob->InvalidateArea();
     return true;
 }
 
@@ -248,6 +283,30 @@ bool Slider::DoButtonUp(float, float)
     return false;
 }
 
+bool Slider::HasOwnLook() const
+{
+    return m_Knob->GetStateElement(0) != nullptr;
+}
+
+bool Slider::DrawDefaultLook()
+{
+    const CGUIRect area = GetAbsRect();
+    const auto fw = static_cast<float>(m_FrameWidth);
+    // The groove runs along the whole travel of the knob, in the middle across the track.
+    const float across = m_Horizontal ? area.GetHeight() : area.GetWidth();
+    const float thickness = std::min(GrooveThickness, across - 2 * fw);
+    const float start = (across - thickness) / 2;
+    if (m_Horizontal)
+        DrawFace(area.GetX1() + fw, area.GetY1() + start, area.GetX2() - fw,
+                 area.GetY1() + start + thickness, true);
+    else
+        DrawFace(area.GetX1() + start, area.GetY1() + fw, area.GetX1() + start + thickness,
+                 area.GetY2() - fw, true);
+    const CGUIRect knob = m_Knob->GetAbsRect();
+    DrawFace(knob.GetX1(), knob.GetY1(), knob.GetX2(), knob.GetY2(), m_Knob->IsEditTarget());
+    return true;
+}
+
 bool Slider::DoDraw()
 {
     if (!NeedsDrawing(*this))
@@ -255,6 +314,9 @@ bool Slider::DoDraw()
     bool drew = false;
     for (const auto& element : m_Frame)
         drew = element->Draw() || drew;
+    // Without a look from the project the slider shows a groove and a knob of its own.
+    if (!HasOwnLook())
+        drew = DrawDefaultLook() || drew;
     drew = Draw() || drew;
     if (Element* appearance = GetAppearanceElement())
         drew = appearance->Draw() || drew;

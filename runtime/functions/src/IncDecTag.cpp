@@ -1,13 +1,17 @@
 #include <sf/IncDecTag.h>
 
 #include <tags/NumericValue.h>
+#include <tags/PlcAccess.h>
 #include <tags/ValueFormatter.h>
 #include <tags/ValueManager.h>
 #include <tags/ValueVisitor.h>
 
+#include <services/SystemMessages.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <type_traits>
 
@@ -74,6 +78,25 @@ bool DisplayValue(Wide raw, const Tag::FormatTable* formats, std::uint16_t forma
     return ParseDisplay(formatter.GetText(), out);
 }
 
+// A limit in display units. A limit at the end of the wide type is no limit of the tag: the
+// type's range bounds the step then, and the write-back's conversion keeps the value inside it.
+// Such a limit is not formatted, since a scaled format cannot show the end of a 64-bit or
+// floating-point range. An unsigned minimum of 0 is shown as it is.
+template <typename Wide>
+bool DisplayLimit(Wide raw, const Tag::FormatTable* formats, std::uint16_t format, double& out)
+{
+    constexpr double Unbounded = std::numeric_limits<double>::infinity();
+    if (std::numeric_limits<Wide>::is_signed && raw == std::numeric_limits<Wide>::lowest()) {
+        out = -Unbounded;
+        return true;
+    }
+    if (raw == std::numeric_limits<Wide>::max()) {
+        out = Unbounded;
+        return true;
+    }
+    return DisplayValue(raw, formats, format, out);
+}
+
 // Overflow-safe: whether value - step stays at or above the minimum, value + step at or below
 // the maximum.
 template <typename Wide> bool CanStep(Wide value, Wide limit, Wide step, bool up)
@@ -137,8 +160,8 @@ bool StepDisplayed(Tag::Value& tag, Wide minimum, Wide maximum, const Tag::Forma
     double low = 0;
     double high = 0;
     double current = 0;
-    if (!DisplayValue(minimum, formats, format, low) ||
-        !DisplayValue(maximum, formats, format, high) ||
+    if (!DisplayLimit(minimum, formats, format, low) ||
+        !DisplayLimit(maximum, formats, format, high) ||
         !ParseDisplay(formatter.GetText(), current)) {
         return false;
     }
@@ -169,9 +192,43 @@ bool Step(Tag::Value& tag, const Tag::FormatTable* formats, std::uint16_t format
 } // namespace
 
 bool IncDecTag::operator()(std::uint16_t id, const Param& first, const Param& second, std::uint16_t,
-                           Caller, SpecialFunctions::Completion&) const
+                           Caller caller, SpecialFunctions::Completion& completion) const
 {
     Tag::Value* tag = first.GetTag();
+    const Tag::PlcAccess& access = Tag::PlcAccess::Instance();
+    if (caller != Caller::Plc || tag == nullptr || !access.Serves(tag)) {
+        const bool stepped = StepTag(id, tag, second);
+        if (!stepped && caller == Caller::Plc) {
+            // The PLC learns of the failure by the acknowledge it keeps.
+            completion = {};
+        }
+        return stepped;
+    }
+    // The PLC asked for the step: it learns of the outcome by the handshake, so the step is
+    // done only once the PLC holds the new value. The tag's own write would report nothing.
+    access.SwitchValueCommand(tag, true);
+    const bool stepped = StepTag(id, tag, second);
+    access.SwitchValueCommand(tag, false);
+    if (!stepped) {
+        completion = {};
+        return false;
+    }
+    const std::uint32_t tagId = static_cast<std::uint32_t>(first.number);
+    access.WriteValueAsync(tag, [id, tagId, done = std::move(completion)](bool written) {
+        if (written) {
+            done();
+            return;
+        }
+        // The acknowledge stays set: the PLC sees the request unserved.
+        SystemMessage::PostError("PLC request FuncExecute failed: function " + std::to_string(id) +
+                                 " could not write tag " + std::to_string(tagId) + " to the PLC");
+    });
+    completion = {};
+    return true;
+}
+
+bool IncDecTag::StepTag(std::uint16_t id, Tag::Value* tag, const Param& second) const
+{
     if (tag == nullptr || !tag->IsNumeric()) {
         return false;
     }

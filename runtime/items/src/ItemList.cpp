@@ -264,9 +264,15 @@ bool ItemList::CreateItem(RecordReader& reader, CGUICompositeObject* kitParent,
     std::unique_ptr<CGUIObject> page(pages != nullptr ? control->GetOwner() : nullptr);
     // A slider's state appearances are its knob's.
     Controls::ControlBase* looks = control;
-    if (auto* slider = dynamic_cast<Controls::Slider*>(control))
+    uint32_t states = settings.stateCount;
+    if (auto* slider = dynamic_cast<Controls::Slider*>(control)) {
         looks = &slider->GetKnob();
-    if (!ReadStates(reader, *looks, settings.stateCount, settings.head.knobByte))
+        // A slider record that ends with its settings gives the knob no look: what follows is
+        // the next record, not a state of this knob.
+        if (reader.Position() >= reader.RecordEnd())
+            states = 0;
+    }
+    if (!ReadStates(reader, *looks, states, settings.head.knobByte))
         return false;
     control->InitFromItem(settings.dropActionKinds, settings.head.control, m_Environment.geometry);
     m_Factory.Finish(*control, settings, {buildParent, &m_Target, &m_Environment});

@@ -113,9 +113,16 @@ bool ProcessHandshakeServices::ExecuteFunction(std::uint16_t number, const SF::P
         Post(std::move(completion));
         return false;
     }
+    // A function may end on a communication thread, after its write to the PLC; the completion
+    // writes the status words, which that thread cannot wait for, so it goes to the GUI thread.
+    Completion posted = [queue = m_Queue, completion = std::move(completion)] {
+        if (completion) {
+            queue->Post(completion);
+        }
+    };
     // Functions run on the GUI thread, and only there does their result say whether the PLC's
     // request was carried out. They are looked up there: they may have been withdrawn meanwhile.
-    Post([slot = m_Functions, number, first, second, value, completion = std::move(completion)] {
+    Post([slot = m_Functions, number, first, second, value, completion = std::move(posted)] {
         const std::shared_ptr<SF::SpecialFunctions> functions = slot->Get();
         if (!functions) {
             if (completion)

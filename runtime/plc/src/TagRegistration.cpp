@@ -2,6 +2,7 @@
 #include <plc/CommunicationsCreator.h>
 #include <plc/TagRegistration.h>
 
+#include <services/LogSetup.h>
 #include <services/SystemMessages.h>
 
 #include <core/tag/Tag.h>
@@ -177,11 +178,74 @@ TagRegistrar::TagRegistrar(const CommunicationTable& table) : m_Table(table), m_
 void TagRegistrar::RegisterAll(const TagRegistrationPlan& plan, std::vector<std::uint8_t>& masks)
 {
     ReportUncreatedCommunications();
+    for (const std::uint32_t row : plan.MissingRows()) {
+        NoteDropped("its tag row does not exist (the project has " +
+                        std::to_string(m_Table.GetTagRowCount()) + " tag rows)",
+                    "row " + std::to_string(row));
+    }
     masks.reserve(masks.size() + plan.TagCount());
     RegisterSimpleTags(plan.Simple(), masks);
     RegisterArrayTags(plan.Arrays(), masks);
     RegisterStructureTags(plan.Structures(), masks);
     FinishRegistration();
+    ReportDropped();
+}
+
+void TagRegistrar::NoteUnregistered(std::uint32_t row, std::uint8_t mask)
+{
+    if (mask != 0 || !m_Table.IsValidTag(row)) {
+        return;
+    }
+    const TagRow& tagRow = m_Table.GetTagRow(row);
+    const std::string& name = m_Table.GetProjectString(tagRow.NameId());
+    const std::string tag = name.empty() ? "row " + std::to_string(row) : "'" + name + "'";
+    bool addressed = false;
+    for (std::uint8_t i = 0; i < MaxCommunications; ++i) {
+        const std::uint32_t index = tagRow.AddressIndex(i);
+        if (index == NoIndex) {
+            continue;
+        }
+        addressed = true;
+        if (i >= m_Table.GetNumCommunications()) {
+            NoteDropped("its communication " + std::to_string(i) +
+                            " does not exist (the project has " +
+                            std::to_string(m_Table.GetNumCommunications()) + " communications)",
+                        tag);
+        } else if (!m_Table.IsValidAddress(index)) {
+            NoteDropped("its address record does not exist (the project has " +
+                            std::to_string(m_Table.GetAddressCount()) + " address records)",
+                        tag);
+        }
+        // Otherwise the communication was not created or refused the tag: said already.
+    }
+    if (!addressed) {
+        NoteDropped("it has an address on no communication", tag);
+    }
+}
+
+void TagRegistrar::NoteDropped(const std::string& cause, const std::string& tag)
+{
+    Dropped& dropped = m_Dropped[cause];
+    if (dropped.count++ < NamedDrops) {
+        dropped.first.push_back(tag);
+    }
+}
+
+void TagRegistrar::ReportDropped()
+{
+    for (const auto& [cause, dropped] : m_Dropped) {
+        std::string names;
+        for (const std::string& tag : dropped.first) {
+            names += (names.empty() ? "" : ", ") + tag;
+        }
+        if (dropped.count > dropped.first.size()) {
+            names += " and " + std::to_string(dropped.count - dropped.first.size()) + " more";
+        }
+        HALYARD_LOG(kc::Logger::Log::Warning, "PLC")
+            << dropped.count << (dropped.count == 1 ? " tag is" : " tags are")
+            << " served by no communication, because " << cause << ": " << names << std::endl;
+    }
+    m_Dropped.clear();
 }
 
 void TagRegistrar::RegisterSimpleTags(const TagRegistrationPlan::SimpleMap& map,
@@ -189,6 +253,7 @@ void TagRegistrar::RegisterSimpleTags(const TagRegistrationPlan::SimpleMap& map,
 {
     for (const auto& [row, record] : map) {
         masks.push_back(RegisterSimpleTagOnAll(record));
+        NoteUnregistered(row, masks.back());
     }
 }
 
@@ -197,6 +262,7 @@ void TagRegistrar::RegisterArrayTags(const TagRegistrationPlan::ArrayMap& map,
 {
     for (const auto& [row, entry] : map) {
         masks.push_back(RegisterArrayTagOnAll(entry));
+        NoteUnregistered(row, masks.back());
     }
 }
 
@@ -205,6 +271,7 @@ void TagRegistrar::RegisterStructureTags(const TagRegistrationPlan::StructureMap
 {
     for (const auto& [row, entry] : map) {
         masks.push_back(RegisterStructureTagOnAll(entry));
+        NoteUnregistered(row, masks.back());
     }
 }
 

@@ -90,6 +90,9 @@ void TagRegistrationPlan::Build(const CommunicationTable& table, TagRegistration
     for (const TagRegistration& registration : registrations) {
         const std::uint32_t number = sequence++;
         if (!table.IsValidTag(registration.row)) {
+            if (registration.row != NoIndex) {
+                plan.m_MissingRows.push_back(registration.row);
+            }
             continue;
         }
         const TagRow& row = table.GetTagRow(registration.row);

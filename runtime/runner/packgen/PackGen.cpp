@@ -140,6 +140,58 @@ Picture DrawLoadError(bool colourDepth)
     return p;
 }
 
+// A square button face of the graph menu with a dark symbol where `mark` says so.
+template <typename Mark> Picture DrawMenuButton(Mark mark)
+{
+    const Rgba top{245, 245, 245, 255}, bottom{200, 200, 200, 255}, rim{128, 128, 128, 255};
+    const Rgba symbol{40, 40, 40, 255};
+    Picture p(32, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const bool edge = x == 0 || y == 0 || x == 31 || y == 31;
+            Rgba c = edge ? rim : Mix(top, bottom, y / 31.0);
+            if (!edge && mark(x - 16 + 0.5, y - 16 + 0.5))
+                c = symbol;
+            p.Set(x, y, c);
+        }
+    return p;
+}
+
+// The symbols, on coordinates from the button's middle (x to the right, y down).
+bool PlayMark(double x, double y)
+{
+    return x >= -5 && x <= 7 && std::abs(y) <= (7 - x) * 7.0 / 12;
+}
+bool PauseMark(double x, double y)
+{
+    return std::abs(y) <= 7 && ((x >= -6 && x <= -2) || (x >= 2 && x <= 6));
+}
+bool FileMark(double x, double y)
+{
+    const bool inside = x >= -6 && x <= 6 && y >= -8 && y <= 8;
+    const bool hollow = x > -4 && x < 4 && y > -6 && y < 6;
+    return inside && !hollow;
+}
+bool ClearMark(double x, double y)
+{
+    return std::abs(x) <= 7 && std::abs(y) <= 7 &&
+           (std::abs(x - y) <= 1.5 || std::abs(x + y) <= 1.5);
+}
+bool ToStartMark(double x, double y)
+{
+    return (x >= -7 && x <= -5 && std::abs(y) <= 7) ||
+           (x >= -4 && x <= 7 && std::abs(y) <= (x + 4) * 7.0 / 11);
+}
+bool ToEndMark(double x, double y)
+{
+    return ToStartMark(-x, y);
+}
+bool AutoScaleMark(double x, double y)
+{
+    const double ay = std::abs(y);
+    return (std::abs(x) <= 1 && ay <= 8) || (ay >= 3 && ay <= 8 && std::abs(x) <= 8 - ay);
+}
+
 std::vector<uint8_t> EncodePng(const Picture& picture)
 {
     png_image image{};
@@ -267,6 +319,15 @@ int main(int argc, char** argv)
         {"SliderNormalKnob.png", EncodePng(DrawKnob({200, 200, 200, 255}, {100, 100, 100, 255}))});
     entries.push_back(
         {"SliderPressedKnob.png", EncodePng(DrawKnob({140, 140, 140, 255}, {60, 60, 60, 255}))});
+    // The graph menu's buttons (system images 14 to 20 when the project has none): start and
+    // stop, the archive file, clearing, scrolling to the start and the end, autoscale.
+    entries.push_back({"GraphStopped.png", EncodePng(DrawMenuButton(PlayMark))});
+    entries.push_back({"GraphRunning.png", EncodePng(DrawMenuButton(PauseMark))});
+    entries.push_back({"GraphFile.png", EncodePng(DrawMenuButton(FileMark))});
+    entries.push_back({"GraphClear.png", EncodePng(DrawMenuButton(ClearMark))});
+    entries.push_back({"GraphToStart.png", EncodePng(DrawMenuButton(ToStartMark))});
+    entries.push_back({"GraphToEnd.png", EncodePng(DrawMenuButton(ToEndMark))});
+    entries.push_back({"GraphAutoScale.png", EncodePng(DrawMenuButton(AutoScaleMark))});
     for (const Entry& e : entries)
         if (e.data.empty()) {
             std::fprintf(stderr, "halyard_packgen: could not encode %s\n", e.name.c_str());

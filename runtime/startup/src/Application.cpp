@@ -47,6 +47,7 @@
 #include <startup/ProgramRunnerServices.h>
 #include <startup/ScreenOverlays.h>
 #include <tags/ConnectionStatus.h>
+#include <tags/ControlStatusService.h>
 #include <tags/PlcAccess.h>
 #include <tags/ValueManager.h>
 #include <users/UsersLoad.h>
@@ -510,10 +511,17 @@ void Application::CreateRuntime()
             return nullptr;
         }
     };
-    m_Runtime->SetTouchManager(std::make_shared<Tiller::Touch::Manager>(
+    auto touch = std::make_shared<Tiller::Touch::Manager>(
         systemValues, std::make_shared<Tiller::Touch::detail::BacklightHalyard>(
                           systemValues, *Tag::ValueManager::Instance(),
-                          std::make_shared<Tiller::Touch::detail::HwapiBacklight>())));
+                          std::make_shared<Tiller::Touch::detail::HwapiBacklight>()));
+    // The status words report the lock also in a project without the touch-locked system value.
+    touch->SetLockedReport([runtime](bool locked) {
+        if (Tag::CS::ServiceAbs* service = runtime->GetControlStatusService()) {
+            service->SetTouchLocked(locked);
+        }
+    });
+    m_Runtime->SetTouchManager(std::move(touch));
     m_Runtime->SetVisualizationName(arguments.GetVisualizationName());
     m_Runtime->SetVisualizationGroup(arguments.GetVisualizationGroup());
 }

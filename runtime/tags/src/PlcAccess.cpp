@@ -351,6 +351,30 @@ bool PlcAccess::WriteValueAndNotify(Value* value) const
     return result;
 }
 
+bool PlcAccess::Serves(const Value* value) const
+{
+    bool served = false;
+    if (value != nullptr) {
+        ForEachOfMask(value->GetCommunicationMask(), m_Count, [&](std::uint8_t) { served = true; });
+    }
+    return served;
+}
+
+bool PlcAccess::WriteValueAsync(Value* value, const Completion& completion) const
+{
+    if (!Serves(value)) {
+        return false;
+    }
+    std::uint32_t count = 0;
+    ForEachOfMask(value->GetCommunicationMask(), m_Count, [&](std::uint8_t) { ++count; });
+    auto collector = std::make_shared<CallbackCollector>(completion, count);
+    ForEachOfMask(value->GetCommunicationMask(), m_Count, [&](std::uint8_t i) {
+        // A proxy that refuses at once reports false through the completion as well.
+        PriorityWriteAsync(i, {value->GetData()}, [collector](bool ok) { collector->Add(ok); });
+    });
+    return true;
+}
+
 void PlcAccess::SwitchValueCommand(Value* value, bool on) const
 {
     if (value == nullptr) {

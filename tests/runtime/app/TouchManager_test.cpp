@@ -518,3 +518,31 @@ TEST_F(TouchControllerTest, UnlockingAnimatesTheTouchStateAndCancelEndsThePresse
     Deliver(Cancel);
     EXPECT_EQ(std::vector<std::string>{"state 1 0"}, TakeLog());
 }
+
+// The PLC's status bit follows the lock through the report, also in a project without the
+// touch-locked system value; with it, the value follows as well.
+TEST(TouchLockReport, TheLockIsReportedWithAndWithoutTheSystemValue)
+{
+    for (const bool projectHasIt : {false, true}) {
+        SCOPED_TRACE(projectHasIt);
+        TouchValues values;
+        Manager::SystemValueSource source = values.Source();
+        Manager manager(
+            projectHasIt ? source : [&](uint32_t id) { return id == 131 ? nullptr : source(id); },
+            std::make_shared<Tiller::Touch::detail::BacklightHWS>());
+        FakePopups popups;
+        manager.SetScreenSize(800, 480);
+        manager.Init(&popups);
+        std::vector<bool> reported;
+        manager.SetLockedReport([&](bool locked) { reported.push_back(locked); });
+
+        manager.LockCounted();
+        ASSERT_FALSE(reported.empty());
+        EXPECT_TRUE(reported.back());
+        EXPECT_TRUE(popups.open[Manager::LockSymbol]);
+        EXPECT_EQ(projectHasIt, values.touchLocked->AsBool());
+        EXPECT_TRUE(manager.ReleaseCounted());
+        EXPECT_FALSE(reported.back());
+        EXPECT_FALSE(values.touchLocked->AsBool());
+    }
+}

@@ -20,6 +20,8 @@
 #include <kit/GUIEvent.h>
 #include <kit/GUIResourceManager.h>
 
+#include <runner/DefaultResources.h>
+
 // The suite's leak setting for the GL driver is in Controls_gui_test.cpp.
 
 namespace Halyard::Test {
@@ -103,6 +105,55 @@ TEST_F(ButtonsGui, PressedAndReleasedLooks)
     EXPECT_FALSE(plain->HasPressedLook());
     DrawScreen();
     ExpectGoldenImage(gfx->ReadFrame(), CONTROLS_GOLDEN_DIR, "buttons_released");
+}
+
+// The graph menu's buttons (system images 14 to 20) in a project without those images: each
+// shows the default pack's picture, a light face with a dark symbol, and takes a tap.
+TEST_F(ButtonsGui, GraphMenuButtonsWithoutProjectImagesShowThePacksPicturesAndTakeTaps)
+{
+    struct Counter final : Controls::ItemAction
+    {
+        explicit Counter(int& count) : m_Count(count) {}
+        void Execute() override { ++m_Count; }
+        int& m_Count;
+    };
+    DefaultKitResources resources;
+    constexpr int side = 28;
+    int taps[7] = {};
+    std::vector<Controls::Button*> buttons;
+    for (uint32_t n = 14; n <= 20; ++n) {
+        const auto x = static_cast<int16_t>(4 + (n - 14) * (side + 4));
+        Controls::ImageButtonSpec spec;
+        spec.firstImage = n;
+        spec.flag = true;
+        buttons.push_back(Controls::CreateImageButton(
+                              root.get(), nullptr,
+                              Controls::ItemHead::FromRect(x, 40, x + side, 40 + side, 5, 0),
+                              std::make_unique<Counter>(taps[n - 14]), spec)
+                              .release());
+    }
+    DrawScreen();
+    const CGUIImageData frame = gfx->ReadFrame();
+    for (uint32_t n = 14; n <= 20; ++n) {
+        const int x = 4 + static_cast<int>(n - 14) * (side + 4);
+        int dark = 0, light = 0;
+        for (int y = 41; y < 40 + side - 1; ++y)
+            for (int px = x + 1; px < x + side - 1; ++px) {
+                const uint32_t pixel = frame.GetPixel(px, y);
+                const int green = pixel >> 8 & 0xFF;
+                dark += green < 0x60 ? 1 : 0;
+                light += green > 0xB0 ? 1 : 0;
+            }
+        EXPECT_GT(dark, 20) << "system image " << n << " shows no symbol";
+        EXPECT_GT(light, side * side / 3) << "system image " << n << " shows no face";
+    }
+    for (int i = 0; i < 7; ++i) {
+        const float x = 4.0f + static_cast<float>(i * (side + 4)) + side / 2.0f;
+        Send(ET_LBUTTONDOWN, x, 40 + side / 2.0f);
+        Send(ET_LBUTTONUP, x, 40 + side / 2.0f);
+        EXPECT_EQ(1, taps[i]) << "the button of system image " << 14 + i;
+    }
+    root->RemoveAllObjects();
 }
 
 } // namespace

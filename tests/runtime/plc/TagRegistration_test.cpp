@@ -3,6 +3,8 @@
 #include <plc/TagRegistration.h>
 #include <plc/TagRegistrationPlan.h>
 
+#include <services/LogSetup.h>
+#include <support/LogCapture.h>
 #include <support/SystemMessageRecorder.h>
 
 #include <core/tag/Tag.h>
@@ -337,3 +339,68 @@ TEST_F(StructureRegistrationTest, FillersTakeTheirPlaceWithoutData)
 }
 
 } // namespace
+
+// Tags the project itself leaves without a communication are said in the log, one line per
+// cause with the count and the first tags, whatever their number; tags without a PLC row are
+// internal and not said.
+TEST_F(TagRegistrationTest, TagsTheProjectLeavesWithoutACommunicationAreLoggedPerCause)
+{
+    Halyard::Test::LogCapture capture;
+    OpenLogOutput(capture.FileName());
+    // Row 0 is fine; row 1 names address record 9 (there are 2); row 2 has an address only on
+    // communication 5 (there are 3); rows 3 to 9 have no address at all.
+    fixture.rows = {
+        MakeRow(1, {0}), MakeRow(1, {9}),
+        MakeRow(1, {Plc::NoIndex, Plc::NoIndex, Plc::NoIndex, Plc::NoIndex, Plc::NoIndex, 0})};
+    for (int row = 3; row <= 9; ++row) {
+        fixture.rows.push_back(MakeRow(1, {}));
+    }
+    std::vector<Plc::TagRegistration> registrations;
+    for (std::uint32_t row = 0; row <= 9; ++row) {
+        registrations.push_back(Registration(row, -1, &a));
+    }
+    registrations.push_back(Registration(42, -1, &b));
+    registrations.push_back(Registration(Plc::NoIndex, -1, &c));
+    const std::vector<std::uint8_t> masks = Register(registrations);
+    CloseLogOutput();
+    ASSERT_EQ(masks.size(), 10u);
+
+    std::vector<std::string> warnings;
+    for (const std::string& line : capture.Lines()) {
+        if (line.find("served by no communication") != std::string::npos) {
+            warnings.push_back(line);
+        }
+    }
+    const auto said = [&](const std::string& text) {
+        for (const std::string& line : warnings) {
+            if (line.find(text) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_EQ(warnings.size(), 4u) << capture.Text();
+    EXPECT_TRUE(said("1 tag is served by no communication, because its address record does not "
+                     "exist (the project has 2 address records): row 1"))
+        << capture.Text();
+    EXPECT_TRUE(said("because its communication 5 does not exist (the project has 3 "
+                     "communications): row 2"))
+        << capture.Text();
+    // Five of the seven are named.
+    EXPECT_TRUE(said("7 tags are served by no communication, because it has an address on no "
+                     "communication: row "))
+        << capture.Text();
+    for (const std::string& line : warnings) {
+        if (line.find("address on no communication") != std::string::npos) {
+            std::size_t named = 0;
+            for (std::size_t at = line.find("row "); at != std::string::npos;
+                 at = line.find("row ", at + 1)) {
+                ++named;
+            }
+            EXPECT_EQ(named, 5u) << line;
+            EXPECT_NE(line.find(" and 2 more"), std::string::npos) << line;
+        }
+    }
+    EXPECT_TRUE(said("because its tag row does not exist (the project has 10 tag rows): row 42"))
+        << capture.Text();
+}

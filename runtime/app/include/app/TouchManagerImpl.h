@@ -91,6 +91,11 @@ public:
     Manager(const Manager&) = delete;
     Manager& operator=(const Manager&) = delete;
 
+    // Told every change of the locked state, whether or not the project has the touch-locked
+    // system value: the PLC's status bit follows the lock through it.
+    using LockedReport = std::function<void(bool locked)>;
+    void SetLockedReport(LockedReport report) { m_LockedReport = std::move(report); }
+
     void SetScreenSize(uint32_t width, uint32_t height);
     void ApplyTouchSetting(bool symbolsEnabled, Tag::Value* statusTag);
     // Hands over the root's popups (null: none), without the controller.
@@ -165,6 +170,7 @@ private:
     bool m_LockSymbolShown = false;
     uint32_t m_LockCount = 0;
     Tag::Value* m_TouchLockedValue = nullptr;
+    LockedReport m_LockedReport;
 };
 
 // The managers of the run modes: a hardware backlight in the panel modes, none in the

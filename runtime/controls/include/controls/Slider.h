@@ -99,6 +99,9 @@ public:
     // Kit steps per value unit for a range on this track: about 20000 steps for short ranges
     // on long tracks and for very large ranges, one step per unit otherwise.
     double ComputeScale(double minimum, double maximum) const;
+    // Whether the project gave the knob a look (state elements); without one the slider draws
+    // a groove and a knob in the system colours.
+    bool HasOwnLook() const;
 
 protected:
     Slider(CGUICompositeObject* parent, SubscriptionHostAbs* host, const ItemHead& head,
@@ -108,6 +111,7 @@ protected:
 private:
     bool Grab(float x, float y, bool setOffsets);
     bool IsInsideKnob(float x, float y) const;
+    bool DrawDefaultLook();
 
     SliderWidget* m_Widget = nullptr;
     std::unique_ptr<Tag::ValueFormatter> m_Shadow;

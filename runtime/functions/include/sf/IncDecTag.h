@@ -19,9 +19,14 @@ struct IncDecTag
     const Tag::FormatTable* formats = nullptr;
 
     // Parameter 1: the tag id. False when there is no numeric tag, no step fits or the tag
-    // refuses the new value; nothing is written then.
+    // refuses the new value; nothing is written then. For the PLC the completion reports only a
+    // step made: for a tag of a communication once the PLC took the new value, never when the
+    // step failed or the PLC refused the write.
     bool operator()(std::uint16_t id, const Param& first, const Param& second, std::uint16_t value,
                     Caller caller, SpecialFunctions::Completion& completion) const;
+
+private:
+    bool StepTag(std::uint16_t id, Tag::Value* tag, const Param& second) const;
 };
 
 } // namespace SF

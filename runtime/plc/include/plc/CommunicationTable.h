@@ -73,6 +73,8 @@ public:
         return index != NoIndex && index < m_Addresses.size();
     }
     const TagRow& GetTagRow(std::uint32_t row) const { return m_TagRows.at(row); }
+    std::size_t GetTagRowCount() const { return m_TagRows.size(); }
+    std::size_t GetAddressCount() const { return m_Addresses.size(); }
     // std::out_of_range "area index K, the project has N area names" for a k beyond them.
     const std::string& GetAddressAreaName(std::uint8_t k) const;
 

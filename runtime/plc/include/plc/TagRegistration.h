@@ -10,6 +10,7 @@
 #include <manager/CoreTypes.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,14 @@ public:
     void ReportUncreatedCommunications();
     void FinishRegistration();
 
+    // The tags that no communication took for a cause of the project itself (a row, an address
+    // record or a communication it lacks), counted per cause; one warning line per cause in the
+    // log, with the first few tags, so that a project of many such tags does not flood it.
+    void NoteUnregistered(std::uint32_t row, std::uint8_t mask);
+    void NoteDropped(const std::string& cause, const std::string& tag);
+    void ReportDropped();
+    static constexpr std::size_t NamedDrops = 5;
+
     // "3", "1 and 3", "0, 1 and 5".
     static std::string FormatCommunicationList(const std::vector<std::uint8_t>& indices);
 
@@ -64,6 +73,12 @@ private:
     const CommunicationTable& m_Table;
     TagAddressBuilder m_Addresses;
     std::vector<bool> m_Created;
+    struct Dropped
+    {
+        std::size_t count = 0;
+        std::vector<std::string> first;
+    };
+    std::map<std::string, Dropped> m_Dropped;
 };
 
 } // namespace Plc

@@ -109,6 +109,10 @@ public:
     StructureMap& Structures() { return m_Structures; }
     const StructureMap& Structures() const { return m_Structures; }
 
+    // The rows named by registrations that were skipped because the project has no such row, in
+    // the registrations' order; a registration without a row (all bits set) is not one of them.
+    const std::vector<std::uint32_t>& MissingRows() const { return m_MissingRows; }
+
     // The number of registration masks that the registration makes: one per tag.
     std::size_t TagCount() const { return m_Simple.size() + m_Arrays.size() + m_Structures.size(); }
 
@@ -116,6 +120,7 @@ private:
     SimpleMap m_Simple;
     ArrayMap m_Arrays;
     StructureMap m_Structures;
+    std::vector<std::uint32_t> m_MissingRows;
 };
 
 } // namespace Plc

@@ -138,6 +138,12 @@ public:
     bool WriteValue(Value* value) const;
     // After each successful write the communication drops the value's pending implicit writes.
     bool WriteValueAndNotify(Value* value) const;
+    // Whether a communication below the count serves the value.
+    bool Serves(const Value* value) const;
+    // A priority write of the value to every communication of its mask below the count; the
+    // completion runs once, on a communication thread, with true only when every one of them
+    // wrote it. False, without calling the completion, when no communication serves the value.
+    bool WriteValueAsync(Value* value, const Completion& completion) const;
     // Holds back (on) or releases (off) the driver's implicit writes of the value's data object.
     void SwitchValueCommand(Value* value, bool on) const;
     // Implicit writes off on every communication / on again, ignoring results; a script runs in

@@ -650,6 +650,31 @@ TEST_F(ItemsTest, ASliderTakesItsSettingsAndItsKnobTheStates)
     EXPECT_TRUE(factory.seen.at(0).dropActionKinds);
 }
 
+// A slider record that ends with its settings leaves the knob without a look (the slider then
+// draws its own); the next record is neither read as the knob's state nor lost.
+TEST_F(ItemsTest, ASliderRecordWithoutStatesGivesItsKnobNoLookAndTheNextItemStays)
+{
+    ItemRecord slider = MakeItem(Type::Slider, 5, 6,
+                                 BodyBuilder()
+                                     .U32(Tag0)
+                                     .U8(Controls::SliderSettings::HorizontalMinLeft)
+                                     .U8(0)
+                                     .U16(12)
+                                     .Zeros(8)
+                                     .I32(0)
+                                     .I32(100)
+                                     .Take(),
+                                 1);
+    ASSERT_TRUE(ReadItems({slider, StateButton(Type::StateButtonKeyboard, Tag0, 1)}));
+    ASSERT_EQ(Registered(), 2u);
+    auto* control = dynamic_cast<Controls::Slider*>(container->registered.at(0).second);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->GetKnob().GetElementCount(), 0u);
+    EXPECT_FALSE(control->HasOwnLook());
+    EXPECT_NE(dynamic_cast<Controls::StateButtonBase*>(container->registered.at(1).second),
+              nullptr);
+}
+
 TEST_F(ItemsTest, ValueAndStateButtonsAreBuiltForTheirTags)
 {
     FakeControlServices services;

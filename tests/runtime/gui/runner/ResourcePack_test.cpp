@@ -63,13 +63,14 @@ std::string Text(ResourcePack::Range range)
 
 } // namespace
 
-TEST(ResourcePackTest, TheDeliveredPackHoldsTheTwelveEntriesInOrder)
+// The twelve kit entries first, in their order, then the graph menu's seven buttons.
+TEST(ResourcePackTest, TheDeliveredPackHoldsItsEntriesInOrder)
 {
     const std::vector<uint8_t> pack(DefaultResources::PackData(),
                                     DefaultResources::PackData() + DefaultResources::PackSize());
     ASSERT_GE(pack.size(), 16u);
     EXPECT_EQ(1u, BE32(pack, 0));
-    EXPECT_EQ(12u, BE32(pack, 8));
+    EXPECT_EQ(19u, BE32(pack, 8));
     EXPECT_EQ(pack.size(), BE32(pack, 12));
 
     const char* const names[] = {"Arial.ttf",
@@ -83,7 +84,14 @@ TEST(ResourcePackTest, TheDeliveredPackHoldsTheTwelveEntriesInOrder)
                                  "SliderHighlightedKnob.png",
                                  "SliderNormalBG.png",
                                  "SliderNormalKnob.png",
-                                 "SliderPressedKnob.png"};
+                                 "SliderPressedKnob.png",
+                                 "GraphStopped.png",
+                                 "GraphRunning.png",
+                                 "GraphFile.png",
+                                 "GraphClear.png",
+                                 "GraphToStart.png",
+                                 "GraphToEnd.png",
+                                 "GraphAutoScale.png"};
     ResourcePack resources(pack.data(), pack.size());
     // The data lie back to back from the header's end, in entry order.
     const uint8_t* expected = pack.data() + BE32(pack, 4);
@@ -183,12 +191,24 @@ TEST(DefaultKitResourcesTest, RegistersTheFontAndPicturesUnderTheReservedIdsAndF
         EXPECT_EQ("Arial.ttf", manager.GetFontName(FNT_DEFAULT));
         EXPECT_EQ(14u, manager.GetFontSize(FNT_DEFAULT));
         const std::pair<ImageResource_t, const char*> expected[] = {
-            {-61, "ButtonStandard.png"},        {-64, "ButtonPressed.png"},
-            {-65, "ButtonFocussed.png"},        {-63, "ButtonHighlighted.png"},
-            {-62, "ButtonGrayedout.png"},       {-22, "SliderHighlightedKnob.png"},
-            {-24, "SliderNormalBG.png"},        {-23, "SliderNormalKnob.png"},
-            {-21, "SliderPressedKnob.png"},     {1, "ImageLoadErrorMemory.png"},
-            {2, "ImageLoadErrorColorDepth.png"}};
+            {-61, "ButtonStandard.png"},
+            {-64, "ButtonPressed.png"},
+            {-65, "ButtonFocussed.png"},
+            {-63, "ButtonHighlighted.png"},
+            {-62, "ButtonGrayedout.png"},
+            {-22, "SliderHighlightedKnob.png"},
+            {-24, "SliderNormalBG.png"},
+            {-23, "SliderNormalKnob.png"},
+            {-21, "SliderPressedKnob.png"},
+            {1, "ImageLoadErrorMemory.png"},
+            {2, "ImageLoadErrorColorDepth.png"},
+            {-71, "GraphStopped.png"},
+            {-72, "GraphRunning.png"},
+            {-73, "GraphFile.png"},
+            {-74, "GraphClear.png"},
+            {-75, "GraphToStart.png"},
+            {-76, "GraphToEnd.png"},
+            {-77, "GraphAutoScale.png"}};
         for (const auto& [id, name] : expected) {
             EXPECT_EQ(name, manager.GetImageName(id)) << id;
             EXPECT_EQ(1u, manager.GetImageUserCount(id)) << id;

@@ -1,6 +1,7 @@
 // The PLC steps a tag through the function-execute handshake: DRV.Modbus on the libmodbus test
 // server, the test playing the PLC by writing the control registers and the tag's register.
 #include <support/ModbusPeer.h>
+#include <support/PlcAccessPeerLink.h>
 
 #include <drivers/modbus/plugin/ServerProcess.h>
 
@@ -15,6 +16,7 @@
 
 #include <tags/FormatTable.h>
 #include <tags/NumericValue.h>
+#include <tags/PlcAccess.h>
 #include <tags/ValueManager.h>
 
 #include <services/TaskQueue.h>
@@ -24,8 +26,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -57,6 +61,8 @@ protected:
         if (service) {
             service->ReleaseCommunications();
         }
+        Tag::PlcAccess::Instance().SetNumberOfCommunications(0);
+        Tag::PlcAccess::Instance().SetCommunicationRecord(nullptr);
         if (m_Number >= 0) {
             kc::Manager::Instance().CloseCommunication(m_Number);
         }
@@ -78,10 +84,18 @@ protected:
                                                                         &queue));
     }
 
-    void Connect(int port)
+    // With viaPlcAccess the tag is the project's tag of communication 0, as a loaded project's.
+    void Connect(int port, bool viaPlcAccess = false)
     {
         m_Number = kc::Manager::Instance().CreateCommunication(Halyard::Test::Bag(port, 0));
         ASSERT_NE(m_Number, kc::detail::Manager::NoCommunication);
+        if (viaPlcAccess) {
+            auto record = std::make_shared<Halyard::Test::ManagerNumbers>();
+            record->numbers[0] = m_Number;
+            Tag::PlcAccess::Instance().SetCommunicationRecord(record);
+            Tag::PlcAccess::Instance().SetNumberOfCommunications(1);
+            tag->SetCommunicationMask(0x01);
+        }
         const kc::CommunicationProxy proxy = kc::Manager::Instance().GetCommunication(m_Number);
         service->AddWordAreas(0, StatusWords, ControlWords, proxy);
         kc::Core::DataList cyclic;
@@ -126,7 +140,15 @@ protected:
     // Runs 1683 on the tag by handshake and waits until the handshake is over.
     void RequestStep(ServerClient& plc)
     {
-        const auto status = [&](int word) { return plc.Read(StatusRegister + word); };
+        ASSERT_NO_FATAL_FAILURE(Request(plc));
+        ASSERT_TRUE(RunQueue([&] { return (Status(plc, 2) & 0x8000) == 0; }));
+        EXPECT_EQ(Status(plc, 3), 0);
+    }
+    int Status(ServerClient& plc, int word) { return plc.Read(StatusRegister + word); }
+    // Sets the request with its parameters, waits for the acknowledge and withdraws it.
+    void Request(ServerClient& plc)
+    {
+        const auto status = [&](int word) { return Status(plc, word); };
         ASSERT_TRUE(plc.Write(ControlRegister + 3, StepUp));
         ASSERT_TRUE(plc.Write(ControlRegister + 4, TagId));
         ASSERT_TRUE(plc.Write(ControlRegister + 5, SF::IncDecTag::NoFormat));
@@ -141,8 +163,8 @@ protected:
         ASSERT_TRUE(plc.Write(ControlRegister + 2, 0x8000));
         ASSERT_TRUE(RunQueue([&] { return (status(2) & 0x8000) != 0 && status(3) == StepUp; }));
         ASSERT_TRUE(plc.Write(ControlRegister + 2, 0));
-        ASSERT_TRUE(RunQueue([&] { return (status(2) & 0x8000) == 0; }));
-        EXPECT_EQ(status(3), 0);
+        ASSERT_TRUE(RunQueue([&] { return control.GetWord(2).AsUInt16() == 0; }))
+            << "the panel never saw the request withdrawn";
     }
 
     Halyard::Test::SystemMessageRecorder messages;
@@ -190,6 +212,62 @@ TEST_P(IncDecTagHandshakeCases, ThePlcStepsTheTagOfARegisterWhenItMay)
     ASSERT_TRUE(RunQueue([&] { return plc.Read(TagRegister) == c.after; }))
         << "the register holds " << plc.Read(TagRegister);
     EXPECT_EQ(c.failures, messages.All().size());
+}
+
+// A PLC that refuses the stepped tag's register: the function did not do what the PLC asked, so
+// the acknowledge stays set after the PLC withdraws its request, with the function's number in
+// status word 3, as for a recipe that cannot be loaded; only a new request runs it again. The
+// same register accepted: the acknowledge goes once the PLC holds the new value.
+TEST_F(IncDecTagHandshakePeerTest, AWriteThePlcRefusesLeavesTheAcknowledgeSet)
+{
+    Start(0x08);
+    ServerProcess server({"--port", "0", "--refuse-write", std::to_string(TagRegister)});
+    ASSERT_TRUE(server.IsReady()) << "the libmodbus test server did not start";
+    ServerClient plc(server.Port());
+    ASSERT_TRUE(plc.IsConnected());
+    for (unsigned i = 0; i < ControlWords; ++i) {
+        ASSERT_TRUE(plc.Write(ControlRegister + i, 0));
+    }
+    // The register and the tag both start at 0: the first read changes nothing.
+    ASSERT_NO_FATAL_FAILURE(Connect(server.Port(), true));
+    ASSERT_NO_FATAL_FAILURE(StopPollingTheTag());
+
+    ASSERT_NO_FATAL_FAILURE(Request(plc));
+    const auto acknowledged = [&] { return (Status(plc, 2) & 0x8000) != 0; };
+    ASSERT_TRUE(RunQueue([&] { return !messages.All().empty() || !acknowledged(); }));
+    ASSERT_TRUE(acknowledged()) << "the refused step was acknowledged as done";
+    EXPECT_NE(messages.All().front().text.find("function 1683 could not write tag 77"),
+              std::string::npos)
+        << messages.All().front().text;
+    // Long enough for a late completion to have cleared the acknowledge.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (std::chrono::steady_clock::now() < until) {
+        queue.Run();
+    }
+    EXPECT_TRUE(acknowledged()) << "the refused step was acknowledged as done";
+    EXPECT_EQ(Status(plc, 3), StepUp);
+    EXPECT_EQ(plc.Read(TagRegister), 0);
+}
+
+TEST_F(IncDecTagHandshakePeerTest, TheAcknowledgeGoesOnceThePlcHoldsTheStep)
+{
+    Start(0x08);
+    ServerProcess server({"--port", "0"});
+    ASSERT_TRUE(server.IsReady()) << "the libmodbus test server did not start";
+    ServerClient plc(server.Port());
+    ASSERT_TRUE(plc.IsConnected());
+    for (unsigned i = 0; i < ControlWords; ++i) {
+        ASSERT_TRUE(plc.Write(ControlRegister + i, 0));
+    }
+    ASSERT_TRUE(plc.Write(TagRegister, 41));
+    ASSERT_NO_FATAL_FAILURE(Connect(server.Port(), true));
+    ASSERT_TRUE(RunQueue([&] { return tag->AsUInt16() == 41; }));
+    ASSERT_NO_FATAL_FAILURE(StopPollingTheTag());
+
+    ASSERT_NO_FATAL_FAILURE(RequestStep(plc));
+    EXPECT_EQ(plc.Read(TagRegister), 42);
+    EXPECT_EQ(tag->AsUInt16(), 42);
+    EXPECT_TRUE(messages.All().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Masks, IncDecTagHandshakeCases,

@@ -179,3 +179,29 @@ TEST_F(IncDecTagTest, TextTagsAndMissingTagsAreLeftAlone)
                                          completion));
     EXPECT_TRUE(messages.All().empty());
 }
+
+// A tag without limits of its own has the type's range as minimum and maximum; a scaled format
+// cannot show the ends of a 64-bit or floating-point range, and the step must still be made.
+TEST_F(IncDecTagTest, ATagWithoutLimitsStepsInsideItsTypesRange)
+{
+    auto& real =
+        Make<double>(50, std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max());
+    EXPECT_TRUE(Press(Up10, Tenths));
+    EXPECT_DOUBLE_EQ(150, real.AsDouble());
+    EXPECT_TRUE(Press(Down1, Tenths));
+    EXPECT_DOUBLE_EQ(140, real.AsDouble());
+
+    constexpr auto Max64 = std::numeric_limits<std::uint64_t>::max();
+    auto& wide = Make<std::uint64_t>(50, 0, Max64);
+    EXPECT_TRUE(Press(Up10, Tenths));
+    EXPECT_EQ(150u, wide.AsUInt64());
+    // The unsigned minimum 0 stays a bound.
+    auto& zero = Make<std::uint64_t>(0, 0, Max64);
+    EXPECT_FALSE(Press(Down1, Tenths));
+    EXPECT_EQ(0u, zero.AsUInt64());
+
+    constexpr auto Min64 = std::numeric_limits<std::int64_t>::min();
+    auto& signedWide = Make<std::int64_t>(-50, Min64, std::numeric_limits<std::int64_t>::max());
+    EXPECT_TRUE(Press(Down10, Tenths));
+    EXPECT_EQ(-150, signedWide.AsInt64());
+}
