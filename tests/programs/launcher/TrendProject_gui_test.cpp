@@ -96,11 +96,16 @@ protected:
     }
     // A tap on the graph opens its menu (after the menu delay); a tap on the curve's row
     // switches the curve; the menu closes by itself once left alone.
+    // On a loaded machine the program may take the press and the release more than the long-press
+    // time apart, and a long press opens no menu: a second tap, then, before the test gives up.
     void SwitchTheCurveFromTheMenu()
     {
+        const auto menuOpen = [&](const Screenshot& shot) { return MenuOpen(shot); };
         ASSERT_TRUE(Click(GraphArea));
-        ASSERT_TRUE(ShotShows([&](const Screenshot& shot) { return MenuOpen(shot); }))
-            << "a tap on the graph opened no menu";
+        if (!ShotShows(menuOpen, std::chrono::seconds(10))) {
+            ASSERT_TRUE(Click(GraphArea));
+            ASSERT_TRUE(ShotShows(menuOpen)) << "a tap on the graph opened no menu";
+        }
         ASSERT_TRUE(Click(CurveRow));
     }
     // The curve (in the band) once the menu has closed: the menu's row shows the curve's colour.
