@@ -3,8 +3,8 @@
 // folder through the control factory, drawn by the OpenGL renderer.
 #pragma once
 
-#include <runtime/gui/visualization/FakeVisualizationServices.h>
-#include <runtime/gui/visualization/RootForResources.h>
+#include <runtime/visualization/FakeVisualizationServices.h>
+#include <runtime/visualization/RootForResources.h>
 
 #include <visualization/RootVisualization.h>
 

@@ -26,6 +26,18 @@ protected:
     }
 };
 
+// Opens the face at the benchmark's size (its argument) as the current font; a machine without
+// the face ends the benchmark with an error instead of measuring nothing.
+bool OpenFont(RasterFont& font, benchmark::State& state)
+{
+    if (!font.CreateFont(1, kFace, static_cast<uint32_t>(state.range(0)), FNT_NORMAL)) {
+        state.SkipWithError("no DejaVu Sans");
+        return false;
+    }
+    font.SetFont(1);
+    return true;
+}
+
 std::string LongText()
 {
     std::string text;
@@ -38,11 +50,8 @@ std::string LongText()
 void Measure(benchmark::State& state)
 {
     RasterFont font;
-    if (!font.CreateFont(1, kFace, static_cast<uint32_t>(state.range(0)), FNT_NORMAL)) {
-        state.SkipWithError("no DejaVu Sans");
+    if (!OpenFont(font, state))
         return;
-    }
-    font.SetFont(1);
     const std::string text = LongText();
     for (auto _ : state) {
         eC_Value width = 0, height = 0;
@@ -80,11 +89,8 @@ void DrawDistinctOnce(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         RasterFont font;
-        if (!font.CreateFont(1, kFace, static_cast<uint32_t>(state.range(0)), FNT_NORMAL)) {
-            state.SkipWithError("no DejaVu Sans");
+        if (!OpenFont(font, state))
             return;
-        }
-        font.SetFont(1);
         state.ResumeTiming();
         font.Text(0, 0, text);
         benchmark::DoNotOptimize(font.sum);
@@ -98,11 +104,8 @@ BENCHMARK(DrawDistinctOnce)
 void Draw(benchmark::State& state)
 {
     RasterFont font;
-    if (!font.CreateFont(1, kFace, static_cast<uint32_t>(state.range(0)), FNT_NORMAL)) {
-        state.SkipWithError("no DejaVu Sans");
+    if (!OpenFont(font, state))
         return;
-    }
-    font.SetFont(1);
     const std::string text = LongText();
     for (auto _ : state) {
         font.Text(0, 0, text);

@@ -1,6 +1,6 @@
 // The root's front screen as the alarm, graph and screenshot functions see it: the current
 // screen, an open popup in front of it, the alarm list registered on it, and the screenshot.
-#include "../gui/visualization/RootFixture.h"
+#include "../visualization/RootFixture.h"
 
 #include <startup/RootFrontScreen.h>
 

@@ -5,7 +5,7 @@
 // Golden images are PNGs in tests/runtime/graphs/bargraph/golden/; HALYARD_REGENERATE_GOLDEN=1
 // writes them again.
 #include "runtime/controls/GuiFixture.h"
-#include "runtime/gui/items/ItemsFixture.h"
+#include "runtime/items/ItemsFixture.h"
 #include "support/GoldenImage.h"
 #include "support/HiddenWindow.h"
 #include "support/KitDrawTree.h"

@@ -1,6 +1,6 @@
 // Bargraph and gauge records read from a screen file: the real controls take the place of the
 // stand-ins, and records the factories refuse stop the screen's read.
-#include "runtime/gui/items/ItemsFixture.h"
+#include "runtime/items/ItemsFixture.h"
 
 #include "ValueDisplayRecords.h"
 

@@ -1,4 +1,4 @@
-#include "ProjectFixture.h"
+#include "runtime/project/ProjectFixture.h"
 
 #include <project/ProjectDeserializer.h>
 #include <project/SectionStream.h>

@@ -2,7 +2,7 @@
 // resource manager, drawn by the OpenGL renderer in an offscreen window after each change and
 // compared with golden images: a plain change, a slide, a push, and going back.
 //
-// Golden images are PNGs in tests/runtime/gui/visualization/golden/; HALYARD_REGENERATE_GOLDEN=1
+// Golden images are PNGs in tests/runtime/visualization/golden/; HALYARD_REGENERATE_GOLDEN=1
 // writes them again.
 #include "FakeVisualizationServices.h"
 #include "RootForResources.h"

@@ -1,7 +1,7 @@
 // The OpenGL renderer in an offscreen runtime window: the drawing rules as pixel checks, whole
 // scenes as golden images, render targets, the refresh cap and the screenshot file.
 //
-// Golden images are PNGs in tests/runtime/gui/render/golden/. After a deliberate change of the
+// Golden images are PNGs in tests/runtime/render/golden/. After a deliberate change of the
 // drawing, run this suite with HALYARD_REGENERATE_GOLDEN=1 (it passes and names the files it
 // wrote), look at every image, and keep them.
 #include <render/GraphicsFacade.h>

@@ -2,7 +2,7 @@
 // service that the plain runtime assembles: list operations, the autoscroll toggle, the history
 // views, the export and screenshot names and where their files go, refused names, and the disk
 // and memory that a screenshot needs.
-#include "../../data/alarmservice/AlarmServiceFixture.h"
+#include "../data/alarmservice/AlarmServiceFixture.h"
 
 #include <sf/AlarmFunctions.h>
 #include <sf/TableBuilder.h>
