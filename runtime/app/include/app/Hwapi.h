@@ -47,8 +47,8 @@ public:
     // Durable: journalled beside the region file and synced, so a kill or power loss leaves
     // the old or the new content (an interrupted write is completed by the next open).
     virtual uint32_t Write(uint32_t offset, const void* buffer, uint32_t length) = 0;
-    // In place without a sync: in the file (a kill loses nothing) when it returns, on the disk
-    // after the next Sync.
+    // In place without a sync: in the file, or behind a deferred erase in its journal (a kill
+    // loses nothing either way), when it returns; on the disk after the next Sync.
     virtual uint32_t WriteUnsynced(uint32_t offset, const void* buffer, uint32_t length) = 0;
     // Syncs what WriteUnsynced wrote; nothing to do otherwise.
     virtual uint32_t Sync() = 0;
