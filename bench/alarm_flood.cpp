@@ -271,9 +271,19 @@ int main(int argc, char** argv)
     });
     double longestGapMs = 0;
     double longestGapAt = 0; // ms after the flood's start
+    // The longest turn's own work and how many transitions it handled.
+    double longestRunMs = 0;
+    int longestRunHandled = 0;
     auto lastTurn = Clock::now();
     while (flooding.load() || seen < Transitions) {
-        Tiller::Utility::TaskQueue::Instance().Run();
+        const int before = seen;
+        const auto runStart = Clock::now();
+        // As the main loop runs the queue: a frame's budget per turn.
+        Tiller::Utility::TaskQueue::Instance().RunFor(Tiller::Utility::TaskQueue::FrameBudget);
+        if (Ms(Clock::now() - runStart) > longestRunMs) {
+            longestRunMs = Ms(Clock::now() - runStart);
+            longestRunHandled = seen - before;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const auto now = Clock::now();
         if (Ms(now - lastTurn) > longestGapMs) {
@@ -360,6 +370,7 @@ int main(int argc, char** argv)
         "sync of a ring entry: %.1f ms (aim < 100), never synced: %zu\n",
         seen, longestGapMs, longestGapAt, Transitions > DefaultTransitions ? 100 : 50, worstNoteMs,
         worstSyncMs, neverSynced);
+    std::printf("longest turn: %.1f ms for %d transitions\n", longestRunMs, longestRunHandled);
     std::printf("event log: %s (%zu missing or out of turn), accepted %llu\n",
                 logMissing == 0 ? "every transition read back" : "TRANSITIONS MISSING", logMissing,
                 static_cast<unsigned long long>(accepted));

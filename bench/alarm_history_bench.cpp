@@ -28,7 +28,11 @@ struct Run
 {
     double rate = 0;    // appends per second
     double longest = 0; // microseconds
+    int overAim = 0;    // appends longer than the aim
 };
+
+// The GUI thread's longest step for one append.
+constexpr double AimUs = 2000;
 
 class Bench
 {
@@ -36,7 +40,7 @@ public:
     explicit Bench(Halyard::Test::AlarmTags& tags) : m_Tags(tags) {}
 
     // One came and one gone record of the next alarm: finished, so the oldest can make room.
-    void AppendPair(Alarm::History& history, double* longest)
+    void AppendPair(Alarm::History& history, Run* run)
     {
         const std::uint32_t id = m_Next++ % Alarms;
         Alarm::Alarm came(m_Tags[id], ++m_Time, 2);
@@ -47,8 +51,9 @@ public:
         history.Add(gone);
         const double us =
             std::chrono::duration<double, std::micro>(Clock::now() - start).count() / 2;
-        if (longest) {
-            *longest = std::max(*longest, us);
+        if (run) {
+            run->longest = std::max(run->longest, us);
+            run->overAim += us > AimUs ? 2 : 0;
         }
     }
 
@@ -57,7 +62,7 @@ public:
         Run run;
         const auto start = Clock::now();
         for (std::uint32_t i = 0; i < Measured / 2; ++i) {
-            AppendPair(history, &run.longest);
+            AppendPair(history, &run);
         }
         run.rate = Measured / std::chrono::duration<double>(Clock::now() - start).count();
         return run;
@@ -127,7 +132,9 @@ int main()
     std::printf("appends to a full history:   %.0f/s (2 x %u records over %u alarms)\n", full.rate,
                 Capacity, Alarms);
     std::printf("ratio empty/full: %.2f (aim: within 2)\n", empty.rate / full.rate);
-    std::printf("longest append: full %.1f us, empty %.1f us\n", full.longest, empty.longest);
+    std::printf("longest append: full %.1f us, empty %.1f us (aim < %.0f us); over the aim: full "
+                "%d, empty %d of %u\n",
+                full.longest, empty.longest, AimUs, full.overAim, empty.overAim, Measured);
     std::printf("load of a full ring (32768 entries, %zu records): %.1f ms\n", loaded, loadMs);
     return 0;
 }

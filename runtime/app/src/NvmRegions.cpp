@@ -101,9 +101,10 @@ uint32_t Fnv1a(uint32_t hash, const void* data, std::size_t length)
     return hash;
 }
 
-// A durable write first lands in a journal beside the region file: "HNVJ", kind (0 data that
-// follows, 1 a fill with 0xFF), offset, length, FNV-1a over kind, offset, length and data.
-// Only a complete journal is replayed, so a kill or power loss leaves the old or the new bytes.
+// A durable write first lands in a journal beside the region file, as one or more records:
+// "HNVJ", kind (0 data that follows, 1 a fill with 0xFF), offset, length, FNV-1a over kind,
+// offset, length and data. Complete records are replayed in order up to the first that is not,
+// so a kill or power loss leaves the old or the new bytes of each.
 constexpr char JournalMagic[4] = {'H', 'N', 'V', 'J'};
 constexpr uint32_t JournalHeaderSize = 20;
 constexpr uint32_t FillChunk = 64 * 1024;
@@ -165,6 +166,9 @@ public:
     ~Region() override
     {
         Sync();
+        if (m_JournalFd >= 0) {
+            close(m_JournalFd);
+        }
         close(m_Fd);
     }
     Region(const Region&) = delete;
@@ -188,6 +192,10 @@ public:
         if (!HasItsSize()) {
             return Failure;
         }
+        if (IsDeferred()) {
+            std::memcpy(buffer, m_Image.data() + offset, length);
+            return Success;
+        }
         return length == 0 || ReadExactly(m_Fd, DataStart() + offset, buffer, length) ? Success
                                                                                       : Failure;
     }
@@ -206,15 +214,68 @@ public:
             return InvalidArgument;
         }
         std::lock_guard<std::mutex> lock(m_Mutex);
-        if (!HasItsSize() || !WriteExactly(m_Fd, DataStart() + offset, buffer, length)) {
+        if (m_Failed || !HasItsSize()) {
+            return Failure;
+        }
+        if (IsDeferred()) {
+            std::vector<uint8_t> record(JournalHeaderSize + length);
+            uint8_t header[JournalHeaderSize];
+            FillJournalHeader(header, 0, offset, length, buffer);
+            std::memcpy(record.data(), header, JournalHeaderSize);
+            std::memcpy(record.data() + JournalHeaderSize, buffer, length);
+            if (!AppendToJournal(record.data(), record.size())) {
+                return Failure;
+            }
+            std::memcpy(m_Image.data() + offset, buffer, length);
+            return Success;
+        }
+        if (!WriteExactly(m_Fd, DataStart() + offset, buffer, length)) {
             return Failure;
         }
         m_Dirty = true;
         return Success;
     }
 
+    uint32_t EraseUnsynced() override
+    {
+        if (m_Kind != MemoryKind::Flash) {
+            return NotSupportedResult;
+        }
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_Failed || !HasItsSize()) {
+            return Failure;
+        }
+        const bool opened = !IsDeferred();
+        if (opened) {
+            const std::string journal = m_Path + ".journal";
+            m_JournalFd =
+                open(journal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (m_JournalFd < 0) {
+                return Failure;
+            }
+            m_JournalEnd = 0;
+        }
+        uint8_t header[JournalHeaderSize];
+        FillJournalHeader(header, 1, 0, m_Size, nullptr);
+        if (!AppendToJournal(header, JournalHeaderSize)) {
+            if (opened) {
+                // Nothing was deferred: the region and its file stand as they were.
+                close(m_JournalFd);
+                m_JournalFd = -1;
+                unlink((m_Path + ".journal").c_str());
+            }
+            return Failure;
+        }
+        m_Image.assign(m_Size, 0xFF);
+        return Success;
+    }
+
     uint32_t Sync() override
     {
+        std::lock_guard<std::mutex> settle(m_SettleMutex);
+        if (Settle() != Success) {
+            return Failure;
+        }
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
             if (!m_Dirty) {
@@ -266,30 +327,36 @@ public:
         if (in < 0) {
             return errno == ENOENT;
         }
-        uint8_t header[JournalHeaderSize];
-        bool apply = ReadExactly(in, 0, header, JournalHeaderSize) &&
-                     std::memcmp(header, JournalMagic, 4) == 0;
-        const uint32_t kind = apply ? GetLe32(header + 4) : 0;
-        const uint32_t offset = apply ? GetLe32(header + 8) : 0;
-        const uint32_t length = apply ? GetLe32(header + 12) : 0;
-        apply = apply && kind <= 1 && static_cast<uint64_t>(offset) + length <= size;
-        std::vector<uint8_t> data;
-        if (apply && kind == 0) {
-            data.resize(length);
-            apply = length == 0 || ReadExactly(in, JournalHeaderSize, data.data(), length);
+        bool ok = true;
+        bool applied = false;
+        for (uint64_t at = 0; ok;) {
+            uint8_t header[JournalHeaderSize];
+            bool apply = ReadExactly(in, at, header, JournalHeaderSize) &&
+                         std::memcmp(header, JournalMagic, 4) == 0;
+            const uint32_t kind = apply ? GetLe32(header + 4) : 0;
+            const uint32_t offset = apply ? GetLe32(header + 8) : 0;
+            const uint32_t length = apply ? GetLe32(header + 12) : 0;
+            apply = apply && kind <= 1 && static_cast<uint64_t>(offset) + length <= size;
+            std::vector<uint8_t> data;
+            if (apply && kind == 0) {
+                data.resize(length);
+                apply = length == 0 || ReadExactly(in, at + JournalHeaderSize, data.data(), length);
+            }
+            if (apply) {
+                uint8_t expected[JournalHeaderSize];
+                FillJournalHeader(expected, kind, offset, length, data.data());
+                apply = std::memcmp(expected + 16, header + 16, 4) == 0;
+            }
+            if (!apply) {
+                break;
+            }
+            ok = kind == 0 ? WriteExactly(fd, dataStart + offset, data.data(), length)
+                           : FillErased(fd, dataStart + offset, length);
+            applied = true;
+            at += JournalHeaderSize + (kind == 0 ? length : 0);
         }
         close(in);
-        if (apply) {
-            uint8_t expected[JournalHeaderSize];
-            FillJournalHeader(expected, kind, offset, length, data.data());
-            apply = std::memcmp(expected + 16, header + 16, 4) == 0;
-        }
-        bool ok = true;
-        if (apply) {
-            ok = (kind == 0 ? WriteExactly(fd, dataStart + offset, data.data(), length)
-                            : FillErased(fd, dataStart + offset, length)) &&
-                 fdatasync(fd) == 0;
-        }
+        ok = ok && (!applied || fdatasync(fd) == 0);
         return ok && unlink(journal.c_str()) == 0;
     }
 
@@ -306,10 +373,75 @@ private:
                static_cast<uint64_t>(info.st_size) == DataStart() + m_Size;
     }
 
+    bool IsDeferred() const { return m_JournalFd >= 0; }
+
+    // Under m_Mutex, while deferred.
+    bool AppendToJournal(const void* bytes, std::size_t length)
+    {
+        if (!WriteExactly(m_JournalFd, m_JournalEnd, bytes, length)) {
+            return false;
+        }
+        m_JournalEnd += length;
+        ++m_Appended;
+        m_Dirty = true;
+        return true;
+    }
+
+    // Brings a deferred erase and the writes behind it to the disk: the journal first, so that
+    // from then on a kill or power loss replays it; then the region's bytes as the image has
+    // them; then the journal goes and writes go to the file again. The caller holds
+    // m_SettleMutex; writers wait for the disk at no step.
+    uint32_t Settle()
+    {
+        int journal = -1;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            if (!IsDeferred()) {
+                return Success;
+            }
+            journal = m_JournalFd;
+        }
+        const std::string journalPath = m_Path + ".journal";
+        bool ok = fdatasync(journal) == 0;
+        if (ok) {
+            SyncFolderOf(journalPath);
+        }
+        uint64_t written = 0;
+        if (ok) {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            written = m_Appended;
+            ok = WriteExactly(m_Fd, DataStart(), m_Image.data(), m_Size);
+        }
+        ok = ok && fdatasync(m_Fd) == 0;
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        // What came after the region's sync is in the journal only: the file takes it too, as an
+        // unsynced write, before the journal goes.
+        const bool more = m_Appended != written;
+        if (ok && more) {
+            ok = WriteExactly(m_Fd, DataStart(), m_Image.data(), m_Size);
+        }
+        if (!ok) {
+            // The journal stays for the next open; every later write is refused.
+            m_Failed = true;
+            return Failure;
+        }
+        m_Dirty = more;
+        close(m_JournalFd);
+        m_JournalFd = -1;
+        unlink(journalPath.c_str());
+        std::vector<uint8_t>().swap(m_Image);
+        SyncFolderOf(journalPath);
+        return Success;
+    }
+
     uint32_t Journalled(uint32_t kind, uint32_t offset, uint32_t length, const void* data)
     {
+        std::lock_guard<std::mutex> settle(m_SettleMutex);
+        if (Settle() != Success) {
+            return Failure;
+        }
         std::lock_guard<std::mutex> lock(m_Mutex);
-        if (!HasItsSize()) {
+        if (m_Failed || !HasItsSize()) {
             return Failure;
         }
         const std::string journal = m_Path + ".journal";
@@ -350,6 +482,15 @@ private:
     std::string m_Name; // UTF-16LE bytes
     std::mutex m_Mutex;
     bool m_Dirty = false;
+    // Held by whoever brings a deferred erase to the disk, before m_Mutex.
+    std::mutex m_SettleMutex;
+    // While an erase is deferred: its journal, where the next record goes, and the region's
+    // bytes as every reader sees them.
+    int m_JournalFd = -1;
+    uint64_t m_JournalEnd = 0;
+    uint64_t m_Appended = 0;
+    std::vector<uint8_t> m_Image;
+    bool m_Failed = false;
 };
 
 class NvmRegistry
@@ -825,6 +966,19 @@ uint32_t NvmSync(NonVolatileMemoryAccess* region)
 uint32_t NvmErase(NonVolatileMemoryAccess* region)
 {
     return region ? region->Erase() : InvalidArgument;
+}
+
+uint32_t NvmEraseUnsynced(NonVolatileMemoryAccess* region)
+{
+    if (!region) {
+        return InvalidArgument;
+    }
+    const uint32_t result = region->EraseUnsynced();
+    if (result == Success) {
+        g_UnsyncedWrites.fetch_add(1);
+        NvmRegistry::Instance().RequestSync();
+    }
+    return result;
 }
 
 } // namespace Hwapi

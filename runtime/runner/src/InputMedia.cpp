@@ -155,7 +155,7 @@ bool InputMediaBase::GetNextMessage(Platform::Message& msg, uint32_t requestedMs
 
     m_Ticks.RunSlowTicks(Platform::Clock().TickMs());
     m_Services.DispatchDeferredCalls();
-    Tiller::Utility::TaskQueue::Instance().Run();
+    Tiller::Utility::TaskQueue::Instance().RunFor(Tiller::Utility::TaskQueue::FrameBudget);
 
     if (!m_Options.ownWait)
         return CGUIInputWindows::GetNextMessage(msg, requestedMs);

@@ -52,28 +52,58 @@ void TaskQueue::Post(Task task)
         }
         m_Tasks.push_back(std::move(task));
     }
-    if (wakeWindow != nullptr) {
-        if (MessageLoopTimersAbs* timers = MessageLoopTimers()) {
-            timers->SetTimer(wakeWindow, WakeTimerId, 0,
-                             [](WindowHandle window, uint32_t) { KillWakeTimer(window); });
-        }
+    ArmWakeTimer(wakeWindow);
+}
+
+void TaskQueue::ArmWakeTimer(WindowHandle window)
+{
+    if (window == nullptr) {
+        return;
     }
+    if (MessageLoopTimersAbs* timers = MessageLoopTimers()) {
+        timers->SetTimer(window, WakeTimerId, 0,
+                         [](WindowHandle window, uint32_t) { KillWakeTimer(window); });
+    }
+}
+
+bool TaskQueue::PopFront(Task& task)
+{
+    ScopedCriticalSection lock(m_Lock);
+    if (m_Tasks.empty()) {
+        return false;
+    }
+    task = std::move(m_Tasks.front());
+    m_Tasks.pop_front();
+    return true;
 }
 
 void TaskQueue::Run()
 {
-    for (;;) {
-        Task task;
-        {
-            ScopedCriticalSection lock(m_Lock);
-            if (m_Tasks.empty()) {
-                return;
-            }
-            task = std::move(m_Tasks.front());
-            m_Tasks.pop_front();
-        }
+    for (Task task; PopFront(task);) {
         task();
     }
+}
+
+bool TaskQueue::RunFor(std::chrono::steady_clock::duration budget)
+{
+    const auto deadline = std::chrono::steady_clock::now() + budget;
+    for (Task task; PopFront(task);) {
+        task();
+        if (std::chrono::steady_clock::now() >= deadline) {
+            WindowHandle wakeWindow = nullptr;
+            {
+                ScopedCriticalSection lock(m_Lock);
+                if (m_Tasks.empty()) {
+                    return true;
+                }
+                wakeWindow = m_Window;
+            }
+            // The tasks left were posted to a queue that was not empty: no post armed a wake-up.
+            ArmWakeTimer(wakeWindow);
+            return false;
+        }
+    }
+    return true;
 }
 
 void TaskQueue::KillWakeTimer(WindowHandle window)

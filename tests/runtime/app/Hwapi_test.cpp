@@ -306,6 +306,104 @@ TEST_F(NvmTest, ReadWriteBoundsAndErase)
     EXPECT_EQ(Hwapi::NvmWrite(region, 0, data, 1), Hwapi::Failure);
 }
 
+// The ring's erase does not wait for the disk: every reader sees the region erased at once, the
+// writes behind it land on the erased bytes, and a sync (the layer's thread, a close, or a
+// durable write that must come after it) brings both to the file.
+TEST_F(NvmTest, AnUnsyncedEraseIsSeenAtOnceAndReachesTheFileWithTheWritesBehindIt)
+{
+    auto* region = Open(16, u"ring");
+    ASSERT_NE(region, nullptr);
+    const uint8_t old[] = {1, 2, 3, 4, 5, 6, 7, 8};
+    ASSERT_EQ(Hwapi::NvmWriteUnsynced(region, 0, old, 8), Hwapi::Success);
+    ASSERT_EQ(Hwapi::NvmWriteUnsynced(region, 8, old, 8), Hwapi::Success);
+    auto regionBytes = [&] {
+        std::vector<uint8_t> bytes(16);
+        EXPECT_EQ(Hwapi::NvmRead(region, 0, bytes.data(), 16), Hwapi::Success);
+        return bytes;
+    };
+    auto fileData = [&] {
+        const std::vector<uint8_t> file = FileBytes();
+        return std::vector<uint8_t>(file.end() - 16, file.end());
+    };
+
+    ASSERT_EQ(Hwapi::NvmEraseUnsynced(region), Hwapi::Success);
+    const uint8_t entry[] = {9, 9};
+    ASSERT_EQ(Hwapi::NvmWriteUnsynced(region, 4, entry, 2), Hwapi::Success);
+    std::vector<uint8_t> expected(16, 0xFF);
+    expected[4] = expected[5] = 9;
+    EXPECT_EQ(regionBytes(), expected);
+    EXPECT_EQ(Hwapi::NvmSync(region), Hwapi::Success);
+    EXPECT_EQ(fileData(), expected);
+    EXPECT_FALSE(fs::exists(FilePath() + ".journal"));
+
+    // A durable write after an erase that is not yet on the disk comes after it in the file.
+    ASSERT_EQ(Hwapi::NvmEraseUnsynced(region), Hwapi::Success);
+    ASSERT_EQ(Hwapi::NvmWrite(region, 0, entry, 1), Hwapi::Success);
+    expected.assign(16, 0xFF);
+    expected[0] = 9;
+    EXPECT_EQ(fileData(), expected);
+    EXPECT_EQ(regionBytes(), expected);
+    EXPECT_FALSE(fs::exists(FilePath() + ".journal"));
+
+    // The last close brings an erase still in memory to the file.
+    ASSERT_EQ(Hwapi::NvmEraseUnsynced(region), Hwapi::Success);
+    Hwapi::NvmClose(&m_Open.back());
+    m_Open.clear();
+    EXPECT_EQ(fileData(), std::vector<uint8_t>(16, 0xFF));
+    EXPECT_FALSE(fs::exists(FilePath() + ".journal"));
+}
+
+// A writer killed before its erase reached the disk leaves the journal of the erase and of the
+// writes behind it; the next open replays its complete records in order and stops at a torn one.
+TEST_F(NvmTest, TheJournalOfAnUnsyncedEraseIsReplayedUpToItsFirstTornRecord)
+{
+    auto* region = Open(16, u"ring");
+    ASSERT_NE(region, nullptr);
+    const uint8_t old[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    ASSERT_EQ(Hwapi::NvmWrite(region, 0, old, 16), Hwapi::Success);
+    Hwapi::NvmClose(&m_Open.back());
+    m_Open.clear();
+
+    auto record = [](uint32_t kind, uint32_t offset, std::vector<uint8_t> data, uint32_t length) {
+        std::vector<uint8_t> bytes = {'H', 'N', 'V', 'J'};
+        for (uint32_t value : {kind, offset, length}) {
+            for (int i = 0; i < 4; ++i) {
+                bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+            }
+        }
+        uint32_t hash = 2166136261u;
+        for (std::size_t i = 4; i < 16; ++i) {
+            hash = (hash ^ bytes[i]) * 16777619u;
+        }
+        for (uint8_t b : data) {
+            hash = (hash ^ b) * 16777619u;
+        }
+        for (int i = 0; i < 4; ++i) {
+            bytes.push_back(static_cast<uint8_t>(hash >> (8 * i)));
+        }
+        bytes.insert(bytes.end(), data.begin(), data.end());
+        return bytes;
+    };
+    std::vector<uint8_t> journal = record(1, 0, {}, 16);
+    for (const auto& more : {record(0, 2, {0xC1, 0xC2}, 2), record(0, 8, {0xD1}, 1)}) {
+        journal.insert(journal.end(), more.begin(), more.end());
+    }
+    // The last record's byte never reached the file.
+    journal.pop_back();
+    std::ofstream(FilePath() + ".journal", std::ios::binary)
+        .write(reinterpret_cast<const char*>(journal.data()), static_cast<long>(journal.size()));
+
+    auto* reopened = Open(16, u"ring");
+    ASSERT_NE(reopened, nullptr);
+    std::vector<uint8_t> bytes(16);
+    ASSERT_EQ(Hwapi::NvmRead(reopened, 0, bytes.data(), 16), Hwapi::Success);
+    std::vector<uint8_t> expected(16, 0xFF);
+    expected[2] = 0xC1;
+    expected[3] = 0xC2;
+    EXPECT_EQ(bytes, expected);
+    EXPECT_FALSE(fs::exists(FilePath() + ".journal"));
+}
+
 TEST_F(NvmTest, OpenExistingTakesSizeAndNameFromTheFile)
 {
     Hwapi::NonVolatileMemoryAccess* region = nullptr;

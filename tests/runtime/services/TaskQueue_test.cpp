@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -50,6 +51,32 @@ TEST_F(TaskQueueTest, ManyThreadsPostingArmOneWakePerEmptyToNonEmptyChange)
     EXPECT_EQ(ran.load(), 1600);
     queue.Post([&] { ++ran; });
     EXPECT_EQ(Wakes(), 2u);
+}
+
+// The main loop's turn with a budget: once it is spent the rest stays queued with a wake-up
+// armed for it (no post armed one: the queue was never empty), and the next turn goes on where
+// this one stopped, tasks posted by tasks included. A zero budget still runs one task.
+TEST_F(TaskQueueTest, ATurnWhoseBudgetIsSpentLeavesTheRestQueuedAndArmsAWake)
+{
+    queue.SetWindow(&window);
+    std::vector<int> ran;
+    queue.Post([&] {
+        ran.push_back(1);
+        queue.Post([&] { ran.push_back(4); });
+    });
+    queue.Post([&] { ran.push_back(2); });
+    queue.Post([&] { ran.push_back(3); });
+    ASSERT_EQ(Wakes(), 1u);
+
+    EXPECT_FALSE(queue.RunFor(std::chrono::milliseconds(0)));
+    EXPECT_EQ(ran, (std::vector<int>{1}));
+    ASSERT_EQ(Wakes(), 2u) << "the tasks left arm a wake-up";
+    EXPECT_EQ(loop.ArmedTimers()[1].id, TaskQueue::WakeTimerId);
+
+    EXPECT_TRUE(queue.RunFor(std::chrono::hours(1)));
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(Wakes(), 2u) << "an emptied queue arms none";
+    EXPECT_TRUE(queue.RunFor(std::chrono::milliseconds(0)));
 }
 
 TEST_F(TaskQueueTest, WakesWhileTheGuiThreadRunsAreNeverLost)

@@ -47,8 +47,8 @@ public:
     // Durable: journalled beside the region file and synced, so a kill or power loss leaves
     // the old or the new content (an interrupted write is completed by the next open).
     virtual uint32_t Write(uint32_t offset, const void* buffer, uint32_t length) = 0;
-    // In place without a sync: in the file (a kill loses nothing) when it returns, on the disk
-    // after the next Sync.
+    // In place without a sync: in the file, or behind a deferred erase in its journal (a kill
+    // loses nothing either way), when it returns; on the disk after the next Sync.
     virtual uint32_t WriteUnsynced(uint32_t offset, const void* buffer, uint32_t length) = 0;
     // Syncs what WriteUnsynced wrote; nothing to do otherwise.
     virtual uint32_t Sync() = 0;
@@ -56,6 +56,11 @@ public:
     virtual uint32_t WriteDirect(uint32_t offset, const void* buffer, uint32_t length) = 0;
     // Flash only: 0xFF over the whole region.
     virtual uint32_t Erase() = 0;
+    // Flash only: 0xFF over the whole region for every reader at once, without waiting for the
+    // disk. Until the layer's thread has brought the erase to the disk, it and the unsynced
+    // writes behind it go to a journal beside the region file (a kill or power loss replays
+    // it), and reads are served from memory.
+    virtual uint32_t EraseUnsynced() = 0;
 };
 
 // "HWAPI_Success" ... ; above 24 "HWAPI_LastResultCode".
@@ -89,6 +94,8 @@ uint32_t NvmErase(NonVolatileMemoryAccess* region);
 uint32_t NvmWriteUnsynced(NonVolatileMemoryAccess* region, uint32_t offset, const void* buffer,
                           uint32_t length);
 uint32_t NvmSync(NonVolatileMemoryAccess* region);
+// The erase of the alarm ring: it counts as one unsynced write and is synced like them.
+uint32_t NvmEraseUnsynced(NonVolatileMemoryAccess* region);
 // The writes of NvmWriteUnsynced so far in this process, and how many of the first of them the
 // layer's thread has synced to the disk: the write that made the first count n is on the disk
 // once the second reaches n.

@@ -42,6 +42,35 @@ void PostFailure(const char* text)
     SystemMessage::PostError(text, SystemMessage::Action::Abort);
 }
 
+// Container position of the record with this sequence number (they increase along it), or of
+// the next one.
+std::size_t PositionOf(const AlarmContainer& container, std::uint32_t sequence)
+{
+    const auto at = std::lower_bound(
+        container.begin(), container.end(), sequence,
+        [](const Alarm& record, std::uint32_t value) { return record.GetSequence() < value; });
+    return static_cast<std::size_t>(at - container.begin());
+}
+
+// The same, searched from a position at or before it: a block's records lie close together.
+std::size_t PositionFrom(const AlarmContainer& container, std::uint32_t sequence, std::size_t from)
+{
+    const std::size_t count = container.GetCount();
+    if (from >= count || container[from].GetSequence() > sequence) {
+        return PositionOf(container, sequence);
+    }
+    std::size_t step = 1;
+    while (from + step < count && container[from + step].GetSequence() < sequence) {
+        from += step;
+        step *= 2;
+    }
+    const auto at = std::lower_bound(
+        container.begin() + static_cast<std::ptrdiff_t>(from),
+        container.begin() + static_cast<std::ptrdiff_t>(std::min(count, from + step + 1)), sequence,
+        [](const Alarm& record, std::uint32_t value) { return record.GetSequence() < value; });
+    return static_cast<std::size_t>(at - container.begin());
+}
+
 bool IsAllErased(const std::uint8_t* bytes)
 {
     return std::all_of(bytes, bytes + EntrySize, [](std::uint8_t b) { return b == 0xFF; });
@@ -95,6 +124,7 @@ FlashHistory::FlashHistory(std::shared_ptr<HalyardFlash> flash, Tag::ValueManage
     : m_Flash(std::move(flash)), m_Values(values), m_FirstAlarmTagId(firstAlarmTagId)
 {
     OpenMemory(createMissing);
+    m_Written.resize(m_Blocks.size());
     SetWritePosition(0);
 }
 
@@ -407,35 +437,93 @@ bool FlashHistory::EnterBlock(std::uint8_t block, const FlashEntry* leading,
     }
     // The erased block took its entries along: their records are no longer stored, except each
     // alarm's newest pending record, which moves into the new block (room for one more record
-    // is kept).
+    // is kept), in the container's order.
     const Block& erased = m_Blocks[block];
-    for (Alarm& record : container) {
-        const std::int32_t index = record.GetHistoryIndex();
-        const bool wasHere = index >= 0 && static_cast<std::uint32_t>(index) >= erased.first &&
-                             static_cast<std::uint32_t>(index) <= erased.last;
-        if (!record.IsPersistent() || (!wasHere && index >= 0)) {
-            continue;
-        }
-        record.SetHistoryIndex(-1);
-        const bool newestPending =
-            !record.IsSystemAlarm() && record.GetId() < pending.size() &&
-            record.GetId() != supersededId &&
-            pending[record.GetId()] == static_cast<std::int32_t>(record.GetSequence());
+    std::vector<std::size_t> moving;
+    ForgetBlock(block, container, pending, supersededId, moving);
+    for (const std::size_t at : moving) {
+        Alarm& record = container[at];
         const std::uint32_t needed = record.HasExtraValue() ? 2 : 1;
-        if (!newestPending || m_WritePosition + needed + 2 > erased.last + 1) {
+        if (m_WritePosition + needed + 2 > erased.last + 1) {
             continue;
         }
         FlashEntry entries[2];
         entries[0] = {record.GetId(), record.GetKindFlags(), record.GetStateFlags(),
                       record.GetTime()};
         entries[1] = {0xFFFF, FlashEntry::ContinuationKind, 0xFF, record.GetExtraValue()};
-        const std::uint32_t at = m_WritePosition;
+        const std::uint32_t index = m_WritePosition;
         if (!WriteRaw(entries, needed)) {
             return false;
         }
-        record.SetHistoryIndex(static_cast<std::int32_t>(at));
+        record.SetHistoryIndex(static_cast<std::int32_t>(index));
+        m_Written[block].push_back(record.GetSequence());
     }
     return true;
+}
+
+void FlashHistory::ForgetBlock(std::uint8_t block, AlarmContainer& container,
+                               const PendingTable& pending, int supersededId,
+                               std::vector<std::size_t>& moving)
+{
+    const Block& erased = m_Blocks[block];
+    const auto inBlock = [&erased](const Alarm& record) {
+        const std::int32_t index = record.GetHistoryIndex();
+        return index >= 0 && static_cast<std::uint32_t>(index) >= erased.first &&
+               static_cast<std::uint32_t>(index) <= erased.last;
+    };
+    const auto movesOn = [&](const Alarm& record) {
+        return record.IsPersistent() && record.GetHistoryIndex() < 0 && !record.IsSystemAlarm() &&
+               record.GetId() < pending.size() && record.GetId() != supersededId &&
+               pending[record.GetId()] == static_cast<std::int32_t>(record.GetSequence());
+    };
+    if (m_WrittenKnown) {
+        std::size_t at = 0;
+        for (const std::uint32_t sequence : m_Written[block]) {
+            at = PositionFrom(container, sequence, at);
+            if (at < container.GetCount() && container[at].GetSequence() == sequence &&
+                inBlock(container[at])) {
+                container[at].SetHistoryIndex(-1);
+            }
+        }
+        m_Written[block].clear();
+        // The records that may move are the pending ones, one per alarm.
+        for (std::size_t id = 0; id < pending.size(); ++id) {
+            if (pending[id] >= 0) {
+                const std::size_t at =
+                    PositionOf(container, static_cast<std::uint32_t>(pending[id]));
+                if (at < container.GetCount() && movesOn(container[at])) {
+                    moving.push_back(at);
+                }
+            }
+        }
+        std::sort(moving.begin(), moving.end());
+        return;
+    }
+    // After a load or a renumbering, or for records that did not come through the history: the
+    // whole container, once, which also gives the lists when its sequence numbers increase.
+    for (auto& list : m_Written) {
+        list.clear();
+    }
+    m_WrittenKnown = true;
+    for (std::size_t at = 0; at < container.GetCount(); ++at) {
+        Alarm& record = container[at];
+        if (at > 0 && record.GetSequence() <= m_LastSequence) {
+            m_WrittenKnown = false;
+        }
+        m_LastSequence = record.GetSequence();
+        if (!record.IsPersistent()) {
+            continue;
+        }
+        if (inBlock(record)) {
+            record.SetHistoryIndex(-1);
+        }
+        if (record.GetHistoryIndex() >= 0) {
+            m_Written[BlockOf(static_cast<std::uint32_t>(record.GetHistoryIndex()))].push_back(
+                record.GetSequence());
+        } else if (movesOn(record)) {
+            moving.push_back(at);
+        }
+    }
 }
 
 bool FlashHistory::Append(const Alarm& record, AlarmContainer& container,
@@ -470,10 +558,21 @@ bool FlashHistory::Append(const Alarm& record, AlarmContainer& container,
     if (!WriteRaw(entries, std::min(count, room))) {
         return false;
     }
+    // The record's entry lies in the block it was written to, also when its continuation opened
+    // the next one.
+    const std::uint8_t written = BlockOf(at);
     if (count > room && !EnterBlock(nextBlock(), entries + 1, 1, container, pending, superseded)) {
         return false;
     }
     historyIndex = static_cast<std::int32_t>(at);
+    // The history gives its records increasing sequence numbers; any other caller's records
+    // are found by walking the container at the next block change.
+    if (!m_WrittenKnown || (!container.IsEmpty() && record.GetSequence() <= m_LastSequence)) {
+        m_WrittenKnown = false;
+    } else {
+        m_Written[written].push_back(record.GetSequence());
+    }
+    m_LastSequence = record.GetSequence();
     return true;
 }
 

@@ -69,7 +69,9 @@ std::uint32_t HalyardFlash::Write(std::uint8_t index, std::uint32_t offset, cons
 std::uint32_t HalyardFlash::Erase(std::uint8_t index)
 {
     auto* region = Handle(index);
-    return region ? Hwapi::NvmErase(region) : Hwapi::InvalidArgument;
+    // The ring erases a block on the GUI thread as it moves on: the layer brings the erase to
+    // the disk on its own thread, journalled, as it syncs the entries.
+    return region ? Hwapi::NvmEraseUnsynced(region) : Hwapi::InvalidArgument;
 }
 
 std::uint32_t HalyardFlash::Close(std::uint8_t index)

@@ -34,6 +34,8 @@ History::AddResult History::Add(Alarm& record)
     }
     std::int32_t historyIndex = -1;
     AlarmContainer rewrite;
+    // The number Append gives it: the memory keeps which records lie in which of its blocks.
+    record.SetSequence(m_NextSequence);
     if (!m_Memory->Append(record, m_Container, m_Pending, historyIndex, rewrite)) {
         return NotAdded;
     }
@@ -117,6 +119,7 @@ void History::Renumber()
     for (Alarm& record : records) {
         Append(record, record.GetHistoryIndex());
     }
+    m_Memory->NoteRenumbered();
 }
 
 void History::Assign(const AlarmContainer& list)

@@ -259,12 +259,16 @@ bool ServiceBackend::IsConfirmable(const Alarm& record) const
 template <typename Visit> void ServiceBackend::ForEachNewestRecord(Visit visit) const
 {
     std::vector<bool> seen(m_DefinitionCount, false);
+    std::uint32_t unseen = m_DefinitionCount;
     const AlarmContainer& records = m_History->GetContainer();
-    for (auto it = records.rbegin(); it != records.rend(); ++it) {
+    // Once every alarm's newest record was met, the older ones count no more: a full history
+    // is not walked to its oldest record.
+    for (auto it = records.rbegin(); it != records.rend() && unseen > 0; ++it) {
         if (!IsProjectAlarm(*it) || seen[it->GetId()]) {
             continue;
         }
         seen[it->GetId()] = true;
+        --unseen;
         if (!visit(*it)) {
             return;
         }

@@ -4,6 +4,7 @@
 #include <services/MessageLoopTimers.h>
 #include <util/Mutex.h>
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -28,6 +29,9 @@ class TaskQueue final : public TaskQueueAbs
 {
 public:
     static constexpr uint32_t WakeTimerId = 10000;
+    // What the main loop gives the queue per turn: a stream of posts (an alarm flood) is worked
+    // off over the turns while the screen goes on being drawn.
+    static constexpr std::chrono::milliseconds FrameBudget{16};
 
     // Created on first use.
     static TaskQueue& Instance();
@@ -44,10 +48,18 @@ public:
     void Post(Task task) override;
     // A task that throws leaves Run; the rest stay queued for the next turn.
     void Run() override;
+    // Runs tasks as Run does until the queue is empty or the budget is spent (at least one task
+    // runs); what is left stays queued and the wake-up timer is armed for it. True when the
+    // queue was emptied.
+    bool RunFor(std::chrono::steady_clock::duration budget);
     // The wake-up timer's procedure: every wake-up fires once.
     static void KillWakeTimer(WindowHandle window);
 
 private:
+    static void ArmWakeTimer(WindowHandle window);
+    // False when the queue is empty.
+    bool PopFront(Task& task);
+
     Mutex m_Lock;
     std::deque<Task> m_Tasks;
     WindowHandle m_Window = nullptr;

@@ -396,31 +396,46 @@ TEST_F(RingTest, ADamagedBlockIsSetAsideAndTheOthersKeepTheirRecords)
     EXPECT_EQ(m_Aborts, 0);
 }
 
-// With a capacity above the ring less a block, the history drops records whose entries an
-// erase already took: such a drop must not cancel the newer entry now at that index.
+// The history drops records whose entries an erase already took: such a drop must not cancel
+// the newer entry now at that index. With a capacity above the ring less a block the drop comes
+// before the block is written again, above the whole ring after it. Also after a reload in the
+// middle, which numbers the history's records anew.
 TEST_F(RingTest, ADroppedRecordNeverCancelsANewerEntry)
 {
     constexpr std::uint32_t count = 45000;
+    struct Case
     {
-        History history(Ring(), 64, 30000);
-        for (std::uint32_t t = 1; t <= count; ++t) {
-            Alarm came(m_Tags[t % 16], t, 2);
-            Alarm gone(m_Tags[t % 16], t, 1);
-            history.Add(came);
-            gone.MergeFrom(came);
-            history.Add(gone);
+        std::uint32_t capacity;
+        std::uint32_t reloadAt;
+    };
+    for (const Case c : {Case{30000, 0}, Case{40000, 0}, Case{40000, count / 2}}) {
+        SCOPED_TRACE(testing::Message() << c.capacity << " reloaded at " << c.reloadAt);
+        std::filesystem::remove_all(m_Dir.File("nvm"));
+        ASSERT_EQ(Hwapi::NvmSetEmulationPath(m_Dir.File("nvm")), Hwapi::Success);
+        {
+            History history(Ring(), 64, c.capacity);
+            for (std::uint32_t t = 1; t <= count; ++t) {
+                Alarm came(m_Tags[t % 16], t, 2);
+                Alarm gone(m_Tags[t % 16], t, 1);
+                history.Add(came);
+                gone.MergeFrom(came);
+                history.Add(gone);
+                if (t == c.reloadAt) {
+                    ASSERT_TRUE(history.Load(true));
+                }
+            }
         }
+        auto ring = Ring();
+        const auto loaded = Loaded(*ring);
+        ASSERT_GT(loaded.GetCount(), 3 * BlockEntries - 64);
+        // Contiguous and ending with the last record: no entry was cancelled by a stale index.
+        for (std::size_t i = 1; i < loaded.GetCount(); ++i) {
+            const std::uint32_t a = loaded[i - 1].GetTime() * 2 + (loaded[i - 1].HasGone() ? 1 : 0);
+            const std::uint32_t b = loaded[i].GetTime() * 2 + (loaded[i].HasGone() ? 1 : 0);
+            ASSERT_EQ(a + 1, b) << "gap at " << i;
+        }
+        EXPECT_EQ(loaded.Back().GetTime(), count);
     }
-    auto ring = Ring();
-    const auto loaded = Loaded(*ring);
-    ASSERT_GT(loaded.GetCount(), 3 * BlockEntries - 64);
-    // Contiguous and ending with the last record: no entry was cancelled by a stale index.
-    for (std::size_t i = 1; i < loaded.GetCount(); ++i) {
-        const std::uint32_t a = loaded[i - 1].GetTime() * 2 + (loaded[i - 1].HasGone() ? 1 : 0);
-        const std::uint32_t b = loaded[i].GetTime() * 2 + (loaded[i].HasGone() ? 1 : 0);
-        ASSERT_EQ(a + 1, b) << "gap at " << i;
-    }
-    EXPECT_EQ(loaded.Back().GetTime(), count);
 }
 
 TEST_F(RingTest, DescribeListsBlocksAndEntries)

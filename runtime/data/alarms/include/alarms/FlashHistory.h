@@ -39,6 +39,8 @@ public:
     virtual void InvalidateEntry(std::int32_t index) = 0;
     virtual void ClearSystemHistory() = 0;
     virtual void SetDefinitionCount(std::uint32_t count) = 0;
+    // The history gave its records new sequence numbers (a load or a rebuild).
+    virtual void NoteRenumbered() {}
 };
 
 class FlashHistoryNull final : public FlashHistoryAbs
@@ -100,6 +102,7 @@ public:
     void InvalidateEntry(std::int32_t index) override;
     void ClearSystemHistory() override;
     void SetDefinitionCount(std::uint32_t count) override { m_DefinitionCount = count; }
+    void NoteRenumbered() override { m_WrittenKnown = false; }
 
     const std::vector<Block>& GetBlocks() const { return m_Blocks; }
     bool IsUnread(std::size_t block) const { return block < m_Unread.size() && m_Unread[block]; }
@@ -139,6 +142,12 @@ private:
     // continuation), then the moved pending records of the block (the superseded alarm's not).
     bool EnterBlock(std::uint8_t block, const FlashEntry* leading, std::uint32_t leadingCount,
                     AlarmContainer& container, const PendingTable& pending, int supersededId);
+    // The container's records whose entries the block holds get -1: those of the block's
+    // written list, found by their sequence numbers, or, when the lists are not known, every
+    // record (the lists are then rebuilt). Gives, in container order, the positions of the
+    // newest pending records that are not stored (the superseded alarm's not).
+    void ForgetBlock(std::uint8_t block, AlarmContainer& container, const PendingTable& pending,
+                     int supersededId, std::vector<std::size_t>& moving);
     bool IsWellFormed(const FlashEntry& entry) const;
     ReadResult ReadAlarm(const Snapshot& snapshot, std::uint32_t& index, Alarm& record) const;
     template <typename Select> void CancelEntries(Select select);
@@ -154,6 +163,12 @@ private:
     bool m_CurrentReady = false;
     std::uint32_t m_DefinitionCount = 0;
     std::uint32_t m_FirstAlarmTagId;
+    // Per block, the sequence numbers of the container's records written into it, so that a
+    // block change touches the records of that block only, not the whole history. Known while
+    // the records came through Append in increasing sequence and the history did not renumber.
+    std::vector<std::vector<std::uint32_t>> m_Written;
+    bool m_WrittenKnown = false;
+    std::uint32_t m_LastSequence = 0;
 };
 
 } // namespace Alarm

@@ -31,6 +31,8 @@ public:
     // In the region file when it returns; synced by the layer within moments and at close.
     virtual std::uint32_t Write(std::uint8_t index, std::uint32_t offset, const void* buffer,
                                 std::uint32_t length);
+    // At once for every reader of this process; on the disk by the layer's thread, journalled,
+    // so that the caller never waits for the disk.
     virtual std::uint32_t Erase(std::uint8_t index);
     virtual std::uint32_t Close(std::uint8_t index);
     // Hooks of other panel hardware; 0 here.
