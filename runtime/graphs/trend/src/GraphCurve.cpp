@@ -587,12 +587,22 @@ void GraphCurve::DrawThinned(std::uint32_t first, std::uint32_t end, std::vector
         const double* v = chunk.values.data();
         for (std::uint32_t j = 0; j < count;) {
             const long long pixel = pixelOf(xOf(t[j]));
-            std::uint32_t low = j, high = j, k = j + 1;
-            for (; k < count && pixelOf(xOf(t[k])) == pixel; ++k) {
-                if (v[k] < v[low])
-                    low = k;
-                if (v[k] > v[high])
-                    high = k;
+            // The times of an ordered run fall from sample to sample, so the column's end is
+            // found by bisection.
+            std::uint32_t k = j + 1;
+            for (std::uint32_t hi = count; k < hi;) {
+                const std::uint32_t mid = k + (hi - k) / 2;
+                if (pixelOf(xOf(t[mid])) == pixel)
+                    k = mid + 1;
+                else
+                    hi = mid;
+            }
+            std::uint32_t low = j, high = j;
+            for (std::uint32_t n = j + 1; n < k; ++n) {
+                if (v[n] < v[low])
+                    low = n;
+                if (v[n] > v[high])
+                    high = n;
             }
             const auto entry = [&](std::uint32_t n) {
                 return Entry{at + n, static_cast<float>(xOf(t[n])), v[n]};
