@@ -3,8 +3,12 @@
 // without limit colouring, in one run. Prints the first frame and the median ms per frame of
 // frames over unchanged samples and of frames that follow a new sample each (the range moving
 // on by a second, as autoscroll does), the points handed to the drawing against the points held,
-// and the ratio of the thirty-day frame to the one-day frame (the thinning to the plot's columns
-// and the column extremes kept between frames keep it near 1).
+// and the ratio of the thirty-day frame to the one-day frame.
+// Two signals: one that waves at the same pace per sample, so that thirty days fill each column
+// with a tall stroke that the one day does not have (a picture that costs more to draw), and one
+// that waves at the same pace across the plot, so that both spans draw the same picture and
+// their ratio shows what the samples in view cost (the block summaries kept between frames
+// keep it near 1).
 //
 //   trend_bench [frames]      (SDL_VIDEODRIVER=offscreen unless a display is wanted)
 #include <trend/AxisLabelFormat.h>
@@ -58,7 +62,8 @@ double Median(std::vector<double> ms)
     return ms[ms.size() / 2];
 }
 
-Result Run(Rnd::OpenGLGraphicsWrapper& gfx, uint32_t samples, bool limits, int frames)
+Result Run(Rnd::OpenGLGraphicsWrapper& gfx, uint32_t samples, bool limits, bool samePicture,
+           int frames)
 {
     std::vector<Graphs::TagSpec> specs(kCurves);
     for (std::size_t c = 0; c < kCurves; ++c)
@@ -66,10 +71,12 @@ Result Run(Rnd::OpenGLGraphicsWrapper& gfx, uint32_t samples, bool limits, int f
     Graphs::GraphRing ring(samples + 1, specs, true, true);
     std::vector<double> values(kCurves);
     uint32_t next = 0;
+    // The same picture: the pace of a day's samples stretched over the span.
+    const double pace = samePicture ? 86400.0 / samples : 1.0;
     const auto append = [&] {
         for (std::size_t c = 0; c < kCurves; ++c)
-            values[c] =
-                50 + 40 * std::sin(next * (0.0005 + 0.0002 * c) + c) + (next % 99991 == 0 ? 9 : 0);
+            values[c] = 50 + 40 * std::sin(next * pace * (0.0005 + 0.0002 * c) + c) +
+                        (next % 99991 == 0 ? 9 : 0);
         ring.Append(kStart + uint64_t{next} * 1000, values, next == 0);
         ++next;
     };
@@ -143,23 +150,28 @@ int main(int argc, char** argv)
     window->Surface()->SetSwapInterval(0);
     Rnd::OpenGLGraphicsWrapper& gfx = *model.Wrapper();
 
-    std::printf("%-8s %-8s %10s %10s %12s %14s %14s %16s\n", "samples", "limits", "first ms",
-                "ms/frame", "following", "points drawn", "points held", "per column/curve");
-    Result rows[2][2];
     const uint32_t spans[2] = {86400, 30 * 86400};
-    for (int s = 0; s < 2; ++s)
-        for (int limits = 0; limits < 2; ++limits) {
-            const Result r = Run(gfx, spans[s], limits != 0, frames);
-            rows[s][limits] = r;
-            std::printf("%-8s %-8s %10.2f %10.2f %12.2f %14zu %14zu %16.2f\n",
-                        s == 0 ? "1 day" : "30 days", limits ? "on" : "off", r.first, r.ms,
-                        r.following, r.drawn, r.held,
-                        static_cast<double>(r.drawn) / kCurves / kWidth);
-        }
-    std::printf("30 days / 1 day: %.2f without limit colouring, %.2f with it; following a new "
-                "sample: %.2f, %.2f\n",
-                rows[1][0].ms / rows[0][0].ms, rows[1][1].ms / rows[0][1].ms,
-                rows[1][0].following / rows[0][0].following,
-                rows[1][1].following / rows[0][1].following);
+    for (const bool same : {false, true}) {
+        std::printf("%s\n", same ? "the same picture over both spans:"
+                                 : "the same pace per sample (thirty days draw tall strokes):");
+        std::printf("%-8s %-8s %10s %10s %12s %14s %14s %16s\n", "samples", "limits", "first ms",
+                    "ms/frame", "following", "points drawn", "points held", "per column/curve");
+        Result rows[2][2];
+        for (int s = 0; s < 2; ++s)
+            for (int limits = 0; limits < 2; ++limits) {
+                const Result r = Run(gfx, spans[s], limits != 0, same, frames);
+                rows[s][limits] = r;
+                std::printf("%-8s %-8s %10.2f %10.2f %12.2f %14zu %14zu %16.2f\n",
+                            s == 0 ? "1 day" : "30 days", limits ? "on" : "off", r.first, r.ms,
+                            r.following, r.drawn, r.held,
+                            static_cast<double>(r.drawn) / kCurves / kWidth);
+            }
+        std::printf("30 days / 1 day: %.2f without limit colouring, %.2f with it; following a new "
+                    "sample: %.2f, %.2f; first frame: %.2f, %.2f\n\n",
+                    rows[1][0].ms / rows[0][0].ms, rows[1][1].ms / rows[0][1].ms,
+                    rows[1][0].following / rows[0][0].following,
+                    rows[1][1].following / rows[0][1].following,
+                    rows[1][0].first / rows[0][0].first, rows[1][1].first / rows[0][1].first);
+    }
     return 0;
 }

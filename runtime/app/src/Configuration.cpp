@@ -3,12 +3,15 @@
 #include "app/AppStateFile.h"
 #include "app/AppStateWeb.h"
 
+#include "SettingsText.h"
+
 #include <logger/OutputPolicy.h>
 #include <services/PathMapper.h>
 #include <services/RuntimeAbs.h>
 #include <services/TextHelpers.h>
 
 #include <chrono>
+#include <vector>
 
 namespace {
 
@@ -173,7 +176,20 @@ void Configuration::SetGraphsArchiveNo(uint16_t index, uint16_t number)
 
 void Configuration::SetGraphExported(uint16_t index, uint32_t seconds)
 {
-    m_AppState->SetListUInt("General.GraphsExported", index, seconds);
+    // A fresh state has no such list: it grows to the block's entry at the block's first
+    // export, so that the next start knows which samples of an interrupted run are archived.
+    const std::string key = "General.GraphsExported";
+    std::vector<uint32_t> entries =
+        SettingsText::ReadList<uint32_t>(m_AppState->GetString(key, ""), SettingsText::ToUInt);
+    if (index >= entries.size()) {
+        entries.resize(std::size_t{index} + 1, 0);
+        std::string list;
+        for (uint32_t entry : entries) {
+            list += std::to_string(static_cast<int32_t>(entry)) + ' ';
+        }
+        m_AppState->SetString(key, list, false);
+    }
+    m_AppState->SetListUInt(key, index, seconds);
 }
 
 void Configuration::SetRecipes(uint16_t index, uint16_t recipe)

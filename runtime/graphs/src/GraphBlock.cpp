@@ -375,8 +375,21 @@ void GraphBlock::InitFiles(const std::string& directory)
     for (const GraphTagEntry& entry : m_Definition.tags) {
         ids.push_back(entry.tagId);
     }
-    m_File = std::make_unique<TdbFile>(m_Directory + TdbFile::FileName(GetId()), GetId(), ids,
-                                       m_Live->Capacity());
+    const std::string path = m_Directory + TdbFile::FileName(GetId());
+    const std::string kept = path + ".interrupted";
+    m_File = std::make_unique<TdbFile>(path, GetId(), ids, m_Live->Capacity());
+    m_File->DiscardUnfinishedCreate();
+    // A start killed before its worker had archived the run it interrupted left that run's
+    // file under the kept name: archive it now, before anything else.
+    if (std::filesystem::exists(kept, error)) {
+        auto stale = std::make_unique<TdbFile>(kept, GetId(), ids, m_Live->Capacity());
+        TdbCheck staleCheck = stale->Verify();
+        if (staleCheck == TdbCheck::Fits || staleCheck == TdbCheck::OtherCapacity) {
+            m_ExportedUntil = m_Host.GetGraphExported(m_Index);
+            m_Interrupted = std::move(stale);
+            Post(ExportInterrupted);
+        }
+    }
     std::string id = std::to_string(GetId());
     TdbCheck check = m_File->Verify();
     if (check == TdbCheck::Unavailable) {
@@ -394,11 +407,12 @@ void GraphBlock::InitFiles(const std::string& directory)
             // sample: a long file would hold up the start. A file that is not resumed gives its
             // name to the new one and waits under another.
             m_ExportedUntil = m_Host.GetGraphExported(m_Index);
-            const std::string path = m_Directory + TdbFile::FileName(GetId());
-            const std::string kept = path + ".interrupted";
             if (resume) {
-                Post(ExportInterrupted);
-            } else if (std::filesystem::rename(path, kept, error), !error) {
+                m_ExportFileAtStart = true;
+                if (!m_Interrupted) {
+                    Post(ExportInterrupted);
+                }
+            } else if (!m_Interrupted && (std::filesystem::rename(path, kept, error), !error)) {
                 m_Interrupted = std::make_unique<TdbFile>(kept, GetId(), ids, m_Live->Capacity());
                 Post(ExportInterrupted);
             } else {
@@ -781,9 +795,11 @@ bool GraphBlock::HandleJob(std::uint32_t job)
             std::error_code error;
             std::filesystem::remove(m_Interrupted->Path(), error);
             m_Interrupted.reset();
-        } else if (m_File) {
+        }
+        if (m_ExportFileAtStart && m_File) {
             ExportFile(*m_File, true);
         }
+        m_ExportFileAtStart = false;
         return true;
     case Stopped:
         // The export runs in queue order, before any sample of the next start.

@@ -146,6 +146,20 @@ bool TdbFile::Rewrite(GraphRing& ring)
     return lock.owns_lock() && CreateFrom(&ring);
 }
 
+std::string TdbFile::TemporaryPath() const
+{
+    return m_Path + ".new";
+}
+
+void TdbFile::DiscardUnfinishedCreate()
+{
+    std::unique_lock lock(m_Mutex, LockWait);
+    std::error_code error;
+    if (lock.owns_lock() && !std::filesystem::is_directory(TemporaryPath(), error)) {
+        std::filesystem::remove(TemporaryPath(), error);
+    }
+}
+
 bool TdbFile::CreateFrom(GraphRing* ring)
 {
     if (m_Capacity == 0 || m_TagIds.size() > 255) {
@@ -171,7 +185,7 @@ bool TdbFile::CreateFrom(GraphRing* ring)
         Put<std::uint32_t>(header, id);
     }
 
-    std::string temporary = m_Path + ".new";
+    const std::string temporary = TemporaryPath();
     Fd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (!fd.Valid()) {
         return false;

@@ -2,6 +2,7 @@
 
 #include <app/Runtime.h>
 #include <app/TouchManagerImpl.h>
+#include <controls/Button.h>
 #include <runner/RunnerGUI.h>
 #include <scripts/ScriptsAbs.h>
 #include <services/TimeoutThread.h>
@@ -22,6 +23,14 @@ namespace {
 constexpr std::uint32_t FrameRateValueId = 137;
 // As the user management's own name text.
 constexpr std::size_t LoginNameLength = 20;
+
+// The project's table of system images (its header's), which the image buttons, the touch
+// overlay and the pop-ups draw from; all 0 without a runtime.
+void PublishSystemImages(const Runtime* runtime)
+{
+    for (std::uint16_t n = 0; n < Runtime::SystemImageCount; ++n)
+        Controls::SetSystemImage(n, runtime != nullptr ? runtime->GetSystemImageId(n) : 0);
+}
 
 Users::UserManagement& Management()
 {
@@ -273,6 +282,7 @@ ProgramControlServices::ProgramControlServices(Runtime& runtime)
     services.shutdown = &m_Shutdown;
     services.frameRateValue = FrameRateValueOf(runtime);
     Controls::SetServices(services);
+    PublishSystemImages(&runtime);
 }
 
 ProgramControlServices::~ProgramControlServices()
@@ -286,6 +296,7 @@ ProgramControlServices::~ProgramControlServices()
         services.shutdown = nullptr;
     services.frameRateValue = nullptr;
     Controls::SetServices(services);
+    PublishSystemImages(nullptr);
 }
 
 void ProgramControlServices::SetMessageView(Controls::MessageViewAbs* view)

@@ -318,6 +318,26 @@ TEST_F(ConfigurationTest, ListsPositionsAndConversions)
     EXPECT_NE(AppStateText().find("Language=3\r\n"), std::string::npos);
 }
 
+// The mark of the newest archived sample of each graph block is kept across starts: the list
+// grows to a block's entry at its first export and keeps the other blocks' marks.
+TEST_F(ConfigurationTest, TheExportMarksOfGraphBlocksAreKeptAcrossStarts)
+{
+    m_Header.graphBlocks = 3;
+    {
+        Configuration configuration(m_Runtime);
+        Load(configuration);
+        EXPECT_EQ(configuration.GetGraphExported(1), 0u);
+        configuration.SetGraphExported(1, 1'800'000'000);
+        configuration.SetGraphExported(0, 7);
+        configuration.SetGraphExported(2, 3'000'000'000u);
+    }
+    Configuration restarted(m_Runtime);
+    Load(restarted);
+    EXPECT_EQ(restarted.GetGraphExported(0), 7u);
+    EXPECT_EQ(restarted.GetGraphExported(1), 1'800'000'000u);
+    EXPECT_EQ(restarted.GetGraphExported(2), 3'000'000'000u);
+}
+
 // The daemon end of the link: keeps what it is sent and answers fetches when told to.
 class FakeDaemonClient final : public WebInterface::DaemonClientAbs
 {

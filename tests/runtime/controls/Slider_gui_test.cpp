@@ -4,6 +4,7 @@
 // that look alone.
 #include "ControlFixture.h"
 #include "GuiFixture.h"
+#include "support/GoldenImage.h"
 
 #include <controls/BorderElement.h>
 #include <controls/HalfSecondTicker.h>
@@ -100,6 +101,7 @@ TEST_F(SliderGui, WithoutALookTheSliderDrawsAGrooveAndARaisedKnob)
     // Nothing outside the control.
     EXPECT_EQ(White, Rgb(frame, Left - 3, Middle));
     EXPECT_EQ(White, Rgb(frame, Right + 3, Middle));
+    ExpectGoldenImage(frame, CONTROLS_GOLDEN_DIR, "slider_default");
 }
 
 TEST_F(SliderGui, TheDefaultKnobFollowsTheValueAndIsSunkenWhileHeld)
@@ -116,6 +118,7 @@ TEST_F(SliderGui, TheDefaultKnobFollowsTheValueAndIsSunkenWhileHeld)
     ASSERT_TRUE(slider->GetKnob().IsEditTarget());
     frame = Draw();
     EXPECT_EQ(Shadow, Rgb(frame, Right - Knob / 2, Top + 10)) << "a held knob looks pressed";
+    ExpectGoldenImage(frame, CONTROLS_GOLDEN_DIR, "slider_held");
     Send(ET_LBUTTONUP, Right - Knob / 2, Middle);
     frame = Draw();
     EXPECT_EQ(Face, Rgb(frame, Right - Knob / 2, Top + 10));

@@ -258,3 +258,55 @@ TEST_F(GraphBlockFilesTest, AnInterruptedRunIsArchivedOnceOnTheWorker)
 }
 
 } // namespace
+
+namespace {
+
+// A kill inside the write that replaces the whole file leaves the replacement, cut off, beside
+// the file; the file under its own name is whole. The next start resumes the file and removes
+// what was left.
+TEST_F(GraphBlockFilesTest, AStartRemovesAReplacementCutOffByAKill)
+{
+    {
+        auto block = Start();
+        block->StartStop(true);
+        block->RunQueuedJobs();
+        Sample(*block, 2);
+    }
+    const std::string path = dir.File(TdbFile::FileName(2));
+    {
+        std::ofstream cut(path + ".new", std::ios::binary);
+        cut << "TDB";
+    }
+    auto block = Start();
+    EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+    EXPECT_EQ(block->Live().Count(), 3u);
+    EXPECT_EQ(TdbFile(path, 2, {1, 2}, 5).Check(), Graphs::TdbCheck::Fits);
+}
+
+// A start that gave the interrupted run's file another name and was killed before its worker
+// archived it: the next start archives that run and removes the file, and the file it finds
+// under its own name (the killed start's empty one) does not take its place.
+TEST_F(GraphBlockFilesTest, ARunWhoseArchiveAKilledStartOwedIsArchivedAtTheNext)
+{
+    definition.optionsB = 0x01 | 0x20; // not resumed: the old file waits under another name
+    {
+        auto block = Start();
+        block->StartStop(true);
+        block->RunQueuedJobs();
+        Sample(*block, 3);
+    } // killed while running
+    const std::string kept = dir.File(TdbFile::FileName(2)) + ".interrupted";
+    {
+        auto block = Start();
+        ASSERT_TRUE(std::filesystem::exists(kept));
+    } // killed before its worker ran
+    auto block = Start();
+    block->RunQueuedJobs();
+    EXPECT_FALSE(std::filesystem::exists(kept));
+    ASSERT_EQ(Archives(), std::vector<std::string>{"Trend.GDB"});
+    std::ifstream archive(dir.File("Trend.GDB"), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(archive)), {});
+    EXPECT_NE(text.find("No. of samples:\t\t4\r\n"), std::string::npos) << text;
+}
+
+} // namespace

@@ -9,6 +9,7 @@
 
 #include <app/Splash.h>
 #include <app/TouchManagerImpl.h>
+#include <controls/Button.h>
 #include <controls/ControlServices.h>
 #include <controls/Dialogs.h>
 #include <controls/GuiCommands.h>
@@ -133,6 +134,34 @@ TEST_F(ProgramControlServicesTest, TheFrameRateValueIsTheRuntimesSystemValue137)
         EXPECT_EQ(frameRate, Controls::GetServices().frameRateValue);
     }
     EXPECT_EQ(nullptr, Controls::GetServices().frameRateValue);
+}
+
+// The system images of the project's header reach the controls while the program's services
+// live: the graph menu's start/stop button draws the project's images 14 and 15, not the default
+// pack's, and after the services only the pack is left.
+TEST_F(ProgramControlServicesTest, TheProjectsSystemImagesReachTheControlsWhileTheServicesLive)
+{
+    PrjTools::Description description = Project();
+    description.header["SystemImageId14"] = 3;
+    description.header["SystemImageId15"] = 4;
+    WriteProject(description);
+    ASSERT_TRUE(Read());
+    FakeRunnerGUI runner;
+    Controls::ImageButtonSpec spec;
+    spec.firstImage = 14;
+    spec.secondImage = 15;
+    const auto head = Controls::ItemHead::FromRect(0, 0, 28, 28, 5, 0);
+    {
+        ProgramRunnerServices services(*m_Runtime);
+        EXPECT_EQ(3u, Controls::GetSystemImage(14));
+        EXPECT_EQ(0u, Controls::GetSystemImage(16)) << "the project leaves image 16 out";
+        auto button = Controls::CreateImageButton(&m_Root, nullptr, head, nullptr, spec);
+        EXPECT_EQ((std::vector<std::uint32_t>{3, 4}), runner.images);
+    }
+    runner.images.clear();
+    EXPECT_EQ(0u, Controls::GetSystemImage(14));
+    auto button = Controls::CreateImageButton(&m_Root, nullptr, head, nullptr, spec);
+    EXPECT_TRUE(runner.images.empty()) << "the default pack's pictures need no project image";
 }
 
 // The user commands of buttons and scripts, on the project's users: Operators have no rights,

@@ -35,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,6 +88,14 @@ protected:
     FakeRunnerGUI m_Runner;
     BareRuntime m_Bare;
     RuntimeImpl& m_Runtime = m_Bare.runtime;
+    // The project's system image 12, the touch lock screen, as the program's services hand it
+    // to the controls.
+    void GiveTheProjectALockScreenImage()
+    {
+        std::array<uint32_t, Runtime::SystemImageCount> images{};
+        images[12] = 7;
+        m_Runtime.SetSystemImageIds(images);
+    }
     std::shared_ptr<SystemMessageTable> m_Table = std::make_shared<SystemMessageTable>();
     CGUI m_Root{0, 0, 800, 480};
     std::unique_ptr<RootVisualizationAbs> m_Visualization;
@@ -155,7 +164,7 @@ TEST_F(ScreenOverlaysTest, WithoutARootVisualizationTheDeferredCallsWait)
 
 TEST_F(ScreenOverlaysTest, TheTouchManagerLocksTheTouchThroughTheOverlay)
 {
-    Controls::SetSystemImage(12, 7);
+    GiveTheProjectALockScreenImage();
     auto touch = std::make_shared<Tiller::Touch::Manager>(
         [](uint32_t) { return nullptr; }, std::make_shared<Tiller::Touch::detail::BacklightHWS>());
     m_Runtime.SetTouchManager(touch);
@@ -175,7 +184,10 @@ TEST_F(ScreenOverlaysTest, TheTouchManagerLocksTheTouchThroughTheOverlay)
         EXPECT_TRUE(touch->IsLockScreenActive());
         StopRunner(services);
     }
-    // The manager no longer reaches the overlay that went with the runner GUI.
+    // The manager no longer reaches the overlay that went with the runner GUI, also while the
+    // controls still know the lock screen's image.
+    EXPECT_EQ(0u, Controls::GetSystemImage(12)) << "withdrawn with the program's services";
+    Controls::SetSystemImage(12, 7);
     const std::size_t after = m_Root.GetNumberOfChildren();
     Controls::PostTouchOverlayShow(touch.get());
     CGUICommandHandler::Instance().Execute();
@@ -185,7 +197,7 @@ TEST_F(ScreenOverlaysTest, TheTouchManagerLocksTheTouchThroughTheOverlay)
 
 TEST_F(ScreenOverlaysTest, TheControllersEventsReachTheRootsOverlayOnceTheTouchManagerIsAttached)
 {
-    Controls::SetSystemImage(12, 7);
+    GiveTheProjectALockScreenImage();
     auto controller = std::make_shared<FakeTouchController>();
     auto touch = std::make_shared<Tiller::Touch::Manager>(
         [](uint32_t) { return nullptr; }, std::make_shared<Tiller::Touch::detail::BacklightHWS>(),

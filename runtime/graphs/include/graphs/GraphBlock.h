@@ -323,6 +323,8 @@ private:
     // The file of an interrupted run that is not resumed, kept under another name until the
     // worker has exported it.
     std::unique_ptr<TdbFile> m_Interrupted;
+    // The resumed file of an interrupted run is archived by the worker before its first sample.
+    bool m_ExportFileAtStart = false;
     // Seconds since 1970 of the newest sample archived from the file (0: none); the worker
     // alone changes it once the block is made.
     std::uint32_t m_ExportedUntil = 0;

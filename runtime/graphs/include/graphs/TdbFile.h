@@ -107,6 +107,9 @@ public:
     // A new file as Create makes it, holding every slot and the indices of the ring (after an
     // archive was loaded into it).
     bool Rewrite(GraphRing& ring);
+    // Removes what a create or rewrite killed before its rename left beside the file: the file
+    // under its own name is whole (the old or the new one), the temporary only takes space.
+    void DiscardUnfinishedCreate();
     // What the file at the path is, without changing it.
     TdbCheck Check();
     // Check, and a corrupt file or one for other tags is deleted with its message.
@@ -127,6 +130,7 @@ public:
     bool Sync();
 
 private:
+    std::string TemporaryPath() const;
     bool CreateFrom(GraphRing* ring);
     bool WriteRecords(int fd, GraphRing& ring);
     // Each valid record, oldest first, goes to visit (the header read so far, slot, time, the

@@ -303,11 +303,17 @@ void GraphCurve::DrawEvery(const CGUIRect& area, std::uint32_t first, std::uint3
     }
 }
 
-// Block summaries of one ring, valid while the slots they cover are not written again.
+// Block summaries of one ring in levels, valid while the slots they cover are not written again:
+// level 0 sums up 64 slots, each further level four blocks of the level below. A pixel column
+// of a long range is then a few large blocks and the two small ones that its edges cut, however
+// many samples it holds.
 class GraphCurve::BlockCache
 {
 public:
-    static constexpr std::uint32_t kBlock = 64;
+    // Blocks of 64 slots, then 4 times as many from level to level: sizes that are powers of
+    // two, so that a slot's block is a shift away.
+    static constexpr std::uint32_t kBlockShift = 6;
+    static constexpr std::uint32_t kFanOutShift = 2;
 
     struct Summary
     {
@@ -345,16 +351,16 @@ public:
             m_Ring = ring;
             m_Capacity = capacity;
             m_Generation = generation;
-            m_Blocks.assign(capacity / kBlock + 1, Summary{});
+            Reset();
         } else if (write != m_Write) {
             // The slots from the old write slot up to the new one were written. The old newest
             // sample still in its slot shows that no more than these were.
             const std::uint32_t written = (write + capacity - m_Write) % capacity;
             if (!m_HaveNewest || written >= count || times.GetValue(written) != m_Newest) {
-                m_Blocks.assign(capacity / kBlock + 1, Summary{});
+                Reset();
             } else {
                 for (std::uint32_t k = 0; k < written; ++k)
-                    m_Blocks[((m_Write + k) % capacity) / kBlock].valid = false;
+                    Invalidate((m_Write + k) % capacity);
             }
         }
         m_Write = write;
@@ -370,7 +376,22 @@ public:
                m_Ring->Indices().generation.load(std::memory_order_acquire) == m_Generation;
     }
     std::uint32_t Capacity() const { return m_Capacity; }
-    Summary& At(std::uint32_t block) { return m_Blocks[block]; }
+    std::uint32_t Levels() const { return static_cast<std::uint32_t>(m_Levels.size()); }
+    // The lowest slot of the level's block that holds the slot.
+    std::uint32_t LowOf(std::uint32_t level, std::uint32_t slot) const
+    {
+        return slot >> m_Shifts[level] << m_Shifts[level];
+    }
+    // The slot is the highest one of its block on the level.
+    bool IsTop(std::uint32_t level, std::uint32_t slot) const
+    {
+        return slot + 1 == m_Capacity ||
+               ((slot + 1) >> m_Shifts[level] << m_Shifts[level]) == slot + 1;
+    }
+    Summary& At(std::uint32_t level, std::uint32_t slot)
+    {
+        return m_Levels[level][slot >> m_Shifts[level]];
+    }
 
     // The summary of `count` samples in logical order.
     static Summary Summarise(const double* t, const double* v, const std::uint8_t* e,
@@ -401,15 +422,50 @@ public:
         s.lastValue = v[count - 1];
         return s;
     }
+    // Adds the summary of the samples that follow on `offset` samples after the first one.
+    static void Append(Summary& into, const Summary& next, std::uint32_t offset)
+    {
+        into.regular = into.regular && next.regular;
+        if (next.minValue < into.minValue) {
+            into.minValue = next.minValue;
+            into.minTime = next.minTime;
+            into.minOffset = offset + next.minOffset;
+        }
+        if (next.maxValue > into.maxValue) {
+            into.maxValue = next.maxValue;
+            into.maxTime = next.maxTime;
+            into.maxOffset = offset + next.maxOffset;
+        }
+        into.lastTime = next.lastTime;
+        into.lastValue = next.lastValue;
+    }
 
 private:
+    void Reset()
+    {
+        m_Shifts.clear();
+        m_Levels.clear();
+        for (std::uint32_t shift = kBlockShift;; shift += kFanOutShift) {
+            m_Shifts.push_back(shift);
+            m_Levels.emplace_back((m_Capacity >> shift) + 1, Summary{});
+            if ((std::uint64_t{1} << (shift + kFanOutShift)) >= m_Capacity)
+                break;
+        }
+    }
+    void Invalidate(std::uint32_t slot)
+    {
+        for (std::size_t level = 0; level < m_Levels.size(); ++level)
+            m_Levels[level][slot >> m_Shifts[level]].valid = false;
+    }
+
     const GraphRing* m_Ring = nullptr;
     std::uint32_t m_Capacity = 0;
     std::uint64_t m_Generation = 0;
     std::uint32_t m_Write = 0;
     double m_Newest = 0;
     bool m_HaveNewest = false;
-    std::vector<Summary> m_Blocks;
+    std::vector<std::uint32_t> m_Shifts;
+    std::vector<std::vector<Summary>> m_Levels;
 };
 
 // Defined after the block cache that the curve owns.
@@ -506,18 +562,47 @@ void GraphCurve::DrawThinned(std::uint32_t first, std::uint32_t end, std::vector
         havePrevious = true;
         previousEnded = false;
     };
+    // The samples the chunk holds: [chunkAt, chunkAt + chunkCount), with their segment marks
+    // when chunkMarks is set.
     SampleChunk chunk;
+    std::uint32_t chunkAt = 0, chunkCount = 0;
+    bool chunkMarks = false;
+    auto holds = [&](std::uint32_t at, std::uint32_t count, bool marks) {
+        return chunkCount == count && chunkAt == at && (chunkMarks || !marks);
+    };
+    auto readChunk = [&](std::uint32_t at, std::uint32_t count, bool marks) {
+        if (holds(at, count, marks))
+            return;
+        if (marks)
+            chunk.Read(m_Samples, m_Values, at, count);
+        else
+            chunk.ReadTimesAndValues(m_Samples, m_Values, at, count);
+        chunkAt = at;
+        chunkCount = count;
+        chunkMarks = marks;
+    };
     auto takeColumns = [&](std::uint32_t at, std::uint32_t count) {
+        readChunk(at, count, false);
         const double* t = chunk.times.data();
         const double* v = chunk.values.data();
         for (std::uint32_t j = 0; j < count;) {
             const long long pixel = pixelOf(xOf(t[j]));
-            std::uint32_t low = j, high = j, k = j + 1;
-            for (; k < count && pixelOf(xOf(t[k])) == pixel; ++k) {
-                if (v[k] < v[low])
-                    low = k;
-                if (v[k] > v[high])
-                    high = k;
+            // The times of an ordered run fall from sample to sample, so the column's end is
+            // found by bisection.
+            std::uint32_t k = j + 1;
+            for (std::uint32_t hi = count; k < hi;) {
+                const std::uint32_t mid = k + (hi - k) / 2;
+                if (pixelOf(xOf(t[mid])) == pixel)
+                    k = mid + 1;
+                else
+                    hi = mid;
+            }
+            std::uint32_t low = j, high = j;
+            for (std::uint32_t n = j + 1; n < k; ++n) {
+                if (v[n] < v[low])
+                    low = n;
+                if (v[n] > v[high])
+                    high = n;
             }
             const auto entry = [&](std::uint32_t n) {
                 return Entry{at + n, static_cast<float>(xOf(t[n])), v[n]};
@@ -526,74 +611,106 @@ void GraphCurve::DrawThinned(std::uint32_t first, std::uint32_t end, std::vector
             j = k;
         }
     };
-    auto raw = [&](std::uint32_t at, std::uint32_t count, bool read) {
-        if (read)
-            chunk.Read(m_Samples, m_Values, at, count);
+    auto raw = [&](std::uint32_t at, std::uint32_t count) {
+        readChunk(at, count, true);
         for (std::uint32_t j = 0; j < count; ++j)
             sample(at + j, chunk.times[j], chunk.values[j], chunk.ends[j] != 0);
     };
 
     if (!m_BlockCache)
         m_BlockCache = std::make_unique<BlockCache>();
+    BlockCache& cache = *m_BlockCache;
     std::uint32_t write = 0;
-    if (!m_BlockCache->Prepare(m_Samples, m_Values, write)) {
+    if (!cache.Prepare(m_Samples, m_Values, write)) {
         for (std::uint32_t at = first; at < end; at += kChunk)
-            raw(at, std::min(kChunk, end - at), true);
+            raw(at, std::min(kChunk, end - at));
         flushColumn();
         return;
     }
-    // Logical indices run down the ring's slots from the one below the write slot.
-    const std::uint32_t capacity = m_BlockCache->Capacity();
-    constexpr std::uint32_t B = BlockCache::kBlock;
+    // Logical indices run down the ring's slots from the one below the write slot, so a block
+    // begins at its highest slot.
+    const std::uint32_t capacity = cache.Capacity();
+    // Logical indices stay below the capacity.
+    const auto slotOf = [&](std::uint32_t i) {
+        return write > i ? write - 1 - i : write + (capacity - 1 - i);
+    };
+    const auto lowOf = [&](std::uint32_t level, std::uint32_t slot) {
+        return cache.LowOf(level, slot);
+    };
     bool keep = true;
+    // The summary of the block of the level whose highest slot is that of logical index i.
+    const auto summaryOf = [&](const auto& self, std::uint32_t level, std::uint32_t i,
+                               std::uint32_t slot) -> BlockCache::Summary {
+        const std::uint32_t low = lowOf(level, slot);
+        BlockCache::Summary& kept = cache.At(level, slot);
+        if (kept.valid)
+            return kept;
+        BlockCache::Summary fresh;
+        if (level == 0) {
+            readChunk(i, slot - low + 1, true);
+            fresh = BlockCache::Summarise(chunk.times.data(), chunk.values.data(),
+                                          chunk.ends.data(), slot - low + 1);
+        } else {
+            for (std::uint32_t top = slot;; top = lowOf(level - 1, top) - 1) {
+                const BlockCache::Summary part = self(self, level - 1, i + (slot - top), top);
+                if (top == slot)
+                    fresh = part;
+                else
+                    BlockCache::Append(fresh, part, slot - top);
+                if (lowOf(level - 1, top) == low)
+                    break;
+            }
+        }
+        // An append since the frame began moved the logical indices: not kept.
+        keep = keep && cache.Unchanged();
+        if (keep)
+            kept = fresh;
+        return fresh;
+    };
     for (std::uint32_t i = first; i < end;) {
-        const std::uint32_t slot = static_cast<std::uint32_t>(
-            (std::uint64_t{write} + capacity - 1 - i % capacity) % capacity);
-        const std::uint32_t block = slot / B, low = block * B;
-        const std::uint32_t top = std::min(capacity, low + B) - 1;
-        const std::uint32_t inBlock = slot - low + 1;
-        const std::uint32_t count = std::min(inBlock, end - i);
-        if (slot == top && count == inBlock && !previousEnded) {
-            BlockCache::Summary& summary = m_BlockCache->At(block);
-            bool read = true;
-            if (!summary.valid) {
-                chunk.Read(m_Samples, m_Values, i, count);
-                read = false;
-                const BlockCache::Summary fresh = BlockCache::Summarise(
-                    chunk.times.data(), chunk.values.data(), chunk.ends.data(), count);
-                // An append since the frame began moved the logical indices: not kept.
-                keep = keep && m_BlockCache->Unchanged();
-                if (keep)
-                    summary = fresh;
-            }
-            if (summary.valid && summary.regular) {
-                const long long pixel = pixelOf(xOf(summary.firstTime));
-                if (pixel == pixelOf(xOf(summary.lastTime))) {
-                    // The whole block lies in one column: its extremes stand for its samples.
-                    takeSpan({i, static_cast<float>(xOf(summary.firstTime)), summary.firstValue},
-                             {i + summary.minOffset, static_cast<float>(xOf(summary.minTime)),
-                              summary.minValue},
-                             {i + summary.maxOffset, static_cast<float>(xOf(summary.maxTime)),
-                              summary.maxValue},
-                             {i + count - 1, static_cast<float>(xOf(summary.lastTime)),
-                              summary.lastValue},
-                             pixel);
-                } else {
-                    // A column boundary cuts the block: its samples, finite and unmarked, are
-                    // grouped by column in one tight pass.
-                    if (read)
-                        chunk.ReadTimesAndValues(m_Samples, m_Values, i, count);
-                    takeColumns(i, count);
-                }
-                i += count;
-                continue;
-            }
-            raw(i, count, read);
-            i += count;
+        const std::uint32_t slot = slotOf(i);
+        const auto fits = [&](std::uint32_t level) {
+            return cache.IsTop(level, slot) && slot - lowOf(level, slot) + 1 <= end - i;
+        };
+        if (previousEnded || !fits(0)) {
+            // A block cut by the range's ends, or a segment end before it: sample by sample.
+            raw(i, std::min(slot - lowOf(0, slot) + 1, end - i));
+            i = std::min(end, i + (slot - lowOf(0, slot) + 1));
             continue;
         }
-        raw(i, count, true);
-        i += count;
+        // The largest block that begins here and ends inside the range, then smaller ones
+        // until one lies in a single column.
+        std::uint32_t level = 0;
+        while (level + 1 < cache.Levels() && fits(level + 1))
+            ++level;
+        for (;; --level) {
+            const std::uint32_t count = slot - lowOf(level, slot) + 1;
+            const BlockCache::Summary summary = summaryOf(summaryOf, level, i, slot);
+            const long long pixel = pixelOf(xOf(summary.firstTime));
+            if (summary.regular && pixel == pixelOf(xOf(summary.lastTime))) {
+                // The whole block lies in one column: its extremes stand for its samples.
+                takeSpan(
+                    {i, static_cast<float>(xOf(summary.firstTime)), summary.firstValue},
+                    {i + summary.minOffset, static_cast<float>(xOf(summary.minTime)),
+                     summary.minValue},
+                    {i + summary.maxOffset, static_cast<float>(xOf(summary.maxTime)),
+                     summary.maxValue},
+                    {i + count - 1, static_cast<float>(xOf(summary.lastTime)), summary.lastValue},
+                    pixel);
+                i += count;
+                break;
+            }
+            if (level > 0)
+                continue;
+            // A column boundary cuts the block: finite, unmarked samples are grouped by column
+            // in one tight pass.
+            if (summary.regular)
+                takeColumns(i, count);
+            else
+                raw(i, count);
+            i += count;
+            break;
+        }
     }
     flushColumn();
 }

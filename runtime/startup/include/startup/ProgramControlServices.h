@@ -1,6 +1,7 @@
 // What the screen controls and the user dialogs reach in the runtime program: the users, the
-// scripts, the GUI shutdown, the system-message view and the frame-rate value, installed in the
-// controls' services while this object lives; and the user dialogs' actions over the real users.
+// scripts, the GUI shutdown, the system-message view, the frame-rate value and the project's
+// system images, installed in the controls' services while this object lives; and the user
+// dialogs' actions over the real users.
 #pragma once
 
 #include <controls/ControlServices.h>
@@ -76,7 +77,8 @@ class ProgramControlServices
 {
 public:
     // Installs users, scripts, the shutdown and the frame-rate value (system value 137, when the
-    // runtime has it) in the controls' services. The runtime must outlive this object.
+    // runtime has it) in the controls' services, and hands them the project's system images.
+    // The runtime must outlive this object.
     explicit ProgramControlServices(Runtime& runtime);
     // Withdraws what it installed and is still installed.
     ~ProgramControlServices();

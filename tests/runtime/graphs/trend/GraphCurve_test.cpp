@@ -202,83 +202,99 @@ TEST_F(GraphCurveTest, LongRangesDrawFourPointsPerColumnAndKeepTheSpike)
 // A curve over a ring keeps the extremes of its blocks between frames: whatever happened to the
 // ring since (appends past its end, a reset refilled with the same times, a load, segment marks
 // and gaps, a range moved by a fraction of a column), it draws exactly what a curve draws that
-// reads every sample.
+// reads every sample. Once with about 190 samples a column (small blocks cut by the columns),
+// once with about 3,000 (large blocks inside a column, small ones at its edges).
 TEST_F(GraphCurveTest, LongRangesKeptBetweenFramesDrawWhatANewCurveDraws)
 {
-    constexpr std::uint32_t capacity = 20001;
-    GraphRing ring(capacity, {TagSpec{1}}, true, true);
-    GraphTimeSource ringTimes(ring, true);
-    GraphTagSource ringValues(ring, 0, nullptr, true);
-    std::uint64_t next = 0;
-    const auto append = [&](std::uint32_t count, double phase) {
-        for (std::uint32_t k = 0; k < count; ++k, ++next) {
-            double v = 50 + 45 * std::sin(next * 0.013 + phase) + (next % 997 == 0 ? 4 : 0);
-            if (next % 1499 == 7)
-                v = std::nan("");
-            ring.Append(1000 * next, {v}, next % 1201 == 0);
-        }
+    struct Case
+    {
+        std::uint32_t capacity;
+        std::uint32_t markEvery, gapEvery;
+        // Four points a column, and a column cut by a mark or a gap draws up to four more.
+        std::size_t points;
     };
-    const auto drawn = [&](GraphCurve& curve) {
-        graphics.adaptor->calls.clear();
-        DrawCurve(curve);
-        return Calls("Polyline");
-    };
-    const auto range = [&](double offset) {
-        const double newest = 1000.0 * static_cast<double>(next - 1);
-        x.SetRangeInArea(newest - 18000000 + offset, newest + offset, kPlot);
-    };
-    GraphLineCurve kept(0, x, y, ringTimes, ringValues, nullptr);
-    kept.Configure(0, 0xFFFF0000u, 0, 1, false, true, capacity, false, 0, 0, 1, 255);
-    // The reference reads every sample: a copy of the ring's samples in plain sources.
-    const auto same = [&](const char* step) {
-        const std::uint32_t n = ringTimes.GetCount();
-        FakeTrendSource copyTimes, copyValues;
-        copyTimes.values.resize(n);
-        copyValues.values.resize(n);
-        ringTimes.GetValues(0, n, copyTimes.values.data());
-        ringValues.GetValues(0, n, copyValues.values.data());
-        for (std::uint32_t i = 0; i < n; ++i)
-            if (ringTimes.IsSegmentStart(i))
-                copyTimes.segmentStarts.insert(i);
-        GraphLineCurve fresh(0, x, y, copyTimes, copyValues, nullptr);
-        fresh.Configure(0, 0xFFFF0000u, 0, 1, false, true, capacity, false, 0, 0, 1, 255);
-        const std::vector<std::string> expected = drawn(fresh);
-        ASSERT_FALSE(expected.empty()) << step;
-        EXPECT_EQ(drawn(kept), expected) << step;
-        EXPECT_LE(kept.GetPointsDrawn(), 4u * 101) << step;
-    };
+    for (const Case& c : {Case{20001, 1201, 1499, 4 * 101}, Case{320001, 40009, 70001, 4 * 130}}) {
+        SCOPED_TRACE(c.capacity);
+        const std::uint32_t capacity = c.capacity;
+        GraphRing ring(capacity, {TagSpec{1}}, true, true);
+        GraphTimeSource ringTimes(ring, true);
+        GraphTagSource ringValues(ring, 0, nullptr, true);
+        std::uint64_t next = 0;
+        const auto append = [&](std::uint32_t count, double phase) {
+            for (std::uint32_t k = 0; k < count; ++k, ++next) {
+                double v = 50 + 45 * std::sin(next * 0.013 + phase) + (next % 997 == 0 ? 4 : 0);
+                if (next % c.gapEvery == 7)
+                    v = std::nan("");
+                ring.Append(1000 * next, {v}, next % c.markEvery == 0);
+            }
+        };
+        const auto drawn = [&](GraphCurve& curve) {
+            graphics.adaptor->calls.clear();
+            DrawCurve(curve);
+            return Calls("Polyline");
+        };
+        // Nine tenths of the ring in view.
+        const double span = 900.0 * capacity;
+        const auto range = [&](double offset) {
+            const double newest = 1000.0 * static_cast<double>(next - 1);
+            x.SetRangeInArea(newest - span + offset, newest + offset, kPlot);
+        };
+        GraphLineCurve kept(0, x, y, ringTimes, ringValues, nullptr);
+        kept.Configure(0, 0xFFFF0000u, 0, 1, false, true, capacity, false, 0, 0, 1, 255);
+        // The reference reads every sample: a copy of the ring's samples in plain sources.
+        const auto same = [&](const char* step) {
+            const std::uint32_t n = ringTimes.GetCount();
+            FakeTrendSource copyTimes, copyValues;
+            copyTimes.values.resize(n);
+            copyValues.values.resize(n);
+            ringTimes.GetValues(0, n, copyTimes.values.data());
+            ringValues.GetValues(0, n, copyValues.values.data());
+            for (std::uint32_t i = 0; i < n; ++i)
+                if (ringTimes.IsSegmentStart(i))
+                    copyTimes.segmentStarts.insert(i);
+            GraphLineCurve fresh(0, x, y, copyTimes, copyValues, nullptr);
+            fresh.Configure(0, 0xFFFF0000u, 0, 1, false, true, capacity, false, 0, 0, 1, 255);
+            const std::vector<std::string> expected = drawn(fresh);
+            ASSERT_FALSE(expected.empty()) << step;
+            EXPECT_EQ(drawn(kept), expected) << step;
+            EXPECT_LE(kept.GetPointsDrawn(), c.points) << step;
+        };
+        const auto part = [&](double share) {
+            return static_cast<std::uint32_t>(share * capacity);
+        };
 
-    append(19000, 0);
-    range(0);
-    same("first frame");
-    same("nothing changed");
-    append(1, 0);
-    range(0);
-    same("one sample more");
-    range(-133333.7);
-    same("the range moved by a fraction of a column");
-    append(3000, 0);
-    range(0);
-    same("the ring wrapped");
-    append(capacity + 17, 0);
-    range(0);
-    same("more samples than the ring holds");
+        append(part(0.95), 0);
+        range(0);
+        same("first frame");
+        same("nothing changed");
+        append(1, 0);
+        range(0);
+        same("one sample more");
+        range(-span / 100 * 0.74);
+        same("the range moved by a fraction of a column");
+        append(part(0.15), 0);
+        range(0);
+        same("the ring wrapped");
+        append(capacity + 17, 0);
+        range(0);
+        same("more samples than the ring holds");
 
-    // The same times again with other values, after a reset and after a load.
-    const std::uint64_t from = next - 18500;
-    ring.Reset();
-    next = from;
-    append(18500, 1.5);
-    range(0);
-    same("reset and refilled");
-    // A load writes the slots from 0 on and publishes them at the end: here the same slots and
-    // times as before, only the values differ.
-    ring.Indices().Publish(0, 0, 0);
-    next = from;
-    append(18500, 3.0);
-    ring.PublishLoaded(18500);
-    range(0);
-    same("loaded");
+        // The same times again with other values, after a reset and after a load.
+        const std::uint64_t from = next - part(0.925);
+        ring.Reset();
+        next = from;
+        append(part(0.925), 1.5);
+        range(0);
+        same("reset and refilled");
+        // A load writes the slots from 0 on and publishes them at the end: here the same slots
+        // and times as before, only the values differ.
+        ring.Indices().Publish(0, 0, 0);
+        next = from;
+        append(part(0.925), 3.0);
+        ring.PublishLoaded(part(0.925));
+        range(0);
+        same("loaded");
+    }
 }
 
 TEST_F(GraphCurveTest, MarkersInTheBandColourOfEachPoint)

@@ -142,9 +142,10 @@ private:
                         std::vector<CurvePoint>& run, Flush& flush);
 
     std::vector<CurvePoint> m_Drawn;
-    // The first, lowest, highest and last sample of each block of ring slots, kept between
-    // frames: a long range reads again only the blocks written since and those that a pixel
-    // column boundary cuts.
+    // The first, lowest, highest and last sample of each block of ring slots, in levels of
+    // growing blocks, kept between frames: a long range reads again only the blocks written
+    // since and the small ones that a pixel column boundary cuts, and a column takes a few
+    // large blocks whatever the number of samples in it.
     class BlockCache;
     std::unique_ptr<BlockCache> m_BlockCache;
 };
