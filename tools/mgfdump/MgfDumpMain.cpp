@@ -1,4 +1,6 @@
-// mgfdump FILE.mgf: prints the screen file's list head, texts and records as JSON.
+// mgfdump [--as screen|popup|keyboard] FILE.mgf: prints the screen file's list head, texts and
+// records as JSON; with --as it warns when the file's list kind is not the one the runtime reads
+// such a file with.
 #include "ScreenJson.h"
 
 #include <iostream>

@@ -311,6 +311,13 @@ bool ParseScreenJson(std::istream& in, ScreenDescription& screen, std::string& e
         ptree root;
         boost::property_tree::read_json(in, root);
         ScreenDescription parsed;
+        if (const auto file = root.get_optional<std::string>("file")) {
+            if (!ParseFileType(*file, parsed.fileType))
+                throw std::runtime_error("unknown \"file\": " + *file +
+                                         " (screen, popup or keyboard)");
+            if (parsed.fileType == FileType::Popup)
+                parsed.head.kind = ScreenFile::ListKind::Popup;
+        }
         if (const auto head = root.get_child_optional("head")) {
             ListHeadFields& fields = parsed.head;
             fields.firstTimeout = U16(*head, "firstTimeout");
@@ -319,7 +326,7 @@ bool ParseScreenJson(std::istream& in, ScreenDescription& screen, std::string& e
             fields.listFlag = U8(*head, "listFlag");
             fields.rect = Rect(*head, fields.rect);
             fields.timeoutScreen = U16(*head, "timeoutScreen", fields.timeoutScreen);
-            fields.kind = U8(*head, "kind");
+            fields.kind = U8(*head, "kind", fields.kind);
             const auto words = NumberList(*head, "propertyWords", 0, UINT16_MAX);
             if (words.size() > 4)
                 throw std::runtime_error("at most four property words");
@@ -344,6 +351,10 @@ bool ParseScreenJson(std::istream& in, ScreenDescription& screen, std::string& e
                 parsed.items.push_back(ParseItem(node));
         if (root.get_optional<std::string>("recordCount"))
             parsed.recordCount = U16(root, "recordCount");
+        // The runtime would refuse the file when it reads it; say so now.
+        const std::string problem = ListKindProblem(parsed.fileType, parsed.head.kind);
+        if (!problem.empty())
+            throw std::runtime_error(problem + " for a " + FileTypeName(parsed.fileType) + " file");
         screen = std::move(parsed);
         return true;
     } catch (const std::exception& e) {
@@ -433,9 +444,52 @@ bool DecodeScreen(const std::vector<uint8_t>& bytes, ScreenDescription& screen, 
     return true;
 }
 
+bool ParseFileType(const std::string& name, FileType& type)
+{
+    for (const FileType known : {FileType::Screen, FileType::Popup, FileType::Keyboard})
+        if (name == FileTypeName(known)) {
+            type = known;
+            return true;
+        }
+    return false;
+}
+
+std::string FileTypeName(FileType type)
+{
+    switch (type) {
+    case FileType::Screen:
+        return "screen";
+    case FileType::Popup:
+        return "popup";
+    case FileType::Keyboard:
+        return "keyboard";
+    default:
+        return "";
+    }
+}
+
+std::string ListKindProblem(FileType type, uint8_t kind)
+{
+    namespace Kind = ScreenFile::ListKind;
+    switch (type) {
+    case FileType::Screen:
+        return kind == Kind::Screen ? "" : ScreenFile::WrongListKind(kind, Kind::Screen);
+    case FileType::Popup:
+        return kind == Kind::Popup ? "" : ScreenFile::WrongListKind(kind, Kind::Popup);
+    case FileType::Keyboard:
+        return kind >= Kind::FirstKeyboard
+                   ? ""
+                   : ScreenFile::WrongListKind(kind, Kind::FirstKeyboard, true);
+    default:
+        return "";
+    }
+}
+
 void WriteScreenJson(const ScreenDescription& screen, std::ostream& out)
 {
     ptree root;
+    if (screen.fileType != FileType::Unspecified)
+        root.put("file", FileTypeName(screen.fileType));
     ptree head;
     PutNumber(head, "kind", screen.head.kind);
     head.add_child("rect", NumberArray(screen.head.rect));
@@ -596,13 +650,16 @@ int RunMgfGen(const std::vector<std::string>& arguments, std::ostream& out, std:
 
 int RunMgfDump(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
 {
-    if (arguments.size() != 1) {
-        err << "usage: mgfdump FILE.mgf\n";
+    FileType type = FileType::Unspecified;
+    const bool typed = arguments.size() == 3 && arguments[0] == "--as";
+    if ((arguments.size() != 1 && !typed) || (typed && !ParseFileType(arguments[1], type))) {
+        err << "usage: mgfdump [--as screen|popup|keyboard] FILE.mgf\n";
         return 2;
     }
-    std::ifstream in(arguments[0], std::ios::binary);
+    const std::string& path = arguments.back();
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
-        err << "mgfdump: cannot open " << arguments[0] << "\n";
+        err << "mgfdump: cannot open " << path << "\n";
         return 1;
     }
     std::vector<uint8_t> bytes;
@@ -610,15 +667,21 @@ int RunMgfDump(const std::vector<std::string>& arguments, std::ostream& out, std
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     } catch (const std::ios_base::failure&) {
         // The stream buffer reports a read that fails (a folder, say) by throwing.
-        err << "mgfdump: cannot read " << arguments[0] << "\n";
+        err << "mgfdump: cannot read " << path << "\n";
         return 1;
     }
     ScreenDescription screen;
     std::string error;
     if (!DecodeScreen(bytes, screen, error)) {
-        err << "mgfdump: " << arguments[0] << ": " << error << "\n";
+        err << "mgfdump: " << path << ": " << error << "\n";
         return 1;
     }
+    // The file is shown whole all the same: the dump is how one finds what is wrong with it.
+    screen.fileType = type;
+    const std::string problem = ListKindProblem(type, screen.head.kind);
+    if (!problem.empty())
+        err << "mgfdump: warning: " << path << ": " << problem << " for a " << FileTypeName(type)
+            << " file: the runtime does not read it as one\n";
     WriteScreenJson(screen, out);
     return 0;
 }

@@ -11,6 +11,9 @@
 //                          { "colour": { "colour1": 1 } }, { "hex": "00ff" } ],
 //                "length": 60 } ] }
 //
+// "file" at the top names what the file is read as ("screen", "popup" or "keyboard"): a head
+// without "kind" then takes the kind the type needs, and a kind that does not fit is refused.
+//
 // Numbers may be written in decimal or as "0x..." text. Body fields: u8, u16, i16, u32, i32,
 // f64, zeros (a count), hex (bytes), text, image and colour (the shared sub-records, with their
 // field names as in ScreenWriter.h), bargraph and gauge (whole records by field name, as in
@@ -37,7 +40,15 @@ void WriteScreenJson(const ScreenDescription& screen, std::ostream& out);
 // The item's name for the dump ("line", "bit button", ...); "unknown" for others.
 std::string ItemTypeName(uint16_t type);
 
-// The two programs, for tests: mgfgen DESCRIPTION.json OUT.mgf, mgfdump FILE.mgf.
+// "screen", "popup" or "keyboard"; false for any other name.
+bool ParseFileType(const std::string& name, FileType& type);
+std::string FileTypeName(FileType type);
+// Empty when a list of the kind is read as the type; else why the runtime refuses it, in its
+// words ("list kind 0 found, kind 34 wanted").
+std::string ListKindProblem(FileType type, uint8_t kind);
+
+// The two programs, for tests: mgfgen DESCRIPTION.json OUT.mgf, mgfdump [--as TYPE] FILE.mgf
+// (TYPE one of ParseFileType's names: a kind that does not fit is warned about).
 int RunMgfGen(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 int RunMgfDump(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 

@@ -110,8 +110,19 @@ struct ItemRecord
     std::optional<uint32_t> lengthWords;
 };
 
+// What a screen file is read as by the runtime; each needs its own list kind.
+enum class FileType
+{
+    Unspecified,
+    Screen,   // a screen of the screen cache: kind 0
+    Popup,    // a pop-up or a screen shown inside a button: kind 34
+    Keyboard, // a keyboard: its value kind, 2 and up
+};
+
 struct ScreenDescription
 {
+    // Not written into the file: what the file is meant for, so that its kind can be checked.
+    FileType fileType = FileType::Unspecified;
     ListHeadFields head;
     std::vector<DisplayTextEntry> texts;
     std::vector<ItemRecord> items;

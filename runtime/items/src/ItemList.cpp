@@ -107,13 +107,18 @@ bool ItemList::ReadHead(Tiller::Utility::TextFile& stream)
     head.nameLength = Get16(b + Head::NameLength);
     if (m_ExpectedKind != AnyKind && head.kind != m_ExpectedKind) {
         // The file is there and readable; say why it is not taken.
-        SystemMessage::PostError(m_FileName + ": list kind " + std::to_string(head.kind) +
-                                 " found, kind " + std::to_string(m_ExpectedKind) + " wanted");
+        SystemMessage::PostError(
+            m_FileName + ": " +
+            ScreenFile::WrongListKind(head.kind, static_cast<unsigned>(m_ExpectedKind)));
         return false;
     }
     // A keyboard's list carries its value kind, 2 and up.
-    if (m_Keyboard && head.kind < 2)
+    if (m_Keyboard && head.kind < ScreenFile::ListKind::FirstKeyboard) {
+        SystemMessage::PostError(
+            m_FileName + ": " +
+            ScreenFile::WrongListKind(head.kind, ScreenFile::ListKind::FirstKeyboard, true));
         return false;
+    }
     m_Head = head;
 
     for (int i = 1; i <= 3; ++i)

@@ -26,7 +26,6 @@ namespace Resource {
 
 namespace {
 
-constexpr uint16_t PopupListKind = 34;
 constexpr uint16_t FirstBuiltInKeyboard = 65010;
 constexpr uint16_t LastBuiltInKeyboard = 65012;
 
@@ -92,9 +91,9 @@ bool ItemListLoader::Start(uint16_t id, uint8_t kind)
         m_File.reset();
         return false;
     }
-    m_List = std::make_unique<Items::ItemList>(*m_Screen, m_Factory, m_Environment,
-                                               GetFileName(id, kind),
-                                               keyboard ? Items::ItemList::AnyKind : 0);
+    m_List = std::make_unique<Items::ItemList>(
+        *m_Screen, m_Factory, m_Environment, GetFileName(id, kind),
+        keyboard ? Items::ItemList::AnyKind : ScreenFile::ListKind::Screen);
     m_List->SetKeyboard(keyboard);
     m_HeadRead = false;
     return true;
@@ -252,7 +251,7 @@ ReadPopupList(CGUICompositeObject* parent, const std::string& path,
         screen = make(*rect);
         bool read = false;
         {
-            Items::ItemList list(*screen, factory, environment, path, PopupListKind);
+            Items::ItemList list(*screen, factory, environment, path, ScreenFile::ListKind::Popup);
             read = list.Read(*file);
         }
         if (!read) {

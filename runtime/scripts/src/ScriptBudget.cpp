@@ -3,6 +3,7 @@
 #include <platform/Clock.h>
 
 #include <atomic>
+#include <utility>
 
 namespace Scripting {
 
@@ -18,7 +19,17 @@ struct ActiveRun
     bool exhausted = false;
     std::uint64_t count = 0;
     std::int64_t deadlineNs = 0;
+    std::int64_t nextProbeNs = 0;
 };
+
+constexpr std::int64_t ProbeIntervalNs =
+    std::int64_t{ScriptBudget::CloseProbeIntervalMs} * 1'000'000;
+
+ScriptBudget::CloseProbe& Probe()
+{
+    static ScriptBudget::CloseProbe probe;
+    return probe;
+}
 
 ActiveRun& Run()
 {
@@ -55,8 +66,9 @@ ScriptBudget::Scope::Scope()
     run.exhausted = false;
     run.count = 0;
     run.limits = Limits();
-    run.deadlineNs = Platform::Clock().MonotonicNs() +
-                     static_cast<std::int64_t>(run.limits.maxRunTimeMs) * 1'000'000;
+    const std::int64_t now = Platform::Clock().MonotonicNs();
+    run.deadlineNs = now + static_cast<std::int64_t>(run.limits.maxRunTimeMs) * 1'000'000;
+    run.nextProbeNs = now + ProbeIntervalNs;
 }
 
 ScriptBudget::Scope::~Scope()
@@ -82,9 +94,18 @@ bool ScriptBudget::Charge()
     ++run.count;
     if (run.count > run.limits.maxInstructions) {
         run.exhausted = true;
-    } else if (Platform::Clock().MonotonicNs() >= run.deadlineNs) {
-        // Read at every instruction: a single synchronous PLC write can take seconds.
+        return false;
+    }
+    // Read at every instruction: a single synchronous PLC write can take seconds.
+    const std::int64_t now = Platform::Clock().MonotonicNs();
+    if (now >= run.deadlineNs) {
         run.exhausted = true;
+    } else if (now >= run.nextProbeNs) {
+        run.nextProbeNs = now + ProbeIntervalNs;
+        if (Probe() && Probe()()) {
+            g_StopRequested = true;
+            run.exhausted = true;
+        }
     }
     return !run.exhausted;
 }
@@ -107,6 +128,11 @@ bool ScriptBudget::StopRequested()
 void ScriptBudget::ClearStopRequest()
 {
     g_StopRequested = false;
+}
+
+void ScriptBudget::SetCloseProbe(CloseProbe probe)
+{
+    Probe() = std::move(probe);
 }
 
 } // namespace Scripting

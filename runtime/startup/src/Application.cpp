@@ -204,6 +204,7 @@ Application::~Application()
     if (m_Signals) {
         m_Signals->ClearCloseAction();
     }
+    Scripting::ScriptBudget::SetCloseProbe(nullptr);
     // User management goes with the runtime: its logout writes the user tags to the PLC and logs,
     // so it runs while the communications and the log server are still there.
     Users::DestroyUserManagement();
@@ -427,6 +428,7 @@ int Application::StartUp()
             window->RequestClose();
         });
     }
+    InstallScriptCloseProbe();
     AttachTouchVisualization();
     RunStartScript();
     PerformPendingScreenChange();
@@ -434,6 +436,24 @@ int Application::StartUp()
     Splash::Close();
     HALYARD_LOG(kc::Logger::Log::Info, "Setup") << "Start-up finished" << std::endl;
     return ExitCode::Normal;
+}
+
+void Application::InstallScriptCloseProbe()
+{
+    // The window's close box reaches this thread's queue only when the thread reads the window
+    // system's events, which a script holding the thread does not: the script looks for the close
+    // now and then, and ends at its next instruction as it does on a close signal. The close
+    // itself stays queued for the main loop.
+    Platform::Gui::RuntimeWindowAbs* window = m_Window.get();
+    const std::thread::id guiThread = std::this_thread::get_id();
+    Scripting::ScriptBudget::SetCloseProbe([window, guiThread] {
+        if (std::this_thread::get_id() != guiThread) {
+            return false;
+        }
+        Platform::Message close;
+        return window->Queue().Peek(close, window->Handle(), Platform::Msg::Close,
+                                    Platform::Msg::Close, Platform::PeekMode::NoRemove);
+    });
 }
 
 void Application::RunStartScript()

@@ -199,7 +199,8 @@ protected:
         program.Signal(SIGTERM);
         EXPECT_EQ(program.WaitForCleanEnd(), 0) << program.Output();
         const std::string log = ReadText(Log());
-        for (const char* text : {"Can't find or read from file", "are missing"})
+        // Clean: no file it could not read, and no text asked for that the language file lacks.
+        for (const char* text : {"Can't find or read from file", "are missing", "is missing in"})
             EXPECT_EQ(log.find(text), std::string::npos) << log;
     }
     static bool Near(uint32_t pixel, uint32_t rgb)

@@ -2,6 +2,7 @@
 // script writes a holding register and replaces the start screen with its own; the cyclic script
 // counts another register up while the main loop runs; a start script steps a register with a
 // special function.
+#include "EndlessScriptProject.h"
 #include "LauncherFixture.h"
 
 #include <drivers/modbus/plugin/ServerProcess.h>
@@ -144,29 +145,10 @@ TEST_F(ScriptSpecialFunctionPeerTest, AScriptReachesTheSpecialFunctions)
     EXPECT_EQ(run.Wait(), 0) << run.Output();
 }
 
-// A start script that never ends: it counts register 20 up, one synchronous write after the other.
-const char* const EndlessDescription = R"({
-  "header": {"DataDirectoryTextId": "5", "DisplayWidth": "320", "DisplayHeight": "240",
-             "CommunicationCount": "1"},
-  "projectName": "Plant.prj",
-  "tags": [{"type": "uint16", "flags": "4", "word8": "0", "word12": "4294967295"}],
-  "plc": {
-    "areaNames": ["R"],
-    "addresses": [{"words": ["0", "255", "1", "20"]}],
-    "tagRows": [{"nameId": "10", "cycle": "1", "flags": "32", "addresses": ["0"]}]
-  },
-  "scripts": {
-    "main": [
-      {"code": ["intern.end"]},
-      {"code": ["again:", "tag.inc 0", "tag.write 0", "intern.jump @again", "intern.end"]}
-    ]
-  }
-})";
-
 class EndlessScriptPeerTest : public ScriptRunTest
 {
 protected:
-    EndlessScriptPeerTest() : ScriptRunTest(EndlessDescription) {}
+    EndlessScriptPeerTest() : ScriptRunTest(Halyard::Test::EndlessScriptDescription) {}
 };
 
 // A close request does not wait for the script's time limit (a minute): the script ends at its

@@ -294,13 +294,19 @@ TEST_F(ItemsTest, ReadersThatRefuseARecordPostTheFileReadMessage)
 
 TEST_F(ItemsTest, KeyboardListsNeedAValueKind)
 {
+    SystemMessageRecorder messages;
     ScreenDescription keyboard;
     keyboard.items = {Line()};
     keyboard.head.kind = 1;
     EXPECT_FALSE(ReadScreen(keyboard, Items::ItemList::AnyKind, true));
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_NE(messages.Texts()[0].find(": list kind 1 found, kind 2 or more wanted"),
+              std::string::npos)
+        << messages.Texts()[0];
     keyboard.head.kind = 2;
     EXPECT_TRUE(ReadScreen(keyboard, Items::ItemList::AnyKind, true));
     EXPECT_EQ(Registered(), 1u);
+    EXPECT_EQ(messages.Texts().size(), 1u);
 }
 
 TEST_F(ItemsTest, IncrementalLoadingReadsOneRecordPerCall)

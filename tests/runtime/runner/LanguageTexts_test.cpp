@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <string>
 
@@ -70,35 +71,45 @@ TEST(LockedTextMapTest, TheSystemFileWinsOnEqualIdsAndBothFilesFillTheTable)
 TEST(LockedTextMapTest, TheAverageErrorLengthCountsOnlyStoredTexts)
 {
     TempDir dir;
+    const std::string ten = "0123456789";
+    const std::string twenty = ten + ten;
     struct Case
     {
         const char* what;
         std::string errorSection;
         uint32_t average;
+        // The texts of ids 1, 2 and 3 afterwards.
+        std::array<std::string, 3> texts;
     };
     const Case cases[] = {
         {"two texts and a closing element",
          "<error>\n<e id=\"1\"><![CDATA[0123456789]]></e>\n<e "
          "id=\"2\"><![CDATA[01234567890123456789]]></e>\n</error>\n",
-         15},
-        {"no error section", "", 0},
-        {"an empty section", "<error/>\n", 0},
+         15,
+         {ten, twenty, ""}},
+        {"no error section", "", 0, {"", "", ""}},
+        {"an empty section", "<error/>\n", 0, {"", "", ""}},
         {"an entry of an unknown form is passed over, the text after it counts",
          "<error>\n<e id=\"1\"><![CDATA[0123456789]]></e>\n<e "
          "id=\"2\"><![CDATA[01234567890123456789]]></e>\n<oops/>\n"
          "<e id=\"3\"><![CDATA[x]]></e>\n</error>\n",
-         10},
+         10,
+         {ten, twenty, "x"}},
         {"an id given twice keeps its first text and counts once",
          "<error>\n<e id=\"1\"><![CDATA[0123456789]]></e>\n<e "
          "id=\"1\"><![CDATA[01234567890123456789]]></e>\n</error>\n",
-         10},
+         10,
+         {ten, "", ""}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         const std::string file = Write(dir, "e.xml", std::string(Version) + c.errorSection);
         LockedTextMap texts;
         uint32_t average = 99;
-        EXPECT_TRUE(texts.Load(file, "", LockedTextMap::Error, &average)) << c.what;
-        EXPECT_EQ(c.average, average) << c.what;
+        EXPECT_TRUE(texts.Load(file, "", LockedTextMap::Error, &average));
+        EXPECT_EQ(c.average, average);
+        for (uint32_t id = 1; id <= 3; ++id)
+            EXPECT_EQ(c.texts[id - 1], texts.Get(id)) << "text " << id;
     }
 }
 

@@ -31,6 +31,7 @@ protected:
     void TearDown() override
     {
         ScriptBudget::SetLimits({});
+        ScriptBudget::SetCloseProbe(nullptr);
         ScriptBudget::ClearStopRequest();
     }
 
@@ -244,6 +245,39 @@ TEST_F(InterpreterTest, AClosingProgramEndsARunningScriptAtItsNextInstruction)
     // Nothing runs on while the program closes.
     EXPECT_TRUE(Run(ScriptCode().Increment(1).End()));
     EXPECT_EQ(host.TagAt(1).AsInt32(), 10);
+}
+
+// A close that only the script's own thread can see (the window's close box) is looked for every
+// 50 ms of a run, not at every instruction; once it is there the run ends without a message, and
+// nothing runs on.
+TEST_F(InterpreterTest, ARunningScriptLooksForTheWindowsCloseAndEndsAtIt)
+{
+    host.AddTag<std::int32_t>(1, 0);
+    SlowInstructionClock clock;
+    const Halyard::Test::ScopedClock installed(clock);
+    int asked = 0;
+    ScriptBudget::SetCloseProbe([&] {
+        ++asked;
+        return false;
+    });
+    ScriptBudget::SetLimits({1'000'000, 400});
+    EXPECT_TRUE(Run(EndlessIncrement()));
+    EXPECT_GE(asked, 6) << "about every 50 ms of 400";
+    EXPECT_LE(asked, 8);
+    messages.Clear();
+
+    const std::int32_t before = host.TagAt(1).AsInt32();
+    asked = 0;
+    ScriptBudget::SetCloseProbe([&] { return ++asked == 3; });
+    ScriptBudget::SetLimits({1'000'000, 60'000});
+    EXPECT_TRUE(Run(EndlessIncrement()));
+    EXPECT_EQ(asked, 3);
+    // 150 ms of one-millisecond instructions, half of them increments.
+    EXPECT_NEAR(host.TagAt(1).AsInt32() - before, 75, 1);
+    EXPECT_TRUE(messages.All().empty()) << "a close is no script error";
+    EXPECT_TRUE(ScriptBudget::StopRequested());
+    EXPECT_TRUE(Run(ScriptCode().Increment(1).End()));
+    EXPECT_NEAR(host.TagAt(1).AsInt32() - before, 75, 1);
 }
 
 TEST_F(InterpreterTest, ConditionalSkipTakesSignedValue)

@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -24,6 +27,12 @@ uint16_t Get16(const std::vector<uint8_t>& bytes, size_t offset)
 uint32_t Get32(const std::vector<uint8_t>& bytes, size_t offset)
 {
     return Get16(bytes, offset) | (uint32_t{Get16(bytes, offset + 2)} << 16);
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 ScreenDescription SampleScreen()
@@ -263,6 +272,109 @@ TEST(ScreenJsonTest, ProgramsWriteAndDumpFiles)
     EXPECT_NE(err.str().find("cannot read"), std::string::npos) << err.str();
     EXPECT_EQ(RunMgfDump({}, out, err), 2);
     EXPECT_EQ(RunMgfGen({"one"}, out, err), 2);
+}
+
+// The runtime reads a screen only as kind 0, a pop-up only as kind 34 and a keyboard only with its
+// value kind: mgfgen refuses a description whose kind does not fit the file it names, and mgfdump
+// shows such a file but warns that the runtime will not read it.
+TEST(ScreenJsonTest, AKindThatDoesNotFitTheFileIsRefusedByMgfgenAndWarnedAboutByMgfdump)
+{
+    Halyard::Test::TempDir dir;
+    const struct
+    {
+        const char* file; // the description's "file", nullptr for none
+        const char* kind; // the head's "kind", nullptr for none
+        int written;      // the kind of the file written, -1 when mgfgen refuses
+        const char* said; // what mgfgen says when it refuses
+    } cases[] = {
+        {"popup", nullptr, 34, ""},
+        {"popup", "34", 34, ""},
+        {"popup", "0", -1, "list kind 0 found, kind 34 wanted for a popup file"},
+        {"screen", nullptr, 0, ""},
+        {"screen", "34", -1, "list kind 34 found, kind 0 wanted for a screen file"},
+        {"keyboard", "8", 8, ""},
+        {"keyboard", "1", -1, "list kind 1 found, kind 2 or more wanted for a keyboard file"},
+        {"keyboard", nullptr, -1, "list kind 0 found, kind 2 or more wanted"},
+        {"window", nullptr, -1, "unknown \"file\": window"},
+        {nullptr, "34", 34, ""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file ? c.file : "-") + " " + (c.kind ? c.kind : "-"));
+        const std::string json = dir.File("d" + std::to_string(++n) + ".json");
+        const std::string mgf = dir.File("d" + std::to_string(n) + ".mgf");
+        {
+            std::ofstream out(json);
+            out << "{";
+            if (c.file)
+                out << "\"file\": \"" << c.file << "\", ";
+            out << "\"head\": {" << (c.kind ? std::string("\"kind\": ") + c.kind + ", " : "")
+                << "\"name\": \"P\"}, \"items\": [{\"type\": 5, \"body\": [{\"zeros\": 16}]}]}";
+        }
+        std::ostringstream out;
+        std::ostringstream err;
+        const int code = RunMgfGen({json, mgf}, out, err);
+        if (c.written < 0) {
+            EXPECT_EQ(code, 1);
+            EXPECT_NE(err.str().find(json + ": " + c.said), std::string::npos) << err.str();
+            EXPECT_FALSE(std::filesystem::exists(mgf)) << "nothing is written";
+            continue;
+        }
+        ASSERT_EQ(code, 0) << err.str();
+        const std::vector<uint8_t> bytes = ReadBytes(mgf);
+        ASSERT_GT(bytes.size(), Head::Kind);
+        EXPECT_EQ(bytes[Head::Kind], c.written);
+    }
+
+    // A screen file of kind 0, dumped as what it is and as what it is not.
+    const std::string screen = dir.File("d4.mgf");
+    const struct
+    {
+        const char* type;
+        const char* warning; // empty: no warning
+    } dumps[] = {
+        {"screen", ""},
+        {"popup", "list kind 0 found, kind 34 wanted for a popup file"},
+        {"keyboard", "list kind 0 found, kind 2 or more wanted for a keyboard file"},
+    };
+    for (const auto& d : dumps) {
+        SCOPED_TRACE(d.type);
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(RunMgfDump({"--as", d.type, screen}, out, err), 0) << err.str();
+        if (*d.warning == '\0') {
+            EXPECT_EQ(err.str(), "");
+        } else {
+            EXPECT_NE(err.str().find("mgfdump: warning: " + screen + ": " + d.warning),
+                      std::string::npos)
+                << err.str();
+        }
+        // The dump is whole either way, and says what it was read as.
+        EXPECT_NE(out.str().find("\"item\": \"ellipse\""), std::string::npos) << out.str();
+        EXPECT_NE(out.str().find(std::string("\"file\": \"") + d.type + "\""), std::string::npos)
+            << out.str();
+    }
+    // The dump of the fitting type is a description mgfgen takes back into the same file; the
+    // other one mgfgen refuses.
+    for (const auto& [type, accepted] : {std::pair{"screen", true}, std::pair{"popup", false}}) {
+        std::ostringstream dump;
+        std::ostringstream err;
+        ASSERT_EQ(RunMgfDump({"--as", type, screen}, dump, err), 0);
+        const std::string json = dir.File(std::string("again-") + type + ".json");
+        std::ofstream(json) << dump.str();
+        const std::string again = dir.File(std::string("again-") + type + ".mgf");
+        std::ostringstream out;
+        EXPECT_EQ(RunMgfGen({json, again}, out, err), accepted ? 0 : 1) << type << err.str();
+        if (accepted) {
+            EXPECT_EQ(ReadBytes(again), ReadBytes(screen));
+        }
+    }
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunMgfDump({"--as", "window", screen}, out, err), 2);
+    EXPECT_EQ(RunMgfDump({"--as", screen}, out, err), 2);
+    EXPECT_NE(err.str().find("usage: mgfdump [--as screen|popup|keyboard] FILE.mgf"),
+              std::string::npos);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace ScreenFile {
 
@@ -28,6 +29,21 @@ inline constexpr size_t FirstRecordOffset = 76;
 inline constexpr size_t NameOffset = 80;
 inline constexpr size_t NameLength = 84;
 } // namespace ListHead
+
+// The list kind (head byte 54) a file must carry for what it is read as.
+namespace ListKind {
+inline constexpr uint8_t Screen = 0;        // a screen of the screen cache
+inline constexpr uint8_t Popup = 34;        // a pop-up, or a screen shown inside a button
+inline constexpr uint8_t FirstKeyboard = 2; // a keyboard carries its value kind, 2 and up
+} // namespace ListKind
+
+// What the readers and the tools say of a list of the wrong kind, in the same words:
+// "list kind 0 found, kind 34 wanted" (or "kind 2 or more wanted" for a keyboard).
+inline std::string WrongListKind(unsigned found, unsigned wanted, bool orMore = false)
+{
+    return "list kind " + std::to_string(found) + " found, kind " + std::to_string(wanted) +
+           (orMore ? " or more" : "") + " wanted";
+}
 
 // One entry of the displayable-text table: text id, reference count, then 8-byte references.
 namespace DisplayText {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace Scripting {
 
@@ -44,6 +45,14 @@ public:
     static bool StopRequested();
     // For tests that run several programs' worth of scripts in one process.
     static void ClearStopRequest();
+
+    // Asked by a running script, on its own thread, at most every CloseProbeIntervalMs: true when
+    // the program has been asked to close in a way that only that thread can see (the window's
+    // close box, whose event waits in the window system's queue until the thread reads it). A
+    // true answer ends the run as RequestStop does. Empty: nothing is asked.
+    using CloseProbe = std::function<bool()>;
+    static void SetCloseProbe(CloseProbe probe);
+    static constexpr std::uint32_t CloseProbeIntervalMs = 50;
 };
 
 } // namespace Scripting

@@ -125,6 +125,8 @@ private:
     void CreateInputMedia();
     // The touch manager gets the root visualization's overlay and its controller's callbacks.
     void AttachTouchVisualization();
+    // A running script ends when the window is closed, though its close event waits unread.
+    void InstallScriptCloseProbe();
     // The project's start script; a screen change of its own replaces the start screen.
     void RunStartScript();
 
