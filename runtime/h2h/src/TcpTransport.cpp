@@ -746,12 +746,16 @@ private:
                                           });
                     });
             });
-        io.run_for(m_Settings.helloTimeout);
+        // The work guard keeps the service busy, so run one handler at a time up to the deadline.
+        const auto deadline = std::chrono::steady_clock::now() + m_Settings.helloTimeout;
+        while (!done && io.run_one_until(deadline) != 0) {
+        }
         if (!done) {
             failure = "no challenge from the daemon within the time";
             error_code ignored;
             socket.close(ignored);
-            io.run_for(m_Settings.helloTimeout);
+            while (!done && io.run_one_for(m_Settings.helloTimeout) != 0) {
+            }
         }
         io.restart();
         return failure;
