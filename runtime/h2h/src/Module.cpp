@@ -19,6 +19,13 @@ void ModuleBase::SetRpcResponseTimeout(int ms)
     }
 }
 
+void ModuleBase::SetMaxMessageSize(std::size_t bytes)
+{
+    if (m_Transport) {
+        m_Transport->SetMaxMessageSize(bytes);
+    }
+}
+
 std::uint16_t ModuleBase::GetPort() const
 {
     return m_Transport ? m_Transport->GetPort() : 0;

@@ -289,7 +289,8 @@ class TransportBase : public TransportAbs, public ConnectionSink
 {
 public:
     explicit TransportBase(const LinkSettings& settings)
-        : m_Settings(settings), m_Work(asio::make_work_guard(m_Io)),
+        : m_Settings(settings), m_MaxMessageSize(settings.maxMessageSize),
+          m_Work(asio::make_work_guard(m_Io)),
           m_Completion(std::make_shared<detail::ServiceHandlerCompletion>())
     {
         m_Dispatcher.Register(ServiceId::Reply, m_Completion);
@@ -342,7 +343,8 @@ public:
         });
     }
     std::uint32_t GetThreadId() const override { return m_ThreadId.load(); }
-    std::size_t GetMaxMessageSize() const override { return m_Settings.maxMessageSize; }
+    std::size_t GetMaxMessageSize() const override { return m_MaxMessageSize.load(); }
+    void SetMaxMessageSize(std::size_t bytes) override { m_MaxMessageSize.store(bytes); }
 
     // For tests of the wrap of tokens.
     detail::ServiceHandlerCompletion& Completion() { return *m_Completion; }
@@ -382,12 +384,12 @@ protected:
 
     bool RefuseOversized(Connection& connection, const detail::Header& header)
     {
-        if (header.payloadLength <= m_Settings.maxMessageSize) {
+        const std::size_t limit = m_MaxMessageSize.load();
+        if (header.payloadLength <= limit) {
             return true;
         }
         std::ostringstream text;
-        text << "message of " << header.payloadLength << " bytes refused (limit "
-             << m_Settings.maxMessageSize << ")";
+        text << "message of " << header.payloadLength << " bytes refused (limit " << limit << ")";
         HALYARD_LOG(kc::Logger::Log::Error, "H2H") << "H2H: " << text.str() << std::endl;
         detail::PostLinkError(text.str());
         OnClosed(connection);
@@ -422,6 +424,7 @@ protected:
     asio::io_context& Io() { return m_Io; }
 
     LinkSettings m_Settings;
+    std::atomic<std::size_t> m_MaxMessageSize;
     std::vector<std::function<void(int)>> m_ConnectHandlers;
     std::vector<std::function<void(int)>> m_CloseHandlers;
 

@@ -3,7 +3,8 @@
 //     h2h_peer server <port> [-max N] [-hello-ms N] [-log FILE]
 //     h2h_peer client <port> [-max N] [-hello-ms N] [-log FILE]
 //
-// A client takes its id and secret from HALYARD_HWS_ID and HALYARD_H2H_SECRET. Lines on stdin:
+// Both roles take HALYARD_HWS_ID and HALYARD_H2H_SECRET out of the environment as the runtime
+// does at its start; a client connects with them. Lines on stdin:
 //     peer <id hex> <secret hex>        a web-server process the server accepts
 //     start                             starts the I/O thread
 //     timeout <ms>                      the response time-out of calls
@@ -11,19 +12,26 @@
 //     sendto <conn> <service> <hex>     to one connection
 //     allbut <conn> <service> <hex>     to every connection but one
 //     call <service> <hex>              a synchronous call; prints "call <result> <reply hex>"
+//     environ                           prints "environ clean" when neither getenv nor the
+//                                       process's environment image gives id or secret
+//     run <program>                     runs it as the process service does and waits
 //     quit                              ends the process
 // It prints "ready <port>", "connect <n>", "close <n>", "sysmsg <number> <text>" and, for
 // messages of services 4 (recorded) and 5 (recorded and answered with the payload's length as
 // one byte), "got <service> <conn> <token> <hex>".
+#include <h2h/LaunchCredentials.h>
 #include <h2h/Module.h>
 
 #include <services/LogSetup.h>
 #include <services/SystemMessageHub.h>
 #include <services/SystemMessages.h>
+#include <util/Process.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -109,8 +117,23 @@ int Send(H2H::RpcClient& client, const std::string& how, int connection, int ser
 
 } // namespace
 
+// The environment as the kernel holds it for the process, where the values were at start.
+bool EnvironmentImageClean(const std::string& id, const std::string& secret)
+{
+    std::ifstream file("/proc/self/environ", std::ios::binary);
+    const std::string image((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
+    return (id.empty() || image.find(H2H::Launch::IdVariable + ("=" + id)) == std::string::npos) &&
+           (secret.empty() || image.find(secret) == std::string::npos);
+}
+
 int main(int argc, char** argv)
 {
+    const char* givenId = std::getenv(H2H::Launch::IdVariable);
+    const char* givenSecret = std::getenv(H2H::Launch::SecretVariable);
+    const std::string idSeen = givenId != nullptr ? givenId : "";
+    const std::string secretSeen = givenSecret != nullptr ? givenSecret : "";
+    H2H::Launch::TakeFromEnvironment();
     if (argc < 3) {
         std::cerr << "usage: h2h_peer server|client <port> [-max N] [-hello-ms N] [-log FILE]\n";
         return 2;
@@ -135,9 +158,7 @@ int main(int argc, char** argv)
         if (role == "server") {
             module = std::make_shared<H2H::ModuleHalyardDaemon>(port, settings);
         } else {
-            const char* id = std::getenv("HALYARD_HWS_ID");
-            const char* secret = std::getenv("HALYARD_H2H_SECRET");
-            auto credentials = H2H::Hello::ParseCredentials(id ? id : "", secret ? secret : "");
+            auto credentials = H2H::Launch::Taken();
             if (!credentials) {
                 std::cerr << "h2h_peer: no credentials in the environment\n";
                 return 2;
@@ -163,7 +184,22 @@ int main(int argc, char** argv)
         if (command == "quit") {
             break;
         }
-        if (command == "peer") {
+        if (command == "environ") {
+            const bool clean = EnvironmentImageClean(idSeen, secretSeen) &&
+                               std::getenv(H2H::Launch::IdVariable) == nullptr &&
+                               std::getenv(H2H::Launch::SecretVariable) == nullptr;
+            Print(clean ? "environ clean" : "environ dirty");
+        } else if (command == "run") {
+            std::string program;
+            words >> program;
+            Tiller::Utility::Process::ProcessInformation information;
+            std::cout.flush();
+            if (Tiller::Utility::Process::Create(program, {}, std::nullopt, "", information)) {
+                Tiller::Utility::Process::Wait(information.processId,
+                                               Tiller::Utility::Process::Infinite);
+            }
+            Print("ran " + program);
+        } else if (command == "peer") {
             std::string id, secret;
             words >> id >> secret;
             auto credentials = H2H::Hello::ParseCredentials(id, secret);

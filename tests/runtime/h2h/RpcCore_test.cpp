@@ -50,6 +50,7 @@ public:
     std::uint32_t GetThreadId() const override { return threadId; }
     std::uint16_t GetPort() const override { return 0; }
     std::size_t GetMaxMessageSize() const override { return limit; }
+    void SetMaxMessageSize(std::size_t bytes) override { limit = bytes; }
     bool IsLinkDown() const override { return down; }
 
     // The token of the last message written.

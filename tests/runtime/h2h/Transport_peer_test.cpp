@@ -587,7 +587,7 @@ TEST(ClientHello, WrongDaemonProofMakesTheClientClose)
               std::string::npos);
 }
 
-TEST(ClientHello, SecretIsNeitherOnTheCommandLineNorInTheLog)
+TEST(ClientHello, SecretIsNeitherOnTheCommandLineNorInTheLogNorTheEnvironment)
 {
     ModuleHalyardDaemon daemon(0, LinkSettings{});
     daemon.GetRpcClient()->Start();
@@ -603,6 +603,20 @@ TEST(ClientHello, SecretIsNeitherOnTheCommandLineNorInTheLog)
     const std::string commandLine = ReadFile("/proc/" + std::to_string(client.Pid()) + "/cmdline");
     EXPECT_FALSE(commandLine.empty());
     EXPECT_EQ(commandLine.find(Hello::SecretText(credentials.secret)), std::string::npos);
+    // Taken out of the environment at the start: neither getenv, nor the environment image,
+    // nor a program started afterwards sees them.
+    client.Send("environ");
+    EXPECT_EQ(client.WaitFor("environ "), "environ clean");
+    client.Send("run /usr/bin/env");
+    ASSERT_TRUE(client.WaitFor("ran "));
+    bool sawEnvironment = false;
+    for (const std::string& line : client.Lines()) {
+        sawEnvironment = sawEnvironment || line.rfind("PATH=", 0) == 0;
+        EXPECT_EQ(line.find("HALYARD_HWS_ID"), std::string::npos) << line;
+        EXPECT_EQ(line.find("HALYARD_H2H_SECRET"), std::string::npos) << line;
+        EXPECT_EQ(line.find(Hello::SecretText(credentials.secret)), std::string::npos) << line;
+    }
+    EXPECT_TRUE(sawEnvironment) << "the started program printed its environment";
     client.Send("quit");
     ASSERT_EQ(client.Finish(), 0);
     EXPECT_EQ(ReadFile(dir.File("c.log")).find(Hello::SecretText(credentials.secret)),

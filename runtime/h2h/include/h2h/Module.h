@@ -3,6 +3,7 @@
 #pragma once
 
 #include <h2h/Hello.h>
+#include <h2h/ModuleAbs.h>
 #include <h2h/RpcClient.h>
 #include <h2h/TcpTransport.h>
 
@@ -25,27 +26,13 @@ public:
     FailedToCreateClient() : ShutDownError("Failed to create H2H client") {}
 };
 
-class ModuleAbs
-{
-public:
-    virtual ~ModuleAbs() = default;
-    virtual void SetRpcResponseTimeout(int ms) = 0;
-    // Server: the port in use; client: the daemon's port; 0 without a link.
-    virtual std::uint16_t GetPort() const = 0;
-    // The web-server processes a daemon accepts: whoever starts one registers its id and secret
-    // first. Nothing where the mode has no server.
-    virtual void AddPeer(std::uint32_t id, const Secret& secret) = 0;
-    virtual void RemovePeer(std::uint32_t id) = 0;
-    // Null where the mode has no link.
-    virtual std::shared_ptr<RpcClient> GetRpcClient() const = 0;
-};
-
 namespace detail {
 
 class ModuleBase : public ModuleAbs
 {
 public:
     void SetRpcResponseTimeout(int ms) override;
+    void SetMaxMessageSize(std::size_t bytes) override;
     std::uint16_t GetPort() const override;
     void AddPeer(std::uint32_t id, const Secret& secret) override;
     void RemovePeer(std::uint32_t id) override;

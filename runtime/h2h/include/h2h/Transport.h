@@ -49,6 +49,7 @@ public:
 
     // The largest payload a message may announce or carry.
     virtual std::size_t GetMaxMessageSize() const = 0;
+    virtual void SetMaxMessageSize(std::size_t bytes) = 0;
     // True once a client's connection has failed or closed: no reply can come any more.
     virtual bool IsLinkDown() const = 0;
 };
