@@ -11,6 +11,8 @@
 
 #include <boost/asio.hpp>
 
+#include <openssl/crypto.h>
+
 #include <deque>
 #include <future>
 #include <map>
@@ -445,6 +447,9 @@ private:
                 detail::PostLinkError("unknown error");
             }
         }
+        // The hello's HMAC left per-thread state in OpenSSL; a thread that ends while the process
+        // is exiting would otherwise leave it behind.
+        OPENSSL_thread_stop();
         Tiller::Utility::ThreadPacer::Remove(self->m_ThreadId.load());
         return 0;
     }
