@@ -11,10 +11,12 @@
 #include <graphs/GraphBlockManager.h>
 #include <h2h/LaunchCredentials.h>
 #include <h2h/Module.h>
+#include <h2h/SystemMessageLink.h>
 #include <runner/InputLock.h>
 #include <runner/InputMedia.h>
 #include <scripts/Scripts.h>
 #include <scripts/ScriptsHWS.h>
+#include <services/SystemMessageHub.h>
 #include <sf/Factory.h>
 
 namespace Factory {
@@ -197,6 +199,17 @@ std::shared_ptr<H2H::ModuleAbs> DaemonBase::GetH2HModule(std::uint16_t port)
         }
     }
     return m_H2H;
+}
+
+void DaemonBase::ConnectSystemMessages()
+{
+    SystemMessage::CreateCollector();
+    SystemMessage::SetRpcPeer(RequireH2H()->GetRpcClient());
+}
+
+void HWS::ConnectSystemMessages()
+{
+    SystemMessage::SetRpcClient(RequireH2H()->GetRpcClient());
 }
 
 std::shared_ptr<H2H::ModuleAbs> HWS::GetH2HModule(std::uint16_t port)

@@ -194,6 +194,9 @@ public:
     // The server on 127.0.0.1 at the port (0: the system chooses); a port that cannot be bound
     // throws H2H::FailedToCreateServer.
     std::shared_ptr<H2H::ModuleAbs> GetH2HModule(std::uint16_t port) override;
+    // Collects the messages of remote special functions and forwards messages to the web-server
+    // processes.
+    void ConnectSystemMessages() override;
     std::shared_ptr<Tag::FactoryAbs> CreateTagFactory() override;
     std::unique_ptr<Graphs::GraphBlockManager>
     CreateGraphBlockManager(std::unique_ptr<Graphs::GraphBlockHost> source) override;
@@ -218,6 +221,8 @@ public:
     // The client of the daemon at the port, with the id and secret the daemon started this
     // process with; without them a shown ShutDownError.
     std::shared_ptr<H2H::ModuleAbs> GetH2HModule(std::uint16_t port) override;
+    // Raises the messages the daemon forwards.
+    void ConnectSystemMessages() override;
     bool CreateLogServer(Runtime& runtime) override;
     std::shared_ptr<Tag::FactoryAbs> CreateTagFactory() override;
     std::unique_ptr<Graphs::GraphBlockManager>
