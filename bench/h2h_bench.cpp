@@ -239,6 +239,13 @@ int main(int argc, char** argv)
             [&](H2H::detail::WriteStream& s) { H2H::detail::MarshallWriteUInt8(s, request); },
             [&](H2H::detail::ReadStream& s) { H2H::detail::MarshallReadUInt8(s, reply); });
     };
+    // The daemon prints a line per request: keep its pipe drained, or it stalls the link.
+    std::atomic<bool> measuring{true};
+    std::thread drain([&] {
+        while (measuring.load()) {
+            daemon.ReadLine(std::chrono::milliseconds(10));
+        }
+    });
     for (int i = 0; i < 200; ++i) {
         call(5);
     }
@@ -257,6 +264,8 @@ int main(int argc, char** argv)
     begin = Clock::now();
     const int timedOut = call(7);
     const double timeoutMs = Micros(Clock::now() - begin) / 1000.0;
+    measuring.store(false);
+    drain.join();
 
     std::printf("h2h_bench (%d rounds)\n", rounds);
     std::printf("  synchronous call, 1-byte reply: %.1f us; TCP ping-pong with hand-overs: "
