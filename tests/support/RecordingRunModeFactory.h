@@ -133,7 +133,7 @@ public:
         Write("CreateLogServer");
         return m_Real->CreateLogServer(runtime);
     }
-    std::shared_ptr<H2H::Module> GetH2HModule(std::uint16_t port) override
+    std::shared_ptr<H2H::ModuleAbs> GetH2HModule(std::uint16_t port) override
     {
         Write("GetH2HModule " + std::to_string(port));
         if (!m_H2H) {

@@ -347,6 +347,13 @@ uint32_t Configuration::GetRpcResponseTimeout() const
     return m_HalyardIni.GetUInt("H2H.RpcResponseTimeout", 1000);
 }
 
+uint32_t Configuration::GetH2HMaxMessageSize() const
+{
+    // A limit of 0 would refuse every message: the link takes the default then.
+    const uint32_t bytes = m_HalyardIni.GetUInt("H2H.MaxMessageSize", DefaultH2HMaxMessageSize);
+    return bytes == 0 ? DefaultH2HMaxMessageSize : bytes;
+}
+
 uint32_t Configuration::GetHWSMemoryThreshold() const
 {
     return m_HalyardIni.GetUInt("Web.HWSMemoryThreshold", 20);

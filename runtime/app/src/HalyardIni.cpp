@@ -31,6 +31,7 @@ const KnownKey KnownKeys[] = {
     {"Scheduler", "QuantumCommunication", "5"},
     {"Scheduler", "QuantumSuspend", "5"},
     {"H2H", "RpcResponseTimeout", "1000"},
+    {"H2H", "MaxMessageSize", "16777216"},
     {"Web", "HWSMemoryThreshold", "20"},
     {"Communication", "TurnCommOffOnConnectFail", "false"},
     {"General", "WebcamTimeout", "10"},

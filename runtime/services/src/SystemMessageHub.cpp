@@ -100,7 +100,110 @@ Hub& Hub::Instance()
 ObserverList& Hub::BroadcastTarget()
 {
     ScopedCriticalSection lock(m_TargetLock);
-    return m_BroadcastTarget != nullptr ? *m_BroadcastTarget : m_Observers;
+    if (m_BroadcastTarget != nullptr) {
+        return *m_BroadcastTarget;
+    }
+    if (m_Collecting && m_CollectingThread == std::this_thread::get_id()) {
+        return m_Collectors;
+    }
+    return m_Observers;
+}
+
+void Hub::Collect(int number, const std::string& text, bool informational, Action action)
+{
+    ScopedCriticalSection lock(m_Collectors.Lock());
+    m_Collected.push_back({number, text, informational, action});
+}
+
+std::vector<Record> Hub::Collected()
+{
+    ScopedCriticalSection lock(m_Collectors.Lock());
+    return m_Collected;
+}
+
+void Hub::ClearCollected()
+{
+    ScopedCriticalSection lock(m_Collectors.Lock());
+    m_Collected.clear();
+}
+
+void Hub::BeginCollecting()
+{
+    ScopedCriticalSection lock(m_TargetLock);
+    m_Collecting = true;
+    m_CollectingThread = std::this_thread::get_id();
+}
+
+void Hub::EndCollecting()
+{
+    ScopedCriticalSection lock(m_TargetLock);
+    m_Collecting = false;
+    m_CollectingThread = {};
+}
+
+void Hub::SetForwarder(Forwarder forwarder)
+{
+    ScopedCriticalSection lock(m_TargetLock);
+    m_Forwarder = std::move(forwarder);
+}
+
+Forwarder Hub::GetForwarder()
+{
+    ScopedCriticalSection lock(m_TargetLock);
+    return m_Forwarder;
+}
+
+namespace {
+
+// Stores what the collector list's broadcasts bring.
+class CollectingObserver final : public Observer
+{
+public:
+    void Show(int number, const std::string& text, bool informational, Action action) override
+    {
+        Hub::Acquire()->Collect(number, text, informational, action);
+    }
+};
+
+} // namespace
+
+void CreateCollector()
+{
+    Hub::Acquire()->Collectors().Add(std::make_shared<CollectingObserver>());
+}
+
+void BeginCollecting()
+{
+    Hub::Acquire()->BeginCollecting();
+}
+
+void EndCollecting()
+{
+    Hub::Acquire()->EndCollecting();
+}
+
+std::vector<Record> GetCollected()
+{
+    return Hub::Acquire()->Collected();
+}
+
+void ClearCollected()
+{
+    Hub::Acquire()->ClearCollected();
+}
+
+void ForwardOverRpc(int number, const std::string& text, bool informational, Action action)
+{
+    const Forwarder forwarder = Hub::Acquire()->GetForwarder();
+    if (!forwarder) {
+        return;
+    }
+    try {
+        forwarder(number, text, informational, action);
+    } catch (...) {
+        // A message that cannot be sent (a text too long for the link) is lost, as one sent
+        // while the link is down.
+    }
 }
 
 void Hub::SetBroadcastTarget(ObserverList* target)

@@ -221,8 +221,8 @@ bool SpecialFunctions::ExecuteRemote(std::uint16_t id, const Param& first, const
     // A web client must not choose what the restart coordinator runs.
     const Param plainSecond =
         id == RestartRuntime ? Param::FromNumberAndText(second.number, {}) : second;
-    Dispatch(*entry, first, plainSecond, caller, value, {});
-    return true;
+    // On the GUI thread the result is the function's own, which the web side gets back.
+    return Dispatch(*entry, first, plainSecond, caller, value, {});
 }
 
 } // namespace SF

@@ -1,5 +1,8 @@
 #include <startup/Application.h>
 
+#include <algorithm>
+#include <limits>
+
 #include <startup/CloseSignals.h>
 #include <startup/DeserializationFactory.h>
 #include <startup/LoadServices.h>
@@ -369,11 +372,14 @@ int Application::StartUp()
     const ProgramArguments& arguments = *m_ProgramArguments;
     m_RunMode = Factory::RunModeOf(arguments.IsHWS(), arguments.IsWebDaemon(), arguments.IsGui());
     SystemMessage::SetConsoleMode(m_RunMode == Factory::WebServerProcess);
+    m_Factory = CreateFactory();
     if (m_RunMode != Factory::RuntimeWithGui) {
+        // The link is made (a daemon's port that cannot be bound, or a web-server process that
+        // its daemon did not start, ends here with exit code 5); what runs over it is not.
+        m_H2HModule = m_Factory->GetH2HModule(arguments.GetH2HPort());
         SystemMessage::ShowMessageBox(FatalCaption, Factory::WebNotBuilt, FatalFlags);
         return ExitCode::WebNotAvailable;
     }
-    m_Factory = CreateFactory();
     Tiller::Utility::HalyardShutdownManager& shutdown =
         Tiller::Utility::HalyardShutdownManager::Instance();
     shutdown.WaitForPreviousInstance();
@@ -399,7 +405,9 @@ int Application::StartUp()
     m_DataPath = std::make_unique<RuntimeDataDirectory>(
         m_Runtime->IsSimulation(), m_Runtime->GetDataDirectory(), RuntimeImpl::IsPanelPc());
     if (const ConfigurationAbs* configuration = m_Runtime->GetConfiguration()) {
-        m_H2HModule->SetRpcResponseTimeout(configuration->GetRpcResponseTimeout());
+        m_H2HModule->SetRpcResponseTimeout(static_cast<int>(std::min<std::uint32_t>(
+            configuration->GetRpcResponseTimeout(), std::numeric_limits<int>::max())));
+        m_H2HModule->SetMaxMessageSize(configuration->GetH2HMaxMessageSize());
     }
     // This thread runs the GUI from here on: a PLC that is down or silent must never hold it.
     const ConfigurationAbs* configuration = m_Runtime->GetConfiguration();

@@ -9,10 +9,14 @@
 #include <app/Runtime.h>
 #include <eventlog/HalyardLogServer.h>
 #include <graphs/GraphBlockManager.h>
+#include <h2h/LaunchCredentials.h>
+#include <h2h/Module.h>
+#include <h2h/SystemMessageLink.h>
 #include <runner/InputLock.h>
 #include <runner/InputMedia.h>
 #include <scripts/Scripts.h>
 #include <scripts/ScriptsHWS.h>
+#include <services/SystemMessageHub.h>
 #include <sf/Factory.h>
 
 namespace Factory {
@@ -20,11 +24,15 @@ namespace Factory {
 namespace {
 
 // Mode 0 has no link: no port, nothing to time out.
-class H2HModuleHalyard final : public H2H::Module
+class H2HModuleHalyard final : public H2H::ModuleAbs
 {
 public:
     std::uint16_t GetPort() const override { return 0; }
-    void SetRpcResponseTimeout(std::uint32_t) override {}
+    void SetRpcResponseTimeout(int) override {}
+    void SetMaxMessageSize(std::size_t) override {}
+    void AddPeer(std::uint32_t, const H2H::Secret&) override {}
+    void RemovePeer(std::uint32_t) override {}
+    std::shared_ptr<H2H::RpcClient> GetRpcClient() const override { return nullptr; }
 };
 
 // Mode 0 emulates no communication: the module holds nothing.
@@ -88,7 +96,7 @@ std::shared_ptr<Tiller::Core::Module> Base::GetCoreModule()
     return m_Core;
 }
 
-const std::shared_ptr<H2H::Module>& Base::RequireH2H() const
+const std::shared_ptr<H2H::ModuleAbs>& Base::RequireH2H() const
 {
     if (!m_H2H)
         throw H2HModuleNotExisting();
@@ -140,7 +148,7 @@ std::shared_ptr<Deserialization::FactoryAbs> Halyard::CreateDeserializationFacto
     return std::make_shared<Deserialization::FactoryHalyard>();
 }
 
-std::shared_ptr<H2H::Module> Halyard::GetH2HModule(std::uint16_t)
+std::shared_ptr<H2H::ModuleAbs> Halyard::GetH2HModule(std::uint16_t)
 {
     if (!m_H2H)
         m_H2H = std::make_shared<H2HModuleHalyard>();
@@ -181,9 +189,39 @@ std::shared_ptr<Tiller::Core::ModuleBase> Halyard::MakeCommEmulModule()
     return std::make_shared<CommEmulModuleHalyard>();
 }
 
-std::shared_ptr<H2H::Module> WebModeBase::GetH2HModule(std::uint16_t)
+std::shared_ptr<H2H::ModuleAbs> DaemonBase::GetH2HModule(std::uint16_t port)
 {
-    throw std::runtime_error(WebNotBuilt);
+    if (!m_H2H) {
+        if (GetRunMode() == WebDaemon) {
+            m_H2H = std::make_shared<H2H::ModuleHalyardDaemon>(port, H2H::LinkSettings{});
+        } else {
+            m_H2H = std::make_shared<H2H::ModuleHalyardPlusPlus>(port, H2H::LinkSettings{});
+        }
+    }
+    return m_H2H;
+}
+
+void DaemonBase::ConnectSystemMessages()
+{
+    SystemMessage::CreateCollector();
+    SystemMessage::SetRpcPeer(RequireH2H()->GetRpcClient());
+}
+
+void HWS::ConnectSystemMessages()
+{
+    SystemMessage::SetRpcClient(RequireH2H()->GetRpcClient());
+}
+
+std::shared_ptr<H2H::ModuleAbs> HWS::GetH2HModule(std::uint16_t port)
+{
+    if (!m_H2H) {
+        const std::optional<H2H::Credentials> credentials = H2H::Launch::Taken();
+        if (!credentials) {
+            throw ShutDownError(WebServerNeedsDaemon);
+        }
+        m_H2H = std::make_shared<H2H::ModuleHWS>(port, *credentials, H2H::LinkSettings{});
+    }
+    return m_H2H;
 }
 
 std::shared_ptr<Deserialization::FactoryAbs> WebModeBase::CreateDeserializationFactory()

@@ -8,6 +8,7 @@
 #include <error/MessageAbs.h>
 #include <manager/Manager.h>
 #include <services/LogSetup.h>
+#include <services/SystemMessageHub.h>
 #include <services/SystemMessages.h>
 #include <services/TaskQueue.h>
 
@@ -466,8 +467,11 @@ void ErrorReporter::Notify(const std::shared_ptr<kc::Error::MessageAbs>& message
     if (!message) {
         return;
     }
-    Tiller::Utility::TaskQueue::Instance().Post(
-        [text = message->GetMessage()] { ::SystemMessage::PostCommunicationDisturbed(text); });
+    // A daemon also tells its web-server processes; elsewhere nothing is forwarded.
+    Tiller::Utility::TaskQueue::Instance().Post([text = message->GetMessage()] {
+        ::SystemMessage::PostCommunicationDisturbed(text);
+        ::SystemMessage::ForwardOverRpc(20, text, false, ::SystemMessage::Action::Continue);
+    });
 }
 
 } // namespace Tag

@@ -115,13 +115,13 @@ TEST_F(LauncherTest, AWebModeProjectEndsWithThreeUntilTheWebExists)
     }
 }
 
-// The web modes chosen on the command line stop before their start-up makes anything: no boot
-// error log (never in the web-server process), the message on the console.
-TEST_F(LauncherTest, WebModesFromTheCommandLineEndWithThreeBeforeAnyWindow)
+// The daemons chosen on the command line make their link and stop before anything else: no boot
+// error log, the message on the console.
+TEST_F(LauncherTest, WebDaemonsFromTheCommandLineEndWithThreeBeforeAnyWindow)
 {
     WriteProject();
     for (const std::vector<std::string>& mode :
-         {std::vector<std::string>{"-web", "5000"}, std::vector<std::string>{"-webdaemon"},
+         {std::vector<std::string>{"-webdaemon"},
           std::vector<std::string>{"-webdaemon", "-nogui"}}) {
         std::vector<std::string> arguments = mode;
         arguments.insert(arguments.end(), {"-project", ProjectDir()});
@@ -133,6 +133,39 @@ TEST_F(LauncherTest, WebModesFromTheCommandLineEndWithThreeBeforeAnyWindow)
             << run.Output();
         EXPECT_EQ(run.Output().find("Bootup Error Log"), std::string::npos) << run.Output();
     }
+}
+
+// A web-server process that its daemon did not start (no id and secret in its environment)
+// refuses to run.
+TEST_F(LauncherTest, AWebServerProcessWithoutItsDaemonEndsWithFive)
+{
+    WriteProject();
+    ProgramRun run = Start({"-web", "5000", "-project", ProjectDir()});
+    ASSERT_TRUE(run.Started());
+    EXPECT_EQ(run.Wait(), 5) << run.Output();
+    EXPECT_NE(run.Output().find("A web-server process can only be started by its web daemon."),
+              std::string::npos)
+        << run.Output();
+}
+
+TEST_F(LauncherTest, ADaemonWhosePortIsTakenEndsWithFive)
+{
+    WriteProject();
+    const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(holder, 1), 0);
+    socklen_t size = sizeof address;
+    ::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &size);
+    const std::string port = std::to_string(ntohs(address.sin_port));
+    ProgramRun run = Start({"-webdaemon", "-nogui", "-h2hport", port, "-project", ProjectDir()});
+    ASSERT_TRUE(run.Started());
+    const int code = run.Wait();
+    ::close(holder);
+    EXPECT_EQ(code, 5) << run.Output();
+    EXPECT_NE(run.Output().find("Failed to create H2H server"), std::string::npos) << run.Output();
 }
 
 TEST_F(LauncherTest, RunsUntilSignalled)

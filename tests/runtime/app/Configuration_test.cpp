@@ -117,6 +117,27 @@ TEST_F(ConfigurationTest, ScriptLimitsComeFromHalyardIni)
     }
 }
 
+TEST_F(ConfigurationTest, TheLinkMessageLimitComesFromHalyardIni)
+{
+    struct Case
+    {
+        const char* text;
+        std::uint32_t bytes;
+    };
+    const Case cases[] = {
+        {"", 16777216},
+        {"[H2H]\nMaxMessageSize=1024\n", 1024},
+        {"[H2H]\nMaxMessageSize=0\n", 16777216},
+        {"[H2H]\nMaxMessageSize=huge\n", 16777216},
+    };
+    for (const Case& c : cases) {
+        WriteIni(c.text);
+        Configuration configuration(m_Runtime);
+        EXPECT_EQ(Load(configuration), "") << c.text;
+        EXPECT_EQ(configuration.GetH2HMaxMessageSize(), c.bytes) << c.text;
+    }
+}
+
 // The time a tcp:// log output may take at the end to send what it still holds.
 TEST_F(ConfigurationTest, TheLogDrainTimeoutComesFromHalyardIni)
 {

@@ -1,5 +1,6 @@
 #include <sf/SpecialFunctions.h>
 
+#include <support/LockedTaskQueue.h>
 #include <support/SystemMessageRecorder.h>
 
 #include <services/TaskQueue.h>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+using Halyard::Test::LockedQueue;
 using Halyard::Test::SystemMessageRecorder;
 using SF::Caller;
 using SF::Param;
@@ -21,36 +23,6 @@ using SF::detail::Permissions;
 namespace {
 
 constexpr int FunctionNotSupported = 9;
-
-class LockedQueue final : public Tiller::Utility::TaskQueueAbs
-{
-public:
-    void Post(Task task) override
-    {
-        std::lock_guard lock(m_Lock);
-        m_Tasks.push_back(std::move(task));
-    }
-    void Run() override
-    {
-        std::vector<Task> tasks;
-        {
-            std::lock_guard lock(m_Lock);
-            tasks.swap(m_Tasks);
-        }
-        for (Task& task : tasks) {
-            task();
-        }
-    }
-    std::size_t Size()
-    {
-        std::lock_guard lock(m_Lock);
-        return m_Tasks.size();
-    }
-
-private:
-    std::mutex m_Lock;
-    std::vector<Task> m_Tasks;
-};
 
 struct Call
 {
@@ -347,7 +319,7 @@ TEST(SpecialFunctionsTest, RemoteCallsReachOnlyTheDaemonsFunctions)
     const Permissions table = Table({{98, 0x07}, {99, 0x01}, {164, 0x0F}, {197, 0x0F}});
     Registry registry(&table);
     for (const std::uint16_t id : {98, 99, 164, 197}) {
-        registry.functions.Add(id, registry.Recording(false));
+        registry.functions.Add(id, registry.Recording(true));
     }
     struct Case
     {

@@ -1,6 +1,10 @@
+#include <h2h/LaunchCredentials.h>
+#include <h2h/RpcClient.h>
+#include <services/RuntimeExceptions.h>
 #include <startup/DeserializationFactory.h>
 #include <startup/RunModeFactory.h>
 #include <startup/TagModule.h>
+#include <support/SystemMessageRecorder.h>
 
 #include <app/CoreModule.h>
 #include <graphs/GraphBlockManager.h>
@@ -96,13 +100,48 @@ TEST(RunModeFactory, WebModesNeedTheLinkFirst)
         // What does not need the link is made.
         EXPECT_NE(factory->CreateTagFactory(), nullptr);
         EXPECT_NE(factory->GetCoreModule(), nullptr);
-        try {
-            factory->GetH2HModule(5000);
-            ADD_FAILURE() << mode;
-        } catch (const std::runtime_error& error) {
-            EXPECT_STREQ(error.what(), Factory::WebNotBuilt);
-        }
     }
+}
+
+TEST(RunModeFactory, DaemonsListenWhereTheSystemChoosesAndRefuseATakenPort)
+{
+    Halyard::Test::SystemMessageRecorder messages;
+    auto daemon = Factory::Create(Factory::WebDaemon);
+    const auto link = daemon->GetH2HModule(0);
+    EXPECT_EQ(link, daemon->GetH2HModule(0));
+    ASSERT_NE(link->GetPort(), 0);
+    ASSERT_NE(link->GetRpcClient(), nullptr);
+    auto second = Factory::Create(Factory::WebDaemonWithGui);
+    try {
+        second->GetH2HModule(link->GetPort());
+        ADD_FAILURE() << "the taken port was bound";
+    } catch (const ShutDownError& error) {
+        EXPECT_STREQ(error.what(), "Failed to create H2H server");
+        EXPECT_TRUE(error.ShowMessage());
+    }
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_EQ(messages.Texts()[0].rfind("H2H: Binding to address failed: ", 0), 0u);
+}
+
+TEST(RunModeFactory, AWebServerProcessNeedsTheCredentialsOfItsDaemon)
+{
+    H2H::Launch::TakeFromEnvironment();
+    auto factory = Factory::Create(Factory::WebServerProcess);
+    try {
+        factory->GetH2HModule(5000);
+        ADD_FAILURE() << "a link without credentials";
+    } catch (const ShutDownError& error) {
+        EXPECT_STREQ(error.what(), Factory::WebServerNeedsDaemon);
+        EXPECT_TRUE(error.ShowMessage());
+    }
+}
+
+TEST(RunModeFactory, ModeZeroHasNoLink)
+{
+    auto link = Factory::Create(Factory::RuntimeWithGui)->GetH2HModule(5000);
+    link->SetRpcResponseTimeout(5);
+    EXPECT_EQ(link->GetPort(), 0);
+    EXPECT_EQ(link->GetRpcClient(), nullptr);
 }
 
 TEST(RunModeFactory, OnlyTheWebServerProcessGetsAScriptServiceThatRunsNothing)

@@ -1,3 +1,4 @@
+#include <services/SystemMessageHub.h>
 #include <support/FakeCommunication.h>
 #include <support/SystemMessageRecorder.h>
 
@@ -405,6 +406,23 @@ TEST(ErrorReporterTest, ADriverErrorBecomesCommunicationDisturbedOnTheGuiThread)
     ASSERT_EQ(messages.All().size(), 1u);
     EXPECT_EQ(messages.All()[0].number, 20);
     EXPECT_EQ(messages.All()[0].text, "Communication disturbed: 'Connection refused' !");
+}
+
+TEST(ErrorReporterTest, ADaemonForwardsTheErrorToItsWebServerProcesses)
+{
+    Halyard::Test::SystemMessageRecorder messages;
+    std::vector<std::string> forwarded;
+    SystemMessage::Hub::Instance().SetForwarder(
+        [&](int number, const std::string& text, bool informational, SystemMessage::Action) {
+            forwarded.push_back(std::to_string(number) + " " + text + " " +
+                                std::to_string(informational));
+        });
+    ErrorReporter reporter;
+    reporter.Notify(std::make_shared<TextMessage>("Connection refused"));
+    EXPECT_TRUE(forwarded.empty()) << "forwarded from the GUI thread's queue";
+    Tiller::Utility::TaskQueue::Instance().Run();
+    EXPECT_EQ(forwarded, std::vector<std::string>{"20 Connection refused 0"});
+    EXPECT_EQ(messages.All().size(), 1u);
 }
 
 } // namespace

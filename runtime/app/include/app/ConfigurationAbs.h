@@ -66,6 +66,9 @@ public:
     virtual uint32_t GetOverlapCheck() const = 0;
     virtual std::string GetDefaultPrinter() const = 0;
     virtual uint32_t GetRpcResponseTimeout() const = 0;
+    // The largest payload of a link message, in bytes (H2H.MaxMessageSize).
+    virtual uint32_t GetH2HMaxMessageSize() const { return DefaultH2HMaxMessageSize; }
+    static constexpr uint32_t DefaultH2HMaxMessageSize = 16777216;
     virtual uint32_t GetHWSMemoryThreshold() const = 0;
     virtual uint32_t GetAudioVolume() const = 0;
     virtual uint32_t GetWebcamTimeout() const = 0;

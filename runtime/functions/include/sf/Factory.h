@@ -2,6 +2,7 @@
 // the module that connects it to the rest of the process.
 #pragma once
 
+#include <sf/RemoteLink.h>
 #include <sf/TableBuilder.h>
 
 #include <functional>
@@ -27,18 +28,28 @@ class ModuleHWS final : public Module
 public:
     void Register(const std::shared_ptr<SpecialFunctions>&) override {}
 };
-// Serves the web-server processes' remote calls (ExecuteRemote); the link that carries them is
-// connected here once it exists.
+// Serves the web-server processes' remote calls (ExecuteRemote) as service 3 of the link, once
+// the registry is built; without a link nothing is served.
 class ModuleHalyardDaemon final : public Module
 {
 public:
+    explicit ModuleHalyardDaemon(std::shared_ptr<H2H::RpcClient> link = nullptr)
+        : m_Link(std::move(link))
+    {}
     void Register(const std::shared_ptr<SpecialFunctions>& registry) override
     {
         m_Registry = registry;
+        if (m_Link) {
+            m_Service.Register(m_Link, H2H::ServiceId::SpecialFunctions,
+                               std::make_shared<detail::RpcServiceHandler>(
+                                   m_Link, registry, Tiller::Utility::TaskQueue::Instance()));
+        }
     }
     std::shared_ptr<SpecialFunctions> GetRegistry() const { return m_Registry.lock(); }
 
 private:
+    std::shared_ptr<H2H::RpcClient> m_Link;
+    H2H::ServiceRegistration m_Service;
     std::weak_ptr<SpecialFunctions> m_Registry;
 };
 

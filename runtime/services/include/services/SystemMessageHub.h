@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace SystemMessage {
@@ -23,6 +24,8 @@ public:
     // Calls the operation on every observer in order, holding the list's lock for the whole loop.
     // The loop runs over a copy, so an observer that adds or removes observers does not disturb it.
     void Broadcast(const std::function<void(Observer&)>& operation);
+
+    Tiller::Utility::Mutex& Lock() { return m_Lock; }
 
 private:
     Tiller::Utility::Mutex m_Lock;
@@ -48,6 +51,19 @@ private:
     std::vector<std::string> m_Texts;
 };
 
+// One message collected while a special function runs for a web-server process.
+struct Record
+{
+    int number = 0;
+    std::string text;
+    bool informational = false;
+    Action action = Action::Continue;
+};
+
+// Sends a message to the other runtime process; installed by the link where the mode has one.
+using Forwarder =
+    std::function<void(int number, const std::string& text, bool informational, Action action)>;
+
 class Hub
 {
 public:
@@ -63,8 +79,23 @@ public:
     ObserverList& Observers() { return m_Observers; }
     // The list that posts broadcast to: the hub's own list unless another was set (nullptr
     // returns to the own list).
+    // The list that posts broadcast to: another list when one was set; else, on the thread that
+    // is collecting, the collector list; else the hub's own list.
     ObserverList& BroadcastTarget();
     void SetBroadcastTarget(ObserverList* target);
+
+    // The collecting observer's list, and what it collected (guarded by that list's lock).
+    ObserverList& Collectors() { return m_Collectors; }
+    void Collect(int number, const std::string& text, bool informational, Action action);
+    std::vector<Record> Collected();
+    void ClearCollected();
+    // Only the posts of the calling thread are collected until EndCollecting: the link's own
+    // reports and the posts of driver threads still reach the daemon's observers.
+    void BeginCollecting();
+    void EndCollecting();
+
+    void SetForwarder(Forwarder forwarder);
+    Forwarder GetForwarder();
 
     TextTable& Texts() { return m_Texts; }
 
@@ -75,10 +106,28 @@ private:
     ObserverList m_Observers;
     Tiller::Utility::Mutex m_TargetLock;
     ObserverList* m_BroadcastTarget = nullptr;
+    bool m_Collecting = false;
+    std::thread::id m_CollectingThread;
+    ObserverList m_Collectors;
+    std::vector<Record> m_Collected;
+    Forwarder m_Forwarder;
     TextTable m_Texts;
 };
 
 void AddObserver(std::shared_ptr<Observer> observer);
+
+// Collecting for the daemon's special-function service: CreateCollector once (run modes 1 and
+// 2), then per request BeginCollecting, the function, EndCollecting, GetCollected into the reply,
+// ClearCollected.
+void CreateCollector();
+void BeginCollecting();
+void EndCollecting();
+std::vector<Record> GetCollected();
+void ClearCollected();
+
+// Hands the message to the hub's forwarder, when one is installed (a daemon's link); nothing
+// otherwise. Failures of the link are not reported.
+void ForwardOverRpc(int number, const std::string& text, bool informational, Action action);
 // Empties the hub's own observer list; another broadcast target is not touched.
 void RemoveObservers();
 // The next Instance() creates a fresh hub with no observers and the built-in texts.

@@ -56,7 +56,8 @@ public:
 
     // A request of a web-server process: only the functions that the web side forwards to the
     // daemon, only for the screen and the scripts, then the permission table; any refusal posts
-    // message 9 and gives false. The restart (98) runs without its custom command.
+    // message 9 and gives false. The restart (98) runs without its custom command. On the GUI
+    // thread the result is the function's own.
     bool ExecuteRemote(std::uint16_t id, const Param& first, const Param& second, Caller caller,
                        std::uint16_t value);
 

@@ -46,7 +46,7 @@ class ModuleAbs;
 }
 
 namespace H2H {
-class Module;
+class ModuleAbs;
 }
 
 class RuntimeDataDirectory;
@@ -162,7 +162,7 @@ private:
     std::unique_ptr<Platform::MessageQueue> m_Queue;
     std::shared_ptr<Factory::Base> m_Factory;
     std::shared_ptr<Tiller::Core::Module> m_CoreModule;
-    std::shared_ptr<H2H::Module> m_H2HModule;
+    std::shared_ptr<H2H::ModuleAbs> m_H2HModule;
     std::shared_ptr<Tiller::Core::ModuleBase> m_CommEmulModule;
     std::shared_ptr<Tag::ModuleAbs> m_TagModule;
     // Holds the communications' load objects: they go after the runtime, before the tag module.

@@ -2,6 +2,8 @@
 // subsystem that behaves differently per role asks that factory for its objects.
 #pragma once
 
+#include <h2h/ModuleAbs.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,18 +56,6 @@ class ScriptHost;
 class ScriptsAbs;
 } // namespace Scripting
 
-// The runtime-to-runtime link of the web visualisation, as far as the start-up needs it.
-namespace H2H {
-class Module
-{
-public:
-    virtual ~Module() = default;
-    // The listening port; 0 where the mode has no link.
-    virtual std::uint16_t GetPort() const = 0;
-    virtual void SetRpcResponseTimeout(std::uint32_t ms) = 0;
-};
-} // namespace H2H
-
 namespace Factory {
 
 enum RTMode : int
@@ -85,9 +75,13 @@ public:
     H2HModuleNotExisting() : std::logic_error("H2H module was not created") {}
 };
 
-// The web daemons and the web-server process need the link, which this build does not have.
+// The web modes get their link; what runs over it is not part of this build yet.
 inline constexpr const char* WebNotBuilt =
     "The web visualisation is not part of this build: run modes 1 to 3 cannot start.";
+
+// Mode 3 started without the id and secret that only its daemon hands it.
+inline constexpr const char* WebServerNeedsDaemon =
+    "A web-server process can only be started by its web daemon.";
 
 class Base
 {
@@ -104,7 +98,7 @@ public:
     // The process-wide log server; false when it could not be made.
     virtual bool CreateLogServer(Runtime& runtime);
     // Once.
-    virtual std::shared_ptr<H2H::Module> GetH2HModule(std::uint16_t port) = 0;
+    virtual std::shared_ptr<H2H::ModuleAbs> GetH2HModule(std::uint16_t port) = 0;
     // Once.
     std::shared_ptr<Tag::ModuleAbs> GetTagModule();
     virtual std::shared_ptr<Tag::FactoryAbs> CreateTagFactory() = 0;
@@ -140,14 +134,14 @@ public:
 protected:
     Base() = default;
     // Throws H2HModuleNotExisting while the H2H module has not been made.
-    const std::shared_ptr<H2H::Module>& RequireH2H() const;
+    const std::shared_ptr<H2H::ModuleAbs>& RequireH2H() const;
     virtual std::shared_ptr<Tag::ModuleAbs> MakeTagModule() = 0;
     virtual std::shared_ptr<Tiller::Core::ModuleBase> MakeCommEmulModule() = 0;
 
     // The attached runtime's touch manager, null without one.
     std::function<TouchManager*()> TouchManagerSource() const;
 
-    std::shared_ptr<H2H::Module> m_H2H;
+    std::shared_ptr<H2H::ModuleAbs> m_H2H;
 
 private:
     std::shared_ptr<Runtime*> m_Runtime = std::make_shared<Runtime*>(nullptr);
@@ -165,7 +159,7 @@ class Halyard final : public Base
 public:
     RTMode GetRunMode() const override { return RuntimeWithGui; }
     std::shared_ptr<Deserialization::FactoryAbs> CreateDeserializationFactory() override;
-    std::shared_ptr<H2H::Module> GetH2HModule(std::uint16_t port) override;
+    std::shared_ptr<H2H::ModuleAbs> GetH2HModule(std::uint16_t port) override;
     std::shared_ptr<Tag::FactoryAbs> CreateTagFactory() override;
     std::shared_ptr<Alarm::FactoryAbs> CreateAlarmFactory() override;
     std::unique_ptr<Graphs::GraphBlockManager>
@@ -179,12 +173,10 @@ private:
     std::shared_ptr<SF::ModuleHalyard> m_SFModule;
 };
 
-// The web modes: what needs the link throws H2HModuleNotExisting until the link exists; the
-// link itself is not part of this build, so GetH2HModule throws std::runtime_error(WebNotBuilt).
+// The web modes: what needs the link throws H2HModuleNotExisting until the link exists.
 class WebModeBase : public Base
 {
 public:
-    std::shared_ptr<H2H::Module> GetH2HModule(std::uint16_t port) override;
     std::shared_ptr<Deserialization::FactoryAbs> CreateDeserializationFactory() override;
     std::shared_ptr<Alarm::FactoryAbs> CreateAlarmFactory() override;
     // The modules of the web modes are built over the link.
@@ -199,6 +191,12 @@ private:
 class DaemonBase : public WebModeBase
 {
 public:
+    // The server on 127.0.0.1 at the port (0: the system chooses); a port that cannot be bound
+    // throws H2H::FailedToCreateServer.
+    std::shared_ptr<H2H::ModuleAbs> GetH2HModule(std::uint16_t port) override;
+    // Collects the messages of remote special functions and forwards messages to the web-server
+    // processes.
+    void ConnectSystemMessages() override;
     std::shared_ptr<Tag::FactoryAbs> CreateTagFactory() override;
     std::unique_ptr<Graphs::GraphBlockManager>
     CreateGraphBlockManager(std::unique_ptr<Graphs::GraphBlockHost> source) override;
@@ -220,6 +218,11 @@ class HWS final : public WebModeBase
 {
 public:
     RTMode GetRunMode() const override { return WebServerProcess; }
+    // The client of the daemon at the port, with the id and secret the daemon started this
+    // process with; without them a shown ShutDownError.
+    std::shared_ptr<H2H::ModuleAbs> GetH2HModule(std::uint16_t port) override;
+    // Raises the messages the daemon forwards.
+    void ConnectSystemMessages() override;
     bool CreateLogServer(Runtime& runtime) override;
     std::shared_ptr<Tag::FactoryAbs> CreateTagFactory() override;
     std::unique_ptr<Graphs::GraphBlockManager>

@@ -1,0 +1,89 @@
+// Feeds arbitrary payloads to the readers of services 6 (system messages) and 3 (remote special
+// functions) as the link hands them over, and runs what they queue: a truncated payload may only
+// throw the link's underflow, and a decoded request is answered.
+#include <h2h/SystemMessageLink.h>
+#include <sf/RemoteLink.h>
+
+#include <services/RuntimeExceptions.h>
+#include <services/SystemMessageHub.h>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+#include "FuzzSupport.h"
+
+namespace {
+
+class Queue final : public Tiller::Utility::TaskQueueAbs
+{
+public:
+    void Post(Task task) override { tasks.push_back(std::move(task)); }
+    void Run() override
+    {
+        while (!tasks.empty()) {
+            Task task = std::move(tasks.front());
+            tasks.pop_front();
+            task();
+        }
+    }
+    std::deque<Task> tasks;
+};
+
+// Counts the replies the daemon's service sends.
+class Replies final : public H2H::TransportAbs
+{
+public:
+    void Start() override {}
+    void Write(int, const std::uint8_t*, std::size_t) override { ++count; }
+    void Write(const std::uint8_t*, std::size_t) override { ++count; }
+    void WriteToAllBut(int, const std::uint8_t*, std::size_t) override { ++count; }
+    void RegisterCompletionHandler(H2H::CompletionHandlerAbs&) override {}
+    void UnregisterCompletionHandler(H2H::CompletionHandlerAbs&) override {}
+    void RegisterServiceHandler(std::uint8_t, std::shared_ptr<H2H::ServiceHandlerAbs>) override {}
+    void UnregisterServiceHandler(std::uint8_t) override {}
+    void AddConnectHandler(std::function<void(int)>) override {}
+    void AddCloseHandler(std::function<void(int)>) override {}
+    std::uint32_t GetThreadId() const override { return 0; }
+    std::uint16_t GetPort() const override { return 0; }
+    std::size_t GetMaxMessageSize() const override { return 16777216; }
+    void SetMaxMessageSize(std::size_t) override {}
+    bool IsLinkDown() const override { return false; }
+    int count = 0;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static Queue queue;
+    static auto replies = std::make_shared<Replies>();
+    static auto link = std::make_shared<H2H::RpcClient>(replies);
+    static auto registry = [] {
+        // A received message may ask to abort; here that must not end the run.
+        SystemMessage::SetAbortHandler([] {});
+        SystemMessage::CreateCollector();
+        return std::make_shared<SF::SpecialFunctions>(nullptr, &queue);
+    }();
+    static auto functions = std::make_shared<SF::detail::RpcServiceHandler>(link, registry, queue);
+    static SystemMessage::detail::RpcServiceHandler messages(queue);
+
+    try {
+        messages.Handle(-1, H2H::NoReply, data, size);
+    } catch (const H2H::detail::MarshallReadBufferUnderflow&) {
+    }
+    const int before = replies->count;
+    bool decoded = true;
+    try {
+        functions->Handle(0, 1, data, size);
+    } catch (const H2H::detail::MarshallReadBufferUnderflow&) {
+        decoded = false;
+    }
+    try {
+        queue.Run();
+    } catch (const ShutDownError&) {
+        // A received message may carry the shut-down action; the hub applies it.
+    }
+    Fuzz::Check(replies->count == before + (decoded ? 1 : 0));
+    return 0;
+}

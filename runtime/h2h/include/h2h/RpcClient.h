@@ -1,0 +1,122 @@
+// The sending side of the link in one process: sends and broadcasts, synchronous calls bounded
+// by the response time-out, and the registration of service handlers. Any thread may use it.
+#pragma once
+
+#include <h2h/Marshal.h>
+#include <h2h/Service.h>
+#include <h2h/Transport.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace H2H {
+
+// A callable by reference that allocates nothing: the marshalling path stays free of heap use.
+template <typename Signature> class FunctionRef;
+template <typename R, typename... Args> class FunctionRef<R(Args...)>
+{
+public:
+    template <typename F>
+    FunctionRef(F&& function) // NOLINT: converts like a plain function parameter
+        : m_Object(const_cast<void*>(static_cast<const void*>(&function))),
+          m_Call([](void* object, Args... args) -> R {
+              return (*static_cast<std::remove_reference_t<F>*>(object))(
+                  std::forward<Args>(args)...);
+          })
+    {}
+    R operator()(Args... args) const { return m_Call(m_Object, std::forward<Args>(args)...); }
+
+private:
+    void* m_Object;
+    R (*m_Call)(void*, Args...);
+};
+
+using PayloadWriter = FunctionRef<void(detail::WriteStream&)>;
+using ReplyReader = FunctionRef<void(detail::ReadStream&)>;
+
+class RpcClient
+{
+public:
+    // Results of the marshal-and-send family and of Call.
+    static constexpr int Sent = 0;
+    static constexpr int TimedOut = 1;
+    static constexpr int Failed = 2;
+
+    explicit RpcClient(std::weak_ptr<TransportAbs> transport);
+
+    // The first size bytes of the buffer to every connection (a client: its one), to one, to
+    // all but one. False when the transport is gone.
+    bool Send(std::size_t size);
+    bool SendTo(int connectionId, std::size_t size);
+    bool SendToAllBut(int connectionId, std::size_t size);
+
+    // Under the client lock: sizes the buffer to the header and payloadSize bytes, writes the
+    // header and lets write fill the payload, then sends. 0 when handed to the transport, 2 when
+    // the transport is gone or the payload is over the link's limit (logged). Marshalling
+    // errors propagate.
+    int MarshalAndSend(std::uint8_t service, Token token, std::size_t payloadSize,
+                       PayloadWriter write);
+    int MarshalAndSendTo(int connectionId, std::uint8_t service, Token token,
+                         std::size_t payloadSize, PayloadWriter write);
+    int MarshalAndSendToAllBut(int connectionId, std::uint8_t service, Token token,
+                               std::size_t payloadSize, PayloadWriter write);
+    // The one-byte reply (service 1) to a request.
+    int SendReply(int connectionId, Token token, std::uint8_t result);
+
+    // A request to the service that waits for its reply: 0 the reply was read by read (on the
+    // I/O thread), 1 none within the response time-out, 2 the transport is gone, the link is
+    // down, sending failed or the caller is the I/O thread itself (which would read the reply).
+    int Call(std::uint8_t service, std::size_t payloadSize, PayloadWriter write, ReplyReader read);
+
+    void RegisterServiceHandler(std::uint8_t id, std::shared_ptr<ServiceHandlerAbs> handler);
+    void UnregisterServiceHandler(std::uint8_t id);
+    void Start();
+    // 0 when the transport is gone or not started.
+    std::uint32_t GetIOThreadId();
+    std::weak_ptr<TransportAbs> GetIO() const { return m_Transport; }
+
+    void SetRpcResponseTimeout(int ms) { m_ResponseTimeout.exchange(ms); }
+    int GetRpcResponseTimeout() const { return m_ResponseTimeout.load(); }
+
+private:
+    enum class Target
+    {
+        All,
+        One,
+        AllBut,
+    };
+    int Marshal(Target target, int connectionId, std::uint8_t service, Token token,
+                std::size_t payloadSize, PayloadWriter write);
+    bool Hand(const std::shared_ptr<TransportAbs>& transport, Target target, int connectionId,
+              std::size_t size);
+
+    std::weak_ptr<TransportAbs> m_Transport;
+    std::recursive_mutex m_Lock;
+    std::vector<std::uint8_t> m_Buffer;
+    std::atomic<int> m_ResponseTimeout{1000};
+};
+
+// The registration that a service keeps: Register replaces what it held before.
+class ServiceRegistration
+{
+public:
+    ServiceRegistration() = default;
+    ~ServiceRegistration() { Unregister(); }
+    ServiceRegistration(const ServiceRegistration&) = delete;
+    ServiceRegistration& operator=(const ServiceRegistration&) = delete;
+
+    void Register(std::shared_ptr<RpcClient> client, std::uint8_t id,
+                  std::shared_ptr<ServiceHandlerAbs> handler);
+    void Unregister();
+
+private:
+    std::uint8_t m_Id = 0;
+    std::shared_ptr<RpcClient> m_Client;
+};
+
+} // namespace H2H

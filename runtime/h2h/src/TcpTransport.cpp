@@ -1,0 +1,864 @@
+#include <h2h/TcpTransport.h>
+
+#include <h2h/Dispatch.h>
+
+#include <platform/Thread.h>
+#include <services/LogSetup.h>
+#include <threadpacer/ThreadPacer.h>
+
+// Boost 1.74's Asio uses std::exchange without including <utility>.
+#include <utility>
+
+#include <boost/asio.hpp>
+
+#include <openssl/crypto.h>
+
+#include <deque>
+#include <future>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace H2H::BAsio {
+
+namespace {
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+using boost::system::error_code;
+using Bytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+
+std::string Hex(int value)
+{
+    std::ostringstream text;
+    text << "0x" << std::hex << value;
+    return text.str();
+}
+
+// End of file, reset, abort and a broken pipe all mean the peer has gone.
+bool IsClosed(const error_code& error)
+{
+    return error == asio::error::eof || error == asio::error::connection_reset ||
+           error == asio::error::connection_aborted || error == asio::error::broken_pipe;
+}
+
+void Refused(const std::string& reason)
+{
+    HALYARD_LOG(kc::Logger::Log::Warning, "H2H") << "H2H: peer refused: " << reason << std::endl;
+}
+
+std::vector<std::uint8_t> Frame(std::uint8_t service, const std::uint8_t* payload, std::size_t size)
+{
+    std::vector<std::uint8_t> bytes(detail::HeaderSize + size);
+    detail::WriteStream stream(bytes.data(), bytes.size());
+    detail::Header header;
+    header.serviceId = service;
+    header.token = NoReply;
+    header.payloadLength = static_cast<std::uint32_t>(size);
+    detail::MarshallHeader(header, stream);
+    detail::MarshallWriteBytes(stream, payload, payload + size);
+    return bytes;
+}
+
+class Connection;
+
+// What a connection reports to the runner that owns it; all on the I/O thread.
+class ConnectionSink
+{
+public:
+    virtual ~ConnectionSink() = default;
+    // False when the header is not acceptable; the sink has closed the connection then.
+    virtual bool AcceptHeader(Connection& connection, const detail::Header& header) = 0;
+    virtual void OnMessage(Connection& connection, const detail::Header& header,
+                           const std::uint8_t* payload, std::size_t length) = 0;
+    // The peer has gone (end of file, reset, abort, broken pipe) or a hello went wrong.
+    virtual void OnClosed(Connection& connection) = 0;
+};
+
+// One TCP connection with its reader (receive queue, header being read) and its writer (queue
+// of buffers). Reads take exactly the bytes they need, except while resynchronising.
+class Connection : public std::enable_shared_from_this<Connection>
+{
+public:
+    Connection(asio::io_context& io, ConnectionSink& sink) : m_Socket(io), m_Timer(io), m_Sink(sink)
+    {}
+
+    tcp::socket& Socket() { return m_Socket; }
+    asio::steady_timer& Timer() { return m_Timer; }
+    int Id() const { return m_Id; }
+    void SetId(int id) { m_Id = id; }
+    bool Authenticated() const { return m_Authenticated; }
+    void SetAuthenticated() { m_Authenticated = true; }
+    bool IsOpen() const { return m_Open; }
+    Challenge& Random() { return m_Random; }
+
+    void StartReading()
+    {
+        m_Reading = true;
+        ReadHeader();
+    }
+    void EnableWriting()
+    {
+        m_WriteEnabled = true;
+        StartWriting();
+    }
+
+    void Write(Bytes bytes)
+    {
+        if (!m_Open) {
+            return;
+        }
+        m_Out.push_back(std::move(bytes));
+        StartWriting();
+    }
+
+    // Errors of cancel, shutdown and close mean nothing more to a connection that is going.
+    void Close()
+    {
+        m_Reading = false;
+        m_WriteEnabled = false;
+        m_Open = false;
+        m_Out.clear();
+        error_code ignored;
+        m_Timer.cancel();
+        m_Socket.cancel(ignored);
+        m_Socket.shutdown(tcp::socket::shutdown_both, ignored);
+        m_Socket.close(ignored);
+    }
+
+private:
+    void ReadAtLeast(std::size_t size, void (Connection::*next)(const error_code&))
+    {
+        auto self = shared_from_this();
+        const std::size_t have = m_In.size();
+        if (have >= size) {
+            asio::post(m_Socket.get_executor(), [self, next] { ((*self).*next)(error_code()); });
+            return;
+        }
+        m_In.resize(size);
+        asio::async_read(m_Socket, asio::buffer(m_In.data() + have, size - have),
+                         [self, next, have](const error_code& error, std::size_t got) {
+                             self->m_In.resize(have + got);
+                             ((*self).*next)(error);
+                         });
+    }
+
+    void ReadHeader()
+    {
+        if (m_Reading) {
+            ReadAtLeast(detail::HeaderSize, &Connection::OnHeader);
+        }
+    }
+
+    void OnHeader(const error_code& error)
+    {
+        if (!m_Reading) {
+            return;
+        }
+        if (error) {
+            OnReadError(error);
+            return;
+        }
+        detail::ReadStream stream(m_In.data(), detail::HeaderSize);
+        detail::Header header;
+        try {
+            detail::UnmarshallHeader(header, stream);
+        } catch (const std::exception& failure) {
+            if (!m_Authenticated) {
+                Refused("malformed message");
+                m_Sink.OnClosed(*this);
+                return;
+            }
+            detail::PostLinkError(failure.what());
+            Resynchronise(1);
+            return;
+        }
+        m_In.erase(m_In.begin(), m_In.begin() + detail::HeaderSize);
+        if (!m_Sink.AcceptHeader(*this, header)) {
+            return;
+        }
+        m_Header = header;
+        ReadAtLeast(header.payloadLength, &Connection::OnPayload);
+    }
+
+    void OnPayload(const error_code& error)
+    {
+        if (!m_Reading) {
+            return;
+        }
+        if (error) {
+            OnReadError(error);
+            return;
+        }
+        const std::size_t length = m_Header.payloadLength;
+        detail::SafeInvoke([&] { m_Sink.OnMessage(*this, m_Header, m_In.data(), length); });
+        if (!m_Reading) {
+            return;
+        }
+        m_In.erase(m_In.begin(), m_In.begin() + static_cast<std::ptrdiff_t>(length));
+        ReadHeader();
+    }
+
+    // Drops the bytes before the next magic at or after from; a valid message behind a few
+    // garbage bytes is then still delivered.
+    void Resynchronise(std::size_t from)
+    {
+        for (std::size_t i = from; i + 1 < m_In.size(); ++i) {
+            if (m_In[i] == 0x42 && m_In[i + 1] == 0xD8) {
+                m_In.erase(m_In.begin(), m_In.begin() + static_cast<std::ptrdiff_t>(i));
+                ReadHeader();
+                return;
+            }
+        }
+        // The last byte may be the first half of a magic.
+        const bool keepLast = m_In.size() > from && m_In.back() == 0x42;
+        m_In.erase(m_In.begin(), m_In.end() - (keepLast ? 1 : 0));
+        const std::size_t have = m_In.size();
+        constexpr std::size_t Chunk = 4096;
+        m_In.resize(have + Chunk);
+        auto self = shared_from_this();
+        m_Socket.async_read_some(asio::buffer(m_In.data() + have, Chunk),
+                                 [self, have](const error_code& error, std::size_t got) {
+                                     self->m_In.resize(have + got);
+                                     if (!self->m_Reading) {
+                                         return;
+                                     }
+                                     if (error) {
+                                         self->OnReadError(error);
+                                         return;
+                                     }
+                                     self->Resynchronise(0);
+                                 });
+    }
+
+    void OnReadError(const error_code& error)
+    {
+        if (IsClosed(error) || !m_Authenticated) {
+            m_Sink.OnClosed(*this);
+            return;
+        }
+        detail::PostLinkError("Error: " + Hex(error.value()));
+        m_Reading = false;
+    }
+
+    void StartWriting()
+    {
+        if (!m_WriteEnabled || m_Writing || m_Out.empty()) {
+            return;
+        }
+        m_Writing = true;
+        auto self = shared_from_this();
+        Bytes bytes = m_Out.front();
+        asio::async_write(
+            m_Socket, asio::buffer(*bytes),
+            [self, bytes](const error_code& error, std::size_t) { self->OnWritten(error); });
+    }
+
+    void OnWritten(const error_code& error)
+    {
+        m_Writing = false;
+        if (!m_Open) {
+            return;
+        }
+        if (error) {
+            if (IsClosed(error)) {
+                m_Sink.OnClosed(*this);
+                return;
+            }
+            detail::PostLinkError("Write operation failed: " + Hex(error.value()));
+        }
+        m_Out.pop_front();
+        StartWriting();
+    }
+
+    tcp::socket m_Socket;
+    asio::steady_timer m_Timer;
+    ConnectionSink& m_Sink;
+    int m_Id = -1;
+    bool m_Open = true;
+    bool m_Authenticated = false;
+    Challenge m_Random{};
+    std::vector<std::uint8_t> m_In;
+    bool m_Reading = false;
+    detail::Header m_Header;
+    std::deque<Bytes> m_Out;
+    bool m_WriteEnabled = false;
+    bool m_Writing = false;
+};
+
+// The I/O service and thread, the dispatcher and the completion service that both runners share.
+class TransportBase : public TransportAbs, public ConnectionSink
+{
+public:
+    explicit TransportBase(const LinkSettings& settings)
+        : m_Settings(settings), m_MaxMessageSize(settings.maxMessageSize),
+          m_Work(asio::make_work_guard(m_Io)),
+          m_Completion(std::make_shared<detail::ServiceHandlerCompletion>())
+    {
+        m_Dispatcher.Register(ServiceId::Reply, m_Completion);
+    }
+
+    void Start() override
+    {
+        if (m_Thread != nullptr) {
+            return;
+        }
+        std::future<void> started = m_Started.get_future();
+        unsigned long id = 0;
+        m_Thread =
+            Tiller::Utility::ThreadPacer::CreateThread(nullptr, 0, &TransportBase::Run, this, &id);
+        if (m_Thread == nullptr) {
+            throw std::runtime_error("H2H: cannot start the I/O thread");
+        }
+        started.wait();
+    }
+
+    void RegisterCompletionHandler(CompletionHandlerAbs& handler) override
+    {
+        m_Completion->Register(handler);
+    }
+    void UnregisterCompletionHandler(CompletionHandlerAbs& handler) override
+    {
+        m_Completion->Unregister(handler);
+    }
+    void RegisterServiceHandler(std::uint8_t id,
+                                std::shared_ptr<ServiceHandlerAbs> handler) override
+    {
+        Post([this, id, handler = std::move(handler)]() mutable {
+            m_Dispatcher.Register(id, std::move(handler));
+        });
+    }
+    void UnregisterServiceHandler(std::uint8_t id) override
+    {
+        Post([this, id] { m_Dispatcher.Unregister(id); });
+    }
+    void AddConnectHandler(std::function<void(int)> handler) override
+    {
+        Post([this, handler = std::move(handler)]() mutable {
+            m_ConnectHandlers.push_back(std::move(handler));
+        });
+    }
+    void AddCloseHandler(std::function<void(int)> handler) override
+    {
+        Post([this, handler = std::move(handler)]() mutable {
+            m_CloseHandlers.push_back(std::move(handler));
+        });
+    }
+    std::uint32_t GetThreadId() const override { return m_ThreadId.load(); }
+    std::size_t GetMaxMessageSize() const override { return m_MaxMessageSize.load(); }
+    void SetMaxMessageSize(std::size_t bytes) override { m_MaxMessageSize.store(bytes); }
+
+    // For tests of the wrap of tokens.
+    detail::ServiceHandlerCompletion& Completion() { return *m_Completion; }
+
+protected:
+    template <typename Job> void Post(Job&& job)
+    {
+        asio::post(
+            m_Io, [job = std::forward<Job>(job)]() mutable { detail::SafeInvoke([&] { job(); }); });
+    }
+
+    // Runs the stop job on the I/O thread (or here when there is none), then waits for the
+    // thread to end. For the destructors of the runners.
+    void Shutdown(std::function<void()> stop)
+    {
+        if (m_Thread == nullptr) {
+            detail::SafeInvoke(stop);
+            m_Work.reset();
+            return;
+        }
+        Post([this, stop] {
+            stop();
+            m_Work.reset();
+            m_Io.stop();
+        });
+        Tiller::Utility::ThreadPacer::WaitForThread(m_Thread, -1);
+        Tiller::Utility::ThreadPacer::CloseHandle(m_Thread);
+        m_Thread = nullptr;
+    }
+
+    void CallHandlers(const std::vector<std::function<void(int)>>& handlers, int count)
+    {
+        for (const auto& handler : std::vector<std::function<void(int)>>(handlers)) {
+            detail::SafeInvoke([&] { handler(count); });
+        }
+    }
+
+    bool RefuseOversized(Connection& connection, const detail::Header& header)
+    {
+        const std::size_t limit = m_MaxMessageSize.load();
+        if (header.payloadLength <= limit) {
+            return true;
+        }
+        std::ostringstream text;
+        text << "message of " << header.payloadLength << " bytes refused (limit " << limit << ")";
+        HALYARD_LOG(kc::Logger::Log::Error, "H2H") << "H2H: " << text.str() << std::endl;
+        detail::PostLinkError(text.str());
+        OnClosed(connection);
+        return false;
+    }
+
+    void Dispatch(Connection& connection, const detail::Header& header, const std::uint8_t* payload,
+                  std::size_t length)
+    {
+        m_Dispatcher.Dispatch(connection.Id(), header.serviceId, header.token, payload, length);
+    }
+
+    std::shared_ptr<Connection> NewConnection()
+    {
+        return std::make_shared<Connection>(m_Io, *this);
+    }
+
+    void StartTimer(const std::shared_ptr<Connection>& connection, const char* reason)
+    {
+        std::weak_ptr<Connection> weak = connection;
+        connection->Timer().expires_after(m_Settings.helloTimeout);
+        connection->Timer().async_wait([this, weak, reason](const error_code& error) {
+            auto connection = weak.lock();
+            if (error || !connection || !connection->IsOpen() || connection->Authenticated()) {
+                return;
+            }
+            Refused(reason);
+            OnClosed(*connection);
+        });
+    }
+
+    asio::io_context& Io() { return m_Io; }
+
+    LinkSettings m_Settings;
+    std::atomic<std::size_t> m_MaxMessageSize;
+    std::vector<std::function<void(int)>> m_ConnectHandlers;
+    std::vector<std::function<void(int)>> m_CloseHandlers;
+
+private:
+    static unsigned long Run(void* argument)
+    {
+        auto* self = static_cast<TransportBase*>(argument);
+        self->m_ThreadId.store(Platform::CurrentThreadId());
+        self->m_Started.set_value();
+        // No exception ends the link: only the stop job does.
+        for (;;) {
+            try {
+                self->m_Io.run();
+                break;
+            } catch (const std::exception& error) {
+                detail::PostLinkError(error.what());
+            } catch (...) {
+                detail::PostLinkError("unknown error");
+            }
+        }
+        // The hello's HMAC left per-thread state in OpenSSL; a thread that ends while the process
+        // is exiting would otherwise leave it behind.
+        OPENSSL_thread_stop();
+        Tiller::Utility::ThreadPacer::Remove(self->m_ThreadId.load());
+        return 0;
+    }
+
+    asio::io_context m_Io;
+    asio::executor_work_guard<asio::io_context::executor_type> m_Work;
+    std::shared_ptr<detail::ServiceHandlerCompletion> m_Completion;
+    detail::ServiceHandlerDispatcher m_Dispatcher;
+    void* m_Thread = nullptr;
+    std::atomic<std::uint32_t> m_ThreadId{0};
+    std::promise<void> m_Started;
+};
+
+class Server final : public TransportBase
+{
+public:
+    Server(std::uint16_t port, std::shared_ptr<PeerSecrets> peers, const LinkSettings& settings)
+        : TransportBase(settings), m_Acceptor(Io()), m_Peers(std::move(peers))
+    {
+        const tcp::endpoint endpoint(asio::ip::address_v4::loopback(), port);
+        error_code error;
+        m_Acceptor.open(endpoint.protocol(), error);
+        if (error) {
+            throw CannotOpenSocket(error.message());
+        }
+        m_Acceptor.bind(endpoint, error);
+        if (error) {
+            throw BindingToAddressFailed(error.message(), error.value());
+        }
+        m_Acceptor.listen(asio::socket_base::max_listen_connections, error);
+        if (error) {
+            throw ListenFailed(error.message());
+        }
+        m_Port = m_Acceptor.local_endpoint(error).port();
+        Post([this] { Accept(); });
+    }
+
+    ~Server() override
+    {
+        Shutdown([this] { Stop(); });
+    }
+
+    void Write(int connectionId, const std::uint8_t* data, std::size_t size) override
+    {
+        auto bytes = std::make_shared<const std::vector<std::uint8_t>>(data, data + size);
+        Post([this, connectionId, bytes] {
+            auto found = m_Open.find(connectionId);
+            if (found == m_Open.end()) {
+                HALYARD_LOG(kc::Logger::Log::Warning, "H2H")
+                    << "H2H: write to connection " << connectionId << " dropped: not open"
+                    << std::endl;
+                return;
+            }
+            found->second->Write(bytes);
+        });
+    }
+    void Write(const std::uint8_t* data, std::size_t size) override
+    {
+        auto bytes = std::make_shared<const std::vector<std::uint8_t>>(data, data + size);
+        Post([this, bytes] {
+            for (auto& [id, connection] : m_Open) {
+                connection->Write(bytes);
+            }
+        });
+    }
+    void WriteToAllBut(int connectionId, const std::uint8_t* data, std::size_t size) override
+    {
+        auto bytes = std::make_shared<const std::vector<std::uint8_t>>(data, data + size);
+        Post([this, connectionId, bytes] {
+            for (auto& [id, connection] : m_Open) {
+                if (id != connectionId) {
+                    connection->Write(bytes);
+                }
+            }
+        });
+    }
+    std::uint16_t GetPort() const override { return m_Port; }
+    bool IsLinkDown() const override { return false; }
+
+private:
+    void Accept()
+    {
+        if (!m_Acceptor.is_open()) {
+            return;
+        }
+        auto connection = NewConnection();
+        m_Acceptor.async_accept(connection->Socket(), [this, connection](const error_code& error) {
+            if (!m_Acceptor.is_open()) {
+                return;
+            }
+            if (!error) {
+                Greet(connection);
+            }
+            Accept();
+        });
+    }
+
+    // A new connection gets its challenge and nothing else until it has proved itself.
+    void Greet(const std::shared_ptr<Connection>& connection)
+    {
+        error_code ignored;
+        connection->Socket().set_option(tcp::no_delay(true), ignored);
+        try {
+            Hello::FillRandom(connection->Random().data(), connection->Random().size());
+        } catch (const std::exception& error) {
+            Refused(error.what());
+            connection->Close();
+            return;
+        }
+        m_Pending.insert(connection);
+        StartTimer(connection, "no hello within the time");
+        connection->Write(std::make_shared<const std::vector<std::uint8_t>>(
+            Frame(ServiceId::Hello, connection->Random().data(), connection->Random().size())));
+        connection->EnableWriting();
+        connection->StartReading();
+    }
+
+    bool AcceptHeader(Connection& connection, const detail::Header& header) override
+    {
+        if (connection.Authenticated()) {
+            return RefuseOversized(connection, header);
+        }
+        const char* reason = nullptr;
+        if (header.payloadLength > Hello::MaxUnauthenticatedPayload) {
+            reason = "oversized message before the hello";
+        } else if (header.serviceId != ServiceId::Hello) {
+            reason = "message before the hello";
+        } else if (header.token != NoReply || header.payloadLength != Hello::AnswerSize) {
+            reason = "malformed hello";
+        }
+        if (reason == nullptr) {
+            return true;
+        }
+        Refused(reason);
+        OnClosed(connection);
+        return false;
+    }
+
+    void OnMessage(Connection& connection, const detail::Header& header,
+                   const std::uint8_t* payload, std::size_t length) override
+    {
+        if (connection.Authenticated()) {
+            Dispatch(connection, header, payload, length);
+            return;
+        }
+        detail::ReadStream stream(payload, length);
+        std::uint32_t id = 0;
+        detail::MarshallReadUInt32(stream, id);
+        const std::uint8_t* proof = stream.position;
+        Challenge nonce{};
+        std::copy(payload + 36, payload + 68, nonce.begin());
+        Secret secret{};
+        const PeerSecrets::Verdict verdict =
+            m_Peers ? m_Peers->Check(id, connection.Random(), proof, secret)
+                    : PeerSecrets::Verdict::UnknownId;
+        if (verdict != PeerSecrets::Verdict::Accepted) {
+            Refused(VerdictText(verdict));
+            OnClosed(connection);
+            return;
+        }
+        const Digest answer = Hello::ServerProof(secret, nonce, id);
+        secret.fill(0);
+        auto shared = connection.shared_from_this();
+        m_Pending.erase(shared);
+        connection.SetAuthenticated();
+        connection.Timer().cancel();
+        connection.SetId(m_NextId++);
+        m_Open[connection.Id()] = shared;
+        connection.Write(std::make_shared<const std::vector<std::uint8_t>>(
+            Frame(ServiceId::Hello, answer.data(), answer.size())));
+        CallHandlers(m_ConnectHandlers, static_cast<int>(m_Open.size()));
+    }
+
+    void OnClosed(Connection& connection) override
+    {
+        auto shared = connection.shared_from_this();
+        connection.Close();
+        if (m_Pending.erase(shared) != 0) {
+            return;
+        }
+        auto found = m_Open.find(connection.Id());
+        if (found == m_Open.end() || found->second != shared) {
+            return;
+        }
+        m_Open.erase(found);
+        CallHandlers(m_CloseHandlers, static_cast<int>(m_Open.size()));
+    }
+
+    void Stop()
+    {
+        error_code ignored;
+        m_Acceptor.close(ignored);
+        for (const auto& connection : m_Pending) {
+            connection->Close();
+        }
+        m_Pending.clear();
+        for (auto& [id, connection] : m_Open) {
+            connection->Close();
+        }
+        m_Open.clear();
+        CallHandlers(m_CloseHandlers, 0);
+    }
+
+    tcp::acceptor m_Acceptor;
+    std::shared_ptr<PeerSecrets> m_Peers;
+    std::uint16_t m_Port = 0;
+    // Ids are not reused within a run, so a late reply for a closed process reaches nobody.
+    int m_NextId = 0;
+    std::map<int, std::shared_ptr<Connection>> m_Open;
+    std::set<std::shared_ptr<Connection>> m_Pending;
+};
+
+class Client final : public TransportBase
+{
+public:
+    Client(std::uint16_t port, const Credentials& credentials, const LinkSettings& settings)
+        : TransportBase(settings), m_Credentials(credentials), m_Port(port)
+    {
+        m_Connection = NewConnection();
+        std::string failure;
+        try {
+            failure = AnswerChallenge();
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        if (!failure.empty()) {
+            detail::PostLinkError(failure);
+            m_Connection->Close();
+            m_Down.store(true);
+            return;
+        }
+        // The daemon's proof comes first; until it holds nothing queued is written.
+        Post([this] {
+            StartTimer(m_Connection, "no proof from the daemon within the time");
+            m_Connection->StartReading();
+        });
+    }
+
+    ~Client() override
+    {
+        Shutdown([this] { OnClosed(*m_Connection); });
+        m_Credentials.secret.fill(0);
+    }
+
+    void Write(int, const std::uint8_t* data, std::size_t size) override { Write(data, size); }
+    void Write(const std::uint8_t* data, std::size_t size) override
+    {
+        if (m_Down.load()) {
+            return;
+        }
+        auto bytes = std::make_shared<const std::vector<std::uint8_t>>(data, data + size);
+        Post([this, bytes] { m_Connection->Write(bytes); });
+    }
+    void WriteToAllBut(int connectionId, const std::uint8_t* data, std::size_t size) override
+    {
+        if (connectionId != 0) {
+            Write(data, size);
+        }
+    }
+    std::uint16_t GetPort() const override { return m_Port; }
+    bool IsLinkDown() const override { return m_Down.load(); }
+
+private:
+    // Connects and answers the challenge within the hello's time, before the I/O thread runs.
+    // An error text, or empty.
+    std::string AnswerChallenge()
+    {
+        asio::io_context& io = Io();
+        tcp::socket& socket = m_Connection->Socket();
+        std::string failure;
+        bool done = false;
+        std::array<std::uint8_t, detail::HeaderSize + Hello::ChallengeSize> challenge{};
+        std::vector<std::uint8_t> answer;
+        socket.async_connect(
+            tcp::endpoint(asio::ip::address_v4::loopback(), m_Port), [&](const error_code& error) {
+                if (error) {
+                    failure = error.message();
+                    done = true;
+                    return;
+                }
+                error_code ignored;
+                socket.set_option(tcp::no_delay(true), ignored);
+                asio::async_read(
+                    socket, asio::buffer(challenge), [&](const error_code& error, std::size_t) {
+                        if (error) {
+                            failure = "no challenge from the daemon: " + error.message();
+                            done = true;
+                            return;
+                        }
+                        answer = Answer(challenge.data(), challenge.size());
+                        if (answer.empty()) {
+                            failure = "no challenge from the daemon";
+                            done = true;
+                            return;
+                        }
+                        asio::async_write(socket, asio::buffer(answer),
+                                          [&](const error_code& error, std::size_t) {
+                                              if (error) {
+                                                  failure = error.message();
+                                              }
+                                              done = true;
+                                          });
+                    });
+            });
+        // The work guard keeps the service busy, so run one handler at a time up to the deadline.
+        const auto deadline = std::chrono::steady_clock::now() + m_Settings.helloTimeout;
+        while (!done && io.run_one_until(deadline) != 0) {
+        }
+        if (!done) {
+            failure = "no challenge from the daemon within the time";
+            error_code ignored;
+            socket.close(ignored);
+            while (!done && io.run_one_for(m_Settings.helloTimeout) != 0) {
+            }
+        }
+        io.restart();
+        return failure;
+    }
+
+    // The answer to a challenge frame, or empty when the frame is none.
+    std::vector<std::uint8_t> Answer(const std::uint8_t* frame, std::size_t size)
+    {
+        detail::ReadStream stream(frame, size);
+        detail::Header header;
+        try {
+            detail::UnmarshallHeader(header, stream);
+        } catch (const std::exception&) {
+            return {};
+        }
+        if (header.serviceId != ServiceId::Hello || header.token != NoReply ||
+            header.payloadLength != Hello::ChallengeSize) {
+            return {};
+        }
+        Challenge challenge{};
+        std::copy(stream.position, stream.position + challenge.size(), challenge.begin());
+        Hello::FillRandom(m_Nonce.data(), m_Nonce.size());
+        const Digest proof = Hello::ClientProof(m_Credentials.secret, challenge, m_Credentials.id);
+        std::array<std::uint8_t, Hello::AnswerSize> payload{};
+        detail::WriteStream out(payload.data(), payload.size());
+        detail::MarshallWriteUInt32(out, m_Credentials.id);
+        detail::MarshallWriteBytes(out, proof.data(), proof.data() + proof.size());
+        detail::MarshallWriteBytes(out, m_Nonce.data(), m_Nonce.data() + m_Nonce.size());
+        return Frame(ServiceId::Hello, payload.data(), payload.size());
+    }
+
+    bool AcceptHeader(Connection& connection, const detail::Header& header) override
+    {
+        if (m_Connected) {
+            return RefuseOversized(connection, header);
+        }
+        if (header.serviceId == ServiceId::Hello && header.token == NoReply &&
+            header.payloadLength == Hello::ServerProofSize) {
+            return true;
+        }
+        Refused("the daemon sent no proof");
+        OnClosed(connection);
+        return false;
+    }
+
+    void OnMessage(Connection& connection, const detail::Header& header,
+                   const std::uint8_t* payload, std::size_t length) override
+    {
+        if (m_Connected) {
+            Dispatch(connection, header, payload, length);
+            return;
+        }
+        const Digest expected = Hello::ServerProof(m_Credentials.secret, m_Nonce, m_Credentials.id);
+        if (!Hello::SameDigest(expected.data(), payload, expected.size())) {
+            Refused("wrong proof from the daemon");
+            OnClosed(connection);
+            return;
+        }
+        m_Connected = true;
+        connection.SetAuthenticated();
+        connection.Timer().cancel();
+        CallHandlers(m_ConnectHandlers, 1);
+        connection.EnableWriting();
+    }
+
+    void OnClosed(Connection& connection) override
+    {
+        connection.Close();
+        m_Down.store(true);
+        if (m_Connected) {
+            m_Connected = false;
+            CallHandlers(m_CloseHandlers, 1);
+        }
+    }
+
+    Credentials m_Credentials;
+    std::uint16_t m_Port;
+    Challenge m_Nonce{};
+    std::shared_ptr<Connection> m_Connection;
+    bool m_Connected = false;
+    std::atomic<bool> m_Down{false};
+};
+
+} // namespace
+
+std::shared_ptr<TransportAbs> CreateServer(std::uint16_t port, std::shared_ptr<PeerSecrets> peers,
+                                           const LinkSettings& settings)
+{
+    return std::make_shared<Server>(port, std::move(peers), settings);
+}
+
+std::shared_ptr<TransportAbs> CreateClient(std::uint16_t port, const Credentials& credentials,
+                                           const LinkSettings& settings)
+{
+    return std::make_shared<Client>(port, credentials, settings);
+}
+
+} // namespace H2H::BAsio
