@@ -96,6 +96,7 @@ public:
     // Appends the records of the registered objects, in list order, duplicates included.
     void LookUpTags(const DataList& list, std::vector<TagRecord>& out) const
     {
+        out.reserve(out.size() + list.size());
         for (auto* data : list) {
             if (auto found = m_Registry.find(data); found != m_Registry.end()) {
                 out.push_back(found->second);
@@ -169,7 +170,8 @@ public:
         kc::Adapter::Direct::SortUniqueByIdentity(m_ReadScratch);
         KeepReadable(m_ReadScratch);
         m_ReadCursor = 0;
-        return Complete(completion, ReadInBlocks(m_ReadScratch));
+        // The blocks take the scratch list's records over rather than copying them.
+        return Complete(completion, ReadInBlocks(std::move(m_ReadScratch)));
     }
 
     // Every registry entry once per data object, without reduction by identity.
@@ -369,10 +371,10 @@ private:
     // read again tag by tag, so that a gap the PLC refuses costs only its own tags and a failure
     // is counted and reported for a tag as before. As in ReadEach, only a tag the PLC refuses
     // lets the request go on after it.
-    bool ReadInBlocks(const std::vector<TagRecord>& tags)
+    bool ReadInBlocks(std::vector<TagRecord> tags)
     {
         bool all = true;
-        for (const auto& block : kc::Core::Blocks::MergeForRead(tags)) {
+        for (const auto& block : kc::Core::Blocks::MergeForRead(std::move(tags))) {
             if (block.members.size() == 1) {
                 const int answer = ReadAnswer(block.block);
                 if (answer == 0) {
