@@ -123,6 +123,7 @@ public:
     }
     bool Purge() override { return true; }
     bool IsModemReady() override { return true; }
+    void Interrupt() override {}
     const char* GetPortName() const override { return "fuzz"; }
     const char* GetDeviceName() const override { return "fuzz"; }
 

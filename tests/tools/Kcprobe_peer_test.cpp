@@ -2,14 +2,12 @@
 // one line per value and a non-zero exit with the driver's message on errors.
 #include "ServerProcess.h"
 
+#include <support/ClosedPort.h>
 #include <support/TempDir.h>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,25 +38,6 @@ std::string ReadFile(const std::string& path)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-// A loopback port that was free a moment ago and has no listener now.
-int UnusedPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    return port;
 }
 
 class KcprobeTest : public ::testing::Test
@@ -190,7 +169,7 @@ TEST_F(KcprobeTest, AHostNameReachesTheAddressItResolvesTo)
 
 TEST_F(KcprobeTest, WatchingAPlcThatIsDownFailsWithTheDriversMessage)
 {
-    WriteIni("127.0.0.1", UnusedPort());
+    WriteIni("127.0.0.1", Halyard::Test::ClosedPort());
     const Outcome watched = Run({"watch", "1:W1:uint16", "--seconds", "1"});
     EXPECT_EQ(watched.exitCode, 1);
     // Never answered: no value is shown, only that there is none and why.

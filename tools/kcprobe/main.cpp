@@ -425,8 +425,8 @@ int Run(int argc, char** argv)
         comm.UnSubscribeAll();
         reportState();
         if (!everUp) {
-            // A watch during which the PLC was never reachable has watched nothing. (A tag the
-            // PLC refuses can take the state down for a moment: that is no failure of the watch.)
+            // A watch during which the PLC was never reachable has watched nothing; a PLC that
+            // went away during the watch was watched until then.
             std::cerr << "kcprobe: " << LastError() << "\n";
             result = 1;
         }

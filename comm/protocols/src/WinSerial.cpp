@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -110,12 +111,13 @@ bool ApplyLine(int handle, const termios& line)
            cfgetospeed(&applied) == cfgetospeed(&line);
 }
 
-// 1 a byte is waiting, 0 none within ms, -1 the device failed.
-int WaitReadable(int handle, int ms)
+// Waits for the device to be ready for events, or for the wake handle; 1 ready, 0 not within ms
+// (-1 without limit), -1 the device failed or the wait was interrupted.
+int WaitFor(int handle, short events, int wake, int ms)
 {
     for (;;) {
-        pollfd entry{handle, POLLIN, 0};
-        const int result = poll(&entry, 1, ms);
+        pollfd entries[2] = {{handle, events, 0}, {wake, POLLIN, 0}};
+        const int result = poll(entries, wake >= 0 ? 2 : 1, ms);
         if (result < 0) {
             if (errno == EINTR) {
                 continue;
@@ -125,7 +127,10 @@ int WaitReadable(int handle, int ms)
         if (result == 0) {
             return 0;
         }
-        return (entry.revents & POLLIN) != 0 ? 1 : -1;
+        if (entries[1].revents != 0) {
+            return -1;
+        }
+        return (entries[0].revents & events) != 0 ? 1 : -1;
     }
 }
 
@@ -144,12 +149,25 @@ void DrainOutput(int handle)
 
 SerialPortAbs::~SerialPortAbs() = default;
 
-WinSerial::WinSerial() = default;
+WinSerial::WinSerial() : m_Wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 WinSerial::~WinSerial()
 {
     if (m_Handle >= 0) {
         Close();
+    }
+    if (m_Wake >= 0) {
+        close(m_Wake);
+    }
+}
+
+void WinSerial::Interrupt()
+{
+    m_Interrupted.store(true);
+    // The counter is never read back: the handle stays readable, so every later wait ends too.
+    const uint64_t one = 1;
+    if (m_Wake >= 0 && write(m_Wake, &one, sizeof one) < 0) {
+        // Only an overflowing counter fails, and it is readable then anyway.
     }
 }
 
@@ -172,6 +190,12 @@ bool WinSerial::Open(unsigned int a, unsigned int port, unsigned int c, bool pau
     }
     m_DeviceName = name;
     m_PauseAfterWrite = pauseAfterWrite;
+    if (m_Interrupted.exchange(false) && m_Wake >= 0) {
+        uint64_t count = 0;
+        if (read(m_Wake, &count, sizeof count) < 0) {
+            // Nothing was pending.
+        }
+    }
     const std::string path = detail::DevicePath(name);
     if (path.empty()) {
         return false;
@@ -306,7 +330,12 @@ bool WinSerial::Close()
     if (m_Handle < 0) {
         return false;
     }
-    DrainOutput(m_Handle);
+    // After an interrupt nobody waits for the bytes still queued.
+    if (m_Interrupted.load()) {
+        tcflush(m_Handle, TCOFLUSH);
+    } else {
+        DrainOutput(m_Handle);
+    }
     close(m_Handle);
     m_Handle = -1;
     return true;
@@ -350,7 +379,7 @@ int WinSerial::ReadBytes(unsigned char* buffer, unsigned int count, bool useTerm
     if (timeout.Expired()) {
         return 1;
     }
-    if (m_Handle < 0) {
+    if (m_Handle < 0 || m_Interrupted.load()) {
         return 2;
     }
     unsigned int stored = 0;
@@ -360,7 +389,7 @@ int WinSerial::ReadBytes(unsigned char* buffer, unsigned int count, bool useTerm
             if (stored == count) {
                 return 0;
             }
-            const int ready = WaitReadable(m_Handle, static_cast<int>(ByteWaitMs));
+            const int ready = WaitFor(m_Handle, POLLIN, m_Wake, static_cast<int>(ByteWaitMs));
             if (ready < 0) {
                 return 2;
             }
@@ -390,7 +419,7 @@ int WinSerial::ReadBytes(unsigned char* buffer, unsigned int count, bool useTerm
 
 int WinSerial::Write(const void* data, unsigned int length)
 {
-    if (m_Handle < 0) {
+    if (m_Handle < 0 || m_Interrupted.load()) {
         return 2;
     }
     const auto* bytes = static_cast<const unsigned char*>(data);
@@ -418,12 +447,7 @@ int WinSerial::Write(const void* data, unsigned int length)
             }
             waitMs = static_cast<int>((left + 999'999) / 1'000'000);
         }
-        pollfd entry{m_Handle, POLLOUT, 0};
-        const int ready = poll(&entry, 1, waitMs);
-        if (ready < 0 && errno != EINTR) {
-            return 2;
-        }
-        if (ready > 0 && (entry.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+        if (WaitFor(m_Handle, POLLOUT, m_Wake, waitMs) < 0) {
             return 2;
         }
     }

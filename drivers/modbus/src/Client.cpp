@@ -90,11 +90,13 @@ int Client::Connect(bool once)
 
 int Client::Read(const RequestItem& item)
 {
+    m_Refused = false;
     return Guarded([&] { return DoRead(item); });
 }
 
 int Client::Write(const RequestItem& item)
 {
+    m_Refused = false;
     return Guarded([&] { return DoWrite(item); });
 }
 
@@ -282,7 +284,9 @@ int Client::Exchange(const RequestItem& item, const Framing::RequestHeader& head
     }
     // The tag's description is only made for an exception answer: it costs a formatted text.
     if (m_Answer[Frame::Function] == (m_Request[Frame::Function] | Frame::ExceptionBit)) {
-        return Framing::CheckException(m_Request, m_Answer, DescribeTag(item));
+        const int refusal = Framing::CheckException(m_Request, m_Answer, DescribeTag(item));
+        m_Refused = refusal != 0;
+        return refusal;
     }
     // The TCP transport says how much arrived: an answer cut short is never taken for zeros.
     if (m_Kind == FrameKind::Tcp) {

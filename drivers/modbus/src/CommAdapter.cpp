@@ -34,6 +34,7 @@ Client& CommAdapter::ClientOf(uint8_t remoteIP3)
 
 template <class Operation> int CommAdapter::Run(const RequestItem& item, Operation operation)
 {
+    m_Refusal = 0;
     try {
         Client& client = ClientOf(item.Address.RemoteIP3);
         if (!client.IsConnected()) {
@@ -41,7 +42,11 @@ template <class Operation> int CommAdapter::Run(const RequestItem& item, Operati
                 return error;
             }
         }
-        return operation(client);
+        const int error = operation(client);
+        if (error != 0 && client.WasRefused()) {
+            m_Refusal = error;
+        }
+        return error;
     } catch (const kc::Error::Exception& error) {
         return error.Report();
     } catch (const std::exception& error) {
@@ -79,10 +84,8 @@ void CommAdapter::RecordOutcome(int32_t count, int32_t errorCount, int errorNumb
     m_RequestCounter.Add(count);
     if (errorNumber != 0) {
         m_ErrorCounter.Add(errorCount);
-        m_StateTag.Set(false);
-    } else {
-        m_StateTag.Set(true);
     }
+    m_StateTag.Set(errorNumber == 0 || IsRefusal(errorNumber));
 }
 
 } // namespace kc::Driver::Modbus

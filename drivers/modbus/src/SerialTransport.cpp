@@ -49,7 +49,27 @@ SerialTransport::SerialTransport(const SerialSettings& settings,
 
 SerialTransport::~SerialTransport()
 {
+    if (m_Interrupt) {
+        Stop()->RemoveInterrupt(*m_Interrupt);
+    }
     m_Port->Close();
+}
+
+void SerialTransport::SetStopSignal(std::shared_ptr<StopSignal> stop)
+{
+    if (m_Interrupt) {
+        Stop()->RemoveInterrupt(*m_Interrupt);
+        m_Interrupt.reset();
+    }
+    TransportAbs::SetStopSignal(std::move(stop));
+    if (Stop()) {
+        kc::Protocol::Serial::SerialPortAbs* port = m_Port.get();
+        m_Interrupt = Stop()->AddInterrupt([port] { port->Interrupt(); });
+        // A stop that came before is seen by the next wait.
+        if (Stop()->IsStopped()) {
+            port->Interrupt();
+        }
+    }
 }
 
 bool SerialTransport::IsConnected() const

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -46,6 +47,14 @@ public:
     {
         std::lock_guard lock(m_Mutex);
         m_Failures.erase(word);
+        m_Refused.erase(word);
+    }
+    // As Fail, but the PLC answers: it refuses the request (a Modbus exception).
+    void Refuse(uint16_t word, int errorClass = 5)
+    {
+        Fail(word, errorClass);
+        std::lock_guard lock(m_Mutex);
+        m_Refused.insert(word);
     }
     // Fake milliseconds each request takes (needs a fake clock that SleepMs advances).
     void SetRequestMs(uint32_t ms) { m_RequestMs = ms; }
@@ -64,8 +73,13 @@ public:
         if (handle != 0) {
             m_Failed += failed;
         }
-        m_State = handle == 0;
+        m_State = handle == 0 || handle == m_Refusal;
         ++m_StateUpdates;
+    }
+    bool IsRefusal(int handle) const
+    {
+        std::lock_guard lock(m_Mutex);
+        return handle != 0 && handle == m_Refusal;
     }
 
     std::vector<Call> Calls() const
@@ -133,8 +147,10 @@ private:
                 ? first + std::max<int64_t>(call.bits, 1) - 1
                 : first + std::max<int64_t>((int64_t{address.bit} + call.bits + 15) / 16, 1) - 1;
         int errorClass = 0;
+        bool refused = false;
         {
             std::lock_guard lock(m_Mutex);
+            m_Refusal = 0;
             m_Calls.push_back(call);
             auto failure =
                 m_Failures.lower_bound(static_cast<uint16_t>(std::min<int64_t>(first, 0xFFFF)));
@@ -143,6 +159,7 @@ private:
             }
             if (failure != m_Failures.end()) {
                 errorClass = failure->second.first;
+                refused = m_Refused.count(failure->first) != 0;
                 if (failure->second.second > 0 && --failure->second.second == 0) {
                     m_Failures.erase(failure);
                 }
@@ -160,13 +177,21 @@ private:
         auto message = std::make_shared<kc::Error::MessageAbs>(
             static_cast<kc::Error::ECL>(errorClass), kc::Error::NoECN);
         message->AddMessage(kc::Error::Language::Default,
-                            "request failed at word " + std::to_string(call.word));
-        return kc::Error::Manager::Instance().Add(message);
+                            (refused ? "request refused at word " : "request failed at word ") +
+                                std::to_string(call.word));
+        const int handle = kc::Error::Manager::Instance().Add(message);
+        if (refused) {
+            std::lock_guard lock(m_Mutex);
+            m_Refusal = handle;
+        }
+        return handle;
     }
 
     mutable std::mutex m_Mutex;
     std::vector<Call> m_Calls;
     std::map<uint16_t, std::pair<int, int>> m_Failures;
+    std::set<uint16_t> m_Refused;
+    int m_Refusal = 0;
     std::atomic<uint32_t> m_RequestMs{0};
     std::function<void(const Call&)> m_Hook;
     std::atomic<int> m_Throw{0};

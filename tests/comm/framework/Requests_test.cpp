@@ -89,6 +89,25 @@ TEST_F(RequestTest, AFailingTagEndsTheReadAndSetsTheStateFalse)
     EXPECT_EQ(errors->Count("request failed at word 20"), 1u);
 }
 
+// A PLC that refuses a tag answered: that tag fails alone, the tags after it are still read, and
+// the state stays connected through the refused reads and writes.
+TEST_F(RequestTest, ARefusedTagFailsAloneAndTheStateStaysConnected)
+{
+    client->Refuse(20);
+    EXPECT_FALSE(Read({&a, &b, &c}));
+    EXPECT_EQ(client->Trace(), "R10 R10 R20 R30");
+    EXPECT_TRUE(client->State());
+    EXPECT_EQ(client->Failed(), 1);
+    EXPECT_EQ(errors->Count("request refused at word 20"), 1u);
+
+    client->Clear();
+    EXPECT_FALSE(Write({&b}));
+    EXPECT_TRUE(client->State());
+    EXPECT_FALSE(Run([&](auto done) { return scheduler.ReadAllRegisteredTags(done); }).first);
+    EXPECT_EQ(client->Calls().size(), 5u) << "the read of all tags goes on past the refused one";
+    EXPECT_TRUE(client->State());
+}
+
 // The three tags lie within one block's reach: one request serves them, until one of its words
 // fails; then the tags go out one by one, as far as the failing one.
 TEST_F(RequestTest, NeighbouringTagsAreReadInOneBlockAndAFailingBlockTagByTag)

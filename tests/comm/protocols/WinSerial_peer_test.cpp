@@ -251,6 +251,32 @@ TEST_F(SerialPair, PeerGoneMidMessage)
     EXPECT_LT(MsSince(start), 1000 + 100 + 1000);
 }
 
+// An interrupt from another thread ends the read that waits for a silent far end, and every read
+// and write after it, until the port is opened again; the close then waits for no output.
+TEST_F(SerialPair, AnInterruptEndsTheWaitsUntilThePortIsOpenedAgain)
+{
+    OpenConfigured(10000);
+    unsigned char buffer[4];
+    std::thread interrupter([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        m_Port.Interrupt();
+    });
+    const auto start = Clock::now();
+    EXPECT_EQ(2, m_Port.Read(buffer, sizeof buffer));
+    interrupter.join();
+    EXPECT_LT(MsSince(start), 2000) << "the read ran towards its time-out of 10 s";
+
+    ASSERT_TRUE(m_Far->Write("late"));
+    EXPECT_EQ(2, m_Port.ReadUntil(buffer, sizeof buffer, 'e', 1));
+    EXPECT_EQ(2, m_Port.Write("x", 1));
+    EXPECT_EQ("", m_Far->ReadFor(200, 1));
+
+    EXPECT_TRUE(m_Port.Close());
+    OpenConfigured(1000);
+    EXPECT_EQ(0, m_Port.Write("y", 1));
+    EXPECT_EQ("y", m_Far->ReadFor(2000, 1));
+}
+
 TEST_F(SerialPair, ModemLinesAndPurge)
 {
     OpenConfigured(500);

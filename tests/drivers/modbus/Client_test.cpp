@@ -517,7 +517,11 @@ public:
     {
         Remotes.push_back(remote);
         auto transport = std::make_shared<FakeTcpTransport>();
+        // Register 99 is refused with exception 2; every other read answers 9.
         transport->Responder = [](const Bytes& request) {
+            if (request[9] == 99) {
+                return Bytes{request[0], request[1], 0, 0, 0, 3, request[6], 0x83, 2};
+            }
             return Bytes{request[0], request[1], 0, 0, 0, 5, request[6], 3, 2, 0, 9};
         };
         return transport;
@@ -546,12 +550,19 @@ TEST(CommAdapter, OneClientPerStationAndTheOutcomeRecorded)
 
     adapter.RecordOutcome(3, 3, 0);
     EXPECT_TRUE(state.GetValue());
+    // A refusal is the station's answer: the state stays connected, the request still fails.
+    const int refusal = adapter.Read(Item(MemoryType::HoldingRegister, 99, 16, &image.List));
+    EXPECT_EQ(TextOf(refusal), "Tag:  UI#1 R99.0 (2 B) Modbus exception: ILLEGAL DATA ADDRESS");
+    EXPECT_TRUE(adapter.IsRefusal(refusal));
+    adapter.RecordOutcome(1, 1, refusal);
+    EXPECT_TRUE(state.GetValue());
     const int error = adapter.Write(Item(MemoryType::InputRegister, 0, 16, &image.List));
+    EXPECT_FALSE(adapter.IsRefusal(error));
     adapter.RecordOutcome(2, 2, error);
     EXPECT_EQ(TextOf(error), "Write operation not supported for memory type 'InputRegister'");
     adapter.RecordOutcome(0, 5, error);
-    EXPECT_EQ(requests.Total, 5);
-    EXPECT_EQ(errors.Total, 2);
+    EXPECT_EQ(requests.Total, 6);
+    EXPECT_EQ(errors.Total, 3);
     EXPECT_FALSE(state.GetValue());
 }
 

@@ -136,6 +136,7 @@ public:
         unsigned ReadTimeout = 0;
         int ReadResult = 1; // what a read that runs short returns
         int WriteResult = 0;
+        int Interrupts = 0;
     };
 
     explicit FakeSerialPort(std::shared_ptr<Record> record, bool opens = true)
@@ -206,6 +207,7 @@ public:
         return true;
     }
     bool IsModemReady() override { return true; }
+    void Interrupt() override { ++m_Record->Interrupts; }
     const char* GetPortName() const override { return "fake"; }
     const char* GetDeviceName() const override { return "fake"; }
 

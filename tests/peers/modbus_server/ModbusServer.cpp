@@ -2,13 +2,14 @@
 // device, with modes that misbehave on purpose.
 //
 //   modbus_server [--port N] [--rtu DEVICE] [--delay MS] [--drop] [--silent] [--garbage]
-//                 [--wrong-transaction] [--animate] [--refuse-write N]
+//                 [--wrong-transaction] [--animate] [--refuse-write N] [--refuse-read N]
 //
 // Input register i starts as i, discrete input i as i % 2. Input register 9999 counts the
 // requests served. --animate increments holding register 0 and input register 1 every 100 ms and
 // toggles coil 0. --refuse-write N answers every write that touches holding register N with
-// exception 4 (server device failure). The RTU server is unit 1. The server ends with its parent,
-// so that a test that dies leaves no server behind.
+// exception 4 (server device failure); --refuse-read N answers every read of holding registers
+// that touches register N with exception 2 (illegal data address). The RTU server is unit 1. The
+// server ends with its parent, so that a test that dies leaves no server behind.
 #include <modbus/modbus.h>
 
 #include <arpa/inet.h>
@@ -52,6 +53,7 @@ struct Options
     bool wrongTransaction = false;
     bool animate = false;
     int refusedRegister = -1;
+    int refusedRead = -1;
 };
 
 Options Parse(int argc, char** argv)
@@ -78,6 +80,8 @@ Options Parse(int argc, char** argv)
             options.animate = true;
         } else if (arg == "--refuse-write") {
             options.refusedRegister = std::atoi(next().c_str());
+        } else if (arg == "--refuse-read") {
+            options.refusedRead = std::atoi(next().c_str());
         } else {
             std::fprintf(stderr, "unknown option %s\n", arg.c_str());
             std::exit(2);
@@ -129,6 +133,19 @@ bool RefusesWrite(modbus_t* ctx, const Options& options, const uint8_t* query)
            options.refusedRegister < first + count;
 }
 
+// A holding-register read (function 3) whose range holds the refused register.
+bool RefusesRead(modbus_t* ctx, const Options& options, const uint8_t* query)
+{
+    if (options.refusedRead < 0) {
+        return false;
+    }
+    const int offset = modbus_get_header_length(ctx);
+    const int first = (query[offset + 1] << 8) | query[offset + 2];
+    const int count = (query[offset + 3] << 8) | query[offset + 4];
+    return query[offset] == 3 && first <= options.refusedRead &&
+           options.refusedRead < first + count;
+}
+
 // Answers one request; false when the connection is to be closed.
 bool Serve(modbus_t* ctx, modbus_mapping_t* mapping, const Options& options, int socket)
 {
@@ -157,6 +174,9 @@ bool Serve(modbus_t* ctx, modbus_mapping_t* mapping, const Options& options, int
     }
     if (RefusesWrite(ctx, options, query)) {
         return modbus_reply_exception(ctx, query, MODBUS_EXCEPTION_SLAVE_OR_SERVER_FAILURE) >= 0;
+    }
+    if (RefusesRead(ctx, options, query)) {
+        return modbus_reply_exception(ctx, query, MODBUS_EXCEPTION_ILLEGAL_DATA_ADDRESS) >= 0;
     }
     if (options.wrongTransaction && socket >= 0) {
         query[0] ^= 0x55;

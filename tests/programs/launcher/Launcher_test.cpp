@@ -2,12 +2,12 @@
 #include "DemoProjectCopy.h"
 #include "LauncherFixture.h"
 
+#include <support/ClosedPort.h>
+
 #include <services/SystemMessages.h>
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,6 +21,7 @@
 
 namespace {
 
+using Halyard::Test::ClosedPort;
 using Halyard::Test::HalyardProgram;
 using Halyard::Test::ProgramRun;
 
@@ -182,23 +183,6 @@ TEST_F(LauncherTest, RunsUntilSignalled)
                                 "appl/lang/texts_00.xml' are missing"),
               std::string::npos)
         << run.Output();
-}
-
-// A port on loopback that nothing listens on: one the kernel just handed out and took back.
-int ClosedPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    if (fd >= 0)
-        ::close(fd);
-    return port;
 }
 
 // The demo's PLC is not there: the runtime starts anyway, its driver keeps trying, and the end

@@ -42,14 +42,6 @@ namespace {
 using Halyard::Test::PlcLoadServices;
 using Halyard::Test::ServerProcess;
 
-std::string ModbusSection(int index, int port)
-{
-    return "[Communication" + std::to_string(index) +
-           "]\nType=16\nGroup=3\nModel=1\nDescription=PLC_" + std::to_string(index) +
-           "\nString1=127.0.0.1\nParameter1=0\nParameter2=" + std::to_string(port) +
-           "\nParameter4=1\nEndianness=Big\nAlignment=Word\nTwistedOrder=0\n";
-}
-
 kc::Core::AddressedTag HoldingRegister(uint16_t word, DataModel::DataAbs* data)
 {
     kc::Core::TagAddressBag address;
@@ -93,10 +85,10 @@ TEST_F(ProjectCommunicationsTest, CreatesEachCommunicationAndReportsTheOneTheMan
         refusedPort = gone.Port();
     }
     // Communication 1 is of a type whose driver library the driver folder does not hold.
-    WriteProject(3, ModbusSection(0, server.Port()) +
+    WriteProject(3, Halyard::Test::ModbusCommSection(0, server.Port()) +
                         "[Communication1]\nType=16\nGroup=3\nModel=2\nString1=127.0.0.1\n"
                         "Parameter2=502\nParameter4=1\n" +
-                        ModbusSection(2, refusedPort));
+                        Halyard::Test::ModbusCommSection(2, refusedPort));
 
     RuntimeImpl runtime(false, false, false, false);
     auto states = std::make_shared<Tag::ConnectionStatus>(nullptr);

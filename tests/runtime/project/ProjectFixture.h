@@ -26,13 +26,19 @@ inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& byte
                static_cast<std::streamsize>(bytes.size()));
 }
 
+// The Comm.ini section of communication index, Modbus TCP to a loopback port, named PLC_index.
+inline std::string ModbusCommSection(int index, int port)
+{
+    return "[Communication" + std::to_string(index) +
+           "]\nType=16\nGroup=3\nModel=1\nDescription=PLC_" + std::to_string(index) +
+           "\nString1=127.0.0.1\nParameter1=0\nParameter2=" + std::to_string(port) +
+           "\nParameter4=1\nEndianness=Big\nAlignment=Word\nTwistedOrder=0\n";
+}
+
 // The communication file of a project with one Modbus TCP communication on a loopback port.
 inline void WriteModbusCommIni(const std::string& path, int port)
 {
-    std::ofstream(path) << "[Communication0]\nType=16\nGroup=3\nModel=1\nDescription=PLC_0\n"
-                           "String1=127.0.0.1\nParameter1=0\nParameter2="
-                        << port
-                        << "\nParameter4=1\nEndianness=Big\nAlignment=Word\nTwistedOrder=0\n";
+    std::ofstream(path) << ModbusCommSection(0, port);
 }
 
 inline PrjTools::Description ParseOrFail(const std::string& json)

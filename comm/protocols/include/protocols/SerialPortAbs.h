@@ -5,8 +5,9 @@
 
 namespace kc::Protocol::Serial {
 
-// One thread uses a port at a time. Read results: 0 done, 1 time-out, 2 failure; Write: 0 every
-// byte written, 2 failure (a short write included).
+// One thread uses a port at a time; Interrupt is the one call meant for another thread. Read
+// results: 0 done, 1 time-out, 2 failure; Write: 0 every byte written, 2 failure (a short write
+// included).
 class KC_PROTOCOLS_EXPORT SerialPortAbs
 {
 public:
@@ -35,6 +36,10 @@ public:
     virtual bool Purge() = 0;
     // True when every flow-control input the configuration watches (DSR, CTS) is up.
     virtual bool IsModemReady() = 0;
+    // From any thread: a Read, ReadUntil or Write waiting on another thread ends at once with a
+    // failure, and so does every later one until the port is opened again. Close then drops
+    // pending output instead of letting it drain.
+    virtual void Interrupt() = 0;
     virtual const char* GetPortName() const = 0;
     virtual const char* GetDeviceName() const = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <protocols/SerialPortAbs.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -37,6 +38,7 @@ public:
     int Write(const void* data, unsigned int length) override;
     bool Purge() override;
     bool IsModemReady() override;
+    void Interrupt() override;
     const char* GetPortName() const override { return m_DeviceName.c_str(); }
     const char* GetDeviceName() const override { return m_DeviceName.c_str(); }
 
@@ -59,6 +61,9 @@ private:
     uint32_t m_ModemStatusMask = 0;
     uint32_t m_ReadTimeoutMs = DefaultReadTimeoutMs;
     uint32_t m_WriteTimeoutMs = 0;
+    // Readable once interrupted: every wait of the port polls it beside the device.
+    int m_Wake = -1;
+    std::atomic<bool> m_Interrupted{false};
 };
 
 } // namespace kc::Protocol::Serial

@@ -36,6 +36,9 @@ public:
     int Read(const RequestItem& item);
     int Write(const RequestItem& item);
     int CheckLyraDevice();
+    // The station answered the last request with a Modbus exception: it is there and refused
+    // the request, so its failure says nothing about the connection.
+    bool WasRefused() const { return m_Refused; }
 
 private:
     int DoRead(const RequestItem& item);
@@ -59,6 +62,7 @@ private:
     std::shared_ptr<TransportAbs> m_Transport;
     const int32_t m_BigEndian;
     bool m_Connected = false;
+    bool m_Refused = false;
     uint8_t m_TransactionCounter = 0;
     const FrameKind m_Kind;
     const bool m_AddressOffset;

@@ -38,8 +38,12 @@ public:
     // Connects the client of the station (made on first use) when it is not connected, with one
     // attempt; 0 or the number of the stored connect error.
     int Connect(uint8_t remoteIP3);
-    // Nothing for a count of 0; otherwise counts the request, and an error, and sets the state.
+    // Nothing for a count of 0; otherwise counts the request, and an error, and sets the state:
+    // connected after a success or a refusal, not connected after any other error.
     void RecordOutcome(int32_t count, int32_t errorCount, int errorNumber);
+    // The error of the last Read or Write was the station's refusal (a Modbus exception answer):
+    // the station is reachable, only that request failed.
+    bool IsRefusal(int errorNumber) const { return errorNumber != 0 && errorNumber == m_Refusal; }
 
     std::size_t ClientCount() const { return m_Clients.size(); }
 
@@ -53,6 +57,7 @@ private:
     StatisticsCounterAbs& m_RequestCounter;
     StatisticsCounterAbs& m_ErrorCounter;
     kc::Core::Tag::Special::CommunicationState& m_StateTag;
+    int m_Refusal = 0;
 };
 
 } // namespace kc::Driver::Modbus

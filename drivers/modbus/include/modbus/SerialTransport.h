@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace kc::Protocol::Serial {
 class SerialPortAbs;
@@ -43,6 +44,8 @@ public:
     // A port that could not be opened counts as ready: its requests fail on writing.
     bool IsConnected() const override;
     bool IsTcp() const override { return false; }
+    // The stop interrupts the port, so that a read waiting for an answer ends at once.
+    void SetStopSignal(std::shared_ptr<StopSignal> stop) override;
 
     // One attempt of one exchange.
     virtual int Transact(const uint8_t* request, int32_t requestLength, uint8_t* answer,
@@ -60,6 +63,7 @@ protected:
 
 private:
     std::unique_ptr<kc::Protocol::Serial::SerialPortAbs> m_Port;
+    std::optional<StopSignal::Handle> m_Interrupt;
     const int32_t m_Retries;
     const int32_t m_WriteIntermission;
 };

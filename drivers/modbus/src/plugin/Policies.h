@@ -72,8 +72,11 @@ public:
         if (handle != 0) {
             m_Block.AddFailed(static_cast<uint32_t>(failed));
         }
-        ReportConnection(handle == 0);
+        // A PLC that refuses a request answered it: the connection works.
+        ReportConnection(handle == 0 || IsRefusal(handle));
     }
+    // The failure of the last request was the PLC's refusal of it (a Modbus exception answer).
+    bool IsRefusal(int handle) const { return m_Adapter.IsRefusal(handle); }
 
     // Connects every station that is not connected and reports the outcome as a request would:
     // the communication state is true only when all stations are connected. Connect errors are

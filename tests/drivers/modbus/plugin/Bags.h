@@ -28,6 +28,28 @@ inline kc::Core::ConnectionProperties TcpBag(const std::string& name, int port,
     return bag;
 }
 
+// The communication types of the serial variants.
+constexpr uint32_t RtuType = 0x076E01u;
+constexpr uint32_t AsciiType = 0x076E0Fu;
+
+// A serial communication on COM1 at 19200 baud, 8 data bits, even parity, one stop bit.
+inline kc::Core::ConnectionProperties SerialBag(const std::string& name, int readTimeoutMs = 1000)
+{
+    kc::Core::ConnectionProperties bag;
+    bag.Set("CommunicationName", name);
+    bag.Set("StopBits", std::string("1"));
+    bag.Set("Parity", std::string("0"));
+    bag.Set("Baudrate", std::string("19200"));
+    bag.Set("BitMode", std::string("8"));
+    bag.Set("COM", std::string("0"));
+    bag.Set("ReadTimeout", std::to_string(readTimeoutMs));
+    bag.Set("AddressOffset", std::string("0"));
+    bag.Set("Twisted", std::string("0"));
+    bag.Set("Endianness", std::string("Big"));
+    bag.Set("StructElementAlignment", std::string("Word"));
+    return bag;
+}
+
 // RemoteIP3 1: the station 127.0.0.1 of the communication's 127.0.0.x.
 inline kc::Core::TagAddressBag Address(char type, uint16_t word, uint16_t bit = 0, uint8_t unit = 1)
 {

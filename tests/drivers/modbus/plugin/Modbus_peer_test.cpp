@@ -435,3 +435,53 @@ TEST(ModbusRefusedWriteTest, OtherTagsKeepUpdatingWhileAWriteIsRetried)
 }
 
 } // namespace
+
+namespace {
+
+// A PLC that refuses a register is there: the refused tag fails alone, the tags beside it in the
+// same read get their values, and the communication stays connected while the refused tag is
+// read cyclically and a write is refused, so its state never flaps.
+TEST(ModbusRefusalTest, ARefusedTagFailsAloneAndTheStateStaysConnected)
+{
+    ServerProcess server(
+        {"--port", "0", "--animate", "--refuse-read", "310", "--refuse-write", "330"});
+    ASSERT_TRUE(server.IsReady());
+
+    Data<uint16_t> seeds[2]{Data<uint16_t>(3000), Data<uint16_t>(3200)};
+    Data<uint16_t> counter;
+    Data<uint16_t> before(7);
+    Data<uint16_t> refused(7);
+    Data<uint16_t> after(7);
+    Data<uint16_t> refusedWrite(1);
+    Communication comm(TcpBag("Refusal", server.Port()));
+    ASSERT_TRUE(comm.Register(Simple('W', 1, &counter, 0, 1 | 4)));
+    ASSERT_TRUE(comm.Register(Simple('R', 300, &before, 0, 1)));
+    ASSERT_TRUE(comm.Register(Simple('R', 310, &refused, 0, 1 | 4)));
+    ASSERT_TRUE(comm.Register(Simple('R', 320, &after, 0, 1)));
+    ASSERT_TRUE(comm.Register(Simple('R', 330, &refusedWrite, 0, 1 | 2)));
+    ASSERT_TRUE(comm.Register(Simple('R', 300, &seeds[0], 0, 2)));
+    ASSERT_TRUE(comm.Register(Simple('R', 320, &seeds[1], 0, 2)));
+    std::atomic<int> lost{0};
+    kc::Core::Command::SetConnectionStateCallback callback;
+    callback.completion = [&](bool connected) { lost += connected ? 0 : 1; };
+    comm.Proxy().Execute(callback);
+    ASSERT_TRUE(comm.Start());
+    comm.Proxy().Subscribe({&counter, &refused}, {});
+    ASSERT_TRUE(Eventually([&] { return counter.GetValue() > 0 && comm.state.GetValue(); }));
+    ASSERT_TRUE(comm.Write({&seeds[0], &seeds[1]}));
+
+    EXPECT_FALSE(comm.Read({&before, &refused, &after}));
+    EXPECT_EQ(before.GetValue(), 3000);
+    EXPECT_EQ(refused.GetValue(), 7);
+    EXPECT_EQ(after.GetValue(), 3200);
+    EXPECT_FALSE(comm.Write({&refusedWrite}));
+    EXPECT_NE(LastError().find("Modbus exception"), std::string::npos) << LastError();
+
+    // Input register 1 counts every 100 ms: the cyclic reads of both tags go on meanwhile.
+    const uint16_t start = counter.GetValue();
+    EXPECT_TRUE(Eventually([&] { return uint16_t(counter.GetValue() - start) >= 10; }));
+    EXPECT_TRUE(comm.state.GetValue());
+    EXPECT_EQ(lost.load(), 0) << "the state went down while the PLC answered";
+}
+
+} // namespace

@@ -12,6 +12,7 @@
 #include <manager/Manager.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -53,11 +54,12 @@ private:
 class Communication
 {
 public:
-    Communication(kc::Core::ConnectionProperties bag)
+    // Modbus TCP unless another type is given.
+    explicit Communication(kc::Core::ConnectionProperties bag, uint32_t type = 0x100301u)
     {
         ::setenv("HALYARD_DRIVER_DIR", HALYARD_TEST_DRIVER_DIR, 1);
         bag.Set("LibraryPath", std::string("DRV.Modbus.dll"));
-        bag.Set("CommunicationID", 0x100301u);
+        bag.Set("CommunicationID", type);
         m_Index = kc::Manager::Instance().CreateCommunication(bag);
         m_Proxy = kc::Manager::Instance().GetCommunication(m_Index);
         if (m_Proxy) {

@@ -63,20 +63,9 @@ TEST_P(ModbusSerialPeerTest, WritesAndReadsOverASerialLine)
     DataModel::Data<bool> discrete(false);
     DataModel::Data<bool> state(false);
 
-    kc::Core::ConnectionProperties bag;
-    bag.Set("CommunicationName", std::string(row.name));
+    kc::Core::ConnectionProperties bag = SerialBag(row.name);
     bag.Set("LibraryPath", std::string("DRV.Modbus.dll"));
-    bag.Set("CommunicationID", row.ascii ? 0x076E0Fu : 0x076E01u);
-    bag.Set("StopBits", std::string("1"));
-    bag.Set("Parity", std::string("0"));
-    bag.Set("Baudrate", std::string("19200"));
-    bag.Set("BitMode", std::string("8"));
-    bag.Set("COM", std::string("0"));
-    bag.Set("ReadTimeout", std::string("1000"));
-    bag.Set("AddressOffset", std::string("0"));
-    bag.Set("Twisted", std::string("0"));
-    bag.Set("Endianness", std::string("Big"));
-    bag.Set("StructElementAlignment", std::string("Word"));
+    bag.Set("CommunicationID", row.ascii ? AsciiType : RtuType);
     const int index = kc::Manager::Instance().CreateCommunication(bag);
     ASSERT_NE(index, kc::detail::Manager::NoCommunication);
     {

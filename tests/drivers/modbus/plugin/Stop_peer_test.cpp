@@ -1,23 +1,26 @@
 // Closing a communication ends its scheduler thread at once, whatever the PLC does: a port that
-// refuses, a server that accepts and never answers, a server killed while values flow. Each case
-// closes while the driver waits (a connect retry, an answer, an activation delay), with a read
-// still queued behind it.
+// refuses, a server that accepts and never answers, a server killed while values flow, a serial
+// slave that never answers. Each case closes while the driver waits (a connect retry, an answer,
+// an activation delay), with a read still queued behind it.
 #include "Bags.h"
 #include "PluginComm.h"
 #include "ServerProcess.h"
 
 #include <support/CiCheck.h>
+#include <support/ClosedPort.h>
 
 #include <datamodel/Data.h>
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
+#include <PtyPair.h>
+
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,24 +33,24 @@ using namespace Halyard::Test;
 using DataModel::Data;
 using Clock = std::chrono::steady_clock;
 
-// A loopback port nobody listens on: bound once to learn a free number, then let go.
-int RefusingPort()
+// Queues a read of other behind the wait the driver is in, closes the communication and checks
+// that the close ended the wait at once and answered the queued read with a failure.
+void ExpectClosingEndsTheWaits(std::optional<Communication>& comm, Data<uint16_t>& other)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        return 0;
-    }
-    ::close(fd);
-    return ntohs(address.sin_port);
+    std::atomic<int> answers{0};
+    std::atomic<bool> answer{true};
+    comm->Proxy().PriorityReadAsync({&other}, [&](bool ok) {
+        answer = ok;
+        ++answers;
+    });
+    const auto start = Clock::now();
+    comm.reset();
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    // The waits themselves end within 100 ms; the rest is room for a loaded machine.
+    EXPECT_LT(took, 1000) << "closing took " << took << " ms";
+    EXPECT_EQ(answers.load(), 1);
+    EXPECT_FALSE(answer.load());
 }
 
 enum class Plc
@@ -74,7 +77,7 @@ TEST_P(ModbusStopPeerTest, ClosingEndsEveryWaitAndAnswersTheQueuedRead)
     std::unique_ptr<ServerProcess> server;
     int port = 0;
     if (plc == Plc::Refusing) {
-        port = RefusingPort();
+        port = ClosedPort();
         ASSERT_NE(port, 0);
     } else if (plc == Plc::PyModbusKilled) {
         if (const std::string missing = ServerProcess::PyModbusMissing(); !missing.empty()) {
@@ -105,20 +108,7 @@ TEST_P(ModbusStopPeerTest, ClosingEndsEveryWaitAndAnswersTheQueuedRead)
     // Long enough for the scheduler thread to be inside a connect loop or an answer's wait.
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
 
-    std::atomic<int> answers{0};
-    std::atomic<bool> answer{true};
-    comm->Proxy().PriorityReadAsync({&other}, [&](bool ok) {
-        answer = ok;
-        ++answers;
-    });
-    const auto start = Clock::now();
-    comm.reset();
-    const auto took =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-    // The waits themselves end within 100 ms; the rest is room for a loaded machine.
-    EXPECT_LT(took, 1000) << "closing took " << took << " ms";
-    EXPECT_EQ(answers.load(), 1);
-    EXPECT_FALSE(answer.load());
+    ExpectClosingEndsTheWaits(comm, other);
 }
 
 INSTANTIATE_TEST_SUITE_P(Plcs, ModbusStopPeerTest,
@@ -148,5 +138,47 @@ TEST(ModbusStopPeerTest, ClosingDuringAnActivationDelayEndsTheDelay)
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     EXPECT_LT(took, 1000) << "closing took " << took << " ms";
 }
+
+struct SerialStopRow
+{
+    const char* name;
+    uint32_t type;
+};
+
+class ModbusSerialStopPeerTest : public ::testing::TestWithParam<SerialStopRow>
+{
+};
+
+// The slave's end of the line stays open and silent: every request waits its read time-out of
+// 10 s for an answer, unless the close ends the wait.
+TEST_P(ModbusSerialStopPeerTest, ClosingEndsTheWaitForAnAnswer)
+{
+    PtyPair pty;
+    ASSERT_TRUE(pty.IsReady()) << "socat did not make the pty pair";
+    const std::string registry = pty.Dir().File("registry.ini");
+    std::ofstream(registry) << "[Serial]\nCOM1=" << pty.PortB() << "\n";
+    ::setenv("HALYARD_REGISTRY", registry.c_str(), 1);
+    PtyEnd slave(pty.PortA());
+    ASSERT_TRUE(slave.IsOpen());
+
+    Data<uint16_t> polled;
+    Data<uint16_t> other;
+    std::optional<Communication> comm;
+    comm.emplace(SerialBag(GetParam().name, 10000), GetParam().type);
+    ASSERT_TRUE(comm->Register(Simple('W', 1, &polled)));
+    ASSERT_TRUE(comm->Register(Simple('R', 7, &other)));
+    ASSERT_TRUE(comm->Start());
+    comm->Proxy().Subscribe({&polled}, {});
+    // The request is out: the driver waits for its answer.
+    EXPECT_FALSE(slave.ReadFor(2000, 1).empty());
+
+    ExpectClosingEndsTheWaits(comm, other);
+    ::unsetenv("HALYARD_REGISTRY");
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ModbusSerialStopPeerTest,
+                         ::testing::Values(SerialStopRow{"Rtu", RtuType},
+                                           SerialStopRow{"Ascii", AsciiType}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

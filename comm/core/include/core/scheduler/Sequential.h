@@ -35,7 +35,9 @@ namespace kc::Scheduler {
 //     int Read(const TagRecord&), int Write(const TagRecord&): 0, or the handle of an error
 //       message stored in the error manager;
 //     void UpdateCommunicationState(int served, int failed, int handle): counts the values and
-//       sets the communication-state tag (true for handle 0).
+//       sets the communication-state tag (true for handle 0 and for a refusal);
+//     bool IsRefusal(int handle) const: the last request's failure was the PLC's refusal of it
+//       (it answered, so it is reachable and the other tags of a request are still read).
 template <class Policies> class Sequential
 {
 public:
@@ -94,6 +96,7 @@ public:
     // Appends the records of the registered objects, in list order, duplicates included.
     void LookUpTags(const DataList& list, std::vector<TagRecord>& out) const
     {
+        out.reserve(out.size() + list.size());
         for (auto* data : list) {
             if (auto found = m_Registry.find(data); found != m_Registry.end()) {
                 out.push_back(found->second);
@@ -167,7 +170,8 @@ public:
         kc::Adapter::Direct::SortUniqueByIdentity(m_ReadScratch);
         KeepReadable(m_ReadScratch);
         m_ReadCursor = 0;
-        return Complete(completion, ReadInBlocks(m_ReadScratch));
+        // The blocks take the scratch list's records over rather than copying them.
+        return Complete(completion, ReadInBlocks(std::move(m_ReadScratch)));
     }
 
     // Every registry entry once per data object, without reduction by identity.
@@ -344,25 +348,40 @@ private:
                    tags.end());
     }
 
+    // A tag the PLC refuses fails alone; any other failure (no connection, no answer) ends the
+    // request at that tag.
     bool ReadEach(const std::vector<TagRecord>& tags, std::size_t& cursor)
     {
+        bool all = true;
         for (; cursor < tags.size(); ++cursor) {
-            if (!ReadTag(tags[cursor])) {
+            const int answer = ReadAnswer(tags[cursor]);
+            if (answer == 0) {
+                continue;
+            }
+            all = false;
+            if (!m_Client->IsRefusal(answer)) {
                 return false;
             }
         }
-        return true;
+        return all;
     }
 
     // The tags of one read request go out in blocks of neighbouring addresses (the limits of the
     // registration blocks), each value assigned from its block's answer; a block that fails is
     // read again tag by tag, so that a gap the PLC refuses costs only its own tags and a failure
-    // is counted and reported for a tag as before. The first failing tag ends the request.
-    bool ReadInBlocks(const std::vector<TagRecord>& tags)
+    // is counted and reported for a tag as before. As in ReadEach, only a tag the PLC refuses
+    // lets the request go on after it.
+    bool ReadInBlocks(std::vector<TagRecord> tags)
     {
-        for (const auto& block : kc::Core::Blocks::MergeForRead(tags)) {
+        bool all = true;
+        for (const auto& block : kc::Core::Blocks::MergeForRead(std::move(tags))) {
             if (block.members.size() == 1) {
-                if (!ReadTag(block.block)) {
+                const int answer = ReadAnswer(block.block);
+                if (answer == 0) {
+                    continue;
+                }
+                all = false;
+                if (!m_Client->IsRefusal(answer)) {
                     return false;
                 }
                 continue;
@@ -372,11 +391,13 @@ private:
                 continue;
             }
             std::size_t cursor = 0;
-            if (!ReadEach(block.members, cursor)) {
+            const bool members = ReadEach(block.members, cursor);
+            all = all && members;
+            if (cursor < block.members.size()) {
                 return false;
             }
         }
-        return true;
+        return all;
     }
 
     bool WriteEach(std::vector<TagRecord> tags)
@@ -427,16 +448,18 @@ private:
         }
     }
 
-    bool ReadTag(const TagRecord& tag)
+    // 0, or the tag's error, counted and reported.
+    int ReadAnswer(const TagRecord& tag)
     {
         const int answer = m_Client->Read(tag);
         Account(tag, answer);
-        if (answer == 0) {
-            return true;
+        if (answer != 0) {
+            ReportThrottled(tag, answer);
         }
-        ReportThrottled(tag, answer);
-        return false;
+        return answer;
     }
+
+    bool ReadTag(const TagRecord& tag) { return ReadAnswer(tag) == 0; }
 
     bool CyclicWriteTag(const TagRecord& tag)
     {

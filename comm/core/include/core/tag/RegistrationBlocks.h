@@ -129,7 +129,7 @@ template <class Record> std::vector<ReadBlock<Record>> MergeForRead(std::vector<
     if (records.empty()) {
         return blocks;
     }
-    std::stable_sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
+    const auto inAddressOrder = [](const Record& a, const Record& b) {
         const auto& x = *a.GetAddress();
         const auto& y = *b.GetAddress();
         if (x.GetRemoteIp3() != y.GetRemoteIp3()) {
@@ -142,7 +142,11 @@ template <class Record> std::vector<ReadBlock<Record>> MergeForRead(std::vector<
             return x.GetMemoryType() < y.GetMemoryType();
         }
         return BitPosition(x) < BitPosition(y);
-    });
+    };
+    // Tags registered in address order usually come in that order: one pass tells.
+    if (!std::is_sorted(records.begin(), records.end(), inAddressOrder)) {
+        std::stable_sort(records.begin(), records.end(), inAddressOrder);
+    }
 
     auto emit = [&](std::vector<Record>&& members) {
         if (members.size() == 1) {
@@ -160,11 +164,13 @@ template <class Record> std::vector<ReadBlock<Record>> MergeForRead(std::vector<
             {Record(0, first.GetIOMode(), first.GetAddress(), list), std::move(members)});
     };
 
-    std::vector<Record> group{records.front()};
+    // The records are this call's own copies: they move into their groups.
     int64_t start = BitPosition(*records.front().GetAddress());
     int64_t end = start + records.front().GetSize();
+    std::vector<Record> group;
+    group.push_back(std::move(records.front()));
     for (std::size_t i = 1; i < records.size(); ++i) {
-        const Record& record = records[i];
+        Record& record = records[i];
         const int64_t position = BitPosition(*record.GetAddress());
         const int64_t recordEnd = position + record.GetSize();
         // A position out of the area's range never shares a request.
@@ -173,12 +179,13 @@ template <class Record> std::vector<ReadBlock<Record>> MergeForRead(std::vector<
         const int64_t gap = position - end;
         const int64_t span = std::max(end, recordEnd) - start;
         if (sameArea && gap <= MaxBlockBits && span <= MaxBlockBits) {
-            group.push_back(record);
+            group.push_back(std::move(record));
             end = std::max(end, recordEnd);
             continue;
         }
         emit(std::move(group));
-        group = {record};
+        group.clear();
+        group.push_back(std::move(record));
         start = position;
         end = recordEnd;
     }
