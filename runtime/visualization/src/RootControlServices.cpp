@@ -66,6 +66,21 @@ void RootControlServices::OpenPopupScreen(Controls::Button* requester, std::uint
     root->OpenPopupScreen(screen, request);
 }
 
+void RootControlServices::OpenHelp(std::uint16_t help, std::uint32_t,
+                                   Controls::ControlBase* control)
+{
+    if (RootVisualization* root = Root()) {
+        root->OpenHelp(help, control);
+    }
+}
+
+void RootControlServices::OpenAlarmHelp(std::uint16_t screen, const Alarm::Alarm& alarm)
+{
+    if (RootVisualization* root = Root()) {
+        root->OpenHelpPopup(screen, RootVisualization::NoScreen, &alarm, nullptr);
+    }
+}
+
 void RootControlServices::ApplyKeyboardLayout(std::uint16_t code)
 {
     if (RootVisualization* root = Root()) {

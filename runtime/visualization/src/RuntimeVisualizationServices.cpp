@@ -71,13 +71,16 @@ class RuntimeRoot final : public RootVisualizationAbs,
 public:
     RuntimeRoot(CGUICompositeObject& parent, Runtime& runtime, uint32_t overlapCheck)
         : m_Runtime(runtime), m_Gestures(TouchGestureMessages::Instance()),
-          m_ImageSet(runtime, KitImagesOf(parent)), m_Services(runtime),
+          m_ImageSet(runtime, KitImagesOf(parent)), m_HelpSources(runtime), m_Services(runtime),
           m_Root(new RootVisualization(&parent, m_Services, overlapCheck)),
           m_Handle(m_Root->GetHandle()), m_Controls(*m_Root)
     {
         Items::InstallGraphRuntime(&runtime);
         InitResources(runtime);
         m_Root->SetPopupServices(this);
+        m_Root->SetHelpScreenLookup([&runtime](uint16_t help, int32_t current) {
+            return HelpScreenOf(runtime, help, current);
+        });
         InstallControlServices(&m_Controls);
         // The manager holds the loaded screens, kit children of the root: it goes first.
         m_Root->SetOnDestroy([] { Resource::Manager::Destroy(); });
@@ -222,6 +225,12 @@ private:
         Items::RunServices run;
         run.runtime = &runtime;
         run.help = &m_HelpSources;
+        run.helpRequest = [this] {
+            const RootVisualization* root = Root();
+            return root != nullptr
+                       ? Items::HelpRequest{root->GetOpeningHelp(), root->GetOpeningAlarm()}
+                       : Items::HelpRequest{};
+        };
         if (RootVisualization* root = Root()) {
             m_SubScreenPositions =
                 std::make_unique<Controls::ScreenHistoryPositions>(root->GetPreviousScreenStack());

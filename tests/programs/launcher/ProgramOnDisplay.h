@@ -143,6 +143,15 @@ protected:
     std::string ProjectDir() const { return m_Dir.File("project") + "/"; }
 
     std::string Log() const { return m_Dir.File("halyard.log"); }
+    // How often the program's log holds the text.
+    std::size_t CountInLog(const std::string& text) const
+    {
+        const std::string log = ReadText(Log());
+        std::size_t count = 0;
+        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++count;
+        return count;
+    }
 
     // The program with its log at the level given.
     std::unique_ptr<ProgramRun> StartProgram(const std::string& level = "Info")

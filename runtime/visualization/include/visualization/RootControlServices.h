@@ -36,8 +36,10 @@ public:
     void OpenPopupScreen(Controls::Button* requester, std::uint16_t screen,
                          const std::array<std::uint8_t, 5>& bytes,
                          const std::array<std::uint16_t, 3>& values) override;
-    void OpenHelp(std::uint16_t, std::uint32_t, Controls::ControlBase*) override {}
-    void OpenAlarmHelp(std::uint16_t, const Alarm::Alarm&) override {}
+    // The help pop-up of the help number; the value is not used.
+    void OpenHelp(std::uint16_t help, std::uint32_t value, Controls::ControlBase* control) override;
+    // The alarm's help screen as a pop-up over a copy of the alarm.
+    void OpenAlarmHelp(std::uint16_t screen, const Alarm::Alarm& alarm) override;
     void ShowSelectionDialog(Tag::ValueFormatter*, std::unique_ptr<Controls::FileSelection>,
                              std::uint8_t, std::uint8_t, std::uint16_t) override
     {}

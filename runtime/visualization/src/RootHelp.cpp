@@ -1,0 +1,51 @@
+// The root's help pop-up: opened for a help number or an alarm, closed by the close-help function.
+#include <visualization/RootVisualization.h>
+
+#include <screens/ScreenAbs.h>
+
+#include <controls/ControlBase.h>
+
+#include <alarms/Alarm.h>
+
+Screens::ScreenAbs* RootVisualization::OpenHelp(uint16_t help, Controls::ControlBase* control)
+{
+    const uint16_t screen = m_HelpScreenOf ? m_HelpScreenOf(help, m_CurrentScreenId) : NoScreen;
+    return OpenHelpPopup(screen, help, nullptr, control);
+}
+
+Screens::ScreenAbs* RootVisualization::OpenHelpPopup(uint16_t screenId, uint16_t help,
+                                                     const Alarm::Alarm* alarm,
+                                                     Controls::ControlBase* control)
+{
+    if (screenId == NoScreen) {
+        return nullptr;
+    }
+    CloseHelpPopup();
+    auto copy = alarm != nullptr ? std::make_shared<const Alarm::Alarm>(*alarm) : nullptr;
+    if (control != nullptr) {
+        control->SetEditTarget();
+    }
+    m_OpeningHelp = help;
+    m_OpeningAlarm = copy.get();
+    PopupScreenRequest request;
+    request.modalBackground = true;
+    Screens::ScreenAbs* popup = OpenPopupScreen(screenId, request);
+    m_OpeningHelp = NoScreen;
+    m_OpeningAlarm = nullptr;
+    if (popup == nullptr) {
+        if (control != nullptr) {
+            control->ClearEditTarget();
+        }
+        return nullptr;
+    }
+    m_HelpPopup = popup;
+    m_HelpAlarm = std::move(copy);
+    return popup;
+}
+
+void RootVisualization::CloseHelpPopup()
+{
+    if (m_HelpPopup != nullptr) {
+        ClosePopup(*m_HelpPopup);
+    }
+}
