@@ -26,6 +26,7 @@
 #include <services/SystemMessages.h>
 #include <services/TimeoutThread.h>
 #include <tags/ControlStatusService.h>
+#include <tags/SystemValues.h>
 #include <tags/TagUsageRegistry.h>
 #include <tags/Value.h>
 #include <util/StringMap.h>
@@ -455,6 +456,13 @@ void RuntimeVisualizationServices::SetTimeout(uint32_t milliseconds, int slot)
 
 void RuntimeVisualizationServices::NotifyScreenListener(int32_t screenId)
 {
+    // The screen's file name and name (system values 4, 5 and 142) follow the change.
+    Tag::SystemValue::SetCurrentScreen(static_cast<uint32_t>(screenId));
+    for (const uint32_t id : {RootVisualization::ValueFileName, RootVisualization::ValueName,
+                              RootVisualization::ValueNameWithBlanks}) {
+        if (Tag::Value* value = FindValue(m_Runtime, id))
+            value->Update();
+    }
     // Status word 1 tells the PLC the screen shown; it leaves with the next write of the words.
     if (Tag::CS::ServiceAbs* words = m_Runtime.GetControlStatusService()) {
         words->SetCurrentScreen(static_cast<uint16_t>(screenId));
