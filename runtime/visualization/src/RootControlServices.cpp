@@ -81,6 +81,20 @@ void RootControlServices::OpenAlarmHelp(std::uint16_t screen, const Alarm::Alarm
     }
 }
 
+void RootControlServices::AcquireScreen(std::uint16_t screen)
+{
+    if (RootVisualization* root = Root()) {
+        root->AcquireScreen(screen);
+    }
+}
+
+void RootControlServices::ReleaseScreen(std::uint16_t screen)
+{
+    if (RootVisualization* root = Root()) {
+        root->ReleaseScreen(screen);
+    }
+}
+
 void RootControlServices::ApplyKeyboardLayout(std::uint16_t code)
 {
     if (RootVisualization* root = Root()) {

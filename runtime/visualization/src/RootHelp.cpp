@@ -1,5 +1,8 @@
-// The root's help pop-up: opened for a help number or an alarm, closed by the close-help function.
+// The root's help pop-up (opened for a help number or an alarm, closed by the close-help
+// function) and the screens it holds for the special functions' busy dialog.
 #include <visualization/RootVisualization.h>
+
+#include <visualization/PopupServices.h>
 
 #include <screens/ScreenAbs.h>
 
@@ -48,4 +51,39 @@ void RootVisualization::CloseHelpPopup()
     if (m_HelpPopup != nullptr) {
         ClosePopup(*m_HelpPopup);
     }
+}
+
+void RootVisualization::AcquireScreen(uint16_t screenId)
+{
+    if (auto held = m_Held.find(screenId); held != m_Held.end()) {
+        ++held->second.count;
+        return;
+    }
+    Screens::ScreenAbs* screen =
+        m_PopupServices != nullptr ? m_PopupServices->LoadPanelScreen(screenId, *this) : nullptr;
+    if (screen == nullptr) {
+        return;
+    }
+    screen->GetObject().SetInvisible(true);
+    m_Held[screenId] = {screen, 1};
+}
+
+void RootVisualization::ReleaseScreen(uint16_t screenId)
+{
+    const auto held = m_Held.find(screenId);
+    if (held == m_Held.end() || --held->second.count != 0) {
+        return;
+    }
+    CGUICompositeObject& object = held->second.screen->GetObject();
+    m_Held.erase(held);
+    if (object.GetParent() != nullptr) {
+        object.GetParent()->RemoveObject(&object);
+    }
+    delete &object;
+}
+
+uint32_t RootVisualization::GetHoldCount(uint16_t screenId) const
+{
+    const auto held = m_Held.find(screenId);
+    return held != m_Held.end() ? held->second.count : 0;
 }

@@ -46,8 +46,9 @@ public:
     // The open keyboard switches to the layout of the keyboard id.
     void ApplyKeyboardLayout(std::uint16_t code) override;
 
-    void AcquireScreen(std::uint16_t) override {}
-    void ReleaseScreen(std::uint16_t) override {}
+    // The root holds the screen while the busy dialog's command runs.
+    void AcquireScreen(std::uint16_t screen) override;
+    void ReleaseScreen(std::uint16_t screen) override;
     bool HasCurrentScreen() const override;
     std::uint16_t GetCurrentScreenScript() const override;
     void SkipNextFrameRate() override;

@@ -20,6 +20,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -151,6 +152,13 @@ public:
                                       Controls::ControlBase* control);
     // Nothing when no help pop-up is open.
     void CloseHelpPopup();
+
+    // Held screens: read from their files once and kept hidden while anyone holds them; the
+    // last release destroys the screen. A screen that cannot be had is not held.
+    void AcquireScreen(uint16_t screenId);
+    void ReleaseScreen(uint16_t screenId);
+    // 0 when not held.
+    uint32_t GetHoldCount(uint16_t screenId) const;
     Screens::ScreenAbs* GetHelpPopup() const { return m_HelpPopup; }
     // What the help pop-up being built shows: 0xFFFF and null outside OpenHelpPopup.
     uint16_t GetOpeningHelp() const { return m_OpeningHelp; }
@@ -357,6 +365,12 @@ private:
     PopupHidePolicy m_HidePolicy;
     std::vector<Screens::ScreenAbs*> m_Popups;
     HelpScreenLookup m_HelpScreenOf;
+    struct HeldScreen
+    {
+        Screens::ScreenAbs* screen = nullptr;
+        uint32_t count = 0;
+    };
+    std::map<uint16_t, HeldScreen> m_Held;
     Screens::ScreenAbs* m_HelpPopup = nullptr;
     std::shared_ptr<const Alarm::Alarm> m_HelpAlarm;
     uint16_t m_OpeningHelp = NoScreen;

@@ -114,6 +114,7 @@ public:
     }
     Screens::ScreenAbs* LoadPanelScreen(uint16_t id, CGUICompositeObject& parent) override
     {
+        ++panelLoads;
         if (missingPanels.count(id) != 0) {
             ++fileErrors;
             return nullptr;
@@ -130,6 +131,7 @@ public:
     std::set<uint16_t> missingPanels;
     CGUIRect panelRect{0, 0, 200, 480};
     int fileErrors = 0;
+    int panelLoads = 0;
 
 private:
     CGUICompositeObject& m_Parent;
