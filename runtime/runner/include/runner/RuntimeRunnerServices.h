@@ -39,6 +39,7 @@ public:
     void RefreshResourceSystemValues() override;
     void SavePersistedStateIfChanged() override;
     void DispatchDeferredCalls() override;
+    bool WakeDisplay() override;
     // The runtime's cyclic scripts; nothing without a script service.
     void RunScriptCycle() override;
     bool IsDataSyncDone() const override;
