@@ -3,6 +3,7 @@
 #include <app/ConfigurationAbs.h>
 #include <app/Runtime.h>
 #include <app/RuntimeImpl.h>
+#include <app/RuntimeTables.h>
 #include <app/TouchManager.h>
 #include <kit/GUIResourceManager.h>
 #include <scripts/ScriptsAbs.h>
@@ -39,6 +40,20 @@ std::string RuntimeRunnerServices::FindLanguageFile(uint8_t language) const
 {
     std::string path;
     return m_Runtime.FindLanguageFile(path, language, false);
+}
+
+// An image id with n values is a sequence of n frames: the image's own file and n - 1 more.
+std::vector<ImageSequence>& RuntimeRunnerServices::GetImageSequences()
+{
+    if (!m_SequencesRead) {
+        m_SequencesRead = true;
+        for (const MultiFileImage& image : m_Runtime.GetProjectTableA()) {
+            if (!image.values.empty())
+                m_Sequences.push_back(
+                    {{image.imageId}, static_cast<uint32_t>(image.values.size())});
+        }
+    }
+    return m_Sequences;
 }
 
 bool RuntimeRunnerServices::WakeDisplay()

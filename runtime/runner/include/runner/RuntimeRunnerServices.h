@@ -32,7 +32,8 @@ public:
     bool SetImageName(uint32_t index, const std::string& name) override;
     void InsertImageName(uint32_t index, const std::string& name) override;
     // Image sequences are not part of the project load yet: none.
-    std::vector<ImageSequence>& GetImageSequences() override { return m_Sequences; }
+    // The project's multi-file images that have frames, read from the runtime at the first call.
+    std::vector<ImageSequence>& GetImageSequences() override;
     int32_t RegisterImageFile(const std::string& path) override;
     void RequestImage(int32_t kitImage) override;
 
@@ -49,4 +50,5 @@ public:
 private:
     Runtime& m_Runtime;
     std::vector<ImageSequence> m_Sequences;
+    bool m_SequencesRead = false;
 };
