@@ -59,8 +59,11 @@ void RootVisualization::AcquireScreen(uint16_t screenId)
         ++held->second.count;
         return;
     }
-    Screens::ScreenAbs* screen =
-        m_PopupServices != nullptr ? m_PopupServices->LoadPanelScreen(screenId, *this) : nullptr;
+    // A project without the screen has no busy screen: nothing to read, no message.
+    if (m_PopupServices == nullptr || !m_PopupServices->HasScreenFile(screenId)) {
+        return;
+    }
+    Screens::ScreenAbs* screen = m_PopupServices->LoadPanelScreen(screenId, *this);
     if (screen == nullptr) {
         return;
     }

@@ -120,6 +120,10 @@ public:
             static_cast<float>(m_Runtime.GetDisplayHeight()), &m_Runtime);
     }
 
+    bool HasScreenFile(uint16_t id) const override
+    {
+        return !m_Runtime.GetScreenFileTable().GetView(id).empty();
+    }
     bool LoadKeyboardLayout(uint16_t id, uint8_t valueKind, Screens::ScreenBase& keyboard) override
     {
         return Resource::Manager::Instance().LoadKeyboard(id, valueKind, keyboard);

@@ -154,7 +154,8 @@ public:
     void CloseHelpPopup();
 
     // Held screens: read from their files once and kept hidden while anyone holds them; the
-    // last release destroys the screen. A screen that cannot be had is not held.
+    // last release destroys the screen. A screen that cannot be had, or that the project does not
+    // list, is not held.
     void AcquireScreen(uint16_t screenId);
     void ReleaseScreen(uint16_t screenId);
     // 0 when not held.

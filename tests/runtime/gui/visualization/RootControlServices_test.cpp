@@ -240,6 +240,13 @@ TEST_F(RootControlServicesTest, HeldScreensAreCountedAndGoWithTheLastRelease)
     popups.missingPanels.insert(6);
     adapter.AcquireScreen(6);
     EXPECT_EQ(root->GetHoldCount(6), 0u);
+
+    // A project without the busy screen: nothing is read, so no read error is posted.
+    popups.unlisted.insert(7);
+    const int loads = popups.panelLoads;
+    adapter.AcquireScreen(7);
+    EXPECT_EQ(popups.panelLoads, loads);
+    EXPECT_EQ(root->GetHoldCount(7), 0u);
 }
 
 TEST_F(RootControlServicesTest, TheBusyCommandHoldsItsScreenWhileItsCommandRuns)
