@@ -448,6 +448,12 @@ bool ParseDescription(std::istream& in, Description& description, std::string& e
         if (const auto scripts = root.get_child_optional("scripts")) {
             ParseScriptSections(*scripts, description.scripts);
         }
+        if (const auto help = root.get_child_optional("helpTable")) {
+            description.helpTable = ParseHelpTable(*help);
+        }
+        if (const auto sequences = root.get_child_optional("imageSequences")) {
+            description.imageSequences = ParseImageSequences(*sequences);
+        }
         if (const auto messages = root.get_child_optional("systemMessages")) {
             ParseSystemMessageSection(*messages, description.systemMessages);
         }

@@ -7,6 +7,7 @@
 #include <project/TagDefinition.h>
 
 #include "GraphBlockSections.h"
+#include "HelpSections.h"
 #include "ParameterSections.h"
 #include "PlcSections.h"
 #include "RecipeSections.h"
@@ -68,6 +69,9 @@ struct Description
     ScriptSections scripts;
     // The banner's display time and the per-message settings ("systemMessages").
     SystemMessageSection systemMessages;
+    // The help table ("helpTable") and the image sequences ("imageSequences"); prjgen writes them.
+    std::vector<HelpRecord> helpTable;
+    std::vector<ImageSequence> imageSequences;
 };
 
 // Little-endian appends for the section writers.

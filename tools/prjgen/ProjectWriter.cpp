@@ -223,6 +223,7 @@ std::vector<uint8_t> BuildProjectFile(const Description& description)
         AppendScriptSections(description.scripts, out.Data(), header);
     }
     AppendSystemMessageSection(description.systemMessages, out.Data(), header);
+    AppendHelpSections(description.helpTable, description.imageSequences, out.Data(), header);
 
     std::memcpy(header.Data(), "PRJGF1\0", 8);
     header.SetU32(8, out.Size());

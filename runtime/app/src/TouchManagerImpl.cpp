@@ -405,6 +405,31 @@ void Manager::HideSymbols()
         m_Popups->Close(LockSymbol);
 }
 
+bool Manager::DisplayTimeout()
+{
+    uint32_t level = 0;
+    if (!m_DisplayOff && BacklightGetValue(level) && level != 0 && BacklightSetValue(0)) {
+        m_DisplayOff = true;
+        m_LevelBeforeOff = level;
+        HALYARD_LOG(kc::Logger::Log::Debug, "Touchscreen")
+            << "Display time-out: backlight at its lowest level\n";
+    } else if (!m_DisplayOff) {
+        HALYARD_LOG(kc::Logger::Log::Debug, "Touchscreen")
+            << "Display time-out: the backlight cannot be switched off\n";
+    }
+    return true;
+}
+
+bool Manager::WakeDisplay()
+{
+    if (!m_DisplayOff) {
+        return false;
+    }
+    m_DisplayOff = false;
+    BacklightSetValue(m_LevelBeforeOff);
+    return true;
+}
+
 bool Manager::BacklightSetValue(uint32_t level)
 {
     if (level > 100)

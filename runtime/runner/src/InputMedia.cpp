@@ -117,6 +117,14 @@ std::unique_ptr<CGUIEvent> InputMediaBase::GetEvent(uint32_t waitMs)
         m_Services.NotifyTouchInputDropped();
         return nullptr;
     }
+    if (event && event->GetType() == ET_LBUTTONUP && m_DropRelease) {
+        m_DropRelease = false;
+        return nullptr;
+    }
+    if (event && event->GetType() == ET_LBUTTONDOWN && m_Services.WakeDisplay()) {
+        m_DropRelease = true;
+        return nullptr;
+    }
     return m_Clicks ? m_Clicks->Process(std::move(event)) : std::move(event);
 }
 

@@ -2,11 +2,18 @@
 
 #include <app/ConfigurationAbs.h>
 #include <app/Runtime.h>
+#include <app/RuntimeImpl.h>
+#include <app/RuntimeTables.h>
+#include <app/TouchManager.h>
 #include <kit/GUIResourceManager.h>
 #include <scripts/ScriptsAbs.h>
 #include <services/DeferredCallQueue.h>
+#include <services/DirectoryListing.h>
+#include <services/Paths.h>
 #include <tags/Value.h>
 #include <util/StringMap.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -35,8 +42,47 @@ std::string RuntimeRunnerServices::FindLanguageFile(uint8_t language) const
     return m_Runtime.FindLanguageFile(path, language, false);
 }
 
-std::string RuntimeRunnerServices::FindSystemTextFile(uint8_t) const
+// An image id with n values is a sequence of n frames: the image's own file and n - 1 more.
+std::vector<ImageSequence>& RuntimeRunnerServices::GetImageSequences()
 {
+    if (!m_SequencesRead) {
+        m_SequencesRead = true;
+        for (const MultiFileImage& image : m_Runtime.GetProjectTableA()) {
+            if (!image.values.empty())
+                m_Sequences.push_back(
+                    {{image.imageId}, static_cast<uint32_t>(image.values.size())});
+        }
+    }
+    return m_Sequences;
+}
+
+bool RuntimeRunnerServices::WakeDisplay()
+{
+    TouchManager* touch = m_Runtime.GetTouchManager();
+    return touch != nullptr && touch->WakeDisplay();
+}
+
+// The runtime's system texts lie in the folder "systemtexts" beside the program, as its drivers
+// lie in the program's folder; HALYARD_SYSTEM_TEXT_DIR names another folder.
+std::string RuntimeRunnerServices::FindSystemTextFile(uint8_t language) const
+{
+    const char* configured = std::getenv("HALYARD_SYSTEM_TEXT_DIR");
+    std::string folder;
+    if (configured != nullptr && *configured != '\0') {
+        folder = configured;
+    } else {
+        const std::string program = Tiller::Utility::FileSystem::GetExecutablePath();
+        const std::size_t slash = program.rfind('/');
+        if (slash == std::string::npos)
+            return {};
+        folder = program.substr(0, slash) + "/systemtexts";
+    }
+    if (folder.back() != '/')
+        folder += '/';
+    Tiller::Utility::DirectoryListing listing;
+    if (listing.Open(folder, {RuntimeImpl::LanguageFilePattern(language)}, false) &&
+        listing.GetEntries().size() == 1)
+        return folder + listing.GetEntries()[0].name;
     return {};
 }
 

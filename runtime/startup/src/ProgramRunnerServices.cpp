@@ -9,6 +9,7 @@
 #include <startup/ScreenOverlays.h>
 
 #include <app/Runtime.h>
+#include <app/TouchManager.h>
 #include <controls/Dialogs.h>
 #include <controls/KeyboardHost.h>
 #include <controls/SystemMessageDisplay.h>
@@ -178,15 +179,20 @@ void ProgramRunnerServices::ConfirmArchiveActions(
 }
 
 // The logout slot counts the logged-in user's logout time and logs the user out automatically;
-// the display time-out has no action here yet.
+// the display time-out goes to the touch manager.
 std::unique_ptr<Tiller::Utility::TimeoutThread>
 ProgramRunnerServices::CreateTimeoutThread(RootVisualizationAbs*)
 {
+    Runtime& runtime = m_Runtime;
     RuntimeTimeoutActions::Hooks hooks;
     hooks.logoutSeconds = &Startup::ProgramUserServices::LogoutSeconds;
     hooks.logout = [] {
         if (Users::UserManagement::Exists())
             Users::UserManagement::Instance()->Logout(false, true);
+    };
+    hooks.displayTimeout = [&runtime] {
+        if (TouchManager* touch = runtime.GetTouchManager())
+            touch->DisplayTimeout();
     };
     return MakeRuntimeTimeoutThread(std::move(hooks));
 }

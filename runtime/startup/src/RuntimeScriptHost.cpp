@@ -291,21 +291,40 @@ void RuntimeScriptHost::ClosePopupsIfOpen()
     }
 }
 
-void RuntimeScriptHost::OpenDialogScreen(std::uint16_t id, std::uint8_t, bool, bool)
+void RuntimeScriptHost::OpenDialogScreen(std::uint16_t id, std::uint8_t edge, bool slideOver,
+                                         bool dim)
 {
-    HALYARD_LOG(kc::Logger::Log::Warning, "Scripts")
-        << "Dialog screen " << id << " asked by a script: dialog screens are not built yet"
-        << std::endl;
+    if (RootVisualization* root = RootVisualization::Instance()) {
+        root->OpenSlideInPanelById(id, edge, slideOver, dim, nullptr);
+    }
 }
 
-void RuntimeScriptHost::CloseDialogScreen() {}
-
-void RuntimeScriptHost::OpenPopupScreen(std::uint16_t id, std::uint16_t, std::uint16_t, bool, bool,
-                                        bool)
+void RuntimeScriptHost::CloseDialogScreen()
 {
-    HALYARD_LOG(kc::Logger::Log::Warning, "Scripts")
-        << "Pop-up screen " << id
-        << " asked by a script: pop-up screens by number are not built yet" << std::endl;
+    if (RootVisualization* root = RootVisualization::Instance()) {
+        root->CloseSlideInPanel(true);
+    }
+}
+
+// Placed by the centre code 5 at x, y; a fixed pop-up cannot be moved, a single-instance one
+// replaces the top pop-up.
+void RuntimeScriptHost::OpenPopupScreen(std::uint16_t id, std::uint16_t x, std::uint16_t y,
+                                        bool fixed, bool modalBackground, bool singleInstance)
+{
+    RootVisualization* root = RootVisualization::Instance();
+    if (root == nullptr) {
+        return;
+    }
+    RootVisualization::PopupScreenRequest request;
+    request.placement.code = 5;
+    request.placement.fixed = fixed;
+    request.placement.byAlignment = true;
+    request.singleInstance = singleInstance;
+    request.modalBackground = modalBackground;
+    // Coordinates are signed 16-bit numbers.
+    request.x = static_cast<float>(static_cast<std::int16_t>(x));
+    request.y = static_cast<float>(static_cast<std::int16_t>(y));
+    root->OpenPopupScreen(id, request);
 }
 
 void RuntimeScriptHost::PostConversionRedraw()

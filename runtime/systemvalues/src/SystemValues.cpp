@@ -24,6 +24,8 @@
 namespace Tag::SystemValue {
 namespace {
 
+std::atomic<std::uint32_t> g_CurrentScreen{0xFFFF};
+
 class MachineSources final : public SourcesAbs
 {
 public:
@@ -45,7 +47,7 @@ public:
     {
         return Tiller::Utility::FileSystem::GetExecutablePath();
     }
-    std::uint32_t GetCurrentScreenId() const override { return 0xFFFF; }
+    std::uint32_t GetCurrentScreenId() const override { return g_CurrentScreen.load(); }
 };
 
 std::atomic<const SourcesAbs*> g_Sources{nullptr};
@@ -102,6 +104,11 @@ const SourcesAbs& SourcesAbs::Instance()
 void SourcesAbs::Install(const SourcesAbs* sources)
 {
     g_Sources.store(sources);
+}
+
+void SetCurrentScreen(std::uint32_t screenId)
+{
+    g_CurrentScreen.store(screenId);
 }
 
 std::string CompilerVersionText(std::uint32_t version)

@@ -66,6 +66,35 @@ void RootControlServices::OpenPopupScreen(Controls::Button* requester, std::uint
     root->OpenPopupScreen(screen, request);
 }
 
+void RootControlServices::OpenHelp(std::uint16_t help, std::uint32_t,
+                                   Controls::ControlBase* control)
+{
+    if (RootVisualization* root = Root()) {
+        root->OpenHelp(help, control);
+    }
+}
+
+void RootControlServices::OpenAlarmHelp(std::uint16_t screen, const Alarm::Alarm& alarm)
+{
+    if (RootVisualization* root = Root()) {
+        root->OpenHelpPopup(screen, RootVisualization::NoScreen, &alarm, nullptr);
+    }
+}
+
+void RootControlServices::AcquireScreen(std::uint16_t screen)
+{
+    if (RootVisualization* root = Root()) {
+        root->AcquireScreen(screen);
+    }
+}
+
+void RootControlServices::ReleaseScreen(std::uint16_t screen)
+{
+    if (RootVisualization* root = Root()) {
+        root->ReleaseScreen(screen);
+    }
+}
+
 void RootControlServices::ApplyKeyboardLayout(std::uint16_t code)
 {
     if (RootVisualization* root = Root()) {

@@ -205,6 +205,12 @@ SF::ScreenInputsAbs* RootKeyboardHost::GetFrontScreen()
     return &m_Inputs;
 }
 
+void RootKeyboardHost::CloseHelpScreen()
+{
+    if (RootVisualization* root = Root())
+        root->CloseHelpPopup();
+}
+
 void RootKeyboardHost::CloseTopDialog()
 {
     if (RootVisualization* root = Root())

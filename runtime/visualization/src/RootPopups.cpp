@@ -10,6 +10,8 @@
 
 #include <controls/ControlBase.h>
 
+#include <alarms/Alarm.h>
+
 #include <kit/GUI.h>
 
 #include <algorithm>
@@ -148,6 +150,12 @@ void RootVisualization::ShowPopup(Screens::ScreenAbs& popup, bool runOpenScript)
 void RootVisualization::RemovePopup(Screens::ScreenAbs& popup)
 {
     m_Popups.erase(std::remove(m_Popups.begin(), m_Popups.end(), &popup), m_Popups.end());
+    // The help control points at the alarm copy: it goes only after the pop-up.
+    std::shared_ptr<const Alarm::Alarm> helpAlarm;
+    if (&popup == m_HelpPopup) {
+        m_HelpPopup = nullptr;
+        helpAlarm = std::move(m_HelpAlarm);
+    }
     CGUICompositeObject& object = popup.GetObject();
     if (CGUI* gui = CGUI::Instance()) {
         gui->RemoveInputRoot(&object);
@@ -268,10 +276,14 @@ Screens::ScreenAbs* RootVisualization::OpenPopupScreen(uint16_t screenId,
 
 void RootVisualization::CloseTopPopup()
 {
-    Screens::ScreenAbs* popup = GetActivePopup();
-    if (popup == nullptr) {
-        return;
+    if (Screens::ScreenAbs* popup = GetActivePopup()) {
+        ClosePopup(*popup);
     }
+}
+
+void RootVisualization::ClosePopup(Screens::ScreenAbs& screen)
+{
+    Screens::ScreenAbs* popup = &screen;
     if (HasModalBackground(popup)) {
         m_ModalBackground->Hide();
     }

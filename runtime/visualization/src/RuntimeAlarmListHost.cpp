@@ -9,6 +9,7 @@
 #include <render/GraphicsFacade.h>
 #include <services/ProcessServices.h>
 #include <services/SystemMessages.h>
+#include <tags/AlarmValue.h>
 #include <tags/Value.h>
 
 namespace {
@@ -68,10 +69,11 @@ bool RuntimeAlarmListHost::GetCloseAlarmDialogs() const
 // The root visualization keeps no record of the alarm a dialog was opened for yet.
 void RuntimeAlarmListHost::CloseAlarmDialog(const Alarm::Alarm&) {}
 
-// Alarm definitions carry no help screen yet.
-uint16_t RuntimeAlarmListHost::GetHelpScreenId(const Alarm::Alarm&) const
+// The alarm's definition carries its help screen as its help id.
+uint16_t RuntimeAlarmListHost::GetHelpScreenId(const Alarm::Alarm& alarm) const
 {
-    return Controls::NoScreen;
+    const Tag::AlarmValue* definition = alarm.GetDefinition();
+    return definition != nullptr ? definition->GetHelpId() : Controls::NoScreen;
 }
 
 void RuntimeAlarmListHost::OpenAlarmHelp(uint16_t screen, const Alarm::Alarm& alarm)

@@ -26,6 +26,7 @@
 #include <services/SystemMessages.h>
 #include <services/TimeoutThread.h>
 #include <tags/ControlStatusService.h>
+#include <tags/SystemValues.h>
 #include <tags/TagUsageRegistry.h>
 #include <tags/Value.h>
 #include <util/StringMap.h>
@@ -71,13 +72,16 @@ class RuntimeRoot final : public RootVisualizationAbs,
 public:
     RuntimeRoot(CGUICompositeObject& parent, Runtime& runtime, uint32_t overlapCheck)
         : m_Runtime(runtime), m_Gestures(TouchGestureMessages::Instance()),
-          m_ImageSet(runtime, KitImagesOf(parent)), m_Services(runtime),
+          m_ImageSet(runtime, KitImagesOf(parent)), m_HelpSources(runtime), m_Services(runtime),
           m_Root(new RootVisualization(&parent, m_Services, overlapCheck)),
           m_Handle(m_Root->GetHandle()), m_Controls(*m_Root)
     {
         Items::InstallGraphRuntime(&runtime);
         InitResources(runtime);
         m_Root->SetPopupServices(this);
+        m_Root->SetHelpScreenLookup([&runtime](uint16_t help, int32_t current) {
+            return HelpScreenOf(runtime, help, current);
+        });
         InstallControlServices(&m_Controls);
         // The manager holds the loaded screens, kit children of the root: it goes first.
         m_Root->SetOnDestroy([] { Resource::Manager::Destroy(); });
@@ -116,6 +120,10 @@ public:
             static_cast<float>(m_Runtime.GetDisplayHeight()), &m_Runtime);
     }
 
+    bool HasScreenFile(uint16_t id) const override
+    {
+        return !m_Runtime.GetScreenFileTable().GetView(id).empty();
+    }
     bool LoadKeyboardLayout(uint16_t id, uint8_t valueKind, Screens::ScreenBase& keyboard) override
     {
         return Resource::Manager::Instance().LoadKeyboard(id, valueKind, keyboard);
@@ -222,6 +230,12 @@ private:
         Items::RunServices run;
         run.runtime = &runtime;
         run.help = &m_HelpSources;
+        run.helpRequest = [this] {
+            const RootVisualization* root = Root();
+            return root != nullptr
+                       ? Items::HelpRequest{root->GetOpeningHelp(), root->GetOpeningAlarm()}
+                       : Items::HelpRequest{};
+        };
         if (RootVisualization* root = Root()) {
             m_SubScreenPositions =
                 std::make_unique<Controls::ScreenHistoryPositions>(root->GetPreviousScreenStack());
@@ -446,6 +460,13 @@ void RuntimeVisualizationServices::SetTimeout(uint32_t milliseconds, int slot)
 
 void RuntimeVisualizationServices::NotifyScreenListener(int32_t screenId)
 {
+    // The screen's file name and name (system values 4, 5 and 142) follow the change.
+    Tag::SystemValue::SetCurrentScreen(static_cast<uint32_t>(screenId));
+    for (const uint32_t id : {RootVisualization::ValueFileName, RootVisualization::ValueName,
+                              RootVisualization::ValueNameWithBlanks}) {
+        if (Tag::Value* value = FindValue(m_Runtime, id))
+            value->Update();
+    }
     // Status word 1 tells the PLC the screen shown; it leaves with the next write of the words.
     if (Tag::CS::ServiceAbs* words = m_Runtime.GetControlStatusService()) {
         words->SetCurrentScreen(static_cast<uint16_t>(screenId));

@@ -143,18 +143,29 @@ protected:
     std::string ProjectDir() const { return m_Dir.File("project") + "/"; }
 
     std::string Log() const { return m_Dir.File("halyard.log"); }
-
-    // The program with its log at the level given.
-    std::unique_ptr<ProgramRun> StartProgram(const std::string& level = "Info")
+    // How often the program's log holds the text.
+    std::size_t CountInLog(const std::string& text) const
     {
+        const std::string log = ReadText(Log());
+        std::size_t count = 0;
+        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++count;
+        return count;
+    }
+
+    // The program with its log at the level given and the further environment ("NAME=value").
+    std::unique_ptr<ProgramRun> StartProgram(const std::string& level = "Info",
+                                             const std::vector<std::string>& environment = {})
+    {
+        std::vector<std::string> all{"DISPLAY=" + m_Display.Name(),
+                                     std::string("LSAN_OPTIONS=suppressions=") +
+                                         HALYARD_DISPLAY_LSAN_SUPPRESSIONS};
+        all.insert(all.end(), environment.begin(), environment.end());
         return std::make_unique<ProgramRun>(
             HalyardProgram,
             std::vector<std::string>{"-project", ProjectDir(), "-debug", level, "-dbglogpath",
                                      Log()},
-            m_Dir.File("registry.ini"), m_Dir.File("run"), m_Dir.File("output"),
-            std::vector<std::string>{"DISPLAY=" + m_Display.Name(),
-                                     std::string("LSAN_OPTIONS=suppressions=") +
-                                         HALYARD_DISPLAY_LSAN_SUPPRESSIONS});
+            m_Dir.File("registry.ini"), m_Dir.File("run"), m_Dir.File("output"), all);
     }
 
     // The runtime window's id and its place on the display, once it is shown.
@@ -183,9 +194,10 @@ protected:
     }
 
     // Starts the program and waits for the end of its start-up and its window.
-    std::unique_ptr<ProgramRun> StartAndFindWindow(const std::string& level = "Info")
+    std::unique_ptr<ProgramRun> StartAndFindWindow(const std::string& level = "Info",
+                                                   const std::vector<std::string>& environment = {})
     {
-        std::unique_ptr<ProgramRun> program = StartProgram(level);
+        std::unique_ptr<ProgramRun> program = StartProgram(level, environment);
         EXPECT_TRUE(program->Started());
         EXPECT_TRUE(Eventually([&] {
             return ReadText(Log()).find("Start-up finished") != std::string::npos;

@@ -115,14 +115,7 @@ protected:
     {
         return ProgramOnDisplay::Eventually(condition, std::chrono::seconds(60));
     }
-    std::size_t Count(const std::string& text) const
-    {
-        const std::string log = Halyard::Test::ReadText(Log());
-        std::size_t count = 0;
-        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
-            ++count;
-        return count;
-    }
+    std::size_t Count(const std::string& text) const { return CountInLog(text); }
     // Clicks until the log holds one more line with the text.
     bool ClickUntilLogged(const Area& button, const std::string& text)
     {

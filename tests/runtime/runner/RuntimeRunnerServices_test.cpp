@@ -90,3 +90,15 @@ TEST_F(RuntimeRunnerServicesTest, TheRunnerGuiStartsOnTheRuntimeObject)
     CGUIResourceFileHandler::ClearMemoryResources();
     CGfxWrap::ClearInstance(&gfx);
 }
+
+// A multi-file image becomes a sequence of as many frames as it has values; one without values
+// stays a plain image.
+TEST_F(RuntimeRunnerServicesTest, ImageSequencesComeFromTheProjectsMultiFileImages)
+{
+    runtime.GetProjectTableA() = {{30, {1, 2, 3}}, {31, {}}};
+    const std::vector<ImageSequence>& sequences = services.GetImageSequences();
+    ASSERT_EQ(sequences.size(), 1u);
+    EXPECT_EQ(sequences[0].indices, std::vector<uint32_t>{30});
+    EXPECT_EQ(sequences[0].frameCount, 3u);
+    EXPECT_EQ(&services.GetImageSequences(), &sequences) << "read once";
+}

@@ -112,8 +112,10 @@ public:
         }
         return new TestPopup(&parent, id, found->second, false, m_Log, positions);
     }
+    bool HasScreenFile(uint16_t id) const override { return unlisted.count(id) == 0; }
     Screens::ScreenAbs* LoadPanelScreen(uint16_t id, CGUICompositeObject& parent) override
     {
+        ++panelLoads;
         if (missingPanels.count(id) != 0) {
             ++fileErrors;
             return nullptr;
@@ -128,8 +130,11 @@ public:
     std::map<uint16_t, TestPopup*> cached;
     Screens::PopupPositionStore::PositionMap* positions = nullptr;
     std::set<uint16_t> missingPanels;
+    // Ids the project lists no screen file for.
+    std::set<uint16_t> unlisted;
     CGUIRect panelRect{0, 0, 200, 480};
     int fileErrors = 0;
+    int panelLoads = 0;
 
 private:
     CGUICompositeObject& m_Parent;

@@ -9,6 +9,7 @@
 
 #include <controls/Button.h>
 #include <controls/ControlServices.h>
+#include <controls/GuiCommands.h>
 #include <controls/KitCommands.h>
 #include <controls/PopupButton.h>
 #include <screens/StandardScreen.h>
@@ -218,3 +219,45 @@ TEST_F(PopupButtonTest, AClickDoesNothingOnceTheScreenOrTheButtonIsGone)
 }
 
 } // namespace
+
+// The busy dialog's screen: read once however often it is asked for, held until the last
+// release, which deletes it; a screen that cannot be read is not held.
+TEST_F(RootControlServicesTest, HeldScreensAreCountedAndGoWithTheLastRelease)
+{
+    adapter.AcquireScreen(5);
+    adapter.AcquireScreen(5);
+    EXPECT_EQ(popups.panelLoads, 1);
+    EXPECT_EQ(root->GetHoldCount(5), 2u);
+    adapter.ReleaseScreen(5);
+    EXPECT_EQ(root->GetHoldCount(5), 1u);
+    adapter.ReleaseScreen(5);
+    EXPECT_EQ(root->GetHoldCount(5), 0u);
+    adapter.ReleaseScreen(5);
+    adapter.AcquireScreen(5);
+    EXPECT_EQ(popups.panelLoads, 2) << "read again after the last release";
+    adapter.ReleaseScreen(5);
+
+    popups.missingPanels.insert(6);
+    adapter.AcquireScreen(6);
+    EXPECT_EQ(root->GetHoldCount(6), 0u);
+
+    // A project without the busy screen: nothing is read, so no read error is posted.
+    popups.unlisted.insert(7);
+    const int loads = popups.panelLoads;
+    adapter.AcquireScreen(7);
+    EXPECT_EQ(popups.panelLoads, loads);
+    EXPECT_EQ(root->GetHoldCount(7), 0u);
+}
+
+TEST_F(RootControlServicesTest, TheBusyCommandHoldsItsScreenWhileItsCommandRuns)
+{
+    uint32_t heldDuringCommand = 0;
+    auto wrapped = std::make_shared<Controls::CallbackCommand>(
+        [&] { heldDuringCommand = root->GetHoldCount(Controls::BusyScreen); },
+        Controls::BusyScreen);
+    Controls::PostCallbackDialog(wrapped, Controls::BusyScreen);
+    while (CGUICommandHandler::Instance().Execute() != 0) {
+    }
+    EXPECT_EQ(heldDuringCommand, 1u);
+    EXPECT_EQ(root->GetHoldCount(Controls::BusyScreen), 0u);
+}

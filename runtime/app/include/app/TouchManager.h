@@ -16,4 +16,9 @@ public:
     virtual void LockCounted() = 0;
     // Unlocks when the input is locked and the count is not 0, and counts the lock down.
     virtual void UnlockCounted() = 0;
+
+    // The display time-out (GUI thread); true, whatever the display does.
+    virtual bool DisplayTimeout() { return true; }
+    // A touch while the display is off: true when it only woke the display and must not act.
+    virtual bool WakeDisplay() { return false; }
 };

@@ -115,6 +115,12 @@ public:
     // Unlocks only when the last counted lock is released; false when not locked or not counted.
     bool ReleaseCounted();
     void UnlockCounted() override { ReleaseCounted(); }
+    // The backlight goes down to the lowest level that the backlight layer sets (it never writes
+    // 0, so that a panel is not left dark), where its level can be read and set; the next touch
+    // wakes it to the level it had.
+    bool DisplayTimeout() override;
+    bool WakeDisplay() override;
+    bool IsDisplayOff() const { return m_DisplayOff; }
     void UnlockAll();
     bool IsLocked() const { return m_Locked; }
     uint32_t GetLockCount() const { return m_LockCount; }
@@ -162,6 +168,8 @@ private:
     bool m_SymbolsEnabled = false;
     Tag::Value* m_StatusTag = nullptr;
     bool m_Locked = false;
+    bool m_DisplayOff = false;
+    uint32_t m_LevelBeforeOff = 0;
     uint32_t m_ScreenWidth = 0;
     uint32_t m_ScreenHeight = 0;
     std::unique_ptr<LockWorker> m_LockWorker;

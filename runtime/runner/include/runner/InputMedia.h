@@ -101,6 +101,8 @@ private:
     bool m_PrefetchAfterDataSync;
     intptr_t m_SavedPressPoint = 0;
     bool m_PressSeen = false;
+    // The release of a press that only woke the display.
+    bool m_DropRelease = false;
 };
 
 // Normal runtime and web daemon with local GUI.

@@ -118,6 +118,8 @@ public:
     // The touch manager's input test; true means the event is the touch manager's.
     virtual bool TouchManagerTakesInput() { return false; }
     virtual void NotifyTouchInputDropped() {}
+    // A press while the display is off: true when it only woke the display.
+    virtual bool WakeDisplay() { return false; }
     // 0 when the query succeeded; this platform's hardware layer answers 2 (not supported).
     virtual int QueryShutdownRequest(bool& requested)
     {

@@ -32,13 +32,15 @@ public:
     bool SetImageName(uint32_t index, const std::string& name) override;
     void InsertImageName(uint32_t index, const std::string& name) override;
     // Image sequences are not part of the project load yet: none.
-    std::vector<ImageSequence>& GetImageSequences() override { return m_Sequences; }
+    // The project's multi-file images that have frames, read from the runtime at the first call.
+    std::vector<ImageSequence>& GetImageSequences() override;
     int32_t RegisterImageFile(const std::string& path) override;
     void RequestImage(int32_t kitImage) override;
 
     void RefreshResourceSystemValues() override;
     void SavePersistedStateIfChanged() override;
     void DispatchDeferredCalls() override;
+    bool WakeDisplay() override;
     // The runtime's cyclic scripts; nothing without a script service.
     void RunScriptCycle() override;
     bool IsDataSyncDone() const override;
@@ -48,4 +50,5 @@ public:
 private:
     Runtime& m_Runtime;
     std::vector<ImageSequence> m_Sequences;
+    bool m_SequencesRead = false;
 };

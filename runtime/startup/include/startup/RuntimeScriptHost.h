@@ -74,10 +74,10 @@ public:
     std::uint16_t GetCurrentScreenId() override;
     void ChangeScreen(std::uint16_t id, std::uint8_t transition) override;
     void ClosePopupsIfOpen() override;
-    void OpenDialogScreen(std::uint16_t id, std::uint8_t a, bool b, bool c) override;
+    void OpenDialogScreen(std::uint16_t id, std::uint8_t edge, bool slideOver, bool dim) override;
     void CloseDialogScreen() override;
-    void OpenPopupScreen(std::uint16_t id, std::uint16_t x, std::uint16_t y, bool a, bool b,
-                         bool c) override;
+    void OpenPopupScreen(std::uint16_t id, std::uint16_t x, std::uint16_t y, bool fixed,
+                         bool modalBackground, bool singleInstance) override;
     void PostConversionRedraw() override;
 
     void UserLogin(const std::string& name, const std::string& password) override;

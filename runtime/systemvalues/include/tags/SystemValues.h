@@ -43,6 +43,10 @@ public:
     static void Install(const SourcesAbs* sources);
 };
 
+// The screen the root visualization shows, which the machine's sources give (0xFFFF: none).
+// Any thread.
+void SetCurrentScreen(std::uint32_t screenId);
+
 // The content of system value 2.
 inline constexpr const char* RuntimeVersionText = "10.4.0 (29090) ";
 

@@ -32,6 +32,9 @@ public:
     // A screen read whole from the screen file of the id, a child of parent (the slide-in
     // panel); null after the file-read message.
     virtual Screens::ScreenAbs* LoadPanelScreen(uint16_t id, CGUICompositeObject& parent) = 0;
+    // Whether the project lists a screen file for the id; a screen it does not list is optional
+    // where a caller asks this first.
+    virtual bool HasScreenFile(uint16_t /*id*/) const { return true; }
     // Fills the keyboard with the layout of another keyboard file; false after the file-read
     // message when it cannot be read.
     virtual bool LoadKeyboardLayout(uint16_t /*id*/, uint8_t /*valueKind*/,

@@ -36,16 +36,19 @@ public:
     void OpenPopupScreen(Controls::Button* requester, std::uint16_t screen,
                          const std::array<std::uint8_t, 5>& bytes,
                          const std::array<std::uint16_t, 3>& values) override;
-    void OpenHelp(std::uint16_t, std::uint32_t, Controls::ControlBase*) override {}
-    void OpenAlarmHelp(std::uint16_t, const Alarm::Alarm&) override {}
+    // The help pop-up of the help number; the value is not used.
+    void OpenHelp(std::uint16_t help, std::uint32_t value, Controls::ControlBase* control) override;
+    // The alarm's help screen as a pop-up over a copy of the alarm.
+    void OpenAlarmHelp(std::uint16_t screen, const Alarm::Alarm& alarm) override;
     void ShowSelectionDialog(Tag::ValueFormatter*, std::unique_ptr<Controls::FileSelection>,
                              std::uint8_t, std::uint8_t, std::uint16_t) override
     {}
     // The open keyboard switches to the layout of the keyboard id.
     void ApplyKeyboardLayout(std::uint16_t code) override;
 
-    void AcquireScreen(std::uint16_t) override {}
-    void ReleaseScreen(std::uint16_t) override {}
+    // The root holds the screen while the busy dialog's command runs.
+    void AcquireScreen(std::uint16_t screen) override;
+    void ReleaseScreen(std::uint16_t screen) override;
     bool HasCurrentScreen() const override;
     std::uint16_t GetCurrentScreenScript() const override;
     void SkipNextFrameRate() override;

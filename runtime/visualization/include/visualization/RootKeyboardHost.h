@@ -108,8 +108,8 @@ public:
     SF::KeyboardAbs* GetOpenKeyboard() override;
     // The active popup, else the current screen.
     SF::ScreenInputsAbs* GetFrontScreen() override;
-    // The help screen is not built: nothing to close.
-    void CloseHelpScreen() override {}
+    // Closes the root's help pop-up, when one is open.
+    void CloseHelpScreen() override;
     void CloseTopDialog() override;
     void CloseAllDialogs() override;
 

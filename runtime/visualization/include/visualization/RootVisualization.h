@@ -20,6 +20,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -28,6 +29,10 @@
 class PopupServicesAbs;
 class RootScreenHost;
 class VisualizationServicesAbs;
+
+namespace Alarm {
+class Alarm;
+}
 
 namespace Controls {
 class Button;
@@ -132,6 +137,33 @@ public:
     Screens::ScreenAbs* GetFrontScreen() const;
     // Closes the active popup.
     void CloseTopPopup();
+
+    // The help pop-up of a help number: the screen that the help table names for it, else the
+    // current screen's own help screen (the lookup gives 0xFFFF for none).
+    using HelpScreenLookup = std::function<uint16_t(uint16_t help, int32_t currentScreen)>;
+    void SetHelpScreenLookup(HelpScreenLookup lookup) { m_HelpScreenOf = std::move(lookup); }
+    // The control becomes the edit target while its help is open.
+    Screens::ScreenAbs* OpenHelp(uint16_t help, Controls::ControlBase* control);
+    // The screen read from its file as a pop-up, one help pop-up at a time (a new one replaces
+    // the open one). Its help control reads the help number and the alarm while it is built; the
+    // root keeps a copy of the alarm while the pop-up is open. Null for 0xFFFF or a screen that
+    // cannot be had.
+    Screens::ScreenAbs* OpenHelpPopup(uint16_t screenId, uint16_t help, const Alarm::Alarm* alarm,
+                                      Controls::ControlBase* control);
+    // Nothing when no help pop-up is open.
+    void CloseHelpPopup();
+
+    // Held screens: read from their files once and kept hidden while anyone holds them; the
+    // last release destroys the screen. A screen that cannot be had, or that the project does not
+    // list, is not held.
+    void AcquireScreen(uint16_t screenId);
+    void ReleaseScreen(uint16_t screenId);
+    // 0 when not held.
+    uint32_t GetHoldCount(uint16_t screenId) const;
+    Screens::ScreenAbs* GetHelpPopup() const { return m_HelpPopup; }
+    // What the help pop-up being built shows: 0xFFFF and null outside OpenHelpPopup.
+    uint16_t GetOpeningHelp() const { return m_OpeningHelp; }
+    const Alarm::Alarm* GetOpeningAlarm() const { return m_OpeningAlarm; }
     bool HasActivePopup() const override { return GetActivePopup() != nullptr; }
     // Closes from the top while the top popup is active or modal.
     void CloseAllPopups() override;
@@ -306,6 +338,8 @@ private:
     void RemovePanel();
     void DissolvePanelWrapper();
     void ShowPopup(Screens::ScreenAbs& popup, bool runOpenScript);
+    // Takes the popup off the stack with its close script, wherever it lies.
+    void ClosePopup(Screens::ScreenAbs& popup);
     void RemovePopup(Screens::ScreenAbs& popup);
     void SuspendBeneath();
     void ShowModalBackgroundForTop();
@@ -331,6 +365,17 @@ private:
     uint16_t m_DeferredOpenScript = NoScreen;
     PopupHidePolicy m_HidePolicy;
     std::vector<Screens::ScreenAbs*> m_Popups;
+    HelpScreenLookup m_HelpScreenOf;
+    struct HeldScreen
+    {
+        Screens::ScreenAbs* screen = nullptr;
+        uint32_t count = 0;
+    };
+    std::map<uint16_t, HeldScreen> m_Held;
+    Screens::ScreenAbs* m_HelpPopup = nullptr;
+    std::shared_ptr<const Alarm::Alarm> m_HelpAlarm;
+    uint16_t m_OpeningHelp = NoScreen;
+    const Alarm::Alarm* m_OpeningAlarm = nullptr;
     bool m_ReportTimePending = false;
     bool m_FirstChange = true;
     std::function<void()> m_OnDestroy;
