@@ -404,6 +404,24 @@ uint32_t Configuration::GetGuiReadBoundMs() const
     return ms >= 0 ? static_cast<uint32_t>(ms) : ConfigurationAbs::GetGuiReadBoundMs();
 }
 
+// Zero, a negative or an invalid text gives the default: no double click or an instant long press
+// would leave the operator without clicks.
+static uint32_t PointerTimeMs(const HalyardIni& ini, const char* key)
+{
+    const int32_t ms = ini.GetInt(key, 0);
+    return ms > 0 ? static_cast<uint32_t>(ms) : ConfigurationAbs::DefaultPointerTimeMs;
+}
+
+uint32_t Configuration::GetDoubleClickTimeMs() const
+{
+    return PointerTimeMs(m_HalyardIni, "Input.DoubleClickTimeMs");
+}
+
+uint32_t Configuration::GetLongPressTimeMs() const
+{
+    return PointerTimeMs(m_HalyardIni, "Input.LongPressTimeMs");
+}
+
 int32_t Configuration::GetGraphActiveChart(uint16_t index) const
 {
     return static_cast<int32_t>(

@@ -42,6 +42,8 @@ const KnownKey KnownKeys[] = {
     {"Scripts", "MaxRunTimeMs", "60000"},
     {"Communication", "GuiReadBoundMs", "1000"},
     {"General", "LogDrainTimeout", "10"},
+    {"Input", "DoubleClickTimeMs", "500"},
+    {"Input", "LongPressTimeMs", "500"},
 };
 
 void ShowError(const std::string& text)

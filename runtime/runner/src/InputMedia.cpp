@@ -80,6 +80,9 @@ InputMediaBase::InputMediaBase(RunnerServicesAbs& services, Platform::Gui::Runti
             std::make_unique<Tiller::Utility::QueueLoopTimers>(GetTimers(), window.Handle());
     Tiller::Utility::TaskQueue::Instance().SetWindow(
         Tiller::Utility::ToLoopWindow(window.Handle()));
+    // The kit's own double clicks and long presses take the same times as the synthesized ones.
+    GetSettings().doubleClickTimeMs = services.GetDoubleClickTime();
+    GetSettings().longPressTimeMs = services.GetLongPressTime();
     if (options.clicks) {
         ClickSynthesizer::Hooks hooks;
         hooks.reportPosition = [&services](int32_t x, int32_t y) {

@@ -191,6 +191,20 @@ bool RuntimeRunnerServices::GetPrefetchingAfterDataSync() const
     return configuration && configuration->GetPrefetchingAfterDataSync();
 }
 
+uint32_t RuntimeRunnerServices::GetDoubleClickTime() const
+{
+    const ConfigurationAbs* configuration = m_Runtime.GetConfiguration();
+    return configuration ? configuration->GetDoubleClickTimeMs()
+                         : ConfigurationAbs::DefaultPointerTimeMs;
+}
+
+uint32_t RuntimeRunnerServices::GetLongPressTime() const
+{
+    const ConfigurationAbs* configuration = m_Runtime.GetConfiguration();
+    return configuration ? configuration->GetLongPressTimeMs()
+                         : ConfigurationAbs::DefaultPointerTimeMs;
+}
+
 void RuntimeRunnerServices::SetPointerPosition(int32_t x, int32_t y)
 {
     m_Runtime.SetSystemValues133And134(static_cast<uint32_t>(x), static_cast<uint32_t>(y));

@@ -138,6 +138,30 @@ TEST_F(ConfigurationTest, TheLinkMessageLimitComesFromHalyardIni)
     }
 }
 
+// The project has no place for the pointer's times; Halyard.ini sets them, and a time of zero or
+// one that is not a number keeps the default, so that clicks still work.
+TEST_F(ConfigurationTest, ThePointersTimesComeFromHalyardIni)
+{
+    const struct
+    {
+        const char* text;
+        std::uint32_t doubleClick;
+        std::uint32_t longPress;
+    } cases[] = {
+        {"", 500, 500},
+        {"[Input]\nDoubleClickTimeMs=300\nLongPressTimeMs=800\n", 300, 800},
+        {"[Input]\nDoubleClickTimeMs=0\nLongPressTimeMs=-5\n", 500, 500},
+        {"[Input]\nLongPressTimeMs=long\n", 500, 500},
+    };
+    for (const auto& c : cases) {
+        WriteIni(c.text);
+        Configuration configuration(m_Runtime);
+        EXPECT_EQ(Load(configuration), "") << c.text;
+        EXPECT_EQ(configuration.GetDoubleClickTimeMs(), c.doubleClick) << c.text;
+        EXPECT_EQ(configuration.GetLongPressTimeMs(), c.longPress) << c.text;
+    }
+}
+
 // The time a tcp:// log output may take at the end to send what it still holds.
 TEST_F(ConfigurationTest, TheLogDrainTimeoutComesFromHalyardIni)
 {

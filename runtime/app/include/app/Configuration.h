@@ -102,6 +102,8 @@ public:
     uint32_t GetScriptMaxInstructions() const override;
     uint32_t GetScriptMaxRunTimeMs() const override;
     uint32_t GetGuiReadBoundMs() const override;
+    uint32_t GetDoubleClickTimeMs() const override;
+    uint32_t GetLongPressTimeMs() const override;
 
 private:
     void BuildPaths(const RuntimeAbs& runtime);

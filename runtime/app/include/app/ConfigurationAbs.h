@@ -83,4 +83,9 @@ public:
     // other synchronous read of its own); 0 never waits.
     static constexpr uint32_t DefaultGuiReadBoundMs = 1'000;
     virtual uint32_t GetGuiReadBoundMs() const { return DefaultGuiReadBoundMs; }
+    // The most time between the two clicks of a double click, and the time a press is held to be
+    // a long press: the project has no place for them.
+    static constexpr uint32_t DefaultPointerTimeMs = 500;
+    virtual uint32_t GetDoubleClickTimeMs() const { return DefaultPointerTimeMs; }
+    virtual uint32_t GetLongPressTimeMs() const { return DefaultPointerTimeMs; }
 };

@@ -45,6 +45,8 @@ public:
     void RunScriptCycle() override;
     bool IsDataSyncDone() const override;
     bool GetPrefetchingAfterDataSync() const override;
+    uint32_t GetDoubleClickTime() const override;
+    uint32_t GetLongPressTime() const override;
     void SetPointerPosition(int32_t x, int32_t y) override;
 
 private:
