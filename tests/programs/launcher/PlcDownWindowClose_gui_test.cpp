@@ -35,7 +35,7 @@ struct PlcDownRow
 };
 
 class PlcDownWindowCloseTest : public Halyard::Test::LauncherFixture,
-                        public ::testing::WithParamInterface<PlcDownRow>
+                               public ::testing::WithParamInterface<PlcDownRow>
 {
 };
 
