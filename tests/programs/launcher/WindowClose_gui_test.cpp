@@ -79,8 +79,11 @@ TEST_F(WindowCloseTest, TheCloseBoxEndsARunningScriptAndTheProgram)
     const auto clicked = std::chrono::steady_clock::now();
     ASSERT_TRUE(ClickCloseBox(m_Display.Name(), m_Window));
     EXPECT_EQ(program->WaitForCleanEnd(std::chrono::seconds(90)), 0) << program->Output();
+    // Without the check the close waits for the script's time limit, a minute; the sanitizers'
+    // leak check at exit alone takes up to two seconds, so the bound leaves room for a loaded
+    // machine.
     const auto took = std::chrono::steady_clock::now() - clicked;
-    EXPECT_LT(took, std::chrono::seconds(2))
+    EXPECT_LT(took, std::chrono::seconds(10))
         << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
     const std::string log = Halyard::Test::ReadText(Log());
     EXPECT_EQ(log.find("Limit < ?? >"), std::string::npos) << "no script error at a close\n" << log;
