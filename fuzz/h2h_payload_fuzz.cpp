@@ -79,10 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const H2H::detail::MarshallReadBufferUnderflow&) {
         decoded = false;
     }
-    try {
-        queue.Run();
-    } catch (const ShutDownError&) {
-        // A received message may carry the shut-down action; the hub applies it.
+    // A received message may carry the shut-down action, which the hub applies by throwing out of
+    // its task; the tasks behind it (the special function's reply) still run here.
+    while (!queue.tasks.empty()) {
+        try {
+            queue.Run();
+        } catch (const ShutDownError&) {
+        }
     }
     Fuzz::Check(replies->count == before + (decoded ? 1 : 0));
     return 0;
