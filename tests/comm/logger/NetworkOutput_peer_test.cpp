@@ -97,7 +97,7 @@ public:
     // Reads until the text holds count line ends, the peer closes, or nothing comes for a while.
     std::string ReadLines(std::size_t count, int timeoutMs = 10000)
     {
-        while (static_cast<std::size_t>(std::count(m_Text.begin(), m_Text.end(), '\n')) < count) {
+        while (m_LineEnds < count) {
             if (!ReadSome(timeoutMs)) {
                 break;
             }
@@ -127,6 +127,9 @@ private:
             return false;
         }
         m_Text.append(buffer, static_cast<std::size_t>(got));
+        // Counted as the bytes come: counting the whole text after every read of a burst of
+        // several megabytes took most of a minute.
+        m_LineEnds += static_cast<std::size_t>(std::count(buffer, buffer + got, '\n'));
         return true;
     }
 
@@ -134,6 +137,7 @@ private:
     int m_Peer = -1;
     uint16_t m_Port = 0;
     std::string m_Text;
+    std::size_t m_LineEnds = 0;
     bool m_Closed = false;
 };
 
