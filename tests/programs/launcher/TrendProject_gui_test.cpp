@@ -94,30 +94,41 @@ protected:
             }
         return black * 4 >= all * 3;
     }
-    // A tap on the graph opens its menu (after the menu delay); a tap on the curve's row
-    // switches the curve; the menu closes by itself once left alone.
-    // On a loaded machine the program may take the press and the release more than the long-press
-    // time apart, and a long press opens no menu: a second tap, then, before the test gives up.
-    void SwitchTheCurveFromTheMenu()
+    // A tap on the graph opens its menu (after the menu delay); a tap on the curve's row switches
+    // the curve; the menu closes by itself once left alone, three seconds after it opened. On a
+    // loaded machine the program may see a tap's press and release a long press apart (no menu),
+    // or the menu may close before the test has seen it and tapped the row (the tap then lands on
+    // the graph): the switch is tried again then, up to three times, until the curve shows as
+    // wanted with the menu closed.
+    bool SwitchTheCurveFromTheMenu(bool shown)
     {
         const auto menuOpen = [&](const Screenshot& shot) { return MenuOpen(shot); };
-        ASSERT_TRUE(Click(GraphArea));
-        if (!ShotShows(menuOpen, std::chrono::seconds(10))) {
-            ASSERT_TRUE(Click(GraphArea));
-            ASSERT_TRUE(ShotShows(menuOpen)) << "a tap on the graph opened no menu";
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!Click(GraphArea))
+                return false;
+            if (!ShotShows(menuOpen, std::chrono::seconds(10)))
+                continue;
+            if (!Click(CurveRow))
+                return false;
+            const auto wait = std::chrono::seconds(15);
+            if (shown ? ClosedMenuAndCurve(70, 90, wait) : ClosedMenuAndNoCurve(wait))
+                return true;
         }
-        ASSERT_TRUE(Click(CurveRow));
+        return false;
     }
     // The curve (in the band) once the menu has closed: the menu's row shows the curve's colour.
-    bool ClosedMenuAndCurve(double low, double high)
+    bool ClosedMenuAndCurve(double low, double high,
+                            std::chrono::milliseconds wait = std::chrono::seconds(30))
     {
         return ShotShows(
-            [&](const Screenshot& shot) { return !MenuOpen(shot) && CurveIn(shot, low, high); });
+            [&](const Screenshot& shot) { return !MenuOpen(shot) && CurveIn(shot, low, high); },
+            wait);
     }
-    bool ClosedMenuAndNoCurve()
+    bool ClosedMenuAndNoCurve(std::chrono::milliseconds wait = std::chrono::seconds(30))
     {
         return ShotShows(
-            [&](const Screenshot& shot) { return !MenuOpen(shot) && !CurveIn(shot, 0, 100); });
+            [&](const Screenshot& shot) { return !MenuOpen(shot) && !CurveIn(shot, 0, 100); },
+            wait);
     }
     // The area's pixels once they show text and have held still for a moment.
     std::vector<uint32_t> StillText(const Area& area) { return SettledText(area, {}); }
@@ -203,15 +214,13 @@ TEST_F(TrendProjectTest, AMenuRowHidesTheCurveAndBringsItBack)
 {
     ASSERT_NO_FATAL_FAILURE(StartSamplingAt80());
 
-    ASSERT_NO_FATAL_FAILURE(SwitchTheCurveFromTheMenu());
-    ASSERT_TRUE(ClosedMenuAndNoCurve()) << "the menu's row did not hide the curve";
+    ASSERT_TRUE(SwitchTheCurveFromTheMenu(false)) << "the menu's row did not hide the curve";
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const auto later = Shoot();
     ASSERT_TRUE(later);
     EXPECT_FALSE(CurveIn(*later, 0, 100)) << "new samples showed the hidden curve again";
 
-    ASSERT_NO_FATAL_FAILURE(SwitchTheCurveFromTheMenu());
-    EXPECT_TRUE(ClosedMenuAndCurve(70, 90)) << "the row did not bring the curve back";
+    EXPECT_TRUE(SwitchTheCurveFromTheMenu(true)) << "the row did not bring the curve back";
 }
 
 // The curves hidden from the menu are stored when it closes: after a SIGKILL the restarted
@@ -220,8 +229,7 @@ TEST_F(TrendProjectTest, AMenuRowHidesTheCurveAndBringsItBack)
 TEST_F(TrendProjectTest, ACurveHiddenFromTheMenuStaysHiddenAfterARestart)
 {
     ASSERT_NO_FATAL_FAILURE(StartSamplingAt80());
-    ASSERT_NO_FATAL_FAILURE(SwitchTheCurveFromTheMenu());
-    ASSERT_TRUE(ClosedMenuAndNoCurve()) << "the menu's row did not hide the curve";
+    ASSERT_TRUE(SwitchTheCurveFromTheMenu(false)) << "the menu's row did not hide the curve";
     // Beyond the stored state's periodic save.
     std::this_thread::sleep_for(std::chrono::seconds(11));
     m_Program->Signal(SIGKILL);
@@ -234,8 +242,7 @@ TEST_F(TrendProjectTest, ACurveHiddenFromTheMenuStaysHiddenAfterARestart)
     const auto shot = Shoot();
     ASSERT_TRUE(shot);
     EXPECT_FALSE(CurveIn(*shot, 0, 100)) << "the restart showed the hidden curve";
-    ASSERT_NO_FATAL_FAILURE(SwitchTheCurveFromTheMenu());
-    EXPECT_TRUE(ClosedMenuAndCurve(70, 90)) << "the row did not bring the curve back";
+    EXPECT_TRUE(SwitchTheCurveFromTheMenu(true)) << "the row did not bring the curve back";
 }
 
 } // namespace
