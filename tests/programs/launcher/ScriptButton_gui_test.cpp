@@ -116,7 +116,9 @@ TEST_F(ScriptButtonTest, AButtonRunsAScriptThePlcRunsAFunctionAndTheHistoryIsExp
     EXPECT_TRUE(Eventually([&] { return server.Read(SteppedRegister) == 42; }))
         << server.Read(SteppedRegister) << "\n"
         << Halyard::Test::ReadText(Log());
-    EXPECT_EQ(server.Read(StatusWords + 3), 1683) << "the function served, reported back";
+    // The status words go out after the step's own write: on a loaded machine a moment later.
+    EXPECT_TRUE(Eventually([&] { return server.Read(StatusWords + 3) == 1683; }))
+        << server.Read(StatusWords + 3) << ": the function served, not reported back";
     ASSERT_TRUE(server.Write(ControlWords + 2, 0));
     EXPECT_TRUE(Eventually([&] { return (server.Read(StatusWords + 2) & FunctionRequest) == 0; }))
         << server.Read(StatusWords + 2);
