@@ -100,8 +100,8 @@ int main()
         const H2H::Credentials credentials = H2H::Hello::NewCredentials();
         daemon.AddPeer(credentials.id, credentials.secret);
         Peer& peer = peers.emplace_back();
-        peer.link = std::make_shared<H2H::ModuleHWS>(daemon.GetPort(), credentials,
-                                                     H2H::LinkSettings{});
+        peer.link =
+            std::make_shared<H2H::ModuleHWS>(daemon.GetPort(), credentials, H2H::LinkSettings{});
         peer.backend = MakeBackend(&pool);
         peer.link->GetRpcClient()->RegisterServiceHandler(
             H2H::ServiceId::Alarms,
@@ -136,10 +136,9 @@ int main()
             }
             last = std::max<std::int64_t>(last, peer.doneAt);
         }
-        linked.push_back(
-            std::chrono::duration<double, std::milli>(Clock::duration(last) -
-                                                      begin.time_since_epoch())
-                .count());
+        linked.push_back(std::chrono::duration<double, std::milli>(Clock::duration(last) -
+                                                                   begin.time_since_epoch())
+                             .count());
 
         const auto localBegin = Clock::now();
         reference->Assign(history);

@@ -1,10 +1,10 @@
 // Feeds arbitrary payloads to the readers of services 6 (system messages), 3 (remote special
 // functions) and 4 (alarms, both sides) as the link hands them over, and runs what they queue:
 // a truncated payload may only throw the link's underflow, and a decoded request is answered.
-#include <alarmservice/AlarmExchangeDaemon.h>
-#include <alarmservice/AlarmExchangeHWS.h>
 #include <alarms/FlashHistory.h>
 #include <alarms/History.h>
+#include <alarmservice/AlarmExchangeDaemon.h>
+#include <alarmservice/AlarmExchangeHWS.h>
 #include <h2h/SystemMessageLink.h>
 #include <sf/RemoteLink.h>
 #include <tags/AlarmValue.h>

@@ -43,9 +43,10 @@ bool UnpackAlarm(const PackedAlarm& packed, Tag::ValueManager* values,
     if (packed.noDefinition != 0) {
         unpacked.SetId(packed.id);
     } else {
-        auto* definition = values != nullptr ? dynamic_cast<Tag::AlarmValue*>(
-                                                   values->Find(firstAlarmTagId + packed.id))
-                                             : nullptr;
+        auto* definition =
+            values != nullptr
+                ? dynamic_cast<Tag::AlarmValue*>(values->Find(firstAlarmTagId + packed.id))
+                : nullptr;
         if (definition == nullptr) {
             return false;
         }

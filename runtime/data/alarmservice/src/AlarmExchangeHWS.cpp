@@ -152,7 +152,8 @@ bool RpcServiceHandlerHWS::HandleAppendEntry(ServiceBackend& backend, const Alar
 void RpcServiceHandlerHWSExecuter::AppendEntry(const Alarm& record)
 {
     if (!RpcServiceHandlerHWS::HandleAppendEntry(*m_Backend, record)) {
-        HALYARD_LOG(kc::Logger::Log::Error, "Alarm") << "HWS: Handle AppendEntry failed" << std::endl;
+        HALYARD_LOG(kc::Logger::Log::Error, "Alarm")
+            << "HWS: Handle AppendEntry failed" << std::endl;
     }
 }
 
@@ -170,8 +171,7 @@ RpcServiceHandlerHWS::RpcServiceHandlerHWS(std::shared_ptr<ServiceBackend> backe
       m_Queue(queue != nullptr ? *queue : Tiller::Utility::TaskQueue::Instance())
 {}
 
-void RpcServiceHandlerHWS::Handle(int, H2H::Token, const std::uint8_t* payload,
-                                  std::size_t length)
+void RpcServiceHandlerHWS::Handle(int, H2H::Token, const std::uint8_t* payload, std::size_t length)
 {
     ReadStream stream(payload, length);
     std::uint8_t function = 0;
@@ -201,8 +201,7 @@ void RpcServiceHandlerHWS::Handle(int, H2H::Token, const std::uint8_t* payload,
     }
     default:
         HALYARD_LOG(kc::Logger::Log::Error, "Alarm")
-            << "HWS: received not supported function " << static_cast<int>(function)
-            << std::endl;
+            << "HWS: received not supported function " << static_cast<int>(function) << std::endl;
         return;
     }
 }

@@ -108,9 +108,9 @@ CommonParts MakeCommonParts(Runtime& runtime, std::shared_ptr<FlashHistoryAbs> m
     CommonParts parts;
     parts.firstAlarmTagId = FirstAlarmTagId(runtime);
     parts.texts = std::make_shared<RuntimeAlarmTextService>(runtime);
-    auto history = std::make_shared<History>(std::move(memory),
-                                             runtime.GetStatusCount(AlarmTagStatus),
-                                             runtime.GetAlarmServiceSetting());
+    auto history =
+        std::make_shared<History>(std::move(memory), runtime.GetStatusCount(AlarmTagStatus),
+                                  runtime.GetAlarmServiceSetting());
     auto saver = std::make_shared<FileSaver>(parts.texts,
                                              MakeExportPathConfiner(runtime.GetExportDirectory()));
     parts.backend = std::make_shared<ServiceBackend>(

@@ -68,16 +68,82 @@ TEST_F(AlarmWireTest, ARecordPacksItsFieldsBackToBackLittleEndian)
     plain.SetHistoryIndex(77);
     Alarm::Alarm system = Alarm::Alarm::MakeSystemAlarm(0, 0x0222, 0x0A0B0C0D);
     const std::vector<Case> cases = {
-        {"persistent with extra value", came,
-         {2, came.GetKindFlags(), came.GetStateFlags(), 0x02, 0x01, 0, 0, 0xD4, 0xC3, 0xB2, 0xA1,
-          0, 3, 0, 0x44, 0x33, 0x22, 0x11, 1, 0xBE, 0xBA, 0xFE, 0xCA}},
+        {"persistent with extra value",
+         came,
+         {2,
+          came.GetKindFlags(),
+          came.GetStateFlags(),
+          0x02,
+          0x01,
+          0,
+          0,
+          0xD4,
+          0xC3,
+          0xB2,
+          0xA1,
+          0,
+          3,
+          0,
+          0x44,
+          0x33,
+          0x22,
+          0x11,
+          1,
+          0xBE,
+          0xBA,
+          0xFE,
+          0xCA}},
         // Not persistent: index -1 whatever the field holds; no extra value: flag 0, value 0.
-        {"plain without extra value", plain,
-         {0, plain.GetKindFlags(), plain.GetStateFlags(), 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0,
-          5, 0, 0x04, 0x03, 0x02, 0x01, 0, 0, 0, 0, 0}},
-        {"system record", system,
-         {0, system.GetKindFlags(), system.GetStateFlags(), 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0,
-          1, 0x22, 0x02, 0x0D, 0x0C, 0x0B, 0x0A, 0, 0, 0, 0, 0}},
+        {"plain without extra value",
+         plain,
+         {0,
+          plain.GetKindFlags(),
+          plain.GetStateFlags(),
+          0xFF,
+          0xFF,
+          0xFF,
+          0xFF,
+          0,
+          0,
+          0,
+          0,
+          0,
+          5,
+          0,
+          0x04,
+          0x03,
+          0x02,
+          0x01,
+          0,
+          0,
+          0,
+          0,
+          0}},
+        {"system record",
+         system,
+         {0,
+          system.GetKindFlags(),
+          system.GetStateFlags(),
+          0xFF,
+          0xFF,
+          0xFF,
+          0xFF,
+          0,
+          0,
+          0,
+          0,
+          1,
+          0x22,
+          0x02,
+          0x0D,
+          0x0C,
+          0x0B,
+          0x0A,
+          0,
+          0,
+          0,
+          0,
+          0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,14 +164,14 @@ TEST_F(AlarmWireTest, UnpackingGivesBackTheRecordWithItsDefinition)
     record.SetHistoryIndex(12);
     record.SetExtraValue(42);
     Alarm::Alarm back;
-    ASSERT_TRUE(Alarm::UnpackAlarm(Alarm::PackAlarm(record), m_Tags.Pool(), AlarmTags::FirstId,
-                                   back));
+    ASSERT_TRUE(
+        Alarm::UnpackAlarm(Alarm::PackAlarm(record), m_Tags.Pool(), AlarmTags::FirstId, back));
     EXPECT_EQ(back.GetDefinition(), &m_Tags[4]);
     EXPECT_EQ(Alarm::PackAlarm(back), Alarm::PackAlarm(record));
 
     const Alarm::Alarm system = Alarm::Alarm::MakeSystemAlarm(1, 300, 600);
-    ASSERT_TRUE(Alarm::UnpackAlarm(Alarm::PackAlarm(system), m_Tags.Pool(), AlarmTags::FirstId,
-                                   back));
+    ASSERT_TRUE(
+        Alarm::UnpackAlarm(Alarm::PackAlarm(system), m_Tags.Pool(), AlarmTags::FirstId, back));
     EXPECT_EQ(back.GetDefinition(), nullptr);
     EXPECT_EQ(back.GetId(), 300);
     EXPECT_TRUE(back.IsSystemAlarm());

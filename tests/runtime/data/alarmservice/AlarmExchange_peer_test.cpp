@@ -110,8 +110,8 @@ protected:
         const H2H::Credentials credentials = H2H::Hello::NewCredentials();
         m_Daemon->AddPeer(credentials.id, credentials.secret);
         Peer& peer = m_Peers.emplace_back();
-        peer.link = std::make_shared<H2H::ModuleHWS>(m_Daemon->GetPort(), credentials,
-                                                     H2H::LinkSettings{});
+        peer.link =
+            std::make_shared<H2H::ModuleHWS>(m_Daemon->GetPort(), credentials, H2H::LinkSettings{});
         peer.link->GetRpcClient()->Start();
         peer.link->SetRpcResponseTimeout(timeoutMs);
         ::Alarm::FactoryHWS factory(peer.link->GetRpcClient(), &peer.queue);
@@ -158,8 +158,7 @@ TEST_F(AlarmExchangePeerTest, AnAlarmReachesBothCopiesAndAConfirmationShowsAfter
     for (Peer* peer : {&first, &second}) {
         EXPECT_TRUE(Halyard::Test::WaitFor([&] {
             peer->Records();
-            return peer->service->GetCount() == 3 &&
-                   std::prev(peer->service->End())->IsConfirmed();
+            return peer->service->GetCount() == 3 && std::prev(peer->service->End())->IsConfirmed();
         }));
     }
     EXPECT_EQ(Failures(), 0);

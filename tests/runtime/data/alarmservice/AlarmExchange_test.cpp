@@ -1,8 +1,8 @@
 // Both sides of the alarm exchange over a transport in the test's thread: what the daemon's
 // handler answers and when, what a web-server process's service asks and what it makes of the
 // answers, silence included, and how its copy follows the daemon's pushes.
-#include "AlarmServiceFixture.h"
 #include "../../h2h/FakeTransport.h"
+#include "AlarmServiceFixture.h"
 
 #include <alarmservice/AlarmExchangeDaemon.h>
 #include <alarmservice/AlarmExchangeHWS.h>
@@ -150,7 +150,7 @@ TEST_F(DaemonSideTest, WhatItCannotServeIsAnsweredZeroAtOnceWithoutTheGuiThread)
 {
     ::Alarm::Alarm undefined = ::Alarm::Alarm::MakeSystemAlarm(0, 1, 100);
     Bytes append = RecordPayload(::Alarm::Function::AppendEntry, undefined);
-    append[1 + 11] = 0; // a project record ...
+    append[1 + 11] = 0;  // a project record ...
     append[1 + 12] = 40; // ... of an alarm id without definition
     const std::vector<std::pair<const char*, Bytes>> cases = {
         {"push function 5 as a request", {5, 0, 0}},
@@ -257,8 +257,7 @@ TEST_F(DaemonSideTest, TheHistoryIsAnsweredAsAListAndPushedWhole)
 
 TEST_F(DaemonSideTest, ASendOverAGoneLinkFails)
 {
-    ::Alarm::RpcHalyard sender(std::make_shared<H2H::RpcClient>(
-                                   std::weak_ptr<H2H::TransportAbs>{}),
+    ::Alarm::RpcHalyard sender(std::make_shared<H2H::RpcClient>(std::weak_ptr<H2H::TransportAbs>{}),
                                0);
     EXPECT_EQ(sender.SendEntry(::Alarm::Alarm(*m_Tags[1], 5, 2)), ::Alarm::RpcHalyardAbs::Failed);
     EXPECT_EQ(sender.SendContainer(::Alarm::AlarmContainer{}), ::Alarm::RpcHalyardAbs::Failed);
@@ -381,9 +380,15 @@ TEST_F(WebSideTest, TheCopyStartsAsTheDaemonsHistoryWithoutRecordsItCannotShow)
 TEST_F(WebSideTest, NoHistoryFromTheDaemonEndsTheStart)
 {
     const std::vector<std::pair<const char*, Script>> cases = {
-        {"refused", [](const Frame&) -> std::optional<Bytes> { return Bytes{0, 0, 0}; }},
+        {"refused",
+         [](const Frame&) -> std::optional<Bytes> {
+             return Bytes{0, 0, 0};
+         }},
         {"silent", nullptr},
-        {"list ends early", [](const Frame&) -> std::optional<Bytes> { return Bytes{1, 2, 0}; }},
+        {"list ends early",
+         [](const Frame&) -> std::optional<Bytes> {
+             return Bytes{1, 2, 0};
+         }},
     };
     for (const auto& [name, script] : cases) {
         SCOPED_TRACE(name);
@@ -482,7 +487,8 @@ TEST_F(WebSideTest, ASilentDaemonFailsEachOperationOnceAndAsksNothingMore)
         std::vector<int> requests;
     };
     const std::vector<Case> cases = {
-        {"load: no status-tag request", [&] { EXPECT_FALSE(service.LoadHistory(false)); },
+        {"load: no status-tag request",
+         [&] { EXPECT_FALSE(service.LoadHistory(false)); },
          {::Alarm::Function::LoadHistory}},
         {"confirm all: stops after the first",
          [&] { service.ConfirmAll(false); },
@@ -491,12 +497,13 @@ TEST_F(WebSideTest, ASilentDaemonFailsEachOperationOnceAndAsksNothingMore)
          [&] { service.Confirm(*service.Begin()); },
          {::Alarm::Function::AppendEntry}},
         {"clear all", [&] { service.ClearAllHistory(); }, {::Alarm::Function::ClearAllHistory}},
-        {"clear system", [&] { service.ClearSystemHistory(); },
+        {"clear system",
+         [&] { service.ClearSystemHistory(); },
          {::Alarm::Function::ClearSystemHistory}},
-        {"clear in mask", [&] { EXPECT_FALSE(service.ClearHistoryInMask({0xFF})); },
+        {"clear in mask",
+         [&] { EXPECT_FALSE(service.ClearHistoryInMask({0xFF})); },
          {::Alarm::Function::ClearHistoryInMask}},
-        {"status tags", [&] { service.UpdateStatusTags(); },
-         {::Alarm::Function::UpdateStatusTags}},
+        {"status tags", [&] { service.UpdateStatusTags(); }, {::Alarm::Function::UpdateStatusTags}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -20,7 +20,10 @@ using Strings = std::vector<std::string>;
 class RecordingSender final : public ::Alarm::RpcHalyardAbs
 {
 public:
-    void SetHandler(std::shared_ptr<H2H::ServiceHandlerAbs>) override { calls.push_back("SetHandler"); }
+    void SetHandler(std::shared_ptr<H2H::ServiceHandlerAbs>) override
+    {
+        calls.push_back("SetHandler");
+    }
     void Stop() override { calls.push_back("Stop"); }
     Result SendEntry(const ::Alarm::Alarm& record) override
     {
