@@ -97,6 +97,8 @@ ScrollNavigationControl::ScrollNavigationControl(CGUICompositeObject* parent,
     : CompositeControl(parent, host, rect), m_Rows(std::move(rows)), m_SelectionMode(selectionMode),
       m_Format(format), m_FontLineHeight(fontLineHeight)
 {
+    // The operator scrolls the list and picks a line by touch: the list takes the pointer.
+    SetPassThrough(false);
     auto frame = CreateAppearanceElement(this, GetAppearanceSettings(), appearanceKind, false);
     m_Frame = frame->GetFrameWidth();
     SetAppearanceElement(std::move(frame));
