@@ -590,14 +590,20 @@ std::vector<std::uint32_t> GraphRing::RunStarts() const
         // Slots rewritten as a whole (a load): found again from their times, newest first.
         m_StepsGeneration = generation;
         m_Backsteps.clear();
-        std::uint64_t newer = 0;
-        for (std::uint32_t logical = 0; logical < count; ++logical) {
-            const std::uint32_t slot = PhysicalIndex(write, m_Capacity, logical);
-            const std::uint64_t time = m_Times.Get(slot);
-            if (logical > 0 && newer < time) {
-                m_Backsteps.push_back(PhysicalIndex(write, m_Capacity, logical - 1));
+        // In runs, one lock each: a resumed history holds millions of samples.
+        constexpr std::uint32_t run = 4096;
+        std::vector<double> times(std::min(count, run));
+        double newer = 0;
+        for (std::uint32_t first = 0; first < count; first += run) {
+            const std::uint32_t n = std::min(run, count - first);
+            TimesAt(first, n, times.data());
+            for (std::uint32_t k = 0; k < n; ++k) {
+                const std::uint32_t logical = first + k;
+                if (logical > 0 && newer < times[k]) {
+                    m_Backsteps.push_back(PhysicalIndex(write, m_Capacity, logical - 1));
+                }
+                newer = times[k];
             }
-            newer = time;
         }
     }
     std::vector<std::uint32_t> starts;

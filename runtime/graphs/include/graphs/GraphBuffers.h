@@ -185,10 +185,11 @@ private:
     mutable std::mutex m_MarksMutex;
     std::vector<bool> m_SegmentStarts;
     // The physical slots whose sample is older in time than the one in the slot before it;
-    // rebuilt from the times after a reset or a load (a new generation).
+    // kept by each append, rebuilt from the times after a reset or a load (a new generation).
+    // An empty ring of the first generation has none.
     mutable std::mutex m_StepsMutex;
     mutable std::vector<std::uint32_t> m_Backsteps;
-    mutable std::uint64_t m_StepsGeneration = ~std::uint64_t{0};
+    mutable std::uint64_t m_StepsGeneration = 0;
 
     // The summaries per tag. Append publishes its indices under this lock, so that a copy
     // and the write index it names agree.

@@ -338,15 +338,13 @@ public:
             m_Ring = ring;
             m_Capacity = capacity;
             m_Generation = generation;
-            Reset();
-            Adopt(times, values, write);
+            Restart(times, values, write);
         } else if (write != m_Write) {
             // The slots from the old write slot up to the new one were written. The old newest
             // sample still in its slot shows that no more than these were.
             const std::uint32_t written = (write + capacity - m_Write) % capacity;
             if (!m_HaveNewest || written >= count || times.GetValue(written) != m_Newest) {
-                Reset();
-                Adopt(times, values, write);
+                Restart(times, values, write);
             } else {
                 for (std::uint32_t k = 0; k < written; ++k)
                     Invalidate((m_Write + k) % capacity);
@@ -380,30 +378,32 @@ public:
     }
 
 private:
-    void Reset()
+    // Starts over with the ring's summaries where it has them, else with none.
+    void Restart(const GraphDataSource& times, const GraphDataSource& values, std::uint32_t write)
     {
         m_Layout = SummaryLayout(m_Capacity);
+        if (Adopt(times, values, write))
+            return;
         m_Levels.clear();
         for (std::uint32_t level = 0; level < m_Layout.Levels(); ++level)
             m_Levels.emplace_back(m_Layout.BlocksOn(level), Summary{});
     }
-    // Takes the ring's summaries of a ring tag's values over the ring's own times. Those the
-    // ring made after this frame's write slot cover slots the frame reads as older ones: they
-    // are dropped.
-    void Adopt(const GraphDataSource& times, const GraphDataSource& values, std::uint32_t write)
+    // Takes the ring's summaries of a ring tag's values over the ring's own times, into the
+    // storage the cache already has. Those the ring made after this frame's write slot cover
+    // slots the frame reads as older ones: they are dropped.
+    bool Adopt(const GraphDataSource& times, const GraphDataSource& values, std::uint32_t write)
     {
         const std::optional<std::size_t> tag = values.GetRingTag();
         if (!tag || times.GetRingTag())
-            return;
-        SummaryLevels kept;
+            return false;
         std::uint32_t keptWrite = 0;
         std::uint64_t keptGeneration = 0;
-        if (!m_Ring->CopySummaries(*tag, kept, keptWrite, keptGeneration) ||
-            keptGeneration != m_Generation || kept.size() != m_Levels.size())
-            return;
-        m_Levels = std::move(kept);
+        if (!m_Ring->CopySummaries(*tag, m_Levels, keptWrite, keptGeneration) ||
+            keptGeneration != m_Generation || m_Levels.size() != m_Layout.Levels())
+            return false;
         for (std::uint32_t slot = write; slot != keptWrite; slot = (slot + 1) % m_Capacity)
             Invalidate(slot);
+        return true;
     }
     void Invalidate(std::uint32_t slot)
     {
