@@ -18,5 +18,6 @@ if(TARGET halyard AND TARGET modbus_server AND TARGET demo_project AND TARGET ha
     PYMODBUS_SERVER_SCRIPT="${CMAKE_SOURCE_DIR}/tests/peers/pymodbus_server/pymodbus_server.py"
     HALYARD_TEST_DRIVER_DIR="${CMAKE_BINARY_DIR}/lib"
     HALYARD_DEMO_PROJECT="${CMAKE_BINARY_DIR}/examples/demo"
-    HALYARD_FRAME_COUNTER="$<TARGET_FILE:halyard_frame_counter>")
+    HALYARD_FRAME_COUNTER="$<TARGET_FILE:halyard_frame_counter>"
+    HALYARD_DISPLAY_LSAN_SUPPRESSIONS="${CMAKE_SOURCE_DIR}/tools/startupcheck/lsan.supp")
 endif()

@@ -159,7 +159,9 @@ Figures Measure(VirtualDisplay& display, bool animate, bool trendScreen, double 
         {"-project", dir.File("project") + "/", "-debug", "Info", "-dbglogpath", log},
         dir.File("registry.ini"), dir.File("run"), dir.File("output"),
         {"DISPLAY=" + display.Name(), std::string("LD_PRELOAD=") + HALYARD_FRAME_COUNTER,
-         "HALYARD_BENCH_FRAME_COUNTER=" + counter.Path()});
+         "HALYARD_BENCH_FRAME_COUNTER=" + counter.Path(),
+         // What the display's libraries keep at exit in a sanitized build.
+         std::string("LSAN_OPTIONS=suppressions=") + HALYARD_DISPLAY_LSAN_SUPPRESSIONS});
     const bool started = program.Started() && Within(std::chrono::seconds(60), [&] {
                              return ReadAll(log).find("Start-up finished") != std::string::npos;
                          });
