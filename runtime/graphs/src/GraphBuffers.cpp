@@ -310,7 +310,7 @@ bool SampleTimes::IsEmpty() const
 
 GraphRing::GraphRing(std::uint32_t capacity, const std::vector<TagSpec>& tags, bool allocateNow,
                      bool withTimes)
-    : m_Capacity(capacity), m_SegmentStarts(capacity, false)
+    : m_Capacity(capacity), m_SegmentStarts(capacity, false), m_Layout(capacity)
 {
     for (const TagSpec& tag : tags) {
         m_Buffers.push_back(std::make_unique<GraphTagBuffer>(tag.kind, capacity, tag.tagId,
@@ -458,7 +458,126 @@ void GraphRing::Append(std::uint64_t time, const std::vector<double>& values, bo
     std::uint32_t next = (write + 1) % m_Capacity;
     std::uint32_t oldest = static_cast<std::uint32_t>(
         (static_cast<std::uint64_t>(next) + m_Capacity - count) % m_Capacity);
+    std::lock_guard lock(m_SummaryMutex);
+    if (m_SummaryGeneration == m_Indices.generation.load(std::memory_order_acquire)) {
+        AllocateSummaries();
+        // The blocks that hold the slot now mix new and old samples; those it completes are
+        // summed up again.
+        for (SummaryLevels& levels : m_Summaries) {
+            for (std::uint32_t level = 0; level < m_Layout.Levels(); ++level) {
+                levels[level][write >> m_Layout.shifts[level]].valid = false;
+            }
+        }
+        if (m_Layout.IsTop(0, write)) {
+            SummariseBlock(write);
+            CombineUpwards(write);
+        }
+    }
     m_Indices.Publish(next, oldest, count);
+}
+
+void GraphRing::Reset()
+{
+    std::lock_guard lock(m_SummaryMutex);
+    m_Indices.Reset();
+    m_SummaryGeneration = m_Indices.generation.load(std::memory_order_acquire);
+    for (SummaryLevels& levels : m_Summaries) {
+        for (auto& level : levels) {
+            std::fill(level.begin(), level.end(), SampleSummary{});
+        }
+    }
+}
+
+void GraphRing::AllocateSummaries()
+{
+    if (m_Summaries.size() == m_Buffers.size() || m_Capacity == 0) {
+        return;
+    }
+    SummaryLevels empty;
+    for (std::uint32_t level = 0; level < m_Layout.Levels(); ++level) {
+        empty.emplace_back(m_Layout.BlocksOn(level));
+    }
+    m_Summaries.assign(m_Buffers.size(), empty);
+}
+
+void GraphRing::SummariseBlock(std::uint32_t top)
+{
+    const std::uint32_t count = top - m_Layout.LowOf(0, top) + 1;
+    double times[64];
+    double values[64];
+    std::uint8_t marks[64];
+    m_Times.GetDescending(top, count, times);
+    {
+        std::lock_guard lock(m_MarksMutex);
+        for (std::uint32_t k = 0; k < count; ++k) {
+            marks[k] = m_SegmentStarts[top - k] ? 1 : 0;
+        }
+    }
+    const std::uint32_t block = top >> m_Layout.shifts[0];
+    for (std::size_t tag = 0; tag < m_Buffers.size(); ++tag) {
+        m_Buffers[tag]->GetDescending(top, count, values);
+        m_Summaries[tag][0][block] = SampleSummary::Of(times, values, marks, count);
+    }
+}
+
+// The blocks of the higher levels whose highest slot this is, from the level below.
+void GraphRing::CombineUpwards(std::uint32_t slot)
+{
+    for (std::uint32_t level = 1; level < m_Layout.Levels() && m_Layout.IsTop(level, slot);
+         ++level) {
+        const std::uint32_t below = level - 1;
+        const std::uint32_t low = m_Layout.LowOf(level, slot);
+        for (SummaryLevels& levels : m_Summaries) {
+            SampleSummary summary;
+            for (std::uint32_t top = slot;; top = m_Layout.LowOf(below, top) - 1) {
+                const SampleSummary& part = levels[below][top >> m_Layout.shifts[below]];
+                if (!part.valid) {
+                    summary.valid = false;
+                    break;
+                }
+                if (top == slot) {
+                    summary = part;
+                } else {
+                    summary.Append(part, slot - top);
+                }
+                if (m_Layout.LowOf(below, top) == low) {
+                    break;
+                }
+            }
+            levels[level][slot >> m_Layout.shifts[level]] = summary;
+        }
+    }
+}
+
+void GraphRing::RebuildSummaries()
+{
+    std::lock_guard lock(m_SummaryMutex);
+    if (m_Capacity == 0) {
+        return;
+    }
+    AllocateSummaries();
+    for (std::uint32_t top = std::min(m_Capacity - 1, (1u << m_Layout.shifts[0]) - 1);;) {
+        SummariseBlock(top);
+        CombineUpwards(top);
+        if (top + 1 == m_Capacity) {
+            break;
+        }
+        top = std::min(m_Capacity - 1, top + (1u << m_Layout.shifts[0]));
+    }
+    m_SummaryGeneration = m_Indices.generation.load(std::memory_order_acquire);
+}
+
+bool GraphRing::CopySummaries(std::size_t tag, SummaryLevels& out, std::uint32_t& write,
+                              std::uint64_t& generation) const
+{
+    std::lock_guard lock(m_SummaryMutex);
+    generation = m_Indices.generation.load(std::memory_order_acquire);
+    if (tag >= m_Summaries.size() || generation != m_SummaryGeneration) {
+        return false;
+    }
+    out = m_Summaries[tag];
+    write = m_Indices.write.load(std::memory_order_acquire);
+    return true;
 }
 
 std::vector<std::uint32_t> GraphRing::RunStarts() const
@@ -471,14 +590,20 @@ std::vector<std::uint32_t> GraphRing::RunStarts() const
         // Slots rewritten as a whole (a load): found again from their times, newest first.
         m_StepsGeneration = generation;
         m_Backsteps.clear();
-        std::uint64_t newer = 0;
-        for (std::uint32_t logical = 0; logical < count; ++logical) {
-            const std::uint32_t slot = PhysicalIndex(write, m_Capacity, logical);
-            const std::uint64_t time = m_Times.Get(slot);
-            if (logical > 0 && newer < time) {
-                m_Backsteps.push_back(PhysicalIndex(write, m_Capacity, logical - 1));
+        // In runs, one lock each: a resumed history holds millions of samples.
+        constexpr std::uint32_t run = 4096;
+        std::vector<double> times(std::min(count, run));
+        double newer = 0;
+        for (std::uint32_t first = 0; first < count; first += run) {
+            const std::uint32_t n = std::min(run, count - first);
+            TimesAt(first, n, times.data());
+            for (std::uint32_t k = 0; k < n; ++k) {
+                const std::uint32_t logical = first + k;
+                if (logical > 0 && newer < times[k]) {
+                    m_Backsteps.push_back(PhysicalIndex(write, m_Capacity, logical - 1));
+                }
+                newer = times[k];
             }
-            newer = time;
         }
     }
     std::vector<std::uint32_t> starts;
@@ -506,6 +631,7 @@ void GraphRing::PublishLoaded(std::uint64_t lines)
         auto count = static_cast<std::uint32_t>(lines);
         m_Indices.Replace(count % m_Capacity, 0, count);
     }
+    RebuildSummaries();
 }
 
 std::uint64_t SampleStamp(std::uint64_t nowMs)

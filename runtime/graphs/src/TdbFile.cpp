@@ -479,6 +479,8 @@ bool TdbFile::LoadIntoRing(GraphRing& ring)
     }
     std::uint32_t capacity = ring.Capacity();
     ring.Indices().Replace((contents->oldestSlot + count) % capacity, contents->oldestSlot, count);
+    // The trend's first frame over the loaded history then reads summaries, not the samples.
+    ring.RebuildSummaries();
     return true;
 }
 

@@ -131,11 +131,31 @@ protected:
         }
         return records;
     }
-    static std::vector<Record> Blocks(const std::vector<kc::Core::Blocks::ReadBlock<Record>>& read)
+    struct Request
+    {
+        Record block;
+        std::vector<const Record*> members;
+    };
+    // The requests of a list read of the records, in the order they go out.
+    static std::vector<Request> ReadOf(const std::vector<Record>& records)
+    {
+        std::vector<const Record*> list;
+        for (const auto& record : records) {
+            list.push_back(&record);
+        }
+        std::vector<Request> requests;
+        EXPECT_TRUE(kc::Core::Blocks::ForEachReadBlock(
+            list, [&](const Record& block, std::span<const Record* const> members) {
+                requests.push_back({block, {members.begin(), members.end()}});
+                return true;
+            }));
+        return requests;
+    }
+    static std::vector<Record> Blocks(const std::vector<Request>& read)
     {
         std::vector<Record> blocks;
-        for (const auto& block : read) {
-            blocks.push_back(block.block);
+        for (const auto& request : read) {
+            blocks.push_back(request.block);
         }
         return blocks;
     }
@@ -143,8 +163,8 @@ protected:
 
 TEST_P(ReadBlocks, GroupsAsExpected)
 {
-    EXPECT_EQ(Describe(Blocks(kc::Core::Blocks::MergeForRead(Registered(GetParam().leaves)))),
-              GetParam().blocks);
+    const auto records = Registered(GetParam().leaves);
+    EXPECT_EQ(Describe(Blocks(ReadOf(records))), GetParam().blocks);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -176,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ReadBlocks, BlocksStayWithinTheLimitAndALoneTagKeepsItsRecord)
 {
     const auto records = Registered(Array(100, 70));
-    const auto read = kc::Core::Blocks::MergeForRead(records);
+    const auto read = ReadOf(records);
     ASSERT_EQ(read.size(), 2u);
     EXPECT_EQ(read[0].block.GetAddress()->word, 100);
     EXPECT_EQ(read[0].block.GetSize(), 1024);
@@ -186,10 +206,46 @@ TEST_F(ReadBlocks, BlocksStayWithinTheLimitAndALoneTagKeepsItsRecord)
     EXPECT_EQ(read[1].members.size(), 6u);
     // A lone tag goes out as it was registered: the same value list, so its error history holds.
     const auto lone = Registered({{HR, 9000, 0, 0, 16}});
-    const auto single = kc::Core::Blocks::MergeForRead(lone);
+    const auto single = ReadOf(lone);
     ASSERT_EQ(single.size(), 1u);
     EXPECT_EQ(single[0].block.GetValue(), lone[0].GetValue());
-    EXPECT_TRUE(kc::Core::Blocks::MergeForRead(std::vector<Record>{}).empty());
+    EXPECT_TRUE(ReadOf({}).empty());
+}
+
+TEST_F(ReadBlocks, TagsAtOnePlaceGoInTheSameOrderWhateverTheListsOrder)
+{
+    const auto records = Registered({{HR, 3, 0, 0, 16}, {HR, 3, 0, 0, 16}, {HR, 3, 0, 0, 32}});
+    const std::vector<Record> reversed(records.rbegin(), records.rend());
+    const auto forward = ReadOf(records);
+    const auto backward = ReadOf(reversed);
+    ASSERT_EQ(forward.size(), 1u);
+    ASSERT_EQ(backward.size(), 1u);
+    ASSERT_EQ(forward[0].members.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(forward[0].members[i]->GetValue(), backward[0].members[i]->GetValue()) << i;
+    }
+}
+
+TEST_F(ReadBlocks, AVisitThatFailsEndsTheRead)
+{
+    // Three requests: two far apart groups and a lone tag in another unit.
+    auto specs = Array(100, 3);
+    specs.push_back({HR, 900, 0, 0, 16});
+    specs.push_back({HR, 901, 0, 0, 16});
+    specs.push_back({HR, 5, 0, 0, 16, 2});
+    const auto records = Registered(specs);
+    std::vector<const Record*> list;
+    for (const auto& record : records) {
+        list.push_back(&record);
+    }
+    int visits = 0;
+    EXPECT_FALSE(kc::Core::Blocks::ForEachReadBlock(
+        list, [&](const Record&, std::span<const Record* const>) { return ++visits < 2; }));
+    EXPECT_EQ(visits, 2);
+    visits = 0;
+    EXPECT_TRUE(kc::Core::Blocks::ForEachReadBlock(
+        list, [&](const Record&, std::span<const Record* const>) { return ++visits > 0; }));
+    EXPECT_EQ(visits, 3);
 }
 
 TEST(RegistrationBlocksLimit, AHundredRegistersSplitAtTheLimit)

@@ -15,10 +15,13 @@
 //     environ                           prints "environ clean" when neither getenv nor the
 //                                       process's environment image gives id or secret
 //     run <program>                     runs it as the process service does and waits
+//     await <n>                         waits until n messages of service 8 have come; prints
+//                                       "counted <n> <payload bytes>"
 //     quit                              ends the process
 // It prints "ready <port>", "connect <n>", "close <n>", "sysmsg <number> <text>" and, for
 // messages of services 4 (recorded) and 5 (recorded and answered with the payload's length as
-// one byte), "got <service> <conn> <token> <hex>".
+// one byte), "got <service> <conn> <token> <hex>". Messages of service 8 are only counted, so
+// that a flood of them costs the peer no more than receiving them.
 #include <h2h/LaunchCredentials.h>
 #include <h2h/Module.h>
 
@@ -27,6 +30,7 @@
 #include <services/SystemMessages.h>
 #include <util/Process.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -97,6 +101,31 @@ private:
     std::uint8_t m_Id;
     std::shared_ptr<H2H::RpcClient> m_Client;
     bool m_Answer;
+};
+
+class Counter final : public H2H::ServiceHandlerAbs
+{
+public:
+    void Handle(int, H2H::Token, const std::uint8_t*, std::size_t length) override
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        ++m_Messages;
+        m_Bytes += length;
+        m_Changed.notify_all();
+    }
+    // The payload bytes once `messages` have come.
+    std::uint64_t Await(std::uint64_t messages)
+    {
+        std::unique_lock<std::mutex> lock(m_Lock);
+        m_Changed.wait(lock, [&] { return m_Messages >= messages; });
+        return m_Bytes;
+    }
+
+private:
+    std::mutex m_Lock;
+    std::condition_variable m_Changed;
+    std::uint64_t m_Messages = 0;
+    std::uint64_t m_Bytes = 0;
 };
 
 int Send(H2H::RpcClient& client, const std::string& how, int connection, int service,
@@ -175,6 +204,8 @@ int main(int argc, char** argv)
     transport->AddCloseHandler([](int count) { Print("close " + std::to_string(count)); });
     client->RegisterServiceHandler(4, std::make_shared<Recorder>(4, client, false));
     client->RegisterServiceHandler(5, std::make_shared<Recorder>(5, client, true));
+    auto counter = std::make_shared<Counter>();
+    client->RegisterServiceHandler(8, counter);
     Print("ready " + std::to_string(module->GetPort()));
 
     for (std::string line; std::getline(std::cin, line);) {
@@ -199,6 +230,11 @@ int main(int argc, char** argv)
                                                Tiller::Utility::Process::Infinite);
             }
             Print("ran " + program);
+        } else if (command == "await") {
+            std::uint64_t messages = 0;
+            words >> messages;
+            const std::uint64_t bytes = counter->Await(messages);
+            Print("counted " + std::to_string(messages) + " " + std::to_string(bytes));
         } else if (command == "peer") {
             std::string id, secret;
             words >> id >> secret;

@@ -179,3 +179,114 @@ TEST(GraphRingRuns, StepsBackInTimeSplitTheRingIntoRuns)
 }
 
 } // namespace
+
+namespace {
+
+// The ring's block summaries against summaries made from its samples: every block the ring
+// holds valid must match; the complete blocks that do not hold the write slot must be valid,
+// since a trend's first frame relies on them instead of reading the samples.
+void ExpectSummariesOfTheSamples(const GraphRing& ring, const char* step)
+{
+    SCOPED_TRACE(step);
+    const Graphs::SummaryLayout& layout = ring.Layout();
+    const std::uint32_t capacity = ring.Capacity();
+    const std::uint32_t write = ring.Indices().write.load();
+    for (std::size_t tag = 0; tag < ring.TagCount(); ++tag) {
+        Graphs::SummaryLevels levels;
+        std::uint32_t keptWrite = 0;
+        std::uint64_t generation = 0;
+        ASSERT_TRUE(ring.CopySummaries(tag, levels, keptWrite, generation));
+        EXPECT_EQ(keptWrite, write);
+        EXPECT_EQ(generation, ring.Indices().generation.load());
+        ASSERT_EQ(levels.size(), layout.Levels());
+        for (std::uint32_t level = 0; level < layout.Levels(); ++level) {
+            for (std::uint32_t top = 0; top < capacity; ++top) {
+                if (!layout.IsTop(level, top)) {
+                    continue;
+                }
+                const std::uint32_t low = layout.LowOf(level, top);
+                const std::uint32_t count = top - low + 1;
+                const Graphs::SampleSummary& kept = levels[level][top >> layout.shifts[level]];
+                // Only blocks whose every slot holds one of the ring's samples can be drawn.
+                const std::uint32_t oldestLogical = (write + 2 * capacity - 1 - low) % capacity;
+                const bool holdsWrite = write >= low && write <= top;
+                if (holdsWrite || oldestLogical >= ring.Count()) {
+                    continue;
+                }
+                ASSERT_TRUE(kept.valid) << "level " << level << " top " << top;
+                std::vector<double> times(count), values(count);
+                std::vector<std::uint8_t> marks(count);
+                ring.Times().GetDescending(top, count, times.data());
+                ring.Tag(tag).GetDescending(top, count, values.data());
+                for (std::uint32_t k = 0; k < count; ++k) {
+                    const std::uint32_t logical = (write + 2 * capacity - 1 - (top - k)) % capacity;
+                    marks[k] = logical < ring.Count() && ring.IsSegmentStart(logical) ? 1 : 0;
+                }
+                const auto fresh =
+                    Graphs::SampleSummary::Of(times.data(), values.data(), marks.data(), count);
+                ASSERT_EQ(kept.regular, fresh.regular) << "level " << level << " top " << top;
+                ASSERT_EQ(kept.firstTime, fresh.firstTime);
+                ASSERT_EQ(kept.lastTime, fresh.lastTime);
+                ASSERT_EQ(kept.minOffset, fresh.minOffset) << "level " << level << " top " << top;
+                ASSERT_EQ(kept.maxOffset, fresh.maxOffset) << "level " << level << " top " << top;
+                ASSERT_EQ(kept.minValue, fresh.minValue);
+                ASSERT_EQ(kept.maxValue, fresh.maxValue);
+            }
+        }
+    }
+}
+
+} // namespace
+
+TEST(GraphRingSummaries, KeptWithTheSamplesOnAppendWrapResetAndLoad)
+{
+    // Not a multiple of 64: the last block is a short one. Two tags of other kinds.
+    const std::uint32_t capacity = 5000;
+    GraphRing ring(capacity, {{1, 0, ElementKind::Float}, {2, 0, ElementKind::Int16}}, true, true);
+    std::uint64_t next = 1;
+    const auto append = [&](std::uint32_t count) {
+        for (std::uint32_t k = 0; k < count; ++k, ++next) {
+            const double wave = 100 * std::sin(static_cast<double>(next) * 0.01);
+            ring.Append(1000 * next, {next % 733 == 0 ? std::nan("") : wave, -wave},
+                        next % 1201 == 0);
+        }
+    };
+    append(3000);
+    ExpectSummariesOfTheSamples(ring, "part of the ring");
+    append(4321);
+    ExpectSummariesOfTheSamples(ring, "wrapped");
+    ring.Reset();
+    append(700);
+    ExpectSummariesOfTheSamples(ring, "reset and refilled");
+    // A load writes the slots itself and publishes them at the end.
+    for (std::uint32_t slot = 0; slot < capacity; ++slot) {
+        ring.Times().Set(slot, 7000 + slot);
+        ring.Tag(0).SetAt(slot, static_cast<double>((slot * 7919) % 1000));
+        ring.Tag(1).SetAt(slot, static_cast<double>(slot % 50));
+    }
+    ring.ClearSegmentStarts();
+    ring.PublishLoaded(12345);
+    ExpectSummariesOfTheSamples(ring, "loaded");
+    append(130);
+    ExpectSummariesOfTheSamples(ring, "appended after the load");
+}
+
+TEST(GraphRingSummaries, SlotsRewrittenWithoutTheRingAreNotGivenOut)
+{
+    GraphRing ring(1000, {{1, 0, ElementKind::Float}}, true, true);
+    for (std::uint64_t k = 1; k < 500; ++k) {
+        ring.Append(1000 * k, {static_cast<double>(k)}, false);
+    }
+    Graphs::SummaryLevels levels;
+    std::uint32_t write = 0;
+    std::uint64_t generation = 0;
+    ASSERT_TRUE(ring.CopySummaries(0, levels, write, generation));
+    EXPECT_FALSE(ring.CopySummaries(1, levels, write, generation));
+    // Another writer's slots: stale until rebuilt, and appends do not make them whole.
+    ring.Indices().Replace(300, 0, 300);
+    EXPECT_FALSE(ring.CopySummaries(0, levels, write, generation));
+    ring.Append(999000, {1.0}, false);
+    EXPECT_FALSE(ring.CopySummaries(0, levels, write, generation));
+    ring.RebuildSummaries();
+    ExpectSummariesOfTheSamples(ring, "rebuilt");
+}

@@ -2,6 +2,8 @@
 // segment-start marks and the ring indices, for the live ring and for the view ring.
 #pragma once
 
+#include <graphs/SampleSummaries.h>
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -163,7 +165,17 @@ public:
     // L >= C the newest C - 1 are kept, the count never reaching C.
     void PublishLoaded(std::uint64_t lines);
     // An empty ring; stored values stay and are overwritten later.
-    void Reset() { m_Indices.Reset(); }
+    void Reset();
+
+    // The block summaries of every tag are kept with the samples: each append completes the
+    // blocks it ends, a load builds them all. Slots rewritten otherwise (a new generation)
+    // leave them stale until RebuildSummaries.
+    void RebuildSummaries();
+    // A copy of the tag's summaries with the write index and generation they hold for; false
+    // while they are stale or the tag does not exist.
+    bool CopySummaries(std::size_t tag, SummaryLevels& out, std::uint32_t& write,
+                       std::uint64_t& generation) const;
+    const SummaryLayout& Layout() const { return m_Layout; }
 
 private:
     std::uint32_t m_Capacity;
@@ -173,10 +185,21 @@ private:
     mutable std::mutex m_MarksMutex;
     std::vector<bool> m_SegmentStarts;
     // The physical slots whose sample is older in time than the one in the slot before it;
-    // rebuilt from the times after a reset or a load (a new generation).
+    // kept by each append, rebuilt from the times after a reset or a load (a new generation).
+    // An empty ring of the first generation has none.
     mutable std::mutex m_StepsMutex;
     mutable std::vector<std::uint32_t> m_Backsteps;
-    mutable std::uint64_t m_StepsGeneration = ~std::uint64_t{0};
+    mutable std::uint64_t m_StepsGeneration = 0;
+
+    // The summaries per tag. Append publishes its indices under this lock, so that a copy
+    // and the write index it names agree.
+    void AllocateSummaries();
+    void SummariseBlock(std::uint32_t top);
+    void CombineUpwards(std::uint32_t slot);
+    SummaryLayout m_Layout;
+    mutable std::mutex m_SummaryMutex;
+    std::vector<SummaryLevels> m_Summaries;
+    std::uint64_t m_SummaryGeneration = 0;
 };
 
 // The time a sample taken now is stamped with: the second it lies in, or the next one from

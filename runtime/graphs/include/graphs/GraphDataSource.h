@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace Tag {
@@ -43,6 +44,9 @@ public:
     virtual std::uint32_t ToPhysicalIndex(std::uint32_t logical) const { return logical; }
     // The ring whose slots the source reads, if it reads one.
     virtual const GraphRing* GetRing() const { return nullptr; }
+    // The ring's tag whose values the source reads as they are stored; none for the ring's
+    // times and for every other source.
+    virtual std::optional<std::size_t> GetRingTag() const { return std::nullopt; }
 };
 
 // A tag's minimum and maximum as singles; (0, 1) for a bool tag, the largest finite singles for
@@ -74,6 +78,7 @@ public:
     std::uint32_t GetLabelTextId() const override;
     std::uint32_t ToPhysicalIndex(std::uint32_t logical) const override;
     const GraphRing* GetRing() const override { return &m_Ring; }
+    std::optional<std::size_t> GetRingTag() const override { return m_Tag; }
     std::uint32_t GetTagId() const;
     Tag::Value* GetTag() const { return m_Value; }
 

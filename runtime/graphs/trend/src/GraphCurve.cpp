@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace Graphs {
 
@@ -303,27 +304,13 @@ void GraphCurve::DrawEvery(const CGUIRect& area, std::uint32_t first, std::uint3
     }
 }
 
-// Block summaries of one ring in levels, valid while the slots they cover are not written again:
-// level 0 sums up 64 slots, each further level four blocks of the level below. A pixel column
-// of a long range is then a few large blocks and the two small ones that its edges cut, however
-// many samples it holds.
+// The curve's copy of its ring's block summaries (see graphs/SampleSummaries.h), valid while the
+// slots they cover are not written again. The ring keeps them with its samples; a block the ring
+// could not give is summed up here from the samples when a frame first needs it.
 class GraphCurve::BlockCache
 {
 public:
-    // Blocks of 64 slots, then 4 times as many from level to level: sizes that are powers of
-    // two, so that a slot's block is a shift away.
-    static constexpr std::uint32_t kBlockShift = 6;
-    static constexpr std::uint32_t kFanOutShift = 2;
-
-    struct Summary
-    {
-        double firstTime, firstValue, lastTime, lastValue;
-        double minTime, minValue, maxTime, maxValue;
-        std::uint32_t minOffset, maxOffset;
-        bool valid = false;
-        // Every time and value finite, no segment mark: the block can stand for its samples.
-        bool regular = false;
-    };
+    using Summary = SampleSummary;
 
     // Fits the cache to the ring as it is now and answers its write slot; false without a ring
     // shared by times and values.
@@ -351,13 +338,13 @@ public:
             m_Ring = ring;
             m_Capacity = capacity;
             m_Generation = generation;
-            Reset();
+            Restart(times, values, write);
         } else if (write != m_Write) {
             // The slots from the old write slot up to the new one were written. The old newest
             // sample still in its slot shows that no more than these were.
             const std::uint32_t written = (write + capacity - m_Write) % capacity;
             if (!m_HaveNewest || written >= count || times.GetValue(written) != m_Newest) {
-                Reset();
+                Restart(times, values, write);
             } else {
                 for (std::uint32_t k = 0; k < written; ++k)
                     Invalidate((m_Write + k) % capacity);
@@ -376,86 +363,52 @@ public:
                m_Ring->Indices().generation.load(std::memory_order_acquire) == m_Generation;
     }
     std::uint32_t Capacity() const { return m_Capacity; }
-    std::uint32_t Levels() const { return static_cast<std::uint32_t>(m_Levels.size()); }
-    // The lowest slot of the level's block that holds the slot.
+    std::uint32_t Levels() const { return m_Layout.Levels(); }
     std::uint32_t LowOf(std::uint32_t level, std::uint32_t slot) const
     {
-        return slot >> m_Shifts[level] << m_Shifts[level];
+        return m_Layout.LowOf(level, slot);
     }
-    // The slot is the highest one of its block on the level.
     bool IsTop(std::uint32_t level, std::uint32_t slot) const
     {
-        return slot + 1 == m_Capacity ||
-               ((slot + 1) >> m_Shifts[level] << m_Shifts[level]) == slot + 1;
+        return m_Layout.IsTop(level, slot);
     }
     Summary& At(std::uint32_t level, std::uint32_t slot)
     {
-        return m_Levels[level][slot >> m_Shifts[level]];
-    }
-
-    // The summary of `count` samples in logical order.
-    static Summary Summarise(const double* t, const double* v, const std::uint8_t* e,
-                             std::uint32_t count)
-    {
-        Summary s;
-        s.valid = true;
-        s.regular = true;
-        s.firstTime = s.minTime = s.maxTime = t[0];
-        s.firstValue = s.minValue = s.maxValue = v[0];
-        s.minOffset = s.maxOffset = 0;
-        for (std::uint32_t j = 0; j < count; ++j) {
-            if (!std::isfinite(t[j]) || !std::isfinite(v[j]) || e[j] != 0)
-                s.regular = false;
-            // The first of equal extremes, as the column takes them.
-            if (v[j] < s.minValue) {
-                s.minValue = v[j];
-                s.minTime = t[j];
-                s.minOffset = j;
-            }
-            if (v[j] > s.maxValue) {
-                s.maxValue = v[j];
-                s.maxTime = t[j];
-                s.maxOffset = j;
-            }
-        }
-        s.lastTime = t[count - 1];
-        s.lastValue = v[count - 1];
-        return s;
-    }
-    // Adds the summary of the samples that follow on `offset` samples after the first one.
-    static void Append(Summary& into, const Summary& next, std::uint32_t offset)
-    {
-        into.regular = into.regular && next.regular;
-        if (next.minValue < into.minValue) {
-            into.minValue = next.minValue;
-            into.minTime = next.minTime;
-            into.minOffset = offset + next.minOffset;
-        }
-        if (next.maxValue > into.maxValue) {
-            into.maxValue = next.maxValue;
-            into.maxTime = next.maxTime;
-            into.maxOffset = offset + next.maxOffset;
-        }
-        into.lastTime = next.lastTime;
-        into.lastValue = next.lastValue;
+        return m_Levels[level][slot >> m_Layout.shifts[level]];
     }
 
 private:
-    void Reset()
+    // Starts over with the ring's summaries where it has them, else with none.
+    void Restart(const GraphDataSource& times, const GraphDataSource& values, std::uint32_t write)
     {
-        m_Shifts.clear();
+        m_Layout = SummaryLayout(m_Capacity);
+        if (Adopt(times, values, write))
+            return;
         m_Levels.clear();
-        for (std::uint32_t shift = kBlockShift;; shift += kFanOutShift) {
-            m_Shifts.push_back(shift);
-            m_Levels.emplace_back((m_Capacity >> shift) + 1, Summary{});
-            if ((std::uint64_t{1} << (shift + kFanOutShift)) >= m_Capacity)
-                break;
-        }
+        for (std::uint32_t level = 0; level < m_Layout.Levels(); ++level)
+            m_Levels.emplace_back(m_Layout.BlocksOn(level), Summary{});
+    }
+    // Takes the ring's summaries of a ring tag's values over the ring's own times, into the
+    // storage the cache already has. Those the ring made after this frame's write slot cover
+    // slots the frame reads as older ones: they are dropped.
+    bool Adopt(const GraphDataSource& times, const GraphDataSource& values, std::uint32_t write)
+    {
+        const std::optional<std::size_t> tag = values.GetRingTag();
+        if (!tag || times.GetRingTag())
+            return false;
+        std::uint32_t keptWrite = 0;
+        std::uint64_t keptGeneration = 0;
+        if (!m_Ring->CopySummaries(*tag, m_Levels, keptWrite, keptGeneration) ||
+            keptGeneration != m_Generation || m_Levels.size() != m_Layout.Levels())
+            return false;
+        for (std::uint32_t slot = write; slot != keptWrite; slot = (slot + 1) % m_Capacity)
+            Invalidate(slot);
+        return true;
     }
     void Invalidate(std::uint32_t slot)
     {
         for (std::size_t level = 0; level < m_Levels.size(); ++level)
-            m_Levels[level][slot >> m_Shifts[level]].valid = false;
+            m_Levels[level][slot >> m_Layout.shifts[level]].valid = false;
     }
 
     const GraphRing* m_Ring = nullptr;
@@ -464,8 +417,8 @@ private:
     std::uint32_t m_Write = 0;
     double m_Newest = 0;
     bool m_HaveNewest = false;
-    std::vector<std::uint32_t> m_Shifts;
-    std::vector<std::vector<Summary>> m_Levels;
+    SummaryLayout m_Layout;
+    SummaryLevels m_Levels;
 };
 
 // Defined after the block cache that the curve owns.
@@ -648,15 +601,15 @@ void GraphCurve::DrawThinned(std::uint32_t first, std::uint32_t end, std::vector
         BlockCache::Summary fresh;
         if (level == 0) {
             readChunk(i, slot - low + 1, true);
-            fresh = BlockCache::Summarise(chunk.times.data(), chunk.values.data(),
-                                          chunk.ends.data(), slot - low + 1);
+            fresh = BlockCache::Summary::Of(chunk.times.data(), chunk.values.data(),
+                                            chunk.ends.data(), slot - low + 1);
         } else {
             for (std::uint32_t top = slot;; top = lowOf(level - 1, top) - 1) {
                 const BlockCache::Summary part = self(self, level - 1, i + (slot - top), top);
                 if (top == slot)
                     fresh = part;
                 else
-                    BlockCache::Append(fresh, part, slot - top);
+                    fresh.Append(part, slot - top);
                 if (lowOf(level - 1, top) == low)
                     break;
             }

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 using namespace Graphs;
@@ -295,6 +296,85 @@ TEST_F(GraphCurveTest, LongRangesKeptBetweenFramesDrawWhatANewCurveDraws)
         range(0);
         same("loaded");
     }
+}
+
+// A source that counts the samples read through it and passes everything on.
+class CountingSource final : public GraphDataSource
+{
+public:
+    explicit CountingSource(const GraphDataSource& source) : m_Source(source) {}
+
+    double GetValue(std::uint32_t logical) const override
+    {
+        ++reads;
+        return m_Source.GetValue(logical);
+    }
+    void GetValues(std::uint32_t first, std::uint32_t count, double* out) const override
+    {
+        reads += count;
+        m_Source.GetValues(first, count, out);
+    }
+    std::uint32_t GetCount() const override { return m_Source.GetCount(); }
+    std::uint32_t GetCapacity() const override { return m_Source.GetCapacity(); }
+    bool IsSegmentStart(std::uint32_t logical) const override
+    {
+        return m_Source.IsSegmentStart(logical);
+    }
+    void GetSegmentStarts(std::uint32_t first, std::uint32_t count,
+                          std::uint8_t* out) const override
+    {
+        m_Source.GetSegmentStarts(first, count, out);
+    }
+    bool IsSearchable() const override { return m_Source.IsSearchable(); }
+    std::vector<std::uint32_t> GetRunStarts() const override { return m_Source.GetRunStarts(); }
+    bool HoldsTagValues() const override { return m_Source.HoldsTagValues(); }
+    std::uint32_t ToPhysicalIndex(std::uint32_t logical) const override
+    {
+        return m_Source.ToPhysicalIndex(logical);
+    }
+    const Graphs::GraphRing* GetRing() const override { return m_Source.GetRing(); }
+    std::optional<std::size_t> GetRingTag() const override { return m_Source.GetRingTag(); }
+
+    mutable std::uint64_t reads = 0;
+
+private:
+    const GraphDataSource& m_Source;
+};
+
+// The first frame over a long history draws from the summaries the ring keeps with its samples,
+// after appends and after a load alike: it reads a few samples at the columns' edges, not the
+// hundreds of thousands in view.
+TEST_F(GraphCurveTest, TheFirstFrameOverALongRingReadsTheRingsSummariesNotItsSamples)
+{
+    const std::uint32_t capacity = 320001;
+    GraphRing ring(capacity, {TagSpec{1}}, true, true);
+    GraphTimeSource ringTimes(ring, true);
+    GraphTagSource ringValues(ring, 0, nullptr, true);
+    for (std::uint64_t k = 0; k + 1 < capacity; ++k) {
+        ring.Append(1000 * k, {50 + 45 * std::sin(static_cast<double>(k) * 0.013)}, false);
+    }
+    const double newest = 1000.0 * (capacity - 2);
+    x.SetRangeInArea(newest - 900.0 * capacity, newest, kPlot);
+    const std::uint64_t inView = 9 * capacity / 10;
+    const auto firstFrame = [&](const char* step) {
+        SCOPED_TRACE(step);
+        CountingSource times(ringTimes), values(ringValues);
+        GraphLineCurve curve(0, x, y, times, values, nullptr);
+        curve.Configure(0, 0xFFFF0000u, 0, 1, false, true, capacity, false, 0, 0, 1, 255);
+        DrawCurve(curve);
+        EXPECT_GT(curve.GetPointsDrawn(), 100u);
+        EXPECT_LT(values.reads, inView / 10);
+        EXPECT_LT(times.reads, inView / 10);
+    };
+    firstFrame("appended");
+    // A load: the slots written from 0 on, published at the end.
+    ring.Indices().Publish(0, 0, 0);
+    for (std::uint32_t slot = 0; slot + 1 < capacity; ++slot) {
+        ring.Times().Set(slot, 1000 * slot);
+        ring.Tag(0).SetAt(slot, 50 + 45 * std::cos(slot * 0.013));
+    }
+    ring.PublishLoaded(capacity - 1);
+    firstFrame("loaded");
 }
 
 TEST_F(GraphCurveTest, MarkersInTheBandColourOfEachPoint)

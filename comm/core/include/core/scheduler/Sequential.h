@@ -7,6 +7,7 @@
 #include <core/scheduler/CyclicList.h>
 #include <core/scheduler/Diagnostics.h>
 #include <core/scheduler/ErrorMessages.h>
+#include <core/scheduler/ObjectIndex.h>
 #include <core/scheduler/TagHistory.h>
 #include <core/tag/DirectTag.h>
 #include <core/tag/RegistrationBlocks.h>
@@ -20,9 +21,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <map>
+#include <deque>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -60,16 +62,23 @@ public:
     // --- registry and subscriptions ---
 
     // One entry per data object of each record; an object registered before keeps its record.
+    // A record is kept once, when it brings an object not registered before.
     void RegisterTags(const Container& tags)
     {
         for (const auto& tag : tags) {
             if (!tag.GetValue()) {
                 continue;
             }
+            uint32_t index = Index::None;
             for (const auto& entry : tag.GetValue()->GetEntries()) {
-                if (entry.second) {
-                    m_Registry.try_emplace(entry.second->GetData(), tag);
+                if (!entry.second || m_Registry.Contains(entry.second->GetData())) {
+                    continue;
                 }
+                if (index == Index::None) {
+                    index = static_cast<uint32_t>(m_Records.size());
+                    m_Records.push_back(tag);
+                }
+                m_Registry.Insert(entry.second->GetData(), index);
             }
         }
         for (const auto& tag : tags) {
@@ -98,8 +107,8 @@ public:
     {
         out.reserve(out.size() + list.size());
         for (auto* data : list) {
-            if (auto found = m_Registry.find(data); found != m_Registry.end()) {
-                out.push_back(found->second);
+            if (const uint32_t index = m_Registry.Find(data); index != Index::None) {
+                out.push_back(m_Records[index]);
             }
         }
     }
@@ -107,7 +116,7 @@ public:
     {
         DataList missing;
         for (auto* data : list) {
-            if (m_Registry.count(data) == 0) {
+            if (!m_Registry.Contains(data)) {
                 missing.push_back(data);
             }
         }
@@ -115,8 +124,8 @@ public:
     }
     std::optional<TagRecord> FindTag(DataModel::DataAbs* data) const
     {
-        auto found = m_Registry.find(data);
-        return found != m_Registry.end() ? std::optional<TagRecord>(found->second) : std::nullopt;
+        const uint32_t index = m_Registry.Find(data);
+        return index != Index::None ? std::optional<TagRecord>(m_Records[index]) : std::nullopt;
     }
 
     bool Subscribe(const DataList& list, const Completion& completion)
@@ -161,17 +170,12 @@ public:
         if (!m_Active) {
             return Complete(completion, false);
         }
-        m_ReadScratch.clear();
-        LookUpTags(list, m_ReadScratch);
-        if (m_ReadScratch.size() != list.size()) {
+        if (!CollectOnce(list, m_ReadScratch)) {
             m_ErrorProxy->Publish(RaiseError<ErrorMsg_E_READ_NONREGISTERD_TAG__Class>());
             return Complete(completion, false);
         }
-        kc::Adapter::Direct::SortUniqueByIdentity(m_ReadScratch);
         KeepReadable(m_ReadScratch);
-        m_ReadCursor = 0;
-        // The blocks take the scratch list's records over rather than copying them.
-        return Complete(completion, ReadInBlocks(std::move(m_ReadScratch)));
+        return Complete(completion, ReadInBlocks(m_ReadScratch));
     }
 
     // Every registry entry once per data object, without reduction by identity.
@@ -181,10 +185,15 @@ public:
         if (!m_Active) {
             return Complete(completion, false);
         }
-        std::vector<TagRecord> all;
-        all.reserve(m_Registry.size());
-        for (const auto& entry : m_Registry) {
-            all.push_back(entry.second);
+        // In the order of the objects' addresses, as the registry always gave them.
+        auto entries = m_Registry.Entries();
+        std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+            return std::less<const DataModel::DataAbs*>()(a.first, b.first);
+        });
+        std::vector<const TagRecord*> all;
+        all.reserve(entries.size());
+        for (const auto& entry : entries) {
+            all.push_back(&m_Records[entry.second]);
         }
         KeepReadable(all);
         std::size_t cursor = 0;
@@ -337,24 +346,44 @@ private:
         return Complete(completion, true);
     }
 
-    static void KeepReadable(std::vector<TagRecord>& tags)
+    // The registry's records of the listed objects, each once, in the order of their first
+    // object in the list; false when an object is not registered.
+    bool CollectOnce(const DataList& list, std::vector<const TagRecord*>& out)
     {
-        tags.erase(std::remove_if(tags.begin(), tags.end(),
-                                  [](const TagRecord& tag) {
-                                      return !kc::Core::IO::Has(tag.GetIOMode(),
-                                                                kc::Core::IO::Read) ||
-                                             !tag.GetValue();
-                                  }),
-                   tags.end());
+        out.clear();
+        out.reserve(list.size());
+        m_Marks.resize(m_Records.size(), 0);
+        if (++m_MarkRound == 0) {
+            std::fill(m_Marks.begin(), m_Marks.end(), 0);
+            m_MarkRound = 1;
+        }
+        for (auto* data : list) {
+            const uint32_t index = m_Registry.Find(data);
+            if (index == Index::None) {
+                return false;
+            }
+            if (m_Marks[index] != m_MarkRound) {
+                m_Marks[index] = m_MarkRound;
+                out.push_back(&m_Records[index]);
+            }
+        }
+        return true;
+    }
+
+    static void KeepReadable(std::vector<const TagRecord*>& tags)
+    {
+        std::erase_if(tags, [](const TagRecord* tag) {
+            return !kc::Core::IO::Has(tag->GetIOMode(), kc::Core::IO::Read) || !tag->GetValue();
+        });
     }
 
     // A tag the PLC refuses fails alone; any other failure (no connection, no answer) ends the
     // request at that tag.
-    bool ReadEach(const std::vector<TagRecord>& tags, std::size_t& cursor)
+    bool ReadEach(std::span<const TagRecord* const> tags, std::size_t& cursor)
     {
         bool all = true;
         for (; cursor < tags.size(); ++cursor) {
-            const int answer = ReadAnswer(tags[cursor]);
+            const int answer = ReadAnswer(*tags[cursor]);
             if (answer == 0) {
                 continue;
             }
@@ -371,33 +400,25 @@ private:
     // read again tag by tag, so that a gap the PLC refuses costs only its own tags and a failure
     // is counted and reported for a tag as before. As in ReadEach, only a tag the PLC refuses
     // lets the request go on after it.
-    bool ReadInBlocks(std::vector<TagRecord> tags)
+    bool ReadInBlocks(std::vector<const TagRecord*>& tags)
     {
         bool all = true;
-        for (const auto& block : kc::Core::Blocks::MergeForRead(std::move(tags))) {
-            if (block.members.size() == 1) {
-                const int answer = ReadAnswer(block.block);
-                if (answer == 0) {
-                    continue;
+        const bool reached = kc::Core::Blocks::ForEachReadBlock(
+            tags, [&](const TagRecord& block, std::span<const TagRecord* const> members) {
+                if (members.size() == 1) {
+                    const int answer = ReadAnswer(block);
+                    all = all && answer == 0;
+                    return answer == 0 || m_Client->IsRefusal(answer);
                 }
-                all = false;
-                if (!m_Client->IsRefusal(answer)) {
-                    return false;
+                if (m_Client->Read(block) == 0) {
+                    Account(block, 0);
+                    return true;
                 }
-                continue;
-            }
-            if (m_Client->Read(block.block) == 0) {
-                Account(block.block, 0);
-                continue;
-            }
-            std::size_t cursor = 0;
-            const bool members = ReadEach(block.members, cursor);
-            all = all && members;
-            if (cursor < block.members.size()) {
-                return false;
-            }
-        }
-        return all;
+                std::size_t cursor = 0;
+                all = ReadEach(members, cursor) && all;
+                return cursor == members.size();
+            });
+        return reached && all;
     }
 
     bool WriteEach(std::vector<TagRecord> tags)
@@ -492,12 +513,19 @@ private:
     bool m_Active = false;
     std::atomic<bool> m_Stopping{false};
     std::string m_Name;
-    std::map<DataModel::DataAbs*, TagRecord, std::less<DataModel::DataAbs*>> m_Registry;
+    using Index = ObjectIndex<DataModel::DataAbs>;
+    // Each registered record once, in registration order; a deque, so that the pointers a read
+    // works on stay valid while tags are registered.
+    std::deque<TagRecord> m_Records;
+    // Every registered data object to its record in m_Records.
+    Index m_Registry;
     DataList m_Requested;
     std::vector<TagRecord> m_Subscribed;
     std::vector<TagRecord> m_RegisteredCyclicWrites;
-    std::vector<TagRecord> m_ReadScratch;
-    std::size_t m_ReadCursor = 0;
+    std::vector<const TagRecord*> m_ReadScratch;
+    // Per record, the last list read that took it: one pass drops the list's repeats.
+    std::vector<uint32_t> m_Marks;
+    uint32_t m_MarkRound = 0;
     CyclicList<TagRecord> m_CyclicRead{kc::Core::IO::CyclicRead};
     CyclicList<TagRecord> m_CyclicWrite{kc::Core::IO::CyclicWrite};
 };

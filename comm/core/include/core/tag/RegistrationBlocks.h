@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace kc::Core::Blocks {
@@ -109,88 +110,108 @@ template <class Record> void MergeIntoBlocks(std::vector<Record>& leaves)
     leaves = std::move(blocks);
 }
 
-// One request of a list read: the block record and the registered records it serves.
-template <class Record> struct ReadBlock
+// A record of a list read with where it lies: its device and memory area, its bit position.
+template <class Record> struct Placed
 {
-    Record block;
-    std::vector<Record> members;
+    uint32_t area;
+    int32_t position;
+    const Record* record;
+
+    explicit Placed(const Record* of)
+        : area(AreaOf(*of->GetAddress())), position(BitPosition(*of->GetAddress())), record(of)
+    {}
+
+    template <class Address> static uint32_t AreaOf(const Address& address)
+    {
+        return uint32_t{address.GetRemoteIp3()} << 16 | uint32_t{address.GetUnitId()} << 8 |
+               uint32_t{address.GetMemoryType()};
+    }
+
+    // The order of a list read: device, memory area, bit position; records at the same place
+    // in the order of their identity, so that the order never depends on the list's.
+    bool operator<(const Placed& other) const
+    {
+        if (area != other.area) {
+            return area < other.area;
+        }
+        if (position != other.position) {
+            return position < other.position;
+        }
+        return kc::Adapter::Direct::IdentityLess()(*record, *other.record);
+    }
 };
 
 // Groups the registered records of one list read (blocks already, their value lists at absolute
-// bit positions) into requests by the limits of the registration blocks: same device and memory
-// area, at most 1024 bits of span and of gap; the cycle rate plays no part. A record alone stays
-// itself; a group gets a new value list holding every member's proxies where they are, and the
-// address and IO mode of its lowest member.
-template <class Record> std::vector<ReadBlock<Record>> MergeForRead(std::vector<Record> records)
+// bit positions, each record once) into requests by the limits of the registration blocks: same
+// device and memory area, at most 1024 bits of span and of gap; the cycle rate plays no part.
+// The records are the caller's (the registry's own): the list holds pointers to them, is put in
+// read order in place, and loses the records without an address.
+//
+// visit(const Record& block, std::span<const Record* const> members) is called per request in
+// read order and returns false to end the read (false is returned then). A record alone is its
+// own block; a group's block is a new record whose value list holds every member's proxies where
+// they are, with the address and IO mode of its lowest member.
+template <class Record, class Visit>
+bool ForEachReadBlock(std::vector<const Record*>& records, Visit visit)
 {
     using List = typename Record::Value::element_type;
-    std::vector<ReadBlock<Record>> blocks;
-    std::erase_if(records, [](const Record& record) { return !record.GetAddress(); });
+    std::erase_if(records, [](const Record* record) { return !record->GetAddress(); });
     if (records.empty()) {
-        return blocks;
+        return true;
     }
-    const auto inAddressOrder = [](const Record& a, const Record& b) {
-        const auto& x = *a.GetAddress();
-        const auto& y = *b.GetAddress();
-        if (x.GetRemoteIp3() != y.GetRemoteIp3()) {
-            return x.GetRemoteIp3() < y.GetRemoteIp3();
-        }
-        if (x.GetUnitId() != y.GetUnitId()) {
-            return x.GetUnitId() < y.GetUnitId();
-        }
-        if (x.GetMemoryType() != y.GetMemoryType()) {
-            return x.GetMemoryType() < y.GetMemoryType();
-        }
-        return BitPosition(x) < BitPosition(y);
-    };
+    // Each address is read once here; the ordering and grouping below work on the copies.
+    std::vector<Placed<Record>> placed(records.begin(), records.end());
     // Tags registered in address order usually come in that order: one pass tells.
-    if (!std::is_sorted(records.begin(), records.end(), inAddressOrder)) {
-        std::stable_sort(records.begin(), records.end(), inAddressOrder);
+    if (!std::is_sorted(placed.begin(), placed.end())) {
+        std::sort(placed.begin(), placed.end());
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            records[i] = placed[i].record;
+        }
     }
 
-    auto emit = [&](std::vector<Record>&& members) {
-        if (members.size() == 1) {
-            blocks.push_back({members.front(), std::move(members)});
-            return;
+    auto emit = [&](std::size_t first, std::size_t count) {
+        const std::span<const Record* const> members(records.data() + first, count);
+        if (count == 1) {
+            return visit(*members.front(), members);
         }
         auto list = std::make_shared<List>();
-        for (const Record& member : members) {
-            if (member.GetValue()) {
-                list->Append(*member.GetValue(), 0);
+        std::size_t proxies = 0;
+        for (const Record* member : members) {
+            proxies += member->ValueCount();
+        }
+        list->Reserve(proxies);
+        for (const Record* member : members) {
+            if (member->GetValue()) {
+                list->Append(*member->GetValue(), 0);
             }
         }
-        const Record& first = members.front();
-        blocks.push_back(
-            {Record(0, first.GetIOMode(), first.GetAddress(), list), std::move(members)});
+        const Record& lowest = *members.front();
+        return visit(Record(0, lowest.GetIOMode(), lowest.GetAddress(), std::move(list)), members);
     };
 
-    // The records are this call's own copies: they move into their groups.
-    int64_t start = BitPosition(*records.front().GetAddress());
-    int64_t end = start + records.front().GetSize();
-    std::vector<Record> group;
-    group.push_back(std::move(records.front()));
+    std::size_t first = 0;
+    int64_t start = placed.front().position;
+    int64_t end = start + records.front()->GetSize();
     for (std::size_t i = 1; i < records.size(); ++i) {
-        Record& record = records[i];
-        const int64_t position = BitPosition(*record.GetAddress());
-        const int64_t recordEnd = position + record.GetSize();
+        const int64_t position = placed[i].position;
+        const int64_t recordEnd = position + records[i]->GetSize();
         // A position out of the area's range never shares a request.
-        const bool sameArea = Distance(*group.front().GetAddress(), *record.GetAddress()) != Far &&
-                              position != Far && start != Far;
+        const bool sameArea =
+            placed[i].area == placed[first].area && position != Far && start != Far;
         const int64_t gap = position - end;
         const int64_t span = std::max(end, recordEnd) - start;
         if (sameArea && gap <= MaxBlockBits && span <= MaxBlockBits) {
-            group.push_back(std::move(record));
             end = std::max(end, recordEnd);
             continue;
         }
-        emit(std::move(group));
-        group.clear();
-        group.push_back(std::move(record));
+        if (!emit(first, i - first)) {
+            return false;
+        }
+        first = i;
         start = position;
         end = recordEnd;
     }
-    emit(std::move(group));
-    return blocks;
+    return emit(first, records.size() - first);
 }
 
 } // namespace kc::Core::Blocks

@@ -42,10 +42,20 @@ public:
     // Adds the other list's entries in its order at base + their offsets.
     void Append(const ProxyList& other, DataModel::BitSize base)
     {
+        if (base == 0 && !other.m_Entries.empty()) {
+            // The other list's offsets stand as they are: its bounds are this list's news.
+            m_Entries.insert(m_Entries.end(), other.m_Entries.begin(), other.m_Entries.end());
+            m_LowestOffset = std::min(m_LowestOffset, other.m_LowestOffset);
+            m_HighestEnd = std::max(m_HighestEnd, other.m_HighestEnd);
+            m_Span = Saturate(m_HighestEnd - m_LowestOffset);
+            return;
+        }
         for (const auto& [offset, proxy] : other.m_Entries) {
             Add(Saturate(int64_t{base} + offset), proxy);
         }
     }
+
+    void Reserve(std::size_t count) { m_Entries.reserve(count); }
 
     const std::vector<Entry>& GetEntries() const { return m_Entries; }
     std::size_t Count() const { return m_Entries.size(); }

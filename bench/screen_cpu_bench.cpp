@@ -1,0 +1,252 @@
+// halyard on the demo project on a virtual display of its own against the libmodbus test server:
+// the share of one core the program takes and the frames it presents per second, side by side,
+//   (a) on the start screen while no value changes (aim: below 2 % of a core),
+//   (b) on the start screen with three values changing ten times a second (aim: below 10 %),
+//   (c) on the trend screen, whose graph takes a sample a second (aim: below 10 %).
+// The frames are counted by a preloaded wrapper of SDL_GL_SwapWindow (frame_counter.c).
+//
+//   screen_cpu_bench [seconds]      (default 5 s measured per screen, after 3 s to settle)
+#include "DemoProjectCopy.h"
+#include "ProgramRun.h"
+#include "VirtualDisplay.h"
+
+#include <drivers/modbus/plugin/ServerProcess.h>
+
+#include <support/ProgramEnvironment.h>
+#include <support/TempDir.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace Halyard::Test;
+using Clock = std::chrono::steady_clock;
+
+// The demo's trend button, in window coordinates.
+constexpr uint32_t TrendButtonX = 250 + 30;
+constexpr uint32_t TrendButtonY = 120 + 25;
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+template <class Condition> bool Within(std::chrono::seconds limit, Condition condition)
+{
+    const auto end = Clock::now() + limit;
+    while (Clock::now() < end) {
+        if (condition()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return condition();
+}
+
+// User and system time of the process and its threads, in clock ticks.
+long ProcessTicks(pid_t pid)
+{
+    const std::string text = ReadAll("/proc/" + std::to_string(pid) + "/stat");
+    const auto end = text.rfind(')');
+    if (end == std::string::npos) {
+        return 0;
+    }
+    std::istringstream fields(text.substr(end + 2));
+    std::string field;
+    long ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14 || i == 15) {
+            ticks += std::stol(field);
+        }
+    }
+    return ticks;
+}
+
+// The counter the preloaded wrapper adds each presented frame to.
+class FrameCounter
+{
+public:
+    explicit FrameCounter(const std::string& path) : m_Path(path)
+    {
+        std::ofstream(path, std::ios::binary)
+            .write(std::string(sizeof(unsigned long), '\0').data(), sizeof(unsigned long));
+        const int file = open(path.c_str(), O_RDWR | O_CLOEXEC);
+        void* shared =
+            mmap(nullptr, sizeof(unsigned long), PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
+        close(file);
+        m_Counter = shared != MAP_FAILED ? static_cast<volatile unsigned long*>(shared) : nullptr;
+    }
+    ~FrameCounter()
+    {
+        if (m_Counter != nullptr) {
+            munmap(const_cast<unsigned long*>(m_Counter), sizeof(unsigned long));
+        }
+    }
+    FrameCounter(const FrameCounter&) = delete;
+    FrameCounter& operator=(const FrameCounter&) = delete;
+
+    unsigned long Frames() const { return m_Counter != nullptr ? *m_Counter : 0; }
+    const std::string& Path() const { return m_Path; }
+
+private:
+    std::string m_Path;
+    volatile unsigned long* m_Counter = nullptr;
+};
+
+struct Figures
+{
+    double coreShare = 0;
+    double framesPerSecond = 0;
+    bool ok = false;
+};
+
+// The window's top left corner on the display.
+std::optional<std::pair<long, long>> WindowCorner(VirtualDisplay& display, const TempDir& dir)
+{
+    std::optional<std::pair<long, long>> corner;
+    Within(std::chrono::seconds(30), [&] {
+        const auto found = display.Tool(
+            {VirtualDisplay::Xdotool, "search", "--onlyvisible", "--name", "Corvin Runtime"},
+            dir.File("search.out"));
+        if (!found || found->empty()) {
+            return false;
+        }
+        const auto geometry = display.Tool({VirtualDisplay::Xdotool, "getwindowgeometry", "--shell",
+                                            found->substr(0, found->find('\n'))},
+                                           dir.File("geometry.out"));
+        const auto x = geometry ? LineValue(*geometry, "X") : std::nullopt;
+        const auto y = geometry ? LineValue(*geometry, "Y") : std::nullopt;
+        if (x && y) {
+            corner = std::make_pair(long{*x}, long{*y});
+        }
+        return corner.has_value();
+    });
+    return corner;
+}
+
+Figures Measure(VirtualDisplay& display, bool animate, bool trendScreen, double seconds)
+{
+    Figures figures;
+    TempDir dir;
+    ServerProcess server(animate ? std::vector<std::string>{"--port", "0", "--animate"}
+                                 : std::vector<std::string>{"--port", "0"});
+    if (!server.IsReady() ||
+        !CopyProject(HALYARD_DEMO_PROJECT, dir.File("project") + "/", server.Port())) {
+        std::fprintf(stderr, "screen_cpu_bench: no test server or no demo project\n");
+        return figures;
+    }
+    WriteProgramEnvironment(dir);
+    FrameCounter counter(dir.File("frames"));
+    const std::string log = dir.File("halyard.log");
+    ProgramRun program(
+        HALYARD_PROGRAM,
+        {"-project", dir.File("project") + "/", "-debug", "Info", "-dbglogpath", log},
+        dir.File("registry.ini"), dir.File("run"), dir.File("output"),
+        {"DISPLAY=" + display.Name(), std::string("LD_PRELOAD=") + HALYARD_FRAME_COUNTER,
+         "HALYARD_BENCH_FRAME_COUNTER=" + counter.Path(),
+         // What the display's libraries keep at exit in a sanitized build.
+         std::string("LSAN_OPTIONS=suppressions=") + HALYARD_DISPLAY_LSAN_SUPPRESSIONS});
+    const bool started = program.Started() && Within(std::chrono::seconds(60), [&] {
+                             return ReadAll(log).find("Start-up finished") != std::string::npos;
+                         });
+    if (!started) {
+        std::fprintf(stderr, "screen_cpu_bench: halyard did not start:\n%s\n",
+                     program.Output().c_str());
+        return figures;
+    }
+    if (trendScreen) {
+        const auto corner = WindowCorner(display, dir);
+        if (!corner || !display.Tool({VirtualDisplay::Xdotool, "mousemove",
+                                      std::to_string(corner->first + TrendButtonX),
+                                      std::to_string(corner->second + TrendButtonY), "click", "1"},
+                                     dir.File("click.out"))) {
+            std::fprintf(stderr, "screen_cpu_bench: cannot reach the trend button\n");
+            return figures;
+        }
+        // The program logs the time each screen change took, by the screen's name.
+        if (!Within(std::chrono::seconds(30), [&] {
+                return ReadAll(log).find("ScreenChangeTime]: Trend") != std::string::npos;
+            })) {
+            std::fprintf(stderr, "screen_cpu_bench: the trend screen did not come\n");
+            return figures;
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const long ticksBefore = ProcessTicks(program.Pid());
+    const unsigned long framesBefore = counter.Frames();
+    const auto begin = Clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
+    const long ticks = ProcessTicks(program.Pid()) - ticksBefore;
+    const unsigned long frames = counter.Frames() - framesBefore;
+    figures.coreShare =
+        static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK)) / elapsed;
+    figures.framesPerSecond = static_cast<double>(frames) / elapsed;
+    program.Signal(SIGTERM);
+    figures.ok = program.Wait() == 0;
+    if (!figures.ok) {
+        std::fprintf(stderr, "screen_cpu_bench: halyard did not end cleanly:\n%s\n",
+                     program.Output().c_str());
+    }
+    return figures;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 5.0;
+    const std::string missing = VirtualDisplay::MissingTool();
+    if (!missing.empty()) {
+        std::fprintf(stderr, "screen_cpu_bench: %s is not installed\n", missing.c_str());
+        return 1;
+    }
+    // A sanitized build would refuse the preloaded counter ahead of its runtime.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    setenv(
+        "ASAN_OPTIONS",
+        (std::string(sanitizer != nullptr ? sanitizer : "") + ":verify_asan_link_order=0").c_str(),
+        1);
+    TempDir dir;
+    VirtualDisplay display(dir.File("xvfb.log"));
+    if (display.Name().empty()) {
+        std::fprintf(stderr, "screen_cpu_bench: Xvfb did not start\n");
+        return 1;
+    }
+    struct Screen
+    {
+        const char* what;
+        bool animate, trend;
+        double aim;
+    };
+    const Screen screens[] = {
+        {"(a) start screen, no value changing", false, false, 0.02},
+        {"(b) start screen, 3 values at 10 Hz", true, false, 0.10},
+        {"(c) trend screen, a sample a second", false, true, 0.10},
+    };
+    bool all = true;
+    std::printf("screen_cpu_bench (%.0f s per screen)\n", seconds);
+    for (const Screen& screen : screens) {
+        const Figures figures = Measure(display, screen.animate, screen.trend, seconds);
+        all = all && figures.ok;
+        std::printf("  %-38s %5.1f %% of a core (aim below %.0f %%), %6.1f frames/s\n", screen.what,
+                    100 * figures.coreShare, 100 * screen.aim, figures.framesPerSecond);
+    }
+    return all ? 0 : 1;
+}
