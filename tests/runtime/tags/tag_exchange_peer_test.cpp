@@ -402,7 +402,7 @@ TEST_F(TagExchange, ChangesBetweenSuspendAndResumeGoOutAsOneMessage)
     // An empty values message is valid: 12 header bytes, the function id and the count.
     EXPECT_TRUE(daemon.server->Publish({}));
     ASSERT_TRUE(PumpUntil([&] { return !inbox->Got().empty(); }));
-    EXPECT_EQ(inbox->Got(), std::vector<Bytes>{Bytes{0, 0, 0}});
+    EXPECT_EQ(inbox->Got(), (std::vector<Bytes>{Bytes{0, 0, 0}}));
 
     auto& observed = dynamic_cast<NumericValueImpl<short>&>(daemon.At(SharedInt16));
     observed.GetObservedData().SuspendRefresh();
