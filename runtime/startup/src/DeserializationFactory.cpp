@@ -16,15 +16,15 @@ std::shared_ptr<Plc::CommBuilderAbs> FactoryStandard::CreateCommBuilder()
 
 std::shared_ptr<Plc::CommunicationsStarter>
 FactoryStandard::CreateCommunicationsStarter(const Plc::CommunicationTable& table,
-                                            const Plc::TagRegistrationPlan& plan,
-                                            const std::vector<std::uint8_t>& masks)
+                                             const Plc::TagRegistrationPlan& plan,
+                                             const std::vector<std::uint8_t>& masks)
 {
     return std::make_shared<Plc::CommunicationsStarter>(table, plan, masks);
 }
 
 std::shared_ptr<Plc::ControlStatusTagCreator>
 FactoryStandard::CreateControlStatusTagCreator(const Plc::CommunicationTable& table,
-                                              std::uint32_t tagCount)
+                                               std::uint32_t tagCount)
 {
     return std::make_shared<Plc::ControlStatusTagCreator>(table, tagCount);
 }

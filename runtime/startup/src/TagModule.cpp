@@ -188,10 +188,10 @@ ModuleHalyardDaemon::ModuleHalyardDaemon(std::shared_ptr<CS::ServiceAbs> service
     TagUsageRegistry::Instance().SetImplementation(std::make_unique<SubscriptionsHalyard>());
     auto writer = std::make_shared<AssignAndSyncWriteHalyard>();
     InstallSyncWrite(writer);
-    m_Registration.Register(std::move(link), H2H::ServiceId::TagExchange,
-                            std::make_shared<Rpc::ServiceHandlerHalyard>(
-                                m_Server, std::move(subscriber), std::move(writer),
-                                OrLogServer(std::move(logger))));
+    m_Registration.Register(
+        std::move(link), H2H::ServiceId::TagExchange,
+        std::make_shared<Rpc::ServiceHandlerHalyard>(
+            m_Server, std::move(subscriber), std::move(writer), OrLogServer(std::move(logger))));
 }
 
 ModuleHalyardDaemon::~ModuleHalyardDaemon()
@@ -215,9 +215,9 @@ ModuleHWS::ModuleHWS(std::shared_ptr<CS::ServiceAbs> service, std::shared_ptr<H2
     m_SyncWrite = std::make_shared<AssignAndSyncWriteHWS>(m_Client);
     InstallSyncWrite(m_SyncWrite);
     if (link)
-        m_Registration.Register(std::move(link), H2H::ServiceId::TagExchange,
-                                std::make_shared<Rpc::ServiceHandlerHWS>(m_Client, m_SyncWrite,
-                                                                         std::move(userLogger)));
+        m_Registration.Register(
+            std::move(link), H2H::ServiceId::TagExchange,
+            std::make_shared<Rpc::ServiceHandlerHWS>(m_Client, m_SyncWrite, std::move(userLogger)));
 }
 
 ModuleHWS::~ModuleHWS()

@@ -51,8 +51,9 @@ bool AssignAndSyncWriteHWS::AssignAndSyncWrite(ValueFormatter& formatter, const 
             std::chrono::steady_clock::now() + std::chrono::milliseconds(m_ResultTimeoutMs);
         std::unique_lock<std::mutex> wait(pending->lock);
         while (!pending->result && std::chrono::steady_clock::now() < deadline) {
-            pending->done.wait_for(wait, std::min<std::chrono::steady_clock::duration>(
-                                             LinkCheck, deadline - std::chrono::steady_clock::now()));
+            pending->done.wait_for(wait,
+                                   std::min<std::chrono::steady_clock::duration>(
+                                       LinkCheck, deadline - std::chrono::steady_clock::now()));
             if (!pending->result && LinkGone(link)) {
                 break;
             }

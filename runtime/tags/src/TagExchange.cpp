@@ -91,7 +91,8 @@ std::vector<EncodedEntry> CopyEntries(const std::vector<ValueEntry>& entries)
 bool TryEncode(const DataModel::DataAbs& data, Bytes& bytes)
 {
     try {
-        return EncodeValue(data, bytes) && bytes.size() <= std::numeric_limits<std::uint16_t>::max();
+        return EncodeValue(data, bytes) &&
+               bytes.size() <= std::numeric_limits<std::uint16_t>::max();
     } catch (...) {
         return false;
     }
@@ -218,8 +219,7 @@ std::vector<std::uint32_t> ToIds(const DataList& data, const IDMapper& mapper)
     return ids;
 }
 
-std::optional<std::vector<EncodedEntry>> EncodeValues(const DataList& data,
-                                                      const IDMapper& mapper)
+std::optional<std::vector<EncodedEntry>> EncodeValues(const DataList& data, const IDMapper& mapper)
 {
     std::vector<EncodedEntry> entries;
     entries.reserve(data.size());
@@ -308,8 +308,7 @@ bool Server::ForwardValues(int connectionId, const std::vector<EncodedEntry>& en
 {
     m_Client->MarshalAndSendToAllBut(connectionId, H2H::ServiceId::TagExchange, H2H::NoReply,
                                      1 + ValuesListSize(entries), [&](WriteStream& stream) {
-                                         H2H::detail::MarshallWriteUInt8(stream,
-                                                                         Function::Values);
+                                         H2H::detail::MarshallWriteUInt8(stream, Function::Values);
                                          WriteValuesList(stream, entries);
                                      });
     return true;

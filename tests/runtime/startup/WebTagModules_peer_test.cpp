@@ -50,8 +50,8 @@ TEST(WebTagModules, TheDaemonServesTheExchangeAndPublishesItsSharedTagsFromTheLo
     for (int mode : {Factory::WebDaemon, Factory::WebDaemonWithGui}) {
         auto factory = Factory::Create(mode);
         const auto link = factory->GetH2HModule(0);
-        const auto module = std::dynamic_pointer_cast<Tag::ModuleHalyardDaemon>(
-            factory->GetTagModule());
+        const auto module =
+            std::dynamic_pointer_cast<Tag::ModuleHalyardDaemon>(factory->GetTagModule());
         ASSERT_NE(module, nullptr) << mode;
         const auto load = factory->CreateDeserializationFactory();
         ASSERT_NE(dynamic_cast<Deserialization::FactoryHalyardDaemon*>(load.get()), nullptr);

@@ -7,8 +7,8 @@
 #include <tags/Subscriptions.h>
 #include <tags/TagExchange.h>
 #include <tags/TagUsageRegistry.h>
-#include <tags/ValueManagerImpl.h>
 #include <tags/ValueFormatter.h>
+#include <tags/ValueManagerImpl.h>
 #include <tags/ValuePublishing.h>
 
 #include <h2h/Module.h>
@@ -119,8 +119,7 @@ struct DaemonSide
 struct PeerSide
 {
     explicit PeerSide(DaemonSide& daemon, bool setUp = true)
-        : link(Connect(daemon)),
-          client(std::make_shared<Client>(link->GetRpcClient(), mapper)),
+        : link(Connect(daemon)), client(std::make_shared<Client>(link->GetRpcClient(), mapper)),
           syncWrite(std::make_shared<AssignAndSyncWriteHWS>(client))
     {
         link->GetRpcClient()->RegisterServiceHandler(
@@ -246,9 +245,9 @@ TEST_F(TagExchange, AReadIsAnsweredInRequestOrderAndAnUnknownIdLeavesItsValueAlo
     EXPECT_TRUE(stranger.ReadValues({kept->GetData()}));
     EXPECT_EQ(kept->AsInt16(), 7);
 
-    EXPECT_TRUE(peer.client->ReadValues(
-        {peer.At(SharedBool).GetData(), peer.At(SharedInt32).GetData(),
-         peer.At(SharedInt16).GetData()}));
+    EXPECT_TRUE(
+        peer.client->ReadValues({peer.At(SharedBool).GetData(), peer.At(SharedInt32).GetData(),
+                                 peer.At(SharedInt16).GetData()}));
     EXPECT_TRUE(peer.At(SharedBool).AsBool());
     EXPECT_EQ(peer.At(SharedInt32).AsInt32(), -2);
     EXPECT_EQ(peer.At(SharedInt16).AsInt16(), 0);
@@ -346,8 +345,8 @@ TEST_F(TagExchange, APeerAnswersOnlyTheAssignResultAndNeverAValuesMessage)
 {
     DaemonSide daemon;
     PeerSide peer(daemon);
-    ASSERT_TRUE(Halyard::Test::WaitFor(
-        [&] { return daemon.link->GetTransport() != nullptr; }, 10s));
+    ASSERT_TRUE(
+        Halyard::Test::WaitFor([&] { return daemon.link->GetTransport() != nullptr; }, 10s));
     // The daemon's side of the connection is its only one.
     std::uint8_t reply = 0xEE;
     const auto call = [&](const Bytes& payload) {
@@ -479,7 +478,8 @@ private:
     bool Record(const char* what, Value* value)
     {
         std::lock_guard<std::mutex> lock(m_Lock);
-        m_Calls->push_back(std::string(what) + (value != nullptr ? " " + value->ToText() : " null"));
+        m_Calls->push_back(std::string(what) +
+                           (value != nullptr ? " " + value->ToText() : " null"));
         return value != nullptr;
     }
 
@@ -567,8 +567,8 @@ TEST_F(TagExchange, AnAssignWithTheDaemonGoneFailsWithinOneTimeOut)
     PeerSide peer(*daemon);
     peer.link->SetRpcResponseTimeout(200);
     daemon.reset();
-    ASSERT_TRUE(Halyard::Test::WaitFor(
-        [&] { return peer.link->GetTransport()->IsLinkDown(); }, 20s));
+    ASSERT_TRUE(
+        Halyard::Test::WaitFor([&] { return peer.link->GetTransport()->IsLinkDown(); }, 20s));
     ValueFormatter formatter(Value::OwnedPtr::Borrow(&peer.At(SharedInt16)), 0);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(peer.syncWrite->AssignAndSyncWrite(formatter, "1"));

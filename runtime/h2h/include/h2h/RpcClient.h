@@ -73,8 +73,8 @@ public:
     // down, sending failed or the caller is the I/O thread itself (which would read the reply).
     int Call(std::uint8_t service, std::size_t payloadSize, PayloadWriter write, ReplyReader read);
     // The same to one connection of a server.
-    int CallTo(int connectionId, std::uint8_t service, std::size_t payloadSize,
-               PayloadWriter write, ReplyReader read);
+    int CallTo(int connectionId, std::uint8_t service, std::size_t payloadSize, PayloadWriter write,
+               ReplyReader read);
 
     void RegisterServiceHandler(std::uint8_t id, std::shared_ptr<ServiceHandlerAbs> handler);
     void UnregisterServiceHandler(std::uint8_t id);

@@ -193,8 +193,7 @@ std::uint8_t SendValuesRequest(H2H::RpcClient& client, const std::vector<Encoded
 
 // The entries of the data objects in list order; empty when a data object has no tag id (the
 // error is posted). A value that cannot be encoded is left out.
-std::optional<std::vector<EncodedEntry>> EncodeValues(const DataList& data,
-                                                      const IDMapper& mapper);
+std::optional<std::vector<EncodedEntry>> EncodeValues(const DataList& data, const IDMapper& mapper);
 
 // The daemon's handler of service 2. Runs on the link's I/O thread; assignments go to the GUI
 // thread's task queue because their write waits for the PLC.
@@ -221,7 +220,8 @@ private:
 class ServiceHandlerHWS final : public H2H::ServiceHandlerAbs
 {
 public:
-    ServiceHandlerHWS(std::shared_ptr<Client> client, std::shared_ptr<AssignAndSyncWriteHWS> syncWrite,
+    ServiceHandlerHWS(std::shared_ptr<Client> client,
+                      std::shared_ptr<AssignAndSyncWriteHWS> syncWrite,
                       std::shared_ptr<UserLoggerAbs> logger);
     void Handle(int connectionId, H2H::Token token, const std::uint8_t* payload,
                 std::size_t length) override;
