@@ -16,9 +16,13 @@
 //                                       process's environment image gives id or secret
 //     run <program>                     runs it as the process service does and waits
 //     quit                              ends the process
+//     tags daemon|hws, set, value, assign, resultwait
+//                                       the tag exchange's sides (PeerTags.cpp)
 // It prints "ready <port>", "connect <n>", "close <n>", "sysmsg <number> <text>" and, for
 // messages of services 4 (recorded) and 5 (recorded and answered with the payload's length as
 // one byte), "got <service> <conn> <token> <hex>".
+#include "PeerTags.h"
+
 #include <h2h/LaunchCredentials.h>
 #include <h2h/Module.h>
 
@@ -184,6 +188,9 @@ int main(int argc, char** argv)
         if (command == "quit") {
             break;
         }
+        if (PeerTagsCommand(client, command, words, Print)) {
+            continue;
+        }
         if (command == "environ") {
             const bool clean = EnvironmentImageClean(idSeen, secretSeen) &&
                                std::getenv(H2H::Launch::IdVariable) == nullptr &&
@@ -241,6 +248,7 @@ int main(int argc, char** argv)
             Print("call " + std::to_string(result) + " " + std::to_string(reply));
         }
     }
+    PeerTagsEnd();
     module.reset();
     Print("bye");
     CloseLogOutput();

@@ -15,6 +15,7 @@
 #include <services/RuntimeExceptions.h>
 #include <services/TaskQueue.h>
 
+#include <support/SharedTagProject.h>
 #include <support/SystemMessageRecorder.h>
 #include <support/WaitFor.h>
 
@@ -35,42 +36,18 @@ using namespace Tag::Rpc;
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 
-enum TagId : std::uint32_t
-{
-    SharedInt16 = 0,
-    SharedInt32 = 1,
-    SharedBool = 2,
-    SharedText = 3,
-    SharedDuration = 4,
-    LocalInt16 = 5,
-    Unknown = 77,
-};
+using namespace Halyard::Test::SharedTags;
+constexpr std::uint32_t SharedInt16 = Int16;
+constexpr std::uint32_t SharedInt32 = Int32;
+constexpr std::uint32_t SharedBool = Bool;
+constexpr std::uint32_t SharedText = Text;
+constexpr std::uint32_t SharedDuration = Duration;
 
-// The same project in every process: five shared tags and one local one.
 std::unique_ptr<ValueManagerImpl> MakePool()
 {
     auto pool = std::make_unique<ValueManagerImpl>();
-    pool->AddBucket(0, 6);
-    const auto shared = [](Value* value) {
-        value->SetFlag(Value::SyncWrite, true);
-        return Value::OwnedPtr(value);
-    };
-    pool->SetValue(SharedInt16, shared(new NumericValueImpl<short>(0)));
-    pool->SetValue(SharedInt32, shared(new NumericValueImpl<int>(0)));
-    pool->SetValue(SharedBool, shared(new NumericValueImpl<bool>(false)));
-    pool->SetValue(SharedText, shared(new StringValue("", 8)));
-    pool->SetValue(SharedDuration, shared(new DurationValue(0, 0)));
-    pool->SetValue(LocalInt16, Value::OwnedPtr(new NumericValueImpl<short>(0)));
+    AddTo(*pool);
     return pool;
-}
-
-DataList AllData(ValueManager& pool)
-{
-    DataList data;
-    for (std::uint32_t id = 0; id <= LocalInt16; ++id) {
-        data.push_back(pool.Find(id)->GetData());
-    }
-    return data;
 }
 
 // A service that records what reaches it: what the daemon forwards, seen from a raw client.
