@@ -77,12 +77,16 @@ private:
     bool m_Failed = false;
 };
 
-std::vector<EncodedEntry> CopyEntries(const std::vector<ValueEntry>& entries)
+EncodedValues CopyEntries(const std::vector<ValueEntry>& entries)
 {
-    std::vector<EncodedEntry> copies;
-    copies.reserve(entries.size());
+    EncodedValues copies;
+    std::size_t bytes = 0;
     for (const ValueEntry& entry : entries) {
-        copies.push_back({entry.id, Bytes(entry.bytes, entry.bytes + entry.size)});
+        bytes += entry.size;
+    }
+    copies.Reserve(entries.size(), bytes);
+    for (const ValueEntry& entry : entries) {
+        copies.Add(entry.id, entry.bytes, entry.size);
     }
     return copies;
 }
@@ -141,23 +145,31 @@ std::vector<ValueEntry> ReadValuesList(ReadStream& stream)
     return entries;
 }
 
-std::size_t ValuesListSize(const std::vector<EncodedEntry>& entries)
+void EncodedValues::Reserve(std::size_t count, std::size_t bytes)
 {
-    std::size_t size = 2;
-    for (const EncodedEntry& entry : entries) {
-        size += 6 + entry.bytes.size();
-    }
-    return size;
+    m_Heads.reserve(count);
+    m_Bytes.reserve(bytes);
 }
 
-void WriteValuesList(WriteStream& stream, const std::vector<EncodedEntry>& entries)
+bool EncodedValues::Add(std::uint32_t id, const std::uint8_t* bytes, std::size_t size)
 {
-    H2H::detail::MarshallWriteUInt16(stream, static_cast<std::uint16_t>(entries.size()));
-    for (const EncodedEntry& entry : entries) {
-        H2H::detail::MarshallWriteUInt32(stream, entry.id);
-        H2H::detail::MarshallWriteUInt16(stream, static_cast<std::uint16_t>(entry.bytes.size()));
-        H2H::detail::MarshallWriteBytes(stream, entry.bytes.data(),
-                                        entry.bytes.data() + entry.bytes.size());
+    if (m_Heads.size() >= MaxListCount || size > std::numeric_limits<std::uint16_t>::max()) {
+        return false;
+    }
+    m_Heads.push_back({id, static_cast<std::uint16_t>(size)});
+    m_Bytes.insert(m_Bytes.end(), bytes, bytes + size);
+    return true;
+}
+
+void EncodedValues::Write(WriteStream& stream) const
+{
+    H2H::detail::MarshallWriteUInt16(stream, static_cast<std::uint16_t>(m_Heads.size()));
+    const std::uint8_t* bytes = m_Bytes.data();
+    for (const Head& head : m_Heads) {
+        H2H::detail::MarshallWriteUInt32(stream, head.id);
+        H2H::detail::MarshallWriteUInt16(stream, head.size);
+        H2H::detail::MarshallWriteBytes(stream, bytes, bytes + head.size);
+        bytes += head.size;
     }
 }
 
@@ -219,37 +231,37 @@ std::vector<std::uint32_t> ToIds(const DataList& data, const IDMapper& mapper)
     return ids;
 }
 
-std::optional<std::vector<EncodedEntry>> EncodeValues(const DataList& data, const IDMapper& mapper)
+std::optional<EncodedValues> EncodeValues(const DataList& data, const IDMapper& mapper)
 {
-    std::vector<EncodedEntry> entries;
-    entries.reserve(data.size());
+    if (data.size() > MaxListCount) {
+        SystemMessage::PostError("tags: " + std::to_string(data.size()) +
+                                 " values are too many for one message");
+        return std::nullopt;
+    }
+    EncodedValues entries;
+    entries.Reserve(data.size(), 4 * data.size());
+    Bytes scratch;
     for (const DataModel::DataAbs* object : data) {
         const auto [found, id] = mapper.GetTagId(object);
         if (!found || object == nullptr) {
             SystemMessage::PostError(CannotEvaluateTagId);
             return std::nullopt;
         }
-        EncodedEntry entry{id, {}};
-        if (TryEncode(*object, entry.bytes)) {
-            entries.push_back(std::move(entry));
+        if (TryEncode(*object, scratch)) {
+            entries.Add(id, scratch.data(), scratch.size());
         }
-    }
-    if (entries.size() > MaxListCount) {
-        SystemMessage::PostError("tags: " + std::to_string(entries.size()) +
-                                 " values are too many for one message");
-        return std::nullopt;
     }
     return entries;
 }
 
-std::uint8_t SendValuesRequest(H2H::RpcClient& client, const std::vector<EncodedEntry>& entries)
+std::uint8_t SendValuesRequest(H2H::RpcClient& client, const EncodedValues& entries)
 {
     std::uint8_t reply = 0;
     const int sent = client.Call(
-        H2H::ServiceId::TagExchange, 1 + ValuesListSize(entries),
+        H2H::ServiceId::TagExchange, 1 + entries.ListSize(),
         [&](WriteStream& stream) {
             H2H::detail::MarshallWriteUInt8(stream, Function::Values);
-            WriteValuesList(stream, entries);
+            entries.Write(stream);
         },
         [&](ReadStream& stream) { H2H::detail::MarshallReadUInt8(stream, reply); });
     return sent == H2H::RpcClient::Sent && reply == 1 ? 1 : 0;
@@ -293,23 +305,23 @@ int Server::SendResult(int connectionId, H2H::Token token, std::uint8_t result)
 
 bool Server::Publish(const DataList& data)
 {
-    const std::optional<std::vector<EncodedEntry>> entries = EncodeValues(data, *m_Mapper);
+    const std::optional<EncodedValues> entries = EncodeValues(data, *m_Mapper);
     if (!entries) {
         return false;
     }
     return m_Client->MarshalAndSend(H2H::ServiceId::TagExchange, H2H::NoReply,
-                                    1 + ValuesListSize(*entries), [&](WriteStream& stream) {
+                                    1 + entries->ListSize(), [&](WriteStream& stream) {
                                         H2H::detail::MarshallWriteUInt8(stream, Function::Values);
-                                        WriteValuesList(stream, *entries);
+                                        entries->Write(stream);
                                     }) == H2H::RpcClient::Sent;
 }
 
-bool Server::ForwardValues(int connectionId, const std::vector<EncodedEntry>& entries)
+bool Server::ForwardValues(int connectionId, const EncodedValues& entries)
 {
     m_Client->MarshalAndSendToAllBut(connectionId, H2H::ServiceId::TagExchange, H2H::NoReply,
-                                     1 + ValuesListSize(entries), [&](WriteStream& stream) {
+                                     1 + entries.ListSize(), [&](WriteStream& stream) {
                                          H2H::detail::MarshallWriteUInt8(stream, Function::Values);
-                                         WriteValuesList(stream, entries);
+                                         entries.Write(stream);
                                      });
     return true;
 }
@@ -317,21 +329,21 @@ bool Server::ForwardValues(int connectionId, const std::vector<EncodedEntry>& en
 void Server::SendValues(int connectionId, H2H::Token token,
                         const std::vector<std::pair<std::uint32_t, DataModel::DataAbs*>>& values)
 {
-    std::vector<EncodedEntry> entries;
-    entries.reserve(values.size());
+    EncodedValues entries;
+    entries.Reserve(values.size(), 4 * values.size());
+    Bytes scratch;
     for (const auto& [id, data] : values) {
-        EncodedEntry entry{id, {}};
-        if (data == nullptr || !TryEncode(*data, entry.bytes)) {
-            // No bytes: the web-server process leaves that value as it is.
-            entry.bytes.clear();
+        // No bytes: the web-server process leaves that value as it is.
+        if (data == nullptr || !TryEncode(*data, scratch)) {
+            scratch.clear();
         }
-        entries.push_back(std::move(entry));
+        entries.Add(id, scratch.data(), scratch.size());
     }
     m_Client->MarshalAndSendTo(connectionId, H2H::ServiceId::Reply, token,
-                               2 + ValuesListSize(entries), [&](WriteStream& stream) {
+                               2 + entries.ListSize(), [&](WriteStream& stream) {
                                    H2H::detail::MarshallWriteUInt8(stream, 1);
                                    H2H::detail::MarshallWriteUInt8(stream, 1);
-                                   WriteValuesList(stream, entries);
+                                   entries.Write(stream);
                                });
 }
 
@@ -473,7 +485,7 @@ std::uint8_t Client::AssignText(const DataModel::DataAbs* data, const std::strin
 
 bool Client::PublishAsync(const DataList& data, AsyncQueueAbs& queue)
 {
-    std::optional<std::vector<EncodedEntry>> entries = EncodeValues(data, *m_PublishMapper);
+    std::optional<EncodedValues> entries = EncodeValues(data, *m_PublishMapper);
     if (!entries) {
         return false;
     }
@@ -493,7 +505,7 @@ bool Client::PublishAsync(const DataList& data, AsyncQueueAbs& queue)
 
 bool Client::SendValuesSync(const DataList& data)
 {
-    const std::optional<std::vector<EncodedEntry>> entries = EncodeValues(data, *m_Mapper);
+    const std::optional<EncodedValues> entries = EncodeValues(data, *m_Mapper);
     return entries && SendValuesRequest(*m_Client, *entries) == 1;
 }
 

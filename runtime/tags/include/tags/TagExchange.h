@@ -68,18 +68,34 @@ struct ValueEntry
     std::uint16_t size = 0;
 };
 
-// One entry to send.
-struct EncodedEntry
+// A values list to send: the entries' heads and their bytes in one buffer, so that a list of
+// thousands of values takes a few allocations.
+class EncodedValues
 {
-    std::uint32_t id = 0;
-    Bytes bytes;
+public:
+    void Reserve(std::size_t count, std::size_t bytes);
+    // False (nothing added) when the list is full or the bytes are more than an entry holds.
+    bool Add(std::uint32_t id, const std::uint8_t* bytes, std::size_t size);
+    std::size_t Count() const { return m_Heads.size(); }
+    // The field's size: the count, then per entry id, length and bytes.
+    std::size_t ListSize() const { return 2 + 6 * m_Heads.size() + m_Bytes.size(); }
+    void Write(H2H::detail::WriteStream& stream) const;
+    bool operator==(const EncodedValues&) const = default;
+
+private:
+    struct Head
+    {
+        std::uint32_t id;
+        std::uint16_t size;
+        bool operator==(const Head&) const = default;
+    };
+    std::vector<Head> m_Heads;
+    Bytes m_Bytes;
 };
 
 // Reads a whole values list (count, entries); throws the link's underflow when the payload ends
 // early, before anything is applied.
 std::vector<ValueEntry> ReadValuesList(H2H::detail::ReadStream& stream);
-std::size_t ValuesListSize(const std::vector<EncodedEntry>& entries);
-void WriteValuesList(H2H::detail::WriteStream& stream, const std::vector<EncodedEntry>& entries);
 
 // How received values are applied.
 enum class ApplyRule
@@ -128,7 +144,7 @@ public:
     // sent) when a data object has no tag id.
     bool Publish(const DataList& data);
     // The entries as a values message to every connection but the one they came from.
-    bool ForwardValues(int connectionId, const std::vector<EncodedEntry>& entries);
+    bool ForwardValues(int connectionId, const EncodedValues& entries);
     // The answer to a read: 1, 1 and a values list in request order; an id without value (or
     // whose value cannot be encoded) gets an entry of no bytes.
     void SendValues(int connectionId, H2H::Token token,
@@ -189,11 +205,11 @@ private:
 };
 
 // Sends a complete values request synchronously; 1 when the daemon answered 1.
-std::uint8_t SendValuesRequest(H2H::RpcClient& client, const std::vector<EncodedEntry>& entries);
+std::uint8_t SendValuesRequest(H2H::RpcClient& client, const EncodedValues& entries);
 
 // The entries of the data objects in list order; empty when a data object has no tag id (the
 // error is posted). A value that cannot be encoded is left out.
-std::optional<std::vector<EncodedEntry>> EncodeValues(const DataList& data, const IDMapper& mapper);
+std::optional<EncodedValues> EncodeValues(const DataList& data, const IDMapper& mapper);
 
 // The daemon's handler of service 2. Runs on the link's I/O thread; assignments go to the GUI
 // thread's task queue because their write waits for the PLC.
