@@ -137,11 +137,11 @@ struct Daemon
     }
 
     std::unique_ptr<ValueManagerImpl> pool = MakePool();
+    ValueChangeObserver observer;
     std::shared_ptr<H2H::ModuleHalyardDaemon> link =
         std::make_shared<H2H::ModuleHalyardDaemon>(0, H2H::LinkSettings{});
     std::shared_ptr<IDMapper> mapper = std::make_shared<IDMapper>(pool.get());
     std::shared_ptr<Server> server = std::make_shared<Server>(link->GetRpcClient(), mapper);
-    ValueChangeObserver observer;
 };
 
 struct Peer
@@ -165,9 +165,9 @@ struct Peer
 
     std::unique_ptr<ValueManagerImpl> pool = MakePool();
     std::shared_ptr<IDMapper> mapper = std::make_shared<IDMapper>(pool.get());
+    ValueChangeObserver observer;
     std::shared_ptr<H2H::ModuleHWS> link;
     std::shared_ptr<Client> client;
-    ValueChangeObserver observer;
 };
 
 void Print(const char* what, double measured, double reference, const char* unit, const char* aim)
@@ -239,8 +239,8 @@ int main()
     const auto changeStart = Clock::now();
     std::thread changer([&] {
         for (int n = 1; n <= changes; ++n) {
-            std::this_thread::sleep_until(changeStart + n * std::chrono::microseconds(1000000 /
-                                                                         ChangesPerSecond));
+            std::this_thread::sleep_until(
+                changeStart + n * std::chrono::microseconds(1000000 / ChangesPerSecond));
             Value& value = *daemon.pool->Find(((n - 1) % SharedCount) * (TagCount / SharedCount));
             changed.Note(n);
             value.Set(static_cast<std::int32_t>(n));

@@ -188,15 +188,16 @@ ModuleHalyardDaemon::ModuleHalyardDaemon(std::shared_ptr<CS::ServiceAbs> service
     TagUsageRegistry::Instance().SetImplementation(std::make_unique<SubscriptionsHalyard>());
     auto writer = std::make_shared<AssignAndSyncWriteHalyard>();
     InstallSyncWrite(writer);
-    m_Registration.Register(
-        std::move(link), H2H::ServiceId::TagExchange,
-        std::make_shared<Rpc::ServiceHandlerHalyard>(
-            m_Server, std::move(subscriber), std::move(writer), OrLogServer(std::move(logger))));
+    m_Handler = std::make_shared<Rpc::ServiceHandlerHalyard>(
+        m_Server, std::move(subscriber), std::move(writer), OrLogServer(std::move(logger)));
+    m_Registration.Register(std::move(link), H2H::ServiceId::TagExchange, m_Handler);
 }
 
 ModuleHalyardDaemon::~ModuleHalyardDaemon()
 {
     m_Registration.Unregister();
+    // The link's thread may be handling a message now: it ends before the values go.
+    m_Handler->Close();
     m_Server.reset();
 }
 
@@ -214,15 +215,16 @@ ModuleHWS::ModuleHWS(std::shared_ptr<CS::ServiceAbs> service, std::shared_ptr<H2
     std::shared_ptr<Rpc::UserLoggerAbs> userLogger = OrLogServer(std::move(logger));
     m_SyncWrite = std::make_shared<AssignAndSyncWriteHWS>(m_Client);
     InstallSyncWrite(m_SyncWrite);
+    m_Handler =
+        std::make_shared<Rpc::ServiceHandlerHWS>(m_Client, m_SyncWrite, std::move(userLogger));
     if (link)
-        m_Registration.Register(
-            std::move(link), H2H::ServiceId::TagExchange,
-            std::make_shared<Rpc::ServiceHandlerHWS>(m_Client, m_SyncWrite, std::move(userLogger)));
+        m_Registration.Register(std::move(link), H2H::ServiceId::TagExchange, m_Handler);
 }
 
 ModuleHWS::~ModuleHWS()
 {
     m_Registration.Unregister();
+    m_Handler->Close();
     m_Client.reset();
 }
 

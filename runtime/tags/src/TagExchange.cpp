@@ -339,8 +339,8 @@ void Server::SendValues(int connectionId, H2H::Token token,
         }
         entries.Add(id, scratch.data(), scratch.size());
     }
-    m_Client->MarshalAndSendTo(connectionId, H2H::ServiceId::Reply, token,
-                               2 + entries.ListSize(), [&](WriteStream& stream) {
+    m_Client->MarshalAndSendTo(connectionId, H2H::ServiceId::Reply, token, 2 + entries.ListSize(),
+                               [&](WriteStream& stream) {
                                    H2H::detail::MarshallWriteUInt8(stream, 1);
                                    H2H::detail::MarshallWriteUInt8(stream, 1);
                                    entries.Write(stream);
@@ -517,8 +517,20 @@ ServiceHandlerHalyard::ServiceHandlerHalyard(std::shared_ptr<Server> server,
       m_SyncWrite(std::move(syncWrite)), m_Logger(std::move(logger))
 {}
 
+void ClosableHandler::Close()
+{
+    std::lock_guard<std::mutex> lock(m_Running);
+    m_Closed = true;
+}
+
 void ServiceHandlerHalyard::Handle(int connectionId, H2H::Token token, const std::uint8_t* payload,
                                    std::size_t length)
+{
+    WhileOpen([&] { HandleOpen(connectionId, token, payload, length); });
+}
+
+void ServiceHandlerHalyard::HandleOpen(int connectionId, H2H::Token token,
+                                       const std::uint8_t* payload, std::size_t length)
 {
     ReadStream stream(payload, length);
     bool answered = false;
@@ -652,6 +664,12 @@ ServiceHandlerHWS::ServiceHandlerHWS(std::shared_ptr<Client> client,
 
 void ServiceHandlerHWS::Handle(int connectionId, H2H::Token token, const std::uint8_t* payload,
                                std::size_t length)
+{
+    WhileOpen([&] { HandleOpen(connectionId, token, payload, length); });
+}
+
+void ServiceHandlerHWS::HandleOpen(int connectionId, H2H::Token token, const std::uint8_t* payload,
+                                   std::size_t length)
 {
     ReadStream stream(payload, length);
     std::uint8_t answer = 0;

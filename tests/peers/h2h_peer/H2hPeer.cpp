@@ -248,8 +248,9 @@ int main(int argc, char** argv)
             Print("call " + std::to_string(result) + " " + std::to_string(reply));
         }
     }
-    PeerTagsEnd();
+    // The link's thread ends first: it applies values that the tag side observes.
     module.reset();
+    PeerTagsEnd();
     Print("bye");
     CloseLogOutput();
     return 0;

@@ -1,5 +1,6 @@
 // The tag exchange over the real link on loopback: a daemon side and web-server sides in this
 // process, each with a value pool of its own that holds the same tags under the same ids.
+#include <tags/AssignAndSyncWrite.h>
 #include <tags/AssignAndSyncWriteHWS.h>
 #include <tags/DurationValue.h>
 #include <tags/NumericValue.h>
@@ -15,6 +16,10 @@
 #include <services/RuntimeExceptions.h>
 #include <services/TaskQueue.h>
 
+#include <drivers/modbus/plugin/ServerProcess.h>
+
+#include <support/ModbusPeer.h>
+#include <support/PlcAccessPeerLink.h>
 #include <support/SharedTagProject.h>
 #include <support/SystemMessageRecorder.h>
 #include <support/WaitFor.h>
@@ -72,36 +77,38 @@ private:
 
 struct DaemonSide
 {
-    DaemonSide()
+    explicit DaemonSide(std::shared_ptr<UserLoggerAbs> logger = nullptr)
     {
         link->GetRpcClient()->RegisterServiceHandler(
             H2H::ServiceId::TagExchange,
             std::make_shared<ServiceHandlerHalyard>(server, std::make_shared<Subscriber>(mapper),
                                                     std::make_shared<AssignAndSyncWriteHalyard>(),
-                                                    nullptr));
+                                                    std::move(logger)));
         SetUpDaemonPublishing(SharedData(AllData(*pool), *mapper), server, observer);
     }
     ~DaemonSide() { link->GetRpcClient()->UnregisterServiceHandler(H2H::ServiceId::TagExchange); }
 
     Value& At(std::uint32_t id) { return *pool->Find(id); }
 
+    // The link's thread ends before the values and their observer go.
     std::unique_ptr<ValueManagerImpl> pool = MakePool();
+    ValueChangeObserver observer;
     std::shared_ptr<H2H::ModuleHalyardDaemon> link =
         std::make_shared<H2H::ModuleHalyardDaemon>(0, H2H::LinkSettings{});
     std::shared_ptr<IDMapper> mapper = std::make_shared<IDMapper>(pool.get());
     std::shared_ptr<Server> server = std::make_shared<Server>(link->GetRpcClient(), mapper);
-    ValueChangeObserver observer;
 };
 
 struct PeerSide
 {
-    explicit PeerSide(DaemonSide& daemon, bool setUp = true)
+    explicit PeerSide(DaemonSide& daemon, bool setUp = true,
+                      std::shared_ptr<UserLoggerAbs> logger = nullptr)
         : link(Connect(daemon)), client(std::make_shared<Client>(link->GetRpcClient(), mapper)),
           syncWrite(std::make_shared<AssignAndSyncWriteHWS>(client))
     {
         link->GetRpcClient()->RegisterServiceHandler(
             H2H::ServiceId::TagExchange,
-            std::make_shared<ServiceHandlerHWS>(client, syncWrite, nullptr));
+            std::make_shared<ServiceHandlerHWS>(client, syncWrite, std::move(logger)));
         if (setUp) {
             SetUpHWSPublishing(SharedData(AllData(*pool), *mapper), client, observer);
         }
@@ -135,10 +142,10 @@ struct PeerSide
 
     std::unique_ptr<ValueManagerImpl> pool = MakePool();
     std::shared_ptr<IDMapper> mapper = std::make_shared<IDMapper>(pool.get());
+    ValueChangeObserver observer;
     std::shared_ptr<H2H::ModuleHWS> link;
     std::shared_ptr<Client> client;
     std::shared_ptr<AssignAndSyncWriteHWS> syncWrite;
-    ValueChangeObserver observer;
 };
 
 Bytes Le32(std::uint32_t v)
@@ -551,6 +558,109 @@ TEST_F(TagExchange, AnAssignWithTheDaemonGoneFailsWithinOneTimeOut)
     EXPECT_FALSE(peer.syncWrite->AssignAndSyncWrite(formatter, "1"));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
     EXPECT_EQ(peer.At(SharedInt16).AsInt16(), 0);
+}
+
+// A user log that collects while its state is 1; the daemon's assignment is logged as the log
+// server would log the written value.
+class RecordingUserLog final : public UserLoggerAbs
+{
+public:
+    void LogRecord(int category, const std::string& text) override
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        if (m_State == 1) {
+            m_Pending.push_back({"", category, text});
+        } else {
+            m_Logged.push_back(std::to_string(category) + " " + text);
+        }
+    }
+    void SetLoggerState(std::uint16_t state) override
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_State = state;
+        m_States.push_back(state);
+    }
+    std::size_t GetPendingCount() const override
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        return m_Pending.size();
+    }
+    std::optional<PendingUserRecord> GetPendingRecord(std::size_t index) const override
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        if (index >= m_Pending.size()) {
+            return std::nullopt;
+        }
+        return m_Pending[index];
+    }
+    void ClearPendingRecords() override
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Pending.clear();
+    }
+    std::vector<std::string> Logged() const
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        return m_Logged;
+    }
+    std::vector<std::uint16_t> States() const
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        return m_States;
+    }
+
+private:
+    mutable std::mutex m_Lock;
+    std::uint16_t m_State = 0;
+    std::vector<PendingUserRecord> m_Pending;
+    std::vector<std::string> m_Logged;
+    std::vector<std::uint16_t> m_States;
+};
+
+// Writes the written value into the user log, as the log server does for a logged tag.
+class LoggingObserver final : public DataObserverAbs
+{
+public:
+    LoggingObserver(UserLoggerAbs& log, Value& value) : m_Log(log), m_Value(value) {}
+    void Update(DataModel::DataAbs*) override { m_Log.LogRecord(3, "value " + m_Value.ToText()); }
+    void SuspendRefresh(DataModel::DataAbs*) override {}
+    void ResumeRefresh(DataModel::DataAbs*) override {}
+
+private:
+    UserLoggerAbs& m_Log;
+    Value& m_Value;
+};
+
+TEST_F(TagExchange, AnAssignInAPeerWritesTheRegisterThroughTheDaemonAndLogsThere)
+{
+    ::setenv("HALYARD_DRIVER_DIR", HALYARD_TEST_DRIVER_DIR, 1);
+    Halyard::Test::ServerProcess modbus({"--port", "0"});
+    ASSERT_TRUE(modbus.IsReady()) << "the libmodbus test server did not start";
+    Halyard::Test::ServerClient plc(modbus.Port());
+    ASSERT_TRUE(plc.IsConnected());
+
+    auto daemonLog = std::make_shared<RecordingUserLog>();
+    auto peerLog = std::make_shared<RecordingUserLog>();
+    DaemonSide daemon(daemonLog);
+    Halyard::Test::PlcAccessPeerLink link;
+    ASSERT_NO_FATAL_FAILURE(link.Connect(modbus.Port(), daemon.At(SharedInt16), 300));
+    LoggingObserver logging(*daemonLog, daemon.At(SharedInt16));
+    AttachBorrowedObserver(daemon.At(SharedInt16).GetData(), &logging);
+    PeerSide peer(daemon, true, peerLog);
+
+    EXPECT_TRUE(AssignFromPeer(peer, peer.At(SharedInt16), "1234"));
+    EXPECT_EQ(plc.Read(300), 1234);
+    // The daemon's record went to the peer's user log, not to the daemon's.
+    EXPECT_EQ(peerLog->Logged(), std::vector<std::string>{"3 value 1234"});
+    EXPECT_TRUE(daemonLog->Logged().empty());
+    EXPECT_EQ(daemonLog->States(), (std::vector<std::uint16_t>{1, 0}));
+    EXPECT_EQ(daemonLog->GetPendingCount(), 0u);
+    ASSERT_TRUE(PumpUntil([&] { return peer.At(SharedInt16).AsInt16() == 1234; }));
+
+    // A PLC that is gone: the write fails, and the peer learns it.
+    modbus.Stop();
+    EXPECT_FALSE(AssignFromPeer(peer, peer.At(SharedInt16), "99"));
+    DetachObserver(daemon.At(SharedInt16).GetData(), &logging);
 }
 
 } // namespace

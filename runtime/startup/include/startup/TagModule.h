@@ -33,6 +33,7 @@ class ServiceAbs;
 
 namespace Rpc {
 class Client;
+class ClosableHandler;
 class IDMapper;
 class Server;
 class UserLoggerAbs;
@@ -200,6 +201,7 @@ public:
 
 private:
     std::shared_ptr<Rpc::Server> m_Server;
+    std::shared_ptr<Rpc::ClosableHandler> m_Handler;
     H2H::ServiceRegistration m_Registration;
 };
 
@@ -223,6 +225,7 @@ public:
 private:
     std::shared_ptr<Rpc::Client> m_Client;
     std::shared_ptr<AssignAndSyncWriteHWS> m_SyncWrite;
+    std::shared_ptr<Rpc::ClosableHandler> m_Handler;
     H2H::ServiceRegistration m_Registration;
 };
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -211,9 +212,35 @@ std::uint8_t SendValuesRequest(H2H::RpcClient& client, const EncodedValues& entr
 // error is posted). A value that cannot be encoded is left out.
 std::optional<EncodedValues> EncodeValues(const DataList& data, const IDMapper& mapper);
 
+// Withdrawing a handler from the link takes effect on the link's thread later: the owner closes
+// the handler before the values it serves go, and a message that is being handled is finished
+// first.
+class ClosableHandler : public H2H::ServiceHandlerAbs
+{
+public:
+    // Once it returns, no message is handled any more.
+    void Close();
+
+protected:
+    // Runs the handling unless closed; false when closed.
+    template <typename F> bool WhileOpen(F&& handle)
+    {
+        std::lock_guard<std::mutex> lock(m_Running);
+        if (m_Closed) {
+            return false;
+        }
+        handle();
+        return true;
+    }
+
+private:
+    std::mutex m_Running;
+    bool m_Closed = false;
+};
+
 // The daemon's handler of service 2. Runs on the link's I/O thread; assignments go to the GUI
 // thread's task queue because their write waits for the PLC.
-class ServiceHandlerHalyard final : public H2H::ServiceHandlerAbs
+class ServiceHandlerHalyard final : public ClosableHandler
 {
 public:
     ServiceHandlerHalyard(std::shared_ptr<Server> server, std::shared_ptr<Subscriber> subscriber,
@@ -223,6 +250,8 @@ public:
                 std::size_t length) override;
 
 private:
+    void HandleOpen(int connectionId, H2H::Token token, const std::uint8_t* payload,
+                    std::size_t length);
     std::uint8_t HandleFunction(std::uint8_t function, int connectionId, H2H::Token token,
                                 H2H::detail::ReadStream& stream, bool& answered);
 
@@ -233,7 +262,7 @@ private:
 };
 
 // The web-server process's handler of service 2.
-class ServiceHandlerHWS final : public H2H::ServiceHandlerAbs
+class ServiceHandlerHWS final : public ClosableHandler
 {
 public:
     ServiceHandlerHWS(std::shared_ptr<Client> client,
@@ -243,6 +272,9 @@ public:
                 std::size_t length) override;
 
 private:
+    void HandleOpen(int connectionId, H2H::Token token, const std::uint8_t* payload,
+                    std::size_t length);
+
     std::shared_ptr<Client> m_Client;
     std::shared_ptr<AssignAndSyncWriteHWS> m_SyncWrite;
     std::shared_ptr<UserLoggerAbs> m_Logger;
