@@ -238,6 +238,78 @@ TEST_F(TagExchange, AReadIsAnsweredInRequestOrderAndAnUnknownIdLeavesItsValueAlo
     EXPECT_TRUE(messages.All().empty());
 }
 
+// A daemon that answers every read with the same reply payload.
+class CannedReads final : public H2H::ServiceHandlerAbs
+{
+public:
+    CannedReads(std::shared_ptr<H2H::RpcClient> link, Bytes reply)
+        : m_Link(std::move(link)), m_Reply(std::move(reply))
+    {}
+    void Handle(int connectionId, H2H::Token token, const std::uint8_t*, std::size_t) override
+    {
+        m_Link->MarshalAndSendTo(connectionId, H2H::ServiceId::Reply, token, m_Reply.size(),
+                                 [&](H2H::detail::WriteStream& stream) {
+                                     H2H::detail::MarshallWriteBytes(
+                                         stream, m_Reply.data(), m_Reply.data() + m_Reply.size());
+                                 });
+    }
+
+private:
+    std::shared_ptr<H2H::RpcClient> m_Link;
+    Bytes m_Reply;
+};
+
+TEST_F(TagExchange, AReadAnswerThatDoesNotMatchTheRequestIsRefusedWhole)
+{
+    struct Case
+    {
+        const char* name;
+        Bytes reply;
+    };
+    const Bytes two = ValuesPayload({{SharedInt16, {5, 0}}, {SharedInt32, {6, 0, 0, 0}}});
+    const Bytes three = ValuesPayload(
+        {{SharedInt16, {5, 0}}, {SharedInt32, {6, 0, 0, 0}}, {SharedBool, {1}}});
+    const auto answer = [](std::uint8_t second, const Bytes& list) {
+        Bytes reply{1, second};
+        reply.insert(reply.end(), list.begin() + 1, list.end());
+        return reply;
+    };
+    Bytes truncated = answer(1, three);
+    truncated.pop_back();
+    const std::vector<Case> cases = {
+        {"two entries for three ids", answer(1, two)},
+        {"second byte 0", answer(0, three)},
+        {"truncated", truncated},
+    };
+    for (const Case& c : cases) {
+        DaemonSide daemon;
+        daemon.link->GetRpcClient()->RegisterServiceHandler(
+            H2H::ServiceId::TagExchange,
+            std::make_shared<CannedReads>(daemon.link->GetRpcClient(), c.reply));
+        PeerSide peer(daemon, false);
+        peer.client->Start();
+        EXPECT_FALSE(peer.client->ReadValues({peer.At(SharedInt16).GetData(),
+                                              peer.At(SharedInt32).GetData(),
+                                              peer.At(SharedBool).GetData()}))
+            << c.name;
+        EXPECT_EQ(peer.At(SharedInt16).AsInt16(), 0) << c.name;
+        EXPECT_EQ(peer.At(SharedInt32).AsInt32(), 0) << c.name;
+        EXPECT_FALSE(peer.At(SharedBool).AsBool()) << c.name;
+    }
+    // The matching answer applies.
+    DaemonSide daemon;
+    daemon.link->GetRpcClient()->RegisterServiceHandler(
+        H2H::ServiceId::TagExchange,
+        std::make_shared<CannedReads>(daemon.link->GetRpcClient(), answer(1, three)));
+    PeerSide peer(daemon, false);
+    peer.client->Start();
+    EXPECT_TRUE(peer.client->ReadValues({peer.At(SharedInt16).GetData(),
+                                         peer.At(SharedInt32).GetData(),
+                                         peer.At(SharedBool).GetData()}));
+    EXPECT_EQ(peer.At(SharedInt32).AsInt32(), 6);
+    EXPECT_TRUE(peer.At(SharedBool).AsBool());
+}
+
 TEST_F(TagExchange, AValuesMessageReachesTheDaemonAndEveryOtherPeerButNotItsSender)
 {
     DaemonSide daemon;
