@@ -729,6 +729,18 @@ TEST_F(TagExchange, AnAssignInAPeerWritesTheRegisterThroughTheDaemonAndLogsThere
     EXPECT_EQ(daemonLog->GetPendingCount(), 0u);
     ASSERT_TRUE(PumpUntil([&] { return peer.At(SharedInt16).AsInt16() == 1234; }));
 
+    // A short entry never reaches the PLC as 0; the next whole one does, after it.
+    EXPECT_EQ(peer.Call(ValuesPayload({{SharedInt16, {7}}})), std::make_pair(0, 1));
+    EXPECT_EQ(peer.Call(ValuesPayload({{SharedInt16, {0x39, 0x05}}})), std::make_pair(0, 1));
+    int seen = 1234;
+    ASSERT_TRUE(PumpUntil([&] {
+        const int now = plc.Read(300);
+        EXPECT_TRUE(now == 1234 || now == 1337) << now;
+        seen = now;
+        return now == 1337;
+    }));
+    EXPECT_EQ(seen, 1337);
+
     // A PLC that is gone: the write fails, and the peer learns it.
     modbus.Stop();
     EXPECT_FALSE(AssignFromPeer(peer, peer.At(SharedInt16), "99"));
