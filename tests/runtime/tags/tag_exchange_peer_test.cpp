@@ -267,8 +267,8 @@ TEST_F(TagExchange, AReadAnswerThatDoesNotMatchTheRequestIsRefusedWhole)
         Bytes reply;
     };
     const Bytes two = ValuesPayload({{SharedInt16, {5, 0}}, {SharedInt32, {6, 0, 0, 0}}});
-    const Bytes three = ValuesPayload(
-        {{SharedInt16, {5, 0}}, {SharedInt32, {6, 0, 0, 0}}, {SharedBool, {1}}});
+    const Bytes three =
+        ValuesPayload({{SharedInt16, {5, 0}}, {SharedInt32, {6, 0, 0, 0}}, {SharedBool, {1}}});
     const auto answer = [](std::uint8_t second, const Bytes& list) {
         Bytes reply{1, second};
         reply.insert(reply.end(), list.begin() + 1, list.end());
@@ -288,9 +288,9 @@ TEST_F(TagExchange, AReadAnswerThatDoesNotMatchTheRequestIsRefusedWhole)
             std::make_shared<CannedReads>(daemon.link->GetRpcClient(), c.reply));
         PeerSide peer(daemon, false);
         peer.client->Start();
-        EXPECT_FALSE(peer.client->ReadValues({peer.At(SharedInt16).GetData(),
-                                              peer.At(SharedInt32).GetData(),
-                                              peer.At(SharedBool).GetData()}))
+        EXPECT_FALSE(
+            peer.client->ReadValues({peer.At(SharedInt16).GetData(), peer.At(SharedInt32).GetData(),
+                                     peer.At(SharedBool).GetData()}))
             << c.name;
         EXPECT_EQ(peer.At(SharedInt16).AsInt16(), 0) << c.name;
         EXPECT_EQ(peer.At(SharedInt32).AsInt32(), 0) << c.name;
@@ -303,9 +303,9 @@ TEST_F(TagExchange, AReadAnswerThatDoesNotMatchTheRequestIsRefusedWhole)
         std::make_shared<CannedReads>(daemon.link->GetRpcClient(), answer(1, three)));
     PeerSide peer(daemon, false);
     peer.client->Start();
-    EXPECT_TRUE(peer.client->ReadValues({peer.At(SharedInt16).GetData(),
-                                         peer.At(SharedInt32).GetData(),
-                                         peer.At(SharedBool).GetData()}));
+    EXPECT_TRUE(
+        peer.client->ReadValues({peer.At(SharedInt16).GetData(), peer.At(SharedInt32).GetData(),
+                                 peer.At(SharedBool).GetData()}));
     EXPECT_EQ(peer.At(SharedInt32).AsInt32(), 6);
     EXPECT_TRUE(peer.At(SharedBool).AsBool());
 }
@@ -392,7 +392,10 @@ TEST_F(TagExchange, RequestsOfOtherKindsAreAnsweredAsDecided)
     }
     EXPECT_EQ(daemon.At(SharedInt16).AsInt16(), 0);
     EXPECT_EQ(daemon.At(LocalInt16).AsInt16(), 0);
-    // The link goes on: the next message is handled.
+    // Reported by the link, which goes on: the next message is handled.
+    EXPECT_EQ(CountOf(messages, "H2H: Demarshalling: buffer underflow in reading from stream, "
+                                "i.e. too less data"),
+              2u);
     EXPECT_EQ(peer.Call(ValuesPayload({{SharedInt16, {3, 0}}})), std::make_pair(0, 1));
     EXPECT_EQ(daemon.At(SharedInt16).AsInt16(), 3);
 }
@@ -473,6 +476,14 @@ TEST_F(TagExchange, ChangesBetweenSuspendAndResumeGoOutAsOneMessage)
     EXPECT_EQ(inbox->Got().size(), 2u);
 }
 
+class CountingPublisher final : public PublisherAbs
+{
+public:
+    std::uint32_t GetLinkThreadId() const override { return 0; }
+    void Publish(const DataList& data) override { published.push_back(data.size()); }
+    std::vector<std::size_t> published;
+};
+
 TEST_F(TagExchange, NothingIsPublishedBeforeTheSetUp)
 {
     ValueChangeObserver observer;
@@ -481,10 +492,15 @@ TEST_F(TagExchange, NothingIsPublishedBeforeTheSetUp)
     observed.GetObservedData().AddObserver(OwnedPtr<DataObserverAbs>::Borrow(&observer));
     observed.Set(std::int16_t{3});
     EXPECT_EQ(observer.GetLinkThreadId(), 0u);
-    bool ran = false;
-    Tiller::Utility::TaskQueue::Instance().Post([&] { ran = true; });
+
+    // The change before the model came left nothing behind to publish.
+    auto publisher = std::make_shared<CountingPublisher>();
+    observer.SetModel(std::make_shared<ValueChangeObserver::Model>(publisher));
     Tiller::Utility::TaskQueue::Instance().Run();
-    EXPECT_TRUE(ran);
+    EXPECT_TRUE(publisher->published.empty());
+    observed.Set(std::int16_t{4});
+    Tiller::Utility::TaskQueue::Instance().Run();
+    EXPECT_EQ(publisher->published, std::vector<std::size_t>{1});
     observed.GetObservedData().RemoveObserver(&observer);
 }
 
