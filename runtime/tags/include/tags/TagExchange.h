@@ -81,14 +81,12 @@ public:
     // The field's size: the count, then per entry id, length and bytes.
     std::size_t ListSize() const { return 2 + 6 * m_Heads.size() + m_Bytes.size(); }
     void Write(H2H::detail::WriteStream& stream) const;
-    bool operator==(const EncodedValues&) const = default;
 
 private:
     struct Head
     {
         std::uint32_t id;
         std::uint16_t size;
-        bool operator==(const Head&) const = default;
     };
     std::vector<Head> m_Heads;
     Bytes m_Bytes;
@@ -115,8 +113,6 @@ std::vector<ValueEntry> ApplyValues(const std::vector<ValueEntry>& entries, cons
 
 // The ids of the data objects; one the mapper does not know is posted and left out.
 std::vector<std::uint32_t> ToIds(const DataList& data, const IDMapper& mapper);
-
-class Server;
 
 // The daemon's side of subscribe and unsubscribe: the web-server processes' tag usage joins the
 // daemon's own.
