@@ -633,6 +633,40 @@ TEST_F(TagExchange, AnAssignWithoutResultEndsFalseAndALateResultChangesNothing)
     EXPECT_FALSE(peer.syncWrite->SetResult(true));
 }
 
+// A daemon that takes every request (answers 1) and never does anything more.
+class TakesEverything final : public H2H::ServiceHandlerAbs
+{
+public:
+    explicit TakesEverything(std::shared_ptr<H2H::RpcClient> link) : m_Link(std::move(link)) {}
+    void Handle(int connectionId, H2H::Token token, const std::uint8_t*, std::size_t) override
+    {
+        m_Link->SendReply(connectionId, token, 1);
+        ++taken;
+    }
+    std::atomic<int> taken{0};
+
+private:
+    std::shared_ptr<H2H::RpcClient> m_Link;
+};
+
+TEST_F(TagExchange, AnAssignWaitingForItsResultEndsWhenTheLinkGoes)
+{
+    auto daemon = std::make_unique<DaemonSide>();
+    PeerSide peer(*daemon);
+    auto takes = std::make_shared<TakesEverything>(daemon->link->GetRpcClient());
+    daemon->link->GetRpcClient()->RegisterServiceHandler(H2H::ServiceId::TagExchange, takes);
+    ValueFormatter formatter(Value::OwnedPtr::Borrow(&peer.At(SharedInt16)), 0);
+    std::atomic<int> result{-1};
+    std::thread assigning([&] { result = peer.syncWrite->AssignAndSyncWrite(formatter, "8"); });
+    ASSERT_TRUE(Halyard::Test::WaitFor([&] { return takes->taken.load() == 1; }, 20s));
+    // The result would be waited for 30 s; the link's end cuts the wait short.
+    const auto start = std::chrono::steady_clock::now();
+    daemon.reset();
+    assigning.join();
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+}
+
 TEST_F(TagExchange, AnAssignWithTheDaemonGoneFailsWithinOneTimeOut)
 {
     auto daemon = std::make_unique<DaemonSide>();
