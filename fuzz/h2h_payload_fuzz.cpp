@@ -1,6 +1,7 @@
 // Feeds arbitrary payloads to the readers of services 6 (system messages), 3 (remote special
-// functions) and 4 (alarms, both sides) as the link hands them over, and runs what they queue:
-// a truncated payload may only throw the link's underflow, and a decoded request is answered.
+// functions), 4 (alarms, both sides) and 2 (the tag exchange, both sides) as the link hands
+// them over, and runs what they queue: a truncated payload may only throw the link's underflow,
+// and a decoded request is answered.
 #include <alarms/FlashHistory.h>
 #include <alarms/History.h>
 #include <alarmservice/AlarmExchangeDaemon.h>
@@ -8,6 +9,11 @@
 #include <h2h/SystemMessageLink.h>
 #include <sf/RemoteLink.h>
 #include <tags/AlarmValue.h>
+#include <tags/AssignAndSyncWriteHWS.h>
+#include <tags/DurationValue.h>
+#include <tags/NumericValue.h>
+#include <tags/StringValue.h>
+#include <tags/TagExchange.h>
 #include <tags/ValueManagerImpl.h>
 
 #include <services/RuntimeExceptions.h>
@@ -111,6 +117,55 @@ std::shared_ptr<Alarm::ServiceBackend> AlarmBackend()
         nullptr, AlarmPool(), FirstAlarmTagId, false, nullptr, nullptr);
 }
 
+// Shared tags of several types under ids 0 to 4, and a local one under 5.
+std::unique_ptr<Tag::ValueManagerImpl> MakePool()
+{
+    auto pool = std::make_unique<Tag::ValueManagerImpl>();
+    pool->AddBucket(0, 6);
+    const auto shared = [](Tag::Value* value) {
+        value->SetFlag(Tag::Value::SyncWrite, true);
+        return Tag::Value::OwnedPtr(value);
+    };
+    pool->SetValue(0, shared(new Tag::NumericValueImpl<short>(0)));
+    pool->SetValue(1, shared(new Tag::NumericValueImpl<double>(0)));
+    pool->SetValue(2, shared(new Tag::NumericValueImpl<bool>(false)));
+    pool->SetValue(3, shared(new Tag::StringValue("", 8)));
+    pool->SetValue(4, shared(new Tag::DurationValue(0, 0)));
+    pool->SetValue(5, Tag::Value::OwnedPtr(new Tag::NumericValueImpl<int>(0)));
+    return pool;
+}
+
+// Both sides of the tag exchange over the counting transport; an assignment that the daemon's
+// side queues runs at once and its result goes out without waiting.
+void FeedTagExchange(const std::shared_ptr<H2H::RpcClient>& link, Replies& replies,
+                     const std::uint8_t* data, std::size_t size)
+{
+    static auto pool = MakePool();
+    static auto mapper = std::make_shared<Tag::Rpc::IDMapper>(pool.get());
+    static auto server = std::make_shared<Tag::Rpc::Server>(link, mapper);
+    static auto client = std::make_shared<Tag::Rpc::Client>(link, mapper);
+    static Tag::Rpc::ServiceHandlerHalyard daemon(
+        server, std::make_shared<Tag::Rpc::Subscriber>(mapper),
+        std::make_shared<Tag::AssignAndSyncWriteHalyard>(), nullptr);
+    static Tag::Rpc::ServiceHandlerHWS peer(
+        client, std::make_shared<Tag::AssignAndSyncWriteHWS>(client), nullptr);
+
+    int before = replies.count;
+    try {
+        daemon.Handle(0, 1, data, size);
+    } catch (const H2H::detail::MarshallReadBufferUnderflow&) {
+    }
+    // Every request is answered, a truncated one too (with 0); applied values are also forwarded.
+    Fuzz::Check(replies.count > before);
+    Tiller::Utility::TaskQueue::Instance().Run();
+    before = replies.count;
+    try {
+        peer.Handle(H2H::ClientConnection, H2H::NoReply, data, size);
+    } catch (const H2H::detail::MarshallReadBufferUnderflow&) {
+    }
+    Fuzz::Check(replies.count == before);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -132,6 +187,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         AlarmBackend(), std::make_shared<Alarm::RpcHalyard>(alarmClient, FirstAlarmTagId),
         FirstAlarmTagId, &queue);
     static Alarm::RpcServiceHandlerHWS webAlarms(AlarmBackend(), FirstAlarmTagId, &queue);
+    link->SetRpcResponseTimeout(0);
+    FeedTagExchange(link, *replies, data, size);
 
     try {
         messages.Handle(-1, H2H::NoReply, data, size);

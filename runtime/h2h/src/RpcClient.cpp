@@ -140,6 +140,18 @@ int RpcClient::SendReply(int connectionId, Token token, std::uint8_t result)
 int RpcClient::Call(std::uint8_t service, std::size_t payloadSize, PayloadWriter write,
                     ReplyReader read)
 {
+    return CallOn(Target::All, 0, service, payloadSize, write, read);
+}
+
+int RpcClient::CallTo(int connectionId, std::uint8_t service, std::size_t payloadSize,
+                      PayloadWriter write, ReplyReader read)
+{
+    return CallOn(Target::One, connectionId, service, payloadSize, write, read);
+}
+
+int RpcClient::CallOn(Target target, int connectionId, std::uint8_t service,
+                      std::size_t payloadSize, PayloadWriter write, ReplyReader read)
+{
     auto transport = m_Transport.lock();
     if (!transport || transport->IsLinkDown()) {
         return Failed;
@@ -153,7 +165,7 @@ int RpcClient::Call(std::uint8_t service, std::size_t payloadSize, PayloadWriter
     transport->RegisterCompletionHandler(waiter);
     int sent = Failed;
     try {
-        sent = Marshal(Target::All, 0, service, waiter.GetToken(), payloadSize, write);
+        sent = Marshal(target, connectionId, service, waiter.GetToken(), payloadSize, write);
     } catch (...) {
         transport->UnregisterCompletionHandler(waiter);
         throw;

@@ -408,6 +408,10 @@ int Application::StartUp()
         m_H2HModule->SetRpcResponseTimeout(static_cast<int>(std::min<std::uint32_t>(
             configuration->GetRpcResponseTimeout(), std::numeric_limits<int>::max())));
         m_H2HModule->SetMaxMessageSize(configuration->GetH2HMaxMessageSize());
+        if (auto* hws = dynamic_cast<Tag::ModuleHWS*>(m_TagModule.get())) {
+            hws->SetAssignResultTimeout(static_cast<int>(std::min<std::uint32_t>(
+                configuration->GetAssignResultTimeout(), std::numeric_limits<int>::max())));
+        }
     }
     // This thread runs the GUI from here on: a PLC that is down or silent must never hold it.
     const ConfigurationAbs* configuration = m_Runtime->GetConfiguration();

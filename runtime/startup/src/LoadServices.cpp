@@ -195,7 +195,12 @@ bool LoadServices::SetUpTags(Runtime& runtime, const Tag::TagModelSink& sink)
         }
     }
     ObserveStateFlags(runtime);
-    m_Deserialization->CreateTagPublisher(Deserialization::FactoryAbs::TagList());
+    Deserialization::FactoryAbs::TagList tags;
+    tags.reserve(sink.GetTagList().size());
+    for (const Tag::TagListEntry& entry : sink.GetTagList()) {
+        tags.push_back(entry.data);
+    }
+    m_Deserialization->CreateTagPublisher(tags);
     m_Starter = m_Deserialization->CreateCommunicationsStarter(*table, m_TagSetup->GetPlan(),
                                                                m_TagSetup->GetMasks());
     try {

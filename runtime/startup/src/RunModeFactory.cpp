@@ -224,13 +224,6 @@ std::shared_ptr<H2H::ModuleAbs> HWS::GetH2HModule(std::uint16_t port)
     return m_H2H;
 }
 
-std::shared_ptr<Deserialization::FactoryAbs> WebModeBase::CreateDeserializationFactory()
-{
-    GetTagModule();
-    GetCommEmulModule();
-    throw std::runtime_error(WebNotBuilt);
-}
-
 // The daemons push their history to the web-server processes, which keep a copy of it.
 std::shared_ptr<Alarm::FactoryAbs> WebModeBase::CreateAlarmFactory()
 {
@@ -242,12 +235,6 @@ std::shared_ptr<Alarm::FactoryAbs> WebModeBase::CreateAlarmFactory()
 }
 
 std::shared_ptr<SF::Factory> WebModeBase::CreateSFFactory()
-{
-    RequireH2H();
-    throw std::runtime_error(WebNotBuilt);
-}
-
-std::shared_ptr<Tag::ModuleAbs> WebModeBase::MakeTagModule()
 {
     RequireH2H();
     throw std::runtime_error(WebNotBuilt);
@@ -269,6 +256,34 @@ std::unique_ptr<Graphs::GraphBlockManager>
 DaemonBase::CreateGraphBlockManager(std::unique_ptr<Graphs::GraphBlockHost> source)
 {
     return std::make_unique<Graphs::GraphBlockManager>(std::move(source), false);
+}
+
+std::shared_ptr<Tag::ModuleAbs> DaemonBase::MakeTagModule()
+{
+    std::shared_ptr<H2H::RpcClient> link = RequireH2H()->GetRpcClient();
+    return std::make_shared<Tag::ModuleHalyardDaemon>(
+        CreateTagFactory()->CreateControlStatusService(), std::move(link));
+}
+
+std::shared_ptr<Deserialization::FactoryAbs> DaemonBase::CreateDeserializationFactory()
+{
+    const auto module = std::static_pointer_cast<Tag::ModuleHalyardDaemon>(GetTagModule());
+    return std::make_shared<Deserialization::FactoryHalyardDaemon>(
+        module->GetServer(), module->GetValueChangeObserver());
+}
+
+std::shared_ptr<Tag::ModuleAbs> HWS::MakeTagModule()
+{
+    std::shared_ptr<H2H::RpcClient> link = RequireH2H()->GetRpcClient();
+    return std::make_shared<Tag::ModuleHWS>(CreateTagFactory()->CreateControlStatusService(),
+                                            std::move(link));
+}
+
+std::shared_ptr<Deserialization::FactoryAbs> HWS::CreateDeserializationFactory()
+{
+    const auto module = std::static_pointer_cast<Tag::ModuleHWS>(GetTagModule());
+    return std::make_shared<Deserialization::FactoryHWS>(module->GetClient(),
+                                                         module->GetValueChangeObserver());
 }
 
 bool HWS::CreateLogServer(Runtime& runtime)

@@ -1,10 +1,12 @@
 #include <startup/TagModule.h>
 
 #include <controls/ControlServices.h>
+#include <eventlog/RpcUserLogger.h>
 #include <manager/Manager.h>
 #include <plc/ControlStatusServices.h>
 #include <services/ShutdownHooks.h>
 #include <tags/AssignAndSyncWrite.h>
+#include <tags/AssignAndSyncWriteHWS.h>
 #include <tags/ConnectionStatus.h>
 #include <tags/InternalValues.h>
 #include <tags/PlcAccess.h>
@@ -12,8 +14,10 @@
 #include <tags/Subscriptions.h>
 #include <tags/SystemValueObservers.h>
 #include <tags/SystemValues.h>
+#include <tags/TagExchange.h>
 #include <tags/TagUsageRegistry.h>
 #include <tags/ValueManager.h>
+#include <tags/ValuePublishing.h>
 
 namespace Tag {
 
@@ -125,6 +129,113 @@ std::shared_ptr<CS::ServiceAbs> ModuleHalyard::GetControlStatusService() const
 std::shared_ptr<ConnectionStatus> ModuleHalyard::GetConnectionStatus() const
 {
     return m_Common.m_ConnectionStatus;
+}
+
+namespace detail {
+
+ModuleRpcBase::ModuleRpcBase(std::shared_ptr<CS::ServiceAbs> service)
+    : m_Observer(std::make_shared<Rpc::ValueChangeObserver>()),
+      m_Mapper(std::make_shared<Rpc::IDMapper>(ValueManager::Instance())),
+      m_Common(std::move(service))
+{}
+
+ModuleRpcBase::~ModuleRpcBase()
+{
+    if (m_SyncWrite != nullptr && Controls::GetServices().syncWrite == m_SyncWrite)
+        InstallControlsSyncWrite(nullptr);
+}
+
+void ModuleRpcBase::InstallSyncWrite(std::shared_ptr<AssignAndSyncWriteAbs> writer)
+{
+    m_SyncWrite = writer.get();
+    InstallControlsSyncWrite(m_SyncWrite);
+    PlcAccess::Instance().SetAssignAndSyncWriteService(std::move(writer));
+}
+
+void ModuleRpcBase::SetTextTable(std::shared_ptr<Tiller::Utility::StringMap> texts)
+{
+    m_Common.m_TextTable = std::move(texts);
+}
+
+std::shared_ptr<CS::ServiceAbs> ModuleRpcBase::GetControlStatusService() const
+{
+    return m_Common.m_Service;
+}
+
+std::shared_ptr<ConnectionStatus> ModuleRpcBase::GetConnectionStatus() const
+{
+    return m_Common.m_ConnectionStatus;
+}
+
+} // namespace detail
+
+namespace {
+
+std::shared_ptr<Rpc::UserLoggerAbs> OrLogServer(std::shared_ptr<Rpc::UserLoggerAbs> logger)
+{
+    return logger ? std::move(logger) : std::make_shared<Rpc::UserLogger>();
+}
+
+} // namespace
+
+ModuleHalyardDaemon::ModuleHalyardDaemon(std::shared_ptr<CS::ServiceAbs> service,
+                                         std::shared_ptr<H2H::RpcClient> link,
+                                         std::shared_ptr<Rpc::UserLoggerAbs> logger)
+    : ModuleRpcBase(std::move(service))
+{
+    auto subscriber = std::make_shared<Rpc::Subscriber>(GetIDMapper());
+    m_Server = std::make_shared<Rpc::Server>(link, GetIDMapper());
+    TagUsageRegistry::Instance().SetImplementation(std::make_unique<SubscriptionsHalyard>());
+    auto writer = std::make_shared<AssignAndSyncWriteHalyard>();
+    InstallSyncWrite(writer);
+    m_Handler = std::make_shared<Rpc::ServiceHandlerHalyard>(
+        m_Server, std::move(subscriber), std::move(writer), OrLogServer(std::move(logger)));
+    m_Registration.Register(std::move(link), H2H::ServiceId::TagExchange, m_Handler);
+}
+
+ModuleHalyardDaemon::~ModuleHalyardDaemon()
+{
+    m_Registration.Unregister();
+    // The link's thread may be handling a message now: it ends before the values go.
+    m_Handler->Close();
+    m_Server.reset();
+}
+
+ModuleHWS::ModuleHWS(std::shared_ptr<CS::ServiceAbs> service, std::shared_ptr<H2H::RpcClient> link,
+                     std::shared_ptr<Rpc::UserLoggerAbs> logger)
+    : ModuleRpcBase(std::move(service))
+{
+    if (link)
+        m_Client = std::make_shared<Rpc::Client>(link, GetIDMapper());
+    if (m_Client)
+        TagUsageRegistry::Instance().SetImplementation(
+            std::make_unique<SubscriptionsHWS>(m_Client));
+    else
+        TagUsageRegistry::Instance().SetImplementation(nullptr);
+    std::shared_ptr<Rpc::UserLoggerAbs> userLogger = OrLogServer(std::move(logger));
+    m_SyncWrite = std::make_shared<AssignAndSyncWriteHWS>(m_Client);
+    InstallSyncWrite(m_SyncWrite);
+    m_Handler =
+        std::make_shared<Rpc::ServiceHandlerHWS>(m_Client, m_SyncWrite, std::move(userLogger));
+    if (link)
+        m_Registration.Register(std::move(link), H2H::ServiceId::TagExchange, m_Handler);
+}
+
+ModuleHWS::~ModuleHWS()
+{
+    m_Registration.Unregister();
+    m_Handler->Close();
+    m_Client.reset();
+}
+
+bool ModuleHWS::SendValuesSync(const std::vector<DataModel::DataAbs*>& tags)
+{
+    return m_Client && m_Client->SendValuesSync(tags);
+}
+
+void ModuleHWS::SetAssignResultTimeout(int ms)
+{
+    m_SyncWrite->SetResultTimeout(ms);
 }
 
 } // namespace Tag

@@ -76,6 +76,20 @@ bool IsHoldFlagSet(const DataModel::DataAbs* data)
     return held;
 }
 
+bool AttachBorrowedObserver(DataModel::DataAbs* data, DataObserverAbs* observer)
+{
+    return WithObserved(
+        data,
+        [&](auto& observed) { observed.AddObserver(OwnedPtr<DataObserverAbs>::Borrow(observer)); },
+        HeldTypes{});
+}
+
+void DetachObserver(DataModel::DataAbs* data, DataObserverAbs* observer)
+{
+    WithObserved(
+        data, [&](auto& observed) { observed.RemoveObserver(observer); }, HeldTypes{});
+}
+
 FormatterOperation::FormatterOperation(ValueFormatter& formatter, std::string text)
     : m_Formatter(formatter), m_Text(std::move(text))
 {

@@ -18,10 +18,14 @@
 //     await <n>                         waits until n messages of service 8 have come; prints
 //                                       "counted <n> <payload bytes>"
 //     quit                              ends the process
+//     tags daemon|hws, set, value, assign, resultwait
+//                                       the tag exchange's sides (PeerTags.cpp)
 // It prints "ready <port>", "connect <n>", "close <n>", "sysmsg <number> <text>" and, for
 // messages of services 4 (recorded) and 5 (recorded and answered with the payload's length as
 // one byte), "got <service> <conn> <token> <hex>". Messages of service 8 are only counted, so
 // that a flood of them costs the peer no more than receiving them.
+#include "PeerTags.h"
+
 #include <h2h/LaunchCredentials.h>
 #include <h2h/Module.h>
 
@@ -215,6 +219,9 @@ int main(int argc, char** argv)
         if (command == "quit") {
             break;
         }
+        if (PeerTagsCommand(client, command, words, Print)) {
+            continue;
+        }
         if (command == "environ") {
             const bool clean = EnvironmentImageClean(idSeen, secretSeen) &&
                                std::getenv(H2H::Launch::IdVariable) == nullptr &&
@@ -277,7 +284,9 @@ int main(int argc, char** argv)
             Print("call " + std::to_string(result) + " " + std::to_string(reply));
         }
     }
+    // The link's thread ends first: it applies values that the tag side observes.
     module.reset();
+    PeerTagsEnd();
     Print("bye");
     CloseLogOutput();
     return 0;

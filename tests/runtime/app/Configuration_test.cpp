@@ -138,6 +138,25 @@ TEST_F(ConfigurationTest, TheLinkMessageLimitComesFromHalyardIni)
     }
 }
 
+TEST_F(ConfigurationTest, TheAssignResultWaitComesFromHalyardIni)
+{
+    const struct
+    {
+        const char* text;
+        std::uint32_t ms;
+    } cases[] = {
+        {"", 30000},
+        {"[H2H]\nAssignResultTimeout=250\n", 250},
+        {"[H2H]\nAssignResultTimeout=soon\n", 30000},
+    };
+    for (const auto& c : cases) {
+        WriteIni(c.text);
+        Configuration configuration(m_Runtime);
+        EXPECT_EQ(Load(configuration), "") << c.text;
+        EXPECT_EQ(configuration.GetAssignResultTimeout(), c.ms) << c.text;
+    }
+}
+
 // The project has no place for the pointer's times; Halyard.ini sets them, and a time of zero or
 // one that is not a number keeps the default, so that clicks still work.
 TEST_F(ConfigurationTest, ThePointersTimesComeFromHalyardIni)

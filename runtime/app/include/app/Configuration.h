@@ -92,6 +92,7 @@ public:
     std::string GetDefaultPrinter() const override;
     uint32_t GetRpcResponseTimeout() const override;
     uint32_t GetH2HMaxMessageSize() const override;
+    uint32_t GetAssignResultTimeout() const override;
     uint32_t GetHWSMemoryThreshold() const override;
     uint32_t GetAudioVolume() const override;
     uint32_t GetWebcamTimeout() const override;

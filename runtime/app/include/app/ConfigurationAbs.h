@@ -69,6 +69,10 @@ public:
     // The largest payload of a link message, in bytes (H2H.MaxMessageSize).
     virtual uint32_t GetH2HMaxMessageSize() const { return DefaultH2HMaxMessageSize; }
     static constexpr uint32_t DefaultH2HMaxMessageSize = 16777216;
+    // How long a web-server process waits for the result of a write that the daemon took, in ms
+    // (H2H.AssignResultTimeout).
+    virtual uint32_t GetAssignResultTimeout() const { return DefaultAssignResultTimeout; }
+    static constexpr uint32_t DefaultAssignResultTimeout = 30000;
     virtual uint32_t GetHWSMemoryThreshold() const = 0;
     virtual uint32_t GetAudioVolume() const = 0;
     virtual uint32_t GetWebcamTimeout() const = 0;

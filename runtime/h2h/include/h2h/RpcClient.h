@@ -72,6 +72,9 @@ public:
     // I/O thread), 1 none within the response time-out, 2 the transport is gone, the link is
     // down, sending failed or the caller is the I/O thread itself (which would read the reply).
     int Call(std::uint8_t service, std::size_t payloadSize, PayloadWriter write, ReplyReader read);
+    // The same to one connection of a server.
+    int CallTo(int connectionId, std::uint8_t service, std::size_t payloadSize, PayloadWriter write,
+               ReplyReader read);
 
     void RegisterServiceHandler(std::uint8_t id, std::shared_ptr<ServiceHandlerAbs> handler);
     void UnregisterServiceHandler(std::uint8_t id);
@@ -94,6 +97,8 @@ private:
                 std::size_t payloadSize, PayloadWriter write);
     bool Hand(const std::shared_ptr<TransportAbs>& transport, Target target, int connectionId,
               std::size_t size);
+    int CallOn(Target target, int connectionId, std::uint8_t service, std::size_t payloadSize,
+               PayloadWriter write, ReplyReader read);
 
     std::weak_ptr<TransportAbs> m_Transport;
     std::recursive_mutex m_Lock;

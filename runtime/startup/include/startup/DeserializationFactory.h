@@ -18,6 +18,13 @@ class ControlStatusTagCreator;
 class TagRegistrationPlan;
 } // namespace Plc
 
+namespace Tag::Rpc {
+class Client;
+class IDMapper;
+class Server;
+class ValueChangeObserver;
+} // namespace Tag::Rpc
+
 namespace Deserialization {
 
 class FactoryAbs
@@ -37,11 +44,10 @@ public:
     CreateControlStatusTagCreator(const Plc::CommunicationTable& table, std::uint32_t tagCount) = 0;
 };
 
-// The normal runtime: communications from Comm.ini, started after the load; nothing published.
-class FactoryHalyard final : public FactoryAbs
+// Communications from Comm.ini, started after the load.
+class FactoryStandard : public FactoryAbs
 {
 public:
-    void CreateTagPublisher(const TagList&) override {}
     std::shared_ptr<Plc::CommBuilderAbs> CreateCommBuilder() override;
     std::shared_ptr<Plc::CommunicationsStarter>
     CreateCommunicationsStarter(const Plc::CommunicationTable& table,
@@ -50,6 +56,50 @@ public:
     std::shared_ptr<Plc::ControlStatusTagCreator>
     CreateControlStatusTagCreator(const Plc::CommunicationTable& table,
                                   std::uint32_t tagCount) override;
+};
+
+// The normal runtime: nothing published.
+class FactoryHalyard final : public FactoryStandard
+{
+public:
+    void CreateTagPublisher(const TagList&) override {}
+};
+
+// The web daemons: the shared tags' changes go to every web-server process.
+class FactoryHalyardDaemon final : public FactoryStandard
+{
+public:
+    FactoryHalyardDaemon(std::shared_ptr<Tag::Rpc::Server> server,
+                         std::shared_ptr<Tag::Rpc::ValueChangeObserver> observer)
+        : m_Server(std::move(server)), m_Observer(std::move(observer))
+    {}
+    // Keeps the tags whose values are shared and starts the link.
+    void CreateTagPublisher(const TagList& tags) override;
+
+private:
+    std::shared_ptr<Tag::Rpc::Server> m_Server;
+    std::shared_ptr<Tag::Rpc::ValueChangeObserver> m_Observer;
+};
+
+// A web-server process: the shared tags are read from the daemon first; no communication is
+// started here, the daemon owns them.
+class FactoryHWS final : public FactoryStandard
+{
+public:
+    FactoryHWS(std::shared_ptr<Tag::Rpc::Client> client,
+               std::shared_ptr<Tag::Rpc::ValueChangeObserver> observer)
+        : m_Client(std::move(client)), m_Observer(std::move(observer))
+    {}
+    // Throws ShutDownError "sync tags from daemon failed" when the start-up read fails.
+    void CreateTagPublisher(const TagList& tags) override;
+    std::shared_ptr<Plc::CommunicationsStarter>
+    CreateCommunicationsStarter(const Plc::CommunicationTable& table,
+                                const Plc::TagRegistrationPlan& plan,
+                                const std::vector<std::uint8_t>& masks) override;
+
+private:
+    std::shared_ptr<Tag::Rpc::Client> m_Client;
+    std::shared_ptr<Tag::Rpc::ValueChangeObserver> m_Observer;
 };
 
 } // namespace Deserialization

@@ -177,13 +177,11 @@ private:
 class WebModeBase : public Base
 {
 public:
-    std::shared_ptr<Deserialization::FactoryAbs> CreateDeserializationFactory() override;
     std::shared_ptr<Alarm::FactoryAbs> CreateAlarmFactory() override;
     // The modules of the web modes are built over the link.
     std::shared_ptr<SF::Factory> CreateSFFactory() override;
 
 private:
-    std::shared_ptr<Tag::ModuleAbs> MakeTagModule() override;
     std::shared_ptr<Tiller::Core::ModuleBase> MakeCommEmulModule() override;
 };
 
@@ -200,6 +198,11 @@ public:
     std::shared_ptr<Tag::FactoryAbs> CreateTagFactory() override;
     std::unique_ptr<Graphs::GraphBlockManager>
     CreateGraphBlockManager(std::unique_ptr<Graphs::GraphBlockHost> source) override;
+    // Publishing over the tag module's server.
+    std::shared_ptr<Deserialization::FactoryAbs> CreateDeserializationFactory() override;
+
+private:
+    std::shared_ptr<Tag::ModuleAbs> MakeTagModule() override;
 };
 
 class HalyardDaemon final : public DaemonBase
@@ -229,6 +232,11 @@ public:
     CreateGraphBlockManager(std::unique_ptr<Graphs::GraphBlockHost> source) override;
     std::shared_ptr<Scripting::ScriptsAbs> CreateScripts(Scripting::ScriptHost& environment,
                                                          const std::string& projectFile) override;
+    // The start-up read and publishing over the tag module's client; no communication starts.
+    std::shared_ptr<Deserialization::FactoryAbs> CreateDeserializationFactory() override;
+
+private:
+    std::shared_ptr<Tag::ModuleAbs> MakeTagModule() override;
 };
 
 } // namespace Factory

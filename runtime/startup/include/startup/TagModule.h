@@ -3,8 +3,11 @@
 // and, when it goes, takes the communication manager and the value pool with it.
 #pragma once
 
+#include <h2h/RpcClient.h>
+
 #include <functional>
 #include <memory>
+#include <vector>
 
 class Runtime;
 class TouchManager;
@@ -13,15 +16,29 @@ namespace Tiller::Utility {
 class StringMap;
 }
 
+namespace DataModel {
+class DataAbs;
+}
+
 namespace Tag {
 
 class AssignAndSyncWriteAbs;
+class AssignAndSyncWriteHWS;
 class ConnectionStatus;
 class SystemValueCreatorAbs;
 
 namespace CS {
 class ServiceAbs;
 }
+
+namespace Rpc {
+class Client;
+class ClosableHandler;
+class IDMapper;
+class Server;
+class UserLoggerAbs;
+class ValueChangeObserver;
+} // namespace Rpc
 
 namespace SystemValue {
 class WebUserCountSourceAbs;
@@ -132,6 +149,84 @@ public:
 private:
     detail::ModuleCommon m_Common;
     std::shared_ptr<AssignAndSyncWriteAbs> m_SyncWrite;
+};
+
+namespace detail {
+
+// The web modes' modules: the tag exchange over the link, with the observer that publishes the
+// shared tags' changes and the mapper between tag ids and the process's values.
+class ModuleRpcBase : public ModuleAbs
+{
+public:
+    ModuleRpcBase(const ModuleRpcBase&) = delete;
+    ModuleRpcBase& operator=(const ModuleRpcBase&) = delete;
+
+    void SetTextTable(std::shared_ptr<Tiller::Utility::StringMap> texts) override;
+    std::shared_ptr<CS::ServiceAbs> GetControlStatusService() const override;
+    std::shared_ptr<ConnectionStatus> GetConnectionStatus() const override;
+
+    const std::shared_ptr<Rpc::ValueChangeObserver>& GetValueChangeObserver() const
+    {
+        return m_Observer;
+    }
+    const std::shared_ptr<Rpc::IDMapper>& GetIDMapper() const { return m_Mapper; }
+
+protected:
+    explicit ModuleRpcBase(std::shared_ptr<CS::ServiceAbs> service);
+    ~ModuleRpcBase() override;
+    // Hands the process's assign-and-sync write to the PLC access and the controls.
+    void InstallSyncWrite(std::shared_ptr<AssignAndSyncWriteAbs> writer);
+
+private:
+    std::shared_ptr<Rpc::ValueChangeObserver> m_Observer;
+    std::shared_ptr<Rpc::IDMapper> m_Mapper;
+    ModuleCommon m_Common;
+    AssignAndSyncWriteAbs* m_SyncWrite = nullptr;
+};
+
+} // namespace detail
+
+// The web daemons (run modes 1 and 2): they own the communications and serve the web-server
+// processes' reads, subscriptions and writes.
+class ModuleHalyardDaemon final : public detail::ModuleRpcBase
+{
+public:
+    // The user log of the process's log server when no logger is given.
+    ModuleHalyardDaemon(std::shared_ptr<CS::ServiceAbs> service,
+                        std::shared_ptr<H2H::RpcClient> link,
+                        std::shared_ptr<Rpc::UserLoggerAbs> logger = nullptr);
+    ~ModuleHalyardDaemon() override;
+
+    const std::shared_ptr<Rpc::Server>& GetServer() const { return m_Server; }
+
+private:
+    std::shared_ptr<Rpc::Server> m_Server;
+    std::shared_ptr<Rpc::ClosableHandler> m_Handler;
+    H2H::ServiceRegistration m_Registration;
+};
+
+// A web-server process (run mode 3): shared tags are read, subscribed and written through the
+// daemon.
+class ModuleHWS final : public detail::ModuleRpcBase
+{
+public:
+    ModuleHWS(std::shared_ptr<CS::ServiceAbs> service, std::shared_ptr<H2H::RpcClient> link,
+              std::shared_ptr<Rpc::UserLoggerAbs> logger = nullptr);
+    ~ModuleHWS() override;
+
+    // Null without a link.
+    const std::shared_ptr<Rpc::Client>& GetClient() const { return m_Client; }
+    // The current values of the tags as a values message to the daemon, waited for: true only
+    // when the daemon answered 1.
+    bool SendValuesSync(const std::vector<DataModel::DataAbs*>& tags);
+    // Halyard.ini H2H.AssignResultTimeout.
+    void SetAssignResultTimeout(int ms);
+
+private:
+    std::shared_ptr<Rpc::Client> m_Client;
+    std::shared_ptr<AssignAndSyncWriteHWS> m_SyncWrite;
+    std::shared_ptr<Rpc::ClosableHandler> m_Handler;
+    H2H::ServiceRegistration m_Registration;
 };
 
 } // namespace Tag

@@ -59,6 +59,13 @@ private:
 bool ExchangeHoldFlag(DataModel::DataAbs* data, bool on);
 bool IsHoldFlagSet(const DataModel::DataAbs* data);
 
+class DataObserverAbs;
+
+// Attaches an observer that the data object does not own to a data object of the tag model; false
+// for a data object of another kind.
+bool AttachBorrowedObserver(DataModel::DataAbs* data, DataObserverAbs* observer);
+void DetachObserver(DataModel::DataAbs* data, DataObserverAbs* observer);
+
 // Holds a value back from the tag exchange and from the driver's implicit writes while its
 // explicit write runs: sets the data object's hold flag (clearing it again only when this guard
 // set it) and switches the value's per-value command on at its communications, off again when

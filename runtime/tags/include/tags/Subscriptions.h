@@ -15,6 +15,10 @@ class DataAbs;
 
 namespace Tag {
 
+namespace Rpc {
+class Client;
+}
+
 // Counts users per value. The count's test and change and the first-use and last-use calls run
 // under the one lock of the object, so two threads announcing one value stay exact.
 class SubscriptionsBase : public TagUsageRegistry::Implementation
@@ -76,6 +80,27 @@ private:
     std::shared_ptr<SubscriptionTargetAbs> m_Target;
     std::vector<DataList> m_Subscribe;
     std::vector<DataList> m_Unsubscribe;
+};
+
+// A web-server process: only shared tags (SyncWrite) are subscribed, at the daemon, which owns
+// the communications; the others are local to the process.
+class SubscriptionsHWS final : public SubscriptionsBase
+{
+public:
+    using DataList = SubscriptionTargetAbs::DataList;
+
+    explicit SubscriptionsHWS(std::shared_ptr<Rpc::Client> client);
+
+    // Unsubscribe first, then subscribe; the lists are emptied whatever the daemon answers.
+    void Commit() override;
+
+private:
+    void OnFirstUse(Value* value) override;
+    void OnLastUse(Value* value) override;
+
+    std::shared_ptr<Rpc::Client> m_Client;
+    DataList m_Subscribe;
+    DataList m_Unsubscribe;
 };
 
 } // namespace Tag
