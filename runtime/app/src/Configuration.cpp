@@ -347,6 +347,11 @@ uint32_t Configuration::GetRpcResponseTimeout() const
     return m_HalyardIni.GetUInt("H2H.RpcResponseTimeout", 1000);
 }
 
+uint32_t Configuration::GetCommEmulationTimeout() const
+{
+    return m_HalyardIni.GetUInt("H2H.CommEmulationTimeout", DefaultCommEmulationTimeout);
+}
+
 uint32_t Configuration::GetH2HMaxMessageSize() const
 {
     // A limit of 0 would refuse every message: the link takes the default then.

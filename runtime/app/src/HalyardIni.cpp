@@ -32,6 +32,7 @@ const KnownKey KnownKeys[] = {
     {"Scheduler", "QuantumSuspend", "5"},
     {"H2H", "RpcResponseTimeout", "1000"},
     {"H2H", "MaxMessageSize", "16777216"},
+    {"H2H", "CommEmulationTimeout", "30000"},
     {"Web", "HWSMemoryThreshold", "20"},
     {"Communication", "TurnCommOffOnConnectFail", "false"},
     {"General", "WebcamTimeout", "10"},

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include <startup/CloseSignals.h>
+#include <startup/CommEmulModule.h>
 #include <startup/DeserializationFactory.h>
 #include <startup/LoadServices.h>
 #include <startup/RunModeFactory.h>
@@ -408,6 +409,10 @@ int Application::StartUp()
         m_H2HModule->SetRpcResponseTimeout(static_cast<int>(std::min<std::uint32_t>(
             configuration->GetRpcResponseTimeout(), std::numeric_limits<int>::max())));
         m_H2HModule->SetMaxMessageSize(configuration->GetH2HMaxMessageSize());
+        if (auto* emulation = dynamic_cast<CommEmulH2H::ModuleHWS*>(m_CommEmulModule.get())) {
+            emulation->GetRequestClient()->SetOutcomeTimeout(
+                configuration->GetCommEmulationTimeout());
+        }
     }
     // This thread runs the GUI from here on: a PLC that is down or silent must never hold it.
     const ConfigurationAbs* configuration = m_Runtime->GetConfiguration();

@@ -1,5 +1,6 @@
 #include <startup/RunModeFactory.h>
 
+#include <startup/CommEmulModule.h>
 #include <startup/DeserializationFactory.h>
 #include <startup/TagModule.h>
 
@@ -251,8 +252,22 @@ std::shared_ptr<Tag::ModuleAbs> WebModeBase::MakeTagModule()
 
 std::shared_ptr<Tiller::Core::ModuleBase> WebModeBase::MakeCommEmulModule()
 {
-    RequireH2H();
-    throw std::runtime_error(WebNotBuilt);
+    const std::shared_ptr<H2H::RpcClient> client = RequireH2H()->GetRpcClient();
+    // Seam of the tag exchange: the tag module is to be made first and its tag-id mapper handed
+    // on in place of the value pool's; in mode 3 its function-0 sender then becomes the request
+    // client's SetValuesAhead (until then every emulated write is refused).
+    auto tagIds = std::make_shared<CommEmulH2H::ValuePoolTagIds>();
+    if (GetRunMode() == WebServerProcess) {
+        return std::make_shared<CommEmulH2H::ModuleHWS>(client, std::move(tagIds));
+    }
+    return std::make_shared<CommEmulH2H::ModuleHalyardDaemon>(client, std::move(tagIds));
+}
+
+std::shared_ptr<Deserialization::FactoryAbs> HWS::CreateDeserializationFactory()
+{
+    GetTagModule();
+    auto module = std::static_pointer_cast<CommEmulH2H::ModuleHWS>(GetCommEmulModule());
+    return std::make_shared<Deserialization::FactoryHWS>(module->GetIO());
 }
 
 std::shared_ptr<Tag::FactoryAbs> DaemonBase::CreateTagFactory()

@@ -69,6 +69,10 @@ public:
     // The largest payload of a link message, in bytes (H2H.MaxMessageSize).
     virtual uint32_t GetH2HMaxMessageSize() const { return DefaultH2HMaxMessageSize; }
     static constexpr uint32_t DefaultH2HMaxMessageSize = 16777216;
+    // How long an emulated PLC operation of a web-server process waits for each of the daemon's
+    // outcomes, in milliseconds (H2H.CommEmulationTimeout).
+    virtual uint32_t GetCommEmulationTimeout() const { return DefaultCommEmulationTimeout; }
+    static constexpr uint32_t DefaultCommEmulationTimeout = 30000;
     virtual uint32_t GetHWSMemoryThreshold() const = 0;
     virtual uint32_t GetAudioVolume() const = 0;
     virtual uint32_t GetWebcamTimeout() const = 0;

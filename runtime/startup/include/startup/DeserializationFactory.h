@@ -10,6 +10,10 @@ namespace DataModel {
 class DataAbs;
 }
 
+namespace CommEmulH2H::Rpc {
+class IOAbs;
+}
+
 namespace Plc {
 class CommBuilderAbs;
 class CommunicationTable;
@@ -50,6 +54,26 @@ public:
     std::shared_ptr<Plc::ControlStatusTagCreator>
     CreateControlStatusTagCreator(const Plc::CommunicationTable& table,
                                   std::uint32_t tagCount) override;
+};
+
+// The web-server process: every communication is emulated through the link object, which carries
+// its requests to the daemon's communication of the same index.
+class FactoryHWS final : public FactoryAbs
+{
+public:
+    explicit FactoryHWS(std::shared_ptr<CommEmulH2H::Rpc::IOAbs> io) : m_Io(std::move(io)) {}
+    void CreateTagPublisher(const TagList&) override {}
+    std::shared_ptr<Plc::CommBuilderAbs> CreateCommBuilder() override;
+    std::shared_ptr<Plc::CommunicationsStarter>
+    CreateCommunicationsStarter(const Plc::CommunicationTable& table,
+                                const Plc::TagRegistrationPlan& plan,
+                                const std::vector<std::uint8_t>& masks) override;
+    std::shared_ptr<Plc::ControlStatusTagCreator>
+    CreateControlStatusTagCreator(const Plc::CommunicationTable& table,
+                                  std::uint32_t tagCount) override;
+
+private:
+    std::shared_ptr<CommEmulH2H::Rpc::IOAbs> m_Io;
 };
 
 } // namespace Deserialization
