@@ -33,6 +33,12 @@ public:
         shared.insert(id);
         return m_Data.back().get();
     }
+    // A data object of the test's under the id.
+    void Add(DataModel::DataAbs* data, std::uint32_t id)
+    {
+        ids[data] = id;
+        shared.insert(id);
+    }
     // A data object that belongs to no value.
     DataModel::DataAbs* Stray()
     {
