@@ -16,9 +16,12 @@
 //                                       process's environment image gives id or secret
 //     run <program>                     runs it as the process service does and waits
 //     quit                              ends the process
+//     emul-...                          the communication emulation (PeerCommEmul.cpp)
 // It prints "ready <port>", "connect <n>", "close <n>", "sysmsg <number> <text>" and, for
 // messages of services 4 (recorded) and 5 (recorded and answered with the payload's length as
 // one byte), "got <service> <conn> <token> <hex>".
+#include "PeerCommEmul.h"
+
 #include <h2h/LaunchCredentials.h>
 #include <h2h/Module.h>
 
@@ -184,6 +187,9 @@ int main(int argc, char** argv)
         if (command == "quit") {
             break;
         }
+        if (HandleCommEmul(command, words, client, Print)) {
+            continue;
+        }
         if (command == "environ") {
             const bool clean = EnvironmentImageClean(idSeen, secretSeen) &&
                                std::getenv(H2H::Launch::IdVariable) == nullptr &&
@@ -241,6 +247,7 @@ int main(int argc, char** argv)
             Print("call " + std::to_string(result) + " " + std::to_string(reply));
         }
     }
+    EndCommEmul();
     module.reset();
     Print("bye");
     CloseLogOutput();

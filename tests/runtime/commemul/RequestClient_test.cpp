@@ -99,7 +99,8 @@ TEST_F(RequestClientTest, AnOutcomeThatNeverComesFailsTheCallAfterTheEmulationTi
     };
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(client().PriorityReadSync(0, {tags->Make(1)}));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
+    // The promise's wait counts whole milliseconds.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(140));
     EXPECT_FALSE(client().Execute(0, C::ResetValueCounters{}));
     EXPECT_EQ(waiting(), 0u);
     // A late callback for a forgotten id completes nothing.

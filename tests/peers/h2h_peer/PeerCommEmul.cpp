@@ -1,0 +1,260 @@
+// The communication emulation in h2h_peer: the daemon's side over a Modbus communication, or the
+// web-server side whose communication 0 is an emulated one made by CommEmulH2HDriver.so.
+//     emul-daemon <modbus port>   (server) the daemon's communication 0 is DRV.Modbus to the
+//                                 server at the port; tag id 70 is its holding register 300;
+//                                 prints "emul-daemon 1" once service 5 is served
+//     emul-client                 (client) the request client on service 5 and communication 0
+//                                 from the emulation driver with it under "Io"; prints
+//                                 "emul-client 1" (0 when the driver refused)
+//     emul-timeout <ms>           (client) how long an emulated operation waits for an outcome
+//     emul-read                   (client) a priority read of tag 70 through communication 0;
+//                                 prints "emul-read <result>"
+//     emul-command <kind>         (client) off, on (prints "emul-command <result> <future>"),
+//                                 suspend (prints the refusal's text)
+// Drivers load from HALYARD_DRIVER_DIR.
+#include "PeerCommEmul.h"
+
+#include <commemul/RequestClient.h>
+#include <commemul/RequestService.h>
+
+#include <core/command/Commands.h>
+#include <core/tag/Tag.h>
+#include <datamodel/Data.h>
+#include <h2h/RpcClient.h>
+#include <manager/Manager.h>
+#include <services/TaskQueue.h>
+#include <tags/CommunicationRecord.h>
+#include <tags/PlcAccess.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+constexpr std::uint32_t TagId = 70;
+
+// The one tag both sides know.
+class OneTag final : public CommEmulH2H::TagIdsAbs
+{
+public:
+    std::optional<std::uint32_t> GetTagId(const DataModel::DataAbs* data) const override
+    {
+        return data == &value ? std::optional<std::uint32_t>(TagId) : std::nullopt;
+    }
+    DataModel::DataAbs* GetData(std::uint32_t id) const override
+    {
+        return id == TagId ? const_cast<DataModel::Data<std::uint16_t>*>(&value) : nullptr;
+    }
+    bool IsShared(std::uint32_t id) const override { return id == TagId; }
+
+    DataModel::Data<std::uint16_t> value;
+};
+
+// The daemon's GUI thread.
+class GuiThread final : public Tiller::Utility::TaskQueueAbs
+{
+public:
+    GuiThread() : m_Thread([this] { Loop(); }) {}
+    ~GuiThread() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Lock);
+            m_Stop = true;
+        }
+        m_Wake.notify_one();
+        m_Thread.join();
+    }
+    void Post(Task task) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Lock);
+            m_Tasks.push_back(std::move(task));
+        }
+        m_Wake.notify_one();
+    }
+    void Run() override {}
+
+private:
+    void Loop()
+    {
+        std::unique_lock<std::mutex> lock(m_Lock);
+        while (true) {
+            m_Wake.wait(lock, [this] { return m_Stop || !m_Tasks.empty(); });
+            if (m_Stop) {
+                return;
+            }
+            Task task = std::move(m_Tasks.front());
+            m_Tasks.pop_front();
+            lock.unlock();
+            task();
+            lock.lock();
+        }
+    }
+
+    std::mutex m_Lock;
+    std::condition_variable m_Wake;
+    std::deque<Task> m_Tasks;
+    bool m_Stop = false;
+    std::thread m_Thread;
+};
+
+class FirstCommunication final : public Tag::CommunicationRecordAbs
+{
+public:
+    explicit FirstCommunication(int number) : m_Number(number) {}
+    int GetManagerNumber(std::uint8_t index) const override
+    {
+        return index == 0 ? m_Number : kc::detail::Manager::NoCommunication;
+    }
+
+private:
+    int m_Number;
+};
+
+struct State
+{
+    std::shared_ptr<OneTag> tags = std::make_shared<OneTag>();
+    std::unique_ptr<GuiThread> gui;
+    std::unique_ptr<CommEmulH2H::Rpc::DaemonSide> daemon;
+    std::unique_ptr<CommEmulH2H::Rpc::ClientSide> client;
+    kc::CommunicationProxy communication;
+};
+
+State& Emulation()
+{
+    static State state;
+    return state;
+}
+
+kc::Core::ConnectionProperties ModbusBag(int port)
+{
+    kc::Core::ConnectionProperties bag;
+    bag.Set("CommunicationName", std::string("PLC_0"));
+    bag.Set("IPAddress", std::string("127.0.0.1"));
+    bag.Set("PortNumber", std::to_string(port));
+    bag.Set("AddressOffset", std::string("0"));
+    bag.Set("Twisted", std::string("0"));
+    bag.Set("Endianness", std::string("Big"));
+    bag.Set("StructElementAlignment", std::string("Word"));
+    bag.Set("LibraryPath", std::string("DRV.Modbus.dll"));
+    bag.Set("CommunicationID", 0x100301u);
+    return bag;
+}
+
+bool StartDaemon(int port, const std::shared_ptr<H2H::RpcClient>& link)
+{
+    State& state = Emulation();
+    const int number = kc::Manager::Instance().CreateCommunication(ModbusBag(port));
+    const kc::CommunicationProxy proxy = kc::Manager::Instance().GetCommunication(number);
+    if (!proxy) {
+        return false;
+    }
+    kc::Core::TagAddressBag address;
+    address.Set("Type", 'R');
+    address.Set("RemoteIP3", static_cast<unsigned char>(1));
+    address.Set("UnitID", static_cast<unsigned char>(1));
+    address.Set("WordIdx", static_cast<std::uint16_t>(300));
+    address.Set("BitIdx", static_cast<std::uint16_t>(0));
+    if (!proxy.RegisterTag(kc::Core::AddressedTag(address, &state.tags->value, 1 | 2, 0))) {
+        return false;
+    }
+    proxy.RegistrationFinished();
+    kc::Core::Command::EnableCommunication enable;
+    if (!proxy.Execute(enable) || !enable.result || !enable.result->Get()) {
+        return false;
+    }
+    Tag::PlcAccess& access = Tag::PlcAccess::Instance();
+    access.SetCommunicationRecord(std::make_shared<FirstCommunication>(number));
+    access.SetNumberOfCommunications(1);
+    state.gui = std::make_unique<GuiThread>();
+    state.daemon = std::make_unique<CommEmulH2H::Rpc::DaemonSide>(
+        link, state.tags, std::make_shared<CommEmulH2H::Rpc::detail::IO>(), *state.gui,
+        [] { return unsigned{Tag::PlcAccess::Instance().GetNumberOfCommunications()}; });
+    return true;
+}
+
+bool StartClient(const std::shared_ptr<H2H::RpcClient>& link)
+{
+    State& state = Emulation();
+    state.client = std::make_unique<CommEmulH2H::Rpc::ClientSide>(link, state.tags);
+    kc::Core::ConnectionProperties bag;
+    bag.Set("LibraryPath", std::string("CommEmulH2HDriver.dll"));
+    bag.Set("CommunicationID", 0x0E0403u);
+    bag.Set("Io", std::shared_ptr<CommEmulH2H::Rpc::IOAbs>(state.client->GetRequestClient()));
+    const int number = kc::Manager::Instance().CreateCommunication(bag);
+    state.communication = kc::Manager::Instance().GetCommunication(number);
+    return static_cast<bool>(state.communication);
+}
+
+std::string RunCommand(const std::string& kind)
+{
+    namespace C = kc::Core::Command;
+    const kc::CommunicationProxy& communication = Emulation().communication;
+    try {
+        if (kind == "off" || kind == "on") {
+            C::DisableCommunication off;
+            C::EnableCommunication on;
+            const bool result =
+                kind == "off" ? communication.Execute(off) : communication.Execute(on);
+            const C::BoolFuture& future = kind == "off" ? off.result : on.result;
+            bool switched = false;
+            const bool came = future && future->GetFor(20000, switched);
+            return std::to_string(result) + " " + (came ? std::to_string(switched) : "-");
+        }
+        if (kind == "suspend") {
+            return std::to_string(communication.Execute(C::SuspendCommunication{}));
+        }
+    } catch (const std::logic_error& error) {
+        return error.what();
+    }
+    return "unknown";
+}
+
+} // namespace
+
+bool HandleCommEmul(const std::string& command, std::istringstream& words,
+                    const std::shared_ptr<H2H::RpcClient>& link, const PeerPrint& print)
+{
+    if (command == "emul-daemon") {
+        int port = 0;
+        words >> port;
+        print("emul-daemon " + std::to_string(StartDaemon(port, link)));
+    } else if (command == "emul-client") {
+        print("emul-client " + std::to_string(StartClient(link)));
+    } else if (command == "emul-timeout") {
+        std::uint32_t ms = 0;
+        words >> ms;
+        if (Emulation().client) {
+            Emulation().client->GetRequestClient()->SetOutcomeTimeout(ms);
+        }
+    } else if (command == "emul-read") {
+        const bool read = Emulation().communication &&
+                          Emulation().communication.PriorityReadSync({&Emulation().tags->value});
+        print("emul-read " + std::to_string(read));
+    } else if (command == "emul-command") {
+        std::string kind;
+        words >> kind;
+        print("emul-command " + RunCommand(kind));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void EndCommEmul()
+{
+    State& state = Emulation();
+    state.communication = {};
+    state.client.reset();
+    state.daemon.reset();
+    state.gui.reset();
+    Tag::PlcAccess::Instance().SetNumberOfCommunications(0);
+    Tag::PlcAccess::Instance().SetCommunicationRecord(nullptr);
+    kc::Manager::Destroy();
+}
