@@ -14,6 +14,9 @@
 #include "ServerProcess.h"
 
 #include <support/FakeCommEmul.h>
+#include <support/GuiThreadQueue.h>
+#include <support/ManagerNumbers.h>
+#include <support/ModbusBags.h>
 
 #include <commemul/RequestClient.h>
 #include <commemul/RequestService.h>
@@ -21,16 +24,13 @@
 #include <datamodel/Data.h>
 #include <h2h/Module.h>
 #include <manager/Manager.h>
-#include <tags/CommunicationRecord.h>
 #include <tags/PlcAccess.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <functional>
 #include <future>
 #include <memory>
@@ -61,78 +61,6 @@ double Median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
-
-// The daemon's GUI thread: runs posted tasks in order, sleeping while there are none, and notes
-// how long each task waited from its post to its start.
-class GuiThread final : public Tiller::Utility::TaskQueueAbs
-{
-public:
-    GuiThread() : m_Thread([this] { Loop(); }) {}
-    ~GuiThread() override
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_Lock);
-            m_Stop = true;
-        }
-        m_Wake.notify_one();
-        m_Thread.join();
-    }
-    void Post(Task task) override
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_Lock);
-            m_Tasks.emplace_back(Clock::now(), std::move(task));
-        }
-        m_Wake.notify_one();
-    }
-    void Run() override {}
-
-    std::vector<double> TakeDelays()
-    {
-        std::lock_guard<std::mutex> lock(m_Lock);
-        std::vector<double> delays;
-        delays.swap(m_Delays);
-        return delays;
-    }
-
-private:
-    void Loop()
-    {
-        std::unique_lock<std::mutex> lock(m_Lock);
-        while (true) {
-            m_Wake.wait(lock, [this] { return m_Stop || !m_Tasks.empty(); });
-            if (m_Stop) {
-                return;
-            }
-            auto [posted, task] = std::move(m_Tasks.front());
-            m_Tasks.pop_front();
-            m_Delays.push_back(Micros(Clock::now() - posted));
-            lock.unlock();
-            task();
-            lock.lock();
-        }
-    }
-
-    std::mutex m_Lock;
-    std::condition_variable m_Wake;
-    std::deque<std::pair<Clock::time_point, Task>> m_Tasks;
-    std::vector<double> m_Delays;
-    bool m_Stop = false;
-    std::thread m_Thread;
-};
-
-class OneCommunication final : public Tag::CommunicationRecordAbs
-{
-public:
-    explicit OneCommunication(int number) : m_Number(number) {}
-    int GetManagerNumber(std::uint8_t index) const override
-    {
-        return index == 0 ? m_Number : kc::detail::Manager::NoCommunication;
-    }
-
-private:
-    int m_Number;
-};
 
 // Counts the daemon's callbacks that reach a web side and hands them on.
 class CountingCallbacks final : public H2H::ServiceHandlerAbs
@@ -247,10 +175,8 @@ int main(int argc, char** argv)
 
     // The daemon: one Modbus communication as its communication 0, with one tag of 100 registers.
     DataModel::Data<DataModel::String> text(Halyard::Test::FixedText(2 * Registers));
-    kc::Core::ConnectionProperties bag = Halyard::Test::TcpBag("Bench", server.Port());
-    bag.Set("LibraryPath", std::string("DRV.Modbus.dll"));
-    bag.Set("CommunicationID", 0x100301u);
-    const int number = kc::Manager::Instance().CreateCommunication(bag);
+    const int number =
+        kc::Manager::Instance().CreateCommunication(Halyard::Test::Bag(server.Port(), 0));
     const kc::CommunicationProxy proxy = kc::Manager::Instance().GetCommunication(number);
     if (!proxy || !proxy.RegisterTag(Halyard::Test::Simple('R', 0, &text))) {
         Fail("the daemon's communication cannot be made");
@@ -261,14 +187,16 @@ int main(int argc, char** argv)
         Fail("the daemon's communication cannot be enabled");
     }
     Tag::PlcAccess& access = Tag::PlcAccess::Instance();
-    access.SetCommunicationRecord(std::make_shared<OneCommunication>(number));
+    auto record = std::make_shared<Halyard::Test::ManagerNumbers>();
+    record->numbers[0] = number;
+    access.SetCommunicationRecord(record);
     access.SetNumberOfCommunications(1);
 
     auto tags = std::make_shared<Halyard::Test::FakeTagIds>();
     tags->Add(&text, TagId);
     const kc::Core::DataList list{&text};
     {
-        GuiThread gui;
+        Halyard::Test::GuiThreadQueue gui;
         auto daemon = std::make_unique<H2H::ModuleHalyardDaemon>(0, H2H::LinkSettings{});
         DaemonSide daemonSide(daemon->GetRpcClient(), tags, std::make_shared<detail::IO>(), gui,
                               [] { return 1u; });

@@ -7,6 +7,7 @@
 #include <services/SystemMessages.h>
 #include <util/Promise.h>
 
+#include <limits>
 #include <optional>
 
 namespace CommEmulH2H::Rpc {
@@ -316,6 +317,10 @@ bool RequestClient::SendDataRequest(std::uint8_t type, int index,
                                     const std::vector<std::uint32_t>& tagIds,
                                     std::uint16_t completionId)
 {
+    if (tagIds.size() > std::numeric_limits<std::uint16_t>::max()) {
+        SystemMessage::PostError("Communication emulation: more than 65535 tags in one request");
+        return false;
+    }
     Waiter acknowledgement(*m_Buffer, m_OutcomeTimeoutMs);
     DataRequest request;
     request.type = type;

@@ -33,6 +33,20 @@ bool IsRead(std::uint8_t type)
     return type == RequestType::ReadSync || type == RequestType::ReadAsync;
 }
 
+// The process's task queue as it is when a request comes: the core module may make it anew.
+class ProcessQueue final : public Tiller::Utility::TaskQueueAbs
+{
+public:
+    void Post(Task task) override { Tiller::Utility::TaskQueue::Instance().Post(std::move(task)); }
+    void Run() override { Tiller::Utility::TaskQueue::Instance().Run(); }
+};
+
+ProcessQueue& TheProcessQueue()
+{
+    static ProcessQueue queue;
+    return queue;
+}
+
 } // namespace
 
 namespace detail {
@@ -306,8 +320,7 @@ void RequestServiceHandler::Handle(int connectionId, H2H::Token token, const std
 } // namespace detail
 
 DaemonSide::DaemonSide(std::shared_ptr<H2H::RpcClient> client, std::shared_ptr<TagIdsAbs> tagIds)
-    : DaemonSide(client, std::move(tagIds), std::make_shared<detail::IO>(),
-                 Tiller::Utility::TaskQueue::Instance(),
+    : DaemonSide(client, std::move(tagIds), std::make_shared<detail::IO>(), TheProcessQueue(),
                  [] { return unsigned{Tag::PlcAccess::Instance().GetNumberOfCommunications()}; })
 {}
 

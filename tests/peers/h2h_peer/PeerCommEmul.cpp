@@ -14,26 +14,21 @@
 // Drivers load from HALYARD_DRIVER_DIR.
 #include "PeerCommEmul.h"
 
+#include <support/GuiThreadQueue.h>
+#include <support/ManagerNumbers.h>
+#include <support/ModbusBags.h>
+
 #include <commemul/RequestClient.h>
 #include <commemul/RequestService.h>
 
 #include <core/command/Commands.h>
-#include <core/tag/Tag.h>
 #include <datamodel/Data.h>
 #include <h2h/RpcClient.h>
 #include <manager/Manager.h>
-#include <services/TaskQueue.h>
-#include <tags/CommunicationRecord.h>
 #include <tags/PlcAccess.h>
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
-#include <thread>
 
 namespace {
 
@@ -56,71 +51,10 @@ public:
     DataModel::Data<std::uint16_t> value;
 };
 
-// The daemon's GUI thread.
-class GuiThread final : public Tiller::Utility::TaskQueueAbs
-{
-public:
-    GuiThread() : m_Thread([this] { Loop(); }) {}
-    ~GuiThread() override
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_Lock);
-            m_Stop = true;
-        }
-        m_Wake.notify_one();
-        m_Thread.join();
-    }
-    void Post(Task task) override
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_Lock);
-            m_Tasks.push_back(std::move(task));
-        }
-        m_Wake.notify_one();
-    }
-    void Run() override {}
-
-private:
-    void Loop()
-    {
-        std::unique_lock<std::mutex> lock(m_Lock);
-        while (true) {
-            m_Wake.wait(lock, [this] { return m_Stop || !m_Tasks.empty(); });
-            if (m_Stop) {
-                return;
-            }
-            Task task = std::move(m_Tasks.front());
-            m_Tasks.pop_front();
-            lock.unlock();
-            task();
-            lock.lock();
-        }
-    }
-
-    std::mutex m_Lock;
-    std::condition_variable m_Wake;
-    std::deque<Task> m_Tasks;
-    bool m_Stop = false;
-    std::thread m_Thread;
-};
-
-class FirstCommunication final : public Tag::CommunicationRecordAbs
-{
-public:
-    explicit FirstCommunication(int number) : m_Number(number) {}
-    int GetManagerNumber(std::uint8_t index) const override
-    {
-        return index == 0 ? m_Number : kc::detail::Manager::NoCommunication;
-    }
-
-private:
-    int m_Number;
-};
-
 struct State
 {
     std::shared_ptr<OneTag> tags = std::make_shared<OneTag>();
-    std::unique_ptr<GuiThread> gui;
+    std::unique_ptr<Halyard::Test::GuiThreadQueue> gui;
     std::unique_ptr<CommEmulH2H::Rpc::DaemonSide> daemon;
     std::unique_ptr<CommEmulH2H::Rpc::ClientSide> client;
     kc::CommunicationProxy communication;
@@ -132,36 +66,15 @@ State& Emulation()
     return state;
 }
 
-kc::Core::ConnectionProperties ModbusBag(int port)
-{
-    kc::Core::ConnectionProperties bag;
-    bag.Set("CommunicationName", std::string("PLC_0"));
-    bag.Set("IPAddress", std::string("127.0.0.1"));
-    bag.Set("PortNumber", std::to_string(port));
-    bag.Set("AddressOffset", std::string("0"));
-    bag.Set("Twisted", std::string("0"));
-    bag.Set("Endianness", std::string("Big"));
-    bag.Set("StructElementAlignment", std::string("Word"));
-    bag.Set("LibraryPath", std::string("DRV.Modbus.dll"));
-    bag.Set("CommunicationID", 0x100301u);
-    return bag;
-}
-
 bool StartDaemon(int port, const std::shared_ptr<H2H::RpcClient>& link)
 {
     State& state = Emulation();
-    const int number = kc::Manager::Instance().CreateCommunication(ModbusBag(port));
+    const int number = kc::Manager::Instance().CreateCommunication(Halyard::Test::Bag(port, 0));
     const kc::CommunicationProxy proxy = kc::Manager::Instance().GetCommunication(number);
     if (!proxy) {
         return false;
     }
-    kc::Core::TagAddressBag address;
-    address.Set("Type", 'R');
-    address.Set("RemoteIP3", static_cast<unsigned char>(1));
-    address.Set("UnitID", static_cast<unsigned char>(1));
-    address.Set("WordIdx", static_cast<std::uint16_t>(300));
-    address.Set("BitIdx", static_cast<std::uint16_t>(0));
-    if (!proxy.RegisterTag(kc::Core::AddressedTag(address, &state.tags->value, 1 | 2, 0))) {
+    if (!proxy.RegisterTag(Halyard::Test::HoldingRegister(300, &state.tags->value))) {
         return false;
     }
     proxy.RegistrationFinished();
@@ -170,9 +83,11 @@ bool StartDaemon(int port, const std::shared_ptr<H2H::RpcClient>& link)
         return false;
     }
     Tag::PlcAccess& access = Tag::PlcAccess::Instance();
-    access.SetCommunicationRecord(std::make_shared<FirstCommunication>(number));
+    auto record = std::make_shared<Halyard::Test::ManagerNumbers>();
+    record->numbers[0] = number;
+    access.SetCommunicationRecord(record);
     access.SetNumberOfCommunications(1);
-    state.gui = std::make_unique<GuiThread>();
+    state.gui = std::make_unique<Halyard::Test::GuiThreadQueue>();
     state.daemon = std::make_unique<CommEmulH2H::Rpc::DaemonSide>(
         link, state.tags, std::make_shared<CommEmulH2H::Rpc::detail::IO>(), *state.gui,
         [] { return unsigned{Tag::PlcAccess::Instance().GetNumberOfCommunications()}; });

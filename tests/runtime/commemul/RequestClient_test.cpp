@@ -148,6 +148,21 @@ TEST_F(RequestClientTest, DataObjectsWithoutTagIdsAreLeftOutWithAMessageEach)
     EXPECT_EQ(messages.Texts(), std::vector<std::string>(3, "tags: Cannot evaluate tag id"));
 }
 
+TEST_F(RequestClientTest, AListTooLongForOneRequestFailsWithAMessageAndNothingLeft)
+{
+    kc::Core::DataList list;
+    for (std::uint32_t id = 0; id <= 0xFFFF; ++id) {
+        list.push_back(tags->Make(id));
+    }
+    EXPECT_FALSE(client().PriorityReadSync(0, list));
+    EXPECT_FALSE(client().PriorityReadAsync(0, list, [](bool) { ADD_FAILURE(); }));
+    EXPECT_TRUE(daemon.requests.empty());
+    EXPECT_EQ(waiting(), 0u);
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>(
+                  2, "Communication emulation: more than 65535 tags in one request"));
+}
+
 TEST_F(RequestClientTest, AWriteSendsItsValuesAheadAndOnlyThenTheRequest)
 {
     const kc::Core::DataList list{tags->Make(5), tags->Make(6)};
