@@ -14,6 +14,7 @@
 #include <commemul/RequestClient.h>
 #include <commemul/RequestService.h>
 #include <core/command/Commands.h>
+#include <h2h/Hello.h>
 #include <h2h/Module.h>
 #include <tags/NumericValue.h>
 #include <tags/PlcAccess.h>
@@ -143,6 +144,25 @@ TEST_F(CommEmulPeerTest, AnEmulatedReadBringsTheRegisterAndAWriteReachesIt)
     // A communication the daemon does not have.
     EXPECT_FALSE(client().PriorityReadSync(5, {value.GetData()}));
     EXPECT_EQ(webSide->GetBuffer()->Size(), 0u);
+}
+
+TEST_F(CommEmulPeerTest, CallbacksGoBackToTheRequestingProcessOnly)
+{
+    QueueThread gui(queue);
+    const H2H::Credentials credentials = H2H::Hello::NewCredentials();
+    daemon->AddPeer(credentials.id, credentials.secret);
+    H2H::ModuleHWS otherLink(daemon->GetPort(), credentials, H2H::LinkSettings{});
+    ClientSide other(otherLink.GetRpcClient(), tags);
+    otherLink.GetRpcClient()->Start();
+    // The other process waits under the very ids this one's read uses.
+    int completed = 0;
+    other.GetBuffer()->Add([&](bool) { ++completed; });
+    other.GetBuffer()->Add([&](bool) { ++completed; });
+
+    EXPECT_TRUE(client().PriorityReadSync(1, {value.GetData()}));
+    EXPECT_TRUE(client().Execute(1, C::EnableErrorReporting{}));
+    EXPECT_EQ(other.GetBuffer()->Size(), 2u);
+    EXPECT_EQ(completed, 0);
 }
 
 TEST_F(CommEmulPeerTest, TheCommunicationIsSwitchedOffAndOnFromTheWebSide)
