@@ -349,7 +349,10 @@ uint32_t Configuration::GetRpcResponseTimeout() const
 
 uint32_t Configuration::GetCommEmulationTimeout() const
 {
-    return m_HalyardIni.GetUInt("H2H.CommEmulationTimeout", DefaultCommEmulationTimeout);
+    // A wait of 0 would fail every emulated operation before the daemon could answer.
+    const uint32_t ms =
+        m_HalyardIni.GetUInt("H2H.CommEmulationTimeout", DefaultCommEmulationTimeout);
+    return ms == 0 ? DefaultCommEmulationTimeout : ms;
 }
 
 uint32_t Configuration::GetH2HMaxMessageSize() const

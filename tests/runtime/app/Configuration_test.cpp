@@ -138,6 +138,27 @@ TEST_F(ConfigurationTest, TheLinkMessageLimitComesFromHalyardIni)
     }
 }
 
+TEST_F(ConfigurationTest, TheEmulationsWaitComesFromHalyardIni)
+{
+    struct Case
+    {
+        const char* text;
+        std::uint32_t ms;
+    };
+    const Case cases[] = {
+        {"", 30000},
+        {"[H2H]\nCommEmulationTimeout=250\n", 250},
+        {"[H2H]\nCommEmulationTimeout=0\n", 30000},
+        {"[H2H]\nCommEmulationTimeout=soon\n", 30000},
+    };
+    for (const Case& c : cases) {
+        WriteIni(c.text);
+        Configuration configuration(m_Runtime);
+        EXPECT_EQ(Load(configuration), "") << c.text;
+        EXPECT_EQ(configuration.GetCommEmulationTimeout(), c.ms) << c.text;
+    }
+}
+
 // The project has no place for the pointer's times; Halyard.ini sets them, and a time of zero or
 // one that is not a number keeps the default, so that clicks still work.
 TEST_F(ConfigurationTest, ThePointersTimesComeFromHalyardIni)
