@@ -1,8 +1,14 @@
-// Feeds arbitrary payloads to the readers of services 6 (system messages) and 3 (remote special
-// functions) as the link hands them over, and runs what they queue: a truncated payload may only
-// throw the link's underflow, and a decoded request is answered.
+// Feeds arbitrary payloads to the readers of services 6 (system messages), 3 (remote special
+// functions) and 4 (alarms, both sides) as the link hands them over, and runs what they queue:
+// a truncated payload may only throw the link's underflow, and a decoded request is answered.
+#include <alarms/FlashHistory.h>
+#include <alarms/History.h>
+#include <alarmservice/AlarmExchangeDaemon.h>
+#include <alarmservice/AlarmExchangeHWS.h>
 #include <h2h/SystemMessageLink.h>
 #include <sf/RemoteLink.h>
+#include <tags/AlarmValue.h>
+#include <tags/ValueManagerImpl.h>
 
 #include <services/RuntimeExceptions.h>
 #include <services/SystemMessageHub.h>
@@ -52,6 +58,59 @@ public:
     int count = 0;
 };
 
+// The daemon's answers to one connection apart from its pushes to all.
+class AlarmLink final : public H2H::TransportAbs
+{
+public:
+    void Start() override {}
+    void Write(int, const std::uint8_t*, std::size_t) override { ++replies; }
+    void Write(const std::uint8_t*, std::size_t) override { ++pushes; }
+    void WriteToAllBut(int, const std::uint8_t*, std::size_t) override { ++pushes; }
+    void RegisterCompletionHandler(H2H::CompletionHandlerAbs&) override {}
+    void UnregisterCompletionHandler(H2H::CompletionHandlerAbs&) override {}
+    void RegisterServiceHandler(std::uint8_t, std::shared_ptr<H2H::ServiceHandlerAbs>) override {}
+    void UnregisterServiceHandler(std::uint8_t) override {}
+    void AddConnectHandler(std::function<void(int)>) override {}
+    void AddCloseHandler(std::function<void(int)>) override {}
+    std::uint32_t GetThreadId() const override { return 0; }
+    std::uint16_t GetPort() const override { return 0; }
+    std::size_t GetMaxMessageSize() const override { return 16777216; }
+    void SetMaxMessageSize(std::size_t) override {}
+    bool IsLinkDown() const override { return false; }
+    int replies = 0;
+    int pushes = 0;
+};
+
+// Four alarm definitions at ids 100 to 103; records of other ids have none.
+constexpr std::uint32_t FirstAlarmTagId = 100;
+constexpr std::uint32_t AlarmCount = 4;
+
+Tag::ValueManager* AlarmPool()
+{
+    static Tag::ValueManagerImpl pool;
+    static const bool filled = [] {
+        pool.AddBucket(FirstAlarmTagId, AlarmCount);
+        for (std::uint32_t id = 0; id < AlarmCount; ++id) {
+            auto* tag = new Tag::AlarmValue(false);
+            tag->alarmOrdinal = static_cast<std::uint16_t>(id);
+            tag->alarmFlag0 = true;
+            tag->alarmFlag1 = id % 2 == 0;
+            pool.SetValue(FirstAlarmTagId + id, Tag::Value::OwnedPtr(tag));
+        }
+        return true;
+    }();
+    (void)filled;
+    return &pool;
+}
+
+std::shared_ptr<Alarm::ServiceBackend> AlarmBackend()
+{
+    return std::make_shared<Alarm::ServiceBackend>(
+        std::make_shared<Alarm::History>(std::make_shared<Alarm::FlashHistoryNull>(), AlarmCount,
+                                         64),
+        nullptr, AlarmPool(), FirstAlarmTagId, false, nullptr, nullptr);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -67,6 +126,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     static auto functions = std::make_shared<SF::detail::RpcServiceHandler>(link, registry, queue);
     static SystemMessage::detail::RpcServiceHandler messages(queue);
+    static auto alarmLink = std::make_shared<AlarmLink>();
+    static auto alarmClient = std::make_shared<H2H::RpcClient>(alarmLink);
+    static Alarm::RpcServiceHandlerHalyard daemonAlarms(
+        AlarmBackend(), std::make_shared<Alarm::RpcHalyard>(alarmClient, FirstAlarmTagId),
+        FirstAlarmTagId, &queue);
+    static Alarm::RpcServiceHandlerHWS webAlarms(AlarmBackend(), FirstAlarmTagId, &queue);
 
     try {
         messages.Handle(-1, H2H::NoReply, data, size);
@@ -88,5 +153,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     Fuzz::Check(replies->count == before + (decoded ? 1 : 0));
+
+    // Every request the daemon reads is answered exactly once, at once or from the GUI thread;
+    // a push a web-server process reads is answered never.
+    const int repliesBefore = alarmLink->replies;
+    bool alarmDecoded = true;
+    try {
+        daemonAlarms.Handle(0, 1, data, size);
+    } catch (const H2H::detail::MarshallReadBufferUnderflow&) {
+        alarmDecoded = false;
+    }
+    try {
+        webAlarms.Handle(H2H::ClientConnection, H2H::NoReply, data, size);
+    } catch (const H2H::detail::MarshallReadBufferUnderflow&) {
+    }
+    queue.Run();
+    Fuzz::Check(alarmLink->replies == repliesBefore + (alarmDecoded ? 1 : 0));
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <controls/AppearanceElement.h>
 #include <controls/ControlServices.h>
+#include <controls/FileSelection.h>
 #include <controls/TextObject.h>
 
 #include <render/GraphicsFacade.h>
@@ -39,6 +40,39 @@ void DrawLineCell(CompositeControl& control, TextObject& cell, const CGUIRect& a
     cell.Draw();
 }
 
+SelectionListRows::SelectionListRows(std::unique_ptr<FileSelection> list) : m_List(std::move(list))
+{}
+
+SelectionListRows::~SelectionListRows() = default;
+
+uint32_t SelectionListRows::GetRowCount() const
+{
+    return m_List != nullptr ? static_cast<uint32_t>(m_List->GetRowCount()) : 0;
+}
+
+std::string SelectionListRows::GetText(uint32_t row, uint8_t column) const
+{
+    return column == 0 && row < GetRowCount() ? m_List->GetRowText(row) : std::string();
+}
+
+uint32_t SelectionListRows::GetTextColour(uint32_t) const
+{
+    return m_List != nullptr ? m_List->GetTextColour() : 0xFF000000u;
+}
+
+uint32_t SelectionListRows::GetBackgroundColour(uint32_t) const
+{
+    return m_List != nullptr ? m_List->GetBackgroundColour() : 0xFFC0C0C0u;
+}
+
+uint32_t SelectionListRows::FindRow(const std::string& text) const
+{
+    for (uint32_t row = 0; row < GetRowCount(); ++row)
+        if (m_List->GetRowText(row) == text)
+            return row;
+    return 0;
+}
+
 class ScrollNavigationControl::Lines final : public ListBoxHelper::LineModel
 {
 public:
@@ -63,6 +97,8 @@ ScrollNavigationControl::ScrollNavigationControl(CGUICompositeObject* parent,
     : CompositeControl(parent, host, rect), m_Rows(std::move(rows)), m_SelectionMode(selectionMode),
       m_Format(format), m_FontLineHeight(fontLineHeight)
 {
+    // The operator scrolls the list and picks a line by touch: the list takes the pointer.
+    SetPassThrough(false);
     auto frame = CreateAppearanceElement(this, GetAppearanceSettings(), appearanceKind, false);
     m_Frame = frame->GetFrameWidth();
     SetAppearanceElement(std::move(frame));
@@ -118,6 +154,22 @@ void ScrollNavigationControl::ApplyLayout()
         m_Cells.push_back(std::move(cells));
         y += m_LineHeight;
     }
+}
+
+void ScrollNavigationControl::SetRows(std::unique_ptr<ScrollNavigationRowsAbs> rows,
+                                      uint32_t selected)
+{
+    if (!rows)
+        return;
+    m_Rows = std::move(rows);
+    m_Rows->SetOwner(this);
+    InvalidateArea();
+    // An empty list has nothing to hand over: the keyboard keeps its text.
+    if (m_Rows->GetRowCount() == 0)
+        return;
+    if (!m_Lines->Select(static_cast<int>(selected)))
+        m_Lines->First();
+    UpdateLabels();
 }
 
 std::string ScrollNavigationControl::SelectionText(uint32_t row) const

@@ -22,6 +22,9 @@ std::atomic<RunnerGUI*> g_Instance{nullptr};
 // Frames a second where the display does not say (offscreen, a virtual display).
 constexpr int DefaultRefreshRate = 60;
 
+// How long each frame of an image sequence shows: ten frames a second.
+constexpr uint32_t SequenceFrameMs = 100;
+
 // Shows every system message on screen.
 class SystemMessageToViewRouter final : public SystemMessage::Observer
 {
@@ -102,6 +105,15 @@ RunnerGUIImpl::RunnerGUIImpl(RunnerServicesAbs& services, Platform::Gui::Runtime
       m_LastFrameReportTick(Platform::Clock().TickMs()),
       m_DefaultResources(std::make_unique<DefaultKitResources>())
 {
+    // The project says nothing of a sequence's pace (the values after its frame count are not
+    // read): every frame shows for the same time.
+    for (const ImageSequence& sequence : m_Services.GetImageSequences()) {
+        if (sequence.indices.empty() || m_Animations.count(sequence.indices.front()) != 0)
+            continue;
+        AnimationEntry& animation = m_Animations[sequence.indices.front()];
+        for (uint32_t index : sequence.indices)
+            animation.frames.push_back({index, SequenceFrameMs});
+    }
     try {
         Init();
         if (!SetLanguage(m_Services.GetLanguageValue(), false))
@@ -280,6 +292,12 @@ const ImageSequence* RunnerGUIImpl::FindImageSequence(int32_t kitImage)
             m_Images.GetRegistered(sequence.indices.front()) == kitImage)
             return &sequence;
     return nullptr;
+}
+
+const AnimationEntry* RunnerGUIImpl::FindAnimation(uint32_t id) const
+{
+    const auto found = m_Animations.find(id);
+    return found != m_Animations.end() ? &found->second : nullptr;
 }
 
 CGUIObject* RunnerGUIImpl::FindObjectAt(eC_Value x, eC_Value y)

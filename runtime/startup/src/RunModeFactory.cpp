@@ -232,10 +232,14 @@ std::shared_ptr<Deserialization::FactoryAbs> WebModeBase::CreateDeserializationF
     throw std::runtime_error(WebNotBuilt);
 }
 
+// The daemons push their history to the web-server processes, which keep a copy of it.
 std::shared_ptr<Alarm::FactoryAbs> WebModeBase::CreateAlarmFactory()
 {
-    RequireH2H();
-    throw std::runtime_error(WebNotBuilt);
+    std::shared_ptr<H2H::RpcClient> endpoint = RequireH2H()->GetRpcClient();
+    if (GetRunMode() == WebServerProcess) {
+        return std::make_shared<Alarm::FactoryHWS>(std::move(endpoint));
+    }
+    return std::make_shared<Alarm::FactoryHalyardDaemon>(std::move(endpoint));
 }
 
 std::shared_ptr<SF::Factory> WebModeBase::CreateSFFactory()

@@ -35,6 +35,14 @@ void RootControlServices::ShowDialogScreenObject(CGUICompositeObject& screen, st
     }
 }
 
+void RootControlServices::ShowSelectionDialog(Tag::ValueFormatter* binding,
+                                              std::unique_ptr<Controls::FileSelection> list,
+                                              std::uint8_t, std::uint8_t, std::uint16_t screen)
+{
+    if (RootVisualization* root = Root())
+        root->ShowSelectionDialog(binding, std::move(list), screen);
+}
+
 void RootControlServices::CloseDialogScreen(bool animated)
 {
     if (RootVisualization* root = Root()) {

@@ -7,6 +7,10 @@
 #include <screens/Keyboard.h>
 
 #include <controls/ControlBase.h>
+#include <controls/FileSelection.h>
+#include <controls/ScrollNavigationControl.h>
+#include <logger/Logger.h>
+#include <services/LogSetup.h>
 #include <tags/ValueFormatter.h>
 
 Screens::Keyboard* RootVisualization::OpenKeyboardPopup(uint16_t id, Controls::ControlBase* owner,
@@ -45,6 +49,28 @@ Screens::Keyboard* RootVisualization::OpenKeyboardPopup(uint16_t id, Controls::C
     keyboard->Reload();
     keyboard->RefreshControls();
     return keyboard;
+}
+
+bool RootVisualization::ShowSelectionDialog(Tag::ValueFormatter* binding,
+                                            std::unique_ptr<Controls::FileSelection> list,
+                                            uint16_t screen)
+{
+    if (list == nullptr)
+        return false;
+    // A keyboard that cannot be had has posted its file's read error.
+    Screens::Keyboard* keyboard = OpenKeyboardPopup(screen, nullptr, binding);
+    if (keyboard == nullptr)
+        return false;
+    Controls::ScrollNavigationControl* shown = keyboard->GetScrollNavigation();
+    if (shown == nullptr) {
+        HALYARD_LOG(kc::Logger::Log::Warning, "SC")
+            << "Selection dialog " << screen << " has no list to choose from\n";
+        return true;
+    }
+    auto rows = std::make_unique<Controls::SelectionListRows>(std::move(list));
+    const uint32_t current = rows->FindRow(binding->GetText(true));
+    shown->SetRows(std::move(rows), current);
+    return true;
 }
 
 Screens::ScreenAbs* RootVisualization::GetFrontScreen() const

@@ -167,8 +167,9 @@ TEST_F(HelpPopupTest, AHelpButtonShowsItsEntrysTextAndTheCloseFunctionClosesIt)
     const Case cases[] = {
         {"the entry's own screen and text", EntryButton, true, false},
         {"the current screen's help screen, the entry's text", DefaultButton, true, false},
-        {"no entry: the current screen's help screen with the message", MissingButton, false, true},
+        // The message's banner stays a while and would lie over the next case's help control.
         {"an entry whose text id has no text", EmptyButton, false, false},
+        {"no entry: the current screen's help screen with the message", MissingButton, false, true},
     };
     std::vector<std::vector<uint32_t>> shown;
     for (const Case& c : cases) {

@@ -111,6 +111,9 @@ protected:
             std::istringstream in(json);
             MgfTools::ScreenDescription screen;
             ASSERT_TRUE(MgfTools::ParseScreenJson(in, screen, error)) << name << ": " << error;
+            // Keyboards lie in the folder of the system keyboard, "en_US/NAME".
+            std::filesystem::create_directories(
+                std::filesystem::path(screenDir + name).parent_path());
             ASSERT_TRUE(MgfTools::WriteScreenFile(screen, screenDir + name, error)) << error;
         }
         std::filesystem::create_directories(SourceDir() + "appl/lang");

@@ -114,8 +114,12 @@ public:
         posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        std::vector<std::string> arguments{Xvfb, "-displayfd",  "3",         "-screen",
-                                           "0",  "1024x768x24", "-nolisten", "tcp"};
+        // Only the server's built-in fonts: a machine that has X font packages (printing's
+        // packages bring some) would otherwise give SDL's own message box the fonts it needs, and
+        // every display would differ from the bare one the tests are written for.
+        std::vector<std::string> arguments{Xvfb,  "-displayfd",  "3",         "-screen",
+                                           "0",   "1024x768x24", "-nolisten", "tcp",
+                                           "-fp", "built-ins"};
         std::vector<char*> argv;
         for (std::string& argument : arguments)
             argv.push_back(argument.data());

@@ -224,6 +224,31 @@ TEST_F(RunnerGUITest, ProjectImagesRegisterOnFirstUseAndSequencesGetTheirFrames)
     EXPECT_EQ(nullptr, runner->FindImageSequence(a));
 }
 
+// An image control that names a sequence's own image plays the sequence's frames in their order,
+// each for the same time; an image that starts no sequence is no animation.
+TEST_F(RunnerGUITest, ASequenceIsTheAnimationOfItsOwnImage)
+{
+    AddLanguage(0);
+    services.imageCount = 3;
+    services.imageNames = {{0, "fan"}, {1, "a.png"}, {2, "pump"}};
+    services.sequences = {{{2}, 3}, {{0}, 2}};
+    auto runner = Create();
+
+    const AnimationEntry* pump = runner->FindAnimation(2);
+    ASSERT_NE(pump, nullptr);
+    std::vector<uint32_t> frames;
+    for (const AnimationEntry::Frame& frame : pump->frames) {
+        frames.push_back(frame.imageNumber);
+        EXPECT_EQ(frame.durationMs, pump->frames.front().durationMs);
+    }
+    EXPECT_EQ(frames, (std::vector<uint32_t>{2, 3, 4}));
+    EXPECT_GE(pump->frames.front().durationMs, 50u);
+    ASSERT_NE(runner->FindAnimation(0), nullptr);
+    EXPECT_EQ(runner->FindAnimation(0)->frames.size(), 2u);
+    EXPECT_EQ(runner->FindAnimation(1), nullptr);
+    EXPECT_EQ(runner->FindAnimation(3), nullptr) << "a later frame starts no animation";
+}
+
 TEST_F(RunnerGUITest, FindObjectAtFindsTheVisibleObjectOrTheRoot)
 {
     AddLanguage(0);

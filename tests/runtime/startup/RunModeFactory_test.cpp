@@ -9,6 +9,7 @@
 #include <startup/TagModule.h>
 #include <support/SystemMessageRecorder.h>
 
+#include <alarmservice/FactoryHalyard.h>
 #include <app/CoreModule.h>
 #include <graphs/GraphBlockManager.h>
 #include <platform/MessageQueue.h>
@@ -114,6 +115,9 @@ TEST(RunModeFactory, DaemonsListenWhereTheSystemChoosesAndRefuseATakenPort)
     EXPECT_EQ(link, daemon->GetH2HModule(0));
     ASSERT_NE(link->GetPort(), 0);
     ASSERT_NE(link->GetRpcClient(), nullptr);
+    // Over the link the daemon's alarms are pushed to the web-server processes.
+    EXPECT_NE(dynamic_cast<Alarm::FactoryHalyardDaemon*>(daemon->CreateAlarmFactory().get()),
+              nullptr);
     auto second = Factory::Create(Factory::WebDaemonWithGui);
     try {
         second->GetH2HModule(link->GetPort());

@@ -22,8 +22,10 @@
 
 #include <controls/Button.h>
 #include <controls/ControlServices.h>
+#include <controls/FileSelection.h>
 #include <controls/ItemHead.h>
 #include <controls/RecipeControl.h>
+#include <controls/ScrollNavigationControl.h>
 #include <items/ControlFactory.h>
 #include <resources/ItemListLoader.h>
 #include <screens/ValueKeyboard.h>
@@ -464,6 +466,92 @@ TEST_F(KeyboardFileTest, ALayoutEmptiedFromOutsideIsReadAgain)
     EXPECT_EQ(keyboard->GetRoleControls(1185).size(), 1u);
     Click(*keyboard, "6");
     EXPECT_EQ(keyboard->GetEntryText(), "6");
+}
+
+// A selection dialog's list of names.
+class NameList final : public Controls::FileSelection
+{
+public:
+    explicit NameList(std::vector<std::string> names)
+        : FileSelection(nullptr, 1, 0), m_Names(std::move(names))
+    {}
+    std::size_t GetRowCount() const override { return m_Names.size(); }
+    std::string GetRowText(std::size_t row) const override
+    {
+        return row < m_Names.size() ? m_Names[row] : std::string();
+    }
+
+private:
+    std::vector<std::string> m_Names;
+};
+
+// The selection dialog is the keyboard of its screen id with the list in its scroll-navigation
+// list: the entry that the binding holds is selected, the selected entry's text is the
+// keyboard's, and the accepting close writes it into the binding.
+TEST_F(KeyboardFileTest, ASelectionDialogListsItsEntriesAndWritesTheChosenOne)
+{
+    Screens::ValueKeyboard* keyboard =
+        LoadKeyboard(KeypadWith({{"list", 1172, 1}}), 65126, Tag::Value::TypeString);
+    Tag::ValueFormatter binding(Tag::Value::CreateString("anna", 40), 4);
+    ASSERT_TRUE(root->ShowSelectionDialog(
+        &binding, std::make_unique<NameList>(std::vector<std::string>{"admin", "anna", "bert"}),
+        65126));
+    ASSERT_EQ(root->GetTopKeyboard(), keyboard);
+    Controls::ScrollNavigationControl* list = keyboard->GetScrollNavigation();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetLines().GetLineCount(), 3);
+    EXPECT_EQ(list->GetLines().GetSelected(), 1) << "the binding's entry is not the one selected";
+    EXPECT_EQ(keyboard->GetTextFormatterText(), "anna");
+
+    // The keyboard's list functions move the selection; the keyboard takes the entry's text.
+    RootKeyboardHost host(*root);
+    ASSERT_NE(host.GetOpenKeyboard(), nullptr);
+    SF::ScrollNavigationAbs* functions = host.GetOpenKeyboard()->GetScrollNavigation();
+    ASSERT_NE(functions, nullptr);
+    functions->Next();
+    functions->UpdateLabels();
+    EXPECT_EQ(keyboard->GetTextFormatterText(), "bert");
+    Click(*keyboard, "OK");
+    EXPECT_EQ(root->GetTopKeyboard(), nullptr);
+    EXPECT_EQ(binding.GetText(true), "bert");
+
+    // The same dialog over another list: a binding whose text is in none of its rows starts on
+    // the first row, and cancelling writes nothing.
+    ASSERT_TRUE(root->ShowSelectionDialog(
+        &binding, std::make_unique<NameList>(std::vector<std::string>{"Admins", "Operators"}),
+        65126));
+    EXPECT_EQ(list->GetLines().GetLineCount(), 2);
+    EXPECT_EQ(list->GetLines().GetSelected(), 0);
+    EXPECT_EQ(keyboard->GetTextFormatterText(), "Admins");
+    Click(*keyboard, "ESC");
+    EXPECT_EQ(binding.GetText(true), "bert");
+
+    // An empty list leaves the keyboard's text as the binding has it.
+    ASSERT_TRUE(root->ShowSelectionDialog(
+        &binding, std::make_unique<NameList>(std::vector<std::string>{}), 65126));
+    EXPECT_EQ(list->GetLines().GetLineCount(), 0);
+    Click(*keyboard, "OK");
+    EXPECT_EQ(binding.GetText(true), "bert");
+}
+
+TEST_F(KeyboardFileTest, ASelectionDialogThatCannotOpenShowsNothing)
+{
+    Tag::ValueFormatter binding(Tag::Value::CreateString("anna", 40), 4);
+    const auto names = [] {
+        return std::make_unique<NameList>(std::vector<std::string>{"admin", "anna"});
+    };
+    // No keyboard of that id, no screen id, no list.
+    EXPECT_FALSE(root->ShowSelectionDialog(&binding, names(), 65126));
+    EXPECT_FALSE(root->ShowSelectionDialog(&binding, names(), 0xFFFF));
+    EXPECT_FALSE(root->ShowSelectionDialog(&binding, nullptr, 65126));
+    EXPECT_EQ(root->GetTopKeyboard(), nullptr);
+    // A dialog screen without a list opens as the keyboard it is; the binding keeps its text.
+    Screens::ValueKeyboard* keyboard =
+        LoadKeyboard(MgfTools::NumericKeypad(), 65115, Tag::Value::TypeString);
+    EXPECT_TRUE(root->ShowSelectionDialog(&binding, names(), 65115));
+    EXPECT_EQ(root->GetTopKeyboard(), keyboard);
+    Click(*keyboard, "OK");
+    EXPECT_EQ(binding.GetText(true), "anna");
 }
 
 // The opening's edit context hears how a keyboard function closed the keyboard.

@@ -16,6 +16,8 @@ class PreviousScreenStack;
 
 namespace Controls {
 
+class FileSelection;
+
 // The rows the list shows, with a colour pair per row.
 class ScrollNavigationRowsAbs
 {
@@ -27,6 +29,25 @@ public:
     virtual std::string GetText(uint32_t row, uint8_t column) const = 0;
     virtual uint32_t GetTextColour(uint32_t row) const = 0;
     virtual uint32_t GetBackgroundColour(uint32_t row) const = 0;
+};
+
+// A selection dialog's list as the rows of its keyboard's list: one column, the list's colours.
+class SelectionListRows final : public ScrollNavigationRowsAbs
+{
+public:
+    explicit SelectionListRows(std::unique_ptr<FileSelection> list);
+    ~SelectionListRows() override;
+
+    uint8_t GetColumnCount() const override { return 1; }
+    uint32_t GetRowCount() const override;
+    std::string GetText(uint32_t row, uint8_t column) const override;
+    uint32_t GetTextColour(uint32_t row) const override;
+    uint32_t GetBackgroundColour(uint32_t row) const override;
+    // The first row whose text is the given one; 0 when none is.
+    uint32_t FindRow(const std::string& text) const;
+
+private:
+    std::unique_ptr<FileSelection> m_List;
 };
 
 // The keyboard that holds the list and receives the selected text.
@@ -65,6 +86,9 @@ public:
     void SetTarget(ScrollNavigationTargetAbs* target, uint16_t layoutKind, uint8_t column);
     void ApplyLayout();
     void UpdateLabels();
+    // Shows other rows with the line at the index selected (the first when it is out of range),
+    // and hands that line's text to the keyboard.
+    void SetRows(std::unique_ptr<ScrollNavigationRowsAbs> rows, uint32_t selected);
     // The text the keyboard gets for a row.
     std::string SelectionText(uint32_t row) const;
 

@@ -1,3 +1,5 @@
+#include <alarmservice/AlarmExchangeDaemon.h>
+#include <alarmservice/AlarmExchangeHWS.h>
 #include <alarmservice/FactoryHalyard.h>
 #include <alarmservice/ServiceHalyard.h>
 
@@ -87,30 +89,87 @@ std::shared_ptr<FlashHistoryAbs> MakeFlashHistory(Runtime& runtime, Tag::ValueMa
     return memory;
 }
 
+// The parts every alarm factory makes over its history memory.
+struct CommonParts
+{
+    std::shared_ptr<AlarmTextService> texts;
+    std::shared_ptr<ServiceBackend> backend;
+    std::uint32_t firstAlarmTagId = 0;
+};
+
+std::uint32_t FirstAlarmTagId(Runtime& runtime)
+{
+    return runtime.GetFirstOfStatus(AlarmTagStatus);
+}
+
+CommonParts MakeCommonParts(Runtime& runtime, std::shared_ptr<FlashHistoryAbs> memory)
+{
+    Tag::ValueManager* values = Tag::ValueManager::Instance();
+    CommonParts parts;
+    parts.firstAlarmTagId = FirstAlarmTagId(runtime);
+    parts.texts = std::make_shared<RuntimeAlarmTextService>(runtime);
+    auto history =
+        std::make_shared<History>(std::move(memory), runtime.GetStatusCount(AlarmTagStatus),
+                                  runtime.GetAlarmServiceSetting());
+    auto saver = std::make_shared<FileSaver>(parts.texts,
+                                             MakeExportPathConfiner(runtime.GetExportDirectory()));
+    parts.backend = std::make_shared<ServiceBackend>(
+        history, saver, values, parts.firstAlarmTagId, runtime.GetConfirmActiveAlarms(),
+        runtime.GetStateValueB(), HistoryFullTag(runtime));
+    parts.backend->SetRecordCallback(ScreenChanger(runtime));
+    return parts;
+}
+
+std::shared_ptr<FlashHistoryAbs> MakeFlashHistory(Runtime& runtime)
+{
+    return MakeFlashHistory(runtime, Tag::ValueManager::Instance(), FirstAlarmTagId(runtime));
+}
+
 } // namespace
 
 std::shared_ptr<ServiceAbs> FactoryHalyard::Create(Runtime& runtime)
 {
-    Tag::ValueManager* values = Tag::ValueManager::Instance();
-    const std::uint32_t definitionCount = runtime.GetStatusCount(AlarmTagStatus);
-    const std::uint32_t firstAlarmTagId = runtime.GetFirstOfStatus(AlarmTagStatus);
-
-    std::shared_ptr<FlashHistoryAbs> memory = MakeFlashHistory(runtime, values, firstAlarmTagId);
+    std::shared_ptr<FlashHistoryAbs> memory = MakeFlashHistory(runtime);
     if (memory == nullptr) {
         return nullptr;
     }
-    auto texts = std::make_shared<RuntimeAlarmTextService>(runtime);
+    CommonParts parts = MakeCommonParts(runtime, std::move(memory));
+    return std::make_shared<ServiceHalyard>(parts.backend, parts.texts,
+                                            std::make_shared<RpcHalyardNull>());
+}
 
-    auto history =
-        std::make_shared<History>(memory, definitionCount, runtime.GetAlarmServiceSetting());
-    auto saver =
-        std::make_shared<FileSaver>(texts, MakeExportPathConfiner(runtime.GetExportDirectory()));
-    auto backend = std::make_shared<ServiceBackend>(
-        history, saver, values, firstAlarmTagId, runtime.GetConfirmActiveAlarms(),
-        runtime.GetStateValueB(), HistoryFullTag(runtime));
-    backend->SetRecordCallback(ScreenChanger(runtime));
+FactoryHalyardDaemon::FactoryHalyardDaemon(std::shared_ptr<H2H::RpcClient> endpoint,
+                                           Tiller::Utility::TaskQueueAbs* queue)
+    : m_Endpoint(std::move(endpoint)), m_Queue(queue)
+{}
 
-    return std::make_shared<ServiceHalyard>(backend, texts, std::make_shared<RpcHalyardNull>());
+std::shared_ptr<ServiceAbs> FactoryHalyardDaemon::Create(Runtime& runtime)
+{
+    std::shared_ptr<FlashHistoryAbs> memory = MakeFlashHistory(runtime);
+    if (memory == nullptr) {
+        return nullptr;
+    }
+    CommonParts parts = MakeCommonParts(runtime, std::move(memory));
+    auto sender = std::make_shared<RpcHalyard>(m_Endpoint, parts.firstAlarmTagId);
+    sender->SetHandler(std::make_shared<RpcServiceHandlerHalyard>(parts.backend, sender,
+                                                                  parts.firstAlarmTagId, m_Queue));
+    return std::make_shared<ServiceHalyard>(parts.backend, parts.texts, sender, m_Queue);
+}
+
+FactoryHWS::FactoryHWS(std::shared_ptr<H2H::RpcClient> endpoint,
+                       Tiller::Utility::TaskQueueAbs* queue)
+    : m_Endpoint(std::move(endpoint)), m_Queue(queue)
+{}
+
+std::shared_ptr<ServiceAbs> FactoryHWS::Create(Runtime& runtime)
+{
+    CommonParts parts = MakeCommonParts(runtime, std::make_shared<FlashHistoryNull>());
+    auto client =
+        std::make_shared<RpcHWS>(m_Endpoint, parts.firstAlarmTagId, parts.backend->GetValues());
+    // Registered before the history is fetched: no push after the fetch is missed.
+    client->SetHandler(
+        std::make_shared<RpcServiceHandlerHWS>(parts.backend, parts.firstAlarmTagId, m_Queue));
+    return std::make_shared<ServiceHWS>(parts.backend, parts.texts, client);
 }
 
 void SetUpAlarmSink(Runtime& runtime, FactoryAbs& factory)

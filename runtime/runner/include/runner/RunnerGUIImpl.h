@@ -13,6 +13,7 @@
 #include <services/DateTime.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -67,6 +68,8 @@ public:
     uint8_t GetLanguage() const override { return m_CurrentLanguage; }
     uint32_t GetAverageErrorTextLength() const override { return m_AverageErrorTextLength; }
     const ImageSequence* FindImageSequence(int32_t kitImage) override;
+    // The image sequence whose own image index is the id, as an animation of equal frames.
+    const AnimationEntry* FindAnimation(uint32_t id) const override;
     Tiller::Utility::DateTime& GetDateTime() override { return m_DateTime; }
     CGUIObject* FindObjectAt(eC_Value x, eC_Value y) override;
     int32_t GetImageIndex(int32_t kitImage) const override { return m_Images.GetIndex(kitImage); }
@@ -89,6 +92,8 @@ private:
     RunnerServicesAbs& m_Services;
     Platform::Gui::RuntimeWindowAbs& m_Window;
     ImageTable m_Images;
+    // The project's image sequences as animations, by the sequence's own image index.
+    std::map<uint32_t, AnimationEntry> m_Animations;
     FontTable m_FontTable;
     LockedTextMap m_StandardTexts;
     LockedTextMap m_ErrorTexts;

@@ -40,9 +40,11 @@ public:
     void OpenHelp(std::uint16_t help, std::uint32_t value, Controls::ControlBase* control) override;
     // The alarm's help screen as a pop-up over a copy of the alarm.
     void OpenAlarmHelp(std::uint16_t screen, const Alarm::Alarm& alarm) override;
-    void ShowSelectionDialog(Tag::ValueFormatter*, std::unique_ptr<Controls::FileSelection>,
-                             std::uint8_t, std::uint8_t, std::uint16_t) override
-    {}
+    // The dialog screen is a keyboard with a scroll-navigation list; the dialog kind and the
+    // flag change nothing in how it shows or what it writes.
+    void ShowSelectionDialog(Tag::ValueFormatter* binding,
+                             std::unique_ptr<Controls::FileSelection> list, std::uint8_t kind,
+                             std::uint8_t flag, std::uint16_t screen) override;
     // The open keyboard switches to the layout of the keyboard id.
     void ApplyKeyboardLayout(std::uint16_t code) override;
 

@@ -37,6 +37,7 @@ class Alarm;
 namespace Controls {
 class Button;
 class ControlBase;
+class FileSelection;
 } // namespace Controls
 
 namespace Screens {
@@ -265,6 +266,12 @@ public:
                                          Screens::PopupEditContextAbs* editContext = nullptr);
     // The keyboard on top of the popups; null when the top popup is none.
     Screens::Keyboard* GetTopKeyboard() const;
+    // The selection dialog: the keyboard of the dialog screen id opened for the binding, its
+    // scroll-navigation list showing the list (which it owns from now on) with the binding's
+    // current entry selected. The selected entry's text goes into the keyboard's display, and
+    // the keyboard's accepting close writes it into the binding. False when nothing opened.
+    bool ShowSelectionDialog(Tag::ValueFormatter* binding,
+                             std::unique_ptr<Controls::FileSelection> list, uint16_t screen);
     // The open keyboard shows the layout of another keyboard id (a stashed one, else read from
     // its file) and edits on with it; nothing for 0xFFFF, without an open keyboard, or when the
     // layout cannot be read (the keyboard keeps its own).

@@ -20,7 +20,10 @@ using Strings = std::vector<std::string>;
 class RecordingSender final : public ::Alarm::RpcHalyardAbs
 {
 public:
-    void SetHandler(::Alarm::RpcServiceHandlerAbs*) override { calls.push_back("SetHandler"); }
+    void SetHandler(std::shared_ptr<H2H::ServiceHandlerAbs>) override
+    {
+        calls.push_back("SetHandler");
+    }
     void Stop() override { calls.push_back("Stop"); }
     Result SendEntry(const ::Alarm::Alarm& record) override
     {
@@ -33,7 +36,7 @@ public:
         return Sent;
     }
     Result ReplyList(std::uint32_t connection, std::uint32_t token, std::uint8_t result,
-                     const std::vector<std::uint8_t>&) override
+                     const ::Alarm::PackedAlarmList&) override
     {
         calls.push_back("ReplyList " + std::to_string(connection) + "/" + std::to_string(token) +
                         " " + std::to_string(result));

@@ -3,13 +3,14 @@
 #pragma once
 
 #include <alarms/Alarm.h>
+#include <alarms/AlarmWire.h>
+
+#include <h2h/Service.h>
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace Alarm {
-
-class RpcServiceHandlerAbs;
 
 class RpcHalyardAbs
 {
@@ -21,24 +22,24 @@ public:
     };
 
     virtual ~RpcHalyardAbs() = default;
-    virtual void SetHandler(RpcServiceHandlerAbs* handler) = 0;
+    // The handler of the requests of service 4.
+    virtual void SetHandler(std::shared_ptr<H2H::ServiceHandlerAbs> handler) = 0;
     virtual void Stop() = 0;
     virtual Result SendEntry(const Alarm& record) = 0;
     virtual Result SendContainer(const AlarmContainer& container) = 0;
     virtual Result ReplyList(std::uint32_t connection, std::uint32_t token, std::uint8_t result,
-                             const std::vector<std::uint8_t>& packedList) = 0;
+                             const PackedAlarmList& list) = 0;
     virtual Result Reply(std::uint32_t connection, std::uint32_t token, std::uint8_t result) = 0;
 };
 
 class RpcHalyardNull final : public RpcHalyardAbs
 {
 public:
-    void SetHandler(RpcServiceHandlerAbs*) override {}
+    void SetHandler(std::shared_ptr<H2H::ServiceHandlerAbs>) override {}
     void Stop() override {}
     Result SendEntry(const Alarm&) override { return Sent; }
     Result SendContainer(const AlarmContainer&) override { return Sent; }
-    Result ReplyList(std::uint32_t, std::uint32_t, std::uint8_t,
-                     const std::vector<std::uint8_t>&) override
+    Result ReplyList(std::uint32_t, std::uint32_t, std::uint8_t, const PackedAlarmList&) override
     {
         return Sent;
     }
