@@ -12,24 +12,10 @@
 #include <memory>
 #include <optional>
 
+#include "FuzzQueue.h"
 #include "FuzzSupport.h"
 
 namespace {
-
-class Queue final : public Tiller::Utility::TaskQueueAbs
-{
-public:
-    void Post(Task task) override { tasks.push_back(std::move(task)); }
-    void Run() override
-    {
-        while (!tasks.empty()) {
-            Task task = std::move(tasks.front());
-            tasks.pop_front();
-            task();
-        }
-    }
-    std::deque<Task> tasks;
-};
 
 // Counts the replies (service 1) the daemon's service sends.
 class Replies final : public H2H::TransportAbs
@@ -103,7 +89,7 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static Queue queue;
+    static Fuzz::Queue queue;
     static auto transport = std::make_shared<Replies>();
     static auto link = std::make_shared<H2H::RpcClient>(transport);
     static CommEmulH2H::Rpc::DaemonSide daemon(link, std::make_shared<NoTags>(),
