@@ -6,6 +6,8 @@
 #include <tags/PlcAccess.h>
 
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 namespace CommEmulH2H::Rpc {
 
@@ -31,6 +33,18 @@ bool IsDataRequest(std::uint8_t type)
 bool IsRead(std::uint8_t type)
 {
     return type == RequestType::ReadSync || type == RequestType::ReadAsync;
+}
+
+// Runs the work on the daemon's GUI thread; a communication that throws is reported, the web-server
+// process gets false, and the queue goes on with the next task.
+template <typename Work, typename Refuse> void Guarded(const Work& work, const Refuse& refuse)
+{
+    try {
+        work();
+    } catch (const std::exception& error) {
+        SystemMessage::PostError(std::string("Communication emulation: ") + error.what());
+        refuse();
+    }
 }
 
 // The process's task queue as it is when a request comes: the core module may make it anew.
@@ -276,11 +290,17 @@ void RequestServiceHandler::Handle(int connectionId, H2H::Token token, const std
                           index = request.index, acknowledgement = request.acknowledgementId,
                           list = CollectDataList(request.tagIds),
                           completion = request.completionId] {
-                if (read) {
-                    handler->HandleRead(connectionId, index, acknowledgement, list, completion);
-                } else {
-                    handler->HandleWrite(connectionId, index, acknowledgement, list, completion);
-                }
+                Guarded(
+                    [&] {
+                        if (read) {
+                            handler->HandleRead(connectionId, index, acknowledgement, list,
+                                                completion);
+                        } else {
+                            handler->HandleWrite(connectionId, index, acknowledgement, list,
+                                                 completion);
+                        }
+                    },
+                    [&] { handler->RefuseData(connectionId, index, acknowledgement); });
             });
         }
         m_Client->SendReply(connectionId, token, Accepted);
@@ -311,7 +331,8 @@ void RequestServiceHandler::Handle(int connectionId, H2H::Token token, const std
         m_Handler->RefuseCommand(connectionId, request);
     } else {
         m_Queue.Post([handler = m_Handler, connectionId, request] {
-            handler->HandleCommand(connectionId, request);
+            Guarded([&] { handler->HandleCommand(connectionId, request); },
+                    [&] { handler->RefuseCommand(connectionId, request); });
         });
     }
     m_Client->SendReply(connectionId, token, Accepted);

@@ -197,6 +197,21 @@ TEST_F(RequestServiceTest, ASwitchSendsItsResultThenItsFutureAndWaitsForItAtMost
     EXPECT_EQ(Callbacks(transport->written), (std::vector<std::string>{"42=1", "41=0"}));
 }
 
+TEST_F(RequestServiceTest, ACommunicationThatThrowsIsReportedAndAnsweredFalse)
+{
+    io->onExecute = [](int, const C::Abs&) -> bool { throw std::logic_error("no such command"); };
+    Handle({5, 2, 1, 31, 0, 32, 0, 0, 0, 0, 0});
+    queue.Run();
+    EXPECT_EQ(Callbacks(transport->written), (std::vector<std::string>{"32=0", "31=0"}));
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Communication emulation: no such command"});
+    // The queue goes on with the next request.
+    io->onExecute = nullptr;
+    Handle({5, 7, 1, 8, 0});
+    queue.Run();
+    EXPECT_EQ(Callbacks(transport->written), std::vector<std::string>{"8=1"});
+}
+
 TEST_F(RequestServiceTest, TheNameCommandRunsAtOnceAndAnswersWithResultAndText)
 {
     io->onExecute = [](int, const C::Abs& command) {
