@@ -72,8 +72,15 @@ private:
 class FakeValuesAhead final : public CommEmulH2H::ValuesAheadAbs
 {
 public:
-    bool SendValuesSync(const std::vector<std::uint32_t>& tagIds) override
+    // Records the tag ids of the data objects.
+    explicit FakeValuesAhead(std::shared_ptr<FakeTagIds> ids) : m_Ids(std::move(ids)) {}
+
+    bool SendValuesSync(const std::vector<DataModel::DataAbs*>& data) override
     {
+        std::vector<std::uint32_t> tagIds;
+        for (const DataModel::DataAbs* object : data) {
+            tagIds.push_back(m_Ids->GetTagId(object).value_or(0xFFFFFFFF));
+        }
         std::lock_guard<std::mutex> lock(mutex);
         sent.push_back(tagIds);
         if (onSend) {
@@ -86,6 +93,9 @@ public:
     std::vector<std::vector<std::uint32_t>> sent;
     std::function<void()> onSend;
     bool result = true;
+
+private:
+    std::shared_ptr<FakeTagIds> m_Ids;
 };
 
 } // namespace Halyard::Test

@@ -299,18 +299,20 @@ bool RequestClient::Call(std::size_t payloadSize, H2H::PayloadWriter write)
     return sent == H2H::RpcClient::Sent && reply == Accepted;
 }
 
-std::vector<std::uint32_t> RequestClient::CollectTagIds(const kc::Core::DataList& list) const
+RequestClient::Tagged RequestClient::CollectTagIds(const kc::Core::DataList& list) const
 {
-    std::vector<std::uint32_t> ids;
-    ids.reserve(list.size());
-    for (const DataModel::DataAbs* data : list) {
+    Tagged tagged;
+    tagged.data.reserve(list.size());
+    tagged.ids.reserve(list.size());
+    for (DataModel::DataAbs* data : list) {
         if (auto id = m_TagIds->GetTagId(data)) {
-            ids.push_back(*id);
+            tagged.data.push_back(data);
+            tagged.ids.push_back(*id);
         } else {
             SystemMessage::PostError("tags: Cannot evaluate tag id");
         }
     }
-    return ids;
+    return tagged;
 }
 
 bool RequestClient::SendDataRequest(std::uint8_t type, int index,
@@ -336,10 +338,10 @@ bool RequestClient::SendDataRequest(std::uint8_t type, int index,
     return acknowledgement.Wait();
 }
 
-bool RequestClient::PrepareWrite(const std::vector<std::uint32_t>& tagIds)
+bool RequestClient::PrepareWrite(const Tagged& tagged)
 {
     bool shared = true;
-    for (std::uint32_t id : tagIds) {
+    for (std::uint32_t id : tagged.ids) {
         if (m_TagIds->IsShared(id)) {
             continue;
         }
@@ -370,17 +372,17 @@ bool RequestClient::PrepareWrite(const std::vector<std::uint32_t>& tagIds)
             << "tags: a write to the daemon's PLC needs the tag exchange" << std::endl;
         return false;
     }
-    return values->SendValuesSync(tagIds);
+    return values->SendValuesSync(tagged.data);
 }
 
 bool RequestClient::RunSync(std::uint8_t type, int index, const kc::Core::DataList& list)
 {
-    const std::vector<std::uint32_t> tagIds = CollectTagIds(list);
-    if (type == RequestType::WriteSync && !PrepareWrite(tagIds)) {
+    const Tagged tagged = CollectTagIds(list);
+    if (type == RequestType::WriteSync && !PrepareWrite(tagged)) {
         return false;
     }
     Waiter completion(*m_Buffer, m_OutcomeTimeoutMs);
-    if (!SendDataRequest(type, index, tagIds, completion.Id())) {
+    if (!SendDataRequest(type, index, tagged.ids, completion.Id())) {
         completion.Drop();
         return false;
     }
@@ -390,12 +392,12 @@ bool RequestClient::RunSync(std::uint8_t type, int index, const kc::Core::DataLi
 bool RequestClient::RunAsync(std::uint8_t type, int index, const kc::Core::DataList& list,
                              const kc::Core::Completion& completion)
 {
-    const std::vector<std::uint32_t> tagIds = CollectTagIds(list);
-    if (type == RequestType::WriteAsync && !PrepareWrite(tagIds)) {
+    const Tagged tagged = CollectTagIds(list);
+    if (type == RequestType::WriteAsync && !PrepareWrite(tagged)) {
         return false;
     }
     const std::uint16_t completionId = completion ? m_Buffer->Add(completion) : NoCallback;
-    if (!SendDataRequest(type, index, tagIds, completionId)) {
+    if (!SendDataRequest(type, index, tagged.ids, completionId)) {
         if (completionId != NoCallback) {
             m_Buffer->Remove(completionId);
         }

@@ -257,9 +257,10 @@ std::shared_ptr<Tag::ModuleAbs> WebModeBase::MakeTagModule()
 std::shared_ptr<Tiller::Core::ModuleBase> WebModeBase::MakeCommEmulModule()
 {
     const std::shared_ptr<H2H::RpcClient> client = RequireH2H()->GetRpcClient();
-    // Seam of the tag exchange: the tag module is to be made first and its tag-id mapper handed
-    // on in place of the value pool's; in mode 3 its function-0 sender then becomes the request
-    // client's SetValuesAhead (until then every emulated write is refused).
+    // Seam of the tag exchange: the tag module is to be made first (GetTagModule()), and in mode 3
+    // Tag::ModuleHWS::SendValuesSync becomes the request client's values ahead of a write
+    // (RequestClient::SetValuesAhead with a CommEmulH2H::ValuesAheadAbs over it); until then every
+    // emulated write is refused. The value pool's tag ids are the tag exchange's.
     auto tagIds = std::make_shared<CommEmulH2H::ValuePoolTagIds>();
     if (GetRunMode() == WebServerProcess) {
         return std::make_shared<CommEmulH2H::ModuleHWS>(client, std::move(tagIds));

@@ -104,7 +104,7 @@ protected:
     Halyard::Test::PlcAccessPeerLink link;
     std::shared_ptr<Halyard::Test::FakeTagIds> tags = std::make_shared<Halyard::Test::FakeTagIds>();
     std::shared_ptr<Halyard::Test::FakeValuesAhead> values =
-        std::make_shared<Halyard::Test::FakeValuesAhead>();
+        std::make_shared<Halyard::Test::FakeValuesAhead>(tags);
     Halyard::Test::LockedQueue queue;
     std::unique_ptr<H2H::ModuleHalyardDaemon> daemon =
         std::make_unique<H2H::ModuleHalyardDaemon>(0, H2H::LinkSettings{});

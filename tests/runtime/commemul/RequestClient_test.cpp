@@ -38,7 +38,7 @@ protected:
     SystemMessageRecorder messages;
     ScriptedDaemon daemon;
     std::shared_ptr<FakeTagIds> tags = std::make_shared<FakeTagIds>();
-    std::shared_ptr<FakeValuesAhead> values = std::make_shared<FakeValuesAhead>();
+    std::shared_ptr<FakeValuesAhead> values = std::make_shared<FakeValuesAhead>(tags);
     ClientSide side{daemon.client, tags};
 };
 

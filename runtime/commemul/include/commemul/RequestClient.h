@@ -67,10 +67,16 @@ private:
     // daemon started the operation.
     bool SendDataRequest(std::uint8_t type, int index, const std::vector<std::uint32_t>& tagIds,
                          std::uint16_t completionId);
-    // The tag ids of the list's data objects ("tags: Cannot evaluate tag id" for each without).
-    std::vector<std::uint32_t> CollectTagIds(const kc::Core::DataList& list) const;
+    // The list's data objects that have a tag id, and their ids ("tags: Cannot evaluate tag id"
+    // for each without).
+    struct Tagged
+    {
+        kc::Core::DataList data;
+        std::vector<std::uint32_t> ids;
+    };
+    Tagged CollectTagIds(const kc::Core::DataList& list) const;
     // The shared check and the values ahead of a write.
-    bool PrepareWrite(const std::vector<std::uint32_t>& tagIds);
+    bool PrepareWrite(const Tagged& tagged);
     // A synchronous call of service 5 with a one-byte reply; false unless answered 1.
     bool Call(std::size_t payloadSize, H2H::PayloadWriter write);
 

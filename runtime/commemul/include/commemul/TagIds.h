@@ -40,8 +40,9 @@ class ValuesAheadAbs
 {
 public:
     virtual ~ValuesAheadAbs() = default;
-    // True only when the daemon answered with result byte 1.
-    virtual bool SendValuesSync(const std::vector<std::uint32_t>& tagIds) = 0;
+    // The values of the data objects (each with a tag id); true only when the daemon answered
+    // with result byte 1.
+    virtual bool SendValuesSync(const std::vector<DataModel::DataAbs*>& data) = 0;
 };
 
 } // namespace CommEmulH2H
