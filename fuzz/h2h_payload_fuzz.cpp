@@ -23,24 +23,10 @@
 #include <deque>
 #include <memory>
 
+#include "FuzzQueue.h"
 #include "FuzzSupport.h"
 
 namespace {
-
-class Queue final : public Tiller::Utility::TaskQueueAbs
-{
-public:
-    void Post(Task task) override { tasks.push_back(std::move(task)); }
-    void Run() override
-    {
-        while (!tasks.empty()) {
-            Task task = std::move(tasks.front());
-            tasks.pop_front();
-            task();
-        }
-    }
-    std::deque<Task> tasks;
-};
 
 // Counts the replies the daemon's service sends.
 class Replies final : public H2H::TransportAbs
@@ -170,7 +156,7 @@ void FeedTagExchange(const std::shared_ptr<H2H::RpcClient>& link, Replies& repli
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static Queue queue;
+    static Fuzz::Queue queue;
     static auto replies = std::make_shared<Replies>();
     static auto link = std::make_shared<H2H::RpcClient>(replies);
     static auto registry = [] {

@@ -24,6 +24,18 @@ namespace Halyard::Test {
 
 class FakeH2HIo final : public CommEmulH2H::Rpc::IOAbs
 {
+public:
+    bool PriorityReadSync(int, const kc::Core::DataList&) override { return false; }
+    bool PriorityWriteSync(int, const kc::Core::DataList&) override { return false; }
+    bool PriorityReadAsync(int, const kc::Core::DataList&, const kc::Core::Completion&) override
+    {
+        return false;
+    }
+    bool PriorityWriteAsync(int, const kc::Core::DataList&, const kc::Core::Completion&) override
+    {
+        return false;
+    }
+    bool Execute(int, const kc::Core::Command::Abs&) override { return false; }
 };
 
 class FakeCreator final : public KCJ::CreatorAbs

@@ -4,6 +4,7 @@
 // value registered at a holding register and the communication enabled.
 #pragma once
 
+#include "support/ManagerNumbers.h"
 #include "support/ModbusPeer.h"
 
 #include <tags/CommunicationRecord.h>
@@ -21,18 +22,6 @@
 #include <memory>
 
 namespace Halyard::Test {
-
-// The project's communication indexes and the manager numbers they were created as.
-class ManagerNumbers final : public Tag::CommunicationRecordAbs
-{
-public:
-    int GetManagerNumber(std::uint8_t index) const override
-    {
-        const auto found = numbers.find(index);
-        return found == numbers.end() ? kc::detail::Manager::NoCommunication : found->second;
-    }
-    std::map<std::uint8_t, int> numbers;
-};
 
 class PlcAccessPeerLink
 {

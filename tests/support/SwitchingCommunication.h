@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,11 +27,17 @@ public:
     bool answerSwitch = true;
     // The result of the synchronisation's start.
     bool acceptSync = true;
+    // Not empty: every command throws std::logic_error with this text, as an emulated
+    // communication does for a kind it refuses.
+    std::string throws;
 
     bool Execute(const kc::Core::Command::Abs& command) override
     {
         namespace C = kc::Core::Command;
         std::lock_guard guard(m_Lock);
+        if (!throws.empty()) {
+            throw std::logic_error(throws);
+        }
         if (auto* off = dynamic_cast<const C::DisableCommunication*>(&command)) {
             off->result = Switch("off");
         } else if (auto* on = dynamic_cast<const C::EnableCommunication*>(&command)) {

@@ -22,6 +22,20 @@ ErrorMsg_E_PROPERTY_MISSING_NO_NAME__Class::ErrorMsg_E_PROPERTY_MISSING_NO_NAME_
 
 ErrorMsg_E_PROPERTY_MISSING_NO_NAME__Class::~ErrorMsg_E_PROPERTY_MISSING_NO_NAME__Class() = default;
 
+ErrorMsg_E_PROPERTY_CONVERSION_FAILED__Class::ErrorMsg_E_PROPERTY_CONVERSION_FAILED__Class(
+    const std::string& key, const std::string& type, const std::string& value)
+    : MessageAbs(CoreErrorClass, kc::Error::NoECN)
+{
+    AddMessage(kc::Error::Language::Default,
+               (boost::format("Parameter conversion for connection property '%s' failed (target "
+                              "type '%s', value '%s')") %
+                key % type % value)
+                   .str());
+}
+
+ErrorMsg_E_PROPERTY_CONVERSION_FAILED__Class::~ErrorMsg_E_PROPERTY_CONVERSION_FAILED__Class() =
+    default;
+
 ErrorMsg_E_PROPERTY_COMM_NAME_EMPTY__Class::ErrorMsg_E_PROPERTY_COMM_NAME_EMPTY__Class()
     : MessageAbs(CoreErrorClass, kc::Error::NoECN)
 {

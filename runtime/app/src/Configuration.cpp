@@ -352,6 +352,14 @@ uint32_t Configuration::GetAssignResultTimeout() const
     return m_HalyardIni.GetUInt("H2H.AssignResultTimeout", DefaultAssignResultTimeout);
 }
 
+uint32_t Configuration::GetCommEmulationTimeout() const
+{
+    // A wait of 0 would fail every emulated operation before the daemon could answer.
+    const uint32_t ms =
+        m_HalyardIni.GetUInt("H2H.CommEmulationTimeout", DefaultCommEmulationTimeout);
+    return ms == 0 ? DefaultCommEmulationTimeout : ms;
+}
+
 uint32_t Configuration::GetH2HMaxMessageSize() const
 {
     // A limit of 0 would refuse every message: the link takes the default then.

@@ -33,6 +33,7 @@ const KnownKey KnownKeys[] = {
     {"H2H", "RpcResponseTimeout", "1000"},
     {"H2H", "MaxMessageSize", "16777216"},
     {"H2H", "AssignResultTimeout", "30000"},
+    {"H2H", "CommEmulationTimeout", "30000"},
     {"Web", "HWSMemoryThreshold", "20"},
     {"Communication", "TurnCommOffOnConnectFail", "false"},
     {"General", "WebcamTimeout", "10"},

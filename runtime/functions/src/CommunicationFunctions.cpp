@@ -16,6 +16,8 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace SF {
@@ -41,12 +43,25 @@ bool SwitchTag(Tag::Value& tag, std::uint16_t value)
     return tag.AsBool();
 }
 
+// The command's result, or nothing when the communication threw std::logic_error: an emulated
+// communication refuses some command kinds that way, and throws when it cannot find its own
+// index. The text is posted, so that neither ends the process.
+std::optional<bool> Run(std::uint8_t n, const kc::Core::Command::Abs& command)
+{
+    try {
+        return Tag::PlcAccess::Instance().Execute(n, command);
+    } catch (const std::logic_error& error) {
+        SystemMessage::PostError(error.what());
+        return std::nullopt;
+    }
+}
+
 // Switches the communication and waits for its scheduler to have done it. A communication that
 // hands back no result cannot be waited for and counts as done.
 template <typename Command> bool SwitchAndWait(std::uint8_t n, std::uint32_t waitMs)
 {
     Command command;
-    if (!Tag::PlcAccess::Instance().Execute(n, command)) {
+    if (!Run(n, command).value_or(false)) {
         return false;
     }
     if (!command.result) {
@@ -103,11 +118,11 @@ bool SetCommunicationQuiet::operator()(std::uint16_t, const Param&, const Param&
         return false;
     }
     const bool quiet = SwitchTag(*tag, value);
-    const Tag::PlcAccess& plc = Tag::PlcAccess::Instance();
-    if (quiet) {
-        plc.Execute(communication, kc::Core::Command::DisableErrorReporting{});
-    } else {
-        plc.Execute(communication, kc::Core::Command::EnableErrorReporting{});
+    const std::optional<bool> ran =
+        quiet ? Run(communication, kc::Core::Command::DisableErrorReporting{})
+              : Run(communication, kc::Core::Command::EnableErrorReporting{});
+    if (!ran) {
+        return false;
     }
     if (ConfigurationAbs* configuration = ConfigurationOf(runtime)) {
         configuration->SetCommunicationQuiet(
@@ -122,8 +137,7 @@ bool SetCommunicationQuiet::operator()(std::uint16_t, const Param&, const Param&
 bool ResetCounter::operator()(std::uint16_t, const Param&, const Param&, std::uint16_t, Caller,
                               SpecialFunctions::Completion&) const
 {
-    Tag::PlcAccess::Instance().Execute(communication, kc::Core::Command::ResetValueCounters{});
-    return true;
+    return Run(communication, kc::Core::Command::ResetValueCounters{}).has_value();
 }
 
 bool StartSync::operator()(std::uint16_t, const Param& first, const Param&, std::uint16_t, Caller,
@@ -150,7 +164,7 @@ bool StartSync::operator()(std::uint16_t, const Param& first, const Param&, std:
     }
     kc::Core::Command::ReadAllRegisteredTags command;
     command.completion = [finish](bool) { Tiller::Utility::TaskQueue::Instance().Post(finish); };
-    const bool started = Tag::PlcAccess::Instance().Execute(n, command);
+    const bool started = Run(n, command).value_or(false);
     if (HalyardLogServer* log = HalyardLogServer::Instance()) {
         log->LogStartSync(n);
     }

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include <startup/CloseSignals.h>
+#include <startup/CommEmulModule.h>
 #include <startup/DeserializationFactory.h>
 #include <startup/LoadServices.h>
 #include <startup/RunModeFactory.h>
@@ -411,6 +412,10 @@ int Application::StartUp()
         if (auto* hws = dynamic_cast<Tag::ModuleHWS*>(m_TagModule.get())) {
             hws->SetAssignResultTimeout(static_cast<int>(std::min<std::uint32_t>(
                 configuration->GetAssignResultTimeout(), std::numeric_limits<int>::max())));
+        }
+        if (auto* emulation = dynamic_cast<CommEmulH2H::ModuleHWS*>(m_CommEmulModule.get())) {
+            emulation->GetRequestClient()->SetOutcomeTimeout(
+                configuration->GetCommEmulationTimeout());
         }
     }
     // This thread runs the GUI from here on: a PLC that is down or silent must never hold it.

@@ -44,6 +44,11 @@ void FactoryHWS::CreateTagPublisher(const TagList& tags)
                                  *m_Observer);
 }
 
+std::shared_ptr<Plc::CommBuilderAbs> FactoryHWS::CreateCommBuilder()
+{
+    return std::make_shared<Plc::VuzeZavovedCommEmulH2H>(m_Io);
+}
+
 std::shared_ptr<Plc::CommunicationsStarter>
 FactoryHWS::CreateCommunicationsStarter(const Plc::CommunicationTable& table,
                                         const Plc::TagRegistrationPlan& plan,

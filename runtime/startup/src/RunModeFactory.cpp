@@ -1,5 +1,6 @@
 #include <startup/RunModeFactory.h>
 
+#include <startup/CommEmulModule.h>
 #include <startup/DeserializationFactory.h>
 #include <startup/TagModule.h>
 
@@ -22,6 +23,22 @@
 namespace Factory {
 
 namespace {
+
+// A web-server process's emulated writes carry their tags' values to the daemon first, through
+// the tag exchange; once the tag module is gone they are refused.
+class TagExchangeValuesAhead final : public CommEmulH2H::ValuesAheadAbs
+{
+public:
+    explicit TagExchangeValuesAhead(const std::shared_ptr<Tag::ModuleHWS>& tags) : m_Tags(tags) {}
+    bool SendValuesSync(const std::vector<DataModel::DataAbs*>& data) override
+    {
+        const std::shared_ptr<Tag::ModuleHWS> tags = m_Tags.lock();
+        return tags && tags->SendValuesSync(data);
+    }
+
+private:
+    std::weak_ptr<Tag::ModuleHWS> m_Tags;
+};
 
 // Mode 0 has no link: no port, nothing to time out.
 class H2HModuleHalyard final : public H2H::ModuleAbs
@@ -242,8 +259,17 @@ std::shared_ptr<SF::Factory> WebModeBase::CreateSFFactory()
 
 std::shared_ptr<Tiller::Core::ModuleBase> WebModeBase::MakeCommEmulModule()
 {
-    RequireH2H();
-    throw std::runtime_error(WebNotBuilt);
+    const std::shared_ptr<H2H::RpcClient> client = RequireH2H()->GetRpcClient();
+    // The tag module comes first: a web-server process's writes send their values through it.
+    const std::shared_ptr<Tag::ModuleAbs> tags = GetTagModule();
+    auto tagIds = std::make_shared<CommEmulH2H::ValuePoolTagIds>();
+    if (GetRunMode() == WebServerProcess) {
+        auto module = std::make_shared<CommEmulH2H::ModuleHWS>(client, std::move(tagIds));
+        module->GetRequestClient()->SetValuesAhead(std::make_shared<TagExchangeValuesAhead>(
+            std::static_pointer_cast<Tag::ModuleHWS>(tags)));
+        return module;
+    }
+    return std::make_shared<CommEmulH2H::ModuleHalyardDaemon>(client, std::move(tagIds));
 }
 
 std::shared_ptr<Tag::FactoryAbs> DaemonBase::CreateTagFactory()
@@ -281,9 +307,10 @@ std::shared_ptr<Tag::ModuleAbs> HWS::MakeTagModule()
 
 std::shared_ptr<Deserialization::FactoryAbs> HWS::CreateDeserializationFactory()
 {
-    const auto module = std::static_pointer_cast<Tag::ModuleHWS>(GetTagModule());
-    return std::make_shared<Deserialization::FactoryHWS>(module->GetClient(),
-                                                         module->GetValueChangeObserver());
+    const auto tags = std::static_pointer_cast<Tag::ModuleHWS>(GetTagModule());
+    const auto emulation = std::static_pointer_cast<CommEmulH2H::ModuleHWS>(GetCommEmulModule());
+    return std::make_shared<Deserialization::FactoryHWS>(
+        tags->GetClient(), tags->GetValueChangeObserver(), emulation->GetIO());
 }
 
 bool HWS::CreateLogServer(Runtime& runtime)

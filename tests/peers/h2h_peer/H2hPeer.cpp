@@ -20,10 +20,12 @@
 //     quit                              ends the process
 //     tags daemon|hws, set, value, assign, resultwait
 //                                       the tag exchange's sides (PeerTags.cpp)
+//     emul-...                          the communication emulation (PeerCommEmul.cpp)
 // It prints "ready <port>", "connect <n>", "close <n>", "sysmsg <number> <text>" and, for
 // messages of services 4 (recorded) and 5 (recorded and answered with the payload's length as
 // one byte), "got <service> <conn> <token> <hex>". Messages of service 8 are only counted, so
 // that a flood of them costs the peer no more than receiving them.
+#include "PeerCommEmul.h"
 #include "PeerTags.h"
 
 #include <h2h/LaunchCredentials.h>
@@ -219,7 +221,8 @@ int main(int argc, char** argv)
         if (command == "quit") {
             break;
         }
-        if (PeerTagsCommand(client, command, words, Print)) {
+        if (PeerTagsCommand(client, command, words, Print) ||
+            HandleCommEmul(command, words, client, Print)) {
             continue;
         }
         if (command == "environ") {
@@ -284,6 +287,7 @@ int main(int argc, char** argv)
             Print("call " + std::to_string(result) + " " + std::to_string(reply));
         }
     }
+    EndCommEmul();
     // The link's thread ends first: it applies values that the tag side observes.
     module.reset();
     PeerTagsEnd();

@@ -138,22 +138,33 @@ TEST_F(ConfigurationTest, TheLinkMessageLimitComesFromHalyardIni)
     }
 }
 
-TEST_F(ConfigurationTest, TheAssignResultWaitComesFromHalyardIni)
+// The web-server process's two waits on the daemon; a wait of 0 would fail an emulated operation
+// before the daemon could answer, so it keeps the default there.
+TEST_F(ConfigurationTest, TheWebServerProcesssWaitsComeFromHalyardIni)
 {
-    const struct
+    using Getter = uint32_t (Configuration::*)() const;
+    struct Case
     {
         const char* text;
+        Getter get;
         std::uint32_t ms;
-    } cases[] = {
-        {"", 30000},
-        {"[H2H]\nAssignResultTimeout=250\n", 250},
-        {"[H2H]\nAssignResultTimeout=soon\n", 30000},
     };
-    for (const auto& c : cases) {
+    const Getter assign = &Configuration::GetAssignResultTimeout;
+    const Getter emulation = &Configuration::GetCommEmulationTimeout;
+    const Case cases[] = {
+        {"", assign, 30000},
+        {"[H2H]\nAssignResultTimeout=250\n", assign, 250},
+        {"[H2H]\nAssignResultTimeout=soon\n", assign, 30000},
+        {"", emulation, 30000},
+        {"[H2H]\nCommEmulationTimeout=250\n", emulation, 250},
+        {"[H2H]\nCommEmulationTimeout=0\n", emulation, 30000},
+        {"[H2H]\nCommEmulationTimeout=soon\n", emulation, 30000},
+    };
+    for (const Case& c : cases) {
         WriteIni(c.text);
         Configuration configuration(m_Runtime);
         EXPECT_EQ(Load(configuration), "") << c.text;
-        EXPECT_EQ(configuration.GetAssignResultTimeout(), c.ms) << c.text;
+        EXPECT_EQ((configuration.*c.get)(), c.ms) << c.text;
     }
 }
 

@@ -206,6 +206,31 @@ TEST_F(RuntimeSwitchesTest, EachSwitchReadsItsValueAndLeavesItsTraces)
     }
 }
 
+TEST_F(RuntimeSwitchesTest, ACommunicationThatThrowsFailsTheFunctionWithItsText)
+{
+    const std::string text = "CommunicationIndexFinder: Cannot find communication";
+    m_Communications[0]->throws = text;
+    Internal(Id::CommunicationActive + 0).Set(true);
+    m_Messages.Clear();
+    SF::SpecialFunctions::Completion none;
+    EXPECT_FALSE(
+        (SF::SetCommunicationOff{&m_Runtime, 0, 0})(2816, {}, {}, 0, Caller::Script, none));
+    EXPECT_FALSE((SF::SetCommunicationQuiet{&m_Runtime, 0})(2880, {}, {}, 1, Caller::Script, none));
+    EXPECT_FALSE((SF::ResetCounter{0})(2830, {}, {}, 0, Caller::Script, none));
+    bool synced = false;
+    SF::SpecialFunctions::Completion sync = [&] { synced = true; };
+    EXPECT_FALSE((SF::StartSync{})(2874, {}, {}, 0, Caller::Script, sync));
+    EXPECT_TRUE(synced) << "a start that failed completes at once";
+    // The switch that did not happen leaves the communication's tag as it was.
+    EXPECT_TRUE(Internal(Id::CommunicationActive + 0).AsBool());
+    std::size_t thrown = 0;
+    for (const auto& message : m_Messages.All()) {
+        thrown += message.text == text;
+        EXPECT_EQ(message.number, 1) << message.text;
+    }
+    EXPECT_EQ(thrown, 4u);
+}
+
 TEST_F(RuntimeSwitchesTest, TheMasksKeepTheStateAcrossARestart)
 {
     // Communication.Off holds the bit of a communication switched off for good; the run-only

@@ -1,6 +1,9 @@
+#include <h2h/Hello.h>
 #include <h2h/LaunchCredentials.h>
 #include <h2h/RpcClient.h>
+#include <plc/CommBuilder.h>
 #include <services/RuntimeExceptions.h>
+#include <startup/CommEmulModule.h>
 #include <startup/DeserializationFactory.h>
 #include <startup/RunModeFactory.h>
 #include <startup/TagModule.h>
@@ -302,3 +305,36 @@ TEST(RunModeFactory, TheHeadlessDaemonsMediaHasNoWindowInput)
 }
 
 } // namespace InputMediaTakeOver
+
+// Mode 0 keeps the module that does nothing; the daemons serve the emulation, the web-server
+// process forwards to its daemon, and its communications are built on the emulation driver.
+TEST(RunModeFactory, EachModeGetsItsCommunicationEmulation)
+{
+    const auto is = [](const std::shared_ptr<Tiller::Core::ModuleBase>& module) -> std::string {
+        if (dynamic_cast<CommEmulH2H::ModuleHalyardDaemon*>(module.get()) != nullptr)
+            return "daemon";
+        if (dynamic_cast<CommEmulH2H::ModuleHWS*>(module.get()) != nullptr)
+            return "web";
+        return module ? "none" : "null";
+    };
+    EXPECT_EQ(is(Factory::Create(Factory::RuntimeWithGui)->GetCommEmulModule()), "none");
+    auto daemon = Factory::Create(Factory::WebDaemon);
+    const auto link = daemon->GetH2HModule(0);
+    EXPECT_EQ(is(daemon->GetCommEmulModule()), "daemon");
+    EXPECT_EQ(daemon->GetCommEmulModule(), daemon->GetCommEmulModule());
+
+    const H2H::Credentials credentials = H2H::Hello::NewCredentials();
+    link->AddPeer(credentials.id, credentials.secret);
+    link->GetRpcClient()->Start();
+    ::setenv(H2H::Launch::IdVariable, H2H::Hello::IdText(credentials.id).c_str(), 1);
+    ::setenv(H2H::Launch::SecretVariable, H2H::Hello::SecretText(credentials.secret).c_str(), 1);
+    H2H::Launch::TakeFromEnvironment();
+    auto web = Factory::Create(Factory::WebServerProcess);
+    web->GetH2HModule(link->GetPort());
+    const auto module = web->GetCommEmulModule();
+    ASSERT_EQ(is(module), "web");
+    const auto io = static_cast<CommEmulH2H::ModuleHWS&>(*module).GetIO();
+    ASSERT_NE(io, nullptr);
+    const auto builder = Deserialization::FactoryHWS(io).CreateCommBuilder();
+    EXPECT_NE(dynamic_cast<Plc::VuzeZavovedCommEmulH2H*>(builder.get()), nullptr);
+}

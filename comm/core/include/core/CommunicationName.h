@@ -1,4 +1,5 @@
-// The communication's name from its connection properties, and the errors of reading it.
+// The communication's name from its connection properties, and the errors of reading connection
+// properties.
 #pragma once
 
 #include <core/export.h>
@@ -15,6 +16,15 @@ class KC_CORE_EXPORT ErrorMsg_E_PROPERTY_MISSING_NO_NAME__Class : public kc::Err
 public:
     explicit ErrorMsg_E_PROPERTY_MISSING_NO_NAME__Class(const std::string& key);
     ~ErrorMsg_E_PROPERTY_MISSING_NO_NAME__Class() override;
+};
+
+// A connection property whose value the driver cannot convert to the type it needs.
+class KC_CORE_EXPORT ErrorMsg_E_PROPERTY_CONVERSION_FAILED__Class : public kc::Error::MessageAbs
+{
+public:
+    ErrorMsg_E_PROPERTY_CONVERSION_FAILED__Class(const std::string& key, const std::string& type,
+                                                 const std::string& value);
+    ~ErrorMsg_E_PROPERTY_CONVERSION_FAILED__Class() override;
 };
 
 class KC_CORE_EXPORT ErrorMsg_E_PROPERTY_COMM_NAME_EMPTY__Class : public kc::Error::MessageAbs

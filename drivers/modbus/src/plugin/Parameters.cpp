@@ -12,23 +12,6 @@
 #include <string_view>
 #include <system_error>
 
-namespace kc::Core {
-
-class ErrorMsg_E_PROPERTY_CONVERSION_FAILED__Class : public kc::Error::MessageAbs
-{
-public:
-    ErrorMsg_E_PROPERTY_CONVERSION_FAILED__Class(const std::string& key, const std::string& type,
-                                                 const std::string& value)
-        : kc::Error::MessageAbs(static_cast<kc::Error::ECL>(2), kc::Error::NoECN)
-    {
-        AddMessage(kc::Error::Language::Default, "Parameter conversion for connection property '" +
-                                                     key + "' failed (target type '" + type +
-                                                     "', value '" + value + "')");
-    }
-};
-
-} // namespace kc::Core
-
 namespace kc::Driver::Modbus {
 
 namespace {

@@ -91,6 +91,7 @@ public:
     uint32_t GetOverlapCheck() const override;
     std::string GetDefaultPrinter() const override;
     uint32_t GetRpcResponseTimeout() const override;
+    uint32_t GetCommEmulationTimeout() const override;
     uint32_t GetH2HMaxMessageSize() const override;
     uint32_t GetAssignResultTimeout() const override;
     uint32_t GetHWSMemoryThreshold() const override;

@@ -73,6 +73,10 @@ public:
     // (H2H.AssignResultTimeout).
     virtual uint32_t GetAssignResultTimeout() const { return DefaultAssignResultTimeout; }
     static constexpr uint32_t DefaultAssignResultTimeout = 30000;
+    // How long an emulated PLC operation of a web-server process waits for each of the daemon's
+    // outcomes, in milliseconds (H2H.CommEmulationTimeout).
+    virtual uint32_t GetCommEmulationTimeout() const { return DefaultCommEmulationTimeout; }
+    static constexpr uint32_t DefaultCommEmulationTimeout = 30000;
     virtual uint32_t GetHWSMemoryThreshold() const = 0;
     virtual uint32_t GetAudioVolume() const = 0;
     virtual uint32_t GetWebcamTimeout() const = 0;

@@ -1,14 +1,5 @@
 // The link object of the runtime-to-runtime emulation driver, shared by every communication of the
-// web-server process. The driver comes with the web visualisation; the builder only hands the
-// object on in the connection properties.
+// web-server process; the builder only hands it on in the connection properties.
 #pragma once
 
-namespace CommEmulH2H::Rpc {
-
-class IOAbs
-{
-public:
-    virtual ~IOAbs() = default;
-};
-
-} // namespace CommEmulH2H::Rpc
+#include <commemul_h2h/IOAbs.h>

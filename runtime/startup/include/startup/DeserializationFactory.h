@@ -10,6 +10,10 @@ namespace DataModel {
 class DataAbs;
 }
 
+namespace CommEmulH2H::Rpc {
+class IOAbs;
+}
+
 namespace Plc {
 class CommBuilderAbs;
 class CommunicationTable;
@@ -82,16 +86,19 @@ private:
 };
 
 // A web-server process: the shared tags are read from the daemon first; no communication is
-// started here, the daemon owns them.
+// started here, the daemon owns them, and every communication is emulated through the link
+// object, which carries its requests to the daemon's communication of the same index.
 class FactoryHWS final : public FactoryStandard
 {
 public:
     FactoryHWS(std::shared_ptr<Tag::Rpc::Client> client,
-               std::shared_ptr<Tag::Rpc::ValueChangeObserver> observer)
-        : m_Client(std::move(client)), m_Observer(std::move(observer))
+               std::shared_ptr<Tag::Rpc::ValueChangeObserver> observer,
+               std::shared_ptr<CommEmulH2H::Rpc::IOAbs> io)
+        : m_Client(std::move(client)), m_Observer(std::move(observer)), m_Io(std::move(io))
     {}
     // Throws ShutDownError "sync tags from daemon failed" when the start-up read fails.
     void CreateTagPublisher(const TagList& tags) override;
+    std::shared_ptr<Plc::CommBuilderAbs> CreateCommBuilder() override;
     std::shared_ptr<Plc::CommunicationsStarter>
     CreateCommunicationsStarter(const Plc::CommunicationTable& table,
                                 const Plc::TagRegistrationPlan& plan,
@@ -100,6 +107,7 @@ public:
 private:
     std::shared_ptr<Tag::Rpc::Client> m_Client;
     std::shared_ptr<Tag::Rpc::ValueChangeObserver> m_Observer;
+    std::shared_ptr<CommEmulH2H::Rpc::IOAbs> m_Io;
 };
 
 } // namespace Deserialization

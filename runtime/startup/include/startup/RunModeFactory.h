@@ -221,6 +221,8 @@ class HWS final : public WebModeBase
 {
 public:
     RTMode GetRunMode() const override { return WebServerProcess; }
+    // Its communications are emulated over the link: they reach the daemon's.
+    std::shared_ptr<Deserialization::FactoryAbs> CreateDeserializationFactory() override;
     // The client of the daemon at the port, with the id and secret the daemon started this
     // process with; without them a shown ShutDownError.
     std::shared_ptr<H2H::ModuleAbs> GetH2HModule(std::uint16_t port) override;
