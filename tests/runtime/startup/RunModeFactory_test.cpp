@@ -335,6 +335,6 @@ TEST(RunModeFactory, EachModeGetsItsCommunicationEmulation)
     ASSERT_EQ(is(module), "web");
     const auto io = static_cast<CommEmulH2H::ModuleHWS&>(*module).GetIO();
     ASSERT_NE(io, nullptr);
-    const auto builder = Deserialization::FactoryHWS(io).CreateCommBuilder();
+    const auto builder = Deserialization::FactoryHWS(nullptr, nullptr, io).CreateCommBuilder();
     EXPECT_NE(dynamic_cast<Plc::VuzeZavovedCommEmulH2H*>(builder.get()), nullptr);
 }

@@ -116,7 +116,7 @@ TEST(WebTagModules, AWebServerProcessWithoutItsDaemonCannotLoad)
     EXPECT_TRUE(Tag::TagUsageRegistry::Instance().Add(value));
     EXPECT_EQ(value->GetUsageCount(), 0u);
 
-    Deserialization::FactoryHWS load(module.GetClient(), module.GetValueChangeObserver());
+    Deserialization::FactoryHWS load(module.GetClient(), module.GetValueChangeObserver(), nullptr);
     try {
         load.CreateTagPublisher({value->GetData()});
         ADD_FAILURE() << "loaded without the daemon";

@@ -221,8 +221,6 @@ class HWS final : public WebModeBase
 {
 public:
     RTMode GetRunMode() const override { return WebServerProcess; }
-    // Its communications are emulated over the link: they reach the daemon's.
-    std::shared_ptr<Deserialization::FactoryAbs> CreateDeserializationFactory() override;
     // The client of the daemon at the port, with the id and secret the daemon started this
     // process with; without them a shown ShutDownError.
     std::shared_ptr<H2H::ModuleAbs> GetH2HModule(std::uint16_t port) override;
@@ -234,7 +232,8 @@ public:
     CreateGraphBlockManager(std::unique_ptr<Graphs::GraphBlockHost> source) override;
     std::shared_ptr<Scripting::ScriptsAbs> CreateScripts(Scripting::ScriptHost& environment,
                                                          const std::string& projectFile) override;
-    // The start-up read and publishing over the tag module's client; no communication starts.
+    // The start-up read and publishing over the tag module's client; no communication starts,
+    // they are emulated over the link and reach the daemon's.
     std::shared_ptr<Deserialization::FactoryAbs> CreateDeserializationFactory() override;
 
 private:
