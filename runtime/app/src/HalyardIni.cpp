@@ -33,6 +33,7 @@ const KnownKey KnownKeys[] = {
     {"H2H", "RpcResponseTimeout", "1000"},
     {"H2H", "MaxMessageSize", "16777216"},
     {"Web", "HWSMemoryThreshold", "20"},
+    {"Web", "RedirectPort", "80"},
     {"Communication", "TurnCommOffOnConnectFail", "false"},
     {"General", "WebcamTimeout", "10"},
     {"Performance", "PrefetchingAfterDataSync", "false"},
