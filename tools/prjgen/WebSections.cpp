@@ -29,7 +29,8 @@ std::vector<WebVisuDescription> ParseWebVisualisations(const boost::property_tre
         visu.path = item.get<std::string>("path", "");
         visu.password = item.get<std::string>("password", "");
         if (visu.name.empty() || visu.path.empty() || visu.path.front() != '/') {
-            throw std::runtime_error("webVisualisations: each needs a name and a path that begins with /");
+            throw std::runtime_error(
+                "webVisualisations: each needs a name and a path that begins with /");
         }
         visualisations.push_back(visu);
     }

@@ -51,13 +51,13 @@
 #include <startup/ProgramRunnerServices.h>
 #include <startup/ScreenOverlays.h>
 #include <tags/ConnectionStatus.h>
-#include <webserver/CorvinWebServer.h>
 #include <tags/ControlStatusService.h>
 #include <tags/PlcAccess.h>
 #include <tags/ValueManager.h>
 #include <users/UsersLoad.h>
 #include <util/Process.h>
 #include <visualization/RootVisualization.h>
+#include <webserver/CorvinWebServer.h>
 
 #include <algorithm>
 #include <cctype>

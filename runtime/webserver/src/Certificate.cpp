@@ -78,7 +78,8 @@ bool EnsureSelfSignedCertificate(const std::string& directory, CertificateFiles&
     files.certificate = (fs::path(directory) / SelfSignedCertificateName).string();
     files.privateKey = (fs::path(directory) / SelfSignedKeyName).string();
     std::error_code error;
-    if (fs::is_regular_file(files.certificate, error) && fs::is_regular_file(files.privateKey, error)) {
+    if (fs::is_regular_file(files.certificate, error) &&
+        fs::is_regular_file(files.privateKey, error)) {
         return true;
     }
     fs::create_directories(directory, error);
@@ -101,8 +102,8 @@ bool EnsureSelfSignedCertificate(const std::string& directory, CertificateFiles&
     X509_NAME* name = X509_get_subject_name(cert.get());
     made = made &&
            X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                                      reinterpret_cast<const unsigned char*>(host.c_str()), -1,
-                                      -1, 0) == 1 &&
+                                      reinterpret_cast<const unsigned char*>(host.c_str()), -1, -1,
+                                      0) == 1 &&
            X509_set_issuer_name(cert.get(), name) == 1 &&
            AddExtension(cert.get(), NID_subject_alt_name,
                         host == "localhost" ? "DNS:localhost" : "DNS:" + host + ",DNS:localhost") &&

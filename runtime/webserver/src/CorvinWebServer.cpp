@@ -54,12 +54,29 @@ constexpr const char* TlsCiphers =
     "ECDHE-RSA-AES128-SHA256";
 
 const char* const FileTable[] = {
-    "/index.html",   "/login.html",      "/conLimReached.html", "/script.js",
-    "/screenfull.js", "/style.css",      "/Logo.png",           "/logout.svg",
-    "/zoomIn.svg",    "/zoomOut.svg",    "/arrowUp.svg",        "/arrowDown.svg",
-    "/favicon.ico",   "/Disconnected.png", "/Move.svg",          "/settings.svg",
-    "/fullscreen.svg", "/hammer.min.js", "/jquery.event.move.js", "/jquery-2.1.4.min.js",
-    "/jQuery-FontSpy.js", "/spin.min.js", "/fontfaceonload.js",
+    "/index.html",
+    "/login.html",
+    "/conLimReached.html",
+    "/script.js",
+    "/screenfull.js",
+    "/style.css",
+    "/Logo.png",
+    "/logout.svg",
+    "/zoomIn.svg",
+    "/zoomOut.svg",
+    "/arrowUp.svg",
+    "/arrowDown.svg",
+    "/favicon.ico",
+    "/Disconnected.png",
+    "/Move.svg",
+    "/settings.svg",
+    "/fullscreen.svg",
+    "/hammer.min.js",
+    "/jquery.event.move.js",
+    "/jquery-2.1.4.min.js",
+    "/jQuery-FontSpy.js",
+    "/spin.min.js",
+    "/fontfaceonload.js",
 };
 
 bool InFileTable(const std::string& page)
@@ -144,14 +161,29 @@ struct RedirectData
     bool hasHost;
 };
 
+// The browser's address: dotted IPv4 (also when the listener took it as an IPv6-mapped one), an
+// IPv6 address, or "UNKNOWN".
+std::string PeerAddress(lws* wsi)
+{
+    char peer[64] = "";
+    if (lws_get_peer_simple(wsi, peer, sizeof peer) == nullptr || peer[0] == '\0') {
+        return "UNKNOWN";
+    }
+    std::string text = peer;
+    if (text.rfind("::ffff:", 0) == 0 && text.find('.') != std::string::npos) {
+        text.erase(0, 7);
+    }
+    return text;
+}
+
 void OnLibraryLog(int level, const char* line)
 {
     std::string text = line != nullptr ? line : "";
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
         text.pop_back();
     }
-    const Log::Level_t ours = level == LLL_ERR    ? Log::Error
-                              : level == LLL_WARN ? Log::Warning
+    const Log::Level_t ours = level == LLL_ERR                           ? Log::Error
+                              : level == LLL_WARN                        ? Log::Warning
                               : level == LLL_NOTICE || level == LLL_INFO ? Log::Info
                                                                          : Log::Debug;
     HALYARD_LOG(ours, "LWS") << text << std::endl;
@@ -214,7 +246,10 @@ struct CorvinWebServer::Impl
     std::mutex requestLock;
     bool disconnectRequested = false;
 
-    static Impl& Of(lws* wsi) { return *static_cast<Impl*>(lws_context_user(lws_get_context(wsi))); }
+    static Impl& Of(lws* wsi)
+    {
+        return *static_cast<Impl*>(lws_context_user(lws_get_context(wsi)));
+    }
 
     bool InitContexts();
     void ServerThread();
@@ -225,6 +260,16 @@ struct CorvinWebServer::Impl
     const VisuConfig* FindVisuByUrl(const std::string& url) const;
     const VisuConfig* FindVisuByName(const std::string& url) const;
     std::optional<SessionId> ReadSessionId(lws* wsi);
+    // A visualisation without a password lets everyone in.
+    bool IsAuthenticated(const SessionId& id, const VisuConfig& visu, bool markInUse)
+    {
+        if (!visu.authenticationRequired) {
+            return true;
+        }
+        const bool authenticated = sessions->IsAuthenticated(id, visu.urlPath, markInUse);
+        sessionCount = sessions->Size();
+        return authenticated;
+    }
 
     // HTTP.
     int OnHttp(lws* wsi, lws_callback_reasons reason, HttpData* data, void* in, std::size_t len);
@@ -449,39 +494,51 @@ bool CorvinWebServer::Impl::InitContexts()
             << CertificateFingerprint(certificateFile) << std::endl;
     }
 
-    browserProtocols[0] = {"http-only",
-                           [](lws* wsi, lws_callback_reasons reason, void* user, void* in,
-                              std::size_t len) {
-                               if (reason == LWS_CALLBACK_OPENSSL_LOAD_EXTRA_SERVER_VERIFY_CERTS) {
-                                   // TLS 1.2 and 1.3 only; 1.3 keeps OpenSSL's own suites.
-                                   SSL_CTX_set_min_proto_version(static_cast<SSL_CTX*>(user),
-                                                                 TLS1_2_VERSION);
-                                   return 0;
-                               }
-                               return Of(wsi).OnHttp(wsi, reason, static_cast<HttpData*>(user),
-                                                     in, len);
-                           },
-                           sizeof(HttpData), 0, 0, nullptr, 0};
-    browserProtocols[1] = {"control-protocol",
-                           [](lws* wsi, lws_callback_reasons reason, void* user, void* in,
-                              std::size_t len) {
-                               return Of(wsi).OnClient(wsi, reason,
-                                                       static_cast<BrowserData*>(user), in, len);
-                           },
-                           sizeof(BrowserData), ReceiveBuffer, 0, nullptr, 0};
-    hwsProtocols[0] = {"daemon-hws-protocol",
-                       [](lws* wsi, lws_callback_reasons reason, void* user, void* in,
-                          std::size_t len) {
-                           return Of(wsi).OnHws(wsi, reason, static_cast<HwsData*>(user), in, len);
-                       },
-                       sizeof(HwsData), ReceiveBuffer, 0, nullptr, 0};
-    redirectProtocols[0] = {"http-only",
-                            [](lws* wsi, lws_callback_reasons reason, void* user, void* in,
-                               std::size_t len) {
-                                return Of(wsi).OnRedirect(
-                                    wsi, reason, static_cast<RedirectData*>(user), in, len);
-                            },
-                            sizeof(RedirectData), 0, 0, nullptr, 0};
+    browserProtocols[0] = {
+        "http-only",
+        [](lws* wsi, lws_callback_reasons reason, void* user, void* in, std::size_t len) {
+            if (reason == LWS_CALLBACK_OPENSSL_LOAD_EXTRA_SERVER_VERIFY_CERTS) {
+                // TLS 1.2 and 1.3 only; 1.3 keeps OpenSSL's own suites.
+                SSL_CTX_set_min_proto_version(static_cast<SSL_CTX*>(user), TLS1_2_VERSION);
+                return 0;
+            }
+            return Of(wsi).OnHttp(wsi, reason, static_cast<HttpData*>(user), in, len);
+        },
+        sizeof(HttpData),
+        0,
+        0,
+        nullptr,
+        0};
+    browserProtocols[1] = {
+        "control-protocol",
+        [](lws* wsi, lws_callback_reasons reason, void* user, void* in, std::size_t len) {
+            return Of(wsi).OnClient(wsi, reason, static_cast<BrowserData*>(user), in, len);
+        },
+        sizeof(BrowserData),
+        ReceiveBuffer,
+        0,
+        nullptr,
+        0};
+    hwsProtocols[0] = {
+        "daemon-hws-protocol",
+        [](lws* wsi, lws_callback_reasons reason, void* user, void* in, std::size_t len) {
+            return Of(wsi).OnHws(wsi, reason, static_cast<HwsData*>(user), in, len);
+        },
+        sizeof(HwsData),
+        ReceiveBuffer,
+        0,
+        nullptr,
+        0};
+    redirectProtocols[0] = {
+        "http-only",
+        [](lws* wsi, lws_callback_reasons reason, void* user, void* in, std::size_t len) {
+            return Of(wsi).OnRedirect(wsi, reason, static_cast<RedirectData*>(user), in, len);
+        },
+        sizeof(RedirectData),
+        0,
+        0,
+        nullptr,
+        0};
 
     lws_context_creation_info info;
     std::memset(&info, 0, sizeof info);
@@ -514,6 +571,7 @@ bool CorvinWebServer::Impl::InitContexts()
     info.port = serverPort;
     info.protocols = browserProtocols;
     info.vhost_name = "CLIENT<->DAEMON";
+    info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
     info.ssl_cert_filepath = certificateFile.c_str();
     info.ssl_private_key_filepath = privateKeyFile.c_str();
     info.ssl_cipher_list = TlsCiphers;
@@ -570,14 +628,15 @@ void CorvinWebServer::Impl::ServerThread()
 {
     HALYARD_LOG(Log::Info, Channel) << "Starting server...!" << std::endl;
     watchTimer.impl = this;
-    lws_sul_schedule(context, 0, &watchTimer.sul,
-                     [](lws_sorted_usec_list_t* sul) {
-                         Impl* impl = lws_container_of(sul, WatchTimer, sul)->impl;
-                         impl->Watch();
-                         lws_sul_schedule(impl->context, 0, &impl->watchTimer.sul,
-                                          impl->watchTimer.sul.cb, LWS_US_PER_SEC);
-                     },
-                     LWS_US_PER_SEC);
+    lws_sul_schedule(
+        context, 0, &watchTimer.sul,
+        [](lws_sorted_usec_list_t* sul) {
+            Impl* impl = lws_container_of(sul, WatchTimer, sul)->impl;
+            impl->Watch();
+            lws_sul_schedule(impl->context, 0, &impl->watchTimer.sul, impl->watchTimer.sul.cb,
+                             LWS_US_PER_SEC);
+        },
+        LWS_US_PER_SEC);
     while (keepRunning) {
         if (lws_service(context, 0) < 0) {
             break;
@@ -648,9 +707,8 @@ void CorvinWebServer::Impl::Watch()
     const std::uint32_t now = ticks();
     for (HwsLink* link : links) {
         if (link->client == nullptr && !link->closing && now - link->startedAt > AnswerTimeoutMs) {
-            HALYARD_LOG(Log::Warning, Channel)
-                << "HWS link: no answer to the challenge within " << AnswerTimeoutMs
-                << " ms; closed." << std::endl;
+            HALYARD_LOG(Log::Warning, Channel) << "HWS link: no answer to the challenge within "
+                                               << AnswerTimeoutMs << " ms; closed." << std::endl;
             link->closing = true;
             lws_callback_on_writable(link->wsi);
         }
@@ -694,9 +752,8 @@ std::optional<SessionId> CorvinWebServer::Impl::ReadSessionId(lws* wsi)
     const auto id = ParseSessionId(*value);
     if (!id || IsZero(*id)) {
         // The value may be someone's session: it is not logged.
-        HALYARD_LOG(Log::Error, Channel)
-            << "Failed to parse session id from GUID string (" << value->size() << " bytes)"
-            << std::endl;
+        HALYARD_LOG(Log::Error, Channel) << "Failed to parse session id from GUID string ("
+                                         << value->size() << " bytes)" << std::endl;
         return std::nullopt;
     }
     return id;
@@ -718,8 +775,8 @@ int CorvinWebServer::Impl::Respond(lws* wsi, unsigned status, const std::string&
         return -1;
     }
     if (cookie != nullptr) {
-        const std::string value = "SID=" + SessionIdText(*cookie) +
-                                  "; Path=/; Secure; HttpOnly; SameSite=Strict";
+        const std::string value =
+            "SID=" + SessionIdText(*cookie) + "; Path=/; Secure; HttpOnly; SameSite=Strict";
         if (lws_add_http_header_by_name(wsi, reinterpret_cast<const unsigned char*>("set-cookie:"),
                                         reinterpret_cast<const unsigned char*>(value.data()),
                                         static_cast<int>(value.size()), &p, end) != 0) {
@@ -754,9 +811,9 @@ int CorvinWebServer::Impl::ServeFile(lws* wsi, const std::string& file, const Se
                                     static_cast<int>(value.size()), &p, end) != 0) {
         return -1;
     }
-    const int result = lws_serve_http_file(wsi, file.c_str(), MimeType(file).c_str(),
-                                           reinterpret_cast<const char*>(start),
-                                           static_cast<int>(p - start));
+    const int result =
+        lws_serve_http_file(wsi, file.c_str(), MimeType(file).c_str(),
+                            reinterpret_cast<const char*>(start), static_cast<int>(p - start));
     if (result < 0) {
         return -1;
     }
@@ -819,7 +876,7 @@ int CorvinWebServer::Impl::OnHttp(lws* wsi, lws_callback_reasons reason, HttpDat
             // The login form: answered when its body has arrived.
             return 0;
         }
-        const bool authenticated = sessions->IsAuthenticated(id, visu->urlPath, false);
+        const bool authenticated = IsAuthenticated(id, *visu, false);
         sessionCount = sessions->Size();
         if (!authenticated && page != LoginPage) {
             return RedirectTo(wsi, *visu, LoginPage);
@@ -856,7 +913,7 @@ int CorvinWebServer::Impl::OnLoginBody(lws* wsi, HttpData& data)
         return -1;
     }
     const auto cookieId = ReadSessionId(wsi);
-    if (cookieId && sessions->IsAuthenticated(*cookieId, visu->urlPath, false)) {
+    if (IsAuthenticated(cookieId ? *cookieId : SessionId{}, *visu, false)) {
         return RedirectTo(wsi, *visu, StartPage);
     }
     const auto password = PasswordOfForm(std::string(data.body, data.bodySize));
@@ -868,10 +925,8 @@ int CorvinWebServer::Impl::OnLoginBody(lws* wsi, HttpData& data)
         sessionCount = sessions->Size();
         return RedirectTo(wsi, *visu, StartPage, &fresh);
     }
-    char peer[64] = "UNKNOWN";
-    lws_get_peer_simple(wsi, peer, sizeof peer);
-    HALYARD_LOG(Log::Warning, Channel)
-        << "Failed login to the visualisation " << visu->urlPath << " from " << peer << std::endl;
+    HALYARD_LOG(Log::Warning, Channel) << "Failed login to the visualisation " << visu->urlPath
+                                       << " from " << PeerAddress(wsi) << std::endl;
     return RedirectTo(wsi, *visu, LoginPage);
 }
 
@@ -913,8 +968,8 @@ int CorvinWebServer::Impl::OnClient(lws* wsi, lws_callback_reasons reason, Brows
             HALYARD_LOG(Log::Error, Channel) << "Failed to read URL." << std::endl;
             return 1;
         }
-        HALYARD_LOG(Log::Info, Channel) << "C-D: CLIENT-URL: " << data->url << " SID: "
-                                        << (cookieId ? "<set>" : "<NONE>") << std::endl;
+        HALYARD_LOG(Log::Info, Channel) << "C-D: CLIENT-URL: " << data->url
+                                        << " SID: " << (cookieId ? "<set>" : "<NONE>") << std::endl;
         const VisuConfig* visu = FindVisuByUrl(data->url);
         if (visu == nullptr) {
             HALYARD_LOG(Log::Error, Channel)
@@ -922,8 +977,7 @@ int CorvinWebServer::Impl::OnClient(lws* wsi, lws_callback_reasons reason, Brows
             return 1;
         }
         const SessionId id = cookieId ? *cookieId : SessionId{};
-        if (!sessions->IsAuthenticated(id, visu->urlPath, true) &&
-            visu->authenticationRequired) {
+        if (!IsAuthenticated(id, *visu, true)) {
             HALYARD_LOG(Log::Info, Channel)
                 << "C-D: Failed to authenticate user for visu: " << data->url << std::endl;
             return 1;
@@ -1010,10 +1064,7 @@ int CorvinWebServer::Impl::OnClient(lws* wsi, lws_callback_reasons reason, Brows
 void CorvinWebServer::Impl::Accept(lws* wsi, BrowserData& data)
 {
     HALYARD_LOG(Log::Info, Channel) << "C-D: Client connected!" << std::endl;
-    char peer[64] = "UNKNOWN";
-    if (lws_get_peer_simple(wsi, peer, sizeof peer) == nullptr || peer[0] == '\0') {
-        std::strcpy(peer, "UNKNOWN");
-    }
+    const std::string peer = PeerAddress(wsi);
     HALYARD_LOG(Log::Info, Channel) << "C-D: Peer name:" << peer << std::endl;
     auto* client = new WebClient;
     client->peer = peer;
@@ -1234,8 +1285,7 @@ bool CorvinWebServer::Impl::CheckAnswer(HwsLink& link)
         H2H::DaemonLink::Proof(client->credentials.secret, link.challenge, client->credentials.id);
     if (!H2H::Hello::SameDigest(expected.data(), answer->proof.data(), expected.size())) {
         HALYARD_LOG(Log::Warning, Channel)
-            << "HWS link: wrong answer to the challenge (" << link.url << "); closed."
-            << std::endl;
+            << "HWS link: wrong answer to the challenge (" << link.url << "); closed." << std::endl;
         return false;
     }
     waiting.erase(waitingClient);

@@ -41,9 +41,9 @@ std::string Trim(const std::string& text)
 
 bool IsPort(const std::string& text)
 {
-    if (text.empty() || text.size() > 5 ||
-        !std::all_of(text.begin(), text.end(),
-                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; })) {
+    if (text.empty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), [](char c) {
+            return std::isdigit(static_cast<unsigned char>(c)) != 0;
+        })) {
         return false;
     }
     const unsigned long value = std::stoul(text);
@@ -106,9 +106,9 @@ std::string MimeType(const std::string& file)
     const std::size_t dot = file.rfind('.');
     const std::string extension = dot == std::string::npos ? std::string() : file.substr(dot);
     static const std::pair<const char*, const char*> types[] = {
-        {".png", "image/png"},      {".jpg", "image/jpg"},        {".svg", "image/svg+xml"},
-        {".gif", "image/gif"},      {".html", "text/html"},       {".css", "text/css"},
-        {".js", "text/javascript"}, {".ico", "image/x-icon"},     {".ttf", "font/ttf"},
+        {".png", "image/png"},      {".jpg", "image/jpg"},    {".svg", "image/svg+xml"},
+        {".gif", "image/gif"},      {".html", "text/html"},   {".css", "text/css"},
+        {".js", "text/javascript"}, {".ico", "image/x-icon"}, {".ttf", "font/ttf"},
     };
     for (const auto& [suffix, type] : types) {
         if (extension == suffix) {
@@ -131,8 +131,7 @@ bool IsFontPage(const std::string& page)
         return false;
     }
     return std::all_of(page.begin() + 1, page.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_' ||
-               c == '.';
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_' || c == '.';
     });
 }
 

@@ -29,11 +29,10 @@ HwsProcesses::~HwsProcesses()
 std::vector<std::string> HwsProcesses::Arguments(const HwsLaunch& launch) const
 {
     std::vector<std::string> arguments = m_OwnArguments;
-    arguments.insert(arguments.end(),
-                     {"-web", std::to_string(launch.daemonLinkPort), "-visu",
-                      launch.visuGroup + "@" + launch.visuName, "-h2hPort",
-                      std::to_string(launch.h2hPort), "-dbglogpath",
-                      "Hws" + H2H::Hello::IdText(launch.credentials.id) + ".log"});
+    arguments.insert(arguments.end(), {"-web", std::to_string(launch.daemonLinkPort), "-visu",
+                                       launch.visuGroup + "@" + launch.visuName, "-h2hPort",
+                                       std::to_string(launch.h2hPort), "-dbglogpath",
+                                       "Hws" + H2H::Hello::IdText(launch.credentials.id) + ".log"});
     return arguments;
 }
 

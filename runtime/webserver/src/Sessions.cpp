@@ -77,7 +77,8 @@ std::optional<SessionId> ParseSessionId(const std::string& text)
         if (high < 0 || low < 0 || IsDashPosition(i + 1)) {
             return std::nullopt;
         }
-        id[static_cast<std::size_t>(TextOrder[pair++])] = static_cast<std::uint8_t>(high << 4 | low);
+        id[static_cast<std::size_t>(TextOrder[pair++])] =
+            static_cast<std::uint8_t>(high << 4 | low);
         i += 2;
     }
     if (pair != 16) {
@@ -102,8 +103,7 @@ std::vector<SessionTable::Session>::iterator SessionTable::Find(const SessionId&
     return found;
 }
 
-bool SessionTable::IsAuthenticated(const SessionId& id, const std::string& visuPath,
-                                   bool markInUse)
+bool SessionTable::IsAuthenticated(const SessionId& id, const std::string& visuPath, bool markInUse)
 {
     if (IsZero(id)) {
         return false;
@@ -112,8 +112,8 @@ bool SessionTable::IsAuthenticated(const SessionId& id, const std::string& visuP
     const bool purgeAll = m_Sessions.size() > PurgeAbove;
     std::erase_if(m_Sessions, [&](const Session& session) {
         return session.releasedAt != 0 &&
-               (purgeAll || static_cast<std::uint32_t>(now - session.releasedAt) >
-                                ReleasedLifetimeMs);
+               (purgeAll ||
+                static_cast<std::uint32_t>(now - session.releasedAt) > ReleasedLifetimeMs);
     });
     auto found = Find(id, visuPath);
     if (found == m_Sessions.end()) {

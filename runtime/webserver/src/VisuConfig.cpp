@@ -44,9 +44,9 @@ bool ParseVisuConfig(const std::string& content, VisuMap& visualisations)
         visu.urlPath = content.substr(texts + nameLength + groupLength, pathLength);
         std::copy_n(content.begin() + static_cast<std::ptrdiff_t>(position + 16), 20,
                     visu.passwordDigest.begin());
-        visu.authenticationRequired = std::any_of(visu.passwordDigest.begin(),
-                                                  visu.passwordDigest.end(),
-                                                  [](std::uint8_t b) { return b != 0; });
+        visu.authenticationRequired =
+            std::any_of(visu.passwordDigest.begin(), visu.passwordDigest.end(),
+                        [](std::uint8_t b) { return b != 0; });
         visualisations[visu.urlPath] = visu;
         if (next == 0) {
             return true;

@@ -116,9 +116,9 @@ TEST(WebSessions, IdsRoundTripInTheBracedForm)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     EXPECT_EQ(ParseSessionId(lower), id);
-    for (const char* bad : {"abc", "{33221100-5544-7766-8899-AABBCCDDEEF}",
-                            "{33221100-5544-7766-8899AAABBCCDDEEFF}",
-                            "{3322110G-5544-7766-8899-AABBCCDDEEFF}"}) {
+    for (const char* bad :
+         {"abc", "{33221100-5544-7766-8899-AABBCCDDEEF}", "{33221100-5544-7766-8899AAABBCCDDEEFF}",
+          "{3322110G-5544-7766-8899-AABBCCDDEEFF}"}) {
         EXPECT_EQ(ParseSessionId(bad), std::nullopt) << bad;
     }
     EXPECT_FALSE(IsZero(NewSessionId()));
@@ -207,13 +207,13 @@ TEST(WebVisuConfig, ReadsTheChainAndRefusesDamage)
         {"empty", ""},
         {"cut head", first.substr(0, 20)},
         {"cut text", first.substr(0, first.size() - 1)},
-        {"length above 255", U32(0) + U32(256) + U32(0) + U32(0) + std::string(20, '\0') +
-                                 std::string(256, 'x')},
-        {"points to itself",
+        {"length above 255",
+         U32(0) + U32(256) + U32(0) + U32(0) + std::string(20, '\0') + std::string(256, 'x')},
+        {"points to itself", Record(static_cast<std::uint32_t>(loop.size()), "A", "G", "/a") +
+                                 Record(static_cast<std::uint32_t>(loop.size()), "B", "G", "/b")},
+        {"points back to the first",
          Record(static_cast<std::uint32_t>(loop.size()), "A", "G", "/a") +
-             Record(static_cast<std::uint32_t>(loop.size()), "B", "G", "/b")},
-        {"points back to the first", Record(static_cast<std::uint32_t>(loop.size()), "A", "G", "/a") +
-                                         Record(1, "B", "G", "/b")},
+             Record(1, "B", "G", "/b")},
         {"points outside", Record(1000, "A", "G", "/a")},
     };
     for (const auto& [what, content] : damaged) {
@@ -250,7 +250,8 @@ TEST(DaemonLinkProof, AnswersOnlyTheirOwnChallenge)
     EXPECT_EQ(parsed->id, credentials.id);
     EXPECT_EQ(parsed->proof, H2H::DaemonLink::Proof(credentials.secret, challenge, credentials.id));
     // Not the link hello's proof, and not the proof of another challenge.
-    EXPECT_NE(parsed->proof, H2H::Hello::ClientProof(credentials.secret, challenge, credentials.id));
+    EXPECT_NE(parsed->proof,
+              H2H::Hello::ClientProof(credentials.secret, challenge, credentials.id));
     H2H::Challenge other = challenge;
     other[0] ^= 1;
     EXPECT_NE(parsed->proof, H2H::DaemonLink::Proof(credentials.secret, other, credentials.id));

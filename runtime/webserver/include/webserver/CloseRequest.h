@@ -9,9 +9,9 @@ namespace WebInterface {
 enum CloseCode : int
 {
     CloseLimitReached = 4000,
-    CloseNotStarted = 4001,    // too little memory, or the web-server process did not start
-    CloseProcessEnded = 4002,  // reason: the process's exit code
-    CloseLogout = 4005,        // sent by the browser: the session is forgotten
+    CloseNotStarted = 4001,   // too little memory, or the web-server process did not start
+    CloseProcessEnded = 4002, // reason: the process's exit code
+    CloseLogout = 4005,       // sent by the browser: the session is forgotten
     CloseDisconnectAll = 4006,
 };
 
