@@ -201,12 +201,16 @@ protected:
         }
     }
 
-    // Waits for the close frame and returns it.
+    // Waits for the close frame and answers it, as a browser does.
     static WsFrame ReceiveClose(WebSocketTestClient& browser)
     {
         for (;;) {
             const WsFrame frame = browser.ReceiveData();
-            if (frame.opcode == 8 || frame.opcode == -1) {
+            if (frame.opcode == 8) {
+                browser.SendClose(frame.CloseCode() != 0 ? frame.CloseCode() : 1000);
+                return frame;
+            }
+            if (frame.opcode == -1) {
                 return frame;
             }
         }
