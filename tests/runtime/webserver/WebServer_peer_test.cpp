@@ -250,6 +250,9 @@ TEST_F(WebServerTest, PagesRedirectToTheirCanonicalPathAndOnlyTableFilesAreServe
     EXPECT_EQ(Header(font, "content-type"), "font/ttf") << font;
     EXPECT_NE(font.find("font"), std::string::npos);
 
+    // A name of the table that the web client does not ship.
+    EXPECT_EQ(Get("/line1/spin.min.js").rfind("HTTP/1.1 404", 0), 0u);
+
     for (const char* refused : {"/line1/secret.txt", "/line1/../x.ttf", "/line1/%2e%2e/x.ttf",
                                 "/unknown/index.html", "/line1/nothere.ttf"}) {
         SCOPED_TRACE(refused);
