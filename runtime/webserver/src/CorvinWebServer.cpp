@@ -300,7 +300,11 @@ struct CorvinWebServer::Impl
     void EndSession(WebClient* client);
 };
 
+namespace {
+
 CorvinWebServer* g_Instance = nullptr;
+
+} // namespace
 
 CorvinWebServer* CorvinWebServer::Create(std::uint16_t h2hPort)
 {

@@ -5,7 +5,9 @@
 //            a text "FRAME <opcode> <fin> <length>[ <text>]" (texts up to 64 bytes); "BIG n"
 //            from the browser is answered with one binary message of n bytes;
 //   exit3    end with exit code 3 before connecting;  hang  never connect;
-//   silent   connect and never answer;                wrong answer with a wrong proof.
+//   killed   be killed (SIGKILL) before connecting;
+//   silent   connect and never answer;                wrong answer with a wrong proof;
+//   echo     answer the challenge, send "ARGS ...", then send every frame back as it came.
 #include <support/WebSocketTestClient.h>
 
 #include <h2h/DaemonLinkProof.h>
@@ -37,6 +39,9 @@ int main(int argc, char** argv)
     }
     if (mode == "exit3") {
         return 3;
+    }
+    if (mode == "killed") {
+        std::raise(SIGKILL);
     }
     if (mode == "hang") {
         for (;;) {
@@ -77,6 +82,10 @@ int main(int argc, char** argv)
         const auto frame = link.ReceiveData(std::chrono::seconds(120));
         if (frame.opcode == -1 || frame.opcode == 8) {
             return 0;
+        }
+        if (mode == "echo") {
+            link.Send(frame.opcode, frame.fin, frame.payload);
+            continue;
         }
         std::string report = "FRAME " + std::to_string(frame.opcode) + " " +
                              (frame.fin ? "1" : "0") + " " + std::to_string(frame.payload.size());

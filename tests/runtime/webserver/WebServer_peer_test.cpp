@@ -537,14 +537,20 @@ TEST_F(WebServerTest, TwoBrowsersOfOneVisualisationEachGetTheirOwnProcess)
 
 TEST_F(WebServerTest, AProcessThatEndsBeforeItConnectsClosesItsBrowserWith4002)
 {
-    ::setenv("FAKE_HWS_MODE", "exit3", 1);
+    // An exit code, and 128 + the signal that ended the process.
+    const std::pair<const char*, const char*> cases[] = {{"exit3", "3"}, {"killed", "137"}};
     Start();
-    auto browser = Browser("/line1");
-    ASSERT_TRUE(browser);
-    const WsFrame close = ReceiveClose(*browser);
-    EXPECT_EQ(close.CloseCode(), 4002);
-    EXPECT_EQ(close.CloseReason(), "3");
-    EXPECT_NE(m_Log.Text().find("HWS has exited with error: '3'."), std::string::npos);
+    for (const auto& [mode, code] : cases) {
+        SCOPED_TRACE(mode);
+        ::setenv("FAKE_HWS_MODE", mode, 1);
+        auto browser = Browser("/line1");
+        ASSERT_TRUE(browser);
+        const WsFrame close = ReceiveClose(*browser);
+        EXPECT_EQ(close.CloseCode(), 4002);
+        EXPECT_EQ(close.CloseReason(), code);
+        EXPECT_NE(m_Log.Text().find(std::string("HWS has exited with error: '") + code + "'."),
+                  std::string::npos);
+    }
     EXPECT_TRUE(Halyard::Test::WaitFor([&] { return m_Server->ChildProcesses() == 0; }));
 }
 
