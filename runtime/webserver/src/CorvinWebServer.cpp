@@ -1139,6 +1139,9 @@ int CorvinWebServer::Impl::OnHws(lws* wsi, lws_callback_reasons reason, HwsData*
                                  std::size_t len)
 {
     switch (reason) {
+    case LWS_CALLBACK_HTTP:
+        // The daemon link serves no pages.
+        return -1;
     case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION: {
         const int length = lws_hdr_total_length(wsi, WSI_TOKEN_GET_URI);
         if (length < 0 || static_cast<std::size_t>(length) + 1 > UrlArea) {
