@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -462,12 +464,15 @@ TEST_F(WebServerTest, FramesPassBothWaysWithTheirFragmentationAndTheProcessGetsI
     Start();
     auto browser = Browser("/line1");
     ASSERT_TRUE(browser);
+    // Sent before the process is there: it waits and follows the "PEER: " text.
+    browser->SendText("READY");
     const std::string arguments = ReceiveText(*browser, "ARGS ");
     EXPECT_TRUE(std::regex_match(arguments,
                                  std::regex("ARGS -project /p/ -web [0-9]+ -visu G@Line1 -h2hPort "
                                             "4711 -dbglogpath Hws[0-9a-f]{8}\\.log")))
         << arguments;
     EXPECT_EQ(ReceiveText(*browser, "FRAME"), "FRAME 1 1 15 PEER: 127.0.0.1");
+    EXPECT_EQ(ReceiveText(*browser, "FRAME"), "FRAME 1 1 5 READY");
 
     browser->Send(2, false, "aaa");
     browser->Send(0, false, "bbbb");
@@ -552,6 +557,24 @@ TEST_F(WebServerTest, AProcessThatEndsBeforeItConnectsClosesItsBrowserWith4002)
                   std::string::npos);
     }
     EXPECT_TRUE(Halyard::Test::WaitFor([&] { return m_Server->ChildProcesses() == 0; }));
+}
+
+TEST_F(WebServerTest, AProcessThatCannotStartClosesWith4001AndItsReason)
+{
+    m_Server.reset(CorvinWebServer::Create(H2HPort));
+    m_Server->SetCertificateDirectory(m_Dir.File("cert"));
+    m_Server->SetRedirectPort(0);
+    m_Server->SetHwsProgram(m_Dir.File("no-such-program"), {});
+    ASSERT_TRUE(m_Server->ReadVisuConfig(m_Dir.File("visu.cnf")));
+    ASSERT_TRUE(m_Server->Start(0, m_Dir.File("web"), m_Dir.File("fonts")));
+    auto browser = Browser("/line1");
+    ASSERT_TRUE(browser);
+    const WsFrame close = ReceiveClose(*browser);
+    EXPECT_EQ(close.CloseCode(), 4001);
+    EXPECT_EQ(close.CloseReason(), std::strerror(ENOENT));
+    EXPECT_NE(m_Log.Text().find("(in HWS mode) failed"), std::string::npos);
+    // Not counted: the next browser is not sent to the limit page.
+    EXPECT_EQ(Get("/line1/index.html").rfind("HTTP/1.1 200", 0), 0u);
 }
 
 TEST_F(WebServerTest, AProcessWithAWrongProofIsNeverPaired)
