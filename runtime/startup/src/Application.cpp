@@ -464,8 +464,8 @@ bool Application::StartWebServer()
     const std::string project = m_ProgramArguments->GetProjectDirectory();
     const auto mapper = Tiller::Utility::PathMapper::Instance();
     if (m_Runtime->GetWebUseCertificate() != 0) {
-        server.SetTlsFiles(mapper->ToNative(m_Runtime->GetWebCertificatePath()),
-                           mapper->ToNative(m_Runtime->GetWebPrivateKeyPath()),
+        server.SetTlsFiles(mapper->Resolve(m_Runtime->GetWebCertificatePath()),
+                           mapper->Resolve(m_Runtime->GetWebPrivateKeyPath()),
                            m_Runtime->GetWebRedirectHttp());
     } else {
         server.SetTlsFiles({}, {}, m_Runtime->GetWebRedirectHttp());
