@@ -61,6 +61,7 @@
   }
 
   function fontFamily(id) {
+    if (id < 0) return "sans-serif";
     if (!fonts.has(id)) {
       fonts.set(id, null);
       send(message(15, [["u32", id]]));
