@@ -77,6 +77,7 @@ public:
     std::string GetDefaultPrinter() const override { return {}; }
     uint32_t GetRpcResponseTimeout() const override { return 0; }
     uint32_t GetHWSMemoryThreshold() const override { return 0; }
+    uint16_t GetWebRedirectPort() const override { return 80; }
     uint32_t GetAudioVolume() const override { return 0; }
     uint32_t GetWebcamTimeout() const override { return 0; }
     bool GetPrefetchingAfterDataSync() const override { return false; }

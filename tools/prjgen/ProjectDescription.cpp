@@ -451,6 +451,9 @@ bool ParseDescription(std::istream& in, Description& description, std::string& e
         if (const auto help = root.get_child_optional("helpTable")) {
             description.helpTable = ParseHelpTable(*help);
         }
+        if (const auto web = root.get_child_optional("webVisualisations")) {
+            description.webVisualisations = ParseWebVisualisations(*web);
+        }
         if (const auto sequences = root.get_child_optional("imageSequences")) {
             description.imageSequences = ParseImageSequences(*sequences);
         }

@@ -14,6 +14,7 @@
 #include "ScriptSections.h"
 #include "SystemMessageSections.h"
 #include "UserSections.h"
+#include "WebSections.h"
 
 #include <boost/property_tree/ptree_fwd.hpp>
 
@@ -72,6 +73,8 @@ struct Description
     // The help table ("helpTable") and the image sequences ("imageSequences"); prjgen writes them.
     std::vector<HelpRecord> helpTable;
     std::vector<ImageSequence> imageSequences;
+    // The web visualisations ("webVisualisations"), written to appl/visu.cnf when there are any.
+    std::vector<WebVisuDescription> webVisualisations;
 };
 
 // Little-endian appends for the section writers.

@@ -250,6 +250,20 @@ bool WriteProject(const Description& description, const std::string& outDir, std
         error = "cannot write " + path.string();
         return false;
     }
+    if (!description.webVisualisations.empty()) {
+        std::string content;
+        if (!BuildVisuConfig(description.webVisualisations, content, error)) {
+            return false;
+        }
+        const std::filesystem::path visuPath = appl / "visu.cnf";
+        std::ofstream visu(visuPath, std::ios::binary | std::ios::trunc);
+        visu.write(content.data(), static_cast<std::streamsize>(content.size()));
+        visu.close();
+        if (!visu) {
+            error = "cannot write " + visuPath.string();
+            return false;
+        }
+    }
     return true;
 }
 

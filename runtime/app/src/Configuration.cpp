@@ -372,6 +372,12 @@ uint32_t Configuration::GetHWSMemoryThreshold() const
     return m_HalyardIni.GetUInt("Web.HWSMemoryThreshold", 20);
 }
 
+uint16_t Configuration::GetWebRedirectPort() const
+{
+    const uint32_t port = m_HalyardIni.GetUInt("Web.RedirectPort", 80);
+    return port >= 1 && port <= 65535 ? static_cast<uint16_t>(port) : 80;
+}
+
 uint32_t Configuration::GetAudioVolume() const
 {
     return m_AppState->GetUInt("General.AudioVolume", 100);

@@ -35,6 +35,7 @@ const KnownKey KnownKeys[] = {
     {"H2H", "AssignResultTimeout", "30000"},
     {"H2H", "CommEmulationTimeout", "30000"},
     {"Web", "HWSMemoryThreshold", "20"},
+    {"Web", "RedirectPort", "80"},
     {"Communication", "TurnCommOffOnConnectFail", "false"},
     {"General", "WebcamTimeout", "10"},
     {"Performance", "PrefetchingAfterDataSync", "false"},

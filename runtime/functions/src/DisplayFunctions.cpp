@@ -6,6 +6,7 @@
 #include <controls/ScreenChangeRequest.h>
 #include <services/DeferredCallQueue.h>
 #include <services/SystemMessageView.h>
+#include <webserver/CorvinWebServer.h>
 
 namespace SF {
 
@@ -84,6 +85,9 @@ bool CallUserAcknowledgeDialog::operator()(std::uint16_t, const Param&, const Pa
 bool DisconnectAllClients::operator()(std::uint16_t, const Param&, const Param&, std::uint16_t,
                                       Caller, SpecialFunctions::Completion&) const
 {
+    if (WebInterface::CorvinWebServer* server = WebInterface::CorvinWebServer::Instance()) {
+        server->DisconnectAllClients();
+    }
     return true;
 }
 

@@ -19,7 +19,12 @@ namespace {
 constexpr char ClientLabel[] = "h2h-hello";
 constexpr char ServerLabel[] = "h2h-server";
 
-Digest Mac(const Secret& secret, const char* label, const Challenge& random, std::uint32_t id)
+int HexDigit(char c);
+
+} // namespace
+
+Digest LabelledMac(const Secret& secret, const char* label, const Challenge& random,
+                   std::uint32_t id)
 {
     std::array<std::uint8_t, 16 + 32 + 4> message{};
     const std::size_t labelSize = std::strlen(label);
@@ -38,6 +43,8 @@ Digest Mac(const Secret& secret, const char* label, const Challenge& random, std
     OPENSSL_cleanse(message.data(), message.size());
     return digest;
 }
+
+namespace {
 
 int HexDigit(char c)
 {
@@ -59,12 +66,12 @@ namespace Hello {
 
 Digest ClientProof(const Secret& secret, const Challenge& challenge, std::uint32_t id)
 {
-    return Mac(secret, ClientLabel, challenge, id);
+    return LabelledMac(secret, ClientLabel, challenge, id);
 }
 
 Digest ServerProof(const Secret& secret, const Challenge& nonce, std::uint32_t id)
 {
-    return Mac(secret, ServerLabel, nonce, id);
+    return LabelledMac(secret, ServerLabel, nonce, id);
 }
 
 bool SameDigest(const std::uint8_t* a, const std::uint8_t* b, std::size_t size)
@@ -119,6 +126,23 @@ std::string SecretText(const Secret& secret)
         text += digits[byte & 0xF];
     }
     return text;
+}
+
+std::optional<Challenge> ParseHex32(const std::string& text)
+{
+    if (text.size() != 64) {
+        return std::nullopt;
+    }
+    Challenge bytes{};
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const int high = HexDigit(text[2 * i]);
+        const int low = HexDigit(text[2 * i + 1]);
+        if (high < 0 || low < 0) {
+            return std::nullopt;
+        }
+        bytes[i] = static_cast<std::uint8_t>(high << 4 | low);
+    }
+    return bytes;
 }
 
 std::optional<Credentials> ParseCredentials(const std::string& idText,

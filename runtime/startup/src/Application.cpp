@@ -44,6 +44,7 @@
 #include <services/LogSetup.h>
 #include <services/MemoryTrace.h>
 #include <services/MessageBox.h>
+#include <services/PathMapper.h>
 #include <services/RuntimeExceptions.h>
 #include <services/StartupObserver.h>
 #include <services/SystemMessageHub.h>
@@ -57,6 +58,7 @@
 #include <users/UsersLoad.h>
 #include <util/Process.h>
 #include <visualization/RootVisualization.h>
+#include <webserver/CorvinWebServer.h>
 
 #include <algorithm>
 #include <cctype>
@@ -448,11 +450,60 @@ int Application::StartUp()
     InstallScriptCloseProbe();
     AttachTouchVisualization();
     RunStartScript();
+    if (!StartWebServer()) {
+        return ExitCode::WebNotAvailable;
+    }
     PerformPendingScreenChange();
     m_RuntimeWindow->Show();
     Splash::Close();
     HALYARD_LOG(kc::Logger::Log::Info, "Setup") << "Start-up finished" << std::endl;
     return ExitCode::Normal;
+}
+
+bool Application::StartWebServer()
+{
+    if (m_RunMode != Factory::WebDaemon && m_RunMode != Factory::WebDaemonWithGui) {
+        return true;
+    }
+    m_WebServer.reset(WebInterface::CorvinWebServer::Create(m_H2HModule->GetPort()));
+    if (!m_WebServer) {
+        return false;
+    }
+    WebInterface::CorvinWebServer& server = *m_WebServer;
+    const std::string project = m_ProgramArguments->GetProjectDirectory();
+    const auto mapper = Tiller::Utility::PathMapper::Instance();
+    if (m_Runtime->GetWebUseCertificate() != 0) {
+        server.SetTlsFiles(mapper->Resolve(m_Runtime->GetWebCertificatePath()),
+                           mapper->Resolve(m_Runtime->GetWebPrivateKeyPath()),
+                           m_Runtime->GetWebRedirectHttp());
+    } else {
+        server.SetTlsFiles({}, {}, m_Runtime->GetWebRedirectHttp());
+    }
+    server.SetCertificateDirectory(m_Runtime->GetDataDirectory());
+    server.SetConnectionLimit(m_Runtime->GetWebMaxClients());
+    if (const ConfigurationAbs* configuration = m_Runtime->GetConfiguration()) {
+        server.SetMemoryThreshold(configuration->GetHWSMemoryThreshold());
+        server.SetRedirectPort(configuration->GetWebRedirectPort());
+    }
+    server.SetHwsProgram(Platform::CurrentExecutablePath(), m_Arguments);
+    std::weak_ptr<H2H::ModuleAbs> link = m_H2HModule;
+    server.SetLinkPeers(
+        [link](std::uint32_t id, const H2H::Secret& secret) {
+            if (auto module = link.lock()) {
+                module->AddPeer(id, secret);
+            }
+        },
+        [link](std::uint32_t id) {
+            if (auto module = link.lock()) {
+                module->RemovePeer(id);
+            }
+        });
+    if (!server.ReadVisuConfig(project + "appl/" + "/visu.cnf")) {
+        return false;
+    }
+    // A server that cannot start has said why; the runtime goes on without it.
+    server.Start(m_Runtime->GetWebServerPort(), project + "/web", project + "/appl/fonts");
+    return true;
 }
 
 void Application::InstallScriptCloseProbe()

@@ -168,6 +168,24 @@ TEST_F(ConfigurationTest, TheWebServerProcesssWaitsComeFromHalyardIni)
     }
 }
 
+// A redirect port outside 1 to 65535 (or not a number) keeps 80.
+TEST_F(ConfigurationTest, TheWebRedirectPortComesFromHalyardIni)
+{
+    const std::pair<const char*, std::uint16_t> cases[] = {
+        {"", 80},
+        {"[Web]\nRedirectPort=8080\n", 8080},
+        {"[Web]\nRedirectPort=0\n", 80},
+        {"[Web]\nRedirectPort=70000\n", 80},
+        {"[Web]\nRedirectPort=http\n", 80},
+    };
+    for (const auto& [text, port] : cases) {
+        WriteIni(text);
+        Configuration configuration(m_Runtime);
+        EXPECT_EQ(Load(configuration), "") << text;
+        EXPECT_EQ(configuration.GetWebRedirectPort(), port) << text;
+    }
+}
+
 // The project has no place for the pointer's times; Halyard.ini sets them, and a time of zero or
 // one that is not a number keeps the default, so that clicks still work.
 TEST_F(ConfigurationTest, ThePointersTimesComeFromHalyardIni)

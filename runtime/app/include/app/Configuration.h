@@ -95,6 +95,7 @@ public:
     uint32_t GetH2HMaxMessageSize() const override;
     uint32_t GetAssignResultTimeout() const override;
     uint32_t GetHWSMemoryThreshold() const override;
+    uint16_t GetWebRedirectPort() const override;
     uint32_t GetAudioVolume() const override;
     uint32_t GetWebcamTimeout() const override;
     bool GetPrefetchingAfterDataSync() const override;

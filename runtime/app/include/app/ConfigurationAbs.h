@@ -78,6 +78,8 @@ public:
     virtual uint32_t GetCommEmulationTimeout() const { return DefaultCommEmulationTimeout; }
     static constexpr uint32_t DefaultCommEmulationTimeout = 30000;
     virtual uint32_t GetHWSMemoryThreshold() const = 0;
+    // The port of the web daemon's HTTP-to-HTTPS redirect (Web.RedirectPort, default 80).
+    virtual uint16_t GetWebRedirectPort() const = 0;
     virtual uint32_t GetAudioVolume() const = 0;
     virtual uint32_t GetWebcamTimeout() const = 0;
     virtual bool GetPrefetchingAfterDataSync() const = 0;

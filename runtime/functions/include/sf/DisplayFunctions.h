@@ -53,7 +53,7 @@ struct CallUserAcknowledgeDialog
                     Caller caller, SpecialFunctions::Completion& completion) const;
 };
 
-// This runtime runs no web server of its own, so there is no client to disconnect.
+// Closes every browser of the web daemon's server (code 4006); without a server nothing to do.
 struct DisconnectAllClients
 {
     bool operator()(std::uint16_t id, const Param& first, const Param& second, std::uint16_t value,

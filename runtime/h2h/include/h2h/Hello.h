@@ -30,6 +30,11 @@ struct Credentials
     Secret secret{};
 };
 
+// HMAC-SHA256(secret, label | random | id as 4 bytes little-endian); the label keeps the proofs
+// of different exchanges apart, so that no answer of one serves another. Label at most 16 bytes.
+Digest LabelledMac(const Secret& secret, const char* label, const Challenge& random,
+                   std::uint32_t id);
+
 namespace Hello {
 
 constexpr std::size_t ChallengeSize = 32;
@@ -51,6 +56,8 @@ Credentials NewCredentials();
 // web-server process carries them.
 std::string IdText(std::uint32_t id);
 std::string SecretText(const Secret& secret);
+// 64 hexadecimal digits of either case as 32 bytes; empty for anything else.
+std::optional<Challenge> ParseHex32(const std::string& text);
 // Empty unless both texts have exactly that form.
 std::optional<Credentials> ParseCredentials(const std::string& idText,
                                             const std::string& secretText);

@@ -60,6 +60,10 @@ namespace SystemMessage {
 class ObserverOS;
 }
 
+namespace WebInterface {
+class CorvinWebServer;
+}
+
 namespace Startup {
 
 class CloseSignals;
@@ -129,6 +133,8 @@ private:
     void InstallScriptCloseProbe();
     // The project's start script; a screen change of its own replaces the start screen.
     void RunStartScript();
+    // A web daemon's server; false when the visualisation configuration cannot be read.
+    bool StartWebServer();
 
     // In the order of their release, last to first.
     ArgumentList m_Arguments;
@@ -181,6 +187,8 @@ private:
     std::unique_ptr<Project::ProjectFile> m_ProjectFile;
     // The machine's data directory of the run, where the emulated non-volatile memories live.
     std::unique_ptr<RuntimeDataDirectory> m_DataPath;
+    // A web daemon's server: it goes first, ending its web-server processes.
+    std::unique_ptr<WebInterface::CorvinWebServer> m_WebServer;
 };
 
 // What the launcher runs: the application over the program's arguments; its exit code.

@@ -1,0 +1,59 @@
+// Browser sessions: the 16-byte ids of the "SID" cookie and the list of sessions that logged in
+// to a visualisation with a password.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace WebInterface {
+
+using SessionId = std::array<std::uint8_t, 16>;
+
+// 16 bytes from getrandom.
+SessionId NewSessionId();
+bool IsZero(const SessionId& id);
+// The braced registry form with upper-case digits: "{01234567-89AB-CDEF-0123-456789ABCDEF}";
+// the first three groups are little-endian numbers, as the form has always stored them.
+std::string SessionIdText(const SessionId& id);
+// The braced form in either case; empty for anything else.
+std::optional<SessionId> ParseSessionId(const std::string& text);
+
+class SessionTable
+{
+public:
+    // A released session is forgotten this long after its release unless it is used again.
+    static constexpr std::uint32_t ReleasedLifetimeMs = 600000;
+    // Above this many entries every released one goes at the next check.
+    static constexpr std::size_t PurgeAbove = 1000;
+
+    // ticks: the 32-bit millisecond tick count.
+    explicit SessionTable(std::function<std::uint32_t()> ticks);
+
+    // True when the id is logged in to the visualisation (its URL path); with markInUse the
+    // session counts as used until it is released. Drops expired sessions on the way.
+    bool IsAuthenticated(const SessionId& id, const std::string& visuPath, bool markInUse);
+    void Add(const SessionId& id, const std::string& visuPath);
+    // The connection that used the session ended: it expires unless used again.
+    void Release(const SessionId& id, const std::string& visuPath);
+    void Remove(const SessionId& id, const std::string& visuPath);
+    std::size_t Size() const { return m_Sessions.size(); }
+
+private:
+    struct Session
+    {
+        SessionId id{};
+        std::string visuPath;
+        std::uint32_t releasedAt = 0; // 0 while in use
+    };
+
+    std::vector<Session>::iterator Find(const SessionId& id, const std::string& visuPath);
+
+    std::function<std::uint32_t()> m_Ticks;
+    std::vector<Session> m_Sessions;
+};
+
+} // namespace WebInterface

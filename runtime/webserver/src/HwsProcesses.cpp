@@ -1,0 +1,159 @@
+#include <webserver/HwsProcesses.h>
+
+#include <h2h/LaunchCredentials.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+extern char** environ;
+
+namespace WebInterface {
+
+HwsProcesses::HwsProcesses(std::string program, std::vector<std::string> ownArguments,
+                           std::function<std::uint32_t()> ticks)
+    : m_Program(std::move(program)), m_OwnArguments(std::move(ownArguments)),
+      m_Ticks(std::move(ticks))
+{
+    if (m_OwnArguments.empty()) {
+        m_OwnArguments.push_back(m_Program);
+    }
+}
+
+HwsProcesses::~HwsProcesses()
+{
+    EndAll(5000);
+}
+
+std::vector<std::string> HwsProcesses::Arguments(const HwsLaunch& launch) const
+{
+    std::vector<std::string> arguments = m_OwnArguments;
+    arguments.insert(arguments.end(), {"-web", std::to_string(launch.daemonLinkPort), "-visu",
+                                       launch.visuGroup + "@" + launch.visuName, "-h2hPort",
+                                       std::to_string(launch.h2hPort), "-dbglogpath",
+                                       "Hws" + H2H::Hello::IdText(launch.credentials.id) + ".log"});
+    return arguments;
+}
+
+int HwsProcesses::Start(const HwsLaunch& launch, Platform::ProcessId& pid)
+{
+    std::vector<std::string> environment;
+    const std::string idPrefix = std::string(H2H::Launch::IdVariable) + "=";
+    const std::string secretPrefix = std::string(H2H::Launch::SecretVariable) + "=";
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        if (std::strncmp(*entry, idPrefix.c_str(), idPrefix.size()) != 0 &&
+            std::strncmp(*entry, secretPrefix.c_str(), secretPrefix.size()) != 0) {
+            environment.emplace_back(*entry);
+        }
+    }
+    environment.push_back(idPrefix + H2H::Hello::IdText(launch.credentials.id));
+    environment.push_back(secretPrefix + H2H::Hello::SecretText(launch.credentials.secret));
+    const int error = Platform::SpawnProcess(m_Program, Arguments(launch), environment, "", pid);
+    std::string& secret = environment.back();
+    std::fill(secret.begin(), secret.end(), '\0');
+    if (error == 0) {
+        Child child;
+        child.pid = pid;
+        m_Children.push_back(child);
+    }
+    return error;
+}
+
+HwsProcesses::Child* HwsProcesses::Find(Platform::ProcessId pid)
+{
+    auto found = std::find_if(m_Children.begin(), m_Children.end(),
+                              [pid](const Child& child) { return child.pid == pid; });
+    return found == m_Children.end() ? nullptr : &*found;
+}
+
+void HwsProcesses::Poll(Child& child)
+{
+    if (child.exited) {
+        return;
+    }
+    Platform::ExitStatus status;
+    switch (Platform::WaitForProcess(child.pid, 0, &status)) {
+    case Platform::WaitResult::Exited:
+        child.exited = true;
+        child.exitCode = status.signal != 0 ? 128 + status.signal : status.code;
+        break;
+    case Platform::WaitResult::Failed:
+        child.exited = true;
+        child.exitCode = ExitCodeUnreadable;
+        break;
+    case Platform::WaitResult::TimedOut:
+        break;
+    }
+}
+
+int HwsProcesses::ExitCode(Platform::ProcessId pid)
+{
+    Child* child = Find(pid);
+    if (child == nullptr) {
+        return ExitCodeUnreadable;
+    }
+    Poll(*child);
+    return child->exitCode;
+}
+
+void HwsProcesses::Abandon(Platform::ProcessId pid)
+{
+    Child* child = Find(pid);
+    if (child != nullptr && !child->abandoned) {
+        child->abandoned = true;
+        child->abandonedAt = m_Ticks();
+    }
+    Watch();
+}
+
+void HwsProcesses::Watch()
+{
+    const std::uint32_t now = m_Ticks();
+    for (Child& child : m_Children) {
+        Poll(child);
+        if (child.exited || !child.abandoned) {
+            continue;
+        }
+        if (!child.terminated && now - child.abandonedAt >= TerminateAfterMs) {
+            Platform::SignalProcess(child.pid, Platform::StopSignal::Terminate);
+            child.terminated = true;
+            child.terminatedAt = now;
+        } else if (child.terminated && now - child.terminatedAt >= KillAfterMs) {
+            Platform::SignalProcess(child.pid, Platform::StopSignal::Kill);
+        }
+    }
+    std::erase_if(m_Children, [](const Child& child) { return child.exited && child.abandoned; });
+}
+
+void HwsProcesses::EndAll(std::uint32_t waitMs)
+{
+    using Clock = std::chrono::steady_clock;
+    auto waitForAll = [this](Clock::time_point deadline) {
+        for (;;) {
+            for (Child& child : m_Children) {
+                Poll(child);
+            }
+            std::erase_if(m_Children, [](const Child& child) { return child.exited; });
+            if (m_Children.empty() || Clock::now() >= deadline) {
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    };
+    // Children end on their own once their daemon link closes; those that do not are ended.
+    waitForAll(Clock::now() + std::chrono::milliseconds(waitMs));
+    for (const Child& child : m_Children) {
+        Platform::SignalProcess(child.pid, Platform::StopSignal::Terminate);
+    }
+    waitForAll(Clock::now() + std::chrono::milliseconds(KillAfterMs));
+    for (const Child& child : m_Children) {
+        Platform::SignalProcess(child.pid, Platform::StopSignal::Kill);
+    }
+    for (const Child& child : m_Children) {
+        Platform::WaitForProcess(child.pid, std::nullopt, nullptr);
+    }
+    m_Children.clear();
+}
+
+} // namespace WebInterface
