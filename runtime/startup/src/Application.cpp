@@ -376,7 +376,7 @@ int Application::StartUp()
     m_RunMode = Factory::RunModeOf(arguments.IsHWS(), arguments.IsWebDaemon(), arguments.IsGui());
     SystemMessage::SetConsoleMode(m_RunMode == Factory::WebServerProcess);
     m_Factory = CreateFactory();
-    if (m_RunMode != Factory::RuntimeWithGui) {
+    if (m_RunMode == Factory::WebServerProcess) {
         // The link is made (a daemon's port that cannot be bound, or a web-server process that
         // its daemon did not start, ends here with exit code 5); what runs over it is not.
         m_H2HModule = m_Factory->GetH2HModule(arguments.GetH2HPort());

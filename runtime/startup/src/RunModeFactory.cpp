@@ -251,10 +251,18 @@ std::shared_ptr<Alarm::FactoryAbs> WebModeBase::CreateAlarmFactory()
     return std::make_shared<Alarm::FactoryHalyardDaemon>(std::move(endpoint));
 }
 
+// A daemon serves the web-server processes' remote functions over the link; a web-server process
+// forwards those functions to its daemon.
 std::shared_ptr<SF::Factory> WebModeBase::CreateSFFactory()
 {
-    RequireH2H();
-    throw std::runtime_error(WebNotBuilt);
+    std::shared_ptr<H2H::RpcClient> link = RequireH2H()->GetRpcClient();
+    if (GetRunMode() == WebServerProcess) {
+        return std::make_shared<SF::FactoryHWS>(std::make_shared<SF::ModuleHWS>(),
+                                                SF::FunctionServices{},
+                                                std::make_shared<SF::LinkRpcClient>(link));
+    }
+    return std::make_shared<SF::FactoryHalyardDaemon>(
+        std::make_shared<SF::ModuleHalyardDaemon>(std::move(link)));
 }
 
 std::shared_ptr<Tiller::Core::ModuleBase> WebModeBase::MakeCommEmulModule()

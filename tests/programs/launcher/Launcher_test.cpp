@@ -104,35 +104,50 @@ TEST_F(LauncherTest, AStartThatCannotReadItsCommunicationFileShowsWhy)
         << output;
 }
 
-TEST_F(LauncherTest, AWebModeProjectEndsWithThreeUntilTheWebExists)
-{
-    for (std::uint32_t mode : {1u, 2u}) {
-        WriteProject({{"WebMode", mode}});
-        ProgramRun run = Start({"-project", ProjectDir()});
-        EXPECT_EQ(run.Wait(), 3) << mode << "\n" << run.Output();
-        EXPECT_NE(run.Output().find("The web visualisation is not part of this build"),
-                  std::string::npos)
-            << run.Output();
-    }
-}
+// No communication, one visualisation without a password.
+const char* const WebDescription = R"({
+  "header": {"DataDirectoryTextId": "5", "DisplayWidth": "320", "DisplayHeight": "240"},
+  "projectName": "Plant.prj",
+  "tags": [{"type": "uint16"}],
+  "webVisualisations": [{"name": "Local", "group": "Local", "path": "/plant"}]
+})";
 
-// The daemons chosen on the command line make their link and stop before anything else: no boot
-// error log, the message on the console.
-TEST_F(LauncherTest, WebDaemonsFromTheCommandLineEndWithThreeBeforeAnyWindow)
+// A web daemon, chosen by the project's web mode or on the command line, starts its server on the
+// project's web port and ends with 0 on SIGTERM.
+TEST_F(LauncherTest, WebDaemonsRunUntilSignalled)
 {
-    WriteProject();
-    for (const std::vector<std::string>& mode :
-         {std::vector<std::string>{"-webdaemon"},
-          std::vector<std::string>{"-webdaemon", "-nogui"}}) {
-        std::vector<std::string> arguments = mode;
-        arguments.insert(arguments.end(), {"-project", ProjectDir()});
+    struct Case
+    {
+        const char* what;
+        std::uint32_t webMode;
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {
+        {"web mode 1", 1, {}},
+        {"web mode 2", 2, {}},
+        {"-webdaemon", 0, {"-webdaemon"}},
+        {"-webdaemon -nogui", 0, {"-webdaemon", "-nogui"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(ProjectDir());
+        const int webPort = ClosedPort();
+        ASSERT_NE(webPort, 0);
+        WriteProjectFrom(
+            WebDescription,
+            {{"WebMode", c.webMode}, {"WebServerPort", static_cast<std::uint32_t>(webPort)}}, {});
+        const std::string log = m_Dir.File(std::string("log-") + std::to_string(&c - cases));
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.end(), {"-h2hport", "0", "-project", ProjectDir(), "-debug",
+                                           "Info", "-dbglogpath", log});
         ProgramRun run = Start(arguments);
         ASSERT_TRUE(run.Started());
-        EXPECT_EQ(run.Wait(), 3) << mode[0] << "\n" << run.Output();
-        EXPECT_NE(run.Output().find("The web visualisation is not part of this build"),
-                  std::string::npos)
+        ASSERT_TRUE(WaitForStart(log)) << run.Output() << ReadText(log);
+        EXPECT_NE(ReadText(log).find("Starting server"), std::string::npos) << ReadText(log);
+        run.Signal(SIGTERM);
+        EXPECT_EQ(run.Wait(), 0) << run.Output();
+        EXPECT_EQ(run.Output().find("Can't find or read from file"), std::string::npos)
             << run.Output();
-        EXPECT_EQ(run.Output().find("Bootup Error Log"), std::string::npos) << run.Output();
     }
 }
 
