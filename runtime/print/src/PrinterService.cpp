@@ -1,0 +1,222 @@
+#include <print/PrinterService.h>
+
+#include <services/DateTime.h>
+#include <services/LogSetup.h>
+#include <services/SystemMessages.h>
+#include <tags/Value.h>
+#include <tags/ValueFormatter.h>
+
+namespace Tiller::Print {
+
+namespace {
+
+constexpr uint32_t PrintingValueId = 128;
+constexpr uint32_t PrinterNameValueId = 135;
+constexpr uint32_t PrinterPortValueId = 136;
+
+} // namespace
+
+PrinterService::PrinterService(PrintHostAbs& host,
+                               std::unique_ptr<DestinationSourceAbs> destinations)
+    : m_Host(host), m_Destinations(std::move(destinations)),
+      m_NameValue(Tag::Value::CreateString(255, 0), 0),
+      m_Self(std::make_shared<PrinterService*>(this))
+{
+    m_Current.noneChosen = true;
+}
+
+PrinterService::~PrinterService()
+{
+    *m_Self = nullptr;
+    if (m_Job)
+        m_Job->Cancel();
+    m_Job.reset();
+}
+
+void PrinterService::CancelJob()
+{
+    if (!m_Job)
+        return;
+    m_Job->Cancel();
+    EndJob();
+}
+
+const std::string& PrinterService::GetPrinterNameAt(std::uint32_t index) const
+{
+    static const std::string empty;
+    return index < m_Printers.size() ? m_Printers[index].printerName : empty;
+}
+
+std::vector<std::string> PrinterService::GetInstalledPrinters() const
+{
+    std::vector<std::string> names;
+    names.reserve(m_Printers.size());
+    for (const PrinterInfo& printer : m_Printers)
+        names.push_back(printer.printerName);
+    return names;
+}
+
+bool PrinterService::OpenDefaultPrinter()
+{
+    return OpenPrinter(true, std::string());
+}
+
+bool PrinterService::SelectPrinter(const std::string& name)
+{
+    return OpenPrinter(false, name);
+}
+
+bool PrinterService::OpenPrinter(bool useDefault, const std::string& name)
+{
+    if (!useDefault) {
+        m_RequestedName = name;
+        if (m_Current.printerName == name && !m_Current.noneChosen)
+            return true;
+        for (const PrinterInfo& printer : m_Printers) {
+            if (printer.printerName == name) {
+                m_Current = printer;
+                PublishPrinter();
+                return true;
+            }
+        }
+        return false;
+    }
+    std::vector<PrinterInfo> listed;
+    std::string systemDefault;
+    if (!m_Destinations || !m_Destinations->List(listed, systemDefault))
+        return false;
+    if (listed.empty())
+        return true;
+    const std::string stored = m_Host.GetStoredPrinter();
+    bool lookForStored = true;
+    m_Printers.clear();
+    for (PrinterInfo& printer : listed) {
+        printer.noneChosen = false;
+        m_Printers.push_back(printer);
+        // The stored name wins over the system default whatever their order; the default is
+        // taken only while no printer was ever chosen.
+        if (lookForStored && !stored.empty() && stored == printer.printerName) {
+            m_Current = printer;
+            lookForStored = false;
+        }
+        if (m_Current.noneChosen && systemDefault == printer.printerName) {
+            m_Current = printer;
+            lookForStored = true;
+        }
+    }
+    PublishPrinter();
+    m_IsOpen = true;
+    return true;
+}
+
+void PrinterService::SetSystemValue(uint32_t id, const std::string& text)
+{
+    if (Tag::Value* value = m_Host.GetSystemValue(id))
+        Tag::TextToValue(*value, text);
+}
+
+void PrinterService::PublishPrinter()
+{
+    const std::string shown = m_Current.printerName.empty() ? "----" : m_Current.printerName;
+    m_NameValue.SetFromText(shown);
+    SetSystemValue(PrinterNameValueId, shown);
+    SetSystemValue(PrinterPortValueId,
+                   m_Current.portName.empty() ? shown : shown + "< " + m_Current.portName + " >");
+    m_Host.StorePrinter(m_Current.printerName);
+}
+
+bool PrinterService::BeginJob(JobKind kind)
+{
+    if (!m_IsOpen) {
+        SystemMessage::PostPrinterNotDetected(m_RequestedName);
+        return false;
+    }
+    if (m_JobKind != None) {
+        SystemMessage::PostPrinterBusy();
+        return false;
+    }
+    m_JobKind = kind;
+    if (Tag::Value* printing = m_Host.GetSystemValue(PrintingValueId))
+        Tag::TextToValue(*printing, "1");
+    return true;
+}
+
+void PrinterService::EndJob()
+{
+    if (m_Job) {
+        m_Job->Join();
+        m_LastJobPages = m_Job->GetPrintedPages();
+    }
+    m_Job.reset();
+    m_JobKind = None;
+    if (Tag::Value* printing = m_Host.GetSystemValue(PrintingValueId))
+        Tag::TextToValue(*printing, "0");
+}
+
+bool PrinterService::StartJob(const PrintJob::SourceMaker& makeSource, const std::string& title)
+{
+    PrintJob::Context context;
+    context.destinations = m_Destinations.get();
+    context.printer = m_Current;
+    context.title = title;
+    context.gui = std::make_shared<GuiBridge>();
+    context.endJob = [self = m_Self] {
+        if (PrinterService* printer = *self)
+            printer->EndJob();
+    };
+    m_Job = std::make_unique<PrintJob>(std::move(context), makeSource);
+    if (!StartJobThread(*m_Job)) {
+        // No thread will end this job: free the printer now, or it stays busy for the run.
+        HALYARD_LOG(kc::Logger::Log::Error, "DocApi")
+            << "The print job's thread could not be started" << std::endl;
+        EndJob();
+        SystemMessage::PostPrinterNotReady();
+        return false;
+    }
+    return true;
+}
+
+bool PrinterService::PrintScreen()
+{
+    if (!BeginJob(Screen))
+        return false;
+    ScreenReader reader = m_Host.GetScreenReader();
+    return StartJob(
+        [reader](GuiBridge& gui) { return std::make_unique<ScreenPageSource>(gui, reader); },
+        "Screen");
+}
+
+bool PrinterService::PrintReport(std::uint16_t)
+{
+    SystemMessage::PostError("Printing not supported");
+    return false;
+}
+
+bool PrinterService::PrintParameterList(bool, std::int32_t tableControlId)
+{
+    if (!m_Host.HasTableControl(tableControlId))
+        return false;
+    SystemMessage::PostError("Printing not supported");
+    return false;
+}
+
+bool PrinterService::PrintHistory()
+{
+    if (!BeginJob(History))
+        return false;
+    PrintHostAbs* host = &m_Host;
+    HistoryFetcher fetch = [host](std::vector<HistoryRow>& rows, uint32_t& average) {
+        return host->CopyHistory(rows, average);
+    };
+    const PrintFont font = m_Host.GetPrintFont();
+    const std::string project = m_Host.GetProjectName();
+    const std::string now = Tiller::Utility::DateTime().Format("DD.MM.YY hh:mm:ss", true);
+    const float scale = GetPrintFontScale();
+    return StartJob(
+        [=](GuiBridge& gui) {
+            return std::make_unique<HistoryPageSource>(gui, fetch, font, scale, project, now);
+        },
+        "History");
+}
+
+} // namespace Tiller::Print

@@ -1,0 +1,134 @@
+#include <startup/RuntimePrintHost.h>
+
+#include <alarms/ServiceAbs.h>
+#include <app/ConfigurationAbs.h>
+#include <app/Runtime.h>
+#include <controls/TableControl.h>
+#include <runner/FontTable.h>
+#include <runner/RunnerGUI.h>
+#include <screens/ScreenAbs.h>
+#include <services/PathMapper.h>
+#include <visualization/RootVisualization.h>
+
+namespace Startup {
+
+namespace {
+
+Screens::ScreenAbs* CurrentScreen()
+{
+    RunnerGUI* runner = RunnerGUI::Instance();
+    auto* root = runner != nullptr
+                     ? dynamic_cast<RootVisualization*>(runner->GetRootVisualization())
+                     : nullptr;
+    return root != nullptr ? root->GetCurrentScreen() : nullptr;
+}
+
+} // namespace
+
+RuntimePrintHost::RuntimePrintHost(Runtime& runtime, FrameReader frames)
+    : m_Runtime(runtime), m_Frames(std::move(frames))
+{}
+
+Tag::Value* RuntimePrintHost::GetSystemValue(uint32_t id)
+{
+    try {
+        return m_Runtime.GetSystemValue(id);
+    } catch (const UnkownSystemValueID&) {
+        return nullptr;
+    }
+}
+
+std::string RuntimePrintHost::GetStoredPrinter()
+{
+    const ConfigurationAbs* configuration = m_Runtime.GetConfiguration();
+    return configuration != nullptr ? configuration->GetDefaultPrinter() : std::string();
+}
+
+void RuntimePrintHost::StorePrinter(const std::string& name)
+{
+    if (ConfigurationAbs* configuration = m_Runtime.GetConfiguration())
+        configuration->SetDefaultPrinter(name);
+}
+
+Tiller::Print::ScreenReader RuntimePrintHost::GetScreenReader()
+{
+    Tiller::Print::ScreenReader reader;
+    reader.hasScreen = [] { return CurrentScreen() != nullptr; };
+    reader.read = [this](std::vector<uint8_t>& pixels, int32_t& width, int32_t& height) {
+        const uint32_t w = m_Runtime.GetDisplayWidth(), h = m_Runtime.GetDisplayHeight();
+        if (w == 0 || h == 0 || w > 32768 || h > 32768 || !m_Frames || !m_Frames(w, h, pixels))
+            return false;
+        width = static_cast<int32_t>(w);
+        height = static_cast<int32_t>(h);
+        return true;
+    };
+    return reader;
+}
+
+bool RuntimePrintHost::HasTableControl(int32_t controlId)
+{
+    Screens::ScreenAbs* screen = CurrentScreen();
+    return screen != nullptr && dynamic_cast<Controls::TableControl*>(
+                                    screen->GetObject().GetObjectByID(controlId, true)) != nullptr;
+}
+
+bool RuntimePrintHost::CopyHistory(std::vector<Tiller::Print::HistoryRow>& rows,
+                                   uint32_t& averageMessageLength)
+{
+    Alarm::ServiceAbs* alarms = m_Runtime.GetAlarmSink();
+    if (alarms == nullptr)
+        return false;
+    rows.clear();
+    rows.reserve(alarms->GetCount());
+    for (auto record = alarms->Begin(); record != alarms->End(); ++record) {
+        Tiller::Print::HistoryRow row;
+        row.state = record->GetStateChar();
+        row.number = record->IsSystemAlarm() ? record->GetId() : record->GetNumber();
+        row.time = record->GetTime();
+        row.text = alarms->GetText(*record);
+        rows.push_back(std::move(row));
+    }
+    RunnerGUI* runner = RunnerGUI::Instance();
+    averageMessageLength = runner != nullptr ? runner->GetAverageErrorTextLength() : 0;
+    return true;
+}
+
+Tiller::Print::PrintFont RuntimePrintHost::GetPrintFont()
+{
+    Tiller::Print::PrintFont font;
+    RunnerGUI* runner = RunnerGUI::Instance();
+    if (runner == nullptr)
+        return font;
+    const FontTable& table = runner->GetFontTable();
+    const FontSpec& spec = table.GetPrintFont();
+    const std::string family = table.GetFamily(spec.fontId);
+    if (!family.empty())
+        font.family = family;
+    font.size = table.GetScaledSize(spec);
+    font.bold = table.IsBold(spec);
+    font.italic = table.IsItalic(spec);
+    return font;
+}
+
+std::string RuntimePrintHost::GetProjectName()
+{
+    return m_Runtime.GetProjectName();
+}
+
+std::string RuntimePrintHost::PdfFolderOf(const Runtime& runtime)
+{
+    const ConfigurationAbs* configuration = runtime.GetConfiguration();
+    const std::string folder =
+        configuration != nullptr ? configuration->GetPrintPdfFolder() : std::string();
+    if (folder.empty())
+        return folder;
+    const std::string native = Tiller::Utility::PathMapper::Instance()->ToNative(folder);
+    if (native.empty() || native.front() == '/')
+        return native;
+    std::string directory = runtime.GetProjectDirectory();
+    if (!directory.empty() && directory.back() != '/')
+        directory += '/';
+    return directory + native;
+}
+
+} // namespace Startup
