@@ -235,6 +235,9 @@ public:
             pdf.printerName = PdfPrinterName;
             pdf.portName = m_PdfFolder;
             pdf.driverName = "PDF";
+            // A machine whose spooler names no default prints into the folder it was given.
+            if (systemDefault.empty())
+                systemDefault = pdf.printerName;
             printers.push_back(std::move(pdf));
         }
         return asked || !printers.empty();

@@ -16,10 +16,7 @@ namespace {
 
 Screens::ScreenAbs* CurrentScreen()
 {
-    RunnerGUI* runner = RunnerGUI::Instance();
-    auto* root = runner != nullptr
-                     ? dynamic_cast<RootVisualization*>(runner->GetRootVisualization())
-                     : nullptr;
+    RootVisualization* root = RootVisualization::Instance();
     return root != nullptr ? root->GetCurrentScreen() : nullptr;
 }
 

@@ -101,9 +101,8 @@ TEST_F(PdfPrintoutTest, WithoutASpoolerOnlyThePdfFilePrinterIsListedAndItOpens)
     auto printer = MakePrinter();
     EXPECT_TRUE(printer->OpenDefaultPrinter());
     ASSERT_EQ(printer->GetInstalledPrinters(), Strings{"Halyard PDF"});
-    // The stored printer has gone and there is no default: none is chosen.
-    EXPECT_EQ(printer->GetPrinterName(), "");
-    ASSERT_TRUE(printer->SelectPrinter("Halyard PDF"));
+    // The stored printer has gone and the spooler names no default: the file printer is it.
+    EXPECT_EQ(printer->GetPrinterName(), "Halyard PDF");
     EXPECT_EQ(host.Text(136), "Halyard PDF< " + Folder().string() + "/ >");
 }
 

@@ -56,8 +56,8 @@ inline constexpr const char* PdfPrinterName = "Halyard PDF";
 
 // The system's spooler (CUPS, the server of CUPS_SERVER or the client configuration), reached
 // with the time-out in milliseconds, followed by the PDF file printer when the folder is not
-// empty. A job on the file printer is written as "Print_<YYYYMMDD-HHMMSS>_<n>.pdf" into the
-// folder, under a temporary name until it is complete.
+// empty; it is the default where the spooler names none. A job on the file printer is written as
+// "Print_<YYYYMMDD-HHMMSS>_<n>.pdf" into the folder, under a temporary name until it is complete.
 std::unique_ptr<DestinationSourceAbs> CreateSystemDestinations(const std::string& pdfFolder,
                                                                int timeoutMs = 2000);
 
