@@ -1,5 +1,5 @@
 // Printing against rendering, headless (SDL's offscreen driver, llvmpipe), into the PDF file
-// printer: a 1024x768 screen print and a 20-page alarm history. Side by side in the same run it
+// printer: a 1024x768 screen print and a 20-page parameter list. Side by side in the same run it
 // renders the screen once into the renderer's frame and reads it back. Prints the time per
 // printed page against that render (aim: at most 4, PDF encoding included), the GUI thread's
 // longest gap between two loop turns while a job runs against the same loop without a job (aim:
@@ -90,7 +90,14 @@ public:
         };
         return reader;
     }
-    bool HasTableControl(int32_t) override { return false; }
+    bool CopyParameterList(int32_t, Tiller::Print::TablePrintLayout& layout, std::string& title,
+                           std::vector<Tiller::Print::ParameterRow>& rows) override
+    {
+        layout = {1000, {50, 100, 600, 250}, 1, true, "#####"};
+        title = "Parameters";
+        rows = parameters;
+        return true;
+    }
     bool CopyHistory(std::vector<Tiller::Print::HistoryRow>& rows, uint32_t& average) override
     {
         rows = history;
@@ -101,6 +108,7 @@ public:
     std::string GetProjectName() override { return "Bench"; }
 
     std::vector<Tiller::Print::HistoryRow> history;
+    std::vector<Tiller::Print::ParameterRow> parameters;
 
 private:
     Rnd::OpenGLGraphicsWrapper& m_Gfx;
@@ -163,21 +171,22 @@ int main(int argc, char** argv)
     setenv("CUPS_SERVER", "127.0.0.1:1", 1);
     BenchHost host(gfx);
     for (uint32_t i = 0; i < 2000; ++i)
-        host.history.push_back({'K', i + 1, 0x12345678u + i, "Record " + std::to_string(i + 1)});
+        host.parameters.push_back(
+            {true, i + 1, "Parameter " + std::to_string(i + 1), std::to_string(i * 7), "mm"});
     Tiller::Print::PrinterService printer(host,
                                           Tiller::Print::CreateSystemDestinations(folder.string()));
     printer.OpenDefaultPrinter();
-    // As many records as fill 20 pages: a first printout tells how many a page holds.
-    printer.PrintHistory();
+    // As many entries as fill 20 pages: a first printout tells how many a page holds.
+    printer.PrintParameterList(true, 1);
     RunLoop(
         gfx, [&] { return printer.IsPrinting(); }, 0);
     const int firstPages = std::max(1, printer.GetLastJobPages());
-    const std::size_t perPage = host.history.size() / firstPages;
-    host.history.resize(perPage * 20 + perPage / 2);
+    const std::size_t perPage = host.parameters.size() / firstPages;
+    host.parameters.resize(perPage * 20);
 
-    std::vector<double> render, screenPage, historyPage, gapRatio, idleGap, jobGap;
-    uint64_t peakScreen = 0, peakHistory = 0;
-    int historyPages = 0;
+    std::vector<double> render, screenPage, listPage, gapRatio, idleGap, jobGap;
+    uint64_t peakScreen = 0, peakList = 0;
+    int listPages = 0;
     for (int round = 0; round < rounds; ++round) {
         const Clock::time_point r0 = Clock::now();
         DrawScreen(gfx);
@@ -193,12 +202,12 @@ int main(int argc, char** argv)
         peakScreen = std::max(peakScreen, screen.peakAddedBytes);
 
         const Clock::time_point h0 = Clock::now();
-        printer.PrintHistory();
-        const Loop history = RunLoop(
+        printer.PrintParameterList(true, 1);
+        const Loop list = RunLoop(
             gfx, [&] { return printer.IsPrinting(); }, 0);
-        historyPages = printer.GetLastJobPages();
-        historyPage.push_back(Ms(Clock::now() - h0) / std::max(1, historyPages));
-        peakHistory = std::max(peakHistory, history.peakAddedBytes);
+        listPages = printer.GetLastJobPages();
+        listPage.push_back(Ms(Clock::now() - h0) / std::max(1, listPages));
+        peakList = std::max(peakList, list.peakAddedBytes);
 
         const Loop idle = RunLoop(
             gfx, [] { return false; }, screen.seconds);
@@ -214,12 +223,12 @@ int main(int argc, char** argv)
     std::printf("  render of the 1024x768 screen and read-back: %.2f ms\n", renderMs);
     std::printf("  screen print: %.2f ms per page, ratio %.2f (aim <= 4)\n", Median(screenPage),
                 Median(screenPage) / renderMs);
-    std::printf("  history (%d pages): %.2f ms per page, ratio %.2f (aim <= 4)\n", historyPages,
-                Median(historyPage), Median(historyPage) / renderMs);
+    std::printf("  parameter list (%d pages): %.2f ms per page, ratio %.2f (aim <= 4)\n", listPages,
+                Median(listPage), Median(listPage) / renderMs);
     std::printf("  GUI loop longest gap: %.2f ms with a job, %.2f ms without, ratio %.2f (aim <= "
                 "2)\n",
                 Median(jobGap), Median(idleGap), Median(gapRatio));
-    std::printf("  peak added memory: screen %.1f MB, history %.1f MB (one page %.1f MB)\n",
-                peakScreen / 1048576.0, peakHistory / 1048576.0, kWidth * kHeight * 4 / 1048576.0);
+    std::printf("  peak added memory: screen %.1f MB, parameter list %.1f MB (one page %.1f MB)\n",
+                peakScreen / 1048576.0, peakList / 1048576.0, kWidth * kHeight * 4 / 1048576.0);
     return 0;
 }

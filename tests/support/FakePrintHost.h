@@ -9,7 +9,6 @@
 
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -49,7 +48,17 @@ public:
         };
         return reader;
     }
-    bool HasTableControl(int32_t controlId) override { return tables.count(controlId) != 0; }
+    bool CopyParameterList(int32_t controlId, Tiller::Print::TablePrintLayout& layout,
+                           std::string& title,
+                           std::vector<Tiller::Print::ParameterRow>& rows) override
+    {
+        if (controlId != tableId)
+            return false;
+        layout = tableLayout;
+        title = "Settings";
+        rows = parameters;
+        return true;
+    }
     bool CopyHistory(std::vector<Tiller::Print::HistoryRow>& rows, uint32_t& average) override
     {
         rows = history;
@@ -84,7 +93,10 @@ public:
     int32_t width = 200;
     int32_t height = 100;
     int screenReads = 0;
-    std::set<int32_t> tables;
+    // The table control on the screen, with its layout and list.
+    int32_t tableId = -1;
+    Tiller::Print::TablePrintLayout tableLayout{400, {40, 60, 200, 100}, 1, false, "####"};
+    std::vector<Tiller::Print::ParameterRow> parameters;
     std::vector<Tiller::Print::HistoryRow> history;
     uint32_t averageMessageLength = 20;
     bool hasAlarms = true;

@@ -192,12 +192,25 @@ bool PrinterService::PrintReport(std::uint16_t)
     return false;
 }
 
-bool PrinterService::PrintParameterList(bool, std::int32_t tableControlId)
+bool PrinterService::PrintParameterList(bool withHeader, std::int32_t tableControlId)
 {
-    if (!m_Host.HasTableControl(tableControlId))
+    TablePrintLayout layout;
+    std::string title;
+    std::vector<ParameterRow> rows;
+    if (!m_Host.CopyParameterList(tableControlId, layout, title, rows))
         return false;
-    SystemMessage::PostError("Printing not supported");
-    return false;
+    if (!BeginJob(ParameterList))
+        return false;
+    const PrintFont font = m_Host.GetPrintFont();
+    const std::string project = m_Host.GetProjectName();
+    const std::string now = Tiller::Utility::DateTime().Format("DD.MM.YY hh:mm:ss", true);
+    const float scale = GetPrintFontScale();
+    return StartJob(
+        [&](GuiBridge&) {
+            return std::make_unique<ParameterListPageSource>(layout, rows, withHeader, title,
+                                                             project, now, font, scale);
+        },
+        "Parameter list");
 }
 
 bool PrinterService::PrintHistory()

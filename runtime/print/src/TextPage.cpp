@@ -1,10 +1,12 @@
 #include <print/TextPage.h>
 
 #include <services/DateTime.h>
+#include <services/TextHelpers.h>
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -216,6 +218,54 @@ bool FillHistoryPage(TextPage& page, const std::vector<HistoryRow>& rows, int32_
         }
         y += step;
         ++counter;
+    }
+    return true;
+}
+
+bool FillParameterListPage(TextPage& page, const std::vector<ParameterRow>& rows, int32_t& counter,
+                           const PageHeader& header, const TablePrintLayout& layout)
+{
+    const auto count = static_cast<int32_t>(rows.size());
+    if (counter < 0 || counter >= count)
+        return false;
+    page.Clear();
+    double y = 0;
+    if (counter == 0 && header.hasHeader) {
+        page.AddHeaderBlock(header);
+        y = 3 * header.lineSpacing;
+    }
+    const int64_t usable = static_cast<int64_t>(page.Width()) - 30;
+    std::array<double, 4> cw{};
+    for (std::size_t i = 0; i < cw.size(); ++i) {
+        cw[i] = layout.tableWidth > 0
+                    ? static_cast<double>(usable * layout.columnWidth[i] / layout.tableWidth)
+                    : 0.0;
+    }
+    const double a = header.avgCharWidth;
+    while (page.Height() > y + header.lineSpacing && counter < count) {
+        const ParameterRow& row = rows[static_cast<std::size_t>(counter)];
+        ++counter;
+        if (!row.visible)
+            continue;
+        // The first column holds the entry's image, which text pages leave out.
+        double x = cw[0] + ColumnGap;
+        page.AddText(
+            x, y, cw[1], header.lineSpacing, Align::Left,
+            Tiller::Utility::Text::ApplyNumberMask(static_cast<int>(row.number), layout.numberMask),
+            a);
+        x += cw[1] + ColumnGap;
+        const int lines =
+            1 + static_cast<int>(std::count(row.description.begin(), row.description.end(), '\n'));
+        if (lines >= 2)
+            page.AddLines(x, y, cw[2], lines, header.lineHeight, row.description, a);
+        else
+            page.AddText(x, y, cw[2], header.lineSpacing, Align::Left, row.description, a);
+        x += cw[2] + ColumnGap;
+        std::string value = row.value;
+        if (layout.showLabel && !row.label.empty())
+            value += " " + row.label;
+        page.AddText(x, y, cw[3], header.lineSpacing, Align::Left, std::move(value), a);
+        y += lines >= 2 ? lines * header.lineHeight : header.lineSpacing;
     }
     return true;
 }

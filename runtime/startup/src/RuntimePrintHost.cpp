@@ -3,6 +3,7 @@
 #include <alarms/ServiceAbs.h>
 #include <app/ConfigurationAbs.h>
 #include <app/Runtime.h>
+#include <controls/ParameterList.h>
 #include <controls/TableControl.h>
 #include <runner/FontTable.h>
 #include <runner/RunnerGUI.h>
@@ -62,11 +63,49 @@ Tiller::Print::ScreenReader RuntimePrintHost::GetScreenReader()
     return reader;
 }
 
-bool RuntimePrintHost::HasTableControl(int32_t controlId)
+bool RuntimePrintHost::CopyParameterList(int32_t controlId, Tiller::Print::TablePrintLayout& layout,
+                                         std::string& title,
+                                         std::vector<Tiller::Print::ParameterRow>& rows)
 {
     Screens::ScreenAbs* screen = CurrentScreen();
-    return screen != nullptr && dynamic_cast<Controls::TableControl*>(
-                                    screen->GetObject().GetObjectByID(controlId, true)) != nullptr;
+    auto* table = screen != nullptr ? dynamic_cast<Controls::TableControl*>(
+                                          screen->GetObject().GetObjectByID(controlId, true))
+                                    : nullptr;
+    if (table == nullptr)
+        return false;
+    layout.tableWidth = static_cast<int32_t>(table->GetWidth());
+    for (int column = 0; column < 4; ++column) {
+        const auto [start, end] = table->GetColumn(column);
+        layout.columnWidth[static_cast<std::size_t>(column)] =
+            static_cast<int32_t>(end - start) + 1;
+    }
+    layout.listId = table->GetListId();
+    const Controls::TableRecord& record = table->GetRecord();
+    // Bit 4: the value and its label are shown together.
+    layout.showLabel = (record.flags & 0x10) != 0;
+    layout.numberMask = record.numberMask;
+    title = m_Runtime.GetText(record.titleText);
+    rows.clear();
+    ParameterList* parameters = table->GetParameters();
+    if (parameters == nullptr)
+        return true;
+    const uint16_t listId = table->GetListId();
+    const uint16_t count = parameters->GetItemCount(listId);
+    for (uint16_t position = 0; position < count; ++position) {
+        Tiller::Print::ParameterRow row;
+        ParameterList::Entry* entry = parameters->GetEntryAt(listId, position);
+        row.visible = entry != nullptr && entry->IsVisible();
+        if (entry != nullptr) {
+            row.number = entry->parameterId;
+            row.description = entry->GetDescription();
+            if (entry->formatter) {
+                row.value = entry->formatter->GetText();
+                row.label = entry->formatter->GetLabel();
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    return true;
 }
 
 bool RuntimePrintHost::CopyHistory(std::vector<Tiller::Print::HistoryRow>& rows,

@@ -288,6 +288,58 @@ TEST_F(HistoryPrintoutTest, AnEmptyHistoryPrintsNothing)
     EXPECT_EQ(host.Text(128), "0");
 }
 
+class ParameterListPrintoutTest : public PdfPrintoutTest
+{
+protected:
+    fs::path PrintList(bool withHeader)
+    {
+        auto printer = MakePrinter();
+        EXPECT_TRUE(printer->OpenDefaultPrinter());
+        EXPECT_TRUE(printer->PrintParameterList(withHeader, 12));
+        EXPECT_TRUE(PumpUntil([&] { return !printer->IsPrinting(); }));
+        const auto files = FilesIn(Folder());
+        return files.size() == 1 ? files[0] : fs::path();
+    }
+};
+
+TEST_F(ParameterListPrintoutTest, TheHeaderIsOnTheFirstPageOnlyAndWithoutItNone)
+{
+    host.tableId = 12;
+    for (uint32_t i = 0; i < 120; ++i)
+        host.parameters.push_back(
+            {i != 5, i + 1, "Setting " + std::to_string(i + 1), std::to_string(i * 3), "bar"});
+    host.tableLayout.showLabel = true;
+    for (const bool withHeader : {true, false}) {
+        SCOPED_TRACE(withHeader);
+        const fs::path file = PrintList(withHeader);
+        ASSERT_FALSE(file.empty());
+        EXPECT_TRUE(messages.Texts().empty());
+        const int pages = Halyard::Test::PdfPages(file.string());
+        ASSERT_GT(pages, 1);
+        const std::string first = PdfText(file, 1, 1);
+        const std::string later = PdfText(file, 2, pages);
+        EXPECT_EQ(first.find("*****") != std::string::npos, withHeader) << first;
+        EXPECT_EQ(LineWith(first, "Settings").find("Plant") != std::string::npos, withHeader);
+        EXPECT_EQ(later.find("*****"), std::string::npos);
+        const std::string all = PdfText(file, 1, pages);
+        const std::string row = LineWith(all, "Setting 42");
+        EXPECT_NE(row.find("0042"), std::string::npos) << row;
+        EXPECT_NE(row.find("123 bar"), std::string::npos) << row;
+        // The entry whose visibility conditions do not hold is left out.
+        EXPECT_EQ(all.find("Setting 6 "), std::string::npos);
+        EXPECT_EQ(LineWith(all, "Setting 6\n"), "");
+        fs::remove(file);
+    }
+}
+
+TEST_F(ParameterListPrintoutTest, AnEmptyListPrintsNothing)
+{
+    host.tableId = 12;
+    EXPECT_TRUE(PrintList(true).empty());
+    EXPECT_TRUE(FilesIn(Folder()).empty());
+    EXPECT_TRUE(messages.Texts().empty());
+}
+
 // Pages of solid grey levels; the page that fails its second band read ends the document.
 class CountedPages final : public Tiller::Print::PageSourceAbs
 {

@@ -69,12 +69,12 @@ private:
 using HistoryFetcher =
     std::function<bool(std::vector<HistoryRow>& rows, uint32_t& averageMessageLength)>;
 
-// The alarm history, one row per record, page after page; the header block on the first.
-class HistoryPageSource final : public PageSourceAbs
+// The pages of a text printout: one text page of the printable area's proportions, made with
+// the first page and filled anew for each further one.
+class TextPageSource : public PageSourceAbs
 {
 public:
-    HistoryPageSource(GuiBridge& gui, HistoryFetcher fetch, PrintFont font, float fontScale,
-                      std::string projectName, std::string now);
+    TextPageSource(PrintFont font, float fontScale);
     bool NextPage(int32_t& counter, const PrinterDC& dc) override;
     bool Prepare(int32_t& width, int32_t& height) override;
     bool CopyRect(int32_t, int32_t, int32_t, uint8_t*) override { return false; }
@@ -83,19 +83,59 @@ public:
     const PrintFont* GetFont() const override { return &m_Font; }
     double GetFontAscent() const override;
 
+protected:
+    // Once, before the first page: takes what the printout shows; false ends it. The metrics
+    // are there by then.
+    virtual bool Begin() { return true; }
+    virtual bool Fill(TextPage& page, int32_t& counter) = 0;
+    const FontMetrics& Metrics() const { return *m_Metrics; }
+    // Made after Begin.
+    PageHeader m_Header;
+
 private:
-    GuiBridge& m_Gui;
-    HistoryFetcher m_Fetch;
     PrintFont m_Font;
     float m_FontScale;
+    bool m_First = true;
+    std::unique_ptr<FontMetrics> m_Metrics;
+    std::optional<TextPage> m_Page;
+};
+
+// The alarm history, one row per record, page after page; the header block on the first.
+class HistoryPageSource final : public TextPageSource
+{
+public:
+    HistoryPageSource(GuiBridge& gui, HistoryFetcher fetch, PrintFont font, float fontScale,
+                      std::string projectName, std::string now);
+
+private:
+    bool Begin() override;
+    bool Fill(TextPage& page, int32_t& counter) override;
+
+    GuiBridge& m_Gui;
+    HistoryFetcher m_Fetch;
     std::string m_ProjectName;
     std::string m_Now;
-    bool m_First = true;
     std::vector<HistoryRow> m_Rows;
     uint32_t m_AverageLength = 0;
-    std::unique_ptr<FontMetrics> m_Metrics;
-    PageHeader m_Header;
-    std::optional<TextPage> m_Page;
+};
+
+// The entries of a table control's parameter list, taken when the printout was asked for.
+class ParameterListPageSource final : public TextPageSource
+{
+public:
+    // Without a header the printout has no header block.
+    ParameterListPageSource(TablePrintLayout layout, std::vector<ParameterRow> rows,
+                            bool withHeader, std::string title, std::string projectName,
+                            std::string now, PrintFont font, float fontScale);
+
+private:
+    bool Begin() override;
+    bool Fill(TextPage& page, int32_t& counter) override;
+
+    TablePrintLayout m_Layout;
+    std::vector<ParameterRow> m_Rows;
+    bool m_WithHeader;
+    std::string m_Title, m_ProjectName, m_Now;
 };
 
 // Copies rows of a top-down RGBA picture as CopyRect hands them out.

@@ -32,8 +32,11 @@ public:
     virtual std::string GetStoredPrinter() = 0;
     virtual void StorePrinter(const std::string& name) = 0;
     virtual ScreenReader GetScreenReader() = 0;
-    // Whether the current screen holds the table control of that id, nested objects included.
-    virtual bool HasTableControl(int32_t controlId) = 0;
+    // The table control of that id on the current screen (nested objects included): its
+    // layout, its title text and the entries of its list in their current order. False when
+    // the screen holds no such control.
+    virtual bool CopyParameterList(int32_t controlId, TablePrintLayout& layout, std::string& title,
+                                   std::vector<ParameterRow>& rows) = 0;
     // The records of the alarm history with their texts; false without an alarm service.
     virtual bool CopyHistory(std::vector<HistoryRow>& rows, uint32_t& averageMessageLength) = 0;
     // The project's text-print font at its print size.

@@ -2,6 +2,7 @@
 // out in the page's own pixels, one font for all of them, drawn as text into the document.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -117,6 +118,34 @@ struct HistoryRow
 bool FillHistoryPage(TextPage& page, const std::vector<HistoryRow>& rows, int32_t& counter,
                      const PageHeader& header, const FontMetrics& metrics,
                      const std::string& dateSample, uint32_t averageMessageLength);
+
+// What a parameter-list printout takes of the table control that it prints.
+struct TablePrintLayout
+{
+    int32_t tableWidth = 0;
+    // Right edge minus left edge of the control's four columns, truncated, plus 1.
+    std::array<int32_t, 4> columnWidth{};
+    int32_t listId = 0;
+    // The value's label follows the value.
+    bool showLabel = false;
+    // "#" per digit of the entry number.
+    std::string numberMask;
+};
+
+// One entry of the list in its current order, its texts taken on the GUI thread.
+struct ParameterRow
+{
+    // Null entries and entries whose visibility conditions do not all hold are skipped.
+    bool visible = true;
+    uint32_t number = 0;
+    std::string description;
+    std::string value;
+    std::string label;
+};
+
+// Fills the page with the entries from counter on; false when none is left.
+bool FillParameterListPage(TextPage& page, const std::vector<ParameterRow>& rows, int32_t& counter,
+                           const PageHeader& header, const TablePrintLayout& layout);
 
 // "DD.MM.YY hh:mm:ss".
 std::string FormatRecordTime(uint32_t timestamp);

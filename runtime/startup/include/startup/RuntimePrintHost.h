@@ -25,7 +25,9 @@ public:
     std::string GetStoredPrinter() override;
     void StorePrinter(const std::string& name) override;
     Tiller::Print::ScreenReader GetScreenReader() override;
-    bool HasTableControl(int32_t controlId) override;
+    bool CopyParameterList(int32_t controlId, Tiller::Print::TablePrintLayout& layout,
+                           std::string& title,
+                           std::vector<Tiller::Print::ParameterRow>& rows) override;
     bool CopyHistory(std::vector<Tiller::Print::HistoryRow>& rows,
                      uint32_t& averageMessageLength) override;
     Tiller::Print::PrintFont GetPrintFont() override;
