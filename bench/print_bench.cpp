@@ -98,6 +98,10 @@ public:
         rows = parameters;
         return true;
     }
+    bool RenderReportPage(uint16_t, int32_t, std::vector<uint8_t>&, int32_t&, int32_t&) override
+    {
+        return false;
+    }
     bool CopyHistory(std::vector<Tiller::Print::HistoryRow>& rows, uint32_t& average) override
     {
         rows = history;

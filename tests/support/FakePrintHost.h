@@ -7,6 +7,7 @@
 #include <tags/Value.h>
 #include <tags/ValueFormatter.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -59,6 +60,20 @@ public:
         rows = parameters;
         return true;
     }
+    // A page whose file is in the report folder: a solid picture of its page number's grey.
+    bool RenderReportPage(uint16_t id, int32_t page, std::vector<uint8_t>& pixels, int32_t& w,
+                          int32_t& h) override
+    {
+        const std::string path =
+            Tiller::Print::ReportPagePath(reportFolder + "/" + (id == 1 ? "A.mgf" : "A"), page);
+        if (reportFolder.empty() || !std::filesystem::exists(path))
+            return false;
+        reportPages.push_back(path.substr(reportFolder.size() + 1));
+        w = 300;
+        h = 200;
+        pixels.assign(static_cast<std::size_t>(w) * h * 4, static_cast<uint8_t>(60 * page));
+        return true;
+    }
     bool CopyHistory(std::vector<Tiller::Print::HistoryRow>& rows, uint32_t& average) override
     {
         rows = history;
@@ -93,6 +108,9 @@ public:
     int32_t width = 200;
     int32_t height = 100;
     int screenReads = 0;
+    // Report 1 is "A.mgf" there, any other "A".
+    std::string reportFolder;
+    std::vector<std::string> reportPages;
     // The table control on the screen, with its layout and list.
     int32_t tableId = -1;
     Tiller::Print::TablePrintLayout tableLayout{400, {40, 60, 200, 100}, 1, false, "####"};

@@ -56,6 +56,19 @@ int32_t BandRows(int32_t width, int32_t height)
     return std::max<int32_t>(1, std::min(height, MaxBandPixels / width));
 }
 
+std::string ReportPagePath(const std::string& path, int32_t page)
+{
+    if (page <= 0)
+        return path;
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = path.find('.', nameStart);
+    const std::string mark = "%" + std::to_string(page);
+    if (dot == std::string::npos)
+        return path + mark;
+    return path.substr(0, dot) + mark + path.substr(dot);
+}
+
 uint32_t TextureSide(uint32_t size)
 {
     uint32_t side = 1;

@@ -186,10 +186,20 @@ bool PrinterService::PrintScreen()
         "Screen");
 }
 
-bool PrinterService::PrintReport(std::uint16_t)
+bool PrinterService::PrintReport(std::uint16_t reportScreenId)
 {
-    SystemMessage::PostError("Printing not supported");
-    return false;
+    if (!BeginJob(Report))
+        return false;
+    PrintHostAbs* host = &m_Host;
+    ReportPageRenderer render = [host](uint16_t id, int32_t page, std::vector<uint8_t>& pixels,
+                                       int32_t& width, int32_t& height) {
+        return host->RenderReportPage(id, page, pixels, width, height);
+    };
+    return StartJob(
+        [&](GuiBridge& gui) {
+            return std::make_unique<ReportPageSource>(gui, render, reportScreenId);
+        },
+        "Report");
 }
 
 bool PrinterService::PrintParameterList(bool withHeader, std::int32_t tableControlId)

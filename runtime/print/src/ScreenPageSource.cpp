@@ -74,4 +74,44 @@ void ScreenPageSource::Release()
     m_Pixels.shrink_to_fit();
 }
 
+ReportPageSource::ReportPageSource(GuiBridge& gui, ReportPageRenderer render,
+                                   uint16_t reportScreenId)
+    : m_Gui(gui), m_Render(std::move(render)), m_ReportScreenId(reportScreenId)
+{}
+
+bool ReportPageSource::NextPage(int32_t& counter, const PrinterDC&)
+{
+    std::vector<uint8_t> pixels;
+    int32_t w = 0, h = 0;
+    const int32_t page = counter;
+    const bool read = m_Gui.Call([&] {
+        return m_Render && m_Render(m_ReportScreenId, page, pixels, w, h) && w > 0 && h > 0 &&
+               pixels.size() >= static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    });
+    if (!read)
+        return false;
+    m_Pixels = std::move(pixels);
+    m_Width = w;
+    m_Height = h;
+    ++counter;
+    return true;
+}
+
+bool ReportPageSource::Prepare(int32_t& width, int32_t& height)
+{
+    if (m_Pixels.empty())
+        return false;
+    width = m_Width;
+    height = m_Height;
+    return true;
+}
+
+bool ReportPageSource::CopyRect(int32_t y, int32_t width, int32_t height, uint8_t* dst)
+{
+    if (m_Pixels.empty() || y < 0 || width <= 0 || height <= 0)
+        return false;
+    CopyBand(m_Pixels, m_Width, m_Height, y, width, height, dst);
+    return true;
+}
+
 } // namespace Tiller::Print

@@ -11,9 +11,37 @@
 #include <services/PathMapper.h>
 #include <visualization/RootVisualization.h>
 
+#include <print/PageLayout.h>
+#include <render/GraphicsFacade.h>
+
+#include <kit/GUICompositeObject.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
 namespace Startup {
 
 namespace {
+
+// As the root draws: each visible object, its children cut to it, then its post-draw pass.
+void DrawTree(CGUIObject& object, const CGUIRect& clip)
+{
+    if (object.IsInvisible())
+        return;
+    auto& facade = Rnd::GraphicsFacade::Gfx();
+    facade.SetCliprect(clip);
+    object.DoDraw();
+    if (object.IsCompositeObject()) {
+        auto& composite = static_cast<CGUICompositeObject&>(object);
+        const CGUIRect inner = clip.Intersection(object.GetAbsRect());
+        for (size_t i = 0; i < composite.GetNumberOfChildren(); ++i)
+            DrawTree(*composite.GetChild(i), inner);
+        facade.SetCliprect(clip);
+    }
+    object.DoPostDraw();
+}
 
 Screens::ScreenAbs* CurrentScreen()
 {
@@ -105,6 +133,56 @@ bool RuntimePrintHost::CopyParameterList(int32_t controlId, Tiller::Print::Table
         }
         rows.push_back(std::move(row));
     }
+    return true;
+}
+
+bool RuntimePrintHost::RenderReportPage(uint16_t reportScreenId, int32_t page,
+                                        std::vector<uint8_t>& pixels, int32_t& width,
+                                        int32_t& height)
+{
+    RootVisualization* root = RootVisualization::Instance();
+    const uint32_t w = m_Runtime.GetDisplayWidth(), h = m_Runtime.GetDisplayHeight();
+    if (root == nullptr || !m_Frames || !Rnd::GraphicsFacade::IsInstalled() || w == 0 || h == 0 ||
+        w > 32768 || h > 32768)
+        return false;
+    std::string path;
+    m_Runtime.GetScreenFilePath(path, reportScreenId);
+    path =
+        Tiller::Utility::PathMapper::Instance()->Resolve(Tiller::Print::ReportPagePath(path, page));
+    // The first page number without a file ends the report, without a message.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return false;
+    std::unique_ptr<Screens::ScreenAbs> screen(root->LoadScreen(path, reportScreenId, nullptr));
+    if (!screen)
+        return false;
+    auto& facade = Rnd::GraphicsFacade::Gfx();
+    CGUIRect saved;
+    facade.GetCliprect(saved);
+    const CGUIRect area(0, 0, static_cast<float>(w), static_cast<float>(h));
+    facade.SetCliprect(area);
+    facade.DrawFilledRect(0, 0, area.GetX2(), area.GetY2(), 0xFFFFFFFFu, 1);
+    DrawTree(screen->GetObject(), area);
+    const bool read = m_Frames(w, h, pixels);
+    facade.SetCliprect(saved);
+    // The page was drawn over the frame the screen is kept in.
+    if (RunnerGUI* runner = RunnerGUI::Instance())
+        runner->InvalidateAll();
+    if (!read)
+        return false;
+    const CGUIObject& object = screen->GetObject();
+    width =
+        std::clamp(static_cast<int32_t>(object.GetAbsRect().GetX2()), 1, static_cast<int32_t>(w));
+    height =
+        std::clamp(static_cast<int32_t>(object.GetAbsRect().GetY2()), 1, static_cast<int32_t>(h));
+    if (width < static_cast<int32_t>(w)) {
+        // Rows of the page's own width.
+        for (int32_t row = 0; row < height; ++row)
+            std::memmove(&pixels[static_cast<std::size_t>(row) * width * 4],
+                         &pixels[static_cast<std::size_t>(row) * w * 4],
+                         static_cast<std::size_t>(width) * 4);
+    }
+    pixels.resize(static_cast<std::size_t>(width) * height * 4);
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -129,6 +130,21 @@ TEST(PageLayout, APageIsDrawnIntoTheNextPowerOfTwo)
         {1000, 1024}, {700, 1024}, {513, 1024}, {1024, 1024}, {1025, 2048}, {1, 1}, {0, 1}, {2, 2}};
     for (const auto& [size, side] : cases)
         EXPECT_EQ(Tiller::Print::TextureSide(size), side) << size;
+}
+
+TEST(PageLayout, EveryReportPageHasAFileOfItsOwn)
+{
+    const std::tuple<const char*, int32_t, const char*> cases[] = {
+        {"/p/appl/mgf/A.mgf", 0, "/p/appl/mgf/A.mgf"},
+        {"/p/appl/mgf/A.mgf", 1, "/p/appl/mgf/A%1.mgf"},
+        {"/p/appl/mgf/A.mgf", 10, "/p/appl/mgf/A%10.mgf"},
+        {"/p/appl/mgf/A.B.mgf", 2, "/p/appl/mgf/A%2.B.mgf"},
+        // Only the file name's dot counts.
+        {"/p/x.y/A", 1, "/p/x.y/A%1"},
+        {"A", 3, "A%3"},
+    };
+    for (const auto& [path, page, expected] : cases)
+        EXPECT_EQ(Tiller::Print::ReportPagePath(path, page), expected) << path << " " << page;
 }
 
 TEST(PageLayout, AbsurdMediaAndResolutionsGiveAUsableOrAnEmptyPage)

@@ -340,6 +340,52 @@ TEST_F(ParameterListPrintoutTest, AnEmptyListPrintsNothing)
     EXPECT_TRUE(messages.Texts().empty());
 }
 
+class ReportPrintoutTest : public PdfPrintoutTest
+{
+protected:
+    ReportPrintoutTest()
+    {
+        host.reportFolder = (temp.Path() / "mgf").string();
+        fs::create_directory(host.reportFolder);
+    }
+    void Page(const std::string& name) { std::ofstream(fs::path(host.reportFolder) / name) << "x"; }
+    int PrintReport(uint16_t id)
+    {
+        auto printer = MakePrinter();
+        EXPECT_TRUE(printer->OpenDefaultPrinter());
+        EXPECT_TRUE(printer->PrintReport(id));
+        EXPECT_TRUE(PumpUntil([&] { return !printer->IsPrinting(); }));
+        const auto files = FilesIn(Folder());
+        return files.size() == 1 ? Halyard::Test::PdfPages(files[0].string()) : 0;
+    }
+};
+
+TEST_F(ReportPrintoutTest, AReportPrintsItsPagesUntilTheFirstWithoutAFile)
+{
+    for (const char* name : {"A.mgf", "A%1.mgf", "A%2.mgf", "A%4.mgf"})
+        Page(name);
+    EXPECT_EQ(PrintReport(1), 3);
+    EXPECT_EQ(host.reportPages, (Strings{"A.mgf", "A%1.mgf", "A%2.mgf"}));
+    EXPECT_TRUE(messages.Texts().empty());
+}
+
+TEST_F(ReportPrintoutTest, AReportFileWithoutADotEndsAtItsLastPage)
+{
+    Page("A");
+    Page("A%1");
+    EXPECT_EQ(PrintReport(2), 2);
+    EXPECT_EQ(host.reportPages, (Strings{"A", "A%1"}));
+}
+
+TEST_F(ReportPrintoutTest, AReportWithoutItsFirstPagePrintsNothing)
+{
+    Page("A%1.mgf");
+    EXPECT_EQ(PrintReport(1), 0);
+    EXPECT_TRUE(FilesIn(Folder()).empty());
+    EXPECT_TRUE(messages.Texts().empty());
+    EXPECT_EQ(host.Text(128), "0");
+}
+
 // Pages of solid grey levels; the page that fails its second band read ends the document.
 class CountedPages final : public Tiller::Print::PageSourceAbs
 {

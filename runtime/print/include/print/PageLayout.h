@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace Tiller::Print {
 
@@ -80,6 +81,11 @@ private:
 inline constexpr int32_t MaxBandPixels = 262144;
 // The rows of one band of a page of that width and height.
 int32_t BandRows(int32_t width, int32_t height);
+
+// The screen file of page n of a report: page 0 is the file itself; for a later page "%" and the
+// page number go before the first "." of the file name (A.mgf, A%1.mgf, A%2.mgf ...), or after
+// a name that has none (A, A%1, ...), so that every page has a file of its own.
+std::string ReportPagePath(const std::string& path, int32_t page);
 
 // The smallest power of two not below the size (1 for 0 and 1).
 uint32_t TextureSide(uint32_t size);

@@ -64,6 +64,31 @@ private:
     int32_t m_Height = 0;
 };
 
+// A report page read and drawn on the GUI thread: rows top down, R, G, B, A; false when the
+// page has no file (the report ends there).
+using ReportPageRenderer =
+    std::function<bool(uint16_t reportScreenId, int32_t page, std::vector<uint8_t>& pixels,
+                       int32_t& width, int32_t& height)>;
+
+// The pages of a report screen, one screen file each, until the first page without a file.
+class ReportPageSource final : public PageSourceAbs
+{
+public:
+    ReportPageSource(GuiBridge& gui, ReportPageRenderer render, uint16_t reportScreenId);
+    bool NextPage(int32_t& counter, const PrinterDC& dc) override;
+    bool Prepare(int32_t& width, int32_t& height) override;
+    bool CopyRect(int32_t y, int32_t width, int32_t height, uint8_t* dst) override;
+    void Release() override {}
+
+private:
+    GuiBridge& m_Gui;
+    ReportPageRenderer m_Render;
+    uint16_t m_ReportScreenId;
+    std::vector<uint8_t> m_Pixels;
+    int32_t m_Width = 0;
+    int32_t m_Height = 0;
+};
+
 // What the history printout takes on the GUI thread: the records with their texts and the
 // average length of the project's message texts.
 using HistoryFetcher =

@@ -28,6 +28,10 @@ public:
     bool CopyParameterList(int32_t controlId, Tiller::Print::TablePrintLayout& layout,
                            std::string& title,
                            std::vector<Tiller::Print::ParameterRow>& rows) override;
+    // Draws the page's screen into the renderer's frame at the project's display size and reads
+    // it; the next frame draws the whole screen again.
+    bool RenderReportPage(uint16_t reportScreenId, int32_t page, std::vector<uint8_t>& pixels,
+                          int32_t& width, int32_t& height) override;
     bool CopyHistory(std::vector<Tiller::Print::HistoryRow>& rows,
                      uint32_t& averageMessageLength) override;
     Tiller::Print::PrintFont GetPrintFont() override;
