@@ -100,6 +100,9 @@ public:
         return files;
     }
     void StopPrinter() { End(m_Printer); }
+    // A scheduler that hangs: it accepts connections and answers nothing until it goes on.
+    void PauseScheduler() const { kill(m_Scheduler, SIGSTOP); }
+    void ResumeScheduler() const { kill(m_Scheduler, SIGCONT); }
 
 private:
     static pid_t Spawn(const std::vector<std::string>& arguments,
@@ -130,6 +133,7 @@ private:
     {
         if (pid <= 0)
             return;
+        kill(pid, SIGCONT);
         kill(pid, SIGTERM);
         int status = 0;
         if (!WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; },

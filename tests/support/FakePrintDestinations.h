@@ -5,6 +5,7 @@
 #include <print/Destinations.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,6 +27,12 @@ public:
         // Writes after this many bytes fail (negative: never).
         long long failWritesAfter = -1;
         bool finishFails = false;
+        // Writes after this many bytes wait until the stream is interrupted (negative: never),
+        // as a printer that takes no more data.
+        long long blockWritesAfter = -1;
+        std::atomic<bool> writerBlocked{false};
+        std::condition_variable unblocked;
+        bool interrupted = false;
         Tiller::Print::PageGeometry geometry{2400, 3400, 2480, 3508, 40, 54, 300};
         std::vector<std::string> documents;
         std::vector<std::string> cancelled;
@@ -56,16 +63,16 @@ public:
         systemDefault = m_State->systemDefault;
         return m_State->reachable;
     }
-    bool GetGeometry(const Tiller::Print::PrinterInfo&,
-                     Tiller::Print::PageGeometry& geometry) override
+    bool GetGeometry(const Tiller::Print::PrinterInfo&, Tiller::Print::PageGeometry& geometry,
+                     const std::atomic<bool>*) override
     {
         std::lock_guard lock(m_State->mutex);
         geometry = m_State->geometry;
         return !m_State->geometryFails;
     }
     std::unique_ptr<Tiller::Print::PrintStreamAbs>
-    OpenJob(const Tiller::Print::PrinterInfo& printer, const std::string&,
-            std::string& error) override
+    OpenJob(const Tiller::Print::PrinterInfo& printer, const std::string&, std::string& error,
+            const std::atomic<bool>*) override
     {
         std::lock_guard lock(m_State->mutex);
         m_State->lastPrinter = printer.printerName;
@@ -83,10 +90,17 @@ private:
         explicit Stream(std::shared_ptr<State> state) : m_State(std::move(state)) {}
         bool Write(const unsigned char* data, std::size_t length) override
         {
-            std::lock_guard lock(m_State->mutex);
+            std::unique_lock lock(m_State->mutex);
             if (m_State->failWritesAfter >= 0 &&
                 static_cast<long long>(m_Data.size() + length) > m_State->failWritesAfter) {
                 m_Error = "write failed";
+                return false;
+            }
+            if (m_State->blockWritesAfter >= 0 &&
+                static_cast<long long>(m_Data.size() + length) > m_State->blockWritesAfter) {
+                m_State->writerBlocked = true;
+                m_State->unblocked.wait(lock, [this] { return m_State->interrupted; });
+                m_Error = "interrupted";
                 return false;
             }
             m_Data.append(reinterpret_cast<const char*>(data), length);
@@ -111,6 +125,12 @@ private:
             m_Finished = true;
         }
         std::string GetError() const override { return m_Error; }
+        void Interrupt() override
+        {
+            std::lock_guard lock(m_State->mutex);
+            m_State->interrupted = true;
+            m_State->unblocked.notify_all();
+        }
 
     private:
         std::shared_ptr<State> m_State;

@@ -6,6 +6,7 @@
 #include <cups/cups.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,16 +25,38 @@ constexpr int32_t DefaultDpi = 300;
 constexpr int32_t A4Width = 21000;
 constexpr int32_t A4Length = 29700;
 
-// One connection to the scheduler, bounded by the time-out also when nothing answers.
-http_t* Connect(int timeoutMs)
+// How long a connection may wait for a silent server, and the job's stop flag: a wait looks at
+// both every quarter of a second.
+struct WaitBudget
+{
+    int silenceMs = 2000;
+    const std::atomic<bool>* stop = nullptr;
+    int waitedMs = 0;
+};
+
+constexpr double WaitSliceSeconds = 0.25;
+
+int KeepWaiting(http_t*, void* data)
+{
+    auto* budget = static_cast<WaitBudget*>(data);
+    budget->waitedMs += static_cast<int>(WaitSliceSeconds * 1000);
+    const bool stopped = budget->stop != nullptr && budget->stop->load();
+    return !stopped && budget->waitedMs < budget->silenceMs ? 1 : 0;
+}
+
+// One connection to the scheduler; every request on it ends when the server stays silent for
+// the budget's time or the job stops. The budget outlives the connection.
+http_t* Connect(int timeoutMs, WaitBudget& budget)
 {
     http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                                 timeoutMs, nullptr);
-    // A server that accepts and then stays silent ends the requests too.
     if (http != nullptr)
-        httpSetTimeout(http, timeoutMs / 1000.0, nullptr, nullptr);
+        httpSetTimeout(http, WaitSliceSeconds, &KeepWaiting, &budget);
     return http;
 }
+
+// A job's requests may wait this long for a busy printer before it counts as gone.
+constexpr int JobSilenceMs = 60000;
 
 std::string DestinationName(const cups_dest_t& dest)
 {
@@ -70,9 +93,13 @@ struct CupsTarget
             httpClose(http);
     }
 
-    bool Open(const std::string& printerName, int timeoutMs)
+    WaitBudget budget;
+
+    bool Open(const std::string& printerName, int timeoutMs, const std::atomic<bool>* stop)
     {
-        http = Connect(timeoutMs);
+        budget.silenceMs = JobSilenceMs;
+        budget.stop = stop;
+        http = Connect(timeoutMs, budget);
         if (http == nullptr)
             return false;
         const std::size_t slash = printerName.find('/');
@@ -128,15 +155,24 @@ public:
             return;
         m_Done = true;
         // The document request is half sent: its connection cannot carry the cancel request.
+        m_Fd = -1;
         httpClose(m_Target->http);
-        m_Target->http = Connect(2000);
+        m_Target->budget = WaitBudget{};
+        m_Target->http = Connect(2000, m_Target->budget);
         if (m_Target->http != nullptr)
             cupsCancelDestJob(m_Target->http, m_Target->dest, m_JobId);
     }
     std::string GetError() const override { return m_Error; }
+    void Interrupt() override
+    {
+        // Only the socket is touched: the connection itself belongs to the job's thread.
+        if (m_Fd >= 0)
+            ::shutdown(m_Fd, SHUT_RDWR);
+    }
 
 private:
     std::unique_ptr<CupsTarget> m_Target;
+    int m_Fd = m_Target && m_Target->http != nullptr ? httpGetFd(m_Target->http) : -1;
     int m_JobId;
     bool m_Done = false;
     std::string m_Error;
@@ -211,7 +247,9 @@ public:
         printers.clear();
         systemDefault.clear();
         bool asked = false;
-        if (http_t* http = Connect(m_TimeoutMs)) {
+        WaitBudget budget;
+        budget.silenceMs = m_TimeoutMs;
+        if (http_t* http = Connect(m_TimeoutMs, budget)) {
             cups_dest_t* dests = nullptr;
             const int count = cupsGetDests2(http, &dests);
             asked = cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE;
@@ -243,14 +281,15 @@ public:
         return asked || !printers.empty();
     }
 
-    bool GetGeometry(const PrinterInfo& printer, PageGeometry& geometry) override
+    bool GetGeometry(const PrinterInfo& printer, PageGeometry& geometry,
+                     const std::atomic<bool>* stop) override
     {
         if (IsPdfPrinter(printer)) {
             geometry = GeometryOfMedia(A4Width, A4Length, 0, 0, 0, 0, DefaultDpi);
             return true;
         }
         CupsTarget target;
-        if (!target.Open(printer.printerName, m_TimeoutMs))
+        if (!target.Open(printer.printerName, m_TimeoutMs, stop))
             return false;
         cups_size_t size{};
         if (!cupsGetDestMediaDefault(target.http, target.dest, target.info, 0, &size))
@@ -269,12 +308,13 @@ public:
     }
 
     std::unique_ptr<PrintStreamAbs> OpenJob(const PrinterInfo& printer, const std::string& title,
-                                            std::string& error) override
+                                            std::string& error,
+                                            const std::atomic<bool>* stop) override
     {
         if (IsPdfPrinter(printer))
             return OpenFile(error);
         auto target = std::make_unique<CupsTarget>();
-        if (!target->Open(printer.printerName, m_TimeoutMs)) {
+        if (!target->Open(printer.printerName, m_TimeoutMs, stop)) {
             error = cupsLastErrorString();
             return nullptr;
         }

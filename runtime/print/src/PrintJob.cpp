@@ -6,7 +6,9 @@
 #include <services/MemoryStatus.h>
 #include <services/SystemMessages.h>
 
+#include <chrono>
 #include <new>
+#include <thread>
 
 namespace Tiller::Print {
 
@@ -25,11 +27,24 @@ PrintJob::~PrintJob()
     Cancel();
 }
 
-void PrintJob::Cancel()
+bool PrintJob::Cancel(uint32_t waitMs)
 {
     m_Stop.store(true);
     m_Context.gui->Stop();
+    {
+        std::lock_guard lock(m_StreamMutex);
+        if (m_Stream)
+            m_Stream->Interrupt();
+    }
+    if (IsRunning() && waitMs != 0xFFFFFFFF) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        while (!m_Finished.load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (!m_Finished.load())
+            return false;
+    }
     Join();
+    return true;
 }
 
 void PrintJob::Run()
@@ -50,6 +65,7 @@ void PrintJob::Run()
     m_Source.reset();
     if (m_Context.endJob)
         m_Context.gui->Post(m_Context.endJob);
+    m_Finished.store(true);
 }
 
 void PrintJob::PostError(const std::string& text)
@@ -68,9 +84,12 @@ void PrintJob::ReportPrinterFailure(const std::string& what)
 
 void PrintJob::DoPrint()
 {
+    HALYARD_LOG(kc::Logger::Log::Info, "DocApi")
+        << "Print job \"" << m_Context.title << "\" on \"" << m_Context.printer.printerName << "\""
+        << std::endl;
     PageGeometry sheet;
     if (m_Context.destinations == nullptr ||
-        !m_Context.destinations->GetGeometry(m_Context.printer, sheet)) {
+        !m_Context.destinations->GetGeometry(m_Context.printer, sheet, &m_Stop)) {
         ReportPrinterFailure("Printer '" + m_Context.printer.printerName +
                              "' cannot be reached or reports no page");
         return;
@@ -100,7 +119,7 @@ void PrintJob::DoPrint()
     }
     std::string error;
     std::unique_ptr<PrintStreamAbs> stream =
-        m_Context.destinations->OpenJob(m_Context.printer, m_Context.title, error);
+        m_Context.destinations->OpenJob(m_Context.printer, m_Context.title, error, &m_Stop);
     if (!stream) {
         ReportPrinterFailure(error);
         return;

@@ -1,16 +1,33 @@
 #include <print/PrinterService.h>
 
 #include <services/DateTime.h>
+
+#include <mutex>
 #include <services/LogSetup.h>
 #include <services/SystemMessages.h>
 #include <tags/Value.h>
 #include <tags/ValueFormatter.h>
+#include <vector>
 
 namespace Tiller::Print {
 
 namespace {
 
 constexpr uint32_t PrintingValueId = 128;
+// How long the end of the runtime waits for a job inside a spooler call.
+constexpr uint32_t CancelWaitMs = 1000;
+
+// A job whose thread still waits inside a spooler call when the runtime ends: it holds all it
+// uses, and its thread ends when the call returns or with the process. Kept reachable here.
+void Abandon(std::unique_ptr<PrintJob> job)
+{
+    static std::mutex mutex;
+    static auto* abandoned = new std::vector<std::unique_ptr<PrintJob>>();
+    HALYARD_LOG(kc::Logger::Log::Warning, "DocApi")
+        << "A print job still waits for the printer; it ends with the program" << std::endl;
+    std::lock_guard lock(mutex);
+    abandoned->push_back(std::move(job));
+}
 constexpr uint32_t PrinterNameValueId = 135;
 constexpr uint32_t PrinterPortValueId = 136;
 
@@ -28,8 +45,8 @@ PrinterService::PrinterService(PrintHostAbs& host,
 PrinterService::~PrinterService()
 {
     *m_Self = nullptr;
-    if (m_Job)
-        m_Job->Cancel();
+    if (m_Job && !m_Job->Cancel(CancelWaitMs))
+        Abandon(std::move(m_Job));
     m_Job.reset();
 }
 
@@ -37,7 +54,8 @@ void PrinterService::CancelJob()
 {
     if (!m_Job)
         return;
-    m_Job->Cancel();
+    if (!m_Job->Cancel(CancelWaitMs))
+        Abandon(std::move(m_Job));
     EndJob();
 }
 
@@ -156,7 +174,7 @@ void PrinterService::EndJob()
 bool PrinterService::StartJob(const PrintJob::SourceMaker& makeSource, const std::string& title)
 {
     PrintJob::Context context;
-    context.destinations = m_Destinations.get();
+    context.destinations = m_Destinations;
     context.printer = m_Current;
     context.title = title;
     context.gui = std::make_shared<GuiBridge>();

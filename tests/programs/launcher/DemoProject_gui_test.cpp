@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -301,7 +302,8 @@ TEST_F(DemoProjectTest, ThePrintButtonWritesTheScreenAsAPdfPage)
     ASSERT_TRUE(ShotShows(
         [&](const Screenshot& shot) { return Near(PixelIn(shot, PumpButton, 12, 12), 0x3060A0); }));
     ASSERT_TRUE(Click(PrintScreenButton));
-    ASSERT_TRUE(Eventually([&] { return PdfsIn(prints).size() == 1; })) << Halyard::Test::ReadText(Log());
+    ASSERT_TRUE(Eventually([&] { return PdfsIn(prints).size() == 1; }))
+        << Halyard::Test::ReadText(Log());
     const auto files = PdfsIn(prints);
     EXPECT_EQ(PdfPages(m_Display, files[0], m_Dir.File("pdfinfo.out")), 1);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(prints),
@@ -338,6 +340,36 @@ TEST_F(DemoProjectTest, ThePrintButtonsJobArrivesAtTheDefaultCupsQueue)
         return jobs.find("Office-") != std::string::npos;
     })) << jobs;
     EndProgram(*program);
+}
+
+// SIGTERM while a printout waits for a scheduler that has stopped answering: the runtime ends
+// cleanly, its job given up, and nothing of it is left running.
+TEST_F(DemoProjectTest, SigtermDuringAPrintoutToAHangingSchedulerEndsCleanly)
+{
+    Halyard::Test::CupsPeer cups;
+    if (!cups.IsReady())
+        HALYARD_MISSING_PEER("cupsd, ippeveprinter or dbus-daemon did not start");
+    ASSERT_TRUE(cups.AddQueue("Office"));
+    ASSERT_EQ(cups.Command({"lpadmin", "-d", "Office"}), 0);
+    const std::unique_ptr<ProgramRun> program =
+        StartAndFindWindow("Info", {cups.ServerEnvironment()});
+    ASSERT_FALSE(m_Window.empty());
+    ASSERT_TRUE(ShotShows(
+        [&](const Screenshot& shot) { return Near(PixelIn(shot, PumpButton, 12, 12), 0x3060A0); }));
+    cups.PauseScheduler();
+    ASSERT_TRUE(Click(PrintScreenButton));
+    // The job has started and waits for the scheduler.
+    EXPECT_TRUE(Eventually([&] {
+        return Halyard::Test::ReadText(Log()).find("Print job \"Screen\" on \"Office\"") !=
+               std::string::npos;
+    }));
+    const auto start = std::chrono::steady_clock::now();
+    program->Signal(SIGTERM);
+    EXPECT_EQ(program->WaitForCleanEnd(), 0) << program->Output();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    std::printf("ended %lld ms after SIGTERM\n", static_cast<long long>(took.count()));
+    cups.ResumeScheduler();
 }
 
 } // namespace

@@ -432,10 +432,9 @@ private:
 int32_t PrintCountedPages(const fs::path& folder, int pages, int failingPage,
                           std::vector<int32_t>& widths)
 {
-    auto destinations = Tiller::Print::CreateSystemDestinations(folder.string());
     bool ended = false;
     Tiller::Print::PrintJob::Context context;
-    context.destinations = destinations.get();
+    context.destinations = Tiller::Print::CreateSystemDestinations(folder.string());
     context.printer.printerName = "Halyard PDF";
     context.title = "pages";
     context.gui = std::make_shared<Tiller::Print::GuiBridge>();

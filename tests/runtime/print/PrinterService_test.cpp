@@ -252,4 +252,31 @@ TEST_F(PrinterServiceTest, ThePrinterGoingDuringAJobEndsItAndCancelsThePrinterJo
     EXPECT_TRUE(Texts().empty());
 }
 
+TEST_F(PrinterServiceTest, ShutdownDuringALongPrintoutToAPrinterThatTakesNoMoreEndsIt)
+{
+    for (uint32_t i = 0; i < 2000; ++i)
+        host.parameters.push_back({true, i + 1, "Entry " + std::to_string(i), "1", ""});
+    host.tableId = 3;
+    auto other = std::make_shared<FakePrintDestinations::State>();
+    other->printers = state->printers;
+    other->systemDefault = "Office";
+    other->blockWritesAfter = 20000;
+    {
+        TestPrinter going(host, std::make_unique<FakePrintDestinations>(other));
+        ASSERT_TRUE(going.OpenDefaultPrinter());
+        ASSERT_TRUE(going.PrintParameterList(true, 3));
+        ASSERT_TRUE(PumpUntil([&] { return other->writerBlocked.load(); }));
+        EXPECT_TRUE(going.IsPrinting());
+        going.CancelJob();
+        EXPECT_FALSE(going.IsPrinting());
+        EXPECT_EQ(host.Text(128), "0");
+    }
+    EXPECT_TRUE(other->interrupted);
+    EXPECT_TRUE(other->documents.empty());
+    ASSERT_EQ(other->cancelled.size(), 1u);
+    // A cancelled printout is no failure for the operator.
+    CGUICommandHandler::Instance().Execute();
+    EXPECT_TRUE(Texts().empty());
+}
+
 } // namespace

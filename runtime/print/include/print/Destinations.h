@@ -4,6 +4,7 @@
 
 #include <print/PageLayout.h>
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -31,6 +32,8 @@ public:
     virtual bool Finish() = 0;
     // Drops the job (shutdown during a printout); nothing reaches the printer any more.
     virtual void Cancel() = 0;
+    // Any thread: a Write or Finish that waits for the printer returns false now.
+    virtual void Interrupt() {}
     // What the last failed call said.
     virtual std::string GetError() const = 0;
 };
@@ -44,11 +47,14 @@ public:
     // GUI thread; bounded by the source's time-out.
     virtual bool List(std::vector<PrinterInfo>& printers, std::string& systemDefault) = 0;
     // The page of the printer at its default resolution; false when the printer is unknown or
-    // unreachable. Worker thread.
-    virtual bool GetGeometry(const PrinterInfo& printer, PageGeometry& geometry) = 0;
-    // A new job on the printer; null with the reason in error. Worker thread.
-    virtual std::unique_ptr<PrintStreamAbs>
-    OpenJob(const PrinterInfo& printer, const std::string& title, std::string& error) = 0;
+    // unreachable. Worker thread; a wait for the printer ends soon after stop is set.
+    virtual bool GetGeometry(const PrinterInfo& printer, PageGeometry& geometry,
+                             const std::atomic<bool>* stop) = 0;
+    // A new job on the printer; null with the reason in error. Worker thread; the job's waits
+    // for the printer end soon after stop is set (which must outlive the stream).
+    virtual std::unique_ptr<PrintStreamAbs> OpenJob(const PrinterInfo& printer,
+                                                    const std::string& title, std::string& error,
+                                                    const std::atomic<bool>* stop) = 0;
 };
 
 // The PDF file printer's name in the list.

@@ -26,7 +26,8 @@ class PrintJob final : public Tiller::Utility::ThreadBase
 public:
     struct Context
     {
-        DestinationSourceAbs* destinations = nullptr;
+        // Shared: a job that is still inside a spooler call at shutdown keeps it.
+        std::shared_ptr<DestinationSourceAbs> destinations;
         PrinterInfo printer;
         std::string title;
         std::shared_ptr<GuiBridge> gui;
@@ -40,8 +41,9 @@ public:
     ~PrintJob() override;
 
     // Shutdown: the job stops between bands and pages, its waits on the GUI thread end, a
-    // started printer job is cancelled. Then Join.
-    void Cancel();
+    // started printer job is cancelled. True once its thread has ended and was joined; false
+    // when it still waits inside a spooler call after waitMs (it ends when that call returns).
+    bool Cancel(uint32_t waitMs = 0xFFFFFFFF);
     int32_t GetPrintedPages() const { return m_Pages.load(); }
 
 protected:
@@ -61,6 +63,7 @@ private:
     Context m_Context;
     std::unique_ptr<PageSourceAbs> m_Source;
     std::atomic<bool> m_Stop{false};
+    std::atomic<bool> m_Finished{false};
     std::atomic<int32_t> m_Pages{0};
     bool m_Reported = false;
     bool m_Done = false;

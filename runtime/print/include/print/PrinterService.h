@@ -104,7 +104,7 @@ private:
     void SetSystemValue(uint32_t id, const std::string& text);
 
     PrintHostAbs& m_Host;
-    std::unique_ptr<DestinationSourceAbs> m_Destinations;
+    std::shared_ptr<DestinationSourceAbs> m_Destinations;
     Tag::ValueFormatter m_NameValue;
     std::vector<PrinterInfo> m_Printers;
     PrinterInfo m_Current;
