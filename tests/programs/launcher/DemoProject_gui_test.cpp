@@ -312,20 +312,32 @@ TEST_F(DemoProjectTest, ThePrintButtonWritesTheScreenAsAPdfPage)
     EndProgram(*program);
 }
 
+// The demo with the queue "Office" of the scheduler as the system's default printer, its start
+// screen shown.
+class DemoPrintTest : public DemoProjectTest
+{
+protected:
+    void StartWithDefaultQueue(Halyard::Test::CupsPeer& cups, std::unique_ptr<ProgramRun>& program)
+    {
+        ASSERT_TRUE(cups.AddQueue("Office"));
+        ASSERT_EQ(cups.Command({"lpadmin", "-d", "Office"}), 0);
+        program = StartAndFindWindow("Info", {cups.ServerEnvironment()});
+        ASSERT_FALSE(m_Window.empty());
+        ASSERT_TRUE(ShotShows([&](const Screenshot& shot) {
+            return Near(PixelIn(shot, PumpButton, 12, 12), 0x3060A0);
+        }));
+    }
+};
+
 // With a CUPS queue as the system's default printer, the print button's job shows in the
 // scheduler and arrives at the printer as a PDF of one page.
-TEST_F(DemoProjectTest, ThePrintButtonsJobArrivesAtTheDefaultCupsQueue)
+TEST_F(DemoPrintTest, ThePrintButtonsJobArrivesAtTheDefaultCupsQueue)
 {
     Halyard::Test::CupsPeer cups;
     if (!cups.IsReady())
         HALYARD_MISSING_PEER("cupsd, ippeveprinter or dbus-daemon did not start");
-    ASSERT_TRUE(cups.AddQueue("Office"));
-    ASSERT_EQ(cups.Command({"lpadmin", "-d", "Office"}), 0);
-    const std::unique_ptr<ProgramRun> program =
-        StartAndFindWindow("Info", {cups.ServerEnvironment()});
-    ASSERT_FALSE(m_Window.empty());
-    ASSERT_TRUE(ShotShows(
-        [&](const Screenshot& shot) { return Near(PixelIn(shot, PumpButton, 12, 12), 0x3060A0); }));
+    std::unique_ptr<ProgramRun> program;
+    ASSERT_NO_FATAL_FAILURE(StartWithDefaultQueue(cups, program));
     ASSERT_TRUE(Click(PrintScreenButton));
     EXPECT_TRUE(Eventually([&] {
         for (const auto& file : cups.Printed()) {
@@ -344,18 +356,13 @@ TEST_F(DemoProjectTest, ThePrintButtonsJobArrivesAtTheDefaultCupsQueue)
 
 // SIGTERM while a printout waits for a scheduler that has stopped answering: the runtime ends
 // cleanly, its job given up, and nothing of it is left running.
-TEST_F(DemoProjectTest, SigtermDuringAPrintoutToAHangingSchedulerEndsCleanly)
+TEST_F(DemoPrintTest, SigtermDuringAPrintoutToAHangingSchedulerEndsCleanly)
 {
     Halyard::Test::CupsPeer cups;
     if (!cups.IsReady())
         HALYARD_MISSING_PEER("cupsd, ippeveprinter or dbus-daemon did not start");
-    ASSERT_TRUE(cups.AddQueue("Office"));
-    ASSERT_EQ(cups.Command({"lpadmin", "-d", "Office"}), 0);
-    const std::unique_ptr<ProgramRun> program =
-        StartAndFindWindow("Info", {cups.ServerEnvironment()});
-    ASSERT_FALSE(m_Window.empty());
-    ASSERT_TRUE(ShotShows(
-        [&](const Screenshot& shot) { return Near(PixelIn(shot, PumpButton, 12, 12), 0x3060A0); }));
+    std::unique_ptr<ProgramRun> program;
+    ASSERT_NO_FATAL_FAILURE(StartWithDefaultQueue(cups, program));
     cups.PauseScheduler();
     ASSERT_TRUE(Click(PrintScreenButton));
     // The job has started and waits for the scheduler.
