@@ -69,12 +69,4 @@ std::string ReportPagePath(const std::string& path, int32_t page)
     return path.substr(0, dot) + mark + path.substr(dot);
 }
 
-uint32_t TextureSide(uint32_t size)
-{
-    uint32_t side = 1;
-    while (side < size && side < 0x80000000u)
-        side <<= 1;
-    return side;
-}
-
 } // namespace Tiller::Print

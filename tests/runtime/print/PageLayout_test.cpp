@@ -1,5 +1,5 @@
 // The arithmetic of printed pages: bands, the job's scale, the margins of a printer that reports
-// none, the texture a page is drawn into and the geometry of a sheet.
+// none, the files of a report's pages and the geometry of a sheet.
 #include <print/Destinations.h>
 #include <print/PageLayout.h>
 
@@ -122,14 +122,6 @@ TEST(PageLayout, APrinterWithoutMarginsGetsTenPercentOfItsWidthFree)
         EXPECT_EQ(dc.restX, c.expected.restX);
         EXPECT_EQ(dc.restY, c.expected.restY);
     }
-}
-
-TEST(PageLayout, APageIsDrawnIntoTheNextPowerOfTwo)
-{
-    const std::pair<uint32_t, uint32_t> cases[] = {
-        {1000, 1024}, {700, 1024}, {513, 1024}, {1024, 1024}, {1025, 2048}, {1, 1}, {0, 1}, {2, 2}};
-    for (const auto& [size, side] : cases)
-        EXPECT_EQ(Tiller::Print::TextureSide(size), side) << size;
 }
 
 TEST(PageLayout, EveryReportPageHasAFileOfItsOwn)

@@ -1,5 +1,5 @@
 // The arithmetic of a printed page: the device context's geometry with its own margins, the one
-// scale of a job, the bands a page is sent in and the size of the texture a page is drawn into.
+// scale of a job, the bands a page is sent in and the files of a report's pages.
 #pragma once
 
 #include <cstdint>
@@ -86,8 +86,5 @@ int32_t BandRows(int32_t width, int32_t height);
 // page number go before the first "." of the file name (A.mgf, A%1.mgf, A%2.mgf ...), or after
 // a name that has none (A, A%1, ...), so that every page has a file of its own.
 std::string ReportPagePath(const std::string& path, int32_t page);
-
-// The smallest power of two not below the size (1 for 0 and 1).
-uint32_t TextureSide(uint32_t size);
 
 } // namespace Tiller::Print
