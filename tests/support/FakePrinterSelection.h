@@ -22,8 +22,10 @@ public:
         return true;
     }
     std::vector<std::string> GetInstalledPrinters() const override { return {"A", "B"}; }
+    std::string GetCurrentPrinter() const override { return current; }
 
     Tag::ValueFormatter name{Tag::Value::CreateString("Office", 32), 0};
+    std::string current;
     std::vector<std::string> opened;
 };
 

@@ -446,3 +446,8 @@ int32_t Configuration::GetGraphActiveChart(uint16_t index) const
     return static_cast<int32_t>(
         m_AppState->GetListUInt("General.GraphsActiveCharts", index, 0xFFFFFFFF));
 }
+
+std::string Configuration::GetPrintPdfFolder() const
+{
+    return m_HalyardIni.GetString("Print.PdfFolder", "");
+}

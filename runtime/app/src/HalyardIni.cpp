@@ -47,6 +47,7 @@ const KnownKey KnownKeys[] = {
     {"General", "LogDrainTimeout", "10"},
     {"Input", "DoubleClickTimeMs", "500"},
     {"Input", "LongPressTimeMs", "500"},
+    {"Print", "PdfFolder", ""},
 };
 
 void ShowError(const std::string& text)

@@ -19,37 +19,31 @@ Tiller::Print::PrinterAbs* PrinterOf(const Runtime* runtime)
 bool PrintoutScreen::operator()(std::uint16_t, const Param&, const Param&, std::uint16_t, Caller,
                                 SpecialFunctions::Completion&) const
 {
-    if (auto* printer = PrinterOf(runtime)) {
-        printer->PrintScreen();
-    }
-    return true;
+    auto* printer = PrinterOf(runtime);
+    return printer != nullptr && printer->PrintScreen();
 }
 
 bool PrintReport::operator()(std::uint16_t, const Param& first, const Param&, std::uint16_t, Caller,
                              SpecialFunctions::Completion&) const
 {
-    if (auto* printer = PrinterOf(runtime)) {
-        printer->PrintReport(static_cast<std::uint16_t>(first.number & 0xFFFFu));
-    }
-    return true;
+    auto* printer = PrinterOf(runtime);
+    return printer != nullptr &&
+           printer->PrintReport(static_cast<std::uint16_t>(first.number & 0xFFFFu));
 }
 
 bool PrintParamList::operator()(std::uint16_t id, const Param& first, const Param&, std::uint16_t,
                                 Caller, SpecialFunctions::Completion&) const
 {
-    if (auto* printer = PrinterOf(runtime)) {
-        printer->PrintParameterList(id == WithHeader, first.number);
-    }
-    return true;
+    auto* printer = PrinterOf(runtime);
+    return printer != nullptr &&
+           printer->PrintParameterList(id == WithHeader, static_cast<std::int32_t>(first.number));
 }
 
 bool PrintHistory::operator()(std::uint16_t, const Param&, const Param&, std::uint16_t, Caller,
                               SpecialFunctions::Completion&) const
 {
-    if (auto* printer = PrinterOf(runtime)) {
-        printer->PrintHistory();
-    }
-    return true;
+    auto* printer = PrinterOf(runtime);
+    return printer != nullptr && printer->PrintHistory();
 }
 
 bool SelectPrinter::operator()(std::uint16_t, const Param&, const Param&, std::uint16_t, Caller,

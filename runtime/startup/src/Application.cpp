@@ -1,6 +1,7 @@
 #include <startup/Application.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include <startup/CloseSignals.h>
@@ -30,6 +31,7 @@
 #include <project/ProjectFile.h>
 #include <project/ProjectReader.h>
 #include <render/FrameStyles.h>
+#include <render/OpenGLGraphicsWrapper.h>
 #include <render/RenderModel.h>
 #include <runner/InputLock.h>
 #include <runner/InputMedia.h>
@@ -50,6 +52,7 @@
 #include <services/SystemMessageHub.h>
 #include <services/SystemMessages.h>
 #include <startup/ProgramRunnerServices.h>
+#include <startup/RuntimePrintHost.h>
 #include <startup/ScreenOverlays.h>
 #include <tags/ConnectionStatus.h>
 #include <tags/ControlStatusService.h>
@@ -231,6 +234,10 @@ Application::~Application()
     // through it, and it refers to the runtime, so it must not outlive it.
     m_DataPath.reset();
     m_ProjectFile.reset();
+    // A printout under way ends now, before the GUI whose commands it waits for goes.
+    if (auto* printer = dynamic_cast<Tiller::Print::PrinterService*>(
+            m_Runtime ? m_Runtime->GetPrinter() : nullptr))
+        printer->CancelJob();
     m_RunnerGUI.reset();
     m_InputMedia.reset();
     m_Window.reset();
@@ -431,6 +438,7 @@ int Application::StartUp()
         throw ShutDownError("The runtime window could not be created");
     }
     CreateRenderModel();
+    CreatePrinter();
     CreateRunnerGUI();
     m_Factory->ConnectSystemMessages();
     CreateInputMedia();
@@ -691,6 +699,31 @@ void Application::CreateRenderModel()
     m_RenderModel = std::make_shared<Rnd::RendererModelPlatform>(
         m_Window, FrameSettingsOf(m_Runtime->GetSettingsRecord()), true,
         m_ProgramArguments->IsSimulation());
+}
+
+void Application::CreatePrinter()
+{
+    // The picture the renderer keeps of the last frame, at the project's display size; the
+    // part beyond the window is black, as in a screenshot.
+    auto frames = [this](uint32_t width, uint32_t height, std::vector<uint8_t>& pixels) {
+        auto* model = dynamic_cast<Rnd::RendererModelPlatform*>(m_RenderModel.get());
+        if (model == nullptr || model->Wrapper() == nullptr)
+            return false;
+        const CGUIImageData frame = model->Wrapper()->ReadFrame(
+            CGUIRect(0, 0, static_cast<float>(width), static_cast<float>(height)));
+        pixels.assign(std::size_t{width} * height * 4, 0);
+        for (std::size_t i = 3; i < pixels.size(); i += 4)
+            pixels[i] = 0xFF;
+        const uint32_t rows = std::min(frame.height, height);
+        const uint32_t columns = std::min(frame.width, width);
+        for (uint32_t y = 0; y < rows; ++y)
+            std::memcpy(&pixels[std::size_t{y} * width * 4],
+                        &frame.pixels[std::size_t{y} * frame.width * 4], std::size_t{columns} * 4);
+        return true;
+    };
+    m_PrintHost = std::make_unique<RuntimePrintHost>(*m_Runtime, frames);
+    m_Runtime->SetPrinter(
+        m_Factory->CreatePrinter(*m_PrintHost, RuntimePrintHost::PdfFolderOf(*m_Runtime)));
 }
 
 void Application::CreateRunnerGUI()

@@ -1,5 +1,7 @@
 #include <startup/ProgramRunnerServices.h>
 
+#include <app/PrinterAbs.h>
+
 #include <startup/ProgramControlServices.h>
 #include <startup/ProgramScreenHost.h>
 #include <startup/ProgramSpecialFunctions.h>
@@ -225,4 +227,16 @@ ProgramRunnerServices::CreateSpecialFunctions(RootVisualizationAbs* rootVisualiz
     }
     return std::make_shared<ProgramSpecialFunctions>(
         std::move(registry), m_Scripts, std::move(host), m_Runtime.GetControlStatusService());
+}
+
+void ProgramRunnerServices::OpenDefaultPrinter()
+{
+    if (Tiller::Print::PrinterAbs* printer = m_Runtime.GetPrinter())
+        printer->OpenDefaultPrinter();
+}
+
+double ProgramRunnerServices::GetPrinterFontScale() const
+{
+    const Tiller::Print::PrinterAbs* printer = m_Runtime.GetPrinter();
+    return printer != nullptr ? printer->GetPrintFontScale() : 1.0;
 }

@@ -13,6 +13,7 @@
 #include <h2h/LaunchCredentials.h>
 #include <h2h/Module.h>
 #include <h2h/SystemMessageLink.h>
+#include <print/PrinterService.h>
 #include <runner/InputLock.h>
 #include <runner/InputMedia.h>
 #include <scripts/Scripts.h>
@@ -90,6 +91,15 @@ std::shared_ptr<Scripting::ScriptsAbs> Base::CreateScripts(Scripting::ScriptHost
                                                            const std::string& projectFile)
 {
     return std::make_shared<Scripting::Scripts>(environment, projectFile);
+}
+
+std::shared_ptr<Tiller::Print::PrinterAbs> Base::CreatePrinter(Tiller::Print::PrintHostAbs& host,
+                                                               const std::string& pdfFolder)
+{
+    if (GetRunMode() == WebDaemon || GetRunMode() == WebServerProcess)
+        return std::make_shared<Tiller::Print::PrinterNull>();
+    return std::make_shared<Tiller::Print::PrinterService>(
+        host, Tiller::Print::CreateSystemDestinations(pdfFolder));
 }
 
 std::shared_ptr<Tag::ModuleAbs> Base::GetTagModule()

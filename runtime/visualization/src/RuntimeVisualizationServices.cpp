@@ -1,5 +1,8 @@
 #include <visualization/RuntimeVisualizationServices.h>
 
+#include <app/PrinterAbs.h>
+#include <controls/PrinterActions.h>
+
 #include <visualization/PopupServices.h>
 #include <visualization/RootKeyboardHost.h>
 #include <visualization/RootVisualization.h>
@@ -229,6 +232,8 @@ private:
         Items::RegisterListCreators(m_Factory, lists);
         Items::RunServices run;
         run.runtime = &runtime;
+        // The printer selection of the screens; none where printing is not supported.
+        run.printer = dynamic_cast<Controls::PrinterSelectionAbs*>(runtime.GetPrinter());
         run.help = &m_HelpSources;
         run.helpRequest = [this] {
             const RootVisualization* root = Root();

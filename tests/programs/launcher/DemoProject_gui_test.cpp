@@ -4,9 +4,12 @@
 // and clicked with xdotool, as a user would see and use it.
 #include "TrendOnDisplay.h"
 
+#include <support/CupsPeer.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -33,6 +36,7 @@ constexpr Area BackButton{230, 320, 180, 70};   // back to the start screen
 constexpr Area CounterLabel{40, 22, 200, 18};   // the labels above the value fields
 constexpr Area InputLabel{40, 102, 200, 18};
 constexpr Area LevelLabel{40, 252, 100, 18};
+constexpr Area PrintScreenButton{320, 4, 120, 30}; // the screen into the current printer
 constexpr uint32_t TrendCurve = 0x2040D0;
 constexpr int SetpointRegister = 5;
 constexpr int LevelRegister = 6;
@@ -258,6 +262,121 @@ TEST_F(DemoProjectTest, ButtonsHaveCaptionsAndValuesHaveLabels)
         EXPECT_LE(wrong, pixels.size() / 100) << wrong << " pixels differ from " << golden;
     }
     EndProgram(*program);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::filesystem::path> PdfsIn(const std::filesystem::path& folder)
+{
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.path().extension() == ".pdf")
+            files.push_back(entry.path());
+    }
+    return files;
+}
+
+// pdfinfo's page count; -1 when the file is no readable PDF yet.
+int PdfPages(VirtualDisplay& display, const std::filesystem::path& file, const std::string& out)
+{
+    const auto info = display.Tool({"/usr/bin/pdfinfo", file.string()}, out);
+    if (!info || info->find("Pages:") == std::string::npos)
+        return -1;
+    return std::stoi(info->substr(info->find("Pages:") + 6));
+}
+
+// With Print.PdfFolder set and no print system, the print button writes the screen as a PDF of
+// one page into that folder, under its final name only when it is complete.
+TEST_F(DemoProjectTest, ThePrintButtonWritesTheScreenAsAPdfPage)
+{
+    const std::filesystem::path prints = m_Dir.File("prints");
+    std::filesystem::create_directories(prints);
+    std::ofstream(ProjectDir() + "appl/Halyard.ini")
+        << "[Print]\nPdfFolder=" << prints.string() << "\n";
+    const std::unique_ptr<ProgramRun> program =
+        StartAndFindWindow("Info", {"CUPS_SERVER=127.0.0.1:1"});
+    ASSERT_FALSE(m_Window.empty());
+    ASSERT_TRUE(ShotShows(
+        [&](const Screenshot& shot) { return Near(PixelIn(shot, PumpButton, 12, 12), 0x3060A0); }));
+    ASSERT_TRUE(Click(PrintScreenButton));
+    ASSERT_TRUE(Eventually([&] { return PdfsIn(prints).size() == 1; }))
+        << Halyard::Test::ReadText(Log());
+    const auto files = PdfsIn(prints);
+    EXPECT_EQ(PdfPages(m_Display, files[0], m_Dir.File("pdfinfo.out")), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(prints),
+                            std::filesystem::directory_iterator()),
+              1);
+    EndProgram(*program);
+}
+
+// The demo with the queue "Office" of the scheduler as the system's default printer, its start
+// screen shown.
+class DemoPrintTest : public DemoProjectTest
+{
+protected:
+    void StartWithDefaultQueue(Halyard::Test::CupsPeer& cups, std::unique_ptr<ProgramRun>& program)
+    {
+        ASSERT_TRUE(cups.AddQueue("Office"));
+        ASSERT_EQ(cups.Command({"lpadmin", "-d", "Office"}), 0);
+        program = StartAndFindWindow("Info", {cups.ServerEnvironment()});
+        ASSERT_FALSE(m_Window.empty());
+        ASSERT_TRUE(ShotShows([&](const Screenshot& shot) {
+            return Near(PixelIn(shot, PumpButton, 12, 12), 0x3060A0);
+        }));
+    }
+};
+
+// With a CUPS queue as the system's default printer, the print button's job shows in the
+// scheduler and arrives at the printer as a PDF of one page.
+TEST_F(DemoPrintTest, ThePrintButtonsJobArrivesAtTheDefaultCupsQueue)
+{
+    Halyard::Test::CupsPeer cups;
+    if (!cups.IsReady())
+        HALYARD_MISSING_PEER("cupsd, ippeveprinter or dbus-daemon did not start");
+    std::unique_ptr<ProgramRun> program;
+    ASSERT_NO_FATAL_FAILURE(StartWithDefaultQueue(cups, program));
+    ASSERT_TRUE(Click(PrintScreenButton));
+    EXPECT_TRUE(Eventually([&] {
+        for (const auto& file : cups.Printed()) {
+            if (PdfPages(m_Display, file, m_Dir.File("pdfinfo.out")) == 1)
+                return true;
+        }
+        return false;
+    })) << Halyard::Test::ReadText(Log());
+    std::string jobs;
+    EXPECT_TRUE(Eventually([&] {
+        cups.Command({"lpstat", "-W", "all", "-o", "Office"}, &jobs);
+        return jobs.find("Office-") != std::string::npos;
+    })) << jobs;
+    EndProgram(*program);
+}
+
+// SIGTERM while a printout waits for a scheduler that has stopped answering: the runtime ends
+// cleanly, its job given up, and nothing of it is left running.
+TEST_F(DemoPrintTest, SigtermDuringAPrintoutToAHangingSchedulerEndsCleanly)
+{
+    Halyard::Test::CupsPeer cups;
+    if (!cups.IsReady())
+        HALYARD_MISSING_PEER("cupsd, ippeveprinter or dbus-daemon did not start");
+    std::unique_ptr<ProgramRun> program;
+    ASSERT_NO_FATAL_FAILURE(StartWithDefaultQueue(cups, program));
+    cups.PauseScheduler();
+    ASSERT_TRUE(Click(PrintScreenButton));
+    // The job has started and waits for the scheduler.
+    EXPECT_TRUE(Eventually([&] {
+        return Halyard::Test::ReadText(Log()).find("Print job \"Screen\" on \"Office\"") !=
+               std::string::npos;
+    }));
+    const auto start = std::chrono::steady_clock::now();
+    program->Signal(SIGTERM);
+    EXPECT_EQ(program->WaitForCleanEnd(), 0) << program->Output();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    std::printf("ended %lld ms after SIGTERM\n", static_cast<long long>(took.count()));
+    cups.ResumeScheduler();
 }
 
 } // namespace

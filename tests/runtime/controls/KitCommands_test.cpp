@@ -189,7 +189,9 @@ public:
         return true;
     }
     std::vector<std::string> GetInstalledPrinters() const override { return {"A", "B"}; }
+    std::string GetCurrentPrinter() const override { return current; }
     Tag::ValueFormatter name{Tag::Value::CreateString("Office", 32), 0};
+    std::string current;
 
 private:
     std::vector<std::string>& m_Log;
@@ -215,6 +217,20 @@ TEST_F(KitCommandTest, PrinterSelectionOpensTheListAndTheChosenPrinter)
     EXPECT_EQ(services.log.back(), "printer B");
     delete button;
     EXPECT_EQ(host.CountFor(printer.name.GetValue()), 0u);
+}
+
+TEST(PrinterListTest, TheListOpensOnTheCurrentPrintersEntry)
+{
+    std::vector<std::string> log;
+    FakePrinter printer(log);
+    const std::pair<std::string, std::size_t> cases[] = {{"B", 1}, {"A", 0}, {"", 0}, {"Z", 0}};
+    for (const auto& [current, row] : cases) {
+        printer.current = current;
+        const auto list = Controls::MakePrinterList(printer);
+        EXPECT_EQ(list->GetPreselectedRow(), row) << current;
+        ASSERT_EQ(list->GetRowCount(), 2u);
+        EXPECT_EQ(list->GetRowText(1), "B");
+    }
 }
 
 class UserFieldTest : public KitCommandTest

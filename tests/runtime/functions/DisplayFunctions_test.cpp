@@ -82,18 +82,37 @@ TEST_F(DisplayFunctionsTest, SetConversionChoosesAnEntryTheConversionHas)
 class RecordingPrinter final : public Tiller::Print::PrinterAbs
 {
 public:
-    void PrintScreen() override { calls.push_back("screen"); }
-    void PrintReport(std::uint16_t id) override { calls.push_back("report " + std::to_string(id)); }
-    void PrintParameterList(bool header, std::uint32_t list) override
+    bool OpenDefaultPrinter() override { return true; }
+    bool SelectPrinter(const std::string&) override { return true; }
+    bool IsPrinting() const override { return false; }
+    float GetPrintFontScale() const override { return 1.0f; }
+    bool PrintScreen() override { return Record("screen"); }
+    bool PrintReport(std::uint16_t id) override { return Record("report " + std::to_string(id)); }
+    bool PrintParameterList(bool header, std::int32_t control) override
     {
-        calls.push_back(std::string(header ? "list with header " : "list ") + std::to_string(list));
+        return Record(std::string(header ? "list with header " : "list ") +
+                      std::to_string(control));
     }
-    void PrintHistory() override { calls.push_back("history"); }
+    bool PrintHistory() override { return Record("history"); }
+    const std::string& GetPrinterName() const override { return none; }
+    const std::string& GetPrinterNameAt(std::uint32_t) const override { return none; }
+    std::uint32_t GetPrinterCount() const override { return 0; }
+    Tag::ValueFormatter* GetPrinterNameValue() override { return nullptr; }
 
     Strings calls;
+    // What every print operation answers.
+    bool answer = true;
+
+private:
+    bool Record(const std::string& call)
+    {
+        calls.push_back(call);
+        return answer;
+    }
+    const std::string none;
 };
 
-TEST_F(DisplayFunctionsTest, EachPrintFunctionReachesItsPrinterOperation)
+TEST_F(DisplayFunctionsTest, EachPrintFunctionReachesItsPrinterOperationAndReturnsItsAnswer)
 {
     auto printer = std::make_shared<RecordingPrinter>();
     m_Runtime.SetPrinter(printer);
@@ -108,9 +127,19 @@ TEST_F(DisplayFunctionsTest, EachPrintFunctionReachesItsPrinterOperation)
     EXPECT_EQ((Strings{"screen", "report 3", "list with header 131075", "list 131075", "history"}),
               printer->calls);
 
-    // Without printing the null printer says so, and the functions still succeed.
+    // A refused or failed request is the function's failure, so that a PLC's handshake sees it;
+    // selecting stays a success.
+    printer->answer = false;
+    EXPECT_FALSE(SF::PrintoutScreen{&m_Runtime}(789, first, {}, 0xFFFF, c, none));
+    EXPECT_FALSE(SF::PrintReport{&m_Runtime}(781, first, {}, 0xFFFF, c, none));
+    EXPECT_FALSE(SF::PrintParamList{&m_Runtime}(801, first, {}, 0xFFFF, c, none));
+    EXPECT_FALSE(SF::PrintParamList{&m_Runtime}(802, first, {}, 0xFFFF, c, none));
+    EXPECT_FALSE(SF::PrintHistory{&m_Runtime}(768, first, {}, 0xFFFF, c, none));
+    EXPECT_TRUE(SF::SelectPrinter{&m_Runtime}(800, first, {}, 0xFFFF, c, none));
+
+    // Without printing the null printer says so, and the function fails.
     m_Runtime.SetPrinter(std::make_shared<Tiller::Print::PrinterNull>());
-    EXPECT_TRUE(SF::PrintHistory{&m_Runtime}(768, first, {}, 0xFFFF, c, none));
+    EXPECT_FALSE(SF::PrintHistory{&m_Runtime}(768, first, {}, 0xFFFF, c, none));
     EXPECT_EQ(Strings{"Printing not supported"}, m_Messages.Texts());
 }
 

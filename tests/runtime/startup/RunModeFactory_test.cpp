@@ -11,9 +11,11 @@
 
 #include <alarmservice/FactoryHalyard.h>
 #include <app/CoreModule.h>
+#include <app/PrinterAbs.h>
 #include <graphs/GraphBlockManager.h>
 #include <platform/MessageQueue.h>
 #include <platform/gui/RuntimeWindow.h>
+#include <print/PrinterService.h>
 #include <runner/InputLock.h>
 #include <runner/InputMedia.h>
 #include <scripts/Scripts.h>
@@ -26,6 +28,7 @@
 
 #include <support/FakeControlStatusService.h>
 #include <support/FakeGraphHost.h>
+#include <support/FakePrintHost.h>
 #include <support/FakeRunnerServices.h>
 #include <support/FakeScriptHost.h>
 
@@ -192,6 +195,38 @@ TEST(RunModeFactory, MakesTheProductsOfItsMode)
             factory->CreateGraphBlockManager(std::make_unique<Halyard::Test::FakeGraphHost>());
         ASSERT_NE(blocks, nullptr) << c.mode;
         EXPECT_EQ(blocks->IsRemote(), c.remoteGraphs) << c.mode;
+    }
+}
+
+TEST(RunModeFactory, PrintsWhereAGuiRunsAndSaysItIsNotSupportedElsewhere)
+{
+    Halyard::Test::FakePrintHost host;
+    const std::pair<int, bool> cases[] = {
+        {Factory::RuntimeWithGui, true},
+        {Factory::WebDaemon, false},
+        {Factory::WebDaemonWithGui, true},
+        {Factory::WebServerProcess, false},
+    };
+    for (const auto& [mode, prints] : cases) {
+        Halyard::Test::SystemMessageRecorder messages;
+        const std::shared_ptr<Tiller::Print::PrinterAbs> printer =
+            Factory::Create(mode)->CreatePrinter(host, "");
+        ASSERT_NE(printer, nullptr) << mode;
+        auto* service = dynamic_cast<Tiller::Print::PrinterService*>(printer.get());
+        EXPECT_EQ(service != nullptr, prints) << mode;
+        EXPECT_FLOAT_EQ(printer->GetPrintFontScale(), prints ? 2.0f : 1.0f);
+        if (!prints) {
+            // The null printer answers the selection and refuses every printout.
+            EXPECT_TRUE(printer->OpenDefaultPrinter());
+            EXPECT_TRUE(printer->SelectPrinter("Office"));
+            EXPECT_FALSE(printer->PrintScreen());
+            EXPECT_FALSE(printer->PrintReport(1));
+            EXPECT_FALSE(printer->PrintParameterList(true, 5));
+            EXPECT_FALSE(printer->PrintHistory());
+            EXPECT_EQ(messages.Texts(), std::vector<std::string>(4, "Printing not supported"));
+            EXPECT_EQ(printer->GetPrinterCount(), 0u);
+            EXPECT_EQ(dynamic_cast<Controls::PrinterSelectionAbs*>(printer.get()), nullptr);
+        }
     }
 }
 

@@ -107,6 +107,7 @@ public:
     uint32_t GetGuiReadBoundMs() const override;
     uint32_t GetDoubleClickTimeMs() const override;
     uint32_t GetLongPressTimeMs() const override;
+    std::string GetPrintPdfFolder() const override;
 
 private:
     void BuildPaths(const RuntimeAbs& runtime);

@@ -98,4 +98,6 @@ public:
     static constexpr uint32_t DefaultPointerTimeMs = 500;
     virtual uint32_t GetDoubleClickTimeMs() const { return DefaultPointerTimeMs; }
     virtual uint32_t GetLongPressTimeMs() const { return DefaultPointerTimeMs; }
+    // The folder of the PDF file printer (Print.PdfFolder, as the site wrote it); empty: none.
+    virtual std::string GetPrintPdfFolder() const { return {}; }
 };

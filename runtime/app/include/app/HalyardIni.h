@@ -1,4 +1,4 @@
-// The project's Halyard.ini settings: 17 known keys with their defaults, read once per run.
+// The project's Halyard.ini settings: the known keys with their defaults, read once per run.
 #pragma once
 
 #include <cstdint>

@@ -29,6 +29,8 @@ public:
 
     virtual std::size_t GetRowCount() const = 0;
     virtual std::string GetRowText(std::size_t row) const = 0;
+    // The row the dialog opens on.
+    virtual std::size_t GetPreselectedRow() const { return 0; }
 
     // The owner's colours with its alpha; black text on grey without an owner.
     uint32_t GetTextColour() const

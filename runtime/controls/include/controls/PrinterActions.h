@@ -6,10 +6,14 @@
 
 #include <kit/GUICommand.h>
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
 namespace Controls {
+
+class FileSelection;
 
 // The printer as the selection sees it; the runtime's printer outlives every control.
 class PrinterSelectionAbs
@@ -20,7 +24,13 @@ public:
     virtual Tag::ValueFormatter* GetNameBinding() = 0;
     virtual bool SelectPrinter(const std::string& name) = 0;
     virtual std::vector<std::string> GetInstalledPrinters() const = 0;
+    // Empty while none was chosen.
+    virtual std::string GetCurrentPrinter() const = 0;
 };
+
+// The list of the printer-selection dialog: the installed printers, opened on the first entry
+// that names the current printer (the first entry when none does).
+std::unique_ptr<FileSelection> MakePrinterList(const PrinterSelectionAbs& printer);
 
 class PrinterValueCommand final : public CGUICommand
 {

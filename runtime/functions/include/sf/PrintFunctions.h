@@ -1,6 +1,7 @@
 // The printing functions on the Runtime's printer: the screen (788, 789), a report (781), a
 // parameter list with (801) or without (802) its header and the alarm history (768); 800 does
-// nothing. Each returns true; the printer reports its own failures.
+// nothing. Each returns the printer's answer: false when the request was refused or its job did
+// not start (the printer has told the operator why), so a PLC's handshake sees the failure.
 #pragma once
 
 #include <sf/SpecialFunctions.h>

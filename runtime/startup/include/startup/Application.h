@@ -68,6 +68,7 @@ namespace Startup {
 
 class CloseSignals;
 class LoadServices;
+class RuntimePrintHost;
 
 // The exit codes of Run.
 namespace ExitCode {
@@ -114,6 +115,8 @@ protected:
 private:
     // Registers the observer that shows system messages until the runner GUI shows them.
     void CreateSystemMessageObserver();
+    // The mode's printer into the runtime, before the runner GUI opens it.
+    void CreatePrinter();
     // The window splash where a display is there, else the null one.
     void ShowSplash();
     // The boot error log for the observer: a window, or the standard output without a display.
@@ -174,6 +177,8 @@ private:
     // Holds the communications' load objects: they go after the runtime, before the tag module.
     std::unique_ptr<LoadServices> m_LoadServices;
     std::shared_ptr<Rnd::RendererModelAbs> m_RenderModel;
+    // The runtime's printer refers to it: it goes after the runtime.
+    std::unique_ptr<RuntimePrintHost> m_PrintHost;
     std::unique_ptr<RuntimeImpl> m_Runtime;
     std::unique_ptr<ProgramRunnerServices> m_RunnerServices;
     std::uint32_t m_DisplayWidth = 0;

@@ -59,6 +59,9 @@ public:
     CreateTimeoutThread(RootVisualizationAbs* rootVisualization) override;
     void StartGraphBlocks() override;
     void StopGraphBlocks() override;
+    // The runtime's printer: its list and the printer chosen last; its print font factor.
+    void OpenDefaultPrinter() override;
+    double GetPrinterFontScale() const override;
 
     // Null outside InitSystemMessageView and DestroySystemMessageView.
     Startup::ScreenOverlays* GetScreenOverlays() const { return m_Overlays.get(); }

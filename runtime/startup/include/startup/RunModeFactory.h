@@ -56,6 +56,11 @@ class ScriptHost;
 class ScriptsAbs;
 } // namespace Scripting
 
+namespace Tiller::Print {
+class PrinterAbs;
+class PrintHostAbs;
+} // namespace Tiller::Print
+
 namespace Factory {
 
 enum RTMode : int
@@ -117,6 +122,11 @@ public:
     // path: one that runs scripts, or in a web-server process one that refuses to.
     virtual std::shared_ptr<Scripting::ScriptsAbs> CreateScripts(Scripting::ScriptHost& environment,
                                                                  const std::string& projectFile);
+    // The printer of the mode, once: the system's printers (with the PDF file printer when the
+    // folder is not empty) where a GUI runs, the null printer ("Printing not supported") in the
+    // headless daemon and the web-server process. The host outlives the printer.
+    std::shared_ptr<Tiller::Print::PrinterAbs> CreatePrinter(Tiller::Print::PrintHostAbs& host,
+                                                             const std::string& pdfFolder);
 
     // The mode's input media over the window (the window's for the normal runtime and the web
     // daemon with local GUI, the headless daemon's, the web-server process's): configure (may be

@@ -1,0 +1,238 @@
+// Printing against rendering, headless (SDL's offscreen driver, llvmpipe), into the PDF file
+// printer: a 1024x768 screen print and a 20-page parameter list. Side by side in the same run it
+// renders the screen once into the renderer's frame and reads it back. Prints the time per
+// printed page against that render (aim: at most 4, PDF encoding included), the GUI thread's
+// longest gap between two loop turns while a job runs against the same loop without a job (aim:
+// at most 2; only the rendering and the read-back run there) and the job's peak added memory
+// (aim: one page, two bands and the PDF stream's buffer).
+//
+//   print_bench [rounds]
+#include <print/PrinterService.h>
+
+#include <render/GraphicsFacade.h>
+#include <render/OpenGLGraphicsWrapper.h>
+#include <render/RenderModel.h>
+#include <services/MemoryStatus.h>
+#include <tags/Value.h>
+
+#include <kit/GUICommand.h>
+#include <platform/MessageQueue.h>
+
+#include "BenchWindow.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+extern "C" __attribute__((visibility("default"))) const char* __asan_default_options()
+{
+    // Freed memory goes back at once, so that the process's memory shows what the job holds.
+    return "detect_leaks=0:quarantine_size_mb=0";
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+
+double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// A panel-like screen: 400 coloured fields.
+void DrawScreen(Rnd::OpenGLGraphicsWrapper& gfx)
+{
+    auto& draw = Rnd::GraphicsFacade::Gfx();
+    for (int row = 0; row < 20; ++row) {
+        for (int column = 0; column < 20; ++column) {
+            const float x = column * 51.2f, y = row * 38.4f;
+            const uint32_t colour = 0xFF000000u | static_cast<uint32_t>(row * 12) << 16 |
+                                    static_cast<uint32_t>(column * 12) << 8 | 0x80u;
+            draw.DrawFilledRect(x + 2, y + 2, x + 49, y + 36, colour, 1);
+        }
+    }
+    gfx.RefreshImpl();
+}
+
+class BenchHost final : public Tiller::Print::PrintHostAbs
+{
+public:
+    explicit BenchHost(Rnd::OpenGLGraphicsWrapper& gfx) : m_Gfx(gfx)
+    {
+        m_Printing = Tag::Value::Create<unsigned char>(0);
+    }
+    Tag::Value* GetSystemValue(uint32_t id) override
+    {
+        return id == 128 ? m_Printing.Get() : nullptr;
+    }
+    std::string GetStoredPrinter() override { return Tiller::Print::PdfPrinterName; }
+    void StorePrinter(const std::string&) override {}
+    Tiller::Print::ScreenReader GetScreenReader() override
+    {
+        Tiller::Print::ScreenReader reader;
+        reader.hasScreen = [] { return true; };
+        reader.read = [this](std::vector<uint8_t>& pixels, int32_t& w, int32_t& h) {
+            DrawScreen(m_Gfx);
+            CGUIImageData frame = m_Gfx.ReadFrame(CGUIRect(0, 0, kWidth, kHeight));
+            pixels = std::move(frame.pixels);
+            w = static_cast<int32_t>(frame.width);
+            h = static_cast<int32_t>(frame.height);
+            return w > 0 && h > 0;
+        };
+        return reader;
+    }
+    bool CopyParameterList(int32_t, Tiller::Print::TablePrintLayout& layout, std::string& title,
+                           std::vector<Tiller::Print::ParameterRow>& rows) override
+    {
+        layout = {1000, {50, 100, 600, 250}, 1, true, "#####"};
+        title = "Parameters";
+        rows = parameters;
+        return true;
+    }
+    bool RenderReportPage(uint16_t, int32_t, std::vector<uint8_t>&, int32_t&, int32_t&) override
+    {
+        return false;
+    }
+    bool CopyHistory(std::vector<Tiller::Print::HistoryRow>& rows, uint32_t& average) override
+    {
+        rows = history;
+        average = 20;
+        return true;
+    }
+    Tiller::Print::PrintFont GetPrintFont() override { return {}; }
+    std::string GetProjectName() override { return "Bench"; }
+
+    std::vector<Tiller::Print::HistoryRow> history;
+    std::vector<Tiller::Print::ParameterRow> parameters;
+
+private:
+    Rnd::OpenGLGraphicsWrapper& m_Gfx;
+    Tag::Value::OwnedPtr m_Printing;
+};
+
+struct Loop
+{
+    double seconds = 0;
+    double longestGapMs = 0;
+    uint64_t peakAddedBytes = 0;
+    int pages = 0;
+};
+
+// The GUI thread's loop: the kit's commands and a frame of the screen, as the main loop runs
+// them.
+Loop RunLoop(Rnd::OpenGLGraphicsWrapper& gfx, const std::function<bool()>& running,
+             double minimumSeconds)
+{
+    Loop loop;
+    const uint64_t before = Memory::GetProcessUsed();
+    const Clock::time_point start = Clock::now();
+    Clock::time_point last = start;
+    while (running() || Ms(Clock::now() - start) < minimumSeconds * 1000) {
+        CGUICommandHandler::Instance().Execute();
+        DrawScreen(gfx);
+        const Clock::time_point now = Clock::now();
+        loop.longestGapMs = std::max(loop.longestGapMs, Ms(now - last));
+        last = now;
+        const uint64_t used = Memory::GetProcessUsed();
+        if (used > before)
+            loop.peakAddedBytes = std::max(loop.peakAddedBytes, used - before);
+    }
+    loop.seconds = Ms(Clock::now() - start) / 1000;
+    return loop;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    Platform::MessageQueue queue;
+    const auto window = Bench::OpenHiddenWindow(queue, kWidth, kHeight, "print_bench");
+    if (!window)
+        return 1;
+    Rnd::RendererModelPlatform model(window, Rnd::FrameSettings{}, true, false);
+    window->Surface()->SetSwapInterval(0);
+    Rnd::OpenGLGraphicsWrapper& gfx = *model.Wrapper();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("print_bench_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    // No spooler: the file printer alone.
+    setenv("CUPS_SERVER", "127.0.0.1:1", 1);
+    BenchHost host(gfx);
+    for (uint32_t i = 0; i < 2000; ++i)
+        host.parameters.push_back(
+            {true, i + 1, "Parameter " + std::to_string(i + 1), std::to_string(i * 7), "mm"});
+    Tiller::Print::PrinterService printer(host,
+                                          Tiller::Print::CreateSystemDestinations(folder.string()));
+    printer.OpenDefaultPrinter();
+    // As many entries as fill 20 pages: a first printout tells how many a page holds.
+    printer.PrintParameterList(true, 1);
+    RunLoop(
+        gfx, [&] { return printer.IsPrinting(); }, 0);
+    const int firstPages = std::max(1, printer.GetLastJobPages());
+    const std::size_t perPage = host.parameters.size() / firstPages;
+    host.parameters.resize(perPage * 20);
+
+    std::vector<double> render, screenPage, listPage, gapRatio, idleGap, jobGap;
+    uint64_t peakScreen = 0, peakList = 0;
+    int listPages = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const Clock::time_point r0 = Clock::now();
+        DrawScreen(gfx);
+        const CGUIImageData frame = gfx.ReadFrame(CGUIRect(0, 0, kWidth, kHeight));
+        render.push_back(Ms(Clock::now() - r0));
+        (void)frame;
+
+        const Clock::time_point s0 = Clock::now();
+        printer.PrintScreen();
+        const Loop screen = RunLoop(
+            gfx, [&] { return printer.IsPrinting(); }, 0);
+        screenPage.push_back(Ms(Clock::now() - s0) / std::max(1, printer.GetLastJobPages()));
+        peakScreen = std::max(peakScreen, screen.peakAddedBytes);
+
+        const Clock::time_point h0 = Clock::now();
+        printer.PrintParameterList(true, 1);
+        const Loop list = RunLoop(
+            gfx, [&] { return printer.IsPrinting(); }, 0);
+        listPages = printer.GetLastJobPages();
+        listPage.push_back(Ms(Clock::now() - h0) / std::max(1, listPages));
+        peakList = std::max(peakList, list.peakAddedBytes);
+
+        const Loop idle = RunLoop(
+            gfx, [] { return false; }, screen.seconds);
+        idleGap.push_back(idle.longestGapMs);
+        jobGap.push_back(screen.longestGapMs);
+        gapRatio.push_back(screen.longestGapMs / std::max(0.001, idle.longestGapMs));
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+
+    const double renderMs = Median(render);
+    std::printf("print_bench (%d rounds, medians)\n", rounds);
+    std::printf("  render of the 1024x768 screen and read-back: %.2f ms\n", renderMs);
+    std::printf("  screen print: %.2f ms per page, ratio %.2f (aim <= 4)\n", Median(screenPage),
+                Median(screenPage) / renderMs);
+    std::printf("  parameter list (%d pages): %.2f ms per page, ratio %.2f (aim <= 4)\n", listPages,
+                Median(listPage), Median(listPage) / renderMs);
+    std::printf("  GUI loop longest gap: %.2f ms with a job, %.2f ms without, ratio %.2f (aim <= "
+                "2)\n",
+                Median(jobGap), Median(idleGap), Median(gapRatio));
+    std::printf("  peak added memory: screen %.1f MB, parameter list %.1f MB (one page %.1f MB)\n",
+                peakScreen / 1048576.0, peakList / 1048576.0, kWidth * kHeight * 4 / 1048576.0);
+    return 0;
+}

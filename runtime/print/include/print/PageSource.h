@@ -1,0 +1,170 @@
+// The pages of one print job: asked for one after the other, read back into memory and copied
+// band by band. All of it runs on the job's worker; what needs the GUI thread goes through the
+// job's bridge.
+#pragma once
+
+#include <print/PageLayout.h>
+#include <print/TextPage.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Tiller::Print {
+
+class GuiBridge;
+
+class PageSourceAbs
+{
+public:
+    virtual ~PageSourceAbs() = default;
+    // The next page; counter is 0 for the first and counts the pages taken. False when there
+    // is none (the source has told the operator why where that is a failure).
+    virtual bool NextPage(int32_t& counter, const PrinterDC& dc) = 0;
+    // Reads the page into memory: its size in source pixels.
+    virtual bool Prepare(int32_t& width, int32_t& height) = 0;
+    // Rows y .. y + height - 1 counted from the bottom of the page, width pixels from the left,
+    // into dst top row first, 4 bytes per pixel R, G, B, A. What lies beyond the page is white.
+    virtual bool CopyRect(int32_t y, int32_t width, int32_t height, uint8_t* dst) = 0;
+    virtual void Release() = 0;
+    // The print width the page states, in millimetres; 0 for none.
+    virtual int32_t GetPageWidthMm() const { return 0; }
+    // A page of text goes into the document as text, not in bands; null for pictures.
+    virtual const TextPage* GetTextPage() const { return nullptr; }
+    virtual const PrintFont* GetFont() const { return nullptr; }
+    virtual double GetFontAscent() const { return 0; }
+};
+
+// What a screen print reads on the GUI thread: whether a screen is shown, and the picture of
+// the project's screen size, rows top down, R, G, B, A.
+struct ScreenReader
+{
+    std::function<bool()> hasScreen;
+    std::function<bool(std::vector<uint8_t>& pixels, int32_t& width, int32_t& height)> read;
+};
+
+// One page: the screen as the operator sees it.
+class ScreenPageSource final : public PageSourceAbs
+{
+public:
+    ScreenPageSource(GuiBridge& gui, ScreenReader reader);
+    bool NextPage(int32_t& counter, const PrinterDC& dc) override;
+    bool Prepare(int32_t& width, int32_t& height) override;
+    bool CopyRect(int32_t y, int32_t width, int32_t height, uint8_t* dst) override;
+    void Release() override;
+
+private:
+    GuiBridge& m_Gui;
+    ScreenReader m_Reader;
+    std::vector<uint8_t> m_Pixels;
+    int32_t m_Width = 0;
+    int32_t m_Height = 0;
+};
+
+// A report page read and drawn on the GUI thread: rows top down, R, G, B, A; false when the
+// page has no file (the report ends there).
+using ReportPageRenderer =
+    std::function<bool(uint16_t reportScreenId, int32_t page, std::vector<uint8_t>& pixels,
+                       int32_t& width, int32_t& height)>;
+
+// The pages of a report screen, one screen file each, until the first page without a file.
+class ReportPageSource final : public PageSourceAbs
+{
+public:
+    ReportPageSource(GuiBridge& gui, ReportPageRenderer render, uint16_t reportScreenId);
+    bool NextPage(int32_t& counter, const PrinterDC& dc) override;
+    bool Prepare(int32_t& width, int32_t& height) override;
+    bool CopyRect(int32_t y, int32_t width, int32_t height, uint8_t* dst) override;
+    void Release() override {}
+
+private:
+    GuiBridge& m_Gui;
+    ReportPageRenderer m_Render;
+    uint16_t m_ReportScreenId;
+    std::vector<uint8_t> m_Pixels;
+    int32_t m_Width = 0;
+    int32_t m_Height = 0;
+};
+
+// What the history printout takes on the GUI thread: the records with their texts and the
+// average length of the project's message texts.
+using HistoryFetcher =
+    std::function<bool(std::vector<HistoryRow>& rows, uint32_t& averageMessageLength)>;
+
+// The pages of a text printout: one text page of the printable area's proportions, made with
+// the first page and filled anew for each further one.
+class TextPageSource : public PageSourceAbs
+{
+public:
+    TextPageSource(PrintFont font, float fontScale);
+    bool NextPage(int32_t& counter, const PrinterDC& dc) override;
+    bool Prepare(int32_t& width, int32_t& height) override;
+    bool CopyRect(int32_t, int32_t, int32_t, uint8_t*) override { return false; }
+    void Release() override {}
+    const TextPage* GetTextPage() const override { return m_Page ? &*m_Page : nullptr; }
+    const PrintFont* GetFont() const override { return &m_Font; }
+    double GetFontAscent() const override;
+
+protected:
+    // Once, before the first page: takes what the printout shows; false ends it. The metrics
+    // are there by then.
+    virtual bool Begin() { return true; }
+    virtual bool Fill(TextPage& page, int32_t& counter) = 0;
+    const FontMetrics& Metrics() const { return *m_Metrics; }
+    // Made after Begin.
+    PageHeader m_Header;
+
+private:
+    PrintFont m_Font;
+    float m_FontScale;
+    bool m_First = true;
+    std::unique_ptr<FontMetrics> m_Metrics;
+    std::optional<TextPage> m_Page;
+};
+
+// The alarm history, one row per record, page after page; the header block on the first.
+class HistoryPageSource final : public TextPageSource
+{
+public:
+    HistoryPageSource(GuiBridge& gui, HistoryFetcher fetch, PrintFont font, float fontScale,
+                      std::string projectName, std::string now);
+
+private:
+    bool Begin() override;
+    bool Fill(TextPage& page, int32_t& counter) override;
+
+    GuiBridge& m_Gui;
+    HistoryFetcher m_Fetch;
+    std::string m_ProjectName;
+    std::string m_Now;
+    std::vector<HistoryRow> m_Rows;
+    uint32_t m_AverageLength = 0;
+};
+
+// The entries of a table control's parameter list, taken when the printout was asked for.
+class ParameterListPageSource final : public TextPageSource
+{
+public:
+    // Without a header the printout has no header block.
+    ParameterListPageSource(TablePrintLayout layout, std::vector<ParameterRow> rows,
+                            bool withHeader, std::string title, std::string projectName,
+                            std::string now, PrintFont font, float fontScale);
+
+private:
+    bool Begin() override;
+    bool Fill(TextPage& page, int32_t& counter) override;
+
+    TablePrintLayout m_Layout;
+    std::vector<ParameterRow> m_Rows;
+    bool m_WithHeader;
+    std::string m_Title, m_ProjectName, m_Now;
+};
+
+// Copies rows of a top-down RGBA picture as CopyRect hands them out.
+void CopyBand(const std::vector<uint8_t>& pixels, int32_t pictureWidth, int32_t pictureHeight,
+              int32_t y, int32_t width, int32_t height, uint8_t* dst);
+
+} // namespace Tiller::Print

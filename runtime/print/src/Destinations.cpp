@@ -1,0 +1,404 @@
+#include <print/Destinations.h>
+
+#include <services/AtomicFile.h>
+#include <services/DateTime.h>
+
+#include <cups/cups.h>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+namespace Tiller::Print {
+
+namespace {
+
+constexpr int32_t DefaultDpi = 300;
+// A4 in hundredths of millimetres, for the PDF file printer, which prints to the sheet's edge.
+constexpr int32_t A4Width = 21000;
+constexpr int32_t A4Length = 29700;
+
+// How long a connection may wait for a silent server, and the job's stop flag: a wait looks at
+// both every quarter of a second.
+struct WaitBudget
+{
+    int silenceMs = 2000;
+    const std::atomic<bool>* stop = nullptr;
+    int waitedMs = 0;
+};
+
+constexpr double WaitSliceSeconds = 0.25;
+
+int KeepWaiting(http_t*, void* data)
+{
+    auto* budget = static_cast<WaitBudget*>(data);
+    budget->waitedMs += static_cast<int>(WaitSliceSeconds * 1000);
+    const bool stopped = budget->stop != nullptr && budget->stop->load();
+    return !stopped && budget->waitedMs < budget->silenceMs ? 1 : 0;
+}
+
+// One connection to the scheduler; every request on it ends when the server stays silent for
+// the budget's time or the job stops. The budget outlives the connection.
+http_t* Connect(int timeoutMs, WaitBudget& budget)
+{
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                timeoutMs, nullptr);
+    if (http != nullptr)
+        httpSetTimeout(http, WaitSliceSeconds, &KeepWaiting, &budget);
+    return http;
+}
+
+// A job's requests may wait this long for a busy printer before it counts as gone.
+constexpr int JobSilenceMs = 60000;
+
+std::string DestinationName(const cups_dest_t& dest)
+{
+    std::string name = dest.name != nullptr ? dest.name : "";
+    if (dest.instance != nullptr && *dest.instance != '\0')
+        name += std::string("/") + dest.instance;
+    return name;
+}
+
+std::string Option(const cups_dest_t& dest, const char* name)
+{
+    const char* value = cupsGetOption(name, dest.num_options, dest.options);
+    return value != nullptr ? value : "";
+}
+
+// The connection and the destination of one job, taken anew on the worker thread: the printer
+// may have gone since the list was read.
+struct CupsTarget
+{
+    http_t* http = nullptr;
+    cups_dest_t* dest = nullptr;
+    cups_dinfo_t* info = nullptr;
+
+    CupsTarget() = default;
+    CupsTarget(const CupsTarget&) = delete;
+    CupsTarget& operator=(const CupsTarget&) = delete;
+    ~CupsTarget()
+    {
+        if (info != nullptr)
+            cupsFreeDestInfo(info);
+        if (dest != nullptr)
+            cupsFreeDests(1, dest);
+        if (http != nullptr)
+            httpClose(http);
+    }
+
+    WaitBudget budget;
+
+    bool Open(const std::string& printerName, int timeoutMs, const std::atomic<bool>* stop)
+    {
+        budget.silenceMs = JobSilenceMs;
+        budget.stop = stop;
+        http = Connect(timeoutMs, budget);
+        if (http == nullptr)
+            return false;
+        const std::size_t slash = printerName.find('/');
+        const std::string name = printerName.substr(0, slash);
+        const std::string instance =
+            slash == std::string::npos ? std::string() : printerName.substr(slash + 1);
+        dest = cupsGetNamedDest(http, name.c_str(), instance.empty() ? nullptr : instance.c_str());
+        if (dest == nullptr)
+            return false;
+        info = cupsCopyDestInfo(http, dest);
+        return info != nullptr;
+    }
+};
+
+class CupsStream final : public PrintStreamAbs
+{
+public:
+    explicit CupsStream(std::unique_ptr<CupsTarget> target, int jobId)
+        : m_Target(std::move(target)), m_JobId(jobId)
+    {}
+    ~CupsStream() override
+    {
+        if (!m_Done)
+            Cancel();
+    }
+
+    bool Write(const unsigned char* data, std::size_t length) override
+    {
+        if (m_Done)
+            return false;
+        if (cupsWriteRequestData(m_Target->http, reinterpret_cast<const char*>(data), length) !=
+            HTTP_STATUS_CONTINUE) {
+            m_Error = cupsLastErrorString();
+            return false;
+        }
+        return true;
+    }
+    bool Finish() override
+    {
+        if (m_Done)
+            return false;
+        m_Done = true;
+        if (cupsFinishDestDocument(m_Target->http, m_Target->dest, m_Target->info) !=
+            IPP_STATUS_OK) {
+            m_Error = cupsLastErrorString();
+            return false;
+        }
+        return true;
+    }
+    void Cancel() override
+    {
+        if (m_Done)
+            return;
+        m_Done = true;
+        // The document request is half sent: its connection cannot carry the cancel request.
+        m_Fd = -1;
+        httpClose(m_Target->http);
+        m_Target->budget = WaitBudget{};
+        m_Target->http = Connect(2000, m_Target->budget);
+        if (m_Target->http != nullptr)
+            cupsCancelDestJob(m_Target->http, m_Target->dest, m_JobId);
+    }
+    std::string GetError() const override { return m_Error; }
+    void Interrupt() override
+    {
+        // Only the socket is touched: the connection itself belongs to the job's thread.
+        if (m_Fd >= 0)
+            ::shutdown(m_Fd, SHUT_RDWR);
+    }
+
+private:
+    std::unique_ptr<CupsTarget> m_Target;
+    int m_Fd = m_Target && m_Target->http != nullptr ? httpGetFd(m_Target->http) : -1;
+    int m_JobId;
+    bool m_Done = false;
+    std::string m_Error;
+};
+
+class FileStream final : public PrintStreamAbs
+{
+public:
+    FileStream(int fd, std::string temporary, std::string path)
+        : m_Fd(fd), m_Temporary(std::move(temporary)), m_Path(std::move(path))
+    {}
+    ~FileStream() override { Cancel(); }
+
+    bool Write(const unsigned char* data, std::size_t length) override
+    {
+        while (m_Fd >= 0 && length > 0) {
+            const ssize_t written = ::write(m_Fd, data, length);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0) {
+                m_Error = m_Temporary + ": " + std::strerror(errno);
+                return false;
+            }
+            data += written;
+            length -= static_cast<std::size_t>(written);
+        }
+        return m_Fd >= 0;
+    }
+    bool Finish() override
+    {
+        if (m_Fd < 0)
+            return false;
+        const bool synced = ::fsync(m_Fd) == 0;
+        const bool closed = ::close(m_Fd) == 0;
+        m_Fd = -1;
+        if (!synced || !closed || ::rename(m_Temporary.c_str(), m_Path.c_str()) != 0) {
+            m_Error = m_Path + ": " + std::strerror(errno);
+            ::unlink(m_Temporary.c_str());
+            return false;
+        }
+        return true;
+    }
+    void Cancel() override
+    {
+        if (m_Fd < 0)
+            return;
+        ::close(m_Fd);
+        m_Fd = -1;
+        ::unlink(m_Temporary.c_str());
+    }
+    std::string GetError() const override { return m_Error; }
+
+private:
+    int m_Fd;
+    std::string m_Temporary;
+    std::string m_Path;
+    std::string m_Error;
+};
+
+class SystemDestinations final : public DestinationSourceAbs
+{
+public:
+    SystemDestinations(std::string pdfFolder, int timeoutMs)
+        : m_PdfFolder(std::move(pdfFolder)), m_TimeoutMs(timeoutMs)
+    {
+        if (!m_PdfFolder.empty() && m_PdfFolder.back() != '/')
+            m_PdfFolder += '/';
+    }
+
+    bool List(std::vector<PrinterInfo>& printers, std::string& systemDefault) override
+    {
+        printers.clear();
+        systemDefault.clear();
+        bool asked = false;
+        WaitBudget budget;
+        budget.silenceMs = m_TimeoutMs;
+        if (http_t* http = Connect(m_TimeoutMs, budget)) {
+            cups_dest_t* dests = nullptr;
+            const int count = cupsGetDests2(http, &dests);
+            asked = cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE;
+            for (int i = 0; i < count; ++i) {
+                const cups_dest_t& dest = dests[i];
+                PrinterInfo info;
+                info.printerName = DestinationName(dest);
+                info.portName = Option(dest, "device-uri");
+                if (info.portName.empty())
+                    info.portName = Option(dest, "printer-uri-supported");
+                info.driverName = Option(dest, "printer-make-and-model");
+                if (dest.is_default)
+                    systemDefault = info.printerName;
+                printers.push_back(std::move(info));
+            }
+            cupsFreeDests(count, dests);
+            httpClose(http);
+        }
+        if (!m_PdfFolder.empty()) {
+            PrinterInfo pdf;
+            pdf.printerName = PdfPrinterName;
+            pdf.portName = m_PdfFolder;
+            pdf.driverName = "PDF";
+            // A machine whose spooler names no default prints into the folder it was given.
+            if (systemDefault.empty())
+                systemDefault = pdf.printerName;
+            printers.push_back(std::move(pdf));
+        }
+        return asked || !printers.empty();
+    }
+
+    bool GetGeometry(const PrinterInfo& printer, PageGeometry& geometry,
+                     const std::atomic<bool>* stop) override
+    {
+        if (IsPdfPrinter(printer)) {
+            geometry = GeometryOfMedia(A4Width, A4Length, 0, 0, 0, 0, DefaultDpi);
+            return true;
+        }
+        CupsTarget target;
+        if (!target.Open(printer.printerName, m_TimeoutMs, stop))
+            return false;
+        cups_size_t size{};
+        if (!cupsGetDestMediaDefault(target.http, target.dest, target.info, 0, &size))
+            return false;
+        int dpi = DefaultDpi;
+        if (ipp_attribute_t* resolution =
+                cupsFindDestDefault(target.http, target.dest, target.info, "printer-resolution")) {
+            ipp_res_t units = IPP_RES_PER_INCH;
+            int y = 0;
+            const int x = ippGetResolution(resolution, 0, &y, &units);
+            dpi = units == IPP_RES_PER_CM ? x * 254 / 100 : x;
+        }
+        geometry = GeometryOfMedia(size.width, size.length, size.left, size.right, size.top,
+                                   size.bottom, dpi);
+        return geometry.printableWidth > 0 && geometry.printableHeight > 0;
+    }
+
+    std::unique_ptr<PrintStreamAbs> OpenJob(const PrinterInfo& printer, const std::string& title,
+                                            std::string& error,
+                                            const std::atomic<bool>* stop) override
+    {
+        if (IsPdfPrinter(printer))
+            return OpenFile(error);
+        auto target = std::make_unique<CupsTarget>();
+        if (!target->Open(printer.printerName, m_TimeoutMs, stop)) {
+            error = cupsLastErrorString();
+            return nullptr;
+        }
+        int jobId = 0;
+        if (cupsCreateDestJob(target->http, target->dest, target->info, &jobId, title.c_str(), 0,
+                              nullptr) > IPP_STATUS_OK_EVENTS_COMPLETE) {
+            error = cupsLastErrorString();
+            return nullptr;
+        }
+        if (cupsStartDestDocument(target->http, target->dest, target->info, jobId, title.c_str(),
+                                  CUPS_FORMAT_PDF, 0, nullptr, 1) != HTTP_STATUS_CONTINUE) {
+            error = cupsLastErrorString();
+            cupsCancelDestJob(target->http, target->dest, jobId);
+            return nullptr;
+        }
+        return std::make_unique<CupsStream>(std::move(target), jobId);
+    }
+
+private:
+    bool IsPdfPrinter(const PrinterInfo& printer) const
+    {
+        return !m_PdfFolder.empty() && printer.printerName == PdfPrinterName;
+    }
+
+    std::unique_ptr<PrintStreamAbs> OpenFile(std::string& error)
+    {
+        const std::string stamp = Tiller::Utility::DateTime::FormatNow("yyyyMMdd", "HHmmss", "-");
+        // A name that is free now; the counter tells apart jobs of the same second.
+        for (int attempt = 0; attempt < 1000; ++attempt) {
+            const std::string path = m_PdfFolder + "Print_" + stamp + "_" +
+                                     std::to_string(m_Counter.fetch_add(1) + 1) + ".pdf";
+            struct stat existing
+            {
+            };
+            if (::stat(path.c_str(), &existing) == 0)
+                continue;
+            const std::string temporary = Tiller::Utility::FileSystem::TemporaryPathFor(path);
+            const int fd = ::open(temporary.c_str(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+            if (fd < 0) {
+                error = temporary + ": " + std::strerror(errno);
+                return nullptr;
+            }
+            return std::make_unique<FileStream>(fd, temporary, path);
+        }
+        error = m_PdfFolder + ": no free file name";
+        return nullptr;
+    }
+
+    std::string m_PdfFolder;
+    int m_TimeoutMs;
+    std::atomic<uint32_t> m_Counter{0};
+};
+
+} // namespace
+
+PageGeometry GeometryOfMedia(int32_t width, int32_t length, int32_t left, int32_t right,
+                             int32_t top, int32_t bottom, int32_t dpi)
+{
+    // Beyond 2400 dpi or a sheet of 10 m a page would not fit any texture or memory.
+    if (dpi <= 0 || dpi > 2400)
+        dpi = DefaultDpi;
+    const auto pixels = [dpi](int32_t hundredthsMm) {
+        if (hundredthsMm <= 0 || hundredthsMm > 1000000)
+            return int32_t{0};
+        return static_cast<int32_t>(static_cast<int64_t>(hundredthsMm) * dpi / 2540);
+    };
+    PageGeometry geometry;
+    geometry.dpi = dpi;
+    geometry.physicalWidth = pixels(width);
+    geometry.physicalHeight = pixels(length);
+    geometry.offsetX = pixels(left);
+    geometry.offsetY = pixels(top);
+    geometry.printableWidth =
+        std::max(0, geometry.physicalWidth - geometry.offsetX - pixels(right));
+    geometry.printableHeight =
+        std::max(0, geometry.physicalHeight - geometry.offsetY - pixels(bottom));
+    return geometry;
+}
+
+std::unique_ptr<DestinationSourceAbs> CreateSystemDestinations(const std::string& pdfFolder,
+                                                               int timeoutMs)
+{
+    return std::make_unique<SystemDestinations>(pdfFolder, timeoutMs);
+}
+
+} // namespace Tiller::Print

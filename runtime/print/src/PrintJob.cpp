@@ -1,0 +1,217 @@
+#include <print/PrintJob.h>
+
+#include <print/PdfDocument.h>
+
+#include <services/LogSetup.h>
+#include <services/MemoryStatus.h>
+#include <services/SystemMessages.h>
+
+#include <chrono>
+#include <new>
+#include <thread>
+
+namespace Tiller::Print {
+
+namespace {
+
+constexpr uint64_t MemoryFloor = 524288;
+
+} // namespace
+
+PrintJob::PrintJob(Context context, const SourceMaker& makeSource)
+    : m_Context(std::move(context)), m_Source(makeSource(*m_Context.gui))
+{}
+
+PrintJob::~PrintJob()
+{
+    Cancel();
+}
+
+bool PrintJob::Cancel(uint32_t waitMs)
+{
+    m_Stop.store(true);
+    m_Context.gui->Stop();
+    {
+        std::lock_guard lock(m_StreamMutex);
+        if (m_Stream)
+            m_Stream->Interrupt();
+    }
+    if (IsRunning() && waitMs != 0xFFFFFFFF) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        while (!m_Finished.load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (!m_Finished.load())
+            return false;
+    }
+    Join();
+    return true;
+}
+
+void PrintJob::Run()
+{
+    try {
+        DoPrint();
+    } catch (const std::bad_alloc&) {
+        PostError("Printer: Not enough memory.");
+    } catch (const std::exception& error) {
+        ReportPrinterFailure(error.what());
+    }
+    {
+        std::lock_guard lock(m_StreamMutex);
+        if (m_Stream)
+            m_Stream->Cancel();
+        m_Stream.reset();
+    }
+    m_Source.reset();
+    if (m_Context.endJob)
+        m_Context.gui->Post(m_Context.endJob);
+    m_Finished.store(true);
+}
+
+void PrintJob::PostError(const std::string& text)
+{
+    m_Context.gui->Post([text] { SystemMessage::PostError(text); });
+}
+
+void PrintJob::ReportPrinterFailure(const std::string& what)
+{
+    if (m_Reported || Stopped())
+        return;
+    m_Reported = true;
+    HALYARD_LOG(kc::Logger::Log::Error, "DocApi") << what << std::endl;
+    m_Context.gui->Post([] { SystemMessage::PostPrinterNotReady(); });
+}
+
+void PrintJob::DoPrint()
+{
+    HALYARD_LOG(kc::Logger::Log::Info, "DocApi")
+        << "Print job \"" << m_Context.title << "\" on \"" << m_Context.printer.printerName << "\""
+        << std::endl;
+    PageGeometry sheet;
+    if (m_Context.destinations == nullptr ||
+        !m_Context.destinations->GetGeometry(m_Context.printer, sheet, &m_Stop)) {
+        ReportPrinterFailure("Printer '" + m_Context.printer.printerName +
+                             "' cannot be reached or reports no page");
+        return;
+    }
+    const PrinterDC dc = MakePrinterDC(sheet);
+    int32_t counter = 0;
+    if (!m_Source->NextPage(counter, dc) || Stopped())
+        return;
+    if (!m_Source->Prepare(m_PageWidth, m_PageHeight) || Stopped())
+        return;
+    HALYARD_LOG(kc::Logger::Log::Info, "BlitPage")
+        << "Initially used memory:" << Memory::GetProcessUsed() << " bytes" << std::endl;
+    m_Scaled = ComputeScale(dc, m_PageWidth, m_PageHeight, m_Source->GetPageWidthMm());
+    if (m_Source->GetTextPage() == nullptr) {
+        m_BandRows = BandRows(m_PageWidth, m_PageHeight);
+        try {
+            m_Band.assign(static_cast<std::size_t>(m_PageWidth) * m_BandRows * 4, 0xFF);
+        } catch (const std::bad_alloc&) {
+            PostError("Printer: Prepare memory DC failed. The print job is going to be canceled.");
+            return;
+        }
+    }
+    if (m_Scaled.width <= 0 || m_Scaled.height <= 0) {
+        ReportPrinterFailure("Printer '" + m_Context.printer.printerName +
+                             "' has no printable area");
+        return;
+    }
+    std::string error;
+    std::unique_ptr<PrintStreamAbs> stream =
+        m_Context.destinations->OpenJob(m_Context.printer, m_Context.title, error, &m_Stop);
+    if (!stream) {
+        ReportPrinterFailure(error);
+        return;
+    }
+    PrintStreamAbs* sink = stream.get();
+    {
+        std::lock_guard lock(m_StreamMutex);
+        m_Stream = std::move(stream);
+    }
+    PdfDocument document(
+        [this, sink](const unsigned char* data, std::size_t length) {
+            return !Stopped() && sink->Write(data, length);
+        },
+        sheet.physicalWidth, sheet.physicalHeight, sheet.dpi);
+    m_Done = false;
+    while (!m_Done && !Stopped()) {
+        const uint64_t before = Memory::GetAvailable();
+        const bool printed = m_Source->GetTextPage() != nullptr ? DrawTextPage(document, sheet, dc)
+                                                                : BlitPage(document, sheet, dc);
+        HALYARD_LOG(kc::Logger::Log::Info, "BlitPage")
+            << "Required memory for DC: "
+            << static_cast<int64_t>(before) - static_cast<int64_t>(Memory::GetAvailable())
+            << std::endl;
+        m_Source->Release();
+        if (!printed || Stopped())
+            break;
+        m_Pages.fetch_add(1);
+        if (m_Done)
+            break;
+        int32_t width = 0, height = 0;
+        // Later pages print with the first page's size and scale.
+        m_Done = !m_Source->NextPage(counter, dc) || Stopped() || !m_Source->Prepare(width, height);
+    }
+    if (Stopped())
+        return;
+    if (document.Failed() || !document.Finish()) {
+        ReportPrinterFailure(sink->GetError().empty() ? "PDF: " + document.GetError()
+                                                      : sink->GetError());
+        return;
+    }
+    std::lock_guard lock(m_StreamMutex);
+    if (!m_Stream->Finish())
+        ReportPrinterFailure(m_Stream->GetError());
+    m_Stream.reset();
+}
+
+bool PrintJob::DrawTextPage(PdfDocument& document, const PageGeometry& sheet, const PrinterDC& dc)
+{
+    const TextPage* page = m_Source->GetTextPage();
+    const PrintFont* font = m_Source->GetFont();
+    if (page == nullptr || font == nullptr || !document.StartPage())
+        return false;
+    if (!document.DrawTextPage(*page, *font, m_Source->GetFontAscent(), sheet.offsetX + dc.offsetX,
+                               sheet.offsetY + dc.offsetY, m_Scaled.scale)) {
+        m_Done = true;
+        return false;
+    }
+    return document.EndPage();
+}
+
+bool PrintJob::BlitPage(PdfDocument& document, const PageGeometry& sheet, const PrinterDC& dc)
+{
+    const BandIterator bands(m_PageHeight, m_BandRows);
+    int32_t y = 0, h = 0;
+    bands.First(y, h);
+    int32_t targetY = sheet.offsetY + dc.offsetY;
+    const int32_t targetX = sheet.offsetX + dc.offsetX;
+    int32_t targetH = m_Scaled.height * h / m_PageHeight;
+    if (!document.StartPage())
+        return false;
+    bool more = true;
+    while (more && !Stopped()) {
+        if (!m_Source->CopyRect(y, m_PageWidth, h, m_Band.data())) {
+            m_Done = true;
+            PostError("Printer: Read pixel in printing failed! ");
+            break;
+        }
+        more = y > 0;
+        if (!document.DrawBand(m_Band.data(), m_PageWidth, h, targetX, targetY, m_Scaled.width,
+                               targetH)) {
+            m_Done = true;
+            return false;
+        }
+        targetY += targetH;
+        bands.Next(y, h);
+        targetH = m_Scaled.height * h / m_PageHeight;
+        if (more && Memory::GetAvailable() < MemoryFloor) {
+            PostError("Printer: Not enough memory.");
+            break;
+        }
+    }
+    return document.EndPage();
+}
+
+} // namespace Tiller::Print

@@ -1,0 +1,49 @@
+// What the printer reaches of the running program: the runtime's system values and stored
+// printer, the current screen of the root visualization and the picture of the screen.
+#pragma once
+
+#include <print/PrinterService.h>
+
+#include <functional>
+#include <string>
+
+class Runtime;
+
+namespace Startup {
+
+class RuntimePrintHost final : public Tiller::Print::PrintHostAbs
+{
+public:
+    // The picture of the screen at the project's display size, rows top down, R, G, B, A;
+    // false while there is none (no renderer).
+    using FrameReader =
+        std::function<bool(uint32_t width, uint32_t height, std::vector<uint8_t>& pixels)>;
+
+    RuntimePrintHost(Runtime& runtime, FrameReader frames);
+
+    Tag::Value* GetSystemValue(uint32_t id) override;
+    std::string GetStoredPrinter() override;
+    void StorePrinter(const std::string& name) override;
+    Tiller::Print::ScreenReader GetScreenReader() override;
+    bool CopyParameterList(int32_t controlId, Tiller::Print::TablePrintLayout& layout,
+                           std::string& title,
+                           std::vector<Tiller::Print::ParameterRow>& rows) override;
+    // Draws the page's screen into the renderer's frame at the project's display size and reads
+    // it; the next frame draws the whole screen again.
+    bool RenderReportPage(uint16_t reportScreenId, int32_t page, std::vector<uint8_t>& pixels,
+                          int32_t& width, int32_t& height) override;
+    bool CopyHistory(std::vector<Tiller::Print::HistoryRow>& rows,
+                     uint32_t& averageMessageLength) override;
+    Tiller::Print::PrintFont GetPrintFont() override;
+    std::string GetProjectName() override;
+
+    // Print.PdfFolder through the path mapper, a relative folder under the project directory;
+    // empty when none is set.
+    static std::string PdfFolderOf(const Runtime& runtime);
+
+private:
+    Runtime& m_Runtime;
+    FrameReader m_Frames;
+};
+
+} // namespace Startup

@@ -1,0 +1,248 @@
+#include <startup/RuntimePrintHost.h>
+
+#include <alarms/ServiceAbs.h>
+#include <app/ConfigurationAbs.h>
+#include <app/Runtime.h>
+#include <controls/ParameterList.h>
+#include <controls/TableControl.h>
+#include <runner/FontTable.h>
+#include <runner/RunnerGUI.h>
+#include <screens/ScreenAbs.h>
+#include <services/PathMapper.h>
+#include <visualization/RootVisualization.h>
+
+#include <print/PageLayout.h>
+#include <render/GraphicsFacade.h>
+
+#include <kit/GUICompositeObject.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+namespace Startup {
+
+namespace {
+
+// As the root draws: each visible object, its children cut to it, then its post-draw pass.
+void DrawTree(CGUIObject& object, const CGUIRect& clip)
+{
+    if (object.IsInvisible())
+        return;
+    auto& facade = Rnd::GraphicsFacade::Gfx();
+    facade.SetCliprect(clip);
+    object.DoDraw();
+    if (object.IsCompositeObject()) {
+        auto& composite = static_cast<CGUICompositeObject&>(object);
+        const CGUIRect inner = clip.Intersection(object.GetAbsRect());
+        for (size_t i = 0; i < composite.GetNumberOfChildren(); ++i)
+            DrawTree(*composite.GetChild(i), inner);
+        facade.SetCliprect(clip);
+    }
+    object.DoPostDraw();
+}
+
+Screens::ScreenAbs* CurrentScreen()
+{
+    RootVisualization* root = RootVisualization::Instance();
+    return root != nullptr ? root->GetCurrentScreen() : nullptr;
+}
+
+} // namespace
+
+RuntimePrintHost::RuntimePrintHost(Runtime& runtime, FrameReader frames)
+    : m_Runtime(runtime), m_Frames(std::move(frames))
+{}
+
+Tag::Value* RuntimePrintHost::GetSystemValue(uint32_t id)
+{
+    try {
+        return m_Runtime.GetSystemValue(id);
+    } catch (const UnkownSystemValueID&) {
+        return nullptr;
+    }
+}
+
+std::string RuntimePrintHost::GetStoredPrinter()
+{
+    const ConfigurationAbs* configuration = m_Runtime.GetConfiguration();
+    return configuration != nullptr ? configuration->GetDefaultPrinter() : std::string();
+}
+
+void RuntimePrintHost::StorePrinter(const std::string& name)
+{
+    if (ConfigurationAbs* configuration = m_Runtime.GetConfiguration())
+        configuration->SetDefaultPrinter(name);
+}
+
+Tiller::Print::ScreenReader RuntimePrintHost::GetScreenReader()
+{
+    Tiller::Print::ScreenReader reader;
+    reader.hasScreen = [] { return CurrentScreen() != nullptr; };
+    reader.read = [this](std::vector<uint8_t>& pixels, int32_t& width, int32_t& height) {
+        const uint32_t w = m_Runtime.GetDisplayWidth(), h = m_Runtime.GetDisplayHeight();
+        if (w == 0 || h == 0 || w > 32768 || h > 32768 || !m_Frames || !m_Frames(w, h, pixels))
+            return false;
+        width = static_cast<int32_t>(w);
+        height = static_cast<int32_t>(h);
+        return true;
+    };
+    return reader;
+}
+
+bool RuntimePrintHost::CopyParameterList(int32_t controlId, Tiller::Print::TablePrintLayout& layout,
+                                         std::string& title,
+                                         std::vector<Tiller::Print::ParameterRow>& rows)
+{
+    Screens::ScreenAbs* screen = CurrentScreen();
+    auto* table = screen != nullptr ? dynamic_cast<Controls::TableControl*>(
+                                          screen->GetObject().GetObjectByID(controlId, true))
+                                    : nullptr;
+    if (table == nullptr)
+        return false;
+    layout.tableWidth = static_cast<int32_t>(table->GetWidth());
+    for (int column = 0; column < 4; ++column) {
+        const auto [start, end] = table->GetColumn(column);
+        layout.columnWidth[static_cast<std::size_t>(column)] =
+            static_cast<int32_t>(end - start) + 1;
+    }
+    layout.listId = table->GetListId();
+    const Controls::TableRecord& record = table->GetRecord();
+    // Bit 4: the value and its label are shown together.
+    layout.showLabel = (record.flags & 0x10) != 0;
+    layout.numberMask = record.numberMask;
+    title = m_Runtime.GetText(record.titleText);
+    rows.clear();
+    ParameterList* parameters = table->GetParameters();
+    if (parameters == nullptr)
+        return true;
+    const uint16_t listId = table->GetListId();
+    const uint16_t count = parameters->GetItemCount(listId);
+    for (uint16_t position = 0; position < count; ++position) {
+        Tiller::Print::ParameterRow row;
+        ParameterList::Entry* entry = parameters->GetEntryAt(listId, position);
+        row.visible = entry != nullptr && entry->IsVisible();
+        if (entry != nullptr) {
+            row.number = entry->parameterId;
+            row.description = entry->GetDescription();
+            if (entry->formatter) {
+                row.value = entry->formatter->GetText();
+                row.label = entry->formatter->GetLabel();
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    return true;
+}
+
+bool RuntimePrintHost::RenderReportPage(uint16_t reportScreenId, int32_t page,
+                                        std::vector<uint8_t>& pixels, int32_t& width,
+                                        int32_t& height)
+{
+    RootVisualization* root = RootVisualization::Instance();
+    const uint32_t w = m_Runtime.GetDisplayWidth(), h = m_Runtime.GetDisplayHeight();
+    if (root == nullptr || !m_Frames || !Rnd::GraphicsFacade::IsInstalled() || w == 0 || h == 0 ||
+        w > 32768 || h > 32768)
+        return false;
+    std::string path;
+    m_Runtime.GetScreenFilePath(path, reportScreenId);
+    path =
+        Tiller::Utility::PathMapper::Instance()->Resolve(Tiller::Print::ReportPagePath(path, page));
+    // The first page number without a file ends the report, without a message.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return false;
+    std::unique_ptr<Screens::ScreenAbs> screen(root->LoadScreen(path, reportScreenId, nullptr));
+    if (!screen)
+        return false;
+    auto& facade = Rnd::GraphicsFacade::Gfx();
+    CGUIRect saved;
+    facade.GetCliprect(saved);
+    const CGUIRect area(0, 0, static_cast<float>(w), static_cast<float>(h));
+    facade.SetCliprect(area);
+    facade.DrawFilledRect(0, 0, area.GetX2(), area.GetY2(), 0xFFFFFFFFu, 1);
+    DrawTree(screen->GetObject(), area);
+    const bool read = m_Frames(w, h, pixels);
+    facade.SetCliprect(saved);
+    // The page was drawn over the frame the screen is kept in.
+    if (RunnerGUI* runner = RunnerGUI::Instance())
+        runner->InvalidateAll();
+    if (!read)
+        return false;
+    const CGUIObject& object = screen->GetObject();
+    width =
+        std::clamp(static_cast<int32_t>(object.GetAbsRect().GetX2()), 1, static_cast<int32_t>(w));
+    height =
+        std::clamp(static_cast<int32_t>(object.GetAbsRect().GetY2()), 1, static_cast<int32_t>(h));
+    if (width < static_cast<int32_t>(w)) {
+        // Rows of the page's own width.
+        for (int32_t row = 0; row < height; ++row)
+            std::memmove(&pixels[static_cast<std::size_t>(row) * width * 4],
+                         &pixels[static_cast<std::size_t>(row) * w * 4],
+                         static_cast<std::size_t>(width) * 4);
+    }
+    pixels.resize(static_cast<std::size_t>(width) * height * 4);
+    return true;
+}
+
+bool RuntimePrintHost::CopyHistory(std::vector<Tiller::Print::HistoryRow>& rows,
+                                   uint32_t& averageMessageLength)
+{
+    Alarm::ServiceAbs* alarms = m_Runtime.GetAlarmSink();
+    if (alarms == nullptr)
+        return false;
+    rows.clear();
+    rows.reserve(alarms->GetCount());
+    for (auto record = alarms->Begin(); record != alarms->End(); ++record) {
+        Tiller::Print::HistoryRow row;
+        row.state = record->GetStateChar();
+        row.number = record->IsSystemAlarm() ? record->GetId() : record->GetNumber();
+        row.time = record->GetTime();
+        row.text = alarms->GetText(*record);
+        rows.push_back(std::move(row));
+    }
+    RunnerGUI* runner = RunnerGUI::Instance();
+    averageMessageLength = runner != nullptr ? runner->GetAverageErrorTextLength() : 0;
+    return true;
+}
+
+Tiller::Print::PrintFont RuntimePrintHost::GetPrintFont()
+{
+    Tiller::Print::PrintFont font;
+    RunnerGUI* runner = RunnerGUI::Instance();
+    if (runner == nullptr)
+        return font;
+    const FontTable& table = runner->GetFontTable();
+    const FontSpec& spec = table.GetPrintFont();
+    const std::string family = table.GetFamily(spec.fontId);
+    if (!family.empty())
+        font.family = family;
+    font.size = table.GetScaledSize(spec);
+    font.bold = table.IsBold(spec);
+    font.italic = table.IsItalic(spec);
+    return font;
+}
+
+std::string RuntimePrintHost::GetProjectName()
+{
+    return m_Runtime.GetProjectName();
+}
+
+std::string RuntimePrintHost::PdfFolderOf(const Runtime& runtime)
+{
+    const ConfigurationAbs* configuration = runtime.GetConfiguration();
+    const std::string folder =
+        configuration != nullptr ? configuration->GetPrintPdfFolder() : std::string();
+    if (folder.empty())
+        return folder;
+    const std::string native = Tiller::Utility::PathMapper::Instance()->ToNative(folder);
+    if (native.empty() || native.front() == '/')
+        return native;
+    std::string directory = runtime.GetProjectDirectory();
+    if (!directory.empty() && directory.back() != '/')
+        directory += '/';
+    return directory + native;
+}
+
+} // namespace Startup

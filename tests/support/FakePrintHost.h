@@ -1,0 +1,127 @@
+// The runtime as the printer sees it, for tests: the printer system values, a stored printer
+// name, a screen picture of solid colour blocks and the table controls of the current screen.
+#pragma once
+
+#include <print/PrinterService.h>
+
+#include <tags/Value.h>
+#include <tags/ValueFormatter.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Halyard::Test {
+
+class FakePrintHost final : public Tiller::Print::PrintHostAbs
+{
+public:
+    FakePrintHost()
+    {
+        m_Values[128] = Tag::Value::Create<unsigned char>(0);
+        m_Values[135] = Tag::Value::CreateString(255, 0);
+        m_Values[136] = Tag::Value::CreateString(255, 0);
+    }
+
+    Tag::Value* GetSystemValue(uint32_t id) override
+    {
+        const auto found = m_Values.find(id);
+        return found != m_Values.end() ? found->second.Get() : nullptr;
+    }
+    std::string GetStoredPrinter() override { return stored; }
+    void StorePrinter(const std::string& name) override
+    {
+        stored = name;
+        ++stores;
+    }
+    Tiller::Print::ScreenReader GetScreenReader() override
+    {
+        Tiller::Print::ScreenReader reader;
+        reader.hasScreen = [this] { return hasScreen; };
+        reader.read = [this](std::vector<uint8_t>& pixels, int32_t& w, int32_t& h) {
+            ++screenReads;
+            pixels = Picture(width, height);
+            w = width;
+            h = height;
+            return true;
+        };
+        return reader;
+    }
+    bool CopyParameterList(int32_t controlId, Tiller::Print::TablePrintLayout& layout,
+                           std::string& title,
+                           std::vector<Tiller::Print::ParameterRow>& rows) override
+    {
+        if (controlId != tableId)
+            return false;
+        layout = tableLayout;
+        title = "Settings";
+        rows = parameters;
+        return true;
+    }
+    // A page whose file is in the report folder: a solid picture of its page number's grey.
+    bool RenderReportPage(uint16_t id, int32_t page, std::vector<uint8_t>& pixels, int32_t& w,
+                          int32_t& h) override
+    {
+        const std::string path =
+            Tiller::Print::ReportPagePath(reportFolder + "/" + (id == 1 ? "A.mgf" : "A"), page);
+        if (reportFolder.empty() || !std::filesystem::exists(path))
+            return false;
+        reportPages.push_back(path.substr(reportFolder.size() + 1));
+        w = 300;
+        h = 200;
+        pixels.assign(static_cast<std::size_t>(w) * h * 4, static_cast<uint8_t>(60 * page));
+        return true;
+    }
+    bool CopyHistory(std::vector<Tiller::Print::HistoryRow>& rows, uint32_t& average) override
+    {
+        rows = history;
+        average = averageMessageLength;
+        return hasAlarms;
+    }
+    Tiller::Print::PrintFont GetPrintFont() override { return font; }
+    std::string GetProjectName() override { return "Plant"; }
+
+    std::string Text(uint32_t id) { return Tag::ValueToText(*GetSystemValue(id)); }
+
+    // Four quarters: red top left, green top right, blue bottom left, black bottom right.
+    static std::vector<uint8_t> Picture(int32_t w, int32_t h)
+    {
+        std::vector<uint8_t> pixels(static_cast<std::size_t>(w) * h * 4);
+        for (int32_t y = 0; y < h; ++y) {
+            for (int32_t x = 0; x < w; ++x) {
+                uint8_t* p = &pixels[(static_cast<std::size_t>(y) * w + x) * 4];
+                const bool right = x >= w / 2, bottom = y >= h / 2;
+                p[0] = !right && !bottom ? 255 : 0;
+                p[1] = right && !bottom ? 255 : 0;
+                p[2] = !right && bottom ? 255 : 0;
+                p[3] = 255;
+            }
+        }
+        return pixels;
+    }
+
+    std::string stored;
+    int stores = 0;
+    bool hasScreen = true;
+    int32_t width = 200;
+    int32_t height = 100;
+    int screenReads = 0;
+    // Report 1 is "A.mgf" there, any other "A".
+    std::string reportFolder;
+    std::vector<std::string> reportPages;
+    // The table control on the screen, with its layout and list.
+    int32_t tableId = -1;
+    Tiller::Print::TablePrintLayout tableLayout{400, {40, 60, 200, 100}, 1, false, "####"};
+    std::vector<Tiller::Print::ParameterRow> parameters;
+    std::vector<Tiller::Print::HistoryRow> history;
+    uint32_t averageMessageLength = 20;
+    bool hasAlarms = true;
+    Tiller::Print::PrintFont font;
+
+private:
+    std::map<uint32_t, Tag::Value::OwnedPtr> m_Values;
+};
+
+} // namespace Halyard::Test
