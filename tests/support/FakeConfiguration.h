@@ -29,7 +29,7 @@ public:
     void SetWindowFrameVisible(bool) override {}
     void SetWindowPos(int32_t, int32_t) override {}
     void SetUserLoggerActive(bool active) override { userLoggerActive = active; }
-    void SetAudioVolume(uint32_t) override {}
+    void SetAudioVolume(uint32_t volume) override { audioVolume = volume; }
     void SetCommunicationOff(uint32_t) override {}
     void SetCommunicationQuiet(uint32_t) override {}
     void SetCurrentConversion(uint16_t index, uint16_t value) override
@@ -77,7 +77,7 @@ public:
     std::string GetDefaultPrinter() const override { return {}; }
     uint32_t GetRpcResponseTimeout() const override { return 0; }
     uint32_t GetHWSMemoryThreshold() const override { return 0; }
-    uint32_t GetAudioVolume() const override { return 0; }
+    uint32_t GetAudioVolume() const override { return audioVolume; }
     uint32_t GetWebcamTimeout() const override { return 0; }
     bool GetPrefetchingAfterDataSync() const override { return false; }
     bool GetUseC8StringHandling() const override { return false; }
@@ -86,6 +86,7 @@ public:
 
     bool loadResult = true;
     bool resetOnLoad = false;
+    uint32_t audioVolume = 100;
     std::string loadedName;
     std::string simulationDataPath;
     bool alarmPriority = false;

@@ -6,6 +6,8 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Halyard::Test {
 
@@ -55,5 +57,34 @@ inline void WriteWav(const std::string& path, double seconds)
                 "location=\"" +
                 path + "\"");
 }
+
+// While it lives, no MJPEG decoder is picked for a stream (their rank is none), as on a machine
+// that lacks them.
+class ScopedNoMjpegDecoder
+{
+public:
+    ScopedNoMjpegDecoder()
+    {
+        gst_init(nullptr, nullptr);
+        for (const char* name : {"jpegdec", "avdec_mjpeg", "avdec_jpegls"}) {
+            if (GstPluginFeature* feature = gst_registry_lookup_feature(gst_registry_get(), name)) {
+                m_Lowered.emplace_back(feature, gst_plugin_feature_get_rank(feature));
+                gst_plugin_feature_set_rank(feature, GST_RANK_NONE);
+            }
+        }
+    }
+    ~ScopedNoMjpegDecoder()
+    {
+        for (auto& [feature, rank] : m_Lowered) {
+            gst_plugin_feature_set_rank(feature, rank);
+            gst_object_unref(feature);
+        }
+    }
+    ScopedNoMjpegDecoder(const ScopedNoMjpegDecoder&) = delete;
+    ScopedNoMjpegDecoder& operator=(const ScopedNoMjpegDecoder&) = delete;
+
+private:
+    std::vector<std::pair<GstPluginFeature*, guint>> m_Lowered;
+};
 
 } // namespace Halyard::Test

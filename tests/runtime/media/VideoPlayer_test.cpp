@@ -12,6 +12,7 @@
 #include <thread>
 
 // GStreamer's plugins are loaded once per process; what glib allocates when they load stays.
+// For every suite of this program.
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions()
 {
     return "leak:libglib-2.0\n";
@@ -208,17 +209,10 @@ TEST_F(VideoPlayerFile, RefusesMissingBrokenAndUndecodableFiles)
     EXPECT_FALSE(m_Player.IsOpen());
 
     // Without an MJPEG decoder the clip has a stream nothing can decode.
-    std::vector<std::pair<GstPluginFeature*, guint>> lowered;
-    for (const char* name : {"jpegdec", "avdec_mjpeg", "avdec_jpegls"}) {
-        if (GstPluginFeature* feature = gst_registry_lookup_feature(gst_registry_get(), name)) {
-            lowered.emplace_back(feature, gst_plugin_feature_get_rank(feature));
-            gst_plugin_feature_set_rank(feature, GST_RANK_NONE);
-        }
-    }
-    const VideoPlayer::OpenResult undecodable = m_Player.Open(File("red.avi"));
-    for (auto& [feature, rank] : lowered) {
-        gst_plugin_feature_set_rank(feature, rank);
-        gst_object_unref(feature);
+    VideoPlayer::OpenResult undecodable = VideoPlayer::OpenResult::Opened;
+    {
+        const Halyard::Test::ScopedNoMjpegDecoder noDecoder;
+        undecodable = m_Player.Open(File("red.avi"));
     }
     EXPECT_EQ(undecodable, VideoPlayer::OpenResult::NoCodec);
     EXPECT_FALSE(m_Player.IsOpen());
