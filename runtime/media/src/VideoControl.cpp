@@ -56,8 +56,14 @@ std::string WithSlash(const std::string& folder)
 ImageResource_t NewImageSlot()
 {
     static uint64_t next = 0;
-    return CGUIResourceManager::Instance().RegisterDynamicImage(
+    const ImageResource_t id = CGUIResourceManager::Instance().RegisterDynamicImage(
         "halyard-media-picture:" + std::to_string(++next), false);
+    // The wrapper's table grows with requests of the resource manager, which these slots never
+    // see: they are filled with pixels directly.
+    CGfxWrap* gfx = CGfxWrap::GetInstance();
+    if (gfx != nullptr && !gfx->IsValidImageId(id))
+        gfx->SetNOFImages(static_cast<uint32_t>(id) + 1);
+    return id;
 }
 
 CGUIImageData ImageOf(const WndExtras::Bitmap& bitmap)
