@@ -353,7 +353,7 @@ TEST_F(VideoControlTest, TheBarNeedsRoomAndShowsOnAClick)
     ASSERT_NE(VideoControl::GetBar(), nullptr);
     // A click on the picture shows the bar, 114 above the picture's bottom, centred.
     EXPECT_TRUE(control.DoButtonDown(200, 100));
-    EXPECT_TRUE(control.DoButtonUp(200, 100));
+    EXPECT_TRUE(control.DoClick(200, 100));
     ASSERT_TRUE(VideoControl::GetBar()->IsVisible());
     const auto origin = control.GetBarOrigin();
     ASSERT_TRUE(origin);
@@ -365,14 +365,18 @@ TEST_F(VideoControlTest, TheBarNeedsRoomAndShowsOnAClick)
     const int32_t px = origin->first + 100;
     const int32_t py = origin->second + 60;
     EXPECT_TRUE(control.DoButtonDown(static_cast<float>(px), static_cast<float>(py)));
-    EXPECT_TRUE(control.DoButtonUp(static_cast<float>(px), static_cast<float>(py)));
+    EXPECT_TRUE(control.DoClick(static_cast<float>(px), static_cast<float>(py)));
     EXPECT_EQ(control.GetPlayer()->GetState(), VideoPlayer::Playing);
     // The loop button.
     EXPECT_TRUE(control.DoButtonDown(static_cast<float>(px + 70), static_cast<float>(py)));
     EXPECT_TRUE(control.DoButtonUp(static_cast<float>(px + 70), static_cast<float>(py)));
     EXPECT_TRUE(control.GetPlayer()->GetLoop());
+    // Pressed again, the play button pauses.
+    EXPECT_TRUE(control.DoButtonDown(static_cast<float>(px), static_cast<float>(py)));
+    EXPECT_TRUE(control.DoClick(static_cast<float>(px), static_cast<float>(py)));
+    EXPECT_EQ(control.GetPlayer()->GetState(), VideoPlayer::Paused);
     // A click outside the bar hides it again.
-    EXPECT_TRUE(control.DoButtonUp(200, 60));
+    EXPECT_TRUE(control.DoClick(200, 60));
     EXPECT_FALSE(VideoControl::GetBar()->IsVisible());
     EXPECT_TRUE(Texts().empty());
 }

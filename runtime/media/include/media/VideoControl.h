@@ -109,7 +109,9 @@ public:
 
     bool DoDraw() override;
     bool DoButtonDown(float x, float y) override;
+    // The kit sends a release over the object as a click, one elsewhere as a button up.
     bool DoButtonUp(float x, float y) override;
+    bool DoClick(float x, float y) override { return DoButtonUp(x, y); }
     bool DoDrag(float dx, float dy, float x, float y) override;
     bool DoMouseMove(float x, float y) override;
     void DoAnimate(uint32_t elapsedMs) override;
