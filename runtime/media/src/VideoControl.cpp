@@ -129,7 +129,11 @@ VideoControl::VideoControl(CGUICompositeObject* parent, Runtime& runtime, const 
 VideoControl* VideoControl::CreateHelp(CGUICompositeObject* parent, Runtime& runtime,
                                        const CGUIRect& rect, uint16_t video, bool start)
 {
-    return new VideoControl(parent, runtime, rect, video, start);
+    // The help screen is built when it opens: its video opens with it.
+    auto* control = new VideoControl(parent, runtime, rect, video, start);
+    control->RestoreState();
+    control->Activate();
+    return control;
 }
 
 void VideoControl::Init(uint8_t appearanceKind)
@@ -461,8 +465,11 @@ void VideoControl::RestoreState()
 
 void VideoControl::ExtraHook()
 {
+    // The help screen's video is in no screen's registry: shown again after it was hidden, it
+    // opens itself.
+    if (m_ClickAction && m_ActivationCount == 0)
+        return;
     RestoreState();
-    // The help screen's video is not in a screen's registry: it opens itself.
     if (m_ClickAction)
         Activate();
 }

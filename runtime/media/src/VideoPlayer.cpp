@@ -21,7 +21,7 @@ namespace {
 constexpr const char* Channel = "Video";
 // A file's first picture is there well before this, also on a loaded machine; a source that
 // stalls longer counts as unreadable.
-constexpr std::chrono::milliseconds OpenTimeout{5000};
+constexpr std::chrono::milliseconds OpenTimeout = VideoPlayer::StateTimeout;
 
 bool EnsureGstreamer()
 {
