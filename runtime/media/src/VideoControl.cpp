@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 namespace Controls {
 
@@ -52,12 +53,26 @@ std::string WithSlash(const std::string& folder)
     return folder + "/";
 }
 
-// A name for an image slot that only this process's media controls use.
+// Slots given back by controls that went: the next control takes them, so that screens loaded
+// again and again do not register ever more names.
+std::vector<ImageResource_t>& FreeSlots()
+{
+    static std::vector<ImageResource_t> slots;
+    return slots;
+}
+
+// An image slot that only this process's media controls use.
 ImageResource_t NewImageSlot()
 {
-    static uint64_t next = 0;
-    const ImageResource_t id = CGUIResourceManager::Instance().RegisterDynamicImage(
-        "halyard-media-picture:" + std::to_string(++next), false);
+    ImageResource_t id = 0;
+    if (!FreeSlots().empty()) {
+        id = FreeSlots().back();
+        FreeSlots().pop_back();
+    } else {
+        static uint64_t next = 0;
+        id = CGUIResourceManager::Instance().RegisterDynamicImage(
+            "halyard-media-picture:" + std::to_string(++next), false);
+    }
     // The wrapper's table grows with requests of the resource manager, which these slots never
     // see: they are filled with pixels directly.
     CGfxWrap* gfx = CGfxWrap::GetInstance();
@@ -676,12 +691,17 @@ ImageResource_t VideoControl::ButtonImage(const WndExtras::BitmapHandle& bitmap)
 
 void VideoControl::ReleaseImages()
 {
-    if (CGfxWrap* gfx = CGfxWrap::GetInstance()) {
-        if (m_Frame != 0)
-            gfx->UnloadImg(m_Frame);
-        for (const auto& [bitmap, id] : m_ButtonImages)
+    CGfxWrap* gfx = CGfxWrap::GetInstance();
+    const auto release = [gfx](ImageResource_t id) {
+        if (gfx != nullptr && gfx->IsValidImageId(id))
             gfx->UnloadImg(id);
-    }
+        FreeSlots().push_back(id);
+    };
+    if (m_Frame != 0)
+        release(m_Frame);
+    for (const auto& [bitmap, id] : m_ButtonImages)
+        release(id);
+    m_Frame = 0;
     m_ButtonImages.clear();
     m_HasFrame = false;
 }
