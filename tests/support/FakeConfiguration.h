@@ -29,7 +29,7 @@ public:
     void SetWindowFrameVisible(bool) override {}
     void SetWindowPos(int32_t, int32_t) override {}
     void SetUserLoggerActive(bool active) override { userLoggerActive = active; }
-    void SetAudioVolume(uint32_t) override {}
+    void SetAudioVolume(uint32_t volume) override { audioVolume = volume; }
     void SetCommunicationOff(uint32_t) override {}
     void SetCommunicationQuiet(uint32_t) override {}
     void SetCurrentConversion(uint16_t index, uint16_t value) override
@@ -78,7 +78,7 @@ public:
     uint32_t GetRpcResponseTimeout() const override { return 0; }
     uint32_t GetHWSMemoryThreshold() const override { return 0; }
     uint16_t GetWebRedirectPort() const override { return 80; }
-    uint32_t GetAudioVolume() const override { return 0; }
+    uint32_t GetAudioVolume() const override { return audioVolume; }
     uint32_t GetWebcamTimeout() const override { return 0; }
     bool GetPrefetchingAfterDataSync() const override { return false; }
     bool GetUseC8StringHandling() const override { return false; }
@@ -87,6 +87,7 @@ public:
 
     bool loadResult = true;
     bool resetOnLoad = false;
+    uint32_t audioVolume = 100;
     std::string loadedName;
     std::string simulationDataPath;
     bool alarmPriority = false;

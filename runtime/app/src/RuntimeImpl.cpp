@@ -290,6 +290,29 @@ const std::string& RuntimeImpl::GetVideoName(uint32_t id) const
     return m_VideoNameTable->Get(id);
 }
 
+void RuntimeImpl::StoreControlState(uint16_t key, const std::string& path, uint32_t position,
+                                    int state)
+{
+    std::string slashed = path;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    const auto found = m_ControlStates.find(key);
+    if (found != m_ControlStates.end() && found->second.path == slashed)
+        return;
+    m_ControlStates[key] = {path, position, state};
+}
+
+bool RuntimeImpl::LoadControlState(uint16_t key, std::string& path, uint32_t& position,
+                                   int& state) const
+{
+    const auto found = m_ControlStates.find(key);
+    if (found == m_ControlStates.end())
+        return false;
+    path = found->second.path;
+    position = found->second.position;
+    state = found->second.state;
+    return true;
+}
+
 int RuntimeImpl::GetCommunicationIndex(uint8_t number) const
 {
     const auto found = m_CommunicationIndex.find(number);

@@ -98,7 +98,9 @@ void ProgramRunnerServices::Detach()
 std::unique_ptr<RootVisualizationAbs> ProgramRunnerServices::CreateRootVisualization(CGUI& root)
 {
     m_Root = &root;
-    return CreateRuntimeRootVisualization(root, m_Runtime);
+    const std::shared_ptr<Factory::Base> factory = m_Runtime.GetFactory();
+    m_Media = factory ? factory->CreateMediaFactory() : nullptr;
+    return CreateRuntimeRootVisualization(root, m_Runtime, m_Media.get());
 }
 
 void ProgramRunnerServices::InitSystemMessageView(RootVisualizationAbs*)

@@ -90,7 +90,7 @@ Controls::ImageControl* RootFrontScreen::FindImage(std::uint32_t id)
                              : nullptr;
 }
 
-// The media controls answer once their controls implement the interfaces.
+// The media controls that implement the functions' interfaces answer.
 SF::WebcamAbs* RootFrontScreen::FindWebcam(std::uint32_t number)
 {
     Screens::ScreenAbs* screen = GetFrontScreen();

@@ -4,6 +4,8 @@
 #include <startup/DeserializationFactory.h>
 #include <startup/TagModule.h>
 
+#include <media/MediaCreators.h>
+
 #include <alarmservice/FactoryHalyard.h>
 #include <app/Configuration.h>
 #include <app/CoreModule.h>
@@ -168,6 +170,11 @@ std::shared_ptr<Base> Create(int runMode)
     default:
         throw std::runtime_error("Invalid RTMode");
     }
+}
+
+std::shared_ptr<Items::MediaFactoryAbs> Base::CreateMediaFactory()
+{
+    return std::make_shared<Controls::MediaCreators>(GetRunMode() != WebServerProcess);
 }
 
 std::shared_ptr<Deserialization::FactoryAbs> Halyard::CreateDeserializationFactory()

@@ -2,6 +2,7 @@
 
 #include <alarms/ServiceAbs.h>
 #include <app/Runtime.h>
+#include <items/MediaFactory.h>
 #include <project/ScreenInfoTable.h>
 #include <runner/RunnerGUI.h>
 
@@ -72,15 +73,16 @@ int32_t RuntimeHelpSources::RequestImage(uint32_t imageNumber)
     return runner != nullptr ? runner->GetImage(imageNumber, true) : 0;
 }
 
-Controls::HelpMediaAbs* RuntimeHelpSources::MakeVideo(CGUICompositeObject* /*content*/,
-                                                      const CGUIRect& /*rect*/, uint16_t /*video*/,
-                                                      bool /*start*/)
+Controls::HelpMediaAbs* RuntimeHelpSources::MakeVideo(CGUICompositeObject* content,
+                                                      const CGUIRect& rect, uint16_t video,
+                                                      bool start)
 {
-    return nullptr;
+    return m_Media != nullptr ? m_Media->MakeHelpVideo(content, m_Runtime, rect, video, start)
+                              : nullptr;
 }
 
-Controls::HelpMediaAbs* RuntimeHelpSources::MakeHtml(CGUICompositeObject* /*content*/,
-                                                     const CGUIRect& /*rect*/)
+Controls::HelpMediaAbs* RuntimeHelpSources::MakeHtml(CGUICompositeObject* content,
+                                                     const CGUIRect& rect)
 {
-    return nullptr;
+    return m_Media != nullptr ? m_Media->MakeHelpHtml(content, m_Runtime, rect) : nullptr;
 }

@@ -19,6 +19,7 @@
 #include <controls/TouchGestureDistributor.h>
 #include <items/ControlFactory.h>
 #include <items/GraphItems.h>
+#include <items/MediaFactory.h>
 #include <platform/Clock.h>
 #include <resources/ItemListLoader.h>
 #include <resources/ResourceManager.h>
@@ -73,13 +74,17 @@ class RuntimeRoot final : public RootVisualizationAbs,
                           public RecipeControlSourceAbs
 {
 public:
-    RuntimeRoot(CGUICompositeObject& parent, Runtime& runtime, uint32_t overlapCheck)
+    RuntimeRoot(CGUICompositeObject& parent, Runtime& runtime, uint32_t overlapCheck,
+                Items::MediaFactoryAbs* media)
         : m_Runtime(runtime), m_Gestures(TouchGestureMessages::Instance()),
           m_ImageSet(runtime, KitImagesOf(parent)), m_HelpSources(runtime), m_Services(runtime),
           m_Root(new RootVisualization(&parent, m_Services, overlapCheck)),
           m_Handle(m_Root->GetHandle()), m_Controls(*m_Root)
     {
         Items::InstallGraphRuntime(&runtime);
+        m_HelpSources.SetMediaFactory(media);
+        if (media != nullptr)
+            media->Register(m_Factory, runtime);
         InitResources(runtime);
         m_Root->SetPopupServices(this);
         m_Root->SetHelpScreenLookup([&runtime](uint16_t help, int32_t current) {
@@ -498,9 +503,10 @@ uint16_t StartScreenOf(Runtime& runtime)
 }
 
 std::unique_ptr<RootVisualizationAbs> CreateRuntimeRootVisualization(CGUICompositeObject& parent,
-                                                                     Runtime& runtime)
+                                                                     Runtime& runtime,
+                                                                     Items::MediaFactoryAbs* media)
 {
     const ConfigurationAbs* configuration = runtime.GetConfiguration();
     const uint32_t overlapCheck = configuration != nullptr ? configuration->GetOverlapCheck() : 1;
-    return std::make_unique<RuntimeRoot>(parent, runtime, overlapCheck);
+    return std::make_unique<RuntimeRoot>(parent, runtime, overlapCheck, media);
 }

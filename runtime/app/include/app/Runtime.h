@@ -291,6 +291,14 @@ public:
     virtual const std::string& LookupText(uint32_t textId) const = 0;
     virtual const std::string& GetImageName(uint32_t id) const = 0;
     virtual const std::string& GetVideoName(uint32_t id) const = 0;
+    // What a media control leaves behind when its screen goes, for its next show: stored when
+    // the key has no entry or its path differs from the given one read with "/" for "\\";
+    // otherwise the entry stays as it was.
+    virtual void StoreControlState(uint16_t key, const std::string& path, uint32_t position,
+                                   int state) = 0;
+    // False, the out-parameters untouched, when the key has no entry.
+    virtual bool LoadControlState(uint16_t key, std::string& path, uint32_t& position,
+                                  int& state) const = 0;
     virtual void SetCommunicationIndex(uint8_t number, int index) = 0;
     // -1 for a communication number that was never set.
     virtual int GetCommunicationIndex(uint8_t number) const = 0;

@@ -216,6 +216,10 @@ public:
     const std::string& LookupText(uint32_t textId) const override { return GetText(textId); }
     const std::string& GetImageName(uint32_t id) const override;
     const std::string& GetVideoName(uint32_t id) const override;
+    void StoreControlState(uint16_t key, const std::string& path, uint32_t position,
+                           int state) override;
+    bool LoadControlState(uint16_t key, std::string& path, uint32_t& position,
+                          int& state) const override;
     void SetCommunicationIndex(uint8_t number, int index) override
     {
         m_CommunicationIndex[number] = index;
@@ -529,6 +533,13 @@ private:
     std::shared_ptr<Tiller::Utility::StringMap> m_TextTable;
     std::unique_ptr<Tiller::Utility::StringMap> m_ImageNameTable;
     std::unique_ptr<Tiller::Utility::StringMap> m_VideoNameTable;
+    struct ControlState
+    {
+        std::string path;
+        uint32_t position = 0;
+        int state = 0;
+    };
+    std::map<uint16_t, ControlState> m_ControlStates;
     std::unique_ptr<Tiller::Utility::StringMap> m_ScreenFileTable;
     std::map<uint32_t, std::pair<uint16_t, uint32_t>> m_ScreenLinks;
     std::map<uint8_t, int> m_CommunicationIndex;

@@ -9,6 +9,10 @@
 #include <functional>
 #include <memory>
 
+namespace Items {
+class MediaFactoryAbs;
+}
+
 namespace Startup {
 class ProgramControlServices;
 class ProgramScreenHost;
@@ -80,6 +84,8 @@ private:
     std::function<void(bool)> m_ShowWindowFrame;
     // The runner GUI's root, known once the root visualization is made on it.
     CGUI* m_Root = nullptr;
+    // The run mode's media creators, which the root's factory and help screens call.
+    std::shared_ptr<Items::MediaFactoryAbs> m_Media;
     std::unique_ptr<Startup::ScreenOverlays> m_Overlays;
     // Installed in the controls' services from construction to destruction; outlives the
     // registries that reach its user dialogs.

@@ -42,6 +42,10 @@ class GraphBlockHost;
 class GraphBlockManager;
 } // namespace Graphs
 
+namespace Items {
+class MediaFactoryAbs;
+}
+
 namespace Deserialization {
 class FactoryAbs;
 }
@@ -116,6 +120,8 @@ public:
     CreateGraphBlockManager(std::unique_ptr<Graphs::GraphBlockHost> source) = 0;
     // A new special-function factory over the mode's special-function module, which is made once.
     virtual std::shared_ptr<SF::Factory> CreateSFFactory() = 0;
+    // The creators of the media items: a web-server process's video control makes no player.
+    virtual std::shared_ptr<Items::MediaFactoryAbs> CreateMediaFactory();
     // Once.
     std::shared_ptr<Tiller::Core::Module> GetCoreModule();
     // The script service over its environment (which must outlive it) and the project file's

@@ -1,6 +1,6 @@
 // The help screen's sources in the running program: the help table entries from the project's
-// screen-info table, help texts and images from the runner GUI. The media controls are not part
-// of this build.
+// screen-info table, help texts and images from the runner GUI, the video and the page from the run
+// mode's media creators.
 #pragma once
 
 #include <controls/HelpScreen.h>
@@ -10,6 +10,10 @@
 
 class Runtime;
 
+namespace Items {
+class MediaFactoryAbs;
+}
+
 namespace Project {
 struct ScreenInfoEntry;
 }
@@ -18,7 +22,9 @@ class RuntimeHelpSources final : public Controls::HelpSourcesAbs
 {
 public:
     // The runtime must outlive this object.
-    explicit RuntimeHelpSources(const Runtime& runtime) : m_Runtime(runtime) {}
+    explicit RuntimeHelpSources(Runtime& runtime) : m_Runtime(runtime) {}
+    // Without media creators the help screen's video and page stay empty. Not owned.
+    void SetMediaFactory(Items::MediaFactoryAbs* media) { m_Media = media; }
 
     // The entry stays where it is for the rest of the run.
     const Controls::HelpEntry* FindEntry(uint16_t help) const override;
@@ -31,7 +37,8 @@ public:
     Controls::HelpMediaAbs* MakeHtml(CGUICompositeObject* content, const CGUIRect& rect) override;
 
 private:
-    const Runtime& m_Runtime;
+    Runtime& m_Runtime;
+    Items::MediaFactoryAbs* m_Media = nullptr;
     mutable std::map<uint16_t, Controls::HelpEntry> m_Entries;
 };
 

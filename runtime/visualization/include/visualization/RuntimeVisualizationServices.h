@@ -12,6 +12,10 @@ class Runtime;
 class RootVisualizationAbs;
 class RuntimeRecipeControlServices;
 
+namespace Items {
+class MediaFactoryAbs;
+}
+
 class RuntimeVisualizationServices final : public VisualizationServicesAbs
 {
 public:
@@ -67,6 +71,8 @@ public:
 // The root visualization of a runtime program under the kit root, with its own services, and the
 // resource manager initialised for it over the project's screen files; the project's start
 // screen is pending. The overlap check comes from the runtime's configuration. It is also a
-// RecipeControlSourceAbs.
-std::unique_ptr<RootVisualizationAbs> CreateRuntimeRootVisualization(CGUICompositeObject& parent,
-                                                                     Runtime& runtime);
+// RecipeControlSourceAbs. The media creators (not owned, may be null: the media items stand in)
+// build the media items and the help screen's video and page.
+std::unique_ptr<RootVisualizationAbs>
+CreateRuntimeRootVisualization(CGUICompositeObject& parent, Runtime& runtime,
+                               Items::MediaFactoryAbs* media = nullptr);

@@ -1,0 +1,186 @@
+// The webcam's HTTP access against the test camera (tests/peers/webcam_server) on loopback:
+// single pictures with a GET each, a stream on one request with its markers split across
+// chunks, a picture not asked for, refused schemes, statuses and types, credentials, a redirect,
+// a stalled and an endless stream, and an abort from another thread.
+#include "support/PipedChild.h"
+#include "support/TempDir.h"
+
+#include <media/WebcamHttp.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Media::ImageType;
+using Media::WebcamHttp;
+using Bytes = std::vector<uint8_t>;
+
+class WebcamHttpTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // A self-signed certificate for the camera's HTTPS port.
+        Halyard::Test::PipedChild openssl(
+            "/usr/bin/openssl",
+            {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", m_Dir.File("key.pem"),
+             "-out", m_Dir.File("cert.pem"), "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
+             "subjectAltName=IP:127.0.0.1"});
+        ASSERT_EQ(openssl.Finish(std::chrono::seconds(60)), 0);
+        m_Server = std::make_unique<Halyard::Test::PipedChild>(
+            "/usr/bin/python3",
+            std::vector<std::string>{WEBCAM_SERVER_SCRIPT, "--tls", m_Dir.File("cert.pem"),
+                                     m_Dir.File("key.pem")});
+        ASSERT_TRUE(m_Server->Started());
+        const auto line = m_Server->WaitFor("PORT ");
+        ASSERT_TRUE(line) << "the test camera did not start";
+        m_Base = "http://127.0.0.1:" + line->substr(5);
+        const auto tls = m_Server->WaitFor("TLSPORT ");
+        ASSERT_TRUE(tls) << "the test camera's HTTPS port did not start";
+        m_Secure = "https://127.0.0.1:" + tls->substr(8);
+    }
+
+    WebcamHttp::Outcome Read(WebcamHttp& http, Bytes& picture, bool wanted = true)
+    {
+        picture.clear();
+        return http.ReadFrame(wanted, [&](std::span<const uint8_t> bytes) {
+            picture.insert(picture.end(), bytes.begin(), bytes.end());
+        });
+    }
+    static Bytes Jpeg()
+    {
+        Bytes bytes{0xFF, 0xD8, 0xFF, 0xE0};
+        for (int i = 0; i < 40; ++i)
+            for (char c : std::string("picture"))
+                bytes.push_back(static_cast<uint8_t>(c));
+        bytes.push_back(0xFF);
+        bytes.push_back(0xD9);
+        return bytes;
+    }
+
+    Halyard::Test::TempDir m_Dir;
+    std::unique_ptr<Halyard::Test::PipedChild> m_Server;
+    std::string m_Base;
+    std::string m_Secure;
+};
+
+TEST_F(WebcamHttpTest, SinglePicturesAndAStreamOnOneRequest)
+{
+    WebcamHttp http({});
+    Bytes picture;
+    ASSERT_TRUE(http.Connect(m_Base + "/single.jpg"));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(Read(http, picture), WebcamHttp::Outcome::Picture) << http.GetError();
+        EXPECT_EQ(picture, Jpeg());
+    }
+    // A type with parameters is a JPEG.
+    EXPECT_EQ(http.GetImageType(), ImageType::Jpeg);
+
+    // Chunks that split the start marker, then the end marker, of every part.
+    const size_t header = std::string("--frame\r\nContent-Type: image/jpeg\r\n\r\n").size();
+    const std::string cuts =
+        std::to_string(header + 1) + "," + std::to_string(header + Jpeg().size() - 1);
+    ASSERT_TRUE(http.Connect(m_Base + "/stream?cuts=" + cuts));
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(Read(http, picture), WebcamHttp::Outcome::Picture) << http.GetError();
+        EXPECT_EQ(picture, Jpeg()) << i;
+        EXPECT_EQ(http.GetImageType(), ImageType::JpegStream);
+    }
+    // A picture not asked for is read and dropped; the next one is whole.
+    EXPECT_EQ(Read(http, picture, false), WebcamHttp::Outcome::Dropped);
+    EXPECT_TRUE(picture.empty());
+    ASSERT_EQ(Read(http, picture), WebcamHttp::Outcome::Picture) << http.GetError();
+    EXPECT_EQ(picture, Jpeg());
+
+    // The camera counted a GET per single picture and one for the stream.
+    http.Disconnect();
+    const std::string counts = [&] {
+        std::string out;
+        Halyard::Test::PipedChild curl("/usr/bin/python3",
+                                       {"-c", "import urllib.request,sys;sys.stdout.write("
+                                              "urllib.request.urlopen('" +
+                                                  m_Base + "/count').read().decode())"});
+        while (auto line = curl.ReadLine(std::chrono::seconds(20)))
+            out += *line + "\n";
+        return out;
+    }();
+    EXPECT_NE(counts.find("/single.jpg 3\n"), std::string::npos) << counts;
+    EXPECT_NE(counts.find("/stream 1\n"), std::string::npos) << counts;
+}
+
+TEST_F(WebcamHttpTest, RefusalsNameTheirCauseWithoutTheCredentials)
+{
+    WebcamHttp http({});
+    Bytes picture;
+    EXPECT_FALSE(http.Connect("ftp://127.0.0.1/single.jpg"));
+    EXPECT_FALSE(http.Connect("file:///etc/passwd"));
+    EXPECT_FALSE(http.Connect("single.jpg"));
+
+    ASSERT_TRUE(http.Connect(m_Base + "/missing"));
+    EXPECT_EQ(Read(http, picture), WebcamHttp::Outcome::Failed);
+    EXPECT_EQ(http.GetError(), "HTTP status 404");
+
+    ASSERT_TRUE(http.Connect(m_Base + "/page.html"));
+    EXPECT_EQ(Read(http, picture), WebcamHttp::Outcome::Failed);
+    EXPECT_EQ(http.GetError(), "Webcam file type error: Expected image but received HTML");
+
+    // Basic authentication with the credentials of the URL; the plain URL goes without them.
+    const std::string withCredentials = Media::InsertCredentials(m_Base + "/basic.jpg", "op", "pw");
+    ASSERT_TRUE(http.Connect(withCredentials));
+    EXPECT_EQ(http.GetPlainUrl(), m_Base + "/basic.jpg");
+    ASSERT_EQ(Read(http, picture), WebcamHttp::Outcome::Picture) << http.GetError();
+    EXPECT_EQ(picture, Jpeg());
+    ASSERT_TRUE(http.Connect(Media::InsertCredentials(m_Base + "/basic.jpg", "op", "wrong")));
+    EXPECT_EQ(Read(http, picture), WebcamHttp::Outcome::Failed);
+    EXPECT_EQ(http.GetError().find("wrong"), std::string::npos);
+    EXPECT_EQ(http.GetPlainUrl().find("wrong"), std::string::npos);
+
+    // A camera whose certificate nothing vouches for is refused.
+    ASSERT_TRUE(http.Connect(m_Secure + "/single.jpg"));
+    EXPECT_EQ(Read(http, picture), WebcamHttp::Outcome::Failed);
+    EXPECT_TRUE(picture.empty());
+    EXPECT_NE(http.GetError().find("certificate"), std::string::npos) << http.GetError();
+
+    // A redirect to the picture is followed.
+    ASSERT_TRUE(http.Connect(m_Base + "/redirect"));
+    ASSERT_EQ(Read(http, picture), WebcamHttp::Outcome::Picture) << http.GetError();
+    EXPECT_EQ(picture, Jpeg());
+}
+
+TEST_F(WebcamHttpTest, StalledAndEndlessStreamsFailAndAnAbortEndsARead)
+{
+    WebcamHttp::Limits limits;
+    limits.stall = std::chrono::milliseconds(300);
+    WebcamHttp http(limits);
+    Bytes picture;
+    ASSERT_TRUE(http.Connect(m_Base + "/stall"));
+    EXPECT_EQ(Read(http, picture), WebcamHttp::Outcome::Failed);
+    EXPECT_EQ(http.GetError(), "no data for 300 ms");
+
+    ASSERT_TRUE(http.Connect(m_Base + "/endless"));
+    size_t written = 0;
+    EXPECT_EQ(http.ReadFrame(true, [&](std::span<const uint8_t> b) { written += b.size(); }),
+              WebcamHttp::Outcome::Failed);
+    EXPECT_EQ(http.GetError(), "stream picture larger than 32 MiB");
+
+    WebcamHttp slow({});
+    ASSERT_TRUE(slow.Connect(m_Base + "/stall"));
+    std::thread aborter([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        slow.Abort();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Read(slow, picture), WebcamHttp::Outcome::Failed);
+    aborter.join();
+    EXPECT_EQ(slow.GetError(), "aborted");
+    // Far below the stall limit of 10 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+} // namespace
