@@ -18,6 +18,7 @@ namespace {
 
 constexpr char ClientLabel[] = "h2h-hello";
 constexpr char ServerLabel[] = "h2h-server";
+constexpr char DaemonLinkLabel[] = "hws-ws";
 
 Digest Mac(const Secret& secret, const char* label, const Challenge& random, std::uint32_t id)
 {
@@ -60,6 +61,11 @@ namespace Hello {
 Digest ClientProof(const Secret& secret, const Challenge& challenge, std::uint32_t id)
 {
     return Mac(secret, ClientLabel, challenge, id);
+}
+
+Digest DaemonLinkProof(const Secret& secret, const Challenge& challenge, std::uint32_t id)
+{
+    return Mac(secret, DaemonLinkLabel, challenge, id);
 }
 
 Digest ServerProof(const Secret& secret, const Challenge& nonce, std::uint32_t id)
