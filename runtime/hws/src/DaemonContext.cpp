@@ -224,7 +224,9 @@ int DaemonContext::OnEvent(lws* connection, int reason, void* in, size_t length)
             lws_callback_on_writable(connection);
         return 0;
     case LWS_CALLBACK_CLIENT_RECEIVE: {
-        if (lws_is_first_fragment(connection)) {
+        // A message may come in several frames and a frame in several calls.
+        if (!m_Assembling) {
+            m_Assembling = true;
             m_Incoming.clear();
             m_IncomingTooLarge = false;
         }
@@ -241,6 +243,7 @@ int DaemonContext::OnEvent(lws* connection, int reason, void* in, size_t length)
             }
         }
         if (lws_is_final_fragment(connection) && lws_remaining_packet_payload(connection) == 0) {
+            m_Assembling = false;
             if (!m_IncomingTooLarge && m_OnMessage) {
                 WebMessage message;
                 message.kind =

@@ -79,6 +79,7 @@ private:
     std::vector<uint8_t> m_WorkBuffer;
     std::vector<uint8_t> m_Incoming;
     bool m_IncomingTooLarge = false;
+    bool m_Assembling = false;
     lws_context* m_Context = nullptr;
     lws* m_Connection = nullptr;
     bool m_Alive = false;
