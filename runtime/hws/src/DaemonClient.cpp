@@ -393,7 +393,9 @@ void DaemonClient::FlushDrawCommands()
         return;
     m_Connection->Send(std::move(*packet));
     if (!m_InactivityArmed) {
+        // The timer runs from the first packet, not from the connection.
         m_InactivityArmed = true;
+        m_Connection->ResetActivity();
         m_Connection->SetInactivityTimeout(m_InactivitySeconds);
     }
 }

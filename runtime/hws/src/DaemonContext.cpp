@@ -50,14 +50,47 @@ uint32_t Since(uint32_t then, uint32_t now)
 
 } // namespace
 
+// The library waits in its poll until its next own event, whatever time the caller gives; this
+// timer ends the wait when the caller's time is up.
+struct DaemonContext::Wake
+{
+    lws_sorted_usec_list_t timer{};
+};
+
 DaemonContext::DaemonContext(std::function<void(const WebMessage&)> onMessage)
-    : m_OnMessage(std::move(onMessage)), m_WorkBuffer(16 + ChunkSize)
+    : m_OnMessage(std::move(onMessage)), m_WorkBuffer(16 + ChunkSize),
+      m_Wake(std::make_unique<Wake>())
 {}
 
 DaemonContext::~DaemonContext()
 {
+    DestroyContext();
+}
+
+void DaemonContext::DestroyContext()
+{
+    if (!m_Context)
+        return;
+    lws_sul_cancel(&m_Wake->timer);
+    m_Connection = nullptr;
+    lws_context* context = m_Context;
+    m_Context = nullptr;
+    lws_context_destroy(context);
+}
+
+void DaemonContext::ServiceFor(uint32_t ms)
+{
+    if (ms == 0) {
+        // A negative time makes the library look at what is ready and return at once.
+        lws_service(m_Context, -1);
+        return;
+    }
+    lws_sul_schedule(
+        m_Context, 0, &m_Wake->timer, [](lws_sorted_usec_list_t*) {},
+        static_cast<lws_usec_t>(ms) * LWS_US_PER_MS);
+    lws_service(m_Context, 0);
     if (m_Context)
-        lws_context_destroy(m_Context);
+        lws_sul_cancel(&m_Wake->timer);
 }
 
 bool DaemonContext::Connect(const std::string& path, uint16_t port)
@@ -137,7 +170,7 @@ bool DaemonContext::WatchFired()
 bool DaemonContext::Service(uint32_t ms)
 {
     if (m_Alive && m_Context)
-        lws_service(m_Context, static_cast<int>(std::min<uint32_t>(ms, 0x7FFFFFFF)));
+        ServiceFor(std::min<uint32_t>(ms, 0x7FFFFFFF / 1000));
     if (m_Alive && WatchFired()) {
         HALYARD_LOG(kc::Logger::Log::Warning, "WebVisu")
             << "Connection to daemon timeout!" << std::endl;
@@ -148,10 +181,7 @@ bool DaemonContext::Service(uint32_t ms)
     if (m_Context) {
         HALYARD_LOG(kc::Logger::Log::Info, "WebVisu")
             << "Connection closed. Destroying context!" << std::endl;
-        m_Connection = nullptr;
-        lws_context* context = m_Context;
-        m_Context = nullptr;
-        lws_context_destroy(context);
+        DestroyContext();
     }
     return false;
 }

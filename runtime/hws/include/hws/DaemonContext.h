@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,10 @@ private:
         bool started = false;
     };
 
+    struct Wake;
+
+    void ServiceFor(uint32_t ms);
+    void DestroyContext();
     bool WriteQueued();
     bool WatchFired();
     void RequestWrite();
@@ -86,6 +91,7 @@ private:
     uint32_t m_LastPong = 0;
     uint32_t m_InactivitySeconds = 0;
     uint32_t m_LastActivity = 0;
+    std::unique_ptr<Wake> m_Wake;
 };
 
 } // namespace WebInterface
