@@ -90,6 +90,13 @@ public:
     // Closes the link from the daemon's side (a close frame, then the socket).
     void Close() { m_CloseRequested = true; }
 
+    // Waits for the messages of a peer that has its own thread (another process).
+    bool WaitFor(const std::function<bool(const std::vector<Message>&)>& condition,
+                 std::chrono::milliseconds limit = std::chrono::seconds(20))
+    {
+        std::unique_lock<std::mutex> lock(m_Lock);
+        return m_Changed.wait_for(lock, limit, [&] { return condition(m_Messages); });
+    }
     // Services the client while waiting: the client has no thread of its own.
     template <typename Client>
     bool ServeUntil(Client& client,
