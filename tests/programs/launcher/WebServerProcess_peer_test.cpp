@@ -36,7 +36,8 @@ protected:
     }
     std::vector<std::string> Arguments(int webPort) const
     {
-        return {"-web", std::to_string(webPort), "-h2hPort", std::to_string(ClosedPort()),
+        return {"-web",     std::to_string(webPort),
+                "-h2hPort", std::to_string(ClosedPort()),
                 "-project", ProjectDir()};
     }
 
@@ -52,8 +53,8 @@ TEST_F(WebServerProcessTest, PairsWithItsDaemonByItsLaunchSecret)
     ASSERT_GT(daemon.Port(), 0);
     ProgramRun run = Start(Arguments(daemon.Port()), "", Credentials());
     ASSERT_TRUE(run.Started());
-    ASSERT_TRUE(daemon.WaitFor([](const Messages& m) { return !m.empty(); },
-                               std::chrono::seconds(60)))
+    ASSERT_TRUE(
+        daemon.WaitFor([](const Messages& m) { return !m.empty(); }, std::chrono::seconds(60)))
         << run.Output();
     const std::string expected =
         "AUTH " + H2H::Hello::IdText(credentials.id) + " " +
