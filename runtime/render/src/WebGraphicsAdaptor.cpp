@@ -31,29 +31,32 @@ uint32_t Truncated(float v)
 
 void WebGraphicsWrapperAbs::DrawPrimitiveKind(RenderPrimitive& primitive, int32_t kind)
 {
-    if (kind == 5)
-        throw std::logic_error("RendereModelWebImpl: function not implemented");
     const Point* p = nullptr;
-    const uint16_t n = primitive.GetVertexCount();
+    const uint32_t n = primitive.GetVertexCount();
     if (!primitive.GetTransformedVertices(p) || !p)
         return;
     const bool stroked = GetLineWidth() != 0;
     switch (kind) {
     case 1:
-        for (uint16_t i = 0; n >= 2 && i + 1 < n; i += 2)
+        for (uint32_t i = 0; n >= 2 && i + 1 < n; i += 2)
             WebLine(p[i].x, p[i].y, p[i + 1].x, p[i + 1].y, false);
         break;
     case 2:
     case 3:
         if (n < 2)
             break;
-        for (uint16_t i = 0; i + 1 < n; ++i)
+        for (uint32_t i = 0; i + 1 < n; ++i)
             WebLine(p[i].x, p[i].y, p[i + 1].x, p[i + 1].y, false);
         if (kind == 2)
             WebLine(p[0].x, p[0].y, p[n - 1].x, p[n - 1].y, false);
         break;
     case 4:
-        for (uint16_t i = 0; stroked && n >= 3 && i + 2 < n; i += 3)
+        for (uint32_t i = 0; stroked && n >= 3 && i + 2 < n; i += 3)
+            PointList(p + i, 3, 2, 0);
+        break;
+    case 5:
+        // The browser draws no strips: each vertex with the two before it is one triangle.
+        for (uint32_t i = 0; stroked && n >= 3 && i + 2 < n; ++i)
             PointList(p + i, 3, 2, 0);
         break;
     case 6:

@@ -22,6 +22,7 @@
 #include <app/TouchManagerImpl.h>
 #include <controls/SystemDialogs.h>
 #include <eventlog/HalyardLogServer.h>
+#include <hws/DaemonClient.h>
 #include <kit/GUITrace.h>
 #include <platform/MessageBox.h>
 #include <platform/MessageQueue.h>
@@ -387,6 +388,15 @@ int Application::StartUp()
         // The link is made (a daemon's port that cannot be bound, or a web-server process that
         // its daemon did not start, ends here with exit code 5); what runs over it is not.
         m_H2HModule = m_Factory->GetH2HModule(arguments.GetH2HPort());
+        // A web-server process pairs with its daemon before anything else, so that the daemon
+        // sees a process that it did not start, or that cannot reach it, end at once.
+        if (m_RunMode == Factory::WebServerProcess) {
+            const bool paired = ConnectToDaemon();
+            WebInterface::DaemonClient::Destroy();
+            if (!paired) {
+                return ExitCode::WebNotAvailable;
+            }
+        }
         SystemMessage::ShowMessageBox(FatalCaption, Factory::WebNotBuilt, FatalFlags);
         return ExitCode::WebNotAvailable;
     }
@@ -512,6 +522,24 @@ bool Application::StartWebServer()
     // A server that cannot start has said why; the runtime goes on without it.
     server.Start(m_Runtime->GetWebServerPort(), project + "/web", project + "/appl/fonts");
     return true;
+}
+
+bool Application::ConnectToDaemon()
+{
+    const ProgramArguments& arguments = *m_ProgramArguments;
+    WebInterface::DaemonClient& client = WebInterface::DaemonClient::Instance();
+    if (!client.Connect(arguments.GetVisualizationName(), arguments.GetWebClientPort())) {
+        HALYARD_LOG(kc::Logger::Log::Error, "WebVisu")
+            << "The link to the web daemon on port " << arguments.GetWebClientPort()
+            << " could not be made" << std::endl;
+        return false;
+    }
+    client.SetPeerHandler([](const std::string& peer) {
+        if (HalyardLogServer* log = HalyardLogServer::Instance()) {
+            log->LogClientConnect(peer);
+        }
+    });
+    return client.WaitUntilConnected();
 }
 
 void Application::InstallScriptCloseProbe()

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -127,16 +126,11 @@ TEST_F(WebAdaptorTest, PrimitivesByKind)
     adaptor.DrawPrimitive(*primitive);
     EXPECT_TRUE(calls.empty());
     primitive->SetType(5);
-    EXPECT_THROW(
-        {
-            try {
-                adaptor.DrawPrimitive(*primitive);
-            } catch (const std::logic_error& e) {
-                EXPECT_STREQ("RendereModelWebImpl: function not implemented", e.what());
-                throw;
-            }
-        },
-        std::logic_error);
+    adaptor.DrawPrimitive(*primitive);
+    EXPECT_EQ((std::vector<std::string>{"Points 3 kind 2 colour 0", "Points 3 kind 2 colour 0"}),
+              calls)
+        << "a strip of four vertices is its two triangles";
+    calls.clear();
     ASSERT_TRUE(
         primitive->SetArc(CGUIRect(0, 0, 20, 20), kAutomaticSegments, true, 1, 10.4f, 89.6f, 0));
     adaptor.DrawPrimitive(*primitive);

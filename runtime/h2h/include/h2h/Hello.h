@@ -45,6 +45,9 @@ constexpr std::size_t MaxUnauthenticatedPayload = 96;
 
 Digest ClientProof(const Secret& secret, const Challenge& challenge, std::uint32_t id);
 Digest ServerProof(const Secret& secret, const Challenge& nonce, std::uint32_t id);
+// The web-server process's answer on the daemon's WebSocket link:
+// HMAC-SHA256(secret, "hws-ws" | challenge | id), a label of its own so that neither this proof
+// nor the link's hello serves the other.
 // Constant time whatever the contents.
 bool SameDigest(const std::uint8_t* a, const std::uint8_t* b, std::size_t size);
 

@@ -29,8 +29,8 @@ public:
                         float endAngle) = 0;
     virtual void DrawTextObject(CGUIText& text, int32_t angle) = 0;
 
-    // A primitive by its kind: 1 separate lines, 2 loop, 3 strip, 4 triangles, 6 fan, 7 arc
-    // record; 5 (triangle strip) throws std::logic_error; others draw nothing.
+    // A primitive by its kind: 1 separate lines, 2 loop, 3 strip, 4 triangles, 5 triangle strip
+    // (sent as its triangles), 6 fan, 7 arc record; others draw nothing.
     virtual void DrawPrimitiveKind(RenderPrimitive& primitive, int32_t kind);
 
     std::array<FrameStyle, 3> frameStyles{};

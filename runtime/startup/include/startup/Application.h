@@ -122,6 +122,9 @@ private:
     // The boot error log for the observer: a window, or the standard output without a display.
     void RegisterErrorWindow();
     void CreateRuntime();
+    // Web-server process only: connects to the daemon's link and waits until the browser is
+    // ready; false ends the start-up with exit code 3.
+    bool ConnectToDaemon();
     // False with code 2 when the project cannot be read; exceptions of a damaged project are
     // turned into a system message and a failed read here.
     bool ReadProject(int& code);
