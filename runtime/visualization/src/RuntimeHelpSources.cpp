@@ -2,6 +2,7 @@
 
 #include <alarms/ServiceAbs.h>
 #include <app/Runtime.h>
+#include <controls/HtmlViewer.h>
 #include <project/ScreenInfoTable.h>
 #include <runner/RunnerGUI.h>
 
@@ -79,8 +80,8 @@ Controls::HelpMediaAbs* RuntimeHelpSources::MakeVideo(CGUICompositeObject* /*con
     return nullptr;
 }
 
-Controls::HelpMediaAbs* RuntimeHelpSources::MakeHtml(CGUICompositeObject* /*content*/,
-                                                     const CGUIRect& /*rect*/)
+Controls::HelpMediaAbs* RuntimeHelpSources::MakeHtml(CGUICompositeObject* content,
+                                                     const CGUIRect& rect)
 {
-    return nullptr;
+    return new Controls::HtmlViewer(content, m_Runtime, rect, m_NativeHtmlViewer);
 }
