@@ -32,8 +32,7 @@ protected:
         std::ofstream(project + "web/page.html") << "<html></html>";
         std::ofstream(data + "report.html") << "<html></html>";
     }
-    std::unique_ptr<HtmlViewer> Make(int16_t width = 200, int16_t height = 100,
-                                     bool native = true)
+    std::unique_ptr<HtmlViewer> Make(int16_t width = 200, int16_t height = 100, bool native = true)
     {
         auto head = Controls::ItemHead::FromRect(10, 20, static_cast<int16_t>(10 + width),
                                                  static_cast<int16_t>(20 + height), 0, 0);
