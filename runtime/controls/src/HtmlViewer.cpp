@@ -187,8 +187,16 @@ void HtmlViewer::UpdateWindowRect()
     }
 }
 
-bool HtmlViewer::MayLoad(const std::string& url, bool sandboxed) const
+// A project's "<CUSTOM>" address and the special function's confined names arrive as absolute
+// paths: they are files.
+std::string HtmlViewer::AddressOf(const std::string& url)
 {
+    return StartsWith(url, "/") ? "file://" + url : url;
+}
+
+bool HtmlViewer::MayLoad(const std::string& given, bool sandboxed) const
+{
+    const std::string url = AddressOf(given);
     if (StartsWith(url, FileScheme)) {
         std::error_code error;
         const std::filesystem::path path = std::filesystem::canonical(
@@ -216,7 +224,7 @@ void HtmlViewer::StepDrawState()
                 if (!m_Helper->HasFailed())
                     return;
             } else if (MayLoad(m_Url, *sandboxed)) {
-                m_Helper->Navigate(m_Url);
+                m_Helper->Navigate(AddressOf(m_Url));
             } else {
                 SystemMessage::PostError("URL " + m_Url + " could not be loaded");
                 m_LoadFailed = true;

@@ -46,7 +46,9 @@ public:
 
     // Whether the address may be shown: "file:///" names an existing file in the project or
     // data directory; http and https need the helper's sandbox.
+    // An absolute path counts as a "file://" address.
     bool MayLoad(const std::string& url, bool sandboxed) const;
+    static std::string AddressOf(const std::string& url);
 
     bool DoDraw() override;
     bool DoButtonDown(float x, float y) override;
