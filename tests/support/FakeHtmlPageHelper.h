@@ -18,6 +18,7 @@ struct FakeHtmlPageHelperLog
     uint32_t height = 0;
     std::vector<std::string> navigated;
     std::vector<Controls::HtmlView::PointerMessage> pointer;
+    std::vector<Controls::HtmlView::KeyMessage> keys;
     // How the next helpers behave.
     bool startFails = false;
     std::optional<bool> sandboxed = true;
@@ -46,7 +47,7 @@ public:
         message.y = y;
         m_Log.pointer.push_back(message);
     }
-    void SendKey(const Controls::HtmlView::KeyMessage&) override {}
+    void SendKey(const Controls::HtmlView::KeyMessage& key) override { m_Log.keys.push_back(key); }
     bool Poll(CGUIImageData&) override { return false; }
     std::optional<bool> IsSandboxed() const override { return m_Log.sandboxed; }
     bool HasFailed() const override { return m_Log.failed; }

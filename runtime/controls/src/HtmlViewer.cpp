@@ -318,21 +318,66 @@ bool HtmlViewer::DoButtonUp(float x, float y)
     return m_Helper != nullptr;
 }
 
-bool HtmlViewer::DoDrag(float x, float y, float, float)
+bool HtmlViewer::DoDrag(float, float, float x, float y)
 {
     Forward(HtmlView::Move, x, y);
     return m_Helper != nullptr;
 }
 
-bool HtmlViewer::DoClick(float, float)
+// A release over the control arrives as a click.
+bool HtmlViewer::DoClick(float x, float y)
 {
+    Forward(HtmlView::Release, x, y);
     return m_Helper != nullptr;
 }
 
-void HtmlViewer::ForwardKey(const HtmlView::KeyMessage& key)
+bool HtmlViewer::DoChar(const CGUIKeyboardEvent& event)
 {
-    if (m_Helper != nullptr)
-        m_Helper->SendKey(key);
+    const char32_t character = event.GetCharacter();
+    if (m_Helper == nullptr || character < 0x20 || character == 0x7F)
+        return false;
+    HtmlView::KeyMessage key;
+    key.character = static_cast<uint32_t>(character);
+    m_Helper->SendKey(key);
+    key.pressed = 0;
+    m_Helper->SendKey(key);
+    return true;
+}
+
+bool HtmlViewer::ForwardSpecialKey(uint32_t keyCode, bool pressed)
+{
+    struct Mapping
+    {
+        uint32_t keyCode; // the virtual-key number
+        HtmlView::SpecialKey special;
+    };
+    static constexpr Mapping Keys[] = {
+        {0x0D, HtmlView::Return}, {0x08, HtmlView::BackSpace}, {0x09, HtmlView::Tab},
+        {0x1B, HtmlView::Escape}, {0x25, HtmlView::Left},      {0x26, HtmlView::Up},
+        {0x27, HtmlView::Right},  {0x28, HtmlView::Down},      {0x2E, HtmlView::Delete},
+    };
+    if (m_Helper == nullptr)
+        return false;
+    for (const Mapping& mapping : Keys) {
+        if (mapping.keyCode == keyCode) {
+            HtmlView::KeyMessage key;
+            key.pressed = pressed ? 1 : 0;
+            key.special = mapping.special;
+            m_Helper->SendKey(key);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool HtmlViewer::DoKeyDown(const CGUIKeyboardEvent& event)
+{
+    return ForwardSpecialKey(event.GetKeyCode(), true);
+}
+
+bool HtmlViewer::DoKeyUp(const CGUIKeyboardEvent& event)
+{
+    return ForwardSpecialKey(event.GetKeyCode(), false);
 }
 
 void HtmlViewer::OnValueChanged(DataModel::DataAbs* changed)

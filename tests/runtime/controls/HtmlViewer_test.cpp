@@ -249,11 +249,34 @@ TEST_F(HtmlViewerTest, PointerInputInsideThePageReachesTheHelperRelativeToIt)
     auto viewer = Make();
     viewer->OnScreenShownHook();
     EXPECT_TRUE(viewer->DoButtonDown(60, 70));
-    viewer->DoButtonUp(60, 70);
+    viewer->DoDrag(5, 0, 65, 70);
+    // The kit reports a release over the control as a click.
+    viewer->DoClick(65, 70);
     viewer->DoButtonDown(500, 500);
-    ASSERT_EQ(2u, helpers.pointer.size());
+    ASSERT_EQ(3u, helpers.pointer.size());
     EXPECT_EQ(Controls::HtmlView::Press, helpers.pointer[0].action);
     EXPECT_EQ(50, helpers.pointer[0].x);
     EXPECT_EQ(50, helpers.pointer[0].y);
-    EXPECT_EQ(Controls::HtmlView::Release, helpers.pointer[1].action);
+    EXPECT_EQ(Controls::HtmlView::Move, helpers.pointer[1].action);
+    EXPECT_EQ(55, helpers.pointer[1].x);
+    EXPECT_EQ(Controls::HtmlView::Release, helpers.pointer[2].action);
+    EXPECT_EQ(55, helpers.pointer[2].x);
+}
+
+TEST_F(HtmlViewerTest, CharactersAndEditingKeysReachThePage)
+{
+    auto viewer = Make();
+    EXPECT_FALSE(viewer->DoChar(CGUIKeyboardEvent(ET_CHAR, 'a', 0, 0))) << "no page yet";
+    viewer->OnScreenShownHook();
+    EXPECT_TRUE(viewer->DoChar(CGUIKeyboardEvent(ET_CHAR, U'\u00e4', 0, 0)));
+    EXPECT_FALSE(viewer->DoChar(CGUIKeyboardEvent(ET_CHAR, '\r', 0, 0)));
+    EXPECT_TRUE(viewer->DoKeyDown(CGUIKeyboardEvent(ET_KEYDOWN, 0x0D, 0, 0)));
+    EXPECT_TRUE(viewer->DoKeyUp(CGUIKeyboardEvent(ET_KEYUP, 0x0D, 0, 0)));
+    EXPECT_FALSE(viewer->DoKeyDown(CGUIKeyboardEvent(ET_KEYDOWN, 0x41, 0, 0)));
+    ASSERT_EQ(4u, helpers.keys.size());
+    EXPECT_EQ(0xE4u, helpers.keys[0].character);
+    EXPECT_EQ(1u, helpers.keys[0].pressed);
+    EXPECT_EQ(0u, helpers.keys[1].pressed);
+    EXPECT_EQ(Controls::HtmlView::Return, helpers.keys[2].special);
+    EXPECT_EQ(0u, helpers.keys[3].pressed);
 }

@@ -9,6 +9,7 @@
 #include <controls/HtmlPageHelper.h>
 #include <controls/ObjectControl.h>
 
+#include <kit/GUIEvent.h>
 #include <kit/GUITimer.h>
 
 #include <cstdint>
@@ -41,8 +42,6 @@ public:
     // Starts the page helper (true) or ends it (false).
     void SetShown(bool shown);
     void UpdateWindowRect();
-    // A key for the page while it is shown.
-    void ForwardKey(const HtmlView::KeyMessage& key);
 
     // Whether the address may be shown: "file:///" names an existing file in the project or
     // data directory; http and https need the helper's sandbox.
@@ -53,8 +52,12 @@ public:
     bool DoDraw() override;
     bool DoButtonDown(float x, float y) override;
     bool DoButtonUp(float x, float y) override;
-    bool DoDrag(float x, float y, float dx, float dy) override;
+    bool DoDrag(float dx, float dy, float x, float y) override;
     bool DoClick(float x, float y) override;
+    // Characters, and the editing and arrow keys, go to the page while it is shown.
+    bool DoChar(const CGUIKeyboardEvent& event) override;
+    bool DoKeyDown(const CGUIKeyboardEvent& event) override;
+    bool DoKeyUp(const CGUIKeyboardEvent& event) override;
     void OnValueChanged(DataModel::DataAbs* changed) override;
     // Activation after the screen is built, and the screen left.
     void OnScreenShownHook() override;
@@ -83,6 +86,7 @@ private:
     void PollHelper();
     void DropFrame();
     void Forward(HtmlView::PointerAction action, float x, float y);
+    bool ForwardSpecialKey(uint32_t keyCode, bool pressed);
 
     const Runtime& m_Runtime;
     HtmlPageHelperFactory m_Helpers;
