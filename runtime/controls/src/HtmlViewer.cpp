@@ -157,6 +157,7 @@ void HtmlViewer::SetShown(bool shown)
             if (m_RectValid && width >= 1 && height >= 1) {
                 m_Helper = m_Helpers();
                 m_HelperReady = false;
+                m_Navigated = false;
                 if (m_Helper == nullptr || !m_Helper->Start(width, height)) {
                     m_Helper.reset();
                     SystemMessage::PostError(CannotCreateText);
@@ -225,6 +226,7 @@ void HtmlViewer::StepDrawState()
                     return;
             } else if (MayLoad(m_Url, *sandboxed)) {
                 m_Helper->Navigate(AddressOf(m_Url));
+                m_Navigated = true;
             } else {
                 SystemMessage::PostError("URL " + m_Url + " could not be loaded");
                 m_LoadFailed = true;
@@ -278,7 +280,8 @@ void HtmlViewer::PollHelper()
         InvalidateArea();
         return;
     }
-    if (!fresh)
+    // Before the first navigation the helper shows its empty page: the viewer stays white.
+    if (!fresh || !m_Navigated)
         return;
     CGfxWrap* gfx = CGfxWrap::GetInstance();
     if (gfx == nullptr)

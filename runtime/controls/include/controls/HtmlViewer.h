@@ -99,6 +99,7 @@ private:
     bool m_LoadFailed = false;
     int m_HideCount = 0;
     bool m_HelperReady = false;
+    bool m_Navigated = false;
     ImageResource_t m_Frame = 0;
     bool m_HasFrame = false;
     CGUIImageData m_Picture;
