@@ -91,6 +91,41 @@ protected:
                helper.IsSandboxed().has_value();
     }
 
+    // The server of Python's standard library on the test's folder, on a port the system
+    // chooses; its port, empty when it did not come up. It ends with the fixture.
+    std::string StartServer()
+    {
+        const std::string portFile = root + "/port";
+        std::ofstream(root + "/serve.py")
+            << "import http.server, functools, os, sys\n"
+               "h = functools.partial(http.server.SimpleHTTPRequestHandler, "
+               "directory=sys.argv[1])\n"
+               "s = http.server.HTTPServer(('127.0.0.1', 0), h)\n"
+               "open(sys.argv[2] + '.tmp', 'w').write(str(s.server_address[1]))\n"
+               "os.rename(sys.argv[2] + '.tmp', sys.argv[2])\n"
+               "s.serve_forever()\n";
+        if (Platform::SpawnProcess("/usr/bin/python3",
+                                   {"/usr/bin/python3", root + "/serve.py", root, portFile},
+                                   std::nullopt, std::string(), server) != 0)
+            return {};
+        std::string port;
+        WaitFor(
+            [&] {
+                std::ifstream in(portFile);
+                return static_cast<bool>(in >> port);
+            },
+            std::chrono::seconds(30));
+        return port;
+    }
+    void TearDown() override
+    {
+        if (server > 0) {
+            Platform::SignalProcess(server, Platform::StopSignal::Kill);
+            Platform::WaitForProcess(server, std::nullopt);
+        }
+    }
+
+    Platform::ProcessId server = 0;
     VirtualDisplay display{"/dev/null"};
     ScopedEnvironment displayName{"DISPLAY", display.Name().c_str()};
     TempDir dir;
@@ -131,43 +166,24 @@ TEST_F(HtmlViewHelperTest, WithoutTheSandboxOnlyProjectFilesLoad)
     ASSERT_TRUE(helper.Start(Width, Height));
     ASSERT_TRUE(WaitReady(helper));
     EXPECT_FALSE(*helper.IsSandboxed());
-    // An http address is refused by the helper itself, whatever the viewer asks.
-    helper.Navigate("http://127.0.0.1:9/green.html");
+    // An http page of a running server is refused by the helper itself, whatever the viewer
+    // asks: no green picture comes while the project page that follows loads.
+    const std::string port = StartServer();
+    ASSERT_FALSE(port.empty());
+    helper.Navigate("http://127.0.0.1:" + port + "/green.html");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < until) {
+        helper.Poll(frame);
+        ASSERT_NE(0x00FF00u, Centre(frame));
+    }
     helper.Navigate("file://" + root + "/red.html");
     ASSERT_TRUE(WaitForColour(helper, 0xFF0000)) << std::hex << Centre(frame);
 }
 
 TEST_F(HtmlViewHelperTest, AnHttpPageOfALocalServerShows)
 {
-    // The server of Python's standard library, on a port the system chooses.
-    const std::string portFile = root + "/port";
-    std::ofstream(root + "/serve.py")
-        << "import http.server, functools, sys\n"
-           "h = functools.partial(http.server.SimpleHTTPRequestHandler, directory=sys.argv[1])\n"
-           "s = http.server.HTTPServer(('127.0.0.1', 0), h)\n"
-           "open(sys.argv[2] + '.tmp', 'w').write(str(s.server_address[1]))\n"
-           "import os; os.rename(sys.argv[2] + '.tmp', sys.argv[2])\n"
-           "s.serve_forever()\n";
-    Platform::ProcessId server = 0;
-    ASSERT_EQ(0, Platform::SpawnProcess("/usr/bin/python3",
-                                        {"/usr/bin/python3", root + "/serve.py", root, portFile},
-                                        std::nullopt, std::string(), server));
-    struct Stop
-    {
-        Platform::ProcessId pid;
-        ~Stop()
-        {
-            Platform::SignalProcess(pid, Platform::StopSignal::Kill);
-            Platform::WaitForProcess(pid, std::nullopt);
-        }
-    } stop{server};
-    std::string port;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            std::ifstream in(portFile);
-            return static_cast<bool>(in >> port);
-        },
-        std::chrono::seconds(30)));
+    const std::string port = StartServer();
+    ASSERT_FALSE(port.empty());
 
     HtmlPageHelper helper(HTMLVIEW_PROGRAM);
     ASSERT_TRUE(helper.Start(Width, Height));
