@@ -95,6 +95,8 @@ HtmlViewer::HtmlViewer(CGUICompositeObject* parent, const Runtime& runtime, cons
       m_Helpers(helpers ? std::move(helpers) : DefaultHelpers()), m_NativeWindow(nativeWindow)
 {
     Init(0);
+    // The help pop-up is being shown: no screen activation follows for its page.
+    SetShown(true);
 }
 
 HtmlViewer::~HtmlViewer()
@@ -218,7 +220,8 @@ void HtmlViewer::StepDrawState()
         InvalidateArea();
         break;
     case 1:
-        if (m_Helper != nullptr && IsVisible() && !m_LoadFailed) {
+        // Without an address (the help screen's page before LoadUrl) there is nothing to load.
+        if (m_Helper != nullptr && IsVisible() && !m_LoadFailed && !m_Url.empty()) {
             const std::optional<bool> sandboxed = m_Helper->IsSandboxed();
             if (!sandboxed) {
                 // The helper has not said yet what it may show; the next poll draws again.

@@ -150,6 +150,19 @@ TEST_F(HtmlViewerTest, ARefusedAddressIsReportedOnceAndShowsNoPage)
     EXPECT_TRUE(helpers.navigated.empty());
 }
 
+TEST_F(HtmlViewerTest, TheHelpScreensPageWaitsSilentlyForItsAddress)
+{
+    HtmlViewer viewer(nullptr, runtime, CGUIRect(0, 0, 300, 200), true,
+                      FakeHtmlPageHelper::Factory(helpers));
+    viewer.DoDraw();
+    viewer.DoDraw();
+    EXPECT_EQ(1, helpers.started);
+    EXPECT_TRUE(helpers.navigated.empty());
+    EXPECT_TRUE(Texts().empty());
+    viewer.ScreenHidden();
+    EXPECT_EQ(1, helpers.stopped);
+}
+
 TEST_F(HtmlViewerTest, WithoutTheSandboxOnlyProjectFilesLoad)
 {
     helpers.sandboxed = false;

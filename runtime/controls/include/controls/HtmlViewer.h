@@ -31,7 +31,8 @@ public:
     HtmlViewer(CGUICompositeObject* parent, SubscriptionHostAbs* host, const Runtime& runtime,
                const ItemHead& head, uint32_t urlTextId, bool nativeWindow,
                HtmlPageHelperFactory helpers = {});
-    // The help screen's page: no address until LoadUrl, appearance kind 0, interactive.
+    // The help screen's page, shown at once: no address until LoadUrl, appearance kind 0,
+    // interactive.
     HtmlViewer(CGUICompositeObject* parent, const Runtime& runtime, const CGUIRect& rect,
                bool nativeWindow, HtmlPageHelperFactory helpers = {});
     ~HtmlViewer() override;
