@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -57,7 +58,7 @@ public:
     SpawnSetup(const SpawnSetup&) = delete;
     SpawnSetup& operator=(const SpawnSetup&) = delete;
 
-    int Prepare(const std::string& workingDirectory)
+    int Prepare(const std::string& workingDirectory, int passed = -1)
     {
         if (!workingDirectory.empty()) {
             if (int rc = posix_spawn_file_actions_addchdir_np(&m_Actions, workingDirectory.c_str());
@@ -65,7 +66,13 @@ public:
                 return rc;
             }
         }
-        if (int rc = posix_spawn_file_actions_addclosefrom_np(&m_Actions, 3); rc != 0) {
+        if (passed >= 0) {
+            if (int rc = posix_spawn_file_actions_adddup2(&m_Actions, passed, 3); rc != 0) {
+                return rc;
+            }
+        }
+        if (int rc = posix_spawn_file_actions_addclosefrom_np(&m_Actions, passed >= 0 ? 4 : 3);
+            rc != 0) {
             return rc;
         }
         // A thread of ours may block or ignore signals; the child must still hear SIGTERM.
@@ -193,9 +200,11 @@ bool IsAllDigits(const char* text)
 
 } // namespace
 
-int SpawnProcess(const std::string& program, const std::vector<std::string>& arguments,
-                 const std::optional<std::vector<std::string>>& environment,
-                 const std::string& workingDirectory, ProcessId& pid)
+namespace {
+
+int Spawn(const std::string& program, const std::vector<std::string>& arguments,
+          const std::optional<std::vector<std::string>>& environment,
+          const std::string& workingDirectory, int passed, ProcessId& pid)
 {
     if (program.empty() || HasNul(program) || HasNul(workingDirectory)) {
         return EINVAL;
@@ -219,7 +228,7 @@ int SpawnProcess(const std::string& program, const std::vector<std::string>& arg
     }
 
     SpawnSetup setup;
-    if (int rc = setup.Prepare(workingDirectory); rc != 0) {
+    if (int rc = setup.Prepare(workingDirectory, passed); rc != 0) {
         return rc;
     }
     pid_t child = 0;
@@ -228,6 +237,33 @@ int SpawnProcess(const std::string& program, const std::vector<std::string>& arg
     if (rc == 0) {
         pid = child;
     }
+    return rc;
+}
+
+} // namespace
+
+int SpawnProcess(const std::string& program, const std::vector<std::string>& arguments,
+                 const std::optional<std::vector<std::string>>& environment,
+                 const std::string& workingDirectory, ProcessId& pid)
+{
+    return Spawn(program, arguments, environment, workingDirectory, -1, pid);
+}
+
+int SpawnProcessWithDescriptor(const std::string& program,
+                               const std::vector<std::string>& arguments,
+                               const std::optional<std::vector<std::string>>& environment,
+                               int descriptor, ProcessId& pid)
+{
+    if (descriptor < 0) {
+        return EBADF;
+    }
+    // dup2 onto itself would keep the close-on-exec flag: hand over a copy above 3 instead.
+    const int copy = fcntl(descriptor, F_DUPFD_CLOEXEC, 10);
+    if (copy < 0) {
+        return errno;
+    }
+    const int rc = Spawn(program, arguments, environment, std::string(), copy, pid);
+    close(copy);
     return rc;
 }
 

@@ -18,6 +18,12 @@ using ProcessId = int;
 int SpawnProcess(const std::string& program, const std::vector<std::string>& arguments,
                  const std::optional<std::vector<std::string>>& environment,
                  const std::string& workingDirectory, ProcessId& pid);
+// The same, and the descriptor (which stays open here) becomes the child's descriptor 3: the
+// one way a helper program is joined to its parent.
+int SpawnProcessWithDescriptor(const std::string& program,
+                               const std::vector<std::string>& arguments,
+                               const std::optional<std::vector<std::string>>& environment,
+                               int descriptor, ProcessId& pid);
 
 enum class WaitResult
 {

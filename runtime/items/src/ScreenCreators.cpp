@@ -10,6 +10,7 @@
 #include <controls/ControlServices.h>
 #include <controls/Dialogs.h>
 #include <controls/HelpScreen.h>
+#include <controls/HtmlViewer.h>
 #include <controls/ImageControl.h>
 #include <controls/ScreenChangeRequest.h>
 #include <controls/ScrollNavigationControl.h>
@@ -189,6 +190,14 @@ void RegisterRunCreators(ControlFactory& factory, const RunServices& services)
                                                      settings.head, body.option);
             image->Create(PictureOf(body.image), Controls::GetAppearanceSettings());
             return static_cast<Controls::ControlBase*>(image);
+        });
+    factory.Register(
+        Type::HtmlViewer, [runtime, native = services.nativeHtmlViewer](
+                              const ItemSettings& settings, const BuildContext& context) {
+            const auto& body = std::get<MediaSettings>(settings.details).body;
+            const uint32_t urlText = body.size() >= 4 ? Get32(body.data()) : 0;
+            return static_cast<Controls::ControlBase*>(new Controls::HtmlViewer(
+                context.kitParent, HostOf(context), *runtime, settings.head, urlText, native));
         });
     Controls::HelpSourcesAbs* help = services.help;
     if (help == nullptr)

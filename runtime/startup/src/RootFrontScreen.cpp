@@ -6,6 +6,7 @@
 
 #include <alarms/WindowAbs.h>
 #include <controls/ControlBase.h>
+#include <controls/HtmlViewer.h>
 #include <controls/ImageControl.h>
 #include <controls/ListBox.h>
 #include <controls/RecipeControl.h>
@@ -124,9 +125,19 @@ SF::VideoControlAbs* RootFrontScreen::FindVideo(std::uint32_t number)
 
 SF::HtmlViewerAbs* RootFrontScreen::FindHtmlViewer(std::uint32_t number)
 {
+    m_HtmlViewer.reset();
     Screens::ScreenAbs* screen = GetCurrentScreen();
-    return screen != nullptr ? dynamic_cast<SF::HtmlViewerAbs*>(screen->FindHtmlViewer(number))
-                             : nullptr;
+    auto* viewer = screen != nullptr
+                       ? dynamic_cast<Controls::HtmlViewer*>(screen->FindHtmlViewer(number))
+                       : nullptr;
+    if (viewer == nullptr)
+        return nullptr;
+    return &m_HtmlViewer.emplace(*viewer);
+}
+
+void RootFrontScreen::HtmlViewerLink::LoadUrl(const std::string& url)
+{
+    m_Viewer.LoadUrl(url);
 }
 
 SF::RecipeControlAbs* RootFrontScreen::FindRecipeControl(std::uint16_t recipeId)

@@ -2,6 +2,7 @@
 
 #include <alarms/ServiceAbs.h>
 #include <app/Runtime.h>
+#include <controls/HtmlViewer.h>
 #include <items/MediaFactory.h>
 #include <project/ScreenInfoTable.h>
 #include <runner/RunnerGUI.h>
@@ -84,5 +85,5 @@ Controls::HelpMediaAbs* RuntimeHelpSources::MakeVideo(CGUICompositeObject* conte
 Controls::HelpMediaAbs* RuntimeHelpSources::MakeHtml(CGUICompositeObject* content,
                                                      const CGUIRect& rect)
 {
-    return m_Media != nullptr ? m_Media->MakeHelpHtml(content, m_Runtime, rect) : nullptr;
+    return new Controls::HtmlViewer(content, m_Runtime, rect, m_NativeHtmlViewer);
 }

@@ -135,8 +135,9 @@ TEST_F(ControlFactoryTest, EveryItemTypeBuildsItsControlAndOnlyMediaStandsIn)
         {Type::Group, "Controls::GroupControl"},
         {Type::TransitionButton, "Controls::Button"},
         {Type::CommandItem, "Controls::Button"},
+        {Type::HtmlViewer, "Controls::HtmlViewer"},
     };
-    const std::set<uint16_t> standIns = {Type::Webcam, Type::Video, Type::HtmlViewer};
+    const std::set<uint16_t> standIns = {Type::Webcam, Type::Video};
     std::set<uint16_t> seen;
     for (const auto& [type, control] : container->registered) {
         SCOPED_TRACE(type);

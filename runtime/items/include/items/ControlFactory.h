@@ -147,9 +147,11 @@ struct RunServices
     Controls::PrinterSelectionAbs* printer = nullptr;
     // The rows of a keyboard's scroll-navigation list.
     std::function<std::unique_ptr<Controls::ScrollNavigationRowsAbs>()> navigationRows;
+    // False in a web-server process: HTML viewers draw without their page.
+    bool nativeHtmlViewer = true;
 };
-// The image control and the help screen, and the services' parts of the sub-screen container,
-// the printer selection and the scroll-navigation list.
+// The image control, the HTML viewer and the help screen, and the services' parts of the sub-screen
+// container, the printer selection and the scroll-navigation list.
 void RegisterRunCreators(ControlFactory& factory, const RunServices& services);
 // The creators of the bargraph and the gauge.
 void RegisterValueDisplayCreators(ControlFactory& factory);

@@ -6,8 +6,14 @@
 #include <sf/FrontScreen.h>
 #include <sf/RecipeControlAdapter.h>
 
+#include <sf/MediaControls.h>
+
 #include <functional>
 #include <optional>
+
+namespace Controls {
+class HtmlViewer;
+}
 
 class RootVisualization;
 
@@ -51,4 +57,15 @@ private:
     Capture m_Capture;
     // The control the last recipe find answered, seen through the functions' interface.
     std::optional<SF::RecipeControlAdapter> m_Recipe;
+    // The HTML viewer the last find answered, seen through the functions' interface.
+    class HtmlViewerLink final : public SF::HtmlViewerAbs
+    {
+    public:
+        explicit HtmlViewerLink(Controls::HtmlViewer& viewer) : m_Viewer(viewer) {}
+        void LoadUrl(const std::string& url) override;
+
+    private:
+        Controls::HtmlViewer& m_Viewer;
+    };
+    std::optional<HtmlViewerLink> m_HtmlViewer;
 };

@@ -1,6 +1,6 @@
 // The help screen's sources in the running program: the help table entries from the project's
-// screen-info table, help texts and images from the runner GUI, the video and the page from the run
-// mode's media creators.
+// screen-info table, help texts and images from the runner GUI, the video from the run mode's
+// media creators, the HTML viewer.
 #pragma once
 
 #include <controls/HelpScreen.h>
@@ -34,11 +34,15 @@ public:
     int32_t RequestImage(uint32_t imageNumber) override;
     Controls::HelpMediaAbs* MakeVideo(CGUICompositeObject* content, const CGUIRect& rect,
                                       uint16_t video, bool start) override;
+    // The help screen's HTML viewer; without a native window (web-server process) it draws
+    // only its white rectangle and frame.
     Controls::HelpMediaAbs* MakeHtml(CGUICompositeObject* content, const CGUIRect& rect) override;
+    void SetNativeHtmlViewer(bool native) { m_NativeHtmlViewer = native; }
 
 private:
     Runtime& m_Runtime;
     Items::MediaFactoryAbs* m_Media = nullptr;
+    bool m_NativeHtmlViewer = true;
     mutable std::map<uint16_t, Controls::HelpEntry> m_Entries;
 };
 
