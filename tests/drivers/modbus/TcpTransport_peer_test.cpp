@@ -157,8 +157,9 @@ TEST(TcpRefused, ARefusingStationIsTriedUntilTheDeadline)
     TcpTransport transport("127.0.0.1", refusing.Port(), false, false, false);
     const auto start = std::chrono::steady_clock::now();
     const std::string text = TextOf(transport.Connect());
+    // The deadline counts whole milliseconds of another clock.
     EXPECT_GE(std::chrono::steady_clock::now() - start,
-              std::chrono::milliseconds(TcpTransport::ConnectDeadlineMs));
+              std::chrono::milliseconds(TcpTransport::ConnectDeadlineMs - 5));
     EXPECT_EQ(text.rfind(
                   "Socket: Connect to 127.0.0.1:" + std::to_string(refusing.Port()) + " failed", 0),
               0u)
