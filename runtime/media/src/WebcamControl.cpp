@@ -44,6 +44,8 @@ uint32_t Milliseconds(double seconds)
     return static_cast<uint32_t>(ms);
 }
 
+constexpr uint32_t DefaultTimeoutSeconds = 10;
+
 KitImageMemory& FrameMemory()
 {
     static KitImageMemory memory(0, [] {});
@@ -59,9 +61,11 @@ Media::WebcamAccess::Settings AccessSettings(Runtime& runtime)
 {
     Media::WebcamAccess::Settings settings;
     const ConfigurationAbs* configuration = runtime.GetConfiguration();
-    const std::chrono::milliseconds limit(
-        static_cast<int64_t>(configuration != nullptr ? configuration->GetWebcamTimeout() : 10) *
-        1000);
+    uint32_t seconds = configuration != nullptr ? configuration->GetWebcamTimeout() : 0;
+    // No limit at all would fail every stream at its first pause.
+    if (seconds == 0)
+        seconds = DefaultTimeoutSeconds;
+    const std::chrono::milliseconds limit(static_cast<int64_t>(seconds) * 1000);
     settings.limits.connect = limit;
     settings.limits.stall = limit;
     settings.dataDirectory = runtime.GetDataDirectory();
