@@ -16,7 +16,6 @@
 #include <tags/ValueFormatter.h>
 
 #include <kit/GUIResourceManager.h>
-#include <kit/GfxWrap.h>
 
 #include <algorithm>
 #include <cctype>
@@ -50,11 +49,6 @@ KitImageMemory& FrameMemory()
 {
     static KitImageMemory memory(0, [] {});
     return memory;
-}
-
-bool HasGraphics()
-{
-    return Rnd::GraphicsFacade::IsInstalled() && CGfxWrap::GetInstance() != nullptr;
 }
 
 Media::WebcamAccess::Settings AccessSettings(Runtime& runtime)
@@ -366,7 +360,7 @@ bool WebcamControl::DoDraw()
         return false;
     bool drew = Draw();
     const std::optional<CGUIRect> badge = GetBadgeRect();
-    if (badge && HasGraphics()) {
+    if (badge && Rnd::GraphicsFacade::IsInstalled()) {
         Rnd::DrawRenderer& gfx = Rnd::GraphicsFacade::Gfx();
         const float x = GetAbsXPos();
         const float y = GetAbsYPos();

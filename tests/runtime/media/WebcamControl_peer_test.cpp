@@ -5,7 +5,9 @@
 #include "support/ClosedPort.h"
 #include "support/FakeConfiguration.h"
 #include "support/FakeSubscriptionHost.h"
+#include "support/LogCapture.h"
 #include "support/PipedChild.h"
+#include "support/RecordingGraphicsAdaptor.h"
 #include "support/SystemMessageRecorder.h"
 #include "support/TempDir.h"
 
@@ -15,6 +17,7 @@
 #include <app/RuntimeImpl.h>
 #include <items/ControlFactory.h>
 #include <screens/ScreenFileLayout.h>
+#include <services/LogSetup.h>
 #include <sf/MediaControls.h>
 #include <tags/Value.h>
 #include <tags/ValueFormatter.h>
@@ -157,6 +160,8 @@ protected:
 
     static constexpr uint32_t UrlTag = 600;
     static constexpr uint32_t RefreshTag = 601;
+    static constexpr uint32_t UserTag = 610;
+    static constexpr uint32_t PasswordTag = 611;
     TempDir m_Dir;
     SystemMessageRecorder m_Messages;
     std::unique_ptr<PipedChild> m_Server;
@@ -301,6 +306,76 @@ TEST_F(WebcamControlTest, TheBadgeNeedsNineteenPixelsInsideTheFrame)
             EXPECT_EQ(badge->GetHeight(), 18.0f);
         }
     }
+}
+
+TEST_F(WebcamControlTest, TheBadgeShowsBarsWhenStoppedAndATriangleWhenRunning)
+{
+    ScopedRecordingGraphics graphics;
+    WebcamControl& control = Make(Record(0), 100, 80);
+    const auto drawn = [&](const std::string& prefix) {
+        std::vector<std::string> calls;
+        for (const std::string& call : graphics.adaptor->calls) {
+            if (call.rfind(prefix, 0) == 0)
+                calls.push_back(call);
+        }
+        return calls;
+    };
+    graphics.adaptor->calls.clear();
+    control.DoDraw();
+    // The badge in the bottom-right corner, then two bars 4 wide, 6 apart.
+    EXPECT_EQ(drawn("FilledRect"),
+              (std::vector<std::string>{"FilledRect 82,62,100,80 40000000 w1",
+                                        "FilledRect 86,66,90,76 c0c0c0c0 w1",
+                                        "FilledRect 92,66,96,76 c0c0c0c0 w1"}));
+    EXPECT_TRUE(drawn("Polygon").empty());
+
+    control.OnScreenNotifyHook();
+    control.Start();
+    ASSERT_TRUE(Until(control, [&] { return control.HasImage(); }));
+    graphics.adaptor->calls.clear();
+    control.DoDraw();
+    EXPECT_EQ(
+        drawn("Polygon"),
+        (std::vector<std::string>{"Polygon 3 85,65 85,77 97,71 fill c0c0c0c0 border c0c0c0c0 w1"}));
+}
+
+TEST_F(WebcamControlTest, CredentialsFromStringTagsNeverShow)
+{
+    auto* pool = Tag::ValueManager::Instance();
+    pool->AddBucket(UserTag, 2);
+    pool->SetValue(UserTag, Tag::Value::CreateString("op", 32));
+    pool->SetValue(PasswordTag, Tag::Value::CreateString("secret-pw", 32));
+    Tag(UrlTag)->Set(m_Base + "/basic.jpg");
+    WebcamRecord record = Record(WebcamRecord::InsertCredentials | WebcamRecord::UserFromTag |
+                                 WebcamRecord::PasswordFromTag);
+    record.userName = UserTag;
+    record.password = PasswordTag;
+    LogCapture log;
+    OpenLogOutput(log.FileName());
+    WebcamControl& control = Make(record);
+    control.OnScreenNotifyHook();
+    control.Start();
+    // The wrong password fails the picture and stops the control.
+    ASSERT_TRUE(Until(control, [&] { return !control.IsBusy() && !control.IsRunning(); }));
+    EXPECT_FALSE(control.HasImage());
+    Tag(PasswordTag)->Set("pw");
+    control.OnValueChanged(Tag(PasswordTag)->GetData());
+    control.Start();
+    ASSERT_TRUE(Until(control, [&] { return control.HasImage(); }));
+    for (const std::string& text : m_Messages.Texts()) {
+        EXPECT_EQ(text.find("secret-pw"), std::string::npos) << text;
+        EXPECT_EQ(text.find("op:"), std::string::npos) << text;
+    }
+    CloseLogOutput();
+    // The failure was logged, with the plain URL only.
+    EXPECT_NE(log.Text().find(m_Base + "/basic.jpg"), std::string::npos) << log.Text();
+    EXPECT_EQ(log.Text().find("secret-pw"), std::string::npos) << log.Text();
+
+    // Without a user name the URL stays as it was.
+    Tag(UserTag)->Set(std::string());
+    control.OnValueChanged(Tag(UserTag)->GetData());
+    EXPECT_EQ(m_Messages.Texts().back(), "Authentication failed: Username and/or password wrong");
+    EXPECT_NE(control.GetUrl().find("op:pw@"), std::string::npos);
 }
 
 TEST_F(WebcamControlTest, AWebServerProcessNeverStartsACamera)
