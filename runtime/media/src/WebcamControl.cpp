@@ -208,6 +208,7 @@ void WebcamControl::Start(int kind)
     m_Busy = true;
     m_PendingStart = false;
     m_Worker->Start(ObjectId(), m_Url);
+    ++m_Asked;
     InvalidateArea();
 }
 
@@ -289,6 +290,8 @@ void WebcamControl::Notify(bool hasImage, bool failed, bool clearImage, const st
         m_NewImageShown = true;
     }
     m_HasImage = hasImage;
+    if (hasImage)
+        ++m_Shown;
     HALYARD_LOG(kc::Logger::Log::Debug, Channel)
         << "Notified: hasImage=" << (hasImage ? 1 : 0) << " \n";
     InvalidateArea();
@@ -397,6 +400,7 @@ bool WebcamControl::DoDraw()
     }
     if (m_NewImageShown) {
         m_Worker->NextRequest();
+        ++m_Asked;
         m_NewImageShown = false;
     }
     return drew;

@@ -114,6 +114,9 @@ public:
     uint32_t GetImageId() const { return m_ImageId; }
     ImageElement* GetImageElement() const { return m_Image; }
     Media::WebcamWorker& GetWorker() { return *m_Worker; }
+    // Pictures asked of the worker (starts and requests after a drawing) and pictures shown.
+    uint64_t GetPicturesAsked() const { return m_Asked; }
+    uint64_t GetPicturesShown() const { return m_Shown; }
     // The badge's square inside the object; none when the control is too small for it.
     std::optional<CGUIRect> GetBadgeRect() const;
 
@@ -152,6 +155,8 @@ private:
     bool m_HasImage = false;
     bool m_NewImageShown = false;
     uint32_t m_ImageId = 0;
+    uint64_t m_Asked = 0;
+    uint64_t m_Shown = 0;
 };
 
 } // namespace Controls
