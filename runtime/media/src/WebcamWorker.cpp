@@ -201,6 +201,9 @@ bool WebcamAccess::Connect(uint32_t objectId, const std::string& url)
     {
         std::lock_guard<std::mutex> lock(m_AbortMutex);
         m_Http = std::move(http);
+        // An end asked for while connecting ends the first read at once.
+        if (m_Aborted)
+            m_Http->Abort();
     }
     const std::string file = m_FrameFile;
     Post([file](WebcamTargetAbs& control) { control.RegisterImage(file); });
@@ -294,6 +297,7 @@ void WebcamAccess::SaveFrameAs(const std::string& name)
 void WebcamAccess::Abort()
 {
     std::lock_guard<std::mutex> lock(m_AbortMutex);
+    m_Aborted = true;
     if (m_Http)
         m_Http->Abort();
 }

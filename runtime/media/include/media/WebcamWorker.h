@@ -107,7 +107,7 @@ public:
     void SaveFrameAs(const std::string& name);
     void SetNextFrameWanted() { m_NextFrameWanted = true; }
     void PostNoImage();
-    // From any thread: ends a read in progress.
+    // From any thread: ends the read in progress and any later one.
     void Abort();
     const std::string& GetFrameFile() const { return m_FrameFile; }
 
@@ -121,6 +121,7 @@ private:
     // Guards the HTTP access's handles against an abort from another thread.
     std::mutex m_AbortMutex;
     std::unique_ptr<WebcamHttp> m_Http;
+    bool m_Aborted = false;
     std::string m_FrameFile;
     bool m_NextFrameWanted = false;
 };
