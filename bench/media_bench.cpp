@@ -2,13 +2,19 @@
 // a few seconds, alone and with a 1280 x 720, 30 fps MJPEG clip playing in a video control over
 // half of it, side by side. Prints the frame time ratio (aim at most 1.5), the pictures shown
 // against the clip's rate (aim at least 0.9) and the texture uploads (one per picture shown).
+// Then four webcam controls on 30 fps MJPEG streams of the test camera on loopback, against the
+// same screen without them: the GUI thread's longest gap (aim ratio at most 1.5) and the pictures
+// shown against the pictures asked for (aim at least 0.9; the worker writes no other).
 // Headless on SDL's offscreen driver. Arguments: seconds per run (default 4).
 #include "BenchWindow.h"
 
+#include "support/FakeConfiguration.h"
 #include "support/MediaFixtures.h"
+#include "support/PipedChild.h"
 #include "support/TempDir.h"
 
 #include <media/VideoControl.h>
+#include <media/WebcamControl.h>
 
 #include <app/RuntimeImpl.h>
 #include <render/GraphicsFacade.h>
@@ -16,14 +22,18 @@
 #include <render/RenderModel.h>
 #include <util/StringMap.h>
 
+#include <kit/GUICommand.h>
 #include <kit/GUITimer.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 extern "C" __attribute__((visibility("default"))) const char* __asan_default_options()
 {
@@ -42,6 +52,7 @@ struct Run
     uint64_t uploads = 0;
     uint64_t decoded = 0;
     double seconds = 0;
+    double longestGapMs = 0;
 };
 
 void DrawScreen()
@@ -77,6 +88,95 @@ Run Measure(Rnd::OpenGLGraphicsWrapper& wrapper, Controls::VideoControl* video, 
         run.decoded = video->GetPlayer() != nullptr ? video->GetPlayer()->GetDecodedFrames() : 0;
     }
     return run;
+}
+
+using Webcams = std::vector<std::unique_ptr<Controls::WebcamControl>>;
+
+// The GUI loop with the kit's commands, which carry the webcam workers' answers.
+Run MeasureWebcams(Rnd::OpenGLGraphicsWrapper& wrapper, Webcams& webcams, double seconds)
+{
+    Run run;
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + std::chrono::duration<double>(seconds);
+    auto last = start;
+    while (std::chrono::steady_clock::now() < end) {
+        CGUITimer::Instance().Process();
+        CGUICommandHandler::Instance().Execute();
+        DrawScreen();
+        for (auto& webcam : webcams)
+            webcam->DoDraw();
+        wrapper.RefreshImpl();
+        ++run.frames;
+        const auto now = std::chrono::steady_clock::now();
+        run.longestGapMs = std::max(run.longestGapMs,
+                                    std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+    }
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return run;
+}
+
+int BenchWebcams(Rnd::OpenGLGraphicsWrapper& wrapper, RuntimeImpl& runtime, double seconds)
+{
+    // A real 320 x 240 JPEG for the camera's stream, so that every picture is decoded.
+    Halyard::Test::TempDir dir;
+    const std::string picture = dir.File("camera.jpg");
+    Halyard::Test::PipedChild encoder("/usr/bin/gst-launch-1.0",
+                                      {"-q", "videotestsrc", "num-buffers=1", "pattern=smpte", "!",
+                                       "video/x-raw,width=320,height=240", "!", "jpegenc", "!",
+                                       "filesink", "location=" + picture});
+    if (encoder.Finish(std::chrono::seconds(60)) != 0) {
+        std::fprintf(stderr, "media_bench: the camera picture cannot be made\n");
+        return 1;
+    }
+    Halyard::Test::PipedChild server("/usr/bin/python3", {WEBCAM_SERVER_SCRIPT, "--jpeg", picture});
+    const auto line = server.WaitFor("PORT ");
+    if (!line) {
+        std::fprintf(stderr, "media_bench: the test camera does not start\n");
+        return 1;
+    }
+    const std::string url = "http://127.0.0.1:" + line->substr(5) + "/stream";
+    auto configuration = std::make_shared<Halyard::Test::FakeConfiguration>();
+    runtime.SetConfiguration(configuration);
+    runtime.GetTextTable()->Insert(1, url);
+
+    Webcams none;
+    const Run plain = MeasureWebcams(wrapper, none, seconds);
+
+    Webcams webcams;
+    for (int i = 0; i < 4; ++i) {
+        auto head = Controls::ItemHead::FromRect(static_cast<int16_t>(20 + 310 * i), 420,
+                                                 static_cast<int16_t>(320 + 310 * i), 645, 5, 0);
+        head.itemNumber = static_cast<uint32_t>(100 + i);
+        Controls::WebcamRecord record;
+        record.options = Controls::WebcamRecord::Autostart;
+        record.url = 1;
+        const float refresh = 1.0f / 30.0f;
+        std::memcpy(&record.refresh, &refresh, 4);
+        webcams.push_back(
+            std::make_unique<Controls::WebcamControl>(nullptr, nullptr, runtime, head, record));
+        webcams.back()->OnScreenNotifyHook();
+    }
+    const Run watching = MeasureWebcams(wrapper, webcams, seconds);
+    uint64_t asked = 0;
+    uint64_t shown = 0;
+    for (auto& webcam : webcams) {
+        webcam->OnScreenHiddenHook();
+        asked += webcam->GetPicturesAsked();
+        shown += webcam->GetPicturesShown();
+    }
+    webcams.clear();
+    CGUICommandHandler::Instance().Execute();
+
+    std::printf("media_bench: webcams: longest GUI gap alone %.2f ms, with four cameras %.2f ms, "
+                "ratio %.2f (aim <= 1.5)\n",
+                plain.longestGapMs, watching.longestGapMs,
+                watching.longestGapMs / std::max(plain.longestGapMs, 0.001));
+    std::printf("media_bench: webcams: pictures shown %llu of %llu asked for, ratio %.2f (aim >= "
+                "0.9); frame-file writes only for pictures asked for\n",
+                static_cast<unsigned long long>(shown), static_cast<unsigned long long>(asked),
+                asked > 0 ? static_cast<double>(shown) / static_cast<double>(asked) : 0.0);
+    return 0;
 }
 
 } // namespace
@@ -133,5 +233,5 @@ int main(int argc, char** argv)
                 static_cast<unsigned long long>(playing.uploads),
                 static_cast<unsigned long long>(playing.decoded -
                                                 std::min(playing.decoded, playing.uploads)));
-    return 0;
+    return BenchWebcams(wrapper, runtime, seconds);
 }

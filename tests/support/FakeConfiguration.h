@@ -79,7 +79,7 @@ public:
     uint32_t GetHWSMemoryThreshold() const override { return 0; }
     uint16_t GetWebRedirectPort() const override { return 80; }
     uint32_t GetAudioVolume() const override { return audioVolume; }
-    uint32_t GetWebcamTimeout() const override { return 0; }
+    uint32_t GetWebcamTimeout() const override { return webcamTimeout; }
     bool GetPrefetchingAfterDataSync() const override { return false; }
     bool GetUseC8StringHandling() const override { return false; }
     bool GetStreamButtonSecureWin32Touch() const override { return false; }
@@ -88,6 +88,7 @@ public:
     bool loadResult = true;
     bool resetOnLoad = false;
     uint32_t audioVolume = 100;
+    uint32_t webcamTimeout = 10;
     std::string loadedName;
     std::string simulationDataPath;
     bool alarmPriority = false;

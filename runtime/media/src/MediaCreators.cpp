@@ -1,6 +1,7 @@
 #include <media/MediaCreators.h>
 
 #include <media/VideoControl.h>
+#include <media/WebcamControl.h>
 
 #include <screens/ScreenFileLayout.h>
 
@@ -23,6 +24,21 @@ void MediaCreators::Register(Items::ControlFactory& factory, Runtime& runtime)
                 context.container ? context.container->GetSubscriptionHost() : nullptr;
             return static_cast<ControlBase*>(new VideoControl(context.kitParent, host, runtime,
                                                               settings.head, *record, windowed));
+        });
+    factory.Register(
+        ScreenFile::Type::Webcam, [&runtime, windowed](const Items::ItemSettings& settings,
+                                                       const Items::BuildContext& context) {
+            const auto& body = std::get<Items::MediaSettings>(settings.details).body;
+            std::optional<WebcamRecord> record = WebcamRecord::Parse(body);
+            if (!record)
+                return Items::CreateStandIn(settings, context);
+            // A web-server process never starts a camera by itself.
+            if (!windowed)
+                record->options = static_cast<uint8_t>(record->options & ~WebcamRecord::Autostart);
+            SubscriptionHostAbs* host =
+                context.container ? context.container->GetSubscriptionHost() : nullptr;
+            return static_cast<ControlBase*>(
+                new WebcamControl(context.kitParent, host, runtime, settings.head, *record));
         });
 }
 

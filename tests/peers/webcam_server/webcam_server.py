@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A network camera for the webcam tests, on 127.0.0.1 and a port the system picks.
 
-Prints "PORT <n>" once it listens; with --tls CERT KEY it also serves HTTPS with that certificate
+Prints "PORT <n>" once it listens; with --jpeg FILE it serves that picture as its JPEG; with --tls CERT KEY it also serves HTTPS with that certificate
 on a second port and prints "TLSPORT <n>". Paths:
   /single.jpg     one JPEG picture, Content-Type "image/jpeg; charset=binary"
   /single.png     one PNG picture
@@ -117,6 +117,11 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
 
 
 def main():
+    global JPEG
+    # --jpeg FILE: a real picture for the single JPEG and the stream's parts (the benchmark).
+    if len(sys.argv) == 3 and sys.argv[1] == "--jpeg":
+        with open(sys.argv[2], "rb") as picture:
+            JPEG = picture.read()
     server = Server(("127.0.0.1", 0), Handler)
     print(f"PORT {server.server_address[1]}", flush=True)
     if len(sys.argv) == 4 and sys.argv[1] == "--tls":
