@@ -23,6 +23,7 @@
 #include <controls/SystemDialogs.h>
 #include <eventlog/HalyardLogServer.h>
 #include <hws/DaemonClient.h>
+#include <hws/WebRenderModel.h>
 #include <kit/GUITrace.h>
 #include <platform/MessageBox.h>
 #include <platform/MessageQueue.h>
@@ -55,6 +56,7 @@
 #include <startup/ProgramRunnerServices.h>
 #include <startup/RuntimePrintHost.h>
 #include <startup/ScreenOverlays.h>
+#include <startup/WebProcessHost.h>
 #include <tags/ConnectionStatus.h>
 #include <tags/ControlStatusService.h>
 #include <tags/PlcAccess.h>
@@ -200,6 +202,11 @@ Application::ShutdownManagerLifetime::~ShutdownManagerLifetime()
     Tiller::Utility::HalyardShutdownManager::Destroy();
 }
 
+Application::DaemonClientLifetime::~DaemonClientLifetime()
+{
+    WebInterface::DaemonClient::Destroy();
+}
+
 Application::LogOutput::~LogOutput()
 {
     CloseLogOutput();
@@ -211,6 +218,10 @@ Application::Application(ArgumentList arguments, CloseSignals* signals)
 
 Application::~Application()
 {
+    // The process's daemon client outlives the application: it lets go of what goes with it.
+    if (m_WebHost) {
+        WebInterface::DaemonClient::Instance().SetHost(nullptr);
+    }
     if (m_Signals) {
         m_Signals->ClearCloseAction();
     }
@@ -384,31 +395,31 @@ int Application::StartUp()
     m_RunMode = Factory::RunModeOf(arguments.IsHWS(), arguments.IsWebDaemon(), arguments.IsGui());
     SystemMessage::SetConsoleMode(m_RunMode == Factory::WebServerProcess);
     m_Factory = CreateFactory();
-    if (m_RunMode == Factory::WebServerProcess) {
-        // The link is made (a daemon's port that cannot be bound, or a web-server process that
-        // its daemon did not start, ends here with exit code 5); what runs over it is not.
-        m_H2HModule = m_Factory->GetH2HModule(arguments.GetH2HPort());
+    const bool webServerProcess = m_RunMode == Factory::WebServerProcess;
+    if (webServerProcess) {
         // A web-server process pairs with its daemon before anything else, so that the daemon
-        // sees a process that it did not start, or that cannot reach it, end at once.
-        if (m_RunMode == Factory::WebServerProcess) {
-            const bool paired = ConnectToDaemon();
+        // sees a process that it did not start, or that cannot reach it, end at once (a process
+        // without the daemon's id and secret ends here with exit code 5).
+        m_H2HModule = m_Factory->GetH2HModule(arguments.GetH2HPort());
+        if (!ConnectToDaemon()) {
             WebInterface::DaemonClient::Destroy();
-            if (!paired) {
-                return ExitCode::WebNotAvailable;
-            }
+            return ExitCode::WebNotAvailable;
         }
-        SystemMessage::ShowMessageBox(FatalCaption, Factory::WebNotBuilt, FatalFlags);
-        return ExitCode::WebNotAvailable;
     }
     Tiller::Utility::HalyardShutdownManager& shutdown =
         Tiller::Utility::HalyardShutdownManager::Instance();
-    shutdown.WaitForPreviousInstance();
+    // The web-server processes of one daemon run side by side; none restarts another.
+    if (!webServerProcess) {
+        shutdown.WaitForPreviousInstance();
+    }
     shutdown.SetBaseDirectory(arguments.GetProjectDirectory());
     ShowSplash();
     RegisterErrorWindow();
 
     m_CoreModule = m_Factory->GetCoreModule();
-    m_H2HModule = m_Factory->GetH2HModule(arguments.GetH2HPort());
+    if (!webServerProcess) {
+        m_H2HModule = m_Factory->GetH2HModule(arguments.GetH2HPort());
+    }
     m_TagModule = m_Factory->GetTagModule();
     m_CommEmulModule = m_Factory->GetCommEmulModule();
     m_Queue = std::make_unique<Platform::MessageQueue>();
@@ -480,6 +491,17 @@ int Application::StartUp()
 
 bool Application::StartWebServer()
 {
+    if (m_RunMode == Factory::WebServerProcess) {
+        // The browser's link must still be there: the start-up took long enough to lose it.
+        WebInterface::DaemonClient& client = WebInterface::DaemonClient::Instance();
+        if (!client.IsConnected()) {
+            HALYARD_LOG(kc::Logger::Log::Error, "WebVisu")
+                << "The link to the web daemon was lost during the start-up" << std::endl;
+            return false;
+        }
+        client.SetInactivityTimeout(m_Runtime->GetWebSessionTimeout());
+        return true;
+    }
     if (m_RunMode != Factory::WebDaemon && m_RunMode != Factory::WebDaemonWithGui) {
         return true;
     }
@@ -593,7 +615,8 @@ void Application::PerformPendingScreenChange()
 
 void Application::ShowSplash()
 {
-    m_HasDisplay = HasDisplay();
+    // A web-server process never opens a window of the window system: it draws for a browser.
+    m_HasDisplay = m_RunMode != Factory::WebServerProcess && HasDisplay();
     if (m_HasDisplay) {
         StartupWindows::Install();
         Splash::Set(std::make_shared<SplashScreenModelWin>(false, false));
@@ -605,6 +628,11 @@ void Application::ShowSplash()
 
 void Application::RegisterErrorWindow()
 {
+    if (m_RunMode == Factory::WebServerProcess) {
+        // Its messages go to the console and the log.
+        m_SystemMessageObserver.reset();
+        return;
+    }
     // Without a display the lines go to the standard output, where nobody needs a pause to
     // read them before the process ends.
     auto window =
@@ -692,6 +720,9 @@ void Application::SetUpAlarms()
 bool Application::CreateRuntimeWindow()
 {
     Splash::SetStatus("Create runtime window...");
+    if (m_RunMode == Factory::WebServerProcess) {
+        return CreateWebProcessWindow();
+    }
     const bool simulation = m_ProgramArguments->IsSimulation();
     const std::string name = simulation ? "Corvin Simulator" : "Corvin Runtime";
     const std::string title =
@@ -722,8 +753,43 @@ bool Application::CreateRuntimeWindow()
     return true;
 }
 
+bool Application::CreateWebProcessWindow()
+{
+    Wnd::WindowContext context;
+    context.queue = m_Queue.get();
+    // The daemon ends the process when the browser's session ends; the link's loss shuts the
+    // GUI down through the daemon client.
+    Platform::MessageQueue* queue = m_Queue.get();
+    context.shutDownGui = [queue] { queue->PostQuit(0); };
+    std::shared_ptr<Wnd::Window> window = Wnd::CreateHwsWindow(
+        static_cast<int>(m_DisplayWidth), static_cast<int>(m_DisplayHeight), std::move(context));
+    if (!window) {
+        SystemMessage::PostError("The runtime window could not be created");
+        return false;
+    }
+    m_RuntimeWindow = window;
+    m_Window =
+        std::shared_ptr<Platform::Gui::RuntimeWindowAbs>(window, &window->GetPlatformWindow());
+    // The browser's pointer and keys arrive as messages of this window.
+    WebInterface::DaemonClient::Instance().SetInputWindow(m_Queue.get(), window->GetHandle());
+    return true;
+}
+
 void Application::CreateRenderModel()
 {
+    if (m_RunMode == Factory::WebServerProcess) {
+        WebInterface::DaemonClient& client = WebInterface::DaemonClient::Instance();
+        m_WebHost =
+            std::make_unique<WebProcessHost>(*m_Runtime, m_ProgramArguments->GetProjectDirectory(),
+                                             [this] { return m_RunnerGUI.get(); });
+        client.SetHost(m_WebHost.get());
+        m_RenderModel = std::make_shared<WebInterface::WebRenderModel>(
+            client, m_DisplayWidth, m_DisplayHeight,
+            FrameSettingsOf(m_Runtime->GetSettingsRecord()), true, [this]() -> FontTable* {
+                return m_RunnerGUI ? &m_RunnerGUI->GetFontTable() : nullptr;
+            });
+        return;
+    }
     m_RenderModel = std::make_shared<Rnd::RendererModelPlatform>(
         m_Window, FrameSettingsOf(m_Runtime->GetSettingsRecord()), true,
         m_ProgramArguments->IsSimulation());
@@ -766,7 +832,22 @@ void Application::CreateRunnerGUI()
     auto showFrame = [window](bool visible) { window->SetFrameVisible(visible); };
     m_RunnerServices = std::make_unique<ProgramRunnerServices>(
         *m_Runtime, m_LoadServices ? m_LoadServices->GetScriptHost() : nullptr, capture, showFrame);
-    m_RunnerGUI = RunnerGUIImpl::Create(*m_RunnerServices, *m_Window, RunnerGUIImpl::Mode::Runtime);
+    RunnerGUIImpl::Mode mode = RunnerGUIImpl::Mode::Runtime;
+    if (m_RunMode == Factory::WebServerProcess) {
+        mode = RunnerGUIImpl::Mode::WebServer;
+        m_RunnerServices->SetLanguageChange([](uint8_t language) {
+            WebInterface::DaemonClient::Instance().OnLanguageChanged(language);
+        });
+    }
+    std::shared_ptr<RunnerGUIImpl> runner =
+        RunnerGUIImpl::Create(*m_RunnerServices, *m_Window, mode);
+    if (m_RunMode == Factory::WebServerProcess) {
+        // A screen that does not change draws no frame, and only a frame's end services the
+        // link: the browser's input, its requests and the daemon's pings are read here as well.
+        runner->AddPeriodicJob([] { WebInterface::DaemonClient::Instance().Service(0); },
+                               WebInterface::DaemonClient::DefaultFrameIntervalMs);
+    }
+    m_RunnerGUI = std::move(runner);
 }
 
 void Application::CreateInputMedia()

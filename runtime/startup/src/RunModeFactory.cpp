@@ -7,6 +7,7 @@
 #include <media/MediaCreators.h>
 
 #include <alarmservice/FactoryHalyard.h>
+#include <app/AppStateWeb.h>
 #include <app/Configuration.h>
 #include <app/CoreModule.h>
 #include <app/Runtime.h>
@@ -15,6 +16,7 @@
 #include <h2h/LaunchCredentials.h>
 #include <h2h/Module.h>
 #include <h2h/SystemMessageLink.h>
+#include <hws/DaemonClient.h>
 #include <print/PrinterService.h>
 #include <runner/InputLock.h>
 #include <runner/InputMedia.h>
@@ -336,6 +338,14 @@ std::shared_ptr<Deserialization::FactoryAbs> HWS::CreateDeserializationFactory()
     const auto emulation = std::static_pointer_cast<CommEmulH2H::ModuleHWS>(GetCommEmulModule());
     return std::make_shared<Deserialization::FactoryHWS>(
         tags->GetClient(), tags->GetValueChangeObserver(), emulation->GetIO());
+}
+
+std::shared_ptr<ConfigurationAbs> HWS::CreateConfiguration(Runtime& runtime,
+                                                           const std::string& projectName)
+{
+    return std::make_shared<Configuration>(
+        runtime.GetServiceView(),
+        std::make_unique<AppStateWeb>(projectName, WebInterface::DaemonClient::Instance()));
 }
 
 bool HWS::CreateLogServer(Runtime& runtime)

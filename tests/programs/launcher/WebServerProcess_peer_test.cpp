@@ -1,6 +1,6 @@
 // The halyard program as a web-server process started by its daemon: it pairs with the daemon's
-// link by the proof of its launch secret before anything else, and without a daemon it ends with
-// exit code 3.
+// link by the proof of its launch secret before anything else; without a daemon, or with a link
+// that goes before the browser is ready, it ends with exit code 3.
 #include "LauncherFixture.h"
 
 #include <support/ClosedPort.h>
@@ -61,8 +61,8 @@ TEST_F(WebServerProcessTest, PairsWithItsDaemonByItsLaunchSecret)
         "AUTH " + H2H::Hello::IdText(credentials.id) + " " +
         Hex(H2H::DaemonLink::Proof(credentials.secret, daemon.GetChallenge(), credentials.id));
     EXPECT_EQ(expected, daemon.Messages().front().Text()) << "the first thing the process says";
-    daemon.SendText("READY");
-    // The process's screens are not part of this build: after the browser is ready it ends.
+    // A link that goes before the browser is ready ends the start-up.
+    daemon.Close();
     EXPECT_EQ(3, run.Wait()) << run.Output();
     EXPECT_EQ(std::string::npos, run.Output().find(H2H::Hello::SecretText(credentials.secret)))
         << "the secret is never printed";

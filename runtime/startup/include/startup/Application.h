@@ -69,6 +69,7 @@ namespace Startup {
 class CloseSignals;
 class LoadServices;
 class RuntimePrintHost;
+class WebProcessHost;
 
 // The exit codes of Run.
 namespace ExitCode {
@@ -130,6 +131,8 @@ private:
     bool ReadProject(int& code);
     void SetUpAlarms();
     bool CreateRuntimeWindow();
+    // The hidden window of a web-server process, whose input comes from the browser.
+    bool CreateWebProcessWindow();
     void CreateRenderModel();
     void CreateRunnerGUI();
     void CreateInputMedia();
@@ -163,6 +166,12 @@ private:
     {
         ~ShutdownManagerLifetime();
     } m_ShutdownManagerLifetime;
+    // Its destruction ends a web-server process's daemon client, after everything that draws
+    // through it.
+    struct DaemonClientLifetime
+    {
+        ~DaemonClientLifetime();
+    } m_DaemonClientLifetime;
     // Its destruction closes the log output that -debug opened.
     struct LogOutput
     {
@@ -197,6 +206,8 @@ private:
     std::unique_ptr<RuntimeDataDirectory> m_DataPath;
     // A web daemon's server: it goes first, ending its web-server processes.
     std::unique_ptr<WebInterface::CorvinWebServer> m_WebServer;
+    // What a web-server process's daemon client reaches of the runtime and the runner GUI.
+    std::unique_ptr<WebProcessHost> m_WebHost;
 };
 
 // What the launcher runs: the application over the program's arguments; its exit code.

@@ -67,6 +67,18 @@ public:
     void OpenDefaultPrinter() override;
     double GetPrinterFontScale() const override;
 
+    // A web-server process tells its browser of the project's language changes.
+    void SetLanguageChange(std::function<void(uint8_t)> change)
+    {
+        m_LanguageChange = std::move(change);
+    }
+    void OnLanguageChanged(uint8_t language) override
+    {
+        if (m_LanguageChange) {
+            m_LanguageChange(language);
+        }
+    }
+
     // Null outside InitSystemMessageView and DestroySystemMessageView.
     Startup::ScreenOverlays* GetScreenOverlays() const { return m_Overlays.get(); }
     // The users, scripts, shutdown, message view and frame-rate value of the controls.
@@ -93,4 +105,5 @@ private:
     // The alarm screen changer's and the PLC's screen changes reach the root through it.
     std::unique_ptr<Startup::ProgramScreenHost> m_ScreenHost;
     bool m_Attached = true;
+    std::function<void(uint8_t)> m_LanguageChange;
 };

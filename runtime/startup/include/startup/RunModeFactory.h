@@ -84,10 +84,6 @@ public:
     H2HModuleNotExisting() : std::logic_error("H2H module was not created") {}
 };
 
-// The web modes get their link; what runs over it is not part of this build yet.
-inline constexpr const char* WebNotBuilt =
-    "The web visualisation is not part of this build: run modes 1 to 3 cannot start.";
-
 // Mode 3 started without the id and secret that only its daemon hands it.
 inline constexpr const char* WebServerNeedsDaemon =
     "A web-server process can only be started by its web daemon.";
@@ -237,6 +233,9 @@ class HWS final : public WebModeBase
 {
 public:
     RTMode GetRunMode() const override { return WebServerProcess; }
+    // The application state is kept at the daemon, under the project's name.
+    std::shared_ptr<ConfigurationAbs> CreateConfiguration(Runtime& runtime,
+                                                          const std::string& projectName) override;
     // The client of the daemon at the port, with the id and secret the daemon started this
     // process with; without them a shown ShutDownError.
     std::shared_ptr<H2H::ModuleAbs> GetH2HModule(std::uint16_t port) override;
