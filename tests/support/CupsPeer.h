@@ -39,6 +39,13 @@ public:
         fs::permissions(m_Dir.Path(), fs::perms::owner_all | fs::perms::group_read |
                                           fs::perms::group_exec | fs::perms::others_read |
                                           fs::perms::others_exec);
+        // So must every folder above it: the test run's own temporary folder is private (0700)
+        // and gets the right to pass through, nothing more.
+        for (fs::path up = m_Dir.Path().parent_path(); up.has_relative_path();
+             up = up.parent_path()) {
+            std::error_code ignored;
+            fs::permissions(up, fs::perms::others_exec, fs::perm_options::add, ignored);
+        }
         for (const char* sub : {"spool", "cache", "state", "log", "printed", "ppd"})
             fs::create_directories(m_Dir.Path() / sub);
         fs::permissions(m_Dir.Path() / "spool", fs::perms::all);
