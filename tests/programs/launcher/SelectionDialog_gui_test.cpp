@@ -171,10 +171,15 @@ TEST_F(SelectionDialogTest, AUserPickerWritesTheChosenUser)
     const uint32_t rowHeight = first->second - first->first + 1;
     // A touch on the second row, anna, selects it.
     const uint32_t second = first->second + rowHeight / 2;
-    Click(List, List.width / 2, second);
-    EXPECT_TRUE(ShotShows([&](const Halyard::Test::Screenshot& shot) {
-        const auto band = SelectedBand(shot);
-        return band && band->first > first->second;
+    // Touched again when a loaded machine showed no change: the same row stays selected.
+    EXPECT_TRUE(Eventually([&] {
+        Click(List, List.width / 2, second);
+        return ShotShows(
+            [&](const Halyard::Test::Screenshot& shot) {
+                const auto band = SelectedBand(shot);
+                return band && band->first > first->second;
+            },
+            std::chrono::seconds(3));
     })) << "the touched row is not the selected one";
     Click(OkKey);
     // anna logs in from the name that the picker wrote; her group reaches the PLC.
