@@ -143,7 +143,8 @@ TEST_F(LauncherTest, WebDaemonsRunUntilSignalled)
         ProgramRun run = Start(arguments);
         ASSERT_TRUE(run.Started());
         ASSERT_TRUE(WaitForStart(log)) << run.Output() << ReadText(log);
-        EXPECT_NE(ReadText(log).find("Starting server"), std::string::npos) << ReadText(log);
+        EXPECT_NE(ReadText(log).find("Server successfully initialized"), std::string::npos)
+            << ReadText(log);
         run.Signal(SIGTERM);
         EXPECT_EQ(run.Wait(), 0) << run.Output();
         EXPECT_EQ(run.Output().find("Can't find or read from file"), std::string::npos)

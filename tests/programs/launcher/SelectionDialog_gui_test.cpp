@@ -136,7 +136,8 @@ protected:
                 top = dy;
             bottom = dy;
         }
-        if (!top || bottom - *top < 8)
+        // Not the dialog: the screen beneath it, or a message banner over the list, is no row.
+        if (!top || bottom - *top < 8 || bottom - *top > List.height / 2)
             return std::nullopt;
         return std::make_pair(*top, bottom);
     }
