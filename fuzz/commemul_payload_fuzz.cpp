@@ -14,34 +14,24 @@
 
 #include "FuzzQueue.h"
 #include "FuzzSupport.h"
+#include "QuietTransport.h"
 
 namespace {
 
 // Counts the replies (service 1) the daemon's service sends.
-class Replies final : public H2H::TransportAbs
+class Replies final : public Fuzz::QuietTransport
 {
 public:
-    void Start() override {}
     void Write(int, const std::uint8_t* data, std::size_t size) override { Count(data, size); }
     void Write(const std::uint8_t* data, std::size_t size) override { Count(data, size); }
     void WriteToAllBut(int, const std::uint8_t* data, std::size_t size) override
     {
         Count(data, size);
     }
-    void RegisterCompletionHandler(H2H::CompletionHandlerAbs&) override {}
-    void UnregisterCompletionHandler(H2H::CompletionHandlerAbs&) override {}
     void RegisterServiceHandler(std::uint8_t, std::shared_ptr<H2H::ServiceHandlerAbs> h) override
     {
         handler = std::move(h);
     }
-    void UnregisterServiceHandler(std::uint8_t) override {}
-    void AddConnectHandler(std::function<void(int)>) override {}
-    void AddCloseHandler(std::function<void(int)>) override {}
-    std::uint32_t GetThreadId() const override { return 0; }
-    std::uint16_t GetPort() const override { return 0; }
-    std::size_t GetMaxMessageSize() const override { return 16777216; }
-    void SetMaxMessageSize(std::size_t) override {}
-    bool IsLinkDown() const override { return false; }
 
     int replies = 0;
     std::shared_ptr<H2H::ServiceHandlerAbs> handler;

@@ -25,50 +25,27 @@
 
 #include "FuzzQueue.h"
 #include "FuzzSupport.h"
+#include "QuietTransport.h"
 
 namespace {
 
 // Counts the replies the daemon's service sends.
-class Replies final : public H2H::TransportAbs
+class Replies final : public Fuzz::QuietTransport
 {
 public:
-    void Start() override {}
     void Write(int, const std::uint8_t*, std::size_t) override { ++count; }
     void Write(const std::uint8_t*, std::size_t) override { ++count; }
     void WriteToAllBut(int, const std::uint8_t*, std::size_t) override { ++count; }
-    void RegisterCompletionHandler(H2H::CompletionHandlerAbs&) override {}
-    void UnregisterCompletionHandler(H2H::CompletionHandlerAbs&) override {}
-    void RegisterServiceHandler(std::uint8_t, std::shared_ptr<H2H::ServiceHandlerAbs>) override {}
-    void UnregisterServiceHandler(std::uint8_t) override {}
-    void AddConnectHandler(std::function<void(int)>) override {}
-    void AddCloseHandler(std::function<void(int)>) override {}
-    std::uint32_t GetThreadId() const override { return 0; }
-    std::uint16_t GetPort() const override { return 0; }
-    std::size_t GetMaxMessageSize() const override { return 16777216; }
-    void SetMaxMessageSize(std::size_t) override {}
-    bool IsLinkDown() const override { return false; }
     int count = 0;
 };
 
 // The daemon's answers to one connection apart from its pushes to all.
-class AlarmLink final : public H2H::TransportAbs
+class AlarmLink final : public Fuzz::QuietTransport
 {
 public:
-    void Start() override {}
     void Write(int, const std::uint8_t*, std::size_t) override { ++replies; }
     void Write(const std::uint8_t*, std::size_t) override { ++pushes; }
     void WriteToAllBut(int, const std::uint8_t*, std::size_t) override { ++pushes; }
-    void RegisterCompletionHandler(H2H::CompletionHandlerAbs&) override {}
-    void UnregisterCompletionHandler(H2H::CompletionHandlerAbs&) override {}
-    void RegisterServiceHandler(std::uint8_t, std::shared_ptr<H2H::ServiceHandlerAbs>) override {}
-    void UnregisterServiceHandler(std::uint8_t) override {}
-    void AddConnectHandler(std::function<void(int)>) override {}
-    void AddCloseHandler(std::function<void(int)>) override {}
-    std::uint32_t GetThreadId() const override { return 0; }
-    std::uint16_t GetPort() const override { return 0; }
-    std::size_t GetMaxMessageSize() const override { return 16777216; }
-    void SetMaxMessageSize(std::size_t) override {}
-    bool IsLinkDown() const override { return false; }
     int replies = 0;
     int pushes = 0;
 };
