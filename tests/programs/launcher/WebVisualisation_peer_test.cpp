@@ -3,6 +3,7 @@
 // whose pointer and requests reach the process; the browser's leaving ends the process.
 #include "LauncherFixture.h"
 
+#include <support/ChildProcesses.h>
 #include <support/ClosedPort.h>
 #include <support/WebSocketTestClient.h>
 
@@ -26,31 +27,6 @@ const char* const Description = R"({
   "tags": [{"type": "uint16"}],
   "webVisualisations": [{"name": "Local", "group": "Local", "path": "/plant"}]
 })";
-
-// Processes whose parent is `parent`, running or as zombies.
-std::size_t ChildrenOf(pid_t parent)
-{
-    std::size_t children = 0;
-    const std::string wanted = std::to_string(parent);
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line)) {
-            continue;
-        }
-        // pid (comm) state ppid ...: the name may hold blanks and parentheses.
-        const std::size_t close = line.rfind(')');
-        if (close == std::string::npos) {
-            continue;
-        }
-        std::istringstream rest(line.substr(close + 1));
-        std::string state;
-        std::string ppid;
-        rest >> state >> ppid;
-        children += ppid == wanted ? 1 : 0;
-    }
-    return children;
-}
 
 std::string Message(std::uint32_t type, std::initializer_list<std::uint16_t> values)
 {
@@ -135,16 +111,17 @@ TEST_F(WebVisualisationTest, ABrowserGetsDrawPacketsAndItsLeavingEndsItsProcess)
         WsFrame font;
         ASSERT_TRUE(ReceiveBinary(browser, 14, &font)) << daemon.Output() << ReadText(log);
         EXPECT_NE(font.payload.find("arial"), std::string::npos) << "names are lower-cased";
-        EXPECT_EQ(ChildrenOf(daemon.Pid()), 1u) << "one process for the one browser";
+        EXPECT_EQ(Halyard::Test::ChildrenOf(daemon.Pid()), 1u) << "one process for the one browser";
         browser.SendClose(1000);
     }
 
     // The browser's leaving ends its process; the daemon keeps no child.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (ChildrenOf(daemon.Pid()) != 0 && std::chrono::steady_clock::now() < until) {
+    while (Halyard::Test::ChildrenOf(daemon.Pid()) != 0 &&
+           std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    EXPECT_EQ(ChildrenOf(daemon.Pid()), 0u) << daemon.Output() << ReadText(log);
+    EXPECT_EQ(Halyard::Test::ChildrenOf(daemon.Pid()), 0u) << daemon.Output() << ReadText(log);
     daemon.Signal(SIGTERM);
     EXPECT_EQ(daemon.Wait(), 0) << daemon.Output();
 }

@@ -11,6 +11,8 @@
 #include "support/SystemMessageRecorder.h"
 #include "support/TempDir.h"
 
+#include "WebcamTestSupport.h"
+
 #include <media/MediaCreators.h>
 #include <media/WebcamControl.h>
 
@@ -42,63 +44,6 @@ using namespace std::chrono_literals;
 using Controls::WebcamControl;
 using Controls::WebcamRecord;
 using namespace Halyard::Test;
-
-class RuntimeDirEnvironment final : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
-            m_Dir = std::make_unique<TempDir>();
-            ::setenv("XDG_RUNTIME_DIR", m_Dir->File("").c_str(), 1);
-        }
-    }
-    void TearDown() override { m_Dir.reset(); }
-
-private:
-    std::unique_ptr<TempDir> m_Dir;
-};
-[[maybe_unused]] ::testing::Environment* const g_RuntimeDir =
-    ::testing::AddGlobalTestEnvironment(new RuntimeDirEnvironment);
-
-class GuiCalls
-{
-public:
-    Media::GuiPoster Poster()
-    {
-        return [this](std::function<void()> call) {
-            std::lock_guard<std::mutex> lock(m_Mutex);
-            m_Calls.push_back(std::move(call));
-        };
-    }
-    void Drain()
-    {
-        std::vector<std::function<void()>> calls;
-        {
-            std::lock_guard<std::mutex> lock(m_Mutex);
-            calls.swap(m_Calls);
-        }
-        for (auto& call : calls)
-            call();
-    }
-    bool RunUntil(
-        const std::function<bool()>& condition, const std::function<void()>& each = [] {})
-    {
-        const auto end = std::chrono::steady_clock::now() + 30s;
-        while (std::chrono::steady_clock::now() < end) {
-            Drain();
-            each();
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(5ms);
-        }
-        return false;
-    }
-
-private:
-    std::mutex m_Mutex;
-    std::vector<std::function<void()>> m_Calls;
-};
 
 uint32_t FloatBits(float seconds)
 {

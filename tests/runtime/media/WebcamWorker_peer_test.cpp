@@ -5,6 +5,8 @@
 #include "support/SystemMessageRecorder.h"
 #include "support/TempDir.h"
 
+#include "WebcamTestSupport.h"
+
 #include <media/WebcamWorker.h>
 
 #include <gtest/gtest.h>
@@ -31,23 +33,6 @@ using namespace std::chrono_literals;
 using Media::WebcamMessage;
 using Media::WebcamQueue;
 using Media::WebcamWorker;
-
-// The frame files' folder is made once per process: it goes below a folder of the test run.
-class RuntimeDirEnvironment final : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        m_Dir = std::make_unique<Halyard::Test::TempDir>();
-        ::setenv("XDG_RUNTIME_DIR", m_Dir->File("").c_str(), 1);
-    }
-    void TearDown() override { m_Dir.reset(); }
-
-private:
-    std::unique_ptr<Halyard::Test::TempDir> m_Dir;
-};
-[[maybe_unused]] ::testing::Environment* const g_RuntimeDir =
-    ::testing::AddGlobalTestEnvironment(new RuntimeDirEnvironment);
 
 struct Notification
 {
@@ -87,44 +72,6 @@ public:
     int stops = 0;
 };
 
-class GuiQueue
-{
-public:
-    Media::GuiPoster Poster()
-    {
-        return [this](std::function<void()> call) {
-            std::lock_guard<std::mutex> lock(m_Mutex);
-            m_Calls.push_back(std::move(call));
-        };
-    }
-    void Drain()
-    {
-        std::vector<std::function<void()>> calls;
-        {
-            std::lock_guard<std::mutex> lock(m_Mutex);
-            calls.swap(m_Calls);
-        }
-        for (auto& call : calls)
-            call();
-    }
-    // Runs the posted calls until the condition holds; generous, the machine may be loaded.
-    bool RunUntil(const std::function<bool()>& condition)
-    {
-        const auto end = std::chrono::steady_clock::now() + 30s;
-        while (std::chrono::steady_clock::now() < end) {
-            Drain();
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(5ms);
-        }
-        return false;
-    }
-
-private:
-    std::mutex m_Mutex;
-    std::vector<std::function<void()>> m_Calls;
-};
-
 class WebcamWorkerTest : public ::testing::Test
 {
 protected:
@@ -159,7 +106,7 @@ protected:
     Halyard::Test::TempDir m_Dir;
     std::unique_ptr<Halyard::Test::PipedChild> m_Server;
     std::string m_Base;
-    GuiQueue m_Gui;
+    Halyard::Test::GuiCalls m_Gui;
     std::shared_ptr<RecordingTarget> m_Target = std::make_shared<RecordingTarget>();
     std::unique_ptr<WebcamWorker> m_Worker;
 };

@@ -8,6 +8,7 @@
 #include <services/MemoryStatus.h>
 #include <users/PasswordDigest.h>
 
+#include <support/ChildProcesses.h>
 #include <support/LogCapture.h>
 #include <support/TempDir.h>
 #include <support/WaitFor.h>
@@ -103,31 +104,6 @@ std::string SidOf(const std::string& head)
     const std::string cookie = Header(head, "set-cookie");
     const std::size_t end = cookie.find(';');
     return cookie.substr(0, end);
-}
-
-// Processes whose parent is this one, running or as zombies, as the system lists them.
-std::size_t ChildrenOfThisProcess()
-{
-    std::size_t children = 0;
-    const std::string self = std::to_string(::getpid());
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line)) {
-            continue;
-        }
-        // pid (comm) state ppid ...: the name may hold blanks and parentheses.
-        const std::size_t close = line.rfind(')');
-        if (close == std::string::npos) {
-            continue;
-        }
-        std::istringstream rest(line.substr(close + 1));
-        std::string state;
-        std::string ppid;
-        rest >> state >> ppid;
-        children += ppid == self ? 1 : 0;
-    }
-    return children;
 }
 
 class WebServerTest : public ::testing::Test
@@ -543,7 +519,7 @@ TEST_F(WebServerTest, FramesPassBothWaysWithTheirFragmentationAndTheProcessGetsI
     browser->SendClose(1000);
     ReceiveClose(*browser);
     EXPECT_TRUE(Halyard::Test::WaitFor([&] { return m_Server->ChildProcesses() == 0; }));
-    EXPECT_TRUE(Halyard::Test::WaitFor([] { return ChildrenOfThisProcess() == 0; }));
+    EXPECT_TRUE(Halyard::Test::WaitFor([] { return Halyard::Test::ChildrenOf(::getpid()) == 0; }));
 }
 
 TEST_F(WebServerTest, TwoBrowsersOfOneVisualisationEachGetTheirOwnProcess)
@@ -670,11 +646,11 @@ TEST_F(WebServerTest, AHungProcessIsEndedAfterItsSessionAndNoneIsLeft)
         [&] { return m_Log.Text().find("Session ended") != std::string::npos; }));
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(m_Server->ChildProcesses(), 1u);
-    EXPECT_EQ(ChildrenOfThisProcess(), 1u);
+    EXPECT_EQ(Halyard::Test::ChildrenOf(::getpid()), 1u);
     m_Ticks += 10000;
     EXPECT_TRUE(Halyard::Test::WaitFor([&] { return m_Server->ChildProcesses() == 0; }));
     // Ended and reaped: no zombie either.
-    EXPECT_EQ(ChildrenOfThisProcess(), 0u);
+    EXPECT_EQ(Halyard::Test::ChildrenOf(::getpid()), 0u);
 }
 
 } // namespace
