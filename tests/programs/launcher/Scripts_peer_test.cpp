@@ -97,9 +97,11 @@ TEST_F(ScriptsPeerTest, TheStartScriptAndTheCyclicScriptRunInTheProgram)
     EXPECT_EQ(run.Wait(), 0) << run.Output();
 }
 
-// Tag 0: holding register 20, read at start-up and written to the PLC, 0 to 1000. The start script
-// reads it before it runs (it may run before the start-up read is done) and steps it up by one
-// with special function 1683 (parameter 1 the tag id, parameter 2 no format entry).
+// Tag 0: holding register 20, written to the PLC, 0 to 1000. The start script sets it to 41, steps
+// it up by one with special function 1683 (parameter 1 the tag id, parameter 2 no format entry)
+// and writes it. The start script may run before the PLC's connection is up, and a read on the
+// GUI thread does not wait for a PLC that is still connecting: so the script takes no value from
+// the PLC; its write waits for the connection.
 const char* const StepDescription = R"({
   "header": {"DataDirectoryTextId": "5", "DisplayWidth": "320", "DisplayHeight": "240",
              "CommunicationCount": "1"},
@@ -109,12 +111,13 @@ const char* const StepDescription = R"({
   "plc": {
     "areaNames": ["R"],
     "addresses": [{"words": ["0", "255", "1", "20"]}],
-    "tagRows": [{"nameId": "10", "cycle": "1", "flags": "33", "addresses": ["0"]}]
+    "tagRows": [{"nameId": "10", "cycle": "1", "flags": "32", "addresses": ["0"]}]
   },
   "scripts": {
     "main": [
       {"code": ["intern.end"]},
-      {"tags": ["0"], "code": ["specfunc.call 1683 0 9:00000000 9:ffff0000", "intern.end"]}
+      {"code": ["tag.set 0 u:41", "specfunc.call 1683 0 9:00000000 9:ffff0000", "tag.write 0",
+                "intern.end"]}
     ]
   }
 })";
@@ -131,12 +134,12 @@ TEST_F(ScriptSpecialFunctionPeerTest, AScriptReachesTheSpecialFunctions)
     ASSERT_TRUE(server.IsReady()) << "the libmodbus test server did not start";
     Halyard::Test::ServerClient client(server.Port());
     ASSERT_TRUE(client.IsConnected());
-    ASSERT_TRUE(client.Write(20, 41));
+    ASSERT_TRUE(client.Write(20, 7));
     const std::string log = m_Dir.File("log");
     ProgramRun run = StartAgainst(server, {{3, "start.mgf", 0, 0}}, log);
     ASSERT_TRUE(run.Started());
     ASSERT_TRUE(WaitForStart(log)) << run.Output();
-    // 41 read, one step up, written back.
+    // 41 set, one step up, written.
     EXPECT_TRUE(Halyard::Test::WaitFor([&] { return client.Read(20) == 42; }))
         << client.Read(20) << "\n"
         << ReadText(log);
