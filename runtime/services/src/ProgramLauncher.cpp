@@ -8,6 +8,7 @@
 #include <platform/ErrorText.h>
 #include <platform/Process.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -61,6 +62,32 @@ std::string FindExecutable(const std::string& name)
     return {};
 }
 
+// An address with a scheme of two or more characters ("https:", "mailto:"); a drive letter is none.
+bool HasUrlScheme(const std::string& text)
+{
+    const std::size_t colon = text.find(':');
+    if (colon == std::string::npos || colon < 2 ||
+        !std::isalpha(static_cast<unsigned char>(text[0]))) {
+        return false;
+    }
+    for (std::size_t i = 1; i < colon; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// What the document opener can open: an address, or a file or folder that exists. A missing
+// file is refused here, where the caller still learns of it; the opener would start and fail
+// on its own.
+bool IsDocument(const std::string& name)
+{
+    std::error_code error;
+    return HasUrlScheme(name) || std::filesystem::exists(name, error);
+}
+
 // The launched program runs on by itself; this only collects its exit status.
 void ReapInBackground(Platform::ProcessId pid)
 {
@@ -85,7 +112,7 @@ bool ProgramLauncher::Run()
             arguments.push_back(m_Program);
             const std::vector<std::string> parameters = SplitCommandTokens(m_Parameters);
             arguments.insert(arguments.end(), parameters.begin(), parameters.end());
-        } else {
+        } else if (IsDocument(m_Program)) {
             executable = FindExecutable(DocumentOpener);
             arguments = {DocumentOpener, m_Program};
         }

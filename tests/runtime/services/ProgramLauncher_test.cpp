@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -56,9 +57,26 @@ protected:
         }
     }
 
+    // The opener writes the one argument it was given into the file "opened".
     void InstallDocumentOpener()
     {
-        fs::copy_file("/usr/bin/touch", m_Dir.Path() / "bin" / "xdg-open");
+        const fs::path opener = m_Dir.Path() / "bin" / "xdg-open";
+        std::ofstream(opener) << "#!/bin/sh\nPATH=/usr/bin:/bin\nprintf '%s' \"$1\" > '"
+                              << m_Dir.File("opened.new") << "' && mv '" << m_Dir.File("opened.new")
+                              << "' '" << m_Dir.File("opened") << "'\n";
+        fs::permissions(opener, fs::perms::owner_all);
+    }
+
+    // What the opener was given, once it ran; empty when it did not run within the wait.
+    std::string Opened()
+    {
+        if (!WaitForFile(m_Dir.File("opened"))) {
+            return {};
+        }
+        std::ifstream in(m_Dir.File("opened"));
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        fs::remove(m_Dir.File("opened"));
+        return text;
     }
 
     TempDir m_Dir;
@@ -82,20 +100,24 @@ TEST_F(ProgramLauncherTest, OpensADocumentWithThePathAsOneArgument)
 {
     InstallDocumentOpener();
     const std::string document = m_Dir.File("my report; $(x).pdf");
-    EXPECT_TRUE(ProgramLauncher(document, "", false).Run());
-    EXPECT_TRUE(WaitForFile(document));
-
-    // A file that exists but cannot be executed is a document too.
-    const std::string text = m_Dir.File("notes.txt");
-    std::ofstream(text) << "x";
-    fs::last_write_time(text, fs::file_time_type::clock::now() - std::chrono::hours(24));
-    const auto before = fs::last_write_time(text);
-    EXPECT_TRUE(ProgramLauncher(text, "", false).Run());
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (fs::last_write_time(text) == before && std::chrono::steady_clock::now() < giveUp) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::ofstream(document) << "x";
+    // A file that exists but cannot be executed, a folder and an address are documents too.
+    const std::string folder = m_Dir.File("reports");
+    fs::create_directory(folder);
+    for (const std::string& name : {document, folder, std::string("https://plant.example/a b")}) {
+        EXPECT_TRUE(ProgramLauncher(name, "ignored", false).Run()) << name;
+        EXPECT_EQ(Opened(), name);
     }
-    EXPECT_NE(fs::last_write_time(text), before);
+}
+
+// A name that is no program, no existing file and no address fails at once, as the caller must
+// learn of it; the opener, once started, would only fail on its own.
+TEST_F(ProgramLauncherTest, AMissingDocumentIsNotHandedToTheOpener)
+{
+    InstallDocumentOpener();
+    for (const std::string& name : {m_Dir.File("nothing.pdf"), std::string("C:nothing.pdf")}) {
+        EXPECT_FALSE(ProgramLauncher(name, "", false).Run()) << name;
+    }
 }
 
 TEST_F(ProgramLauncherTest, FailureIsReportedAndShownOnlyWhenDialogsAreAllowed)
