@@ -85,6 +85,15 @@ protected:
             return Near(PixelIn(shot, button, 4, 4), ButtonColour);
         });
     }
+    // The slider's knob is off both ends of its track (a value above its minimum has come): the
+    // middle row shows the same track at either end.
+    static bool KnobInside(const std::vector<uint32_t>& slider)
+    {
+        if (slider.size() != std::size_t{LevelSlider.width} * LevelSlider.height)
+            return false;
+        const std::size_t row = std::size_t{LevelSlider.height / 2} * LevelSlider.width;
+        return slider[row + 3] == slider[row + LevelSlider.width - 4];
+    }
     // The area's pixels once they meet the condition and have held still over two shots.
     std::optional<std::vector<uint32_t>>
     Settled(const Area& area, const std::function<bool(const std::vector<uint32_t>&)>& wanted)
@@ -142,8 +151,11 @@ TEST_F(DemoGoldenTest, TheSliderAndTheTrendScreenLookAsTheirGoldens)
     ASSERT_TRUE(m_Peer.Write(LevelRegister, 30));
     SetClock(0);
     ASSERT_NO_FATAL_FAILURE(Start());
-    // The block starts with the level's first value: its first sample is 30 at 10:20:00, the
-    // next one comes once the clock has moved.
+    // The block starts with the level's first value: its first sample is 30 at 10:20:00. The
+    // slider shows that the value has come; the next sample comes once the clock has moved.
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectGolden(LevelSlider, "demo-slider", [&] { return KnobInside(Pixels(LevelSlider)); }));
+    const std::vector<uint32_t> at30 = Pixels(LevelSlider);
     SetClock(90);
     ASSERT_TRUE(Click(TrendButton));
     ASSERT_TRUE(OnScreen(BackButton)) << "no trend screen";
@@ -151,8 +163,6 @@ TEST_F(DemoGoldenTest, TheSliderAndTheTrendScreenLookAsTheirGoldens)
 
     ASSERT_TRUE(Click(BackButton));
     ASSERT_TRUE(OnScreen(PumpButton));
-    ExpectGolden(LevelSlider, "demo-slider");
-    const std::vector<uint32_t> at30 = Pixels(LevelSlider);
     ASSERT_TRUE(m_Peer.Write(LevelRegister, 70));
     ASSERT_TRUE(Settled(LevelSlider, [&](const std::vector<uint32_t>& now) { return now != at30; }))
         << "the slider did not follow the level to 70";
