@@ -13,15 +13,15 @@
 #include <drivers/modbus/plugin/ServerProcess.h>
 
 #include <support/ProgramEnvironment.h>
+#include <support/SharedWordFile.h>
 #include <support/TempDir.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -78,37 +78,6 @@ long ProcessTicks(pid_t pid)
     return ticks;
 }
 
-// The counter the preloaded wrapper adds each presented frame to.
-class FrameCounter
-{
-public:
-    explicit FrameCounter(const std::string& path) : m_Path(path)
-    {
-        std::ofstream(path, std::ios::binary)
-            .write(std::string(sizeof(unsigned long), '\0').data(), sizeof(unsigned long));
-        const int file = open(path.c_str(), O_RDWR | O_CLOEXEC);
-        void* shared =
-            mmap(nullptr, sizeof(unsigned long), PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
-        close(file);
-        m_Counter = shared != MAP_FAILED ? static_cast<volatile unsigned long*>(shared) : nullptr;
-    }
-    ~FrameCounter()
-    {
-        if (m_Counter != nullptr) {
-            munmap(const_cast<unsigned long*>(m_Counter), sizeof(unsigned long));
-        }
-    }
-    FrameCounter(const FrameCounter&) = delete;
-    FrameCounter& operator=(const FrameCounter&) = delete;
-
-    unsigned long Frames() const { return m_Counter != nullptr ? *m_Counter : 0; }
-    const std::string& Path() const { return m_Path; }
-
-private:
-    std::string m_Path;
-    volatile unsigned long* m_Counter = nullptr;
-};
-
 struct Figures
 {
     double coreShare = 0;
@@ -152,7 +121,8 @@ Figures Measure(VirtualDisplay& display, bool animate, bool trendScreen, double 
         return figures;
     }
     WriteProgramEnvironment(dir);
-    FrameCounter counter(dir.File("frames"));
+    // The counter the preloaded wrapper adds each presented frame to.
+    SharedWordFile counter(dir.File("frames"));
     const std::string log = dir.File("halyard.log");
     ProgramRun program(
         HALYARD_PROGRAM,
@@ -189,12 +159,12 @@ Figures Measure(VirtualDisplay& display, bool animate, bool trendScreen, double 
     }
     std::this_thread::sleep_for(std::chrono::seconds(3));
     const long ticksBefore = ProcessTicks(program.Pid());
-    const unsigned long framesBefore = counter.Frames();
+    const std::uint64_t framesBefore = counter.Load();
     const auto begin = Clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     const double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
     const long ticks = ProcessTicks(program.Pid()) - ticksBefore;
-    const unsigned long frames = counter.Frames() - framesBefore;
+    const std::uint64_t frames = counter.Load() - framesBefore;
     figures.coreShare =
         static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK)) / elapsed;
     figures.framesPerSecond = static_cast<double>(frames) / elapsed;

@@ -3,7 +3,8 @@
 // without limit colouring, in one run. Prints the first frame and the median ms per frame of
 // frames over unchanged samples and of frames that follow a new sample each (the range moving
 // on by a second, as autoscroll does), the points handed to the drawing against the points held,
-// and the ratio of the thirty-day frame to the one-day frame.
+// and the ratio of the thirty-day frame to the one-day frame; then what the thinning alone costs
+// of the frames that draw the same picture.
 // Two signals: one that waves at the same pace per sample, so that thirty days fill each column
 // with a tall stroke that the one day does not have (a picture that costs more to draw), and one
 // that waves at the same pace across the plot, so that both spans draw the same picture and
@@ -62,8 +63,9 @@ double Median(std::vector<double> ms)
     return ms[ms.size() / 2];
 }
 
+// With `lines` off the curves thin their samples as for a frame but hand no line to the drawing.
 Result Run(Rnd::OpenGLGraphicsWrapper& gfx, uint32_t samples, bool limits, bool samePicture,
-           int frames)
+           int frames, bool lines = true)
 {
     std::vector<Graphs::TagSpec> specs(kCurves);
     for (std::size_t c = 0; c < kCurves; ++c)
@@ -103,7 +105,7 @@ Result Run(Rnd::OpenGLGraphicsWrapper& gfx, uint32_t samples, bool limits, bool 
         curves.push_back(std::make_unique<Graphs::GraphTargetLineCurve>(plot, 0, x, y, times,
                                                                         *sources[c], nullptr));
         const uint32_t colour = 0xFF000000u | static_cast<uint32_t>(0x203040 * (c + 1));
-        curves.back()->Configure(0xFFFF0000u, colour, 0xFF0000FFu, 1, limits, true, samples, false,
+        curves.back()->Configure(0xFFFF0000u, colour, 0xFF0000FFu, 1, limits, lines, samples, false,
                                  0, 0, static_cast<int32_t>(c), 255);
     }
     Result result;
@@ -173,5 +175,17 @@ int main(int argc, char** argv)
                     rows[1][1].following / rows[0][1].following,
                     rows[1][0].first / rows[0][0].first, rows[1][1].first / rows[0][1].first);
     }
+    // What the thinning alone costs of the frames above that draw the same picture: both spans
+    // hand the drawing the same number of points in one line per curve, so what the thirty
+    // days take more than the one day is spent here, not in the driver.
+    std::printf("thinning alone, the same picture (no line drawn):\n%-8s %12s\n", "samples",
+                "following");
+    double thinning[2] = {};
+    for (int s = 0; s < 2; ++s) {
+        thinning[s] = Run(gfx, spans[s], false, true, frames, false).following;
+        std::printf("%-8s %12.2f\n", s == 0 ? "1 day" : "30 days", thinning[s]);
+    }
+    std::printf("30 days / 1 day: %.2f; 30 days - 1 day: %.2f ms\n", thinning[1] / thinning[0],
+                thinning[1] - thinning[0]);
     return 0;
 }

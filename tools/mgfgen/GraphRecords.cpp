@@ -1,7 +1,10 @@
 #include "GraphRecords.h"
 
+#include "ScreenWriter.h"
+
 #include <boost/property_tree/ptree.hpp>
 
+#include <algorithm>
 #include <bit>
 #include <stdexcept>
 #include <string>
@@ -73,6 +76,11 @@ std::vector<uint8_t> EncodeGraph(const GraphFields& graph)
     Put32(bytes, 48, std::bit_cast<uint32_t>(graph.leftMaximum));
     Put32(bytes, 52, std::bit_cast<uint32_t>(graph.rightMinimum));
     Put32(bytes, 56, std::bit_cast<uint32_t>(graph.rightMaximum));
+    // The axes' labels (time, left, right) in the creator's default text format: zeros would
+    // give them no size and a transparent colour.
+    const std::vector<uint8_t> labels = BodyBuilder().Text(TextFormatFields{}).Take();
+    for (const std::size_t at : {80u, 104u, 128u})
+        std::copy(labels.begin(), labels.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
     Put16(bytes, 60, graph.xOptions);
     Put16(bytes, 62, graph.leftOptions);
     Put16(bytes, 64, graph.rightOptions);

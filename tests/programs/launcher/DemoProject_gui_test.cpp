@@ -2,6 +2,7 @@
 // server: its start screen shows the server's registers and coils, and a click on its momentary
 // button sets a coil on the server while the button is held. The window is photographed with xwd
 // and clicked with xdotool, as a user would see and use it.
+#include "ScreenGolden.h"
 #include "TrendOnDisplay.h"
 
 #include <support/CupsPeer.h>
@@ -228,7 +229,6 @@ TEST_F(DemoProjectTest, ButtonsHaveCaptionsAndValuesHaveLabels)
         {"counter-label", CounterLabel, 0xE8ECF0}, {"input-label", InputLabel, 0xE8ECF0},
         {"level-label", LevelLabel, 0xE8ECF0},
     };
-    const char* regenerate = std::getenv("HALYARD_REGENERATE_GOLDEN");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<uint32_t> pixels = Pixels(c.area);
@@ -241,24 +241,13 @@ TEST_F(DemoProjectTest, ButtonsHaveCaptionsAndValuesHaveLabels)
         EXPECT_GT(inked, pixels.size() / 100) << "no caption drawn";
         const std::string golden =
             std::string(HALYARD_LAUNCHER_GOLDEN_DIR) + "/demo-" + c.name + ".ppm";
-        if (regenerate != nullptr && std::string(regenerate) == "1") {
+        if (Halyard::Test::RegeneratingGoldens()) {
             ASSERT_TRUE(WritePpm(golden, c.area, pixels)) << golden;
             continue;
         }
         const std::vector<uint32_t> expected = ReadPpm(golden, c.area);
         ASSERT_EQ(expected.size(), pixels.size()) << golden;
-        std::size_t wrong = 0;
-        for (std::size_t i = 0; i < pixels.size(); ++i) {
-            const auto channel = [](uint32_t pixel, int shift) {
-                return static_cast<int>(pixel >> shift & 0xFF);
-            };
-            for (const int shift : {0, 8, 16}) {
-                if (std::abs(channel(pixels[i], shift) - channel(expected[i], shift)) > 24) {
-                    ++wrong;
-                    break;
-                }
-            }
-        }
+        const std::size_t wrong = Halyard::Test::DifferingPixels(pixels, expected, 24);
         EXPECT_LE(wrong, pixels.size() / 100) << wrong << " pixels differ from " << golden;
     }
     EndProgram(*program);

@@ -55,7 +55,6 @@ public:
                 environment.push_back(text);
             }
         }
-        environment.push_back(sanitizer);
         environment.push_back("HALYARD_REGISTRY=" + registry);
         environment.push_back("XDG_RUNTIME_DIR=" + runtimeDirectory);
         // The simulation keeps its data below TMPDIR: inside the test's folder it goes with it
@@ -65,7 +64,15 @@ public:
         std::filesystem::create_directory(temporary, ignored);
         environment.push_back("TMPDIR=" + temporary);
         environment.push_back(std::string("HALYARD_DRIVER_DIR=") + HALYARD_TEST_DRIVER_DIR);
-        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+        // Sanitizer options of the caller are added to these: a second ASAN_OPTIONS entry would
+        // go unread.
+        for (const std::string& extra : extraEnvironment) {
+            if (extra.rfind("ASAN_OPTIONS=", 0) == 0)
+                sanitizer += ":" + extra.substr(extra.find('=') + 1);
+            else
+                environment.push_back(extra);
+        }
+        environment.insert(environment.begin(), sanitizer);
         std::vector<std::string> argv{program};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         std::vector<char*> argp;

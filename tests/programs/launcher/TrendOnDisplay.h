@@ -19,16 +19,19 @@ protected:
     {}
 
     // True when the curve's colour lies in the band of values [low, high] anywhere along the
-    // graph (a young block's samples start at its left edge). The bands are taken well inside
-    // the value range so that the plot's exact edges do not matter.
-    bool CurveIn(const Screenshot& shot, double low, double high) const
+    // graph (a young block's samples start at its left edge), or in the part of its width
+    // between the fractions given. The bands are taken well inside the value range so that the
+    // plot's exact edges do not matter.
+    bool CurveIn(const Screenshot& shot, double low, double high, double from = 0,
+                 double to = 1) const
     {
         const double top = m_Graph.y + 10, bottom = m_Graph.y + m_Graph.height - 40;
         const auto yOf = [&](double value) {
             return static_cast<uint32_t>(bottom - (bottom - top) * value / 100.0);
         };
+        const double left = m_Graph.x + 10, width = m_Graph.width - 20.0;
         for (uint32_t y = yOf(high); y <= yOf(low); ++y)
-            for (uint32_t x = m_Graph.x + 10; x < m_Graph.x + m_Graph.width - 10; ++x)
+            for (auto x = static_cast<uint32_t>(left + width * from); x < left + width * to; ++x)
                 if (Near(shot.At(m_Left + x, m_Top + y), m_CurveColour))
                     return true;
         return false;
