@@ -26,7 +26,10 @@
 
 #include <PrjTools.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -53,9 +56,13 @@ constexpr const char* VisuPath = "/demo";
 constexpr const char* Password = "demo";
 constexpr std::uint32_t DrawPacket = 3;
 constexpr std::uint32_t PointerMove = 10;
+// The process asks for the application state that the browser keeps for it.
+constexpr std::uint32_t AppStateFetch = 23;
 constexpr int DisplayWidth = 640;
 constexpr int DisplayHeight = 400;
 constexpr lws_usec_t MoveInterval = 100 * LWS_US_PER_MS;
+// "PING" every 10 s, as the web client does.
+constexpr long PingTicks = 100;
 
 std::set<pid_t> ChildPids(pid_t parent)
 {
@@ -201,7 +208,8 @@ struct Client
     std::optional<double> firstFrameMs;
     long frames = 0;
     bool inMessage = false;
-    bool readyPending = false;
+    // Texts to send, before the next pointer move.
+    std::deque<std::string> texts;
     bool movePending = false;
     bool closePending = false;
     int moves = 0;
@@ -300,9 +308,14 @@ private:
         Browsers* self = reinterpret_cast<Timer*>(sul)->self;
         {
             std::lock_guard<std::recursive_mutex> lock(self->m_Lock);
+            // The process ends a session whose browser stops pinging.
+            const bool ping = ++self->m_Ticks % PingTicks == 0;
             for (Client& client : self->m_Clients) {
                 if (client.phase == Client::Phase::Open && client.wsi != nullptr) {
                     client.movePending = true;
+                    if (ping) {
+                        client.texts.push_back("PING");
+                    }
                     lws_callback_on_writable(client.wsi);
                 }
             }
@@ -446,7 +459,7 @@ private:
         case LWS_CALLBACK_CLIENT_ESTABLISHED:
             client->phase = Client::Phase::Open;
             client->opened = Clock::now();
-            client->readyPending = true;
+            client->texts.push_back("READY");
             lws_callback_on_writable(wsi);
             return 0;
         case LWS_CALLBACK_CLIENT_RECEIVE: {
@@ -458,6 +471,10 @@ private:
                     if (!client->firstFrameMs) {
                         client->firstFrameMs = Millis(Clock::now() - client->opened);
                     }
+                } else if (type == AppStateFetch) {
+                    // A browser without a stored state answers with an empty one.
+                    client->texts.push_back("APP_STATE:");
+                    lws_callback_on_writable(wsi);
                 }
             }
             client->inMessage = lws_is_final_fragment(wsi) == 0;
@@ -468,12 +485,13 @@ private:
                 lws_close_reason(wsi, LWS_CLOSE_STATUS_NORMAL, nullptr, 0);
                 return -1;
             }
-            if (client->readyPending) {
-                client->readyPending = false;
-                if (client->movePending) {
+            if (!client->texts.empty()) {
+                const std::string text = client->texts.front();
+                client->texts.pop_front();
+                if (client->movePending || !client->texts.empty()) {
                     lws_callback_on_writable(wsi);
                 }
-                return Write(wsi, "READY", LWS_WRITE_TEXT);
+                return Write(wsi, text, LWS_WRITE_TEXT);
             }
             if (client->movePending) {
                 client->movePending = false;
@@ -509,6 +527,7 @@ private:
     lws_protocols m_Protocols[3]{};
     lws_context* m_Context = nullptr;
     Timer m_Timer{};
+    long m_Ticks = 0;
     std::recursive_mutex m_Lock;
     std::atomic<bool> m_Running{true};
     std::thread m_Thread;
@@ -528,6 +547,24 @@ struct Environment
 {
     const TempDir& dir;
 
+    // This process's environment with the program's settings, as the program runs with them.
+    std::vector<std::string> Variables() const
+    {
+        std::vector<std::string> variables;
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string text = *entry;
+            const std::string name = text.substr(0, text.find('='));
+            if (name != "HALYARD_REGISTRY" && name != "XDG_RUNTIME_DIR" &&
+                name != "HALYARD_DRIVER_DIR") {
+                variables.push_back(text);
+            }
+        }
+        variables.push_back("HALYARD_REGISTRY=" + dir.File("registry.ini"));
+        variables.push_back("XDG_RUNTIME_DIR=" + dir.File("run"));
+        variables.push_back(std::string("HALYARD_DRIVER_DIR=") + HALYARD_TEST_DRIVER_DIR);
+        return variables;
+    }
+
     ProgramRun Run(const std::string& program, const std::vector<std::string>& arguments,
                    const std::string& output) const
     {
@@ -536,14 +573,45 @@ struct Environment
     }
 };
 
+// A plain spawn of the same program ("halyard -help") to its first output, in the program's
+// environment: what starting the executable costs before it does anything of its own.
 double PlainSpawn(const Environment& environment)
 {
-    const auto start = Clock::now();
-    ProgramRun plain = environment.Run(HALYARD_PROGRAM, {"-help"}, "plain.out");
-    if (!plain.Started() || plain.Wait() != 0) {
+    int output[2];
+    if (::pipe2(output, O_CLOEXEC) != 0) {
         return -1;
     }
-    return Millis(Clock::now() - start);
+    std::vector<std::string> variables = environment.Variables();
+    std::vector<char*> envp;
+    for (std::string& variable : variables) {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
+    std::string program = HALYARD_PROGRAM;
+    std::string help = "-help";
+    char* argv[] = {program.data(), help.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    const bool spawned =
+        posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(output[1]);
+    char first = 0;
+    const bool answered = spawned && ::read(output[0], &first, 1) == 1;
+    const double ms = Millis(Clock::now() - start);
+    // The rest of its output, then its end.
+    char rest[4096];
+    while (spawned && ::read(output[0], rest, sizeof rest) > 0) {
+    }
+    ::close(output[0]);
+    int status = 0;
+    if (spawned) {
+        ::waitpid(pid, &status, 0);
+    }
+    return answered ? ms : -1;
 }
 
 // Private memory of a bare process of ours that loaded the libraries of `like`.
