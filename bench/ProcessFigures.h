@@ -13,10 +13,16 @@
 
 namespace Halyard::Bench {
 
+// Empty when the file cannot be read, also when it goes while being read (a process's file in
+// /proc of a process that just ended).
 inline std::string ReadAll(const std::string& path)
 {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    try {
+        std::ifstream in(path);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    } catch (const std::ios_base::failure&) {
+        return {};
+    }
 }
 
 // True once the condition holds, looked at every `poll`; false when it still fails at the limit.
