@@ -691,7 +691,9 @@ double Mean(const std::vector<double>& values)
 
 } // namespace
 
-int main(int argc, char** argv)
+namespace {
+
+int Run(int argc, char** argv)
 {
     const std::size_t count =
         argc > 1 ? static_cast<std::size_t>(std::max(1, std::atoi(argv[1]))) : 50;
@@ -831,4 +833,17 @@ int main(int argc, char** argv)
         return 1;
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Unwound, so that the daemon, the test server and the folder go with a failed run too.
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "web_clients: %s\n", error.what());
+        return 1;
+    }
 }
