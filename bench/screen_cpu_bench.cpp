@@ -7,6 +7,7 @@
 //
 //   screen_cpu_bench [seconds]      (default 5 s measured per screen, after 3 s to settle)
 #include "DemoProjectCopy.h"
+#include "ProcessFigures.h"
 #include "ProgramRun.h"
 #include "VirtualDisplay.h"
 
@@ -24,10 +25,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,48 +33,16 @@
 namespace {
 
 using namespace Halyard::Test;
+using Halyard::Bench::ProcessTicks;
+using Halyard::Bench::ReadAll;
+using Halyard::Bench::Within;
+using Halyard::Bench::Within;
 using Clock = std::chrono::steady_clock;
 
 // The demo's trend button, in window coordinates.
 constexpr uint32_t TrendButtonX = 250 + 30;
 constexpr uint32_t TrendButtonY = 120 + 25;
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-template <class Condition> bool Within(std::chrono::seconds limit, Condition condition)
-{
-    const auto end = Clock::now() + limit;
-    while (Clock::now() < end) {
-        if (condition()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return condition();
-}
-
-// User and system time of the process and its threads, in clock ticks.
-long ProcessTicks(pid_t pid)
-{
-    const std::string text = ReadAll("/proc/" + std::to_string(pid) + "/stat");
-    const auto end = text.rfind(')');
-    if (end == std::string::npos) {
-        return 0;
-    }
-    std::istringstream fields(text.substr(end + 2));
-    std::string field;
-    long ticks = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14 || i == 15) {
-            ticks += std::stol(field);
-        }
-    }
-    return ticks;
-}
 
 struct Figures
 {
@@ -89,23 +55,26 @@ struct Figures
 std::optional<std::pair<long, long>> WindowCorner(VirtualDisplay& display, const TempDir& dir)
 {
     std::optional<std::pair<long, long>> corner;
-    Within(std::chrono::seconds(30), [&] {
-        const auto found = display.Tool(
-            {VirtualDisplay::Xdotool, "search", "--onlyvisible", "--name", "Corvin Runtime"},
-            dir.File("search.out"));
-        if (!found || found->empty()) {
-            return false;
-        }
-        const auto geometry = display.Tool({VirtualDisplay::Xdotool, "getwindowgeometry", "--shell",
-                                            found->substr(0, found->find('\n'))},
-                                           dir.File("geometry.out"));
-        const auto x = geometry ? LineValue(*geometry, "X") : std::nullopt;
-        const auto y = geometry ? LineValue(*geometry, "Y") : std::nullopt;
-        if (x && y) {
-            corner = std::make_pair(long{*x}, long{*y});
-        }
-        return corner.has_value();
-    });
+    Within(
+        std::chrono::seconds(30),
+        [&] {
+            const auto found = display.Tool(
+                {VirtualDisplay::Xdotool, "search", "--onlyvisible", "--name", "Corvin Runtime"},
+                dir.File("search.out"));
+            if (!found || found->empty()) {
+                return false;
+            }
+            const auto geometry = display.Tool({VirtualDisplay::Xdotool, "getwindowgeometry",
+                                                "--shell", found->substr(0, found->find('\n'))},
+                                               dir.File("geometry.out"));
+            const auto x = geometry ? LineValue(*geometry, "X") : std::nullopt;
+            const auto y = geometry ? LineValue(*geometry, "Y") : std::nullopt;
+            if (x && y) {
+                corner = std::make_pair(long{*x}, long{*y});
+            }
+            return corner.has_value();
+        },
+        std::chrono::milliseconds(100));
     return corner;
 }
 

@@ -17,6 +17,8 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <string>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -49,7 +51,9 @@ struct CFntWrapFreeType::Impl
 {
     struct Font
     {
-        std::vector<uint8_t> memory; // the bytes of a face opened from memory
+        // The bytes of a face opened from memory, shared with the other sizes and styles of the
+        // same block.
+        std::shared_ptr<const std::vector<uint8_t>> memory;
         FT_Face face = nullptr;
         FT_Face fallback = nullptr; // the default font at the same size, for missing glyphs
         bool fallbackTried = false;
@@ -85,6 +89,9 @@ struct CFntWrapFreeType::Impl
     size_t largestGlyph = 0; // bytes of the largest glyph rendered so far
     size_t budget = 0;
     uint64_t nextSerial = 1;
+    // The memory blocks that open faces use, by name: a project opens its font once for every
+    // size and style, and each of them kept a whole copy of the file.
+    std::map<std::string, std::weak_ptr<const std::vector<uint8_t>>> memoryBlocks;
 
     ~Impl()
     {
@@ -115,19 +122,37 @@ struct CFntWrapFreeType::Impl
         return face;
     }
 
+    // The resource handler's block of `name` (or of its file name), the one already in use when
+    // it holds the same bytes; null when the handler has neither.
+    std::shared_ptr<const std::vector<uint8_t>> MemoryBlock(const std::string& name,
+                                                            const std::string& fileName)
+    {
+        std::string key = name;
+        std::vector<uint8_t> bytes;
+        if (!CGUIResourceFileHandler::ReadMemory(key, bytes)) {
+            key = fileName;
+            if (key.empty() || !CGUIResourceFileHandler::ReadMemory(key, bytes))
+                return nullptr;
+        }
+        auto& slot = memoryBlocks[key];
+        if (auto used = slot.lock(); used && *used == bytes)
+            return used;
+        auto block = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+        slot = block;
+        return block;
+    }
+
     // Opens the face for `name` in the order memory block, file, registered file, registered
     // family, installed family; false (and the default font) when none opens.
     bool Open(Font& font, const std::string& name, uint32_t size, bool bold, bool italic)
     {
         const std::string fileName = std::filesystem::path(name).filename().string();
-        std::vector<uint8_t> bytes;
-        if (CGUIResourceFileHandler::ReadMemory(name, bytes) ||
-            (!fileName.empty() && CGUIResourceFileHandler::ReadMemory(fileName, bytes))) {
+        if (auto bytes = MemoryBlock(name, fileName)) {
             FT_Face face = nullptr;
-            if (FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0,
+            if (FT_New_Memory_Face(library, bytes->data(), static_cast<FT_Long>(bytes->size()), 0,
                                    &face) == 0) {
                 if (FT_Set_Pixel_Sizes(face, 0, size) == 0) {
-                    font.memory = std::move(bytes); // the vector's buffer does not move
+                    font.memory = std::move(bytes);
                     font.face = face;
                     return true;
                 }

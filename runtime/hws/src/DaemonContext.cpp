@@ -13,6 +13,11 @@ namespace {
 
 constexpr const char* Protocol = "daemon-hws-protocol";
 
+// The link is the context's only connection; with the library's default, the context's tables
+// hold a slot for every descriptor the process may open (the open-files limit, up to a million),
+// all of them written at creation, in every web-server process.
+constexpr unsigned int LinkDescriptors = 16;
+
 static_assert(LWS_PRE <= 16, "the work buffer keeps 16 bytes of room in front of the data");
 
 int Callback(lws* connection, lws_callback_reasons reason, void* user, void* in, size_t length);
@@ -103,6 +108,7 @@ bool DaemonContext::Connect(const std::string& path, uint16_t port)
     info.protocols = Protocols;
     info.user = this;
     info.timeout_secs = 40;
+    info.fd_limit_per_thread = LinkDescriptors;
     info.gid = -1;
     info.uid = -1;
     m_Context = lws_create_context(&info);

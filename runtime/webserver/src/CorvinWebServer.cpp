@@ -39,6 +39,10 @@ constexpr const char* LoginPage = "/login.html";
 constexpr const char* LimitPage = "/conLimReached.html";
 constexpr std::size_t UrlArea = 100;
 constexpr std::size_t ReceiveBuffer = 4196;
+// What one read of the service takes in: a whole TLS record. With the library's 4096 bytes every
+// frame of a full receive chunk came in two reads, and the relay passed each part on as a frame
+// of its own, both ways.
+constexpr unsigned int ServiceReadBuffer = 16384;
 constexpr std::size_t MaxLoginBody = 4096;
 constexpr std::size_t CookieArea = 1024;
 constexpr std::uint32_t AnswerTimeoutMs = 2000;
@@ -548,6 +552,7 @@ bool CorvinWebServer::Impl::InitContexts()
     std::memset(&info, 0, sizeof info);
     info.options = LWS_SERVER_OPTION_EXPLICIT_VHOSTS | LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
     info.max_http_header_pool = 100;
+    info.pt_serv_buf_size = ServiceReadBuffer;
     info.user = this;
     info.port = CONTEXT_PORT_NO_LISTEN;
     {

@@ -236,6 +236,32 @@ TEST_F(FntWrapTest, FontsAreFoundInMemoryInTheRegistryAndInstalled)
     EXPECT_FALSE(CFntWrap::IsFamilyInstalled(""));
 }
 
+TEST_F(FntWrapTest, SizesOfAMemoryFontShareItsBytesUntilTheBlockIsReplaced)
+{
+    const auto bytesOf = [](const std::string& file) {
+        std::ifstream in(kFonts + file, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto monospaced = [&](FontResource_t id) {
+        return Width(font, id, "iii") == Width(font, id, "WWW");
+    };
+    CGUIResourceFileHandler::AddMemoryResource("Panel.ttf", bytesOf("DejaVuSansMono.ttf"));
+    ASSERT_TRUE(font.CreateFont(1, "Panel.ttf", 14, FNT_NORMAL));
+    ASSERT_TRUE(font.CreateFont(2, "appl/fonts/Panel.ttf", 28, FNT_BOLD));
+    EXPECT_TRUE(monospaced(2));
+    const eC_Value wide = Width(font, 2, "WWW");
+    EXPECT_GT(wide, Width(font, 1, "WWW"));
+    // The first size goes; the second keeps the bytes it measures with.
+    font.FreeFont(1);
+    EXPECT_EQ(wide, Width(font, 2, "WWW"));
+
+    // A block replaced under the same name is what later fonts get; open ones keep theirs.
+    CGUIResourceFileHandler::AddMemoryResource("Panel.ttf", bytesOf("DejaVuSans.ttf"));
+    ASSERT_TRUE(font.CreateFont(3, "Panel.ttf", 28, FNT_BOLD));
+    EXPECT_FALSE(monospaced(3));
+    EXPECT_TRUE(monospaced(2));
+}
+
 TEST_F(FntWrapTest, BoldIsEmulatedAndUnderlineDrawsABar)
 {
     ASSERT_TRUE(font.CreateFont(1, kFonts + "DejaVuSans.ttf", 20, FNT_NORMAL));

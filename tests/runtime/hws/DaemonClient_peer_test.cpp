@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace WebInterface;
 using Halyard::Test::FakeDaemon;
 using Messages = std::vector<FakeDaemon::Message>;
@@ -365,6 +368,23 @@ TEST_F(DaemonLink, ADaemonThatClosesEndsTheGui)
     }
     EXPECT_FALSE(client.IsConnected());
     EXPECT_EQ(1, host.shutDowns);
+}
+
+// The link's context keeps a table of a few descriptors, not one of every descriptor the process
+// may open: a socket numbered far above the table's size still works.
+TEST_F(DaemonLink, ALinkWhoseSocketIsNumberedAboveItsTableWorks)
+{
+    std::vector<int> held;
+    for (int i = 0; i < 300; ++i)
+        held.push_back(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    ASSERT_GT(held.back(), 256);
+    MakeReady();
+    Deliver(Pointer(DaemonClient::PointerMove, 5, 6));
+    for (int fd : held)
+        ::close(fd);
+    const auto posted = Posted();
+    ASSERT_EQ(1u, posted.size());
+    EXPECT_EQ(Platform::Msg::MouseMove, posted[0].message);
 }
 
 TEST(DaemonClientConnect, NoDaemonOnThePort)

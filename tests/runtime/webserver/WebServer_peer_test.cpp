@@ -503,6 +503,10 @@ TEST_F(WebServerTest, FramesPassBothWaysWithTheirFragmentationAndTheProcessGetsI
     }
     EXPECT_EQ(total, 10000u);
     EXPECT_GE(frames, 3);
+    // One of a receive chunk stays one frame, also when its frame head makes it longer than a
+    // read of 4096 bytes.
+    browser->Send(2, true, std::string(4196, 'y'));
+    EXPECT_EQ(ReceiveText(*browser, "FRAME"), "FRAME 2 1 4196");
 
     // And the other way.
     browser->SendText("BIG 10000");
@@ -515,6 +519,11 @@ TEST_F(WebServerTest, FramesPassBothWaysWithTheirFragmentationAndTheProcessGetsI
         fin = frame.fin;
     }
     EXPECT_EQ(received, 10000u);
+    browser->SendText("BIG 4096");
+    ReceiveText(*browser, "FRAME 1 1 8");
+    const WsFrame whole = browser->ReceiveData();
+    EXPECT_EQ(whole.payload.size(), 4096u);
+    EXPECT_TRUE(whole.fin);
 
     browser->SendClose(1000);
     ReceiveClose(*browser);

@@ -1,0 +1,62 @@
+// What the benchmarks that run programs read of them: files the programs write, a wait for a
+// condition, and the CPU time a process used.
+#pragma once
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <sys/types.h>
+
+namespace Halyard::Bench {
+
+// Empty when the file cannot be read, also when it goes while being read (a process's file in
+// /proc of a process that just ended).
+inline std::string ReadAll(const std::string& path)
+{
+    try {
+        std::ifstream in(path);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    } catch (const std::ios_base::failure&) {
+        return {};
+    }
+}
+
+// True once the condition holds, looked at every `poll`; false when it still fails at the limit.
+template <class Duration, class Condition>
+bool Within(Duration limit, Condition condition,
+            std::chrono::milliseconds poll = std::chrono::milliseconds(10))
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) {
+            return true;
+        }
+        std::this_thread::sleep_for(poll);
+    }
+    return condition();
+}
+
+// User and system time of the process's own threads, in clock ticks.
+inline long ProcessTicks(pid_t pid)
+{
+    const std::string text = ReadAll("/proc/" + std::to_string(pid) + "/stat");
+    const auto end = text.rfind(')');
+    if (end == std::string::npos) {
+        return 0;
+    }
+    std::istringstream fields(text.substr(end + 2));
+    std::string field;
+    long ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14 || i == 15) {
+            ticks += std::stol(field);
+        }
+    }
+    return ticks;
+}
+
+} // namespace Halyard::Bench
