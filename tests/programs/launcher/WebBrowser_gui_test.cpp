@@ -73,9 +73,13 @@ protected:
         ASSERT_TRUE(PrjTools::ParseDescription(source, description, error)) << error;
         description.header["WebServerPort"] = static_cast<std::uint32_t>(m_WebPort);
         ASSERT_TRUE(PrjTools::WriteProject(description, m_Dir.File("project"), error)) << error;
+        std::filesystem::create_directories(m_Dir.File("logs"));
         std::ofstream(ProjectDir() + "appl/Halyard.ini", std::ios::app)
             << "[Web]\nRedirectPort=" << redirectPort << "\n";
     }
+
+    // The daemon's log, in a folder of its own beside the folder it runs in.
+    std::string DaemonLog() const { return m_Dir.File("logs/daemon.log"); }
 
     // The daemon in mode 1 (no window), or in mode 2 with its own window on the test's display.
     std::unique_ptr<ProgramRun> StartDaemon(bool ownWindow)
@@ -90,7 +94,8 @@ protected:
         }
         for (const std::string& argument :
              {std::string("-h2hport"), std::string("0"), std::string("-project"), ProjectDir(),
-              std::string("-debug"), std::string("Info"), std::string("-dbglogpath"), Log()}) {
+              std::string("-debug"), std::string("Info"), std::string("-dbglogpath"),
+              DaemonLog()}) {
             arguments.push_back(argument);
         }
         auto daemon = std::make_unique<ProgramRun>(Halyard::Test::HalyardProgram, arguments,
@@ -107,7 +112,7 @@ protected:
         std::optional<std::string> file;
         Eventually(
             [&] {
-                const std::string log = Halyard::Test::ReadText(Log());
+                const std::string log = Halyard::Test::ReadText(DaemonLog());
                 const std::size_t at = log.find(marker);
                 if (at == std::string::npos ||
                     log.find("Starting server", at) == std::string::npos) {
@@ -173,6 +178,15 @@ protected:
         const auto shot = Shoot();
         return shot && IsRed(CentreOf(*shot, BlinkLamp));
     }
+    static std::size_t HwsLogsIn(const std::string& folder)
+    {
+        std::size_t logs = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            logs += name.rfind("Hws", 0) == 0 && entry.path().extension() == ".log" ? 1 : 0;
+        }
+        return logs;
+    }
     std::size_t Sessions(const ProgramRun& daemon) const
     {
         return Halyard::Test::ChildrenOf(daemon.Pid());
@@ -183,7 +197,7 @@ protected:
                      std::unique_ptr<WebBrowser>& browser)
     {
         const auto certificate = ServerCertificate();
-        ASSERT_TRUE(certificate) << daemon.Output() << Halyard::Test::ReadText(Log());
+        ASSERT_TRUE(certificate) << daemon.Output() << Halyard::Test::ReadText(DaemonLog());
         const std::string log = m_Dir.File(profile + "-chromium.out");
         browser = std::make_unique<WebBrowser>(m_Dir.File(profile), *certificate, log);
         if (browser->NoChromium()) {
@@ -199,7 +213,7 @@ protected:
         const auto panel = browser.Login("demo");
         ASSERT_TRUE(EndsWith(panel, "/demo/index.html")) << panel.value_or(browser.LastError());
         ASSERT_TRUE(CanvasShows(browser, PumpButton, ButtonBlue))
-            << browser.LastError() << Halyard::Test::ReadText(Log());
+            << browser.LastError() << Halyard::Test::ReadText(DaemonLog());
     }
 
     // The operator's round in the browser; with the daemon's own window, every value that the
@@ -231,8 +245,9 @@ protected:
             << "the login page is unstyled";
         const auto refused = browser.Login("wrong");
         EXPECT_TRUE(EndsWith(refused, "/demo/login.html")) << refused.value_or(browser.LastError());
-        EXPECT_NE(Halyard::Test::ReadText(Log()).find("Failed login to the visualisation /demo"),
-                  std::string::npos);
+        EXPECT_NE(
+            Halyard::Test::ReadText(DaemonLog()).find("Failed login to the visualisation /demo"),
+            std::string::npos);
         EXPECT_EQ(Sessions(*daemon), 0u);
 
         ASSERT_NO_FATAL_FAILURE(LogIn(browser));
@@ -303,19 +318,20 @@ protected:
         EXPECT_TRUE(Eventually([&] { return EndsWith(browser.Url(), "/demo/login.html"); }))
             << browser.Url().value_or(browser.LastError());
         EXPECT_TRUE(Eventually([&] { return Sessions(*daemon) == 0; }, std::chrono::seconds(60)))
-            << Halyard::Test::ReadText(Log());
+            << Halyard::Test::ReadText(DaemonLog());
         const auto again = browser.Open(Address("index.html"));
         EXPECT_TRUE(EndsWith(again, "/demo/login.html")) << again.value_or(browser.LastError());
         EXPECT_TRUE(browser.Quit());
 
         daemon->Signal(SIGTERM);
         EXPECT_EQ(daemon->WaitForCleanEnd(), 0) << daemon->Output();
-        // Neither the daemon's log nor its processes' logs hold the session's id.
-        for (const auto& entry : std::filesystem::directory_iterator(m_Dir.File(""))) {
-            if (entry.path().extension() == ".log") {
-                EXPECT_EQ(Halyard::Test::ReadText(entry.path()).find(*session), std::string::npos)
-                    << entry.path();
-            }
+        // The web-server process's log went with the daemon's, not into the folder the daemon
+        // was started from; neither holds the session's id.
+        EXPECT_EQ(HwsLogsIn(m_Dir.File("")), 0u);
+        EXPECT_EQ(HwsLogsIn(m_Dir.File("logs")), 1u);
+        for (const auto& entry : std::filesystem::directory_iterator(m_Dir.File("logs"))) {
+            EXPECT_EQ(Halyard::Test::ReadText(entry.path()).find(*session), std::string::npos)
+                << entry.path();
         }
     }
 
