@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -85,6 +86,10 @@ public:
         std::string digest;
         int dark = 0;
         bool operator==(const Area&) const = default;
+        friend void PrintTo(const Area& area, std::ostream* out)
+        {
+            *out << area.digest.substr(0, 16) << "... with " << area.dark << " dark pixels";
+        }
     };
     std::optional<Area> AreaOf(int x, int y, int width, int height)
     {

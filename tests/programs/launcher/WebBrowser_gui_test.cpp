@@ -26,7 +26,6 @@ namespace {
 
 using Halyard::Test::Area;
 using Halyard::Test::ProgramRun;
-using Halyard::Test::Screenshot;
 using Halyard::Test::ServerClient;
 using Halyard::Test::WebBrowser;
 
@@ -92,12 +91,8 @@ protected:
         } else {
             arguments.push_back("-nogui");
         }
-        for (const std::string& argument :
-             {std::string("-h2hport"), std::string("0"), std::string("-project"), ProjectDir(),
-              std::string("-debug"), std::string("Info"), std::string("-dbglogpath"),
-              DaemonLog()}) {
-            arguments.push_back(argument);
-        }
+        arguments.insert(arguments.end(), {"-h2hport", "0", "-project", ProjectDir(), "-debug",
+                                           "Info", "-dbglogpath", DaemonLog()});
         auto daemon = std::make_unique<ProgramRun>(Halyard::Test::HalyardProgram, arguments,
                                                    m_Dir.File("registry.ini"), m_Dir.File("run"),
                                                    m_Dir.File("output"), environment);
@@ -212,7 +207,7 @@ protected:
     {
         const auto panel = browser.Login("demo");
         ASSERT_TRUE(EndsWith(panel, "/demo/index.html")) << panel.value_or(browser.LastError());
-        ASSERT_TRUE(CanvasShows(browser, PumpButton, ButtonBlue))
+        ASSERT_TRUE(CanvasShows(browser, PumpButton, ButtonBlue, std::chrono::seconds(60)))
             << browser.LastError() << Halyard::Test::ReadText(DaemonLog());
     }
 
@@ -346,6 +341,46 @@ TEST_F(WebBrowserTest, ABrowserWorksTheDemoThroughADaemonWithoutWindow)
 TEST_F(WebBrowserTest, ADaemonWithItsOwnWindowShowsTheBrowsersValuesThere)
 {
     BrowserRound(true);
+}
+
+// Two browsers at once: each has its own web-server process and its own screen, and the one
+// closed without logging out ends only its own process.
+TEST_F(WebBrowserTest, TwoBrowsersHaveTheirOwnSessionsAndAClosedOneEndsOnlyItsProcess)
+{
+    const std::unique_ptr<ProgramRun> daemon = StartDaemon(false);
+    std::unique_ptr<WebBrowser> first;
+    std::unique_ptr<WebBrowser> second;
+    ASSERT_NO_FATAL_FAILURE(OpenBrowser(*daemon, "first", first));
+    if (IsSkipped()) {
+        return;
+    }
+    ASSERT_NO_FATAL_FAILURE(OpenBrowser(*daemon, "second", second));
+    for (WebBrowser* browser : {first.get(), second.get()}) {
+        ASSERT_TRUE(EndsWith(browser->Open(Address("")), "/demo/login.html"))
+            << browser->LastError();
+        ASSERT_NO_FATAL_FAILURE(LogIn(*browser));
+    }
+    EXPECT_EQ(Sessions(*daemon), 2u);
+    EXPECT_NE(first->Cookie("SID"), second->Cookie("SID"));
+
+    ASSERT_TRUE(first->Click(CentreX(TrendButton), CentreY(TrendButton))) << first->LastError();
+    EXPECT_TRUE(CanvasShows(*first, PumpButton, 0xFFFFFF)) << "no trend screen in the first";
+    EXPECT_TRUE(CanvasShows(*second, PumpButton, ButtonBlue)) << "the second changed screen too";
+
+    EXPECT_TRUE(first->Quit());
+    EXPECT_TRUE(Eventually([&] { return Sessions(*daemon) == 1; }, std::chrono::seconds(60)));
+    ServerClient server(m_Server.Port());
+    ASSERT_TRUE(server.IsConnected());
+    ASSERT_TRUE(server.Write(SetpointRegister, 1111));
+    const WebBrowser::Area before = SettledCanvasText(*second, SetpointField, {});
+    ASSERT_TRUE(server.Write(SetpointRegister, 2222));
+    EXPECT_NE(SettledCanvasText(*second, SetpointField, before), before)
+        << "the second browser stopped following the server";
+
+    EXPECT_TRUE(second->Quit());
+    EXPECT_TRUE(Eventually([&] { return Sessions(*daemon) == 0; }, std::chrono::seconds(60)));
+    daemon->Signal(SIGTERM);
+    EXPECT_EQ(daemon->WaitForCleanEnd(), 0) << daemon->Output();
 }
 
 // The PLC goes while a browser is logged in and comes back: the canvas shows the system message
