@@ -146,8 +146,13 @@ class Browser:
             "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
             "--force-device-scale-factor=1", "--window-size=1024,768", "--hide-scrollbars",
             "--mute-audio", "about:blank"]
+        # Whatever chromium keeps beside its profile (its crash database, caches) stays in the
+        # profile too, never in the user's home.
+        home = os.path.join(profile, "home")
+        environment = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                           XDG_CACHE_HOME=os.path.join(home, ".cache"))
         self.process = subprocess.Popen(arguments, stdin=subprocess.DEVNULL, stdout=log,
-                                        stderr=log, start_new_session=True,
+                                        stderr=log, env=environment, start_new_session=True,
                                         preexec_fn=end_with_parent)
         deadline = time.monotonic() + START_TIME
         lines = []
