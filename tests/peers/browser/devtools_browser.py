@@ -167,6 +167,9 @@ class Browser:
                     lines = text.read().split("\n")
             except FileNotFoundError:
                 pass
+            # The port and the browser's path, once chromium has written both.
+            if len(lines) < 2 or not lines[1].startswith("/devtools/browser/"):
+                lines = []
         self.browser = Connection(f"ws://127.0.0.1:{lines[0]}{lines[1]}")
         self.version = self.browser.call("Browser.getVersion").get("product", "?")
         page = None
