@@ -220,7 +220,8 @@ class Browser:
         values = self.evaluate(
             "(() => { const c = document.getElementById('panel'); if (!c) return null;"
             f" const d = c.getContext('2d').getImageData({x}, {y}, {width}, {height}).data;"
-            " const rgb = []; for (let i = 0; i < d.length; i += 4) rgb.push(d[i], d[i + 1], d[i + 2]);"
+            " const rgb = [];"
+            " for (let i = 0; i < d.length; i += 4) rgb.push(d[i], d[i + 1], d[i + 2]);"
             " return rgb; })()")
         if values is None:
             raise DriverError("no panel on " + self.url())
@@ -284,7 +285,9 @@ def run_command(browser, line):
     command, arguments = words[0], words[1:]
     if command == "eval" and arguments:
         return json.dumps(browser.evaluate(line.split(None, 1)[1]))
-    numbers = lambda count: [int(a) for a in arguments[:count]]  # noqa: E731
+
+    def numbers(count):
+        return [int(a) for a in arguments[:count]]
     if command == "open" and len(arguments) == 1:
         return browser.open(arguments[0])
     if command == "login" and len(arguments) == 1:
