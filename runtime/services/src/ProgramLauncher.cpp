@@ -61,6 +61,15 @@ std::string FindExecutable(const std::string& name)
     return {};
 }
 
+// What the document opener can open: a file that is there, or an address such as
+// "https://host/page". A name that is neither would only make the opener fail after the start
+// was reported as done.
+bool IsDocument(const std::string& name)
+{
+    std::error_code error;
+    return std::filesystem::exists(name, error) || name.find("://") != std::string::npos;
+}
+
 // The launched program runs on by itself; this only collects its exit status.
 void ReapInBackground(Platform::ProcessId pid)
 {
@@ -85,7 +94,7 @@ bool ProgramLauncher::Run()
             arguments.push_back(m_Program);
             const std::vector<std::string> parameters = SplitCommandTokens(m_Parameters);
             arguments.insert(arguments.end(), parameters.begin(), parameters.end());
-        } else {
+        } else if (IsDocument(m_Program)) {
             executable = FindExecutable(DocumentOpener);
             arguments = {DocumentOpener, m_Program};
         }

@@ -78,24 +78,45 @@ TEST_F(ProgramLauncherTest, StartsAProgramByPathOrNameWithItsParameters)
     EXPECT_TRUE(WaitForFile(m_Dir.File("d;e")));
 }
 
+// True once the opener (touch) has touched the file, which was written a day ago.
+bool WaitForTouch(const std::string& file, fs::file_time_type before)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (fs::last_write_time(file) == before && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return fs::last_write_time(file) != before;
+}
+
 TEST_F(ProgramLauncherTest, OpensADocumentWithThePathAsOneArgument)
 {
     InstallDocumentOpener();
-    const std::string document = m_Dir.File("my report; $(x).pdf");
-    EXPECT_TRUE(ProgramLauncher(document, "", false).Run());
-    EXPECT_TRUE(WaitForFile(document));
-
-    // A file that exists but cannot be executed is a document too.
-    const std::string text = m_Dir.File("notes.txt");
-    std::ofstream(text) << "x";
-    fs::last_write_time(text, fs::file_time_type::clock::now() - std::chrono::hours(24));
-    const auto before = fs::last_write_time(text);
-    EXPECT_TRUE(ProgramLauncher(text, "", false).Run());
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (fs::last_write_time(text) == before && std::chrono::steady_clock::now() < giveUp) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // Files that exist but cannot be executed, one with a name a shell would read.
+    for (const char* name : {"my report; $(x).pdf", "notes.txt"}) {
+        SCOPED_TRACE(name);
+        const std::string document = m_Dir.File(name);
+        std::ofstream(document) << "x";
+        fs::last_write_time(document, fs::file_time_type::clock::now() - std::chrono::hours(24));
+        const auto before = fs::last_write_time(document);
+        EXPECT_TRUE(ProgramLauncher(document, "", false).Run());
+        EXPECT_TRUE(WaitForTouch(document, before));
     }
-    EXPECT_NE(fs::last_write_time(text), before);
+}
+
+// A name that is neither a program nor a file is not handed to the opener, which would start
+// and then fail on its own: the launch fails at once. An address goes to the opener.
+TEST_F(ProgramLauncherTest, OnlyFilesThatExistAndAddressesGoToTheDocumentOpener)
+{
+    InstallDocumentOpener();
+    const std::string missing = m_Dir.File("nothing.pdf");
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(ProgramLauncher(missing, "", true).Run());
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "Error: Cannot open '" + missing + "': No such file or directory\n");
+    EXPECT_FALSE(fs::exists(missing)) << "the opener was started";
+
+    // touch takes the address as a path below the working directory: "https:/host/page".
+    EXPECT_TRUE(ProgramLauncher("https://host/page", "", false).Run());
 }
 
 TEST_F(ProgramLauncherTest, FailureIsReportedAndShownOnlyWhenDialogsAreAllowed)

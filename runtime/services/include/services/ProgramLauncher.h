@@ -11,9 +11,11 @@ public:
     ProgramLauncher(std::string program, std::string parameters, bool errorDialogsAllowed);
 
     // A program (an executable file at the path, or a bare name found on PATH) is started with
-    // the path as argv[0] and the parameters split by SplitCommandTokens; anything else is a
-    // document and is handed to xdg-open as its one argument. True when the process started; it
-    // is not waited for. A failure shows an error box when error dialogs are allowed.
+    // the path as argv[0] and the parameters split by SplitCommandTokens; another file that
+    // exists, or an address with a scheme ("https://..."), is a document and is handed to
+    // xdg-open as its one argument; a name that is neither fails with "No such file or
+    // directory". True when the process started; it is not waited for. A failure shows an error
+    // box when error dialogs are allowed.
     bool Run();
 
 private:
