@@ -19,7 +19,10 @@
   const images = new Map(); // id -> HTMLImageElement, or null while requested / missing
   const fonts = new Map();  // id -> family, or null while requested
   let repaintPending = false;
-  const state = {colour: "rgba(0,0,0,1)", fontId: -1, fontHeight: 12, clipped: false};
+  // What the commands set holds until a command changes it, from one packet to the next: the
+  // server sends a font or a clip only when it differs from the one it sent last.
+  const freshState = () => ({colour: "rgba(0,0,0,1)", fontId: -1, fontHeight: 12, clip: null});
+  const state = freshState();
 
   function send(bytes) {
     if (socket && socket.readyState === WebSocket.OPEN) {
@@ -152,6 +155,12 @@
   const fixedSizes = {0: 20, 1: 20, 3: 24, 4: 12, 5: 16, 7: 12, 8: 8, 14: 32, 15: 16};
   const padded = (n) => (n + 3) & ~3;
 
+  function clipTo([x, y, width, height]) {
+    ctx.beginPath();
+    ctx.rect(x, y, width, height);
+    ctx.clip();
+  }
+
   function drawPacket(view) {
     const width = view.getUint16(4, true), height = view.getUint16(6, true);
     if (canvas.width !== width || canvas.height !== height) {
@@ -159,7 +168,7 @@
       canvas.height = height;
     }
     ctx.save();
-    state.clipped = false;
+    if (state.clip) clipTo(state.clip);
     let o = 8;
     while (o + 4 <= view.byteLength) {
       const type = view.getUint32(o, true);
@@ -191,10 +200,9 @@
         case 4:
           ctx.restore();
           ctx.save();
-          ctx.beginPath();
-          ctx.rect(view.getInt16(o + 4, true), view.getInt16(o + 6, true),
-                   view.getInt16(o + 8, true), view.getInt16(o + 10, true));
-          ctx.clip();
+          state.clip = [view.getInt16(o + 4, true), view.getInt16(o + 6, true),
+                        view.getInt16(o + 8, true), view.getInt16(o + 10, true)];
+          clipTo(state.clip);
           break;
         case 5:
           ctx.strokeStyle = state.colour;
@@ -312,6 +320,8 @@
     overlay.hidden = true;
     images.clear();
     fonts.clear();
+    // A new connection is a new web-server process, which starts from no state at all.
+    Object.assign(state, freshState());
     status.textContent = "Connecting…";
     socket = new WebSocket(`wss://${location.host}${visuPath}`, "control-protocol");
     socket.binaryType = "arraybuffer";

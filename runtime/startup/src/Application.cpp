@@ -525,7 +525,8 @@ bool Application::StartWebServer()
         server.SetMemoryThreshold(configuration->GetHWSMemoryThreshold());
         server.SetRedirectPort(configuration->GetWebRedirectPort());
     }
-    server.SetHwsProgram(Platform::CurrentExecutablePath(), m_Arguments);
+    // The processes' logs go with the daemon's own, not into whatever folder it was started from.
+    server.SetHwsProgram(Platform::CurrentExecutablePath(), m_Arguments, m_LogFolder);
     std::weak_ptr<H2H::ModuleAbs> link = m_H2HModule;
     server.SetLinkPeers(
         [link](std::uint32_t id, const H2H::Secret& secret) {

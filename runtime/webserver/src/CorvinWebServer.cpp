@@ -209,6 +209,7 @@ struct CorvinWebServer::Impl
     std::uint32_t memoryThreshold = 0;
     std::string program = Platform::CurrentExecutablePath();
     std::vector<std::string> ownArguments;
+    std::string hwsLogFolder;
     std::function<void(std::uint32_t, const H2H::Secret&)> addPeer;
     std::function<void(std::uint32_t)> removePeer;
     std::function<std::uint32_t()> ticks = [] { return Platform::Clock().TickMs(); };
@@ -372,10 +373,12 @@ void CorvinWebServer::SetMemoryThreshold(std::uint32_t mebibytes)
 }
 
 void CorvinWebServer::SetHwsProgram(const std::string& program,
-                                    const std::vector<std::string>& ownArguments)
+                                    const std::vector<std::string>& ownArguments,
+                                    const std::string& logFolder)
 {
     m->program = program;
     m->ownArguments = ownArguments;
+    m->hwsLogFolder = logFolder;
 }
 
 void CorvinWebServer::SetLinkPeers(std::function<void(std::uint32_t, const H2H::Secret&)> add,
@@ -460,7 +463,8 @@ bool CorvinWebServer::Start(std::uint16_t port, const std::string& webDirectory,
     m->fontsDirectory = fontsDirectory;
     m->sessions = std::make_unique<SessionTable>(m->ticks);
     if (!m->processes) {
-        m->processes = std::make_unique<HwsProcesses>(m->program, m->ownArguments, m->ticks);
+        m->processes =
+            std::make_unique<HwsProcesses>(m->program, m->ownArguments, m->ticks, m->hwsLogFolder);
     }
     m->keepRunning = true;
     if (!m->InitContexts()) {

@@ -12,9 +12,9 @@ extern char** environ;
 namespace WebInterface {
 
 HwsProcesses::HwsProcesses(std::string program, std::vector<std::string> ownArguments,
-                           std::function<std::uint32_t()> ticks)
+                           std::function<std::uint32_t()> ticks, std::string logFolder)
     : m_Program(std::move(program)), m_OwnArguments(std::move(ownArguments)),
-      m_Ticks(std::move(ticks))
+      m_Ticks(std::move(ticks)), m_LogFolder(std::move(logFolder))
 {
     if (m_OwnArguments.empty()) {
         m_OwnArguments.push_back(m_Program);
@@ -29,10 +29,11 @@ HwsProcesses::~HwsProcesses()
 std::vector<std::string> HwsProcesses::Arguments(const HwsLaunch& launch) const
 {
     std::vector<std::string> arguments = m_OwnArguments;
-    arguments.insert(arguments.end(), {"-web", std::to_string(launch.daemonLinkPort), "-visu",
-                                       launch.visuGroup + "@" + launch.visuName, "-h2hPort",
-                                       std::to_string(launch.h2hPort), "-dbglogpath",
-                                       "Hws" + H2H::Hello::IdText(launch.credentials.id) + ".log"});
+    arguments.insert(arguments.end(),
+                     {"-web", std::to_string(launch.daemonLinkPort), "-visu",
+                      launch.visuGroup + "@" + launch.visuName, "-h2hPort",
+                      std::to_string(launch.h2hPort), "-dbglogpath",
+                      m_LogFolder + "Hws" + H2H::Hello::IdText(launch.credentials.id) + ".log"});
     return arguments;
 }
 

@@ -3,6 +3,7 @@
 // button sets a coil on the server while the button is held. The window is photographed with xwd
 // and clicked with xdotool, as a user would see and use it.
 #include "ScreenGolden.h"
+#include "DemoStartScreen.h"
 #include "TrendOnDisplay.h"
 
 #include <support/CupsPeer.h>
@@ -26,23 +27,17 @@ using Halyard::Test::Screenshot;
 using Halyard::Test::ServerClient;
 using Halyard::Test::VirtualDisplay;
 
-// Where the demo's start screen has its items (examples/demo/screens/start.json).
-constexpr Area SetpointField{40, 200, 200, 50}; // holding register 5
-constexpr Area BlinkLamp{320, 200, 240, 50};    // shown while coil 0 is set
-constexpr Area PumpButton{320, 40, 240, 90};    // sets coil 10 while held
-constexpr Area ScriptButton{40, 374, 260, 24};  // runs the script that writes 500 to register 5
-constexpr Area TrendButton{250, 120, 60, 50};   // to the trend screen
-constexpr Area TrendGraph{20, 20, 600, 280};    // on the trend screen: register 6, 0 to 100
-constexpr Area BackButton{230, 320, 180, 70};   // back to the start screen
-constexpr Area CounterLabel{40, 22, 200, 18};   // the labels above the value fields
+using namespace Halyard::Test::DemoStart;
+
+// The rest of the demo's screens (examples/demo/screens).
+constexpr Area ScriptButton{40, 374, 260, 24}; // runs the script that writes 500 to register 5
+constexpr Area TrendGraph{20, 20, 600, 280};   // on the trend screen: register 6, 0 to 100
+constexpr Area BackButton{230, 320, 180, 70};  // back to the start screen
 constexpr Area InputLabel{40, 102, 200, 18};
 constexpr Area LevelLabel{40, 252, 100, 18};
 constexpr Area PrintScreenButton{320, 4, 120, 30}; // the screen into the current printer
 constexpr uint32_t TrendCurve = 0x2040D0;
-constexpr int SetpointRegister = 5;
 constexpr int LevelRegister = 6;
-constexpr int BlinkCoil = 0;
-constexpr int PumpCoil = 10;
 
 class DemoProjectTest : public Halyard::Test::TrendOnDisplay
 {

@@ -142,7 +142,7 @@ protected:
         m_Server->SetRedirectPort(0);
         m_Server->SetConnectionLimit(limit);
         m_Server->SetMemoryThreshold(memoryThreshold);
-        m_Server->SetHwsProgram(FAKE_HWS_PATH, {FAKE_HWS_PATH, "-project", "/p/"});
+        m_Server->SetHwsProgram(FAKE_HWS_PATH, {FAKE_HWS_PATH, "-project", "/p/"}, "/logs/");
         m_Server->SetTicks([this] { return m_Ticks.load(); });
         ASSERT_TRUE(m_Server->ReadVisuConfig(m_Dir.File("visu.cnf")));
         ASSERT_TRUE(m_Server->Start(0, m_Dir.File("web"), m_Dir.File("fonts")));
@@ -473,7 +473,7 @@ TEST_F(WebServerTest, FramesPassBothWaysWithTheirFragmentationAndTheProcessGetsI
     const std::string arguments = ReceiveText(*browser, "ARGS ");
     EXPECT_TRUE(std::regex_match(arguments,
                                  std::regex("ARGS -project /p/ -web [0-9]+ -visu G@Line1 -h2hPort "
-                                            "4711 -dbglogpath Hws[0-9a-f]{8}\\.log")))
+                                            "4711 -dbglogpath /logs/Hws[0-9a-f]{8}\\.log")))
         << arguments;
     EXPECT_EQ(ReceiveText(*browser, "FRAME"), "FRAME 1 1 15 PEER: 127.0.0.1");
     EXPECT_EQ(ReceiveText(*browser, "FRAME"), "FRAME 1 1 5 READY");

@@ -35,8 +35,10 @@ public:
     void SetConnectionLimit(unsigned limit);
     // MiB of available memory needed to accept a browser.
     void SetMemoryThreshold(std::uint32_t mebibytes);
-    // What a web-server process is started as: the program and the daemon's own arguments.
-    void SetHwsProgram(const std::string& program, const std::vector<std::string>& ownArguments);
+    // What a web-server process is started as: the program and the daemon's own arguments; its
+    // log goes into the folder given (ending in "/"), else into the working directory.
+    void SetHwsProgram(const std::string& program, const std::vector<std::string>& ownArguments,
+                       const std::string& logFolder = {});
     // Registers and forgets the link credentials of each web-server process.
     void SetLinkPeers(std::function<void(std::uint32_t, const H2H::Secret&)> add,
                       std::function<void(std::uint32_t)> remove);

@@ -33,9 +33,10 @@ public:
     static constexpr std::uint32_t TerminateAfterMs = 10000;
     static constexpr std::uint32_t KillAfterMs = 5000;
 
-    // program: the executable; ownArguments: the daemon's own argument vector (argv[0] first).
+    // program: the executable; ownArguments: the daemon's own argument vector (argv[0] first);
+    // logFolder: where the processes' logs go (ending in "/"; empty: the working directory).
     HwsProcesses(std::string program, std::vector<std::string> ownArguments,
-                 std::function<std::uint32_t()> ticks);
+                 std::function<std::uint32_t()> ticks, std::string logFolder = {});
     ~HwsProcesses();
     HwsProcesses(const HwsProcesses&) = delete;
     HwsProcesses& operator=(const HwsProcesses&) = delete;
@@ -76,6 +77,7 @@ private:
     std::string m_Program;
     std::vector<std::string> m_OwnArguments;
     std::function<std::uint32_t()> m_Ticks;
+    std::string m_LogFolder;
     std::vector<Child> m_Children;
 };
 
