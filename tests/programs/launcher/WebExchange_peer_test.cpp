@@ -33,11 +33,11 @@
 namespace Halyard::Test {
 namespace {
 
-// Every tag is shared with the web-server processes (definition flag 4). The alarm (coil 3) and
-// Level (register 20) are read by the daemon all the time, Valve (coil 11) and Speed (register 22)
-// too and are written; Batch (register 21) is read only when asked for: only a read made for a
-// screen that shows it brings a new value. Row flags: bit 0 read at the start, bit 1 read, bit 3
-// read all the time, bit 5 write.
+// Every tag is shared with the web-server processes (definition flag 4). The alarm (coil 3; logged,
+// to be confirmed once gone, kept in the ring) and Level (register 20) are read by the daemon all
+// the time, Valve (coil 11) and Speed (register 22) too and are written; Batch (register 21) is
+// read only when asked for: only a read made for a screen that shows it brings a new value. Row
+// flags: bit 0 read at the start, bit 1 read, bit 3 read all the time, bit 5 write.
 const char* const Description = R"({
   "header": {"DataDirectoryTextId": "5", "CommunicationCount": "1",
              "DisplayWidth": "320", "DisplayHeight": "240", "AlarmServiceSetting": "100"},
