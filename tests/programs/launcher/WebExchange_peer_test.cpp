@@ -19,11 +19,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -237,6 +240,12 @@ public:
     }
 
 private:
+    // A request that cannot be sent shows that the connection has ended.
+    bool AskForScreen()
+    {
+        m_Closed = !m_Socket.Send(2, true, BrowserMessage(Repaint, {0, 0, 320, 240}));
+        return !m_Closed;
+    }
     // wholeScreen: the whole screen is asked for before each wait, else only after 5 s in which
     // nothing was drawn.
     bool WaitForPacket(const std::vector<std::string>& shown,
@@ -244,10 +253,9 @@ private:
                        std::chrono::seconds limit)
     {
         const auto deadline = std::chrono::steady_clock::now() + limit;
-        const std::string repaint = BrowserMessage(Repaint, {0, 0, 320, 240});
         while (std::chrono::steady_clock::now() < deadline) {
-            if (wholeScreen) {
-                m_Socket.Send(2, true, repaint);
+            if (wholeScreen && !AskForScreen()) {
+                return false;
             }
             const WsFrame frame = m_Socket.ReceiveData(std::chrono::seconds(wholeScreen ? 2 : 5));
             if (frame.opcode == 8) {
@@ -255,8 +263,8 @@ private:
                 return false;
             }
             if (frame.opcode == -1) {
-                if (!wholeScreen) {
-                    m_Socket.Send(2, true, repaint);
+                if (!wholeScreen && !AskForScreen()) {
+                    return false;
                 }
                 continue;
             }
@@ -353,6 +361,28 @@ protected:
     {
         return "\ndrawn: " + browser.Texts() + "\ndaemon:\n" + daemon.Output() +
                ReadText(DaemonLog()) + "\nprocess:\n" + ProcessLogs();
+    }
+
+    // The web-server processes on this test's project, whoever their parent is now.
+    std::vector<pid_t> ProcessesOfTheProject() const
+    {
+        std::vector<pid_t> found;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+            std::string line{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            std::vector<std::string> arguments;
+            std::istringstream words(line);
+            for (std::string word; std::getline(words, word, '\0');) {
+                arguments.push_back(word);
+            }
+            const auto has = [&](const std::string& text) {
+                return std::find(arguments.begin(), arguments.end(), text) != arguments.end();
+            };
+            if (has("-web") && has(ProjectDir())) {
+                found.push_back(static_cast<pid_t>(std::stoi(entry.path().filename().string())));
+            }
+        }
+        return found;
     }
 
     // The state characters of the daemon's alarm ring, oldest first.
@@ -537,6 +567,31 @@ TEST_F(WebExchangeTest, ABrowserThatComesWhileThePlcIsDownGetsItsScreens)
     EXPECT_TRUE(second.WaitForDrawn({"888"})) << Diagnosis(*daemon, second);
     second.Leave();
     EndDaemon(*daemon);
+}
+
+// A daemon killed while a browser looks takes the browser's process with it: the process ends
+// when its link goes, and the browser's connection ends.
+TEST_F(WebExchangeTest, ADaemonThatIsKilledTakesItsWebServerProcessWithIt)
+{
+    std::unique_ptr<ProgramRun> daemon = StartDaemon();
+    Browser browser;
+    ASSERT_EQ(browser.Open(m_WebPort).rfind("HTTP/1.1 101", 0), 0u) << daemon->Output();
+    ASSERT_TRUE(browser.WaitForDrawn({"0"})) << Diagnosis(*daemon, browser);
+    const std::vector<pid_t> processes = ProcessesOfTheProject();
+    ASSERT_EQ(processes.size(), 1u);
+
+    daemon->Signal(SIGKILL);
+    EXPECT_EQ(daemon->Wait(), 128 + SIGKILL);
+    const bool ended =
+        WaitFor([&] { return ProcessesOfTheProject().empty(); }, std::chrono::seconds(60));
+    EXPECT_TRUE(ended) << "the web-server process outlived its daemon" << ProcessLogs();
+    if (!ended) {
+        for (pid_t pid : processes) {
+            kill(pid, SIGKILL);
+        }
+    }
+    EXPECT_FALSE(browser.WaitForDrawn({"a text never drawn"}, std::chrono::seconds(30)));
+    EXPECT_TRUE(browser.Closed()) << "the browser's connection stayed open";
 }
 
 } // namespace Halyard::Test
