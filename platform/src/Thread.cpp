@@ -48,11 +48,20 @@ void* Entry(void* arg)
     return nullptr;
 }
 
+// The system call costs more than many a caller's own work (every change of a shared tag asks
+// for it), so each thread asks once. A forked child's one thread has an id of its own.
+thread_local ThreadId t_Id = 0;
+[[maybe_unused]] const int g_ForgetIdInChild = pthread_atfork(
+    nullptr, nullptr, +[] { t_Id = 0; });
+
 } // namespace
 
 ThreadId CurrentThreadId()
 {
-    return static_cast<ThreadId>(syscall(SYS_gettid));
+    if (t_Id == 0) {
+        t_Id = static_cast<ThreadId>(syscall(SYS_gettid));
+    }
+    return t_Id;
 }
 
 std::unique_ptr<Thread> Thread::Start(std::function<void()> body, size_t stackSize, Gate gate)

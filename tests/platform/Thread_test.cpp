@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 
 namespace {
@@ -29,6 +33,29 @@ TEST(PlatformThread, ClosedGateHoldsTheBodyUntilTheCreatorOpensIt)
     EXPECT_TRUE(sawHandle.load());
     EXPECT_EQ(seen.load(), handle->Id());
     EXPECT_NE(handle->Id(), Platform::CurrentThreadId());
+}
+
+// The id is the system's, in every thread and in a child forked after it was asked for.
+TEST(PlatformThread, CurrentThreadIdIsTheSystemsAlsoInAForkedChild)
+{
+    const auto systemId = [] { return static_cast<Platform::ThreadId>(syscall(SYS_gettid)); };
+    EXPECT_EQ(Platform::CurrentThreadId(), systemId());
+    std::atomic<bool> same{false};
+    auto thread = Platform::Thread::Start([&] {
+        same =
+            Platform::CurrentThreadId() == systemId() && Platform::CurrentThreadId() == systemId();
+    });
+    ASSERT_NE(thread, nullptr);
+    ASSERT_TRUE(thread->Join());
+    EXPECT_TRUE(same.load());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        _exit(Platform::CurrentThreadId() == systemId() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child had its parent's id";
 }
 
 TEST(PlatformThread, TimedJoinReportsARunningThread)

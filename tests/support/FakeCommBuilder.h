@@ -125,6 +125,9 @@ public:
         return KCJ::ConfigFile::At(parameters, index);
     }
     std::uint32_t GetCommTypeID(std::uint32_t) override { return 0x100301; }
+    bool ReportsConnectionState() const override { return reportsState; }
+
+    bool reportsState = true;
 };
 
 class FakeManagerMessage final : public kc::Error::MessageAbs

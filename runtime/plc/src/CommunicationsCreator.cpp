@@ -164,9 +164,12 @@ bool CommunicationsCreator::RegisterStateTag(std::uint8_t index,
     if (!proxy.RegisterTag(tag)) {
         return false;
     }
-    // The GUI thread's reads look at it, so that a PLC known to be down costs them no wait.
+    // The GUI thread's reads look at it, so that a PLC known to be down costs them no wait. A state
+    // that is never set would keep them from reading at all: they wait their bound instead.
     Tag::PlcAccess::Instance().SetConnectionState(index,
-                                                  dynamic_cast<DataModel::Data<bool>*>(state));
+                                                  m_Set.GetBuilder().ReportsConnectionState()
+                                                      ? dynamic_cast<DataModel::Data<bool>*>(state)
+                                                      : nullptr);
     return true;
 }
 

@@ -2,6 +2,7 @@
 // test server. The test sets and clears the coils on the server as a PLC would; the records reach
 // the alarm ring (read back with the alarmring tool) and the event log. A pending alarm survives a
 // SIGKILL: the restarted runtime takes its came state from the ring and writes nothing to the PLC.
+#include "AlarmRingTool.h"
 #include "LauncherFixture.h"
 
 #include <drivers/modbus/plugin/ServerProcess.h>
@@ -12,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <stdio.h>
 
 #include <chrono>
 #include <filesystem>
@@ -28,6 +28,7 @@
 namespace {
 
 using Halyard::Test::ProgramRun;
+using Halyard::Test::RingRecord;
 using Halyard::Test::ServerClient;
 using Halyard::Test::ServerProcess;
 
@@ -62,20 +63,6 @@ const char* const Description = R"({
 constexpr int CoilOne = 3;
 constexpr int CoilTwo = 4;
 
-// One record of the ring as the alarmring tool prints it: the alarm's ordinal and its state
-// character ('1' came, '0' gone).
-struct RingRecord
-{
-    unsigned id;
-    char state;
-    bool operator==(const RingRecord&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const RingRecord& record)
-{
-    return out << "{" << record.id << " " << record.state << "}";
-}
-
 class AlarmRunTest : public Halyard::Test::LauncherFixture
 {
 protected:
@@ -94,29 +81,7 @@ protected:
     // The records of the ring below the data directory, oldest first.
     std::vector<RingRecord> Ring() const
     {
-        const std::string command = std::string(ALARMRING_PATH) + " '" + m_Dir.File("data") + "'";
-        std::string text;
-        if (FILE* pipe = popen(command.c_str(), "r"); pipe != nullptr) {
-            char buffer[512];
-            while (fgets(buffer, sizeof buffer, pipe) != nullptr) {
-                text += buffer;
-            }
-            pclose(pipe);
-        }
-        // "   n  id I kind K state S time T  C ..." with C the state character.
-        std::vector<RingRecord> records;
-        std::istringstream lines(text);
-        for (std::string line; std::getline(lines, line);) {
-            std::istringstream in(line);
-            std::string index, idWord, kindWord, kind, stateWord, state, timeWord, time, character;
-            unsigned id = 0;
-            if (in >> index >> idWord >> id >> kindWord >> kind >> stateWord >> state >> timeWord >>
-                    time >> character &&
-                idWord == "id" && timeWord == "time" && character.size() == 1) {
-                records.push_back({id, character[0]});
-            }
-        }
-        return records;
+        return Halyard::Test::ReadAlarmRing(m_Dir.File("data"));
     }
 
     // Every line of every file below the log directory; the files are UTF-16LE, the texts here

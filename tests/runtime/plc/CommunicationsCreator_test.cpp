@@ -4,6 +4,7 @@
 #include <app/RuntimeImpl.h>
 #include <tags/ConnectionStatus.h>
 #include <tags/NumericValue.h>
+#include <tags/PlcAccess.h>
 
 #include <support/FakeCommBuilder.h>
 #include <support/SystemMessageRecorder.h>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -166,6 +168,30 @@ TEST_F(CommunicationsCreatorTest, NoCommunicationsCreateNothing)
     EXPECT_TRUE(CreateAll(builder));
     EXPECT_TRUE(builder.calls.empty());
     EXPECT_EQ(states->GetCount(), 0u);
+}
+
+// The GUI thread does not read a communication whose state says it is down. Where the state tags
+// are never set (the emulated communications of a web-server process), that would keep every read
+// of a screen from the PLC: those are read and waited for within the bound.
+TEST_F(CommunicationsCreatorTest, TheGuiThreadSkipsOnlyCommunicationsWhoseStateIsReported)
+{
+    for (const bool reported : {true, false}) {
+        SCOPED_TRACE(reported ? "state reported" : "state never set");
+        FakeCommBuilder builder(1);
+        builder.reportsState = reported;
+        ASSERT_TRUE(CreateAll(builder));
+        Tag::PlcAccess& access = Tag::PlcAccess::Instance();
+        access.SetCommunicationRecord(set->GetRecord());
+        access.SetNumberOfCommunications(1);
+        access.BoundReadsOf(std::this_thread::get_id(), 1000);
+        Tag::NumericValueImpl<int> value(0);
+        EXPECT_EQ(access.PriorityReadSync(0, {value.GetData()}), !reported);
+        EXPECT_EQ(manager->created.back()->Calls().size(), reported ? 0u : 1u);
+        access.BoundReadsOf(std::thread::id(), 1000);
+        access.SetConnectionState(0, nullptr);
+        access.SetNumberOfCommunications(0);
+        access.SetCommunicationRecord(nullptr);
+    }
 }
 
 } // namespace

@@ -30,6 +30,9 @@ public:
     virtual const KCJ::DateTimeCreatorRow& GetDateTimeCreator(std::uint32_t index) = 0;
     virtual const KCJ::ConfigFile::CommParameters& GetParameters(std::uint32_t index) = 0;
     virtual std::uint32_t GetCommTypeID(std::uint32_t index) = 0;
+    // False where the communications' state tags are never set, so that a state of false says
+    // nothing about their PLCs.
+    virtual bool ReportsConnectionState() const { return true; }
 };
 
 // Modes 0 to 2: every question goes to the set-up library unchanged.
@@ -72,6 +75,8 @@ public:
 
     // A new wrapper around the creator of the Comm.ini type; CannotFindCreator passes through.
     std::shared_ptr<KCJ::CreatorAbs> GetCreator(std::uint32_t index) override;
+    // The daemon's communications connect to the PLCs, not these: their state tags stay false.
+    bool ReportsConnectionState() const override { return false; }
 
 private:
     std::shared_ptr<CommEmulH2H::Rpc::IOAbs> m_Io;
