@@ -107,6 +107,8 @@ public:
         return files;
     }
     void StopPrinter() { End(m_Printer); }
+    // The printer back on its port after StopPrinter.
+    bool StartPrinterAgain() { return m_Printer <= 0 && StartPrinter(); }
     // A scheduler that hangs: it accepts connections and answers nothing until it goes on.
     void PauseScheduler() const { kill(m_Scheduler, SIGSTOP); }
     void ResumeScheduler() const { kill(m_Scheduler, SIGCONT); }
@@ -183,7 +185,8 @@ private:
     }
     bool StartPrinter()
     {
-        m_PrinterPort = ClosedPort();
+        if (m_PrinterPort == 0)
+            m_PrinterPort = ClosedPort();
         m_Printer =
             Spawn({"ippeveprinter", "-r", "off", "-k", "-d", PrintedFolder().string(), "-p",
                    std::to_string(m_PrinterPort), "-f", "application/pdf", "Halyard Test Printer"},

@@ -97,6 +97,11 @@ protected:
 
 private:
     bool OpenPrinter(bool useDefault, const std::string& name);
+    static PrinterInfo DirectPrinter(const std::string& uri);
+    // Takes the listed printers as the list; the current printer becomes the stored one where
+    // it is listed, else the system default while none was chosen.
+    void AdoptList(std::vector<PrinterInfo>& listed, const std::string& stored,
+                   const std::string& systemDefault);
     void PublishPrinter();
     bool BeginJob(JobKind kind);
     bool StartJob(const PrintJob::SourceMaker& makeSource, const std::string& title);
