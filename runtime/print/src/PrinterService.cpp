@@ -240,9 +240,8 @@ bool PrinterService::PrintReport(std::uint16_t reportScreenId)
     if (!BeginJob(Report))
         return false;
     PrintHostAbs* host = &m_Host;
-    ReportPageRenderer render = [host](uint16_t id, int32_t page, std::vector<uint8_t>& pixels,
-                                       int32_t& width, int32_t& height) {
-        return host->RenderReportPage(id, page, pixels, width, height);
+    ReportPageRenderer render = [host](uint16_t id, int32_t page, Picture& picture) {
+        return host->RenderReportPage(id, page, picture);
     };
     return StartJob(
         [&](GuiBridge& gui) {

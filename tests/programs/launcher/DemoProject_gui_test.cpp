@@ -315,6 +315,19 @@ TEST_F(DemoProjectTest, ThePrintButtonWritesTheScreenAsAPdfPage)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(prints),
                             std::filesystem::directory_iterator()),
               1);
+    // The page shows the screen in its colours: the pump button's blue where the 640 x 400
+    // screen, scaled to A4's width within 124 of 2480 pixels on each side, puts it (a pixel
+    // 12 in from its corner, at 50 of 300 dpi).
+    const double scale = 2232.0 / 640;
+    const int x = static_cast<int>((124 + (PumpButton.x + 12) * scale) / 6);
+    const int y = static_cast<int>((124 + (PumpButton.y + 12) * scale) / 6);
+    ASSERT_TRUE(m_Display.Tool({"/usr/bin/pdftoppm", "-r", "50", "-x", std::to_string(x - 1), "-y",
+                                std::to_string(y - 1), "-W", "3", "-H", "3", "-singlefile",
+                                files[0].string(), m_Dir.File("page")},
+                               m_Dir.File("pdftoppm.out")));
+    const std::vector<uint32_t> probe = ReadPpm(m_Dir.File("page.ppm"), Area{0, 0, 3, 3});
+    ASSERT_EQ(probe.size(), 9u);
+    EXPECT_TRUE(Near(probe[4], 0x3060A0)) << std::hex << probe[4];
     EndProgram(*program);
 }
 

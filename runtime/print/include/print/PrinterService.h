@@ -39,9 +39,7 @@ public:
                                    std::vector<ParameterRow>& rows) = 0;
     // Page n of a report screen, read from its screen file and drawn; false when the page has
     // no file.
-    virtual bool RenderReportPage(uint16_t reportScreenId, int32_t page,
-                                  std::vector<uint8_t>& pixels, int32_t& width,
-                                  int32_t& height) = 0;
+    virtual bool RenderReportPage(uint16_t reportScreenId, int32_t page, Picture& picture) = 0;
     // The records of the alarm history with their texts; false without an alarm service.
     virtual bool CopyHistory(std::vector<HistoryRow>& rows, uint32_t& averageMessageLength) = 0;
     // The project's text-print font at its print size.
