@@ -70,12 +70,16 @@ void PrintJob::Run()
     } catch (const std::exception& error) {
         ReportPrinterFailure(error.what());
     }
+    // Cancelled outside the lock: the cancel waits for the spooler, and the end of the runtime
+    // must not wait for it to reach a stream no longer written.
+    std::unique_ptr<PrintStreamAbs> stream;
     {
         std::lock_guard lock(m_StreamMutex);
-        if (m_Stream)
-            m_Stream->Cancel();
-        m_Stream.reset();
+        stream = std::move(m_Stream);
     }
+    if (stream)
+        stream->Cancel();
+    stream.reset();
     m_Source.reset();
     if (m_Context.endJob)
         m_Context.gui->Post(m_Context.endJob);
@@ -174,9 +178,11 @@ void PrintJob::DoPrint()
                                                       : sink->GetError());
         return;
     }
+    // Only this thread resets the stream; the lock is for Cancel's interrupt, which may reach it
+    // while Finish waits for the printer.
+    if (!sink->Finish())
+        ReportPrinterFailure(sink->GetError());
     std::lock_guard lock(m_StreamMutex);
-    if (!m_Stream->Finish())
-        ReportPrinterFailure(m_Stream->GetError());
     m_Stream.reset();
 }
 

@@ -343,4 +343,31 @@ TEST_F(PrinterServiceTest, AGuiThreadThatTakesNoMoreCommandsCancelsAHalfPrintedR
     EXPECT_FALSE(printer.IsPrinting());
 }
 
+// A printout stopped at shutdown whose printer job the spooler is slow to cancel: the end of the
+// runtime gives the job its second and goes on, never waiting for the spooler's answer.
+TEST_F(PrinterServiceTest, AStoppedJobWhoseCancelWaitsForTheSpoolerDoesNotHoldTheEnd)
+{
+    for (uint32_t i = 0; i < 20000; ++i)
+        host.parameters.push_back({true, i + 1, "Entry " + std::to_string(i), "1", ""});
+    host.tableId = 3;
+    auto other = std::make_shared<FakePrintDestinations::State>();
+    other->printers = state->printers;
+    other->systemDefault = "Office";
+    other->cancelTakesMs = 6000;
+    auto going =
+        std::make_unique<TestPrinter>(host, std::make_unique<FakePrintDestinations>(other));
+    ASSERT_TRUE(going->OpenDefaultPrinter());
+    ASSERT_TRUE(going->PrintParameterList(true, 3));
+    ASSERT_TRUE(PumpUntil([&] {
+        std::lock_guard lock(other->mutex);
+        return other->lastPrinter == "Office";
+    }));
+    const auto start = std::chrono::steady_clock::now();
+    going->CancelJob();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(going->IsPrinting());
+    EXPECT_LT(took, std::chrono::seconds(4));
+    going.reset();
+}
+
 } // namespace
