@@ -70,6 +70,9 @@ void PrintJob::Run()
     } catch (const std::exception& error) {
         ReportPrinterFailure(error.what());
     }
+    // The pages go before the cancel, which may outlast the runtime: the font caches are handed
+    // back at exit only when no page holds them.
+    m_Source.reset();
     // Cancelled outside the lock: the cancel waits for the spooler, and the end of the runtime
     // must not wait for it to reach a stream no longer written.
     std::unique_ptr<PrintStreamAbs> stream;
@@ -80,7 +83,6 @@ void PrintJob::Run()
     if (stream)
         stream->Cancel();
     stream.reset();
-    m_Source.reset();
     if (m_Context.endJob)
         m_Context.gui->Post(m_Context.endJob);
     m_Finished.store(true);
