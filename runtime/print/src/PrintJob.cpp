@@ -7,10 +7,6 @@
 #include <services/SystemMessages.h>
 
 #include <algorithm>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <new>
 #include <thread>
@@ -61,8 +57,6 @@ bool PrintJob::Cancel(uint32_t waitMs)
 
 void PrintJob::Run()
 {
-    // Below the GUI thread: the printout waits, the screen does not.
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 5);
     try {
         DoPrint();
     } catch (const std::bad_alloc&) {
