@@ -63,6 +63,21 @@ void DrawScreen(Rnd::OpenGLGraphicsWrapper& gfx)
     gfx.RefreshImpl();
 }
 
+// The page as the program's screen print reads it: the frame as the driver keeps it, turned on
+// the job's worker.
+bool ReadPage(Rnd::OpenGLGraphicsWrapper& gfx, Tiller::Print::PictureBuffer& buffer,
+              Tiller::Print::Picture& picture)
+{
+    uint32_t w = 0, h = 0;
+    picture.pixels = buffer.Take();
+    if (!gfx.ReadFrameAsKept(CGUIRect(0, 0, kWidth, kHeight), *picture.pixels, w, h))
+        return false;
+    picture.width = picture.stride = static_cast<int32_t>(w);
+    picture.height = picture.rows = static_cast<int32_t>(h);
+    picture.bottomUpBgra = true;
+    return true;
+}
+
 class BenchHost final : public Tiller::Print::PrintHostAbs
 {
 public:
@@ -80,13 +95,9 @@ public:
     {
         Tiller::Print::ScreenReader reader;
         reader.hasScreen = [] { return true; };
-        reader.read = [this](std::vector<uint8_t>& pixels, int32_t& w, int32_t& h) {
-            DrawScreen(m_Gfx);
-            CGUIImageData frame = m_Gfx.ReadFrame(CGUIRect(0, 0, kWidth, kHeight));
-            pixels = std::move(frame.pixels);
-            w = static_cast<int32_t>(frame.width);
-            h = static_cast<int32_t>(frame.height);
-            return w > 0 && h > 0;
+        // As the program's: the frame the loop drew last.
+        reader.read = [this](Tiller::Print::Picture& picture) {
+            return ReadPage(m_Gfx, m_Buffer, picture);
         };
         return reader;
     }
@@ -98,10 +109,7 @@ public:
         rows = parameters;
         return true;
     }
-    bool RenderReportPage(uint16_t, int32_t, std::vector<uint8_t>&, int32_t&, int32_t&) override
-    {
-        return false;
-    }
+    bool RenderReportPage(uint16_t, int32_t, Tiller::Print::Picture&) override { return false; }
     bool CopyHistory(std::vector<Tiller::Print::HistoryRow>& rows, uint32_t& average) override
     {
         rows = history;
@@ -116,6 +124,7 @@ public:
 
 private:
     Rnd::OpenGLGraphicsWrapper& m_Gfx;
+    Tiller::Print::PictureBuffer m_Buffer;
     Tag::Value::OwnedPtr m_Printing;
 };
 
@@ -188,7 +197,7 @@ int main(int argc, char** argv)
     const std::size_t perPage = host.parameters.size() / firstPages;
     host.parameters.resize(perPage * 20);
 
-    std::vector<double> render, screenPage, listPage, gapRatio, idleGap, jobGap;
+    std::vector<double> render, screenPage, listPage, gapRatio, idleGap, jobGap, listGap;
     uint64_t peakScreen = 0, peakList = 0;
     int listPages = 0;
     for (int round = 0; round < rounds; ++round) {
@@ -212,6 +221,7 @@ int main(int argc, char** argv)
         listPages = printer.GetLastJobPages();
         listPage.push_back(Ms(Clock::now() - h0) / std::max(1, listPages));
         peakList = std::max(peakList, list.peakAddedBytes);
+        listGap.push_back(list.longestGapMs);
 
         const Loop idle = RunLoop(
             gfx, [] { return false; }, screen.seconds);
@@ -232,6 +242,9 @@ int main(int argc, char** argv)
     std::printf("  GUI loop longest gap: %.2f ms with a job, %.2f ms without, ratio %.2f (aim <= "
                 "2)\n",
                 Median(jobGap), Median(idleGap), Median(gapRatio));
+    // A text printout reads nothing on the GUI thread: what its job costs the loop all the same.
+    std::printf("  GUI loop longest gap while the parameter list prints: %.2f ms\n",
+                Median(listGap));
     std::printf("  peak added memory: screen %.1f MB, parameter list %.1f MB (one page %.1f MB)\n",
                 peakScreen / 1048576.0, peakList / 1048576.0, kWidth * kHeight * 4 / 1048576.0);
     return 0;

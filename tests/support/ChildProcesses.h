@@ -1,4 +1,4 @@
-// Counts a process's children as the system lists them, for the suites that check that no
+// A process's children as the system lists them, for the suites that check that no
 // process is left behind, running or as a zombie.
 #pragma once
 
@@ -9,12 +9,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace Halyard::Test {
 
-inline std::size_t ChildrenOf(pid_t parent)
+inline std::vector<pid_t> ChildPidsOf(pid_t parent)
 {
-    std::size_t children = 0;
+    std::vector<pid_t> children;
     const std::string wanted = std::to_string(parent);
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         std::ifstream stat(entry.path() / "stat");
@@ -31,9 +32,16 @@ inline std::size_t ChildrenOf(pid_t parent)
         std::string state;
         std::string ppid;
         rest >> state >> ppid;
-        children += ppid == wanted ? 1 : 0;
+        if (ppid == wanted) {
+            children.push_back(static_cast<pid_t>(std::stol(line)));
+        }
     }
     return children;
+}
+
+inline std::size_t ChildrenOf(pid_t parent)
+{
+    return ChildPidsOf(parent).size();
 }
 
 } // namespace Halyard::Test

@@ -2,9 +2,10 @@
 // it receives, on a free loopback port, and a CUPS scheduler of its own with its configuration,
 // spool and socket in a temporary folder, which queues to that printer. ippeveprinter wants a
 // message bus for its service announcements, which are off: a private bus stands in. Every
-// process is ended by its pid when the object goes.
+// process is ended by its pid when the object goes, the scheduler's jobs with it.
 #pragma once
 
+#include <support/ChildProcesses.h>
 #include <support/ClosedPort.h>
 #include <support/TempDir.h>
 #include <support/WaitFor.h>
@@ -57,8 +58,14 @@ public:
     }
     ~CupsPeer()
     {
+        // A job's backend outlives the scheduler: one that cannot reach its printer goes on
+        // trying. The scheduler's children are ended after it.
+        const std::vector<pid_t> jobs =
+            m_Scheduler > 0 ? ChildPidsOf(m_Scheduler) : std::vector<pid_t>{};
         for (pid_t* pid : {&m_Scheduler, &m_Printer, &m_Bus})
             End(*pid);
+        for (const pid_t job : jobs)
+            kill(job, SIGKILL);
     }
     CupsPeer(const CupsPeer&) = delete;
     CupsPeer& operator=(const CupsPeer&) = delete;
@@ -107,6 +114,8 @@ public:
         return files;
     }
     void StopPrinter() { End(m_Printer); }
+    // The printer back on its port after StopPrinter.
+    bool StartPrinterAgain() { return m_Printer <= 0 && StartPrinter(); }
     // A scheduler that hangs: it accepts connections and answers nothing until it goes on.
     void PauseScheduler() const { kill(m_Scheduler, SIGSTOP); }
     void ResumeScheduler() const { kill(m_Scheduler, SIGCONT); }
@@ -183,7 +192,8 @@ private:
     }
     bool StartPrinter()
     {
-        m_PrinterPort = ClosedPort();
+        if (m_PrinterPort == 0)
+            m_PrinterPort = ClosedPort();
         m_Printer =
             Spawn({"ippeveprinter", "-r", "off", "-k", "-d", PrintedFolder().string(), "-p",
                    std::to_string(m_PrinterPort), "-f", "application/pdf", "Halyard Test Printer"},

@@ -5,10 +5,12 @@
 #include <print/Destinations.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Halyard::Test {
@@ -33,6 +35,7 @@ public:
         std::atomic<bool> writerBlocked{false};
         std::condition_variable unblocked;
         bool interrupted = false;
+        std::atomic<int> cancelTakesMs{0};
         Tiller::Print::PageGeometry geometry{2400, 3400, 2480, 3508, 40, 54, 300};
         std::vector<std::string> documents;
         std::vector<std::string> cancelled;
@@ -119,6 +122,8 @@ private:
         }
         void Cancel() override
         {
+            // A spooler that answers the cancel late.
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_State->cancelTakesMs.load()));
             std::lock_guard lock(m_State->mutex);
             if (!m_Finished)
                 m_State->cancelled.push_back(m_Data);

@@ -40,11 +40,9 @@ public:
     {
         Tiller::Print::ScreenReader reader;
         reader.hasScreen = [this] { return hasScreen; };
-        reader.read = [this](std::vector<uint8_t>& pixels, int32_t& w, int32_t& h) {
+        reader.read = [this](Tiller::Print::Picture& picture) {
             ++screenReads;
-            pixels = Picture(width, height);
-            w = width;
-            h = height;
+            picture = Quarters(width, height, bottomUpBgra);
             return true;
         };
         return reader;
@@ -61,17 +59,17 @@ public:
         return true;
     }
     // A page whose file is in the report folder: a solid picture of its page number's grey.
-    bool RenderReportPage(uint16_t id, int32_t page, std::vector<uint8_t>& pixels, int32_t& w,
-                          int32_t& h) override
+    bool RenderReportPage(uint16_t id, int32_t page, Tiller::Print::Picture& picture) override
     {
         const std::string path =
             Tiller::Print::ReportPagePath(reportFolder + "/" + (id == 1 ? "A.mgf" : "A"), page);
         if (reportFolder.empty() || !std::filesystem::exists(path))
             return false;
         reportPages.push_back(path.substr(reportFolder.size() + 1));
-        w = 300;
-        h = 200;
-        pixels.assign(static_cast<std::size_t>(w) * h * 4, static_cast<uint8_t>(60 * page));
+        picture.width = picture.stride = 300;
+        picture.height = picture.rows = 200;
+        picture.pixels = std::make_shared<std::vector<uint8_t>>(std::size_t{300} * 200 * 4,
+                                                                static_cast<uint8_t>(60 * page));
         return true;
     }
     bool CopyHistory(std::vector<Tiller::Print::HistoryRow>& rows, uint32_t& average) override
@@ -85,21 +83,28 @@ public:
 
     std::string Text(uint32_t id) { return Tag::ValueToText(*GetSystemValue(id)); }
 
-    // Four quarters: red top left, green top right, blue bottom left, black bottom right.
-    static std::vector<uint8_t> Picture(int32_t w, int32_t h)
+    // Four quarters: red top left, green top right, blue bottom left, black bottom right; rows
+    // top down in R, G, B, A, or bottom up in B, G, R, A as a driver keeps a frame.
+    static Tiller::Print::Picture Quarters(int32_t w, int32_t h, bool bottomUpBgra = false)
     {
-        std::vector<uint8_t> pixels(static_cast<std::size_t>(w) * h * 4);
+        Tiller::Print::Picture picture;
+        picture.width = picture.stride = w;
+        picture.height = picture.rows = h;
+        picture.bottomUpBgra = bottomUpBgra;
+        picture.pixels =
+            std::make_shared<std::vector<uint8_t>>(static_cast<std::size_t>(w) * h * 4);
         for (int32_t y = 0; y < h; ++y) {
+            const int32_t row = bottomUpBgra ? h - 1 - y : y;
             for (int32_t x = 0; x < w; ++x) {
-                uint8_t* p = &pixels[(static_cast<std::size_t>(y) * w + x) * 4];
+                uint8_t* p = &(*picture.pixels)[(static_cast<std::size_t>(row) * w + x) * 4];
                 const bool right = x >= w / 2, bottom = y >= h / 2;
-                p[0] = !right && !bottom ? 255 : 0;
+                p[bottomUpBgra ? 2 : 0] = !right && !bottom ? 255 : 0;
                 p[1] = right && !bottom ? 255 : 0;
-                p[2] = !right && bottom ? 255 : 0;
+                p[bottomUpBgra ? 0 : 2] = !right && bottom ? 255 : 0;
                 p[3] = 255;
             }
         }
-        return pixels;
+        return picture;
     }
 
     std::string stored;
@@ -107,6 +112,8 @@ public:
     bool hasScreen = true;
     int32_t width = 200;
     int32_t height = 100;
+    // The screen is read as a driver keeps its frame.
+    bool bottomUpBgra = false;
     int screenReads = 0;
     // Report 1 is "A.mgf" there, any other "A".
     std::string reportFolder;

@@ -44,14 +44,49 @@ int KeepWaiting(http_t*, void* data)
     return !stopped && budget->waitedMs < budget->silenceMs ? 1 : 0;
 }
 
-// One connection to the scheduler; every request on it ends when the server stays silent for
-// the budget's time or the job stops. The budget outlives the connection.
-http_t* Connect(int timeoutMs, WaitBudget& budget)
+// Where a connection goes: the scheduler, or a printer reached at its own address.
+struct Peer
 {
-    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                                timeoutMs, nullptr);
+    std::string host;
+    int port = 0;
+    http_encryption_t encryption = HTTP_ENCRYPTION_IF_REQUESTED;
+};
+
+Peer Scheduler()
+{
+    return {cupsServer(), ippPort(), cupsEncryption()};
+}
+
+// The host and port of an "ipp://" or "ipps://" address; false for anything else.
+bool PeerOfUri(const std::string& uri, Peer& peer)
+{
+    if (!IsPrinterUri(uri))
+        return false;
+    char scheme[32], user[256], host[256], resource[1024];
+    int port = 0;
+    if (httpSeparateURI(HTTP_URI_CODING_ALL, uri.c_str(), scheme, sizeof scheme, user, sizeof user,
+                        host, sizeof host, &port, resource, sizeof resource) < HTTP_URI_STATUS_OK ||
+        host[0] == '\0')
+        return false;
+    peer.host = host;
+    peer.port = port;
+    peer.encryption =
+        std::strcmp(scheme, "ipps") == 0 ? HTTP_ENCRYPTION_ALWAYS : HTTP_ENCRYPTION_IF_REQUESTED;
+    return true;
+}
+
+// One connection to the peer; every request on it ends when the peer stays silent for the
+// budget's time or the job stops. The budget outlives the connection. Null with the reason in
+// error when the peer cannot be reached.
+http_t* Connect(const Peer& peer, int timeoutMs, WaitBudget& budget, std::string* error = nullptr)
+{
+    http_t* http = httpConnect2(peer.host.c_str(), peer.port, nullptr, AF_UNSPEC, peer.encryption,
+                                1, timeoutMs, nullptr);
     if (http != nullptr)
         httpSetTimeout(http, WaitSliceSeconds, &KeepWaiting, &budget);
+    else if (error != nullptr)
+        *error = "Cannot connect to " + peer.host + ":" + std::to_string(peer.port) + ": " +
+                 std::strerror(errno);
     return http;
 }
 
@@ -94,22 +129,40 @@ struct CupsTarget
     }
 
     WaitBudget budget;
+    Peer peer;
 
-    bool Open(const std::string& printerName, int timeoutMs, const std::atomic<bool>* stop)
+    // False with the reason in error.
+    bool Open(const std::string& printerName, int timeoutMs, const std::atomic<bool>* stop,
+              std::string& error)
     {
         budget.silenceMs = JobSilenceMs;
         budget.stop = stop;
-        http = Connect(timeoutMs, budget);
+        // A printer named by its address takes the job itself; any other is a destination of
+        // the scheduler.
+        const bool direct = PeerOfUri(printerName, peer);
+        if (!direct && IsPrinterUri(printerName)) {
+            error = "'" + printerName + "' is no printer address";
+            return false;
+        }
+        if (!direct)
+            peer = Scheduler();
+        http = Connect(peer, timeoutMs, budget, &error);
         if (http == nullptr)
             return false;
-        const std::size_t slash = printerName.find('/');
-        const std::string name = printerName.substr(0, slash);
-        const std::string instance =
-            slash == std::string::npos ? std::string() : printerName.substr(slash + 1);
-        dest = cupsGetNamedDest(http, name.c_str(), instance.empty() ? nullptr : instance.c_str());
-        if (dest == nullptr)
-            return false;
-        info = cupsCopyDestInfo(http, dest);
+        if (direct) {
+            dest = cupsGetDestWithURI(nullptr, printerName.c_str());
+        } else {
+            const std::size_t slash = printerName.find('/');
+            const std::string name = printerName.substr(0, slash);
+            const std::string instance =
+                slash == std::string::npos ? std::string() : printerName.substr(slash + 1);
+            dest =
+                cupsGetNamedDest(http, name.c_str(), instance.empty() ? nullptr : instance.c_str());
+        }
+        if (dest != nullptr)
+            info = cupsCopyDestInfo(http, dest);
+        if (info == nullptr)
+            error = cupsLastErrorString();
         return info != nullptr;
     }
 };
@@ -154,13 +207,17 @@ public:
         if (m_Done)
             return;
         m_Done = true;
-        // The document request is half sent: its connection cannot carry the cancel request.
+        // The document request is half sent: its connection cannot carry the cancel request,
+        // and it ends only after the job was cancelled (the scheduler would print a document
+        // whose request ended early as far as it came).
+        WaitBudget budget;
+        if (http_t* http = Connect(m_Target->peer, 2000, budget)) {
+            cupsCancelDestJob(http, m_Target->dest, m_JobId);
+            httpClose(http);
+        }
         m_Fd = -1;
         httpClose(m_Target->http);
-        m_Target->budget = WaitBudget{};
-        m_Target->http = Connect(2000, m_Target->budget);
-        if (m_Target->http != nullptr)
-            cupsCancelDestJob(m_Target->http, m_Target->dest, m_JobId);
+        m_Target->http = nullptr;
     }
     std::string GetError() const override { return m_Error; }
     void Interrupt() override
@@ -249,7 +306,7 @@ public:
         bool asked = false;
         WaitBudget budget;
         budget.silenceMs = m_TimeoutMs;
-        if (http_t* http = Connect(m_TimeoutMs, budget)) {
+        if (http_t* http = Connect(Scheduler(), m_TimeoutMs, budget)) {
             cups_dest_t* dests = nullptr;
             const int count = cupsGetDests2(http, &dests);
             asked = cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE;
@@ -289,7 +346,8 @@ public:
             return true;
         }
         CupsTarget target;
-        if (!target.Open(printer.printerName, m_TimeoutMs, stop))
+        std::string error;
+        if (!target.Open(printer.printerName, m_TimeoutMs, stop, error))
             return false;
         cups_size_t size{};
         if (!cupsGetDestMediaDefault(target.http, target.dest, target.info, 0, &size))
@@ -314,10 +372,8 @@ public:
         if (IsPdfPrinter(printer))
             return OpenFile(error);
         auto target = std::make_unique<CupsTarget>();
-        if (!target->Open(printer.printerName, m_TimeoutMs, stop)) {
-            error = cupsLastErrorString();
+        if (!target->Open(printer.printerName, m_TimeoutMs, stop, error))
             return nullptr;
-        }
         int jobId = 0;
         if (cupsCreateDestJob(target->http, target->dest, target->info, &jobId, title.c_str(), 0,
                               nullptr) > IPP_STATUS_OK_EVENTS_COMPLETE) {
@@ -370,6 +426,11 @@ private:
 };
 
 } // namespace
+
+bool IsPrinterUri(const std::string& name)
+{
+    return name.rfind("ipp://", 0) == 0 || name.rfind("ipps://", 0) == 0;
+}
 
 PageGeometry GeometryOfMedia(int32_t width, int32_t length, int32_t left, int32_t right,
                              int32_t top, int32_t bottom, int32_t dpi)

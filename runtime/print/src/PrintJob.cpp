@@ -6,6 +6,7 @@
 #include <services/MemoryStatus.h>
 #include <services/SystemMessages.h>
 
+#include <algorithm>
 #include <chrono>
 #include <new>
 #include <thread>
@@ -15,6 +16,7 @@ namespace Tiller::Print {
 namespace {
 
 constexpr uint64_t MemoryFloor = 524288;
+constexpr uint32_t InterruptAfterMs = 250;
 
 } // namespace
 
@@ -31,18 +33,24 @@ bool PrintJob::Cancel(uint32_t waitMs)
 {
     m_Stop.store(true);
     m_Context.gui->Stop();
-    {
+    // A job between two writes stops by itself and cancels its printer job while its document
+    // request is still open: a scheduler that saw that request end would take the document so
+    // far for the whole one and print it. Only a job still inside a write after a while (the
+    // printer takes no more) has its connection broken.
+    const auto start = std::chrono::steady_clock::now();
+    const auto finishedBy = [this](std::chrono::steady_clock::time_point deadline) {
+        while (IsRunning() && !m_Finished.load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return !IsRunning() || m_Finished.load();
+    };
+    const uint32_t quietMs = std::min<uint32_t>(waitMs, InterruptAfterMs);
+    if (!finishedBy(start + std::chrono::milliseconds(quietMs))) {
         std::lock_guard lock(m_StreamMutex);
         if (m_Stream)
             m_Stream->Interrupt();
     }
-    if (IsRunning() && waitMs != 0xFFFFFFFF) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-        while (!m_Finished.load() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (!m_Finished.load())
-            return false;
-    }
+    if (waitMs != 0xFFFFFFFF && !finishedBy(start + std::chrono::milliseconds(waitMs)))
+        return false;
     Join();
     return true;
 }
@@ -56,13 +64,19 @@ void PrintJob::Run()
     } catch (const std::exception& error) {
         ReportPrinterFailure(error.what());
     }
+    // The pages go before the cancel, which may outlast the runtime: the font caches are handed
+    // back at exit only when no page holds them.
+    m_Source.reset();
+    // Cancelled outside the lock: the cancel waits for the spooler, and the end of the runtime
+    // must not wait for it to reach a stream no longer written.
+    std::unique_ptr<PrintStreamAbs> stream;
     {
         std::lock_guard lock(m_StreamMutex);
-        if (m_Stream)
-            m_Stream->Cancel();
-        m_Stream.reset();
+        stream = std::move(m_Stream);
     }
-    m_Source.reset();
+    if (stream)
+        stream->Cancel();
+    stream.reset();
     if (m_Context.endJob)
         m_Context.gui->Post(m_Context.endJob);
     m_Finished.store(true);
@@ -160,9 +174,11 @@ void PrintJob::DoPrint()
                                                       : sink->GetError());
         return;
     }
+    // Only this thread resets the stream; the lock is for Cancel's interrupt, which may reach it
+    // while Finish waits for the printer.
+    if (!sink->Finish())
+        ReportPrinterFailure(sink->GetError());
     std::lock_guard lock(m_StreamMutex);
-    if (!m_Stream->Finish())
-        ReportPrinterFailure(m_Stream->GetError());
     m_Stream.reset();
 }
 

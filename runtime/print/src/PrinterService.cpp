@@ -97,15 +97,49 @@ bool PrinterService::OpenPrinter(bool useDefault, const std::string& name)
                 return true;
             }
         }
-        return false;
+        if (!IsPrinterUri(name))
+            return false;
+        // A printer at its own address needs no list: it is reached when a job starts.
+        m_Current = DirectPrinter(name);
+        PublishPrinter();
+        m_IsOpen = true;
+        return true;
     }
     std::vector<PrinterInfo> listed;
     std::string systemDefault;
-    if (!m_Destinations || !m_Destinations->List(listed, systemDefault))
+    const bool asked = m_Destinations && m_Destinations->List(listed, systemDefault);
+    const std::string stored = m_Host.GetStoredPrinter();
+    if (IsPrinterUri(stored)) {
+        // The stored choice was a printer at its own address, which no list holds.
+        if (asked)
+            AdoptList(listed, std::string(), std::string());
+        m_Current = DirectPrinter(stored);
+        PublishPrinter();
+        m_IsOpen = true;
+        return true;
+    }
+    if (!asked)
         return false;
     if (listed.empty())
         return true;
-    const std::string stored = m_Host.GetStoredPrinter();
+    AdoptList(listed, stored, systemDefault);
+    PublishPrinter();
+    m_IsOpen = true;
+    return true;
+}
+
+PrinterInfo PrinterService::DirectPrinter(const std::string& uri)
+{
+    PrinterInfo printer;
+    printer.printerName = uri;
+    printer.portName = uri;
+    printer.driverName = "IPP";
+    return printer;
+}
+
+void PrinterService::AdoptList(std::vector<PrinterInfo>& listed, const std::string& stored,
+                               const std::string& systemDefault)
+{
     bool lookForStored = true;
     m_Printers.clear();
     for (PrinterInfo& printer : listed) {
@@ -122,9 +156,6 @@ bool PrinterService::OpenPrinter(bool useDefault, const std::string& name)
             lookForStored = true;
         }
     }
-    PublishPrinter();
-    m_IsOpen = true;
-    return true;
 }
 
 void PrinterService::SetSystemValue(uint32_t id, const std::string& text)
@@ -209,9 +240,8 @@ bool PrinterService::PrintReport(std::uint16_t reportScreenId)
     if (!BeginJob(Report))
         return false;
     PrintHostAbs* host = &m_Host;
-    ReportPageRenderer render = [host](uint16_t id, int32_t page, std::vector<uint8_t>& pixels,
-                                       int32_t& width, int32_t& height) {
-        return host->RenderReportPage(id, page, pixels, width, height);
+    ReportPageRenderer render = [host](uint16_t id, int32_t page, Picture& picture) {
+        return host->RenderReportPage(id, page, picture);
     };
     return StartJob(
         [&](GuiBridge& gui) {

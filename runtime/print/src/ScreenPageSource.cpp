@@ -9,20 +9,35 @@
 
 namespace Tiller::Print {
 
-void CopyBand(const std::vector<uint8_t>& pixels, int32_t pictureWidth, int32_t pictureHeight,
-              int32_t y, int32_t width, int32_t height, uint8_t* dst)
+bool Picture::IsComplete() const
+{
+    return pixels && width > 0 && height > 0 && stride >= width && rows >= height &&
+           pixels->size() >= static_cast<std::size_t>(stride) * static_cast<std::size_t>(rows) * 4;
+}
+
+void CopyBand(const Picture& picture, int32_t y, int32_t width, int32_t height, uint8_t* dst)
 {
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-    const int32_t columns = std::clamp(pictureWidth, 0, width);
+    const int32_t columns = std::clamp(picture.width, 0, width);
     for (int32_t row = 0; row < height; ++row) {
         uint8_t* out = dst + static_cast<std::size_t>(row) * rowBytes;
         // Row `row` of the band, top down, is picture row y + height - 1 - row from the bottom.
-        const int32_t fromTop = pictureHeight - (y + height - 1 - row) - 1;
+        const int32_t fromTop = picture.height - (y + height - 1 - row) - 1;
         std::memset(out, 0xFF, rowBytes);
-        if (fromTop < 0 || fromTop >= pictureHeight || columns == 0)
+        if (fromTop < 0 || fromTop >= picture.height || columns == 0)
             continue;
-        std::memcpy(out, &pixels[static_cast<std::size_t>(fromTop) * pictureWidth * 4],
-                    static_cast<std::size_t>(columns) * 4);
+        const int32_t bufferRow = picture.bottomUpBgra ? picture.rows - 1 - fromTop : fromTop;
+        const uint8_t* in = picture.Row(bufferRow);
+        if (!picture.bottomUpBgra) {
+            std::memcpy(out, in, static_cast<std::size_t>(columns) * 4);
+            continue;
+        }
+        for (int32_t x = 0; x < columns; ++x, in += 4, out += 4) {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+            out[3] = in[3];
+        }
     }
 }
 
@@ -46,32 +61,28 @@ bool ScreenPageSource::NextPage(int32_t& counter, const PrinterDC&)
 
 bool ScreenPageSource::Prepare(int32_t& width, int32_t& height)
 {
-    std::vector<uint8_t> pixels;
-    int32_t w = 0, h = 0;
-    const bool read = m_Gui.Call([this, &pixels, &w, &h] {
-        return m_Reader.read && m_Reader.read(pixels, w, h) && w > 0 && h > 0 &&
-               pixels.size() >= static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-    });
-    if (!read)
+    Picture picture;
+    if (!m_Gui.Call([this, &picture] {
+            return m_Reader.read && m_Reader.read(picture) && picture.IsComplete();
+        }))
         return false;
-    m_Pixels = std::move(pixels);
-    m_Width = width = w;
-    m_Height = height = h;
+    m_Picture = std::move(picture);
+    width = m_Picture.width;
+    height = m_Picture.height;
     return true;
 }
 
 bool ScreenPageSource::CopyRect(int32_t y, int32_t width, int32_t height, uint8_t* dst)
 {
-    if (m_Pixels.empty() || y < 0 || width <= 0 || height <= 0)
+    if (!m_Picture.pixels || y < 0 || width <= 0 || height <= 0)
         return false;
-    CopyBand(m_Pixels, m_Width, m_Height, y, width, height, dst);
+    CopyBand(m_Picture, y, width, height, dst);
     return true;
 }
 
 void ScreenPageSource::Release()
 {
-    m_Pixels.clear();
-    m_Pixels.shrink_to_fit();
+    m_Picture = Picture{};
 }
 
 ReportPageSource::ReportPageSource(GuiBridge& gui, ReportPageRenderer render,
@@ -81,36 +92,31 @@ ReportPageSource::ReportPageSource(GuiBridge& gui, ReportPageRenderer render,
 
 bool ReportPageSource::NextPage(int32_t& counter, const PrinterDC&)
 {
-    std::vector<uint8_t> pixels;
-    int32_t w = 0, h = 0;
+    Picture picture;
     const int32_t page = counter;
-    const bool read = m_Gui.Call([&] {
-        return m_Render && m_Render(m_ReportScreenId, page, pixels, w, h) && w > 0 && h > 0 &&
-               pixels.size() >= static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-    });
-    if (!read)
+    if (!m_Gui.Call([&] {
+            return m_Render && m_Render(m_ReportScreenId, page, picture) && picture.IsComplete();
+        }))
         return false;
-    m_Pixels = std::move(pixels);
-    m_Width = w;
-    m_Height = h;
+    m_Picture = std::move(picture);
     ++counter;
     return true;
 }
 
 bool ReportPageSource::Prepare(int32_t& width, int32_t& height)
 {
-    if (m_Pixels.empty())
+    if (!m_Picture.pixels)
         return false;
-    width = m_Width;
-    height = m_Height;
+    width = m_Picture.width;
+    height = m_Picture.height;
     return true;
 }
 
 bool ReportPageSource::CopyRect(int32_t y, int32_t width, int32_t height, uint8_t* dst)
 {
-    if (m_Pixels.empty() || y < 0 || width <= 0 || height <= 0)
+    if (!m_Picture.pixels || y < 0 || width <= 0 || height <= 0)
         return false;
-    CopyBand(m_Pixels, m_Width, m_Height, y, width, height, dst);
+    CopyBand(m_Picture, y, width, height, dst);
     return true;
 }
 

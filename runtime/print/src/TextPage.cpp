@@ -7,6 +7,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,10 +20,14 @@ constexpr const char* SampleText =
     "1234567890abcdefghijklmonoprstuvwxyzABCDEFGHIJKLMONOPQRSTUVWXYZ";
 constexpr int ColumnGap = 10;
 
+std::atomic<int> g_FontCacheUses{0};
+
 // Cairo's fonts come from fontconfig, whose caches leak checkers report at exit unless both are
 // handed back once no cairo object is left.
 void ReleaseFontCaches()
 {
+    if (g_FontCacheUses.load() > 0)
+        return;
     cairo_debug_reset_static_data();
     FcFini();
 }
@@ -47,6 +52,17 @@ std::string OneLine(std::string text)
 
 } // namespace
 
+FontCacheUse::FontCacheUse()
+{
+    HoldFontCaches();
+    g_FontCacheUses.fetch_add(1);
+}
+
+FontCacheUse::~FontCacheUse()
+{
+    g_FontCacheUses.fetch_sub(1);
+}
+
 struct FontMetrics::Context
 {
     cairo_surface_t* surface = nullptr;
@@ -62,7 +78,6 @@ struct FontMetrics::Context
 
 FontMetrics::FontMetrics(const PrintFont& font) : m_Context(std::make_unique<Context>())
 {
-    HoldFontCaches();
     m_Context->surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
     m_Context->cr = cairo_create(m_Context->surface);
     cairo_select_font_face(m_Context->cr, font.family.c_str(),

@@ -1532,4 +1532,29 @@ CGUIImageData OpenGLGraphicsWrapper::ReadFrame(const CGUIRect& area)
     return image;
 }
 
+bool OpenGLGraphicsWrapper::ReadFrameAsKept(const CGUIRect& area, std::vector<uint8_t>& rows,
+                                            uint32_t& width, uint32_t& height)
+{
+    const GLApi& gl = Rnd::GL();
+    if (!m_FrameBuffer || !gl.complete || area.IsEmpty() || area.GetX1() < 0 || area.GetY1() < 0 ||
+        area.GetX2() > static_cast<float>(m_FrameWidth) ||
+        area.GetY2() > static_cast<float>(m_FrameHeight))
+        return false;
+    Flush();
+    const auto x = static_cast<GLint>(area.GetX1()), y = static_cast<GLint>(area.GetY1());
+    width = static_cast<uint32_t>(area.GetX2()) - static_cast<uint32_t>(x);
+    height = static_cast<uint32_t>(area.GetY2()) - static_cast<uint32_t>(y);
+    rows.resize(size_t{width} * height * 4);
+    GLint current = 0;
+    gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &current);
+    // Drawn straight into the window, the window's buffer holds the frame.
+    m_Framebuffers.glBindFramebufferEXT(GL_FRAMEBUFFER, m_Direct ? 0 : m_FrameBuffer);
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.ReadPixels(x, static_cast<GLint>(m_FrameHeight) - y - static_cast<GLint>(height),
+                  static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_BGRA,
+                  GL_UNSIGNED_BYTE, rows.data());
+    m_Framebuffers.glBindFramebufferEXT(GL_FRAMEBUFFER, static_cast<GLuint>(current));
+    return true;
+}
+
 } // namespace Rnd

@@ -799,13 +799,24 @@ void Application::CreateRenderModel()
 void Application::CreatePrinter()
 {
     // The picture the renderer keeps of the last frame, at the project's display size; the
-    // part beyond the window is black, as in a screenshot.
-    auto frames = [this](uint32_t width, uint32_t height, std::vector<uint8_t>& pixels) {
+    // part beyond the window is black, as in a screenshot. Where the frame covers the display
+    // it is taken as the driver keeps it, and the print job turns it.
+    auto buffer = std::make_shared<Tiller::Print::PictureBuffer>();
+    auto frames = [this, buffer](uint32_t width, uint32_t height, Tiller::Print::Picture& picture) {
         auto* model = dynamic_cast<Rnd::RendererModelPlatform*>(m_RenderModel.get());
         if (model == nullptr || model->Wrapper() == nullptr)
             return false;
-        const CGUIImageData frame = model->Wrapper()->ReadFrame(
-            CGUIRect(0, 0, static_cast<float>(width), static_cast<float>(height)));
+        const CGUIRect area(0, 0, static_cast<float>(width), static_cast<float>(height));
+        picture.pixels = buffer->Take();
+        picture.width = picture.stride = static_cast<int32_t>(width);
+        picture.height = picture.rows = static_cast<int32_t>(height);
+        uint32_t keptWidth = 0, keptHeight = 0;
+        picture.bottomUpBgra =
+            model->Wrapper()->ReadFrameAsKept(area, *picture.pixels, keptWidth, keptHeight);
+        if (picture.bottomUpBgra)
+            return true;
+        const CGUIImageData frame = model->Wrapper()->ReadFrame(area);
+        std::vector<uint8_t>& pixels = *picture.pixels;
         pixels.assign(std::size_t{width} * height * 4, 0);
         for (std::size_t i = 3; i < pixels.size(); i += 4)
             pixels[i] = 0xFF;

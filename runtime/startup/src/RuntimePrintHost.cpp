@@ -80,13 +80,9 @@ Tiller::Print::ScreenReader RuntimePrintHost::GetScreenReader()
 {
     Tiller::Print::ScreenReader reader;
     reader.hasScreen = [] { return CurrentScreen() != nullptr; };
-    reader.read = [this](std::vector<uint8_t>& pixels, int32_t& width, int32_t& height) {
+    reader.read = [this](Tiller::Print::Picture& picture) {
         const uint32_t w = m_Runtime.GetDisplayWidth(), h = m_Runtime.GetDisplayHeight();
-        if (w == 0 || h == 0 || w > 32768 || h > 32768 || !m_Frames || !m_Frames(w, h, pixels))
-            return false;
-        width = static_cast<int32_t>(w);
-        height = static_cast<int32_t>(h);
-        return true;
+        return w > 0 && h > 0 && w <= 32768 && h <= 32768 && m_Frames && m_Frames(w, h, picture);
     };
     return reader;
 }
@@ -137,8 +133,7 @@ bool RuntimePrintHost::CopyParameterList(int32_t controlId, Tiller::Print::Table
 }
 
 bool RuntimePrintHost::RenderReportPage(uint16_t reportScreenId, int32_t page,
-                                        std::vector<uint8_t>& pixels, int32_t& width,
-                                        int32_t& height)
+                                        Tiller::Print::Picture& picture)
 {
     RootVisualization* root = RootVisualization::Instance();
     const uint32_t w = m_Runtime.GetDisplayWidth(), h = m_Runtime.GetDisplayHeight();
@@ -163,26 +158,18 @@ bool RuntimePrintHost::RenderReportPage(uint16_t reportScreenId, int32_t page,
     facade.SetCliprect(area);
     facade.DrawFilledRect(0, 0, area.GetX2(), area.GetY2(), 0xFFFFFFFFu, 1);
     DrawTree(screen->GetObject(), area);
-    const bool read = m_Frames(w, h, pixels);
+    const bool read = m_Frames(w, h, picture);
     facade.SetCliprect(saved);
     // The page was drawn over the frame the screen is kept in.
     if (RunnerGUI* runner = RunnerGUI::Instance())
         runner->InvalidateAll();
     if (!read)
         return false;
+    // The page is the top left of the display, as large as its screen.
     const CGUIObject& object = screen->GetObject();
-    width =
-        std::clamp(static_cast<int32_t>(object.GetAbsRect().GetX2()), 1, static_cast<int32_t>(w));
-    height =
-        std::clamp(static_cast<int32_t>(object.GetAbsRect().GetY2()), 1, static_cast<int32_t>(h));
-    if (width < static_cast<int32_t>(w)) {
-        // Rows of the page's own width.
-        for (int32_t row = 0; row < height; ++row)
-            std::memmove(&pixels[static_cast<std::size_t>(row) * width * 4],
-                         &pixels[static_cast<std::size_t>(row) * w * 4],
-                         static_cast<std::size_t>(width) * 4);
-    }
-    pixels.resize(static_cast<std::size_t>(width) * height * 4);
+    picture.width = std::clamp(static_cast<int32_t>(object.GetAbsRect().GetX2()), 1, picture.width);
+    picture.height =
+        std::clamp(static_cast<int32_t>(object.GetAbsRect().GetY2()), 1, picture.height);
     return true;
 }
 

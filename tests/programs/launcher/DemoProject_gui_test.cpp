@@ -6,7 +6,11 @@
 #include "DemoStartScreen.h"
 #include "TrendOnDisplay.h"
 
+#include <support/ChildProcesses.h>
 #include <support/CupsPeer.h>
+
+#include <ScreenJson.h>
+#include <ScreenWriter.h>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +21,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -35,7 +40,8 @@ constexpr Area TrendGraph{20, 20, 600, 280};   // on the trend screen: register 
 constexpr Area BackButton{230, 320, 180, 70};  // back to the start screen
 constexpr Area InputLabel{40, 102, 200, 18};
 constexpr Area LevelLabel{40, 252, 100, 18};
-constexpr Area PrintScreenButton{320, 4, 120, 30}; // the screen into the current printer
+constexpr Area PrintScreenButton{320, 4, 120, 30};  // the screen into the current printer
+constexpr Area PrintHistoryButton{450, 4, 120, 30}; // the alarm history into it
 constexpr uint32_t TrendCurve = 0x2040D0;
 constexpr int LevelRegister = 6;
 
@@ -293,6 +299,19 @@ TEST_F(DemoProjectTest, ThePrintButtonWritesTheScreenAsAPdfPage)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(prints),
                             std::filesystem::directory_iterator()),
               1);
+    // The page shows the screen in its colours: the pump button's blue where the 640 x 400
+    // screen, scaled to A4's width within 124 of 2480 pixels on each side, puts it (a pixel
+    // 12 in from its corner, at 50 of 300 dpi).
+    const double scale = 2232.0 / 640;
+    const int x = static_cast<int>((124 + (PumpButton.x + 12) * scale) / 6);
+    const int y = static_cast<int>((124 + (PumpButton.y + 12) * scale) / 6);
+    ASSERT_TRUE(m_Display.Tool({"/usr/bin/pdftoppm", "-r", "50", "-x", std::to_string(x - 1), "-y",
+                                std::to_string(y - 1), "-W", "3", "-H", "3", "-singlefile",
+                                files[0].string(), m_Dir.File("page")},
+                               m_Dir.File("pdftoppm.out")));
+    const std::vector<uint32_t> probe = ReadPpm(m_Dir.File("page.ppm"), Area{0, 0, 3, 3});
+    ASSERT_EQ(probe.size(), 9u);
+    EXPECT_TRUE(Near(probe[4], 0x3060A0)) << std::hex << probe[4];
     EndProgram(*program);
 }
 
@@ -361,6 +380,60 @@ TEST_F(DemoPrintTest, SigtermDuringAPrintoutToAHangingSchedulerEndsCleanly)
         std::chrono::steady_clock::now() - start);
     std::printf("ended %lld ms after SIGTERM\n", static_cast<long long>(took.count()));
     cups.ResumeScheduler();
+}
+
+// The demo with its history button turned into a report print of its trend screen, which has
+// nineteen further pages beside it (trend%1.mgf ... trend%19.mgf, copies of the screen).
+void WriteTwentyPageReport(const std::string& projectDir)
+{
+    std::ifstream in(HALYARD_DEMO_SOURCE "/screens/start.json");
+    std::string json{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string history = R"({"u16": 768}, {"u8": 1}, {"u8": 1}, {"u32": 0})";
+    const std::size_t at = json.find(history);
+    ASSERT_NE(at, std::string::npos);
+    json.replace(at, history.size(), R"({"u16": 781}, {"u8": 1}, {"u8": 1}, {"u32": 2})");
+    MgfTools::ScreenDescription screen;
+    std::string error;
+    std::istringstream text(json);
+    ASSERT_TRUE(MgfTools::ParseScreenJson(text, screen, error)) << error;
+    const std::string screens = projectDir + "appl/mgf/Local/";
+    ASSERT_TRUE(MgfTools::WriteScreenFile(screen, screens + "start.mgf", error)) << error;
+    for (int page = 1; page < 20; ++page)
+        std::filesystem::copy_file(screens + "trend.mgf",
+                                   screens + "trend%" + std::to_string(page) + ".mgf");
+}
+
+// SIGTERM while a report of twenty pages goes to the queue: the runtime ends with 0 within two
+// seconds, no process of it is left, and the scheduler holds no job of it any more.
+TEST_F(DemoPrintTest, SigtermDuringATwentyPagePrintoutEndsWithinTwoSecondsLeavingNothing)
+{
+    Halyard::Test::CupsPeer cups;
+    if (!cups.IsReady())
+        HALYARD_MISSING_PEER("cupsd, ippeveprinter or dbus-daemon did not start");
+    ASSERT_NO_FATAL_FAILURE(WriteTwentyPageReport(ProjectDir()));
+    std::unique_ptr<ProgramRun> program;
+    ASSERT_NO_FATAL_FAILURE(StartWithDefaultQueue(cups, program));
+    ASSERT_TRUE(Click(PrintHistoryButton));
+    // Two pages are done: the printout is under way, with most of it still to come.
+    ASSERT_TRUE(Eventually([&] { return CountInLog("Required memory for DC") >= 2; }))
+        << Halyard::Test::ReadText(Log());
+    const std::vector<pid_t> children = Halyard::Test::ChildPidsOf(program->Pid());
+    const auto start = std::chrono::steady_clock::now();
+    program->Signal(SIGTERM);
+    const int code = program->WaitForCleanEnd();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    EXPECT_EQ(code, 0) << program->Output();
+    EXPECT_LE(took.count(), 2000);
+    std::printf("ended %lld ms after SIGTERM\n", static_cast<long long>(took.count()));
+    EXPECT_LT(CountInLog("Required memory for DC"), 20u) << "the printout had ended";
+    for (const pid_t child : children)
+        EXPECT_NE(kill(child, 0), 0) << "process " << child << " is left";
+    std::string jobs;
+    EXPECT_TRUE(Eventually([&] {
+        return cups.Command({"lpstat", "-o", "Office"}, &jobs) == 0 && jobs.empty();
+    })) << jobs;
+    EXPECT_TRUE(cups.Printed().empty());
 }
 
 } // namespace

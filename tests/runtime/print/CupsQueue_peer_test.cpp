@@ -1,6 +1,8 @@
 // The printer service on a real print system: a private CUPS scheduler with a queue to an IPP
 // printer that keeps what it receives. The queue is listed, chosen and stored; a screen print
-// arrives as a PDF of one page; a queue that rejects jobs gives "Printer not ready !".
+// arrives as a PDF of one page; a queue that rejects jobs gives "Printer not ready !", and so does
+// the printer itself, stopped, for a job sent to its address (the scheduler would take and keep
+// that job until the printer is back).
 #include "PrintTestSupport.h"
 
 #include <support/CiCheck.h>
@@ -117,6 +119,32 @@ TEST_F(CupsQueueTest, AQueueThatHasGoneGivesPrinterNotReady)
     ASSERT_TRUE(PumpUntil([&] { return !printer->IsPrinting(); }));
     EXPECT_EQ(messages.Texts(), Strings{"Printer not ready !"});
     EXPECT_FALSE(printer->IsPrinting());
+}
+
+TEST_F(CupsQueueTest, AJobToTheAddressOfAStoppedPrinterGivesPrinterNotReadyAndAFreePrinter)
+{
+    auto printer = MakePrinter();
+    ASSERT_TRUE(printer->OpenDefaultPrinter());
+    ASSERT_TRUE(printer->SelectPrinter(s_Peer->PrinterUri()));
+    EXPECT_EQ(host.stored, s_Peer->PrinterUri());
+    EXPECT_EQ(printer->GetInstalledPrinters(), Strings{"Office"});
+    s_Peer->StopPrinter();
+    ASSERT_TRUE(printer->PrintScreen());
+    ASSERT_TRUE(PumpUntil([&] { return !printer->IsPrinting(); }));
+    EXPECT_EQ(messages.Texts(), Strings{"Printer not ready !"});
+    EXPECT_EQ(host.Text(128), "0");
+    // The printer back, the next job arrives at it with no scheduler in between.
+    ASSERT_TRUE(s_Peer->StartPrinterAgain());
+    messages.Clear();
+    const std::size_t before = s_Peer->Printed().size();
+    std::string queuedBefore, queuedAfter;
+    s_Peer->Command({"lpstat", "-W", "all", "-o"}, &queuedBefore);
+    ASSERT_TRUE(printer->PrintScreen());
+    ASSERT_TRUE(PumpUntil([&] { return !printer->IsPrinting(); }));
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts()[0];
+    EXPECT_TRUE(Halyard::Test::WaitFor([&] { return s_Peer->Printed().size() > before; }));
+    s_Peer->Command({"lpstat", "-W", "all", "-o"}, &queuedAfter);
+    EXPECT_EQ(queuedAfter, queuedBefore);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // The arithmetic of printed pages: bands, the job's scale, the margins of a printer that reports
-// none, the files of a report's pages and the geometry of a sheet.
+// none, the files of a report's pages, the geometry of a sheet and the copy of a band out of a
+// picture in either order of rows.
 #include <print/Destinations.h>
 #include <print/PageLayout.h>
+#include <print/PageSource.h>
 
 #include <gtest/gtest.h>
 
@@ -155,6 +157,65 @@ TEST(PageLayout, AbsurdMediaAndResolutionsGiveAUsableOrAnEmptyPage)
     EXPECT_EQ(Tiller::Print::GeometryOfMedia(2000000000, 29700, 0, 0, 0, 0, 300).printableWidth, 0);
     EXPECT_EQ(Tiller::Print::GeometryOfMedia(21000, 29700, 15000, 15000, 0, 0, 300).printableWidth,
               0);
+}
+
+// A 3 x 2 picture at the top left of a 4 x 3 buffer, pixel (x, y) from the top being
+// R = 10 * x + y, G = 100, B = 200 - y, A = 255; the buffer's other pixels are 7.
+Tiller::Print::Picture SmallPicture(bool bottomUpBgra)
+{
+    Tiller::Print::Picture picture;
+    picture.width = 3;
+    picture.height = 2;
+    picture.stride = 4;
+    picture.rows = 3;
+    picture.bottomUpBgra = bottomUpBgra;
+    picture.pixels = std::make_shared<std::vector<uint8_t>>(4 * 3 * 4, 7);
+    for (int y = 0; y < 2; ++y) {
+        const int row = bottomUpBgra ? 2 - y : y;
+        for (int x = 0; x < 3; ++x) {
+            uint8_t* p = &(*picture.pixels)[static_cast<std::size_t>(row * 4 + x) * 4];
+            const uint8_t red = static_cast<uint8_t>(10 * x + y);
+            const uint8_t blue = static_cast<uint8_t>(200 - y);
+            p[0] = bottomUpBgra ? blue : red;
+            p[1] = 100;
+            p[2] = bottomUpBgra ? red : blue;
+            p[3] = 255;
+        }
+    }
+    return picture;
+}
+
+TEST(PageLayout, ABandIsCopiedTopDownInRGBAWhicheverOrderThePictureHas)
+{
+    for (const bool bottomUpBgra : {false, true}) {
+        SCOPED_TRACE(bottomUpBgra);
+        const Tiller::Print::Picture picture = SmallPicture(bottomUpBgra);
+        ASSERT_TRUE(picture.IsComplete());
+        // Rows 0 .. 2 from the bottom of a page two rows high, four wide: the band's top row
+        // lies above the picture, its last column beside it.
+        std::vector<uint8_t> band(4 * 3 * 4, 0);
+        Tiller::Print::CopyBand(picture, 0, 4, 3, band.data());
+        const auto at = [&](int x, int y) {
+            const uint8_t* p = &band[static_cast<std::size_t>(y * 4 + x) * 4];
+            return std::vector<int>{p[0], p[1], p[2], p[3]};
+        };
+        const std::vector<int> white{255, 255, 255, 255};
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(at(x, 0), white) << x;
+        for (int y = 1; y < 3; ++y) {
+            for (int x = 0; x < 3; ++x)
+                EXPECT_EQ(at(x, y), (std::vector<int>{10 * x + y - 1, 100, 200 - (y - 1), 255}))
+                    << x << ", " << y;
+            EXPECT_EQ(at(3, y), white) << y;
+        }
+        // The bottom row alone.
+        std::vector<uint8_t> row(3 * 4, 0);
+        Tiller::Print::CopyBand(picture, 0, 3, 1, row.data());
+        EXPECT_EQ((std::vector<int>{row[4], row[5], row[6]}), (std::vector<int>{11, 100, 199}));
+    }
+    Tiller::Print::Picture torn = SmallPicture(true);
+    torn.pixels->resize(40);
+    EXPECT_FALSE(torn.IsComplete());
 }
 
 } // namespace

@@ -130,48 +130,57 @@ TEST_F(PdfPrintoutTest, ASilentSpoolerEndsTheListWithinItsTimeOut)
     EXPECT_EQ(printers[0].printerName, "Halyard PDF");
 }
 
+// The screen as read back top down in R, G, B, A, and as a driver keeps its frame (bottom up in
+// B, G, R, A, turned on the job's worker): the same page.
 TEST_F(PdfPrintoutTest, AScreenPrintShowsTheScreenInsideTheMarginsOfOnePage)
 {
-    auto printer = MakePrinter();
-    ASSERT_TRUE(printer->OpenDefaultPrinter());
-    ASSERT_TRUE(printer->SelectPrinter("Halyard PDF"));
-    ASSERT_TRUE(printer->PrintScreen());
-    ASSERT_TRUE(PumpUntil([&] { return !printer->IsPrinting(); }));
-    EXPECT_TRUE(messages.Texts().empty());
+    for (const bool bottomUpBgra : {false, true}) {
+        SCOPED_TRACE(bottomUpBgra ? "bottom up, B, G, R, A" : "top down, R, G, B, A");
+        host.bottomUpBgra = bottomUpBgra;
+        for (const auto& file : FilesIn(Folder()))
+            fs::remove(file);
+        auto printer = MakePrinter();
+        ASSERT_TRUE(printer->OpenDefaultPrinter());
+        ASSERT_TRUE(printer->SelectPrinter("Halyard PDF"));
+        ASSERT_TRUE(printer->PrintScreen());
+        ASSERT_TRUE(PumpUntil([&] { return !printer->IsPrinting(); }));
+        EXPECT_TRUE(messages.Texts().empty());
 
-    const auto files = FilesIn(Folder());
-    ASSERT_EQ(files.size(), 1u);
-    EXPECT_TRUE(
-        std::regex_match(files[0].filename().string(), std::regex(R"(Print_\d{8}-\d{6}_\d+\.pdf)")))
-        << files[0];
-    ASSERT_EQ(Halyard::Test::PdfPages(files[0].string()), 1);
+        const auto files = FilesIn(Folder());
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_TRUE(std::regex_match(files[0].filename().string(),
+                                     std::regex(R"(Print_\d{8}-\d{6}_\d+\.pdf)")))
+            << files[0];
+        ASSERT_EQ(Halyard::Test::PdfPages(files[0].string()), 1);
 
-    ASSERT_TRUE(Halyard::Test::RunTool({"pdftoppm", "-r", "300", "-singlefile", files[0].string(),
-                                        (temp.Path() / "page").string()}));
-    const Raster page = ReadPpm(temp.Path() / "page.ppm");
-    ASSERT_EQ(page.width, 2480);
-    // A4 at 300 dpi without margins of its own: 124 pixels stay free on each side, and the
-    // 200 x 100 screen is scaled to the printable width, 2232 x 1116.
-    const int left = 124, top = 124, w = 2232, h = 1116;
-    struct Probe
-    {
-        int x, y;
-        uint32_t colour;
-    };
-    const Probe probes[] = {
-        {left + w / 4, top + h / 4, 0xFF0000},
-        {left + 3 * w / 4, top + h / 4, 0x00FF00},
-        {left + w / 4, top + 3 * h / 4, 0x0000FF},
-        {left + 3 * w / 4, top + 3 * h / 4, 0x000000},
-        {left / 2, top + h / 2, 0xFFFFFF},
-        {left + w + left / 2, top + h / 2, 0xFFFFFF},
-        {left + w / 2, top / 2, 0xFFFFFF},
-        {left + w / 2, top + h + 50, 0xFFFFFF},
-        {left + 3, top + 3, 0xFF0000},
-        {left + w - 4, top + h - 4, 0x000000},
-    };
-    for (const Probe& probe : probes)
-        EXPECT_EQ(page.At(probe.x, probe.y), probe.colour) << probe.x << ", " << probe.y;
+        ASSERT_TRUE(Halyard::Test::RunTool({"pdftoppm", "-r", "300", "-singlefile",
+                                            files[0].string(), (temp.Path() / "page").string()}));
+        const Raster page = ReadPpm(temp.Path() / "page.ppm");
+        ASSERT_EQ(page.width, 2480);
+        // A4 at 300 dpi without margins of its own: 124 pixels stay free on each side, and the
+        // 200 x 100 screen is scaled to the printable width, 2232 x 1116.
+        const int left = 124, top = 124, w = 2232, h = 1116;
+        struct Probe
+        {
+            int x, y;
+            uint32_t colour;
+        };
+        const Probe probes[] = {
+            {left + w / 4, top + h / 4, 0xFF0000},
+            {left + 3 * w / 4, top + h / 4, 0x00FF00},
+            {left + w / 4, top + 3 * h / 4, 0x0000FF},
+            {left + 3 * w / 4, top + 3 * h / 4, 0x000000},
+            {left / 2, top + h / 2, 0xFFFFFF},
+            {left + w + left / 2, top + h / 2, 0xFFFFFF},
+            {left + w / 2, top / 2, 0xFFFFFF},
+            {left + w / 2, top + h + 50, 0xFFFFFF},
+            {left + 3, top + 3, 0xFF0000},
+            {left + w - 4, top + h - 4, 0x000000},
+        };
+        for (const Probe& probe : probes)
+            EXPECT_EQ(page.At(probe.x, probe.y), probe.colour) << probe.x << ", " << probe.y;
+        fs::remove(temp.Path() / "page.ppm");
+    }
 }
 
 TEST_F(PdfPrintoutTest, AFolderThatCannotTakeTheFileGivesPrinterNotReady)

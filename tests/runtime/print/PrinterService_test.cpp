@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <support/TempDir.h>
+#include <support/WaitFor.h>
+
 #include <tags/Value.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -114,6 +120,39 @@ TEST_F(PrinterServiceTest, SelectingAListedPrinterPublishesItsNameAndPort)
     EXPECT_FALSE(printer.SelectPrinter("Nowhere"));
     EXPECT_EQ(printer.GetPrinterName(), "Hall");
     EXPECT_EQ(host.Text(135), "Hall");
+}
+
+// A printer named by its address is no entry of the spooler's list: it is chosen as it stands,
+// kept as the stored printer and opened from there at the next start, spooler or not.
+TEST_F(PrinterServiceTest, APrinterAddressIsChosenWithoutTheListAndOpenedAgainAtTheNextStart)
+{
+    const std::string address = "ipp://10.0.0.5:631/ipp/print";
+    state->systemDefault = "Office";
+    ASSERT_TRUE(printer.OpenDefaultPrinter());
+    ASSERT_TRUE(printer.SelectPrinter(address));
+    EXPECT_EQ(host.Text(135), address);
+    EXPECT_EQ(host.Text(136), address + "< " + address + " >");
+    EXPECT_EQ(host.stored, address);
+    EXPECT_EQ(printer.GetInstalledPrinters(), (Strings{"Office", "Hall", "Lab"}));
+    EXPECT_FALSE(printer.SelectPrinter("office:631/ipp"));
+    EXPECT_EQ(printer.GetPrinterName(), address);
+
+    for (const bool reachable : {true, false}) {
+        FakePrintHost freshHost;
+        freshHost.stored = address;
+        auto freshState = std::make_shared<FakePrintDestinations::State>();
+        freshState->printers = state->printers;
+        freshState->systemDefault = "Office";
+        freshState->reachable = reachable;
+        TestPrinter fresh(freshHost, std::make_unique<FakePrintDestinations>(freshState));
+        EXPECT_TRUE(fresh.OpenDefaultPrinter()) << reachable;
+        EXPECT_EQ(fresh.GetPrinterName(), address);
+        EXPECT_EQ(fresh.GetPrinterCount(), reachable ? 3u : 0u);
+        ASSERT_TRUE(fresh.PrintScreen());
+        ASSERT_TRUE(PumpUntil([&] { return !fresh.IsPrinting(); }));
+        EXPECT_EQ(freshState->lastPrinter, address);
+    }
+    EXPECT_TRUE(Texts().empty());
 }
 
 TEST_F(PrinterServiceTest, TheListIsReadByIndexAndEndsInEmptyNames)
@@ -277,6 +316,58 @@ TEST_F(PrinterServiceTest, ShutdownDuringALongPrintoutToAPrinterThatTakesNoMoreE
     // A cancelled printout is no failure for the operator.
     CGUICommandHandler::Instance().Execute();
     EXPECT_TRUE(Texts().empty());
+}
+
+// The GUI thread ends while a report is half printed: the page it can no longer read is the end
+// of the job, not of the report, and the half document is cancelled, never finished.
+TEST_F(PrinterServiceTest, AGuiThreadThatTakesNoMoreCommandsCancelsAHalfPrintedReport)
+{
+    Halyard::Test::TempDir temp;
+    host.reportFolder = temp.Path().string();
+    for (const char* page : {"A.mgf", "A%1.mgf", "A%2.mgf"})
+        std::ofstream(temp.Path() / page) << "x";
+    state->systemDefault = "Office";
+    ASSERT_TRUE(printer.OpenDefaultPrinter());
+    ASSERT_TRUE(printer.PrintReport(1));
+    ASSERT_TRUE(PumpUntil([&] { return host.reportPages.size() == 1; }));
+    CGUICommandHandler::Instance().Close();
+    const bool cancelled = Halyard::Test::WaitFor([&] {
+        std::lock_guard lock(state->mutex);
+        return state->cancelled.size() == 1;
+    });
+    printer.CancelJob();
+    CGUICommandHandler::Instance().Open();
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(state->documents.empty());
+    EXPECT_EQ(host.reportPages, Strings{"A.mgf"});
+    EXPECT_FALSE(printer.IsPrinting());
+}
+
+// A printout stopped at shutdown whose printer job the spooler is slow to cancel: the end of the
+// runtime gives the job its second and goes on, never waiting for the spooler's answer.
+TEST_F(PrinterServiceTest, AStoppedJobWhoseCancelWaitsForTheSpoolerDoesNotHoldTheEnd)
+{
+    for (uint32_t i = 0; i < 20000; ++i)
+        host.parameters.push_back({true, i + 1, "Entry " + std::to_string(i), "1", ""});
+    host.tableId = 3;
+    auto other = std::make_shared<FakePrintDestinations::State>();
+    other->printers = state->printers;
+    other->systemDefault = "Office";
+    other->cancelTakesMs = 6000;
+    auto going =
+        std::make_unique<TestPrinter>(host, std::make_unique<FakePrintDestinations>(other));
+    ASSERT_TRUE(going->OpenDefaultPrinter());
+    ASSERT_TRUE(going->PrintParameterList(true, 3));
+    ASSERT_TRUE(PumpUntil([&] {
+        std::lock_guard lock(other->mutex);
+        return other->lastPrinter == "Office";
+    }));
+    const auto start = std::chrono::steady_clock::now();
+    going->CancelJob();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(going->IsPrinting());
+    EXPECT_LT(took, std::chrono::seconds(4));
+    going.reset();
 }
 
 } // namespace

@@ -711,6 +711,52 @@ TEST_F(RendererTest, AWindowThatKeepsItsBufferIsDrawnIntoStraightOnceItHoldsTheF
     }
 }
 
+// The frame as the driver keeps it (bottom up, B, G, R, A) holds what ReadFrame shows, in the
+// persistent frame and where the frame is drawn straight into the window; an area beyond the
+// frame is refused.
+TEST_F(RendererTest, TheFrameAsKeptHoldsWhatReadFrameShowsTurnedAndSwapped)
+{
+    for (const bool direct : {false, true}) {
+        SCOPED_TRACE(direct ? "drawn into the window" : "persistent frame");
+        model.reset();
+        model = std::make_unique<RendererModelPlatform>(
+            std::make_shared<WrappedWindow>(s_Hidden.window, true, direct ? 1 : 0), Frames(), true,
+            false);
+        gfx = model->Wrapper();
+        PresentFilled(CGUIRect(0, 0, kWidth, kHeight), kWhite);
+        ASSERT_EQ(direct, gfx->DrawsIntoWindow());
+        gfx->SetForegroundColor(kRed);
+        gfx->FilledRect(CGUIRect(10, 20, 60, 45));
+        gfx->SetForegroundColor(kBlue);
+        gfx->FilledRect(CGUIRect(60, 45, 110, 70));
+        gfx->SetForegroundColor(0xFF20A040u);
+        gfx->FilledRect(CGUIRect(10, 45, 60, 70));
+        const CGUIRect area(10, 20, 110, 70);
+        const CGUIImageData shown = gfx->ReadFrame(area);
+        std::vector<uint8_t> kept;
+        uint32_t width = 0, height = 0;
+        ASSERT_TRUE(gfx->ReadFrameAsKept(area, kept, width, height));
+        ASSERT_EQ(shown.width, width);
+        ASSERT_EQ(shown.height, height);
+        ASSERT_EQ(kept.size(), size_t{width} * height * 4);
+        size_t differing = 0;
+        for (uint32_t y = 0; y < height; ++y) {
+            for (uint32_t x = 0; x < width; ++x) {
+                const uint8_t* k = &kept[(size_t{height - 1 - y} * width + x) * 4];
+                const uint8_t* r = &shown.pixels[(size_t{y} * width + x) * 4];
+                differing += k[0] != r[2] || k[1] != r[1] || k[2] != r[0] || k[3] != r[3];
+            }
+        }
+        EXPECT_EQ(0u, differing);
+        const uint8_t* topLeft = &kept[size_t{height - 1} * width * 4];
+        EXPECT_EQ((std::vector<int>{0, 0, 255}),
+                  (std::vector<int>{topLeft[0], topLeft[1], topLeft[2]}));
+        EXPECT_FALSE(
+            gfx->ReadFrameAsKept(CGUIRect(kWidth - 10, 0, kWidth + 10, 10), kept, width, height));
+        EXPECT_FALSE(gfx->ReadFrameAsKept(CGUIRect(-1, 0, 10, 10), kept, width, height));
+    }
+}
+
 TEST_F(RendererTest, WhenTheBackBufferStopsHoldingTheFrameTheWholeFrameIsDrawnAgain)
 {
     model.reset();
@@ -771,6 +817,9 @@ TEST_F(RendererTest, WithoutExtensionsEverythingStillDrawsAndNothingMissingIsCal
     EXPECT_FALSE(entry->framebuffers.available);
     EXPECT_FALSE(gfx->HasPersistentFrame());
     gfx->Clear(kWhite);
+    std::vector<uint8_t> kept;
+    uint32_t keptWidth = 0, keptHeight = 0;
+    EXPECT_FALSE(gfx->ReadFrameAsKept(CGUIRect(0, 0, 10, 10), kept, keptWidth, keptHeight));
 
     // Polygons fall back to the stencil: the even-odd rule still holds.
     const std::vector<Point> star = Star(100, 100, 60);

@@ -57,6 +57,10 @@ public:
                                                     const std::atomic<bool>* stop) = 0;
 };
 
+// A printer named by its own address ("ipp://host:port/path", "ipps://..."): its jobs go to it
+// straight, not through a queue of the scheduler.
+bool IsPrinterUri(const std::string& name);
+
 // The PDF file printer's name in the list.
 inline constexpr const char* PdfPrinterName = "Halyard PDF";
 

@@ -38,12 +38,52 @@ public:
     virtual double GetFontAscent() const { return 0; }
 };
 
+// A page's picture as it was read back: width x height pixels of a buffer whose rows are stride
+// pixels long. Its rows run top down in R, G, B, A, or, as the driver keeps a frame, bottom up
+// in B, G, R, A: the GUI thread only copies, the job's worker turns and swaps them.
+struct Picture
+{
+    // Shared with the reader that filled it (see PictureBuffer).
+    std::shared_ptr<std::vector<uint8_t>> pixels;
+    int32_t width = 0;
+    int32_t height = 0;
+    // Pixels per row and rows of the buffer; the picture is its top rows, from the left.
+    int32_t stride = 0;
+    int32_t rows = 0;
+    bool bottomUpBgra = false;
+
+    // Sizes that fit the buffer.
+    bool IsComplete() const;
+    const uint8_t* Row(int32_t bufferRow) const
+    {
+        return pixels->data() + static_cast<std::size_t>(bufferRow) * stride * 4;
+    }
+};
+
+// The buffer a reader reads its pictures into, taken again once no picture holds it: a fresh
+// buffer of a screen's size costs the GUI thread its page faults and clearing, several times
+// the read itself.
+class PictureBuffer
+{
+public:
+    std::shared_ptr<std::vector<uint8_t>> Take()
+    {
+        // Only this reader hands the buffer out, so a count of one cannot grow meanwhile.
+        if (!m_Buffer || m_Buffer.use_count() > 1)
+            m_Buffer = std::make_shared<std::vector<uint8_t>>();
+        return m_Buffer;
+    }
+
+private:
+    std::shared_ptr<std::vector<uint8_t>> m_Buffer;
+};
+
 // What a screen print reads on the GUI thread: whether a screen is shown, and the picture of
-// the project's screen size, rows top down, R, G, B, A.
+// the project's screen size.
 struct ScreenReader
 {
     std::function<bool()> hasScreen;
-    std::function<bool(std::vector<uint8_t>& pixels, int32_t& width, int32_t& height)> read;
+    std::function<bool(Picture& picture)> read;
 };
 
 // One page: the screen as the operator sees it.
@@ -59,16 +99,13 @@ public:
 private:
     GuiBridge& m_Gui;
     ScreenReader m_Reader;
-    std::vector<uint8_t> m_Pixels;
-    int32_t m_Width = 0;
-    int32_t m_Height = 0;
+    Picture m_Picture;
 };
 
-// A report page read and drawn on the GUI thread: rows top down, R, G, B, A; false when the
-// page has no file (the report ends there).
+// A report page read and drawn on the GUI thread; false when the page has no file (the report
+// ends there).
 using ReportPageRenderer =
-    std::function<bool(uint16_t reportScreenId, int32_t page, std::vector<uint8_t>& pixels,
-                       int32_t& width, int32_t& height)>;
+    std::function<bool(uint16_t reportScreenId, int32_t page, Picture& picture)>;
 
 // The pages of a report screen, one screen file each, until the first page without a file.
 class ReportPageSource final : public PageSourceAbs
@@ -84,9 +121,7 @@ private:
     GuiBridge& m_Gui;
     ReportPageRenderer m_Render;
     uint16_t m_ReportScreenId;
-    std::vector<uint8_t> m_Pixels;
-    int32_t m_Width = 0;
-    int32_t m_Height = 0;
+    Picture m_Picture;
 };
 
 // What the history printout takes on the GUI thread: the records with their texts and the
@@ -163,8 +198,7 @@ private:
     std::string m_Title, m_ProjectName, m_Now;
 };
 
-// Copies rows of a top-down RGBA picture as CopyRect hands them out.
-void CopyBand(const std::vector<uint8_t>& pixels, int32_t pictureWidth, int32_t pictureHeight,
-              int32_t y, int32_t width, int32_t height, uint8_t* dst);
+// Copies rows of the picture as CopyRect hands them out.
+void CopyBand(const Picture& picture, int32_t y, int32_t width, int32_t height, uint8_t* dst);
 
 } // namespace Tiller::Print

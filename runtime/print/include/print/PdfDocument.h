@@ -2,6 +2,8 @@
 // sink as cairo produces them.
 #pragma once
 
+#include <print/TextPage.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -9,9 +11,6 @@
 #include <string>
 
 namespace Tiller::Print {
-
-class TextPage;
-struct PrintFont;
 
 class PdfDocument
 {
@@ -43,6 +42,7 @@ public:
 
 private:
     struct Surface;
+    FontCacheUse m_CacheUse;
     std::unique_ptr<Surface> m_Surface;
     double m_PointsPerPixel;
     int32_t m_Pages = 0;

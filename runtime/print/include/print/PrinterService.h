@@ -39,9 +39,7 @@ public:
                                    std::vector<ParameterRow>& rows) = 0;
     // Page n of a report screen, read from its screen file and drawn; false when the page has
     // no file.
-    virtual bool RenderReportPage(uint16_t reportScreenId, int32_t page,
-                                  std::vector<uint8_t>& pixels, int32_t& width,
-                                  int32_t& height) = 0;
+    virtual bool RenderReportPage(uint16_t reportScreenId, int32_t page, Picture& picture) = 0;
     // The records of the alarm history with their texts; false without an alarm service.
     virtual bool CopyHistory(std::vector<HistoryRow>& rows, uint32_t& averageMessageLength) = 0;
     // The project's text-print font at its print size.
@@ -97,6 +95,11 @@ protected:
 
 private:
     bool OpenPrinter(bool useDefault, const std::string& name);
+    static PrinterInfo DirectPrinter(const std::string& uri);
+    // Takes the listed printers as the list; the current printer becomes the stored one where
+    // it is listed, else the system default while none was chosen.
+    void AdoptList(std::vector<PrinterInfo>& listed, const std::string& stored,
+                   const std::string& systemDefault);
     void PublishPrinter();
     bool BeginJob(JobKind kind);
     bool StartJob(const PrintJob::SourceMaker& makeSource, const std::string& title);

@@ -19,6 +19,18 @@ struct PrintFont
     bool italic = false;
 };
 
+// Held by whatever keeps cairo objects (a document, a printout's metrics). The font caches of
+// cairo and fontconfig are handed back at exit only when none is left: a print job left running
+// at exit may still hold some, and freeing the caches under them aborts.
+class FontCacheUse
+{
+public:
+    FontCacheUse();
+    ~FontCacheUse();
+    FontCacheUse(const FontCacheUse&) = delete;
+    FontCacheUse& operator=(const FontCacheUse&) = delete;
+};
+
 // Widths and heights of texts in the print font, in page pixels.
 class FontMetrics
 {
@@ -34,6 +46,7 @@ public:
     double Ascent() const { return m_Ascent; }
 
 private:
+    FontCacheUse m_CacheUse;
     struct Context;
     std::unique_ptr<Context> m_Context;
     double m_LineHeight = 0;

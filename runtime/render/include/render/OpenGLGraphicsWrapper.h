@@ -103,6 +103,12 @@ public:
     // frame is drawn straight into it), rows top to bottom, RGBA.
     CGUIImageData ReadFrame(const CGUIRect& area);
     CGUIImageData ReadFrame() { return ReadFrame(GetPhysicalScreenRect()); }
+    // The area of the persistent frame as the driver keeps it: rows bottom to top, bytes B, G,
+    // R, A, without a conversion (a software driver turns every pixel on the GUI thread for
+    // ReadFrame's order, about twenty times as long as this copy). False, with nothing read,
+    // without a persistent frame or where the area is not wholly inside it.
+    bool ReadFrameAsKept(const CGUIRect& area, std::vector<uint8_t>& rows, uint32_t& width,
+                         uint32_t& height);
     bool HasPersistentFrame() const { return m_FrameBuffer != 0; }
     // The frame is drawn straight into the window's buffer, which keeps it across the swap.
     bool DrawsIntoWindow() const { return m_Direct; }

@@ -14,10 +14,10 @@ namespace Startup {
 class RuntimePrintHost final : public Tiller::Print::PrintHostAbs
 {
 public:
-    // The picture of the screen at the project's display size, rows top down, R, G, B, A;
-    // false while there is none (no renderer).
+    // The picture of the screen at the project's display size; false while there is none (no
+    // renderer).
     using FrameReader =
-        std::function<bool(uint32_t width, uint32_t height, std::vector<uint8_t>& pixels)>;
+        std::function<bool(uint32_t width, uint32_t height, Tiller::Print::Picture& picture)>;
 
     RuntimePrintHost(Runtime& runtime, FrameReader frames);
 
@@ -30,8 +30,8 @@ public:
                            std::vector<Tiller::Print::ParameterRow>& rows) override;
     // Draws the page's screen into the renderer's frame at the project's display size and reads
     // it; the next frame draws the whole screen again.
-    bool RenderReportPage(uint16_t reportScreenId, int32_t page, std::vector<uint8_t>& pixels,
-                          int32_t& width, int32_t& height) override;
+    bool RenderReportPage(uint16_t reportScreenId, int32_t page,
+                          Tiller::Print::Picture& picture) override;
     bool CopyHistory(std::vector<Tiller::Print::HistoryRow>& rows,
                      uint32_t& averageMessageLength) override;
     Tiller::Print::PrintFont GetPrintFont() override;
