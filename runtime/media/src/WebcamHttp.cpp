@@ -146,27 +146,34 @@ size_t WebcamHttp::OnData(char* data, size_t size, size_t count, void* self)
                                                 size * count);
 }
 
+bool WebcamHttp::CheckHeaders()
+{
+    if (m_HeadersChecked)
+        return !m_Refused;
+    m_HeadersChecked = true;
+    long status = 0;
+    curl_easy_getinfo(m_Curl->easy, CURLINFO_RESPONSE_CODE, &status);
+    if (status != 200) {
+        m_Error = "HTTP status " + std::to_string(status);
+        m_Refused = true;
+        return false;
+    }
+    char* contentType = nullptr;
+    curl_easy_getinfo(m_Curl->easy, CURLINFO_CONTENT_TYPE, &contentType);
+    std::string sub;
+    m_Type = ImageTypeOf(contentType != nullptr ? contentType : "", &sub);
+    if (m_Type == ImageType::None) {
+        m_Error = "Webcam file type error: Expected image but received " + sub;
+        m_Refused = true;
+        return false;
+    }
+    return true;
+}
+
 size_t WebcamHttp::Take(const uint8_t* data, size_t size)
 {
-    if (!m_HeadersChecked) {
-        m_HeadersChecked = true;
-        long status = 0;
-        curl_easy_getinfo(m_Curl->easy, CURLINFO_RESPONSE_CODE, &status);
-        if (status != 200) {
-            m_Error = "HTTP status " + std::to_string(status);
-            m_Refused = true;
-            return 0;
-        }
-        char* contentType = nullptr;
-        curl_easy_getinfo(m_Curl->easy, CURLINFO_CONTENT_TYPE, &contentType);
-        std::string sub;
-        m_Type = ImageTypeOf(contentType != nullptr ? contentType : "", &sub);
-        if (m_Type == ImageType::None) {
-            m_Error = "Webcam file type error: Expected image but received " + sub;
-            m_Refused = true;
-            return 0;
-        }
-    }
+    if (!CheckHeaders())
+        return 0;
     m_LastData = std::chrono::steady_clock::now();
     const std::span<const uint8_t> chunk(data, size);
     if (m_Type != ImageType::JpegStream) {
@@ -230,7 +237,8 @@ WebcamHttp::Outcome WebcamHttp::ReadFrame(bool wanted, const Sink& sink)
             if (message->msg != CURLMSG_DONE)
                 continue;
             const CURLcode code = message->data.result;
-            if (m_Refused)
+            // An answer without a body (a refusal of the credentials) never reached Take.
+            if (m_Refused || (code == CURLE_OK && !CheckHeaders()))
                 return Fail(m_Error);
             if (code != CURLE_OK)
                 return Fail(curl_easy_strerror(code));

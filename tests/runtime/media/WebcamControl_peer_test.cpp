@@ -284,13 +284,20 @@ TEST_F(WebcamControlTest, TheBadgeShowsBarsWhenStoppedAndATriangleWhenRunning)
         (std::vector<std::string>{"Polygon 3 85,65 85,77 97,71 fill c0c0c0c0 border c0c0c0c0 w1"}));
 }
 
-TEST_F(WebcamControlTest, CredentialsFromStringTagsNeverShow)
+// The camera's path: Basic, Digest with MD5 and Digest with SHA-256.
+class WebcamCredentialsTest : public WebcamControlTest,
+                              public ::testing::WithParamInterface<const char*>
 {
+};
+
+TEST_P(WebcamCredentialsTest, CredentialsFromStringTagsNeverShow)
+{
+    const std::string url = m_Base + GetParam();
     auto* pool = Tag::ValueManager::Instance();
     pool->AddBucket(UserTag, 2);
     pool->SetValue(UserTag, Tag::Value::CreateString("op", 32));
     pool->SetValue(PasswordTag, Tag::Value::CreateString("secret-pw", 32));
-    Tag(UrlTag)->Set(m_Base + "/basic.jpg");
+    Tag(UrlTag)->Set(url);
     WebcamRecord record = Record(WebcamRecord::InsertCredentials | WebcamRecord::UserFromTag |
                                  WebcamRecord::PasswordFromTag);
     record.userName = UserTag;
@@ -313,8 +320,9 @@ TEST_F(WebcamControlTest, CredentialsFromStringTagsNeverShow)
     }
     CloseLogOutput();
     // The failure was logged, with the plain URL only.
-    EXPECT_NE(log.Text().find(m_Base + "/basic.jpg"), std::string::npos) << log.Text();
+    EXPECT_NE(log.Text().find(url), std::string::npos) << log.Text();
     EXPECT_EQ(log.Text().find("secret-pw"), std::string::npos) << log.Text();
+    EXPECT_EQ(log.Text().find("op:"), std::string::npos) << log.Text();
 
     // Without a user name the URL stays as it was.
     Tag(UserTag)->Set(std::string());
@@ -322,6 +330,14 @@ TEST_F(WebcamControlTest, CredentialsFromStringTagsNeverShow)
     EXPECT_EQ(m_Messages.Texts().back(), "Authentication failed: Username and/or password wrong");
     EXPECT_NE(control.GetUrl().find("op:pw@"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Schemes, WebcamCredentialsTest,
+                         ::testing::Values("/basic.jpg", "/digest-md5.jpg", "/digest-sha256.jpg"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param[1] == 'b'   ? "Basic"
+                                                : info.param[8] == 'm' ? "DigestMd5"
+                                                                       : "DigestSha256");
+                         });
 
 TEST_F(WebcamControlTest, AWebServerProcessNeverStartsACamera)
 {

@@ -130,16 +130,21 @@ TEST_F(WebcamHttpTest, RefusalsNameTheirCauseWithoutTheCredentials)
     EXPECT_EQ(Read(http, picture), WebcamHttp::Outcome::Failed);
     EXPECT_EQ(http.GetError(), "Webcam file type error: Expected image but received HTML");
 
-    // Basic authentication with the credentials of the URL; the plain URL goes without them.
-    const std::string withCredentials = Media::InsertCredentials(m_Base + "/basic.jpg", "op", "pw");
-    ASSERT_TRUE(http.Connect(withCredentials));
-    EXPECT_EQ(http.GetPlainUrl(), m_Base + "/basic.jpg");
-    ASSERT_EQ(Read(http, picture), WebcamHttp::Outcome::Picture) << http.GetError();
-    EXPECT_EQ(picture, Jpeg());
-    ASSERT_TRUE(http.Connect(Media::InsertCredentials(m_Base + "/basic.jpg", "op", "wrong")));
-    EXPECT_EQ(Read(http, picture), WebcamHttp::Outcome::Failed);
-    EXPECT_EQ(http.GetError().find("wrong"), std::string::npos);
-    EXPECT_EQ(http.GetPlainUrl().find("wrong"), std::string::npos);
+    // Basic and Digest (MD5 and SHA-256) authentication with the credentials of the URL; the
+    // plain URL goes without them. A second picture on the same handle authenticates again.
+    for (const char* path : {"/basic.jpg", "/digest-md5.jpg", "/digest-sha256.jpg"}) {
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(http.Connect(Media::InsertCredentials(m_Base + path, "op", "pw")));
+        EXPECT_EQ(http.GetPlainUrl(), m_Base + path);
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(Read(http, picture), WebcamHttp::Outcome::Picture) << http.GetError();
+            EXPECT_EQ(picture, Jpeg());
+        }
+        ASSERT_TRUE(http.Connect(Media::InsertCredentials(m_Base + path, "op", "wrong")));
+        EXPECT_EQ(Read(http, picture), WebcamHttp::Outcome::Failed);
+        EXPECT_EQ(http.GetError(), "HTTP status 401");
+        EXPECT_EQ(http.GetPlainUrl().find("wrong"), std::string::npos);
+    }
 
     // A camera whose certificate nothing vouches for is refused.
     ASSERT_TRUE(http.Connect(m_Secure + "/single.jpg"));

@@ -61,6 +61,8 @@ private:
     struct Curl;
     static size_t OnData(char* data, size_t size, size_t count, void* self);
     size_t Take(const uint8_t* data, size_t size);
+    // The status and the type of the answer, once; false (with the error) when it is refused.
+    bool CheckHeaders();
     bool Start();
     void Stop();
     Outcome Fail(const std::string& reason);
