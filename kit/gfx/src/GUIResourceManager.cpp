@@ -158,10 +158,22 @@ void CGUIResourceManager::LoadImage(ImageResource_t id, ImageEntry& entry)
             return;
         }
     }
-    gfx->LoadImg(entry.name, id);
+    const auto supplied = m_Supplied.find(id);
+    if (supplied != m_Supplied.end()) {
+        gfx->LoadImg(supplied->second, id);
+        m_Supplied.erase(supplied);
+    } else {
+        gfx->LoadImg(entry.name, id);
+    }
     entry.loaded = gfx->ImageExists(id);
     if (entry.loaded && entry.cached)
         UnloadImages(m_Cache.Use(id, gfx->GetImgSize(id)));
+}
+
+void CGUIResourceManager::SupplyDecodedImage(ImageResource_t id, CGUIImageData image)
+{
+    if (m_Images.count(id) != 0)
+        m_Supplied[id] = std::move(image);
 }
 
 void CGUIResourceManager::SetCached(ImageResource_t id, ImageEntry& entry, bool cached)

@@ -8,6 +8,7 @@
 
 #include <kit/FntWrap.h>
 #include <kit/GUIImageCache.h>
+#include <kit/GUIImageData.h>
 #include <kit/GfxWrap.h>
 
 #include <map>
@@ -48,6 +49,12 @@ public:
     {
         return RegisterDynamicImage(path, false);
     }
+    // Pixels decoded off the GUI thread (a camera's worker) for a registered image: its next load
+    // takes them, without reading or decoding its file, and a later one reads the file again. A
+    // second supply before that load replaces the first.
+    void SupplyDecodedImage(ImageResource_t id, CGUIImageData image);
+    // Drops pixels supplied and not yet loaded.
+    void ForgetDecodedImage(ImageResource_t id) { m_Supplied.erase(id); }
     // Registers a name (file or memory block) under a fixed id, e.g. the reserved ids.
     void RegisterImageResource(ImageResource_t id, const std::string& name, bool cached = true);
     // One more user; the first loads the image (a failed load shows an error picture).
@@ -98,6 +105,7 @@ private:
     std::map<FontResource_t, FontEntry> m_Fonts;
     std::map<ImageResource_t, ImageEntry> m_Images;
     std::map<std::string, ImageResource_t> m_ImageByPath;
+    std::map<ImageResource_t, CGUIImageData> m_Supplied;
     FontResource_t m_NextFont = 1;
     ImageResource_t m_NextImage = FIRST_DYNAMIC_IMAGE;
     bool m_KeepImages = true;

@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -231,6 +232,40 @@ TEST_F(WebcamControlTest, AnUnreachableCameraCanBeStoppedAndStartedAgain)
     control.OnValueChanged(Tag(UrlTag)->GetData());
     control.Start();
     ASSERT_TRUE(Until(control, [&] { return control.HasImage(); }));
+}
+
+// Pictures of several cameras that arrive in one turn of the GUI thread are shown one a turn, so
+// that their uploads never pile up in one frame; an answer that comes before a waiting picture's
+// turn replaces it.
+TEST_F(WebcamControlTest, PicturesArrivingTogetherAreShownOneATurn)
+{
+    const std::string file = m_Dir.File("frame");
+    std::ofstream(file) << "picture";
+    std::vector<WebcamControl*> controls;
+    for (int i = 0; i < 3; ++i) {
+        controls.push_back(&Make(Record(0)));
+        controls.back()->RegisterImage(file);
+    }
+    const auto shown = [&] {
+        std::vector<uint64_t> counts;
+        for (WebcamControl* control : controls)
+            counts.push_back(control->GetPicturesShown());
+        return counts;
+    };
+    for (WebcamControl* control : controls)
+        control->Notify(true, false, false, file);
+    EXPECT_EQ(shown(), (std::vector<uint64_t>{1, 0, 0}));
+    // What the answer says holds at once; only the picture waits.
+    EXPECT_TRUE(controls[1]->HasImage());
+    controls[2]->Notify(false, true, false, file);
+    m_Gui.Drain();
+    EXPECT_EQ(shown(), (std::vector<uint64_t>{1, 1, 0}));
+    m_Gui.Drain();
+    m_Gui.Drain();
+    EXPECT_EQ(shown(), (std::vector<uint64_t>{1, 1, 0}));
+    // A turn without other pictures shows the next one at once.
+    controls[0]->Notify(true, false, false, file);
+    EXPECT_EQ(shown(), (std::vector<uint64_t>{2, 1, 0}));
 }
 
 TEST_F(WebcamControlTest, TheBadgeNeedsNineteenPixelsInsideTheFrame)
