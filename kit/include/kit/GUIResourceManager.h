@@ -49,6 +49,12 @@ public:
     {
         return RegisterDynamicImage(path, false);
     }
+    // An image whose user puts its pixels into the graphics wrapper's slot itself (video and page
+    // pictures): registered as a temporary image under the name, with the wrapper's table grown
+    // to hold it, which no request does for such a slot.
+    ImageResource_t RegisterPixelSlot(const std::string& name);
+    // Grows the installed wrapper's table to hold the id; false (reported) when it cannot.
+    bool EnsureImageSlot(ImageResource_t id);
     // Pixels decoded off the GUI thread (a camera's worker) for a registered image: its next load
     // takes them, without reading or decoding its file, and a later one reads the file again. A
     // second supply before that load replaces the first.
@@ -99,6 +105,8 @@ private:
         bool loaded = false;
     };
     void LoadImage(ImageResource_t id, ImageEntry& entry);
+    // False (reported) when the wrapper's table cannot hold the id.
+    static bool GrowImageTable(CGfxWrap& gfx, ImageResource_t id);
     void SetCached(ImageResource_t id, ImageEntry& entry, bool cached);
     void UnloadImages(const std::vector<ImageResource_t>& ids);
 
