@@ -1119,9 +1119,11 @@ void OpenGLGraphicsWrapper::Polygon(const CGUIRect& bounds, const Point* points,
 {
     if (!IsReady() || !Rnd::GL().complete || !points || count == 0)
         return;
-    // A convex polygon (a badge's triangle, a needle) joins the batch as triangles: no render
-    // target of its own, whose switches would hold the frame up.
-    if (fill != 0 && count >= 3 && bounds.IsValid() && IsConvexInside(bounds, points, count)) {
+    // A convex polygon without an outline of another colour (a badge's triangle) joins the batch
+    // as triangles: no render target of its own, whose switches would hold the frame up. An
+    // outline of another colour keeps the exact pixels of the outline drawn with the fill.
+    if (fill != 0 && count >= 3 && bounds.IsValid() && (border == 0 || border == fill) &&
+        IsConvexInside(bounds, points, count)) {
         for (uint32_t i = 1; i + 1 < count; ++i)
             AddTriangle(points[0], points[i], points[i + 1], fill);
         if (border != 0 && lineWidth > 0) {
