@@ -8,7 +8,7 @@ port and prints "TLSPORT <n>". Paths:
   /single.png     one PNG picture
   /stream         a multipart/x-mixed-replace stream of JPEG pictures, sent in chunks that end at
                   the offsets of ?cuts=a,b,... within each part (default: whole parts), ?frames=n
-                  pictures (default endless, 30 a second)
+                  pictures (default endless), ?rate=r pictures a second (default 30)
   /endless        a stream part that never ends (no end marker)
   /stall          a stream whose answer headers come and then nothing
   /missing        404
@@ -155,6 +155,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     self.wfile.flush()
             cuts = [int(c) for c in query.get("cuts", [""])[0].split(",") if c]
             frames = int(query.get("frames", ["0"])[0])
+            rate = float(query.get("rate", ["30"])[0])
             sent = 0
             while frames == 0 or sent < frames:
                 part = (b"--frame\r\nContent-Type: image/jpeg\r\n\r\n" + JPEG + b"\r\n")
@@ -164,7 +165,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     self.wfile.flush()
                     start = cut
                 sent += 1
-                time.sleep(1 / 30)
+                time.sleep(1 / rate)
         except (BrokenPipeError, ConnectionResetError):
             pass
 
