@@ -8,7 +8,8 @@ port and prints "TLSPORT <n>". Paths:
   /single.png     one PNG picture
   /stream         a multipart/x-mixed-replace stream of JPEG pictures, sent in chunks that end at
                   the offsets of ?cuts=a,b,... within each part (default: whole parts), ?frames=n
-                  pictures (default endless), ?rate=r pictures a second (default 30)
+                  pictures (default endless), ?rate=r pictures a second (default 30); with
+                  ?numbered=1 each picture holds its number ("picture 00000001", ...)
   /endless        a stream part that never ends (no end marker)
   /stall          a stream whose answer headers come and then nothing
   /missing        404
@@ -19,6 +20,7 @@ port and prints "TLSPORT <n>". Paths:
                   credentials) with the MD5 or the SHA-256 algorithm; nothing else is accepted
   /redirect       a redirect to /single.jpg
   /count          how many GET requests each path had, one "path count" line each
+  /sent           how many stream pictures were sent, all streams together
 """
 import argparse
 import base64
@@ -36,6 +38,7 @@ JPEG = bytes([0xFF, 0xD8, 0xFF, 0xE0]) + b"picture" * 40 + bytes([0xFF, 0xD9])
 PNG = bytes([0x89]) + b"PNG\r\n\x1a\n" + b"png" * 10
 
 counts = {}
+sent_pictures = 0
 lock = threading.Lock()
 # The nonces handed out in Digest challenges; a response to any other is refused.
 nonces = set()
@@ -129,6 +132,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     nonces.add(nonce)
                 self.refuse(f'Digest realm="{REALM}", qop="auth", algorithm={algorithm}, '
                             f'nonce="{nonce}", opaque="{secrets.token_hex(8)}"')
+        elif url.path == "/sent":
+            with lock:
+                text = f"{sent_pictures}\n"
+            self.send_body(200, "text/plain", text.encode())
         elif url.path == "/count":
             with lock:
                 text = "".join(f"{p} {n}\n" for p, n in sorted(counts.items()))
@@ -139,6 +146,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_body(404, "text/plain", b"unknown")
 
     def stream(self, path, query):
+        global sent_pictures
         self.send_response(200)
         self.send_header("Content-Type", "multipart/x-mixed-replace; boundary=frame")
         self.send_header("Connection", "close")
@@ -156,15 +164,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
             cuts = [int(c) for c in query.get("cuts", [""])[0].split(",") if c]
             frames = int(query.get("frames", ["0"])[0])
             rate = float(query.get("rate", ["30"])[0])
+            numbered = query.get("numbered", ["0"])[0] == "1"
             sent = 0
             while frames == 0 or sent < frames:
-                part = (b"--frame\r\nContent-Type: image/jpeg\r\n\r\n" + JPEG + b"\r\n")
+                picture = (bytes([0xFF, 0xD8]) + b"picture %08d" % (sent + 1) + bytes([0xFF, 0xD9])
+                           if numbered else JPEG)
+                part = b"--frame\r\nContent-Type: image/jpeg\r\n\r\n" + picture + b"\r\n"
                 start = 0
                 for cut in cuts + [len(part)]:
                     self.wfile.write(part[start:cut])
                     self.wfile.flush()
                     start = cut
                 sent += 1
+                with lock:
+                    sent_pictures += 1
                 time.sleep(1 / rate)
         except (BrokenPipeError, ConnectionResetError):
             pass
