@@ -1,24 +1,44 @@
-// The HTML viewer's page helper under Xvfb: the time from a helper's start to the first picture
-// of a local page, against the time from a helper's start to its first picture of the blank
-// page (the helper's own start-up), in alternating rounds; then the pictures the helper sends
-// while the page is idle (aim: none). Prints the ratio of the medians (aim at most 2).
+// The HTML viewer under Xvfb: the time from the screen's show (the viewer's OnScreenShownHook) to
+// the first picture of a local page drawn by the viewer, against the time from a page helper's
+// start to its first picture of the blank page (the helper's own start-up), in alternating
+// rounds; then the pictures the helper hands over while the page is idle (aim: none). Prints the
+// ratio of the medians (aim at most 2). The viewer draws into a hidden window on SDL's offscreen
+// driver; its helper draws on the virtual display.
+#include "BenchWindow.h"
 #include "VirtualDisplay.h"
 #include "support/TempDir.h"
 
 #include <controls/HtmlPageHelper.h>
+#include <controls/HtmlViewer.h>
+
+#include <app/RuntimeImpl.h>
+#include <render/OpenGLGraphicsWrapper.h>
+#include <render/RenderModel.h>
+#include <util/StringMap.h>
+
+#include <kit/GUITimer.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <thread>
 #include <vector>
+
+extern "C" __attribute__((visibility("default"))) const char* __asan_default_options()
+{
+    return "detect_leaks=0"; // the GL driver keeps allocations until exit
+}
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int Rounds = 7;
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr uint32_t PageColour = 0xFF0000;
 
 double Median(std::vector<double> values)
 {
@@ -26,47 +46,93 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// Milliseconds from the start to the first picture whose centre has the colour (any picture
-// when colour is negative); negative when none came.
-double FirstPicture(const std::string& address, int64_t colour, uint64_t* idleFrames = nullptr)
+double MsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Milliseconds from a helper's start to its first picture (the blank page); negative when none
+// came.
+double HelperStartToFirstPicture()
 {
     const auto start = Clock::now();
     Controls::HtmlPageHelper helper(HTMLVIEW_PROGRAM);
-    if (!helper.Start(640, 480))
+    if (!helper.Start(kWidth, kHeight))
         return -1;
-    if (!address.empty())
-        helper.Navigate(address);
     CGUIImageData frame;
     const auto limit = start + std::chrono::seconds(30);
     while (Clock::now() < limit && !helper.HasFailed()) {
-        if (helper.Poll(frame) &&
-            (colour < 0 || (frame.GetPixel(frame.width / 2, frame.height / 2) & 0xFFFFFF) ==
-                               static_cast<uint32_t>(colour))) {
-            const double ms =
-                std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-            if (idleFrames != nullptr) {
-                // Let the page settle, then count what an idle page sends.
-                std::this_thread::sleep_for(std::chrono::milliseconds(500));
-                helper.Poll(frame);
-                const uint64_t before = helper.GetFramesTaken();
-                const auto idleEnd = Clock::now() + std::chrono::seconds(2);
-                while (Clock::now() < idleEnd) {
-                    helper.Poll(frame);
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                }
-                *idleFrames = helper.GetFramesTaken() - before;
-            }
-            return ms;
-        }
+        if (helper.Poll(frame))
+            return MsSince(start);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return -1;
+}
+
+// Milliseconds from the viewer's show to the first drawn frame whose centre shows the page;
+// negative when none came. With idleFrames, then counts what the helper hands over in 2 s of the
+// idle page.
+double ShowToFirstPagePicture(Rnd::OpenGLGraphicsWrapper& wrapper, const Runtime& runtime,
+                              uint64_t* idleFrames = nullptr)
+{
+    Controls::HtmlPageHelper* helper = nullptr;
+    const auto helpers = [&helper]() -> std::unique_ptr<Controls::HtmlPageHelperAbs> {
+        auto made = std::make_unique<Controls::HtmlPageHelper>(HTMLVIEW_PROGRAM);
+        helper = made.get();
+        return made;
+    };
+    const auto head = Controls::ItemHead::FromRect(0, 0, kWidth, kHeight, 0, 0);
+    Controls::HtmlViewer viewer(nullptr, nullptr, runtime, head, 1, true, helpers);
+    const auto turn = [&] {
+        CGUITimer::Instance().Process();
+        viewer.DoDraw();
+        wrapper.RefreshImpl();
+    };
+    const auto start = Clock::now();
+    viewer.OnScreenShownHook();
+    const auto limit = start + std::chrono::seconds(30);
+    double ms = -1;
+    while (Clock::now() < limit && viewer.HasHelper()) {
+        turn();
+        if (viewer.HasFrame()) {
+            const CGUIImageData centre = wrapper.ReadFrame(
+                CGUIRect(kWidth / 2, kHeight / 2, kWidth / 2 + 1, kHeight / 2 + 1));
+            if (!centre.IsEmpty() && (centre.GetPixel(0, 0) & 0xFFFFFF) == PageColour) {
+                ms = MsSince(start);
+                break;
+            }
+        }
+    }
+    if (ms >= 0 && idleFrames != nullptr && helper != nullptr) {
+        // Let the page settle, then count what an idle page hands over.
+        const auto settled = Clock::now() + std::chrono::milliseconds(500);
+        while (Clock::now() < settled)
+            turn();
+        const uint64_t before = helper->GetFramesTaken();
+        const auto idleEnd = Clock::now() + std::chrono::seconds(2);
+        while (Clock::now() < idleEnd) {
+            turn();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        *idleFrames = helper->GetFramesTaken() - before;
+    }
+    viewer.OnScreenHiddenHook();
+    return ms;
 }
 
 } // namespace
 
 int main()
 {
+    Platform::MessageQueue queue;
+    // The viewer's window on the offscreen driver, opened before the helpers get their display.
+    const auto window = Bench::OpenHiddenWindow(queue, kWidth, kHeight, "htmlview_bench");
+    if (!window)
+        return 1;
+    Rnd::RendererModelPlatform model(window, Rnd::FrameSettings{}, true, false);
+    window->Surface()->SetSwapInterval(0);
+    Rnd::OpenGLGraphicsWrapper& wrapper = *model.Wrapper();
+
     Halyard::Test::VirtualDisplay display("/dev/null");
     if (display.Name().empty()) {
         std::fprintf(stderr, "htmlview_bench: Xvfb did not start\n");
@@ -74,28 +140,32 @@ int main()
     }
     setenv("DISPLAY", display.Name().c_str(), 1);
     Halyard::Test::TempDir dir;
-    const std::string page = dir.Path().string() + "/page.html";
-    std::ofstream(page) << "<html><body style='margin:0;background:#ff0000'><h1>Line 4</h1>"
-                           "<p>Pump 1 running, tank level 73 %</p></body></html>";
+    const std::string project = dir.Path().string() + "/";
+    std::ofstream(project + "page.html")
+        << "<html><body style='margin:0;background:#ff0000'><h1>Line 4</h1>"
+           "<p>Pump 1 running, tank level 73 %</p></body></html>";
+    RuntimeImpl runtime{false, false, false, false};
+    runtime.SetProjectDirectory(project);
+    runtime.GetTextTable()->Insert(1, "file://" + project + "page.html");
 
-    std::vector<double> blank, local;
+    std::vector<double> blank, shown;
     for (int round = 0; round < Rounds; ++round) {
-        const double b = FirstPicture("", -1);
-        const double l = FirstPicture("file://" + page, 0xFF0000);
-        if (b < 0 || l < 0) {
+        const double b = HelperStartToFirstPicture();
+        const double s = ShowToFirstPagePicture(wrapper, runtime);
+        if (b < 0 || s < 0) {
             std::fprintf(stderr, "htmlview_bench: no picture in round %d\n", round);
             return 1;
         }
         blank.push_back(b);
-        local.push_back(l);
+        shown.push_back(s);
     }
     uint64_t idle = 0;
-    FirstPicture("file://" + page, 0xFF0000, &idle);
-    const double ratio = Median(local) / Median(blank);
-    std::printf("helper start to first blank picture: median %.1f ms\n", Median(blank));
-    std::printf("helper start to first picture of a local page: median %.1f ms\n", Median(local));
-    std::printf("ratio %.2f (aim <= 2)\n", ratio);
-    std::printf("pictures sent in 2 s of an idle page: %llu (aim 0)\n",
+    ShowToFirstPagePicture(wrapper, runtime, &idle);
+    std::printf("helper start to its first (blank) picture: median %.1f ms\n", Median(blank));
+    std::printf("screen shown to the viewer's first picture of a local page: median %.1f ms\n",
+                Median(shown));
+    std::printf("ratio %.2f (aim <= 2)\n", Median(shown) / Median(blank));
+    std::printf("pictures handed over in 2 s of an idle page: %llu (aim 0)\n",
                 static_cast<unsigned long long>(idle));
     return 0;
 }

@@ -4,7 +4,8 @@
 // against the clip's rate (aim at least 0.9) and the texture uploads (one per picture shown).
 // Then four webcam controls on 30 fps MJPEG streams of the test camera on loopback, against the
 // same screen without them: the GUI thread's longest gap (aim ratio at most 1.5) and the pictures
-// shown against the pictures asked for (aim at least 0.9; the worker writes no other).
+// shown against the pictures asked for (aim at least 0.9; the worker writes no other), in three
+// rounds without and with the cameras.
 // Headless on SDL's offscreen driver. Arguments: seconds per run (default 4).
 #include "BenchWindow.h"
 
@@ -136,42 +137,66 @@ int BenchWebcams(Rnd::OpenGLGraphicsWrapper& wrapper, RuntimeImpl& runtime, doub
         return 1;
     }
     const std::string url = "http://127.0.0.1:" + line->substr(5) + "/stream";
+    // The frame files' private folder goes below the bench's own: without XDG_RUNTIME_DIR, and
+    // with no data directory, a camera would have nowhere to write and show nothing.
+    ::setenv("XDG_RUNTIME_DIR", dir.Path().c_str(), 1);
     auto configuration = std::make_shared<Halyard::Test::FakeConfiguration>();
     runtime.SetConfiguration(configuration);
     runtime.GetTextTable()->Insert(1, url);
 
-    Webcams none;
-    const Run plain = MeasureWebcams(wrapper, none, seconds);
-
-    Webcams webcams;
-    for (int i = 0; i < 4; ++i) {
-        auto head = Controls::ItemHead::FromRect(static_cast<int16_t>(20 + 310 * i), 420,
-                                                 static_cast<int16_t>(320 + 310 * i), 645, 5, 0);
-        head.itemNumber = static_cast<uint32_t>(100 + i);
-        Controls::WebcamRecord record;
-        record.options = Controls::WebcamRecord::Autostart;
-        record.url = 1;
-        const float refresh = 1.0f / 30.0f;
-        std::memcpy(&record.refresh, &refresh, 4);
-        webcams.push_back(
-            std::make_unique<Controls::WebcamControl>(nullptr, nullptr, runtime, head, record));
-        webcams.back()->OnScreenNotifyHook();
-    }
-    const Run watching = MeasureWebcams(wrapper, webcams, seconds);
+    // Rounds without and with the cameras side by side: the longest gap of one run is one rare
+    // event, which a loaded machine also has without any camera; the medians are compared.
+    constexpr int Rounds = 3;
+    std::vector<double> plainGaps;
+    std::vector<double> watchingGaps;
     uint64_t asked = 0;
     uint64_t shown = 0;
-    for (auto& webcam : webcams) {
-        webcam->OnScreenHiddenHook();
-        asked += webcam->GetPicturesAsked();
-        shown += webcam->GetPicturesShown();
+    for (int round = 0; round < Rounds; ++round) {
+        Webcams none;
+        plainGaps.push_back(MeasureWebcams(wrapper, none, seconds).longestGapMs);
+        Webcams webcams;
+        for (int i = 0; i < 4; ++i) {
+            auto head =
+                Controls::ItemHead::FromRect(static_cast<int16_t>(20 + 310 * i), 420,
+                                             static_cast<int16_t>(320 + 310 * i), 645, 5, 0);
+            head.itemNumber = static_cast<uint32_t>(100 + i);
+            Controls::WebcamRecord record;
+            record.options = Controls::WebcamRecord::Autostart;
+            record.url = 1;
+            const float refresh = 1.0f / 30.0f;
+            std::memcpy(&record.refresh, &refresh, 4);
+            webcams.push_back(
+                std::make_unique<Controls::WebcamControl>(nullptr, nullptr, runtime, head, record));
+            webcams.back()->OnScreenNotifyHook();
+        }
+        watchingGaps.push_back(MeasureWebcams(wrapper, webcams, seconds).longestGapMs);
+        for (auto& webcam : webcams) {
+            webcam->OnScreenHiddenHook();
+            asked += webcam->GetPicturesAsked();
+            shown += webcam->GetPicturesShown();
+        }
+        webcams.clear();
+        CGUICommandHandler::Instance().Execute();
     }
-    webcams.clear();
-    CGUICommandHandler::Instance().Execute();
-
-    std::printf("media_bench: webcams: longest GUI gap alone %.2f ms, with four cameras %.2f ms, "
-                "ratio %.2f (aim <= 1.5)\n",
-                plain.longestGapMs, watching.longestGapMs,
-                watching.longestGapMs / std::max(plain.longestGapMs, 0.001));
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    const auto list = [](const std::vector<double>& values) {
+        std::string text;
+        for (const double value : values) {
+            char number[32];
+            std::snprintf(number, sizeof number, "%s%.2f", text.empty() ? "" : " ", value);
+            text += number;
+        }
+        return text;
+    };
+    const double plain = median(plainGaps);
+    const double watching = median(watchingGaps);
+    std::printf("media_bench: webcams: longest GUI gap alone %.2f ms, with four cameras %.2f ms "
+                "(medians of %d rounds: %s and %s), ratio %.2f (aim <= 1.5)\n",
+                plain, watching, Rounds, list(plainGaps).c_str(), list(watchingGaps).c_str(),
+                watching / std::max(plain, 0.001));
     std::printf("media_bench: webcams: pictures shown %llu of %llu asked for, ratio %.2f (aim >= "
                 "0.9); frame-file writes only for pictures asked for\n",
                 static_cast<unsigned long long>(shown), static_cast<unsigned long long>(asked),

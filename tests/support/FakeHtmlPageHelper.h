@@ -1,5 +1,6 @@
 // A page helper that records what the HTML viewer asks of it and answers as a test sets it up:
-// ready with or without the sandbox, failing to start, or ending later.
+// ready with or without the sandbox, failing to start, or ending later, and the pictures it hands
+// over.
 #pragma once
 
 #include <controls/HtmlPageHelper.h>
@@ -23,6 +24,8 @@ struct FakeHtmlPageHelperLog
     bool startFails = false;
     std::optional<bool> sandboxed = true;
     bool failed = false;
+    // The pictures the helpers hand over, one a poll.
+    std::vector<CGUIImageData> pictures;
 };
 
 class FakeHtmlPageHelper final : public Controls::HtmlPageHelperAbs
@@ -48,7 +51,14 @@ public:
         m_Log.pointer.push_back(message);
     }
     void SendKey(const Controls::HtmlView::KeyMessage& key) override { m_Log.keys.push_back(key); }
-    bool Poll(CGUIImageData&) override { return false; }
+    bool Poll(CGUIImageData& frame) override
+    {
+        if (m_Log.pictures.empty())
+            return false;
+        frame = std::move(m_Log.pictures.front());
+        m_Log.pictures.erase(m_Log.pictures.begin());
+        return true;
+    }
     std::optional<bool> IsSandboxed() const override { return m_Log.sandboxed; }
     bool HasFailed() const override { return m_Log.failed; }
 

@@ -146,22 +146,51 @@ void CGUIResourceManager::RegisterImageResource(ImageResource_t id, const std::s
 void CGUIResourceManager::LoadImage(ImageResource_t id, ImageEntry& entry)
 {
     CGfxWrap* gfx = CGfxWrap::GetInstance();
-    if (!gfx)
+    if (!gfx || !GrowImageTable(*gfx, id))
         return;
-    if (id >= 0 && static_cast<uint32_t>(id) >= gfx->GetNOFImages()) {
-        // Grow in steps so that registering many images does not resize every time.
-        const uint32_t wanted =
-            std::max<uint32_t>(static_cast<uint32_t>(id) + 1, gfx->GetNOFImages() * 2);
-        if (!gfx->SetNOFImages(wanted) && !gfx->SetNOFImages(static_cast<uint32_t>(id) + 1)) {
-            CGfxWrap::ReportError("CGUIResourceManager: image table cannot hold image " +
-                                  std::to_string(id) + ".\n");
-            return;
-        }
+    const auto supplied = m_Supplied.find(id);
+    if (supplied != m_Supplied.end()) {
+        gfx->LoadImg(supplied->second, id);
+        m_Supplied.erase(supplied);
+    } else {
+        gfx->LoadImg(entry.name, id);
     }
-    gfx->LoadImg(entry.name, id);
     entry.loaded = gfx->ImageExists(id);
     if (entry.loaded && entry.cached)
         UnloadImages(m_Cache.Use(id, gfx->GetImgSize(id)));
+}
+
+bool CGUIResourceManager::GrowImageTable(CGfxWrap& gfx, ImageResource_t id)
+{
+    if (id < 0 || static_cast<uint32_t>(id) < gfx.GetNOFImages())
+        return true;
+    // Grow in steps so that registering many images does not resize every time.
+    const uint32_t wanted =
+        std::max<uint32_t>(static_cast<uint32_t>(id) + 1, gfx.GetNOFImages() * 2);
+    if (gfx.SetNOFImages(wanted) || gfx.SetNOFImages(static_cast<uint32_t>(id) + 1))
+        return true;
+    CGfxWrap::ReportError("CGUIResourceManager: image table cannot hold image " +
+                          std::to_string(id) + ".\n");
+    return false;
+}
+
+bool CGUIResourceManager::EnsureImageSlot(ImageResource_t id)
+{
+    CGfxWrap* gfx = CGfxWrap::GetInstance();
+    return gfx != nullptr && GrowImageTable(*gfx, id);
+}
+
+ImageResource_t CGUIResourceManager::RegisterPixelSlot(const std::string& name)
+{
+    const ImageResource_t id = RegisterDynamicImage(name, false);
+    EnsureImageSlot(id);
+    return id;
+}
+
+void CGUIResourceManager::SupplyDecodedImage(ImageResource_t id, CGUIImageData image)
+{
+    if (m_Images.count(id) != 0)
+        m_Supplied[id] = std::move(image);
 }
 
 void CGUIResourceManager::SetCached(ImageResource_t id, ImageEntry& entry, bool cached)

@@ -8,6 +8,7 @@
 
 #include <kit/FntWrap.h>
 #include <kit/GUIImageCache.h>
+#include <kit/GUIImageData.h>
 #include <kit/GfxWrap.h>
 
 #include <map>
@@ -48,6 +49,18 @@ public:
     {
         return RegisterDynamicImage(path, false);
     }
+    // An image whose user puts its pixels into the graphics wrapper's slot itself (video and page
+    // pictures): registered as a temporary image under the name, with the wrapper's table grown
+    // to hold it, which no request does for such a slot.
+    ImageResource_t RegisterPixelSlot(const std::string& name);
+    // Grows the installed wrapper's table to hold the id; false (reported) when it cannot.
+    bool EnsureImageSlot(ImageResource_t id);
+    // Pixels decoded off the GUI thread (a camera's worker) for a registered image: its next load
+    // takes them, without reading or decoding its file, and a later one reads the file again. A
+    // second supply before that load replaces the first.
+    void SupplyDecodedImage(ImageResource_t id, CGUIImageData image);
+    // Drops pixels supplied and not yet loaded.
+    void ForgetDecodedImage(ImageResource_t id) { m_Supplied.erase(id); }
     // Registers a name (file or memory block) under a fixed id, e.g. the reserved ids.
     void RegisterImageResource(ImageResource_t id, const std::string& name, bool cached = true);
     // One more user; the first loads the image (a failed load shows an error picture).
@@ -92,12 +105,15 @@ private:
         bool loaded = false;
     };
     void LoadImage(ImageResource_t id, ImageEntry& entry);
+    // False (reported) when the wrapper's table cannot hold the id.
+    static bool GrowImageTable(CGfxWrap& gfx, ImageResource_t id);
     void SetCached(ImageResource_t id, ImageEntry& entry, bool cached);
     void UnloadImages(const std::vector<ImageResource_t>& ids);
 
     std::map<FontResource_t, FontEntry> m_Fonts;
     std::map<ImageResource_t, ImageEntry> m_Images;
     std::map<std::string, ImageResource_t> m_ImageByPath;
+    std::map<ImageResource_t, CGUIImageData> m_Supplied;
     FontResource_t m_NextFont = 1;
     ImageResource_t m_NextImage = FIRST_DYNAMIC_IMAGE;
     bool m_KeepImages = true;

@@ -60,8 +60,8 @@ HtmlPageHelperFactory DefaultHelpers()
 ImageResource_t NewPageSlot()
 {
     static uint64_t next = 0;
-    return CGUIResourceManager::Instance().RegisterDynamicImage(
-        "halyard-htmlview-page:" + std::to_string(++next), false);
+    return CGUIResourceManager::Instance().RegisterPixelSlot("halyard-htmlview-page:" +
+                                                             std::to_string(++next));
 }
 
 // The page may not reach the network without the web processes' sandbox: said once a run.

@@ -73,11 +73,9 @@ ImageResource_t NewImageSlot()
         id = CGUIResourceManager::Instance().RegisterDynamicImage(
             "halyard-media-picture:" + std::to_string(++next), false);
     }
-    // The wrapper's table grows with requests of the resource manager, which these slots never
-    // see: they are filled with pixels directly.
-    CGfxWrap* gfx = CGfxWrap::GetInstance();
-    if (gfx != nullptr && !gfx->IsValidImageId(id))
-        gfx->SetNOFImages(static_cast<uint32_t>(id) + 1);
+    // The slot is filled with pixels directly, which no request of the resource manager sees:
+    // the wrapper's table has to be grown for it here.
+    CGUIResourceManager::Instance().EnsureImageSlot(id);
     return id;
 }
 

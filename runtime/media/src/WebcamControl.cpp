@@ -45,6 +45,16 @@ uint32_t Milliseconds(double seconds)
 
 constexpr uint32_t DefaultTimeoutSeconds = 10;
 
+// One new camera picture a loop turn, whichever camera it comes from: pictures of several
+// cameras that arrive together would otherwise all be uploaded in one frame and hold it up. The
+// turn ends when the call posted by the picture that took it has run (or has been dropped).
+struct PictureTurn
+{
+    uint64_t holder = 0; // 0 while free
+    uint64_t last = 0;
+};
+PictureTurn g_PictureTurn;
+
 KitImageMemory& FrameMemory()
 {
     static KitImageMemory memory(0, [] {});
@@ -78,7 +88,12 @@ public:
         m_Control.Notify(hasImage, failed, clearImage, file);
     }
     void RegisterImage(const std::string& file) override { m_Control.RegisterImage(file); }
+    void TakePicture(CGUIImageData&& picture) override
+    {
+        m_Control.TakePicture(std::move(picture));
+    }
     void StopAfterFailure() override { m_Control.Stop(AfterFailure); }
+    void ShowPicture(uint64_t serial) { m_Control.ShowPicture(serial); }
 
 private:
     WebcamControl& m_Control;
@@ -103,6 +118,7 @@ WebcamControl::WebcamControl(CGUICompositeObject* parent, SubscriptionHostAbs* h
                              Runtime& runtime, const ItemHead& head, const WebcamRecord& record,
                              Media::GuiPoster poster)
     : ObjectControl(parent, host, RectOfHead(head), false, false, false), m_Runtime(runtime),
+      m_Poster(poster),
       m_Worker(std::make_unique<Media::WebcamWorker>(std::move(poster), AccessSettings(runtime))),
       m_State(std::make_shared<State>(*this)),
       m_InsertCredentials((record.options & WebcamRecord::InsertCredentials) != 0),
@@ -285,15 +301,47 @@ void WebcamControl::Notify(bool hasImage, bool failed, bool clearImage, const st
         return;
     if (hasImage && !m_Busy && !CheckImageMemory(*m_Image, FrameMemory(), fileName))
         return;
-    if (m_ImageId != 0) {
-        m_Image->SetImage(clearImage || failed ? 0 : static_cast<int32_t>(m_ImageId), true);
-        m_NewImageShown = true;
-    }
+    // Any answer replaces a picture still waiting for its turn.
+    ++m_PictureSerial;
     m_HasImage = hasImage;
-    if (hasImage)
-        ++m_Shown;
+    if (m_ImageId != 0 && hasImage && !clearImage && !failed) {
+        ShowPicture(m_PictureSerial);
+    } else {
+        if (m_ImageId != 0) {
+            m_Image->SetImage(clearImage || failed ? 0 : static_cast<int32_t>(m_ImageId), true);
+            m_NewImageShown = true;
+        }
+        if (hasImage)
+            ++m_Shown;
+    }
     HALYARD_LOG(kc::Logger::Log::Debug, Channel)
         << "Notified: hasImage=" << (hasImage ? 1 : 0) << " \n";
+    InvalidateArea();
+}
+
+void WebcamControl::ShowPicture(uint64_t serial)
+{
+    if (serial != m_PictureSerial || m_Image == nullptr)
+        return;
+    if (m_Poster) {
+        if (g_PictureTurn.holder != 0) {
+            m_Poster([state = std::weak_ptr<State>(m_State), serial] {
+                if (const std::shared_ptr<State> control = state.lock())
+                    control->ShowPicture(serial);
+            });
+            return;
+        }
+        const uint64_t turn = ++g_PictureTurn.last;
+        g_PictureTurn.holder = turn;
+        std::shared_ptr<void> release(nullptr, [turn](void*) {
+            if (g_PictureTurn.holder == turn)
+                g_PictureTurn.holder = 0;
+        });
+        m_Poster([release]() mutable { release.reset(); });
+    }
+    m_Image->SetImage(static_cast<int32_t>(m_ImageId), true);
+    m_NewImageShown = true;
+    ++m_Shown;
     InvalidateArea();
 }
 
@@ -302,6 +350,13 @@ void WebcamControl::RegisterImage(const std::string& fileName)
     if (m_ImageId == 0)
         m_ImageId =
             static_cast<uint32_t>(CGUIResourceManager::Instance().RegisterTemporaryImage(fileName));
+}
+
+void WebcamControl::TakePicture(CGUIImageData&& picture)
+{
+    if (m_ImageId != 0)
+        CGUIResourceManager::Instance().SupplyDecodedImage(static_cast<ImageResource_t>(m_ImageId),
+                                                           std::move(picture));
 }
 
 void WebcamControl::OnScreenNotifyHook()
@@ -316,6 +371,9 @@ void WebcamControl::OnScreenNotifyHook()
 void WebcamControl::OnScreenHiddenHook()
 {
     m_Worker->Close();
+    ++m_PictureSerial;
+    if (m_ImageId != 0)
+        CGUIResourceManager::Instance().ForgetDecodedImage(static_cast<ImageResource_t>(m_ImageId));
     m_HasImage = false;
     m_Busy = false;
     m_Running = false;

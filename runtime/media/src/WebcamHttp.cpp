@@ -146,28 +146,36 @@ size_t WebcamHttp::OnData(char* data, size_t size, size_t count, void* self)
                                                 size * count);
 }
 
+bool WebcamHttp::CheckHeaders()
+{
+    if (m_HeadersChecked)
+        return !m_Refused;
+    m_HeadersChecked = true;
+    long status = 0;
+    curl_easy_getinfo(m_Curl->easy, CURLINFO_RESPONSE_CODE, &status);
+    if (status != 200) {
+        m_Error = "HTTP status " + std::to_string(status);
+        m_Refused = true;
+        return false;
+    }
+    char* contentType = nullptr;
+    curl_easy_getinfo(m_Curl->easy, CURLINFO_CONTENT_TYPE, &contentType);
+    std::string sub;
+    m_Type = ImageTypeOf(contentType != nullptr ? contentType : "", &sub);
+    if (m_Type == ImageType::None) {
+        m_Error = "Webcam file type error: Expected image but received " + sub;
+        m_Refused = true;
+        return false;
+    }
+    return true;
+}
+
 size_t WebcamHttp::Take(const uint8_t* data, size_t size)
 {
-    if (!m_HeadersChecked) {
-        m_HeadersChecked = true;
-        long status = 0;
-        curl_easy_getinfo(m_Curl->easy, CURLINFO_RESPONSE_CODE, &status);
-        if (status != 200) {
-            m_Error = "HTTP status " + std::to_string(status);
-            m_Refused = true;
-            return 0;
-        }
-        char* contentType = nullptr;
-        curl_easy_getinfo(m_Curl->easy, CURLINFO_CONTENT_TYPE, &contentType);
-        std::string sub;
-        m_Type = ImageTypeOf(contentType != nullptr ? contentType : "", &sub);
-        if (m_Type == ImageType::None) {
-            m_Error = "Webcam file type error: Expected image but received " + sub;
-            m_Refused = true;
-            return 0;
-        }
-    }
+    if (!CheckHeaders())
+        return 0;
     m_LastData = std::chrono::steady_clock::now();
+    m_Taken += size;
     const std::span<const uint8_t> chunk(data, size);
     if (m_Type != ImageType::JpegStream) {
         m_Bytes += size;
@@ -199,6 +207,50 @@ size_t WebcamHttp::Take(const uint8_t* data, size_t size)
     return size;
 }
 
+void WebcamHttp::FeedPending()
+{
+    while (!m_Pending.empty() && !m_Complete) {
+        std::vector<uint8_t> pending = std::exchange(m_Pending, {});
+        Take(pending.data(), pending.size());
+    }
+}
+
+// A camera that sends faster than its pictures are asked for fills the connection's buffers, and
+// the picture read next would be seconds old: what has come whole is dropped, so that the
+// picture asked for is the newest, at most one picture period late. A picture that has only
+// begun is read to its end and dropped as well, since its start went nowhere.
+void WebcamHttp::DropWaitingPictures()
+{
+    static const Sink none;
+    m_Wanted = false;
+    m_Sink = &none;
+    // Bounded: a camera sending without end never keeps the read here.
+    for (int round = 0; round < 10000; ++round) {
+        m_Complete = false;
+        FeedPending();
+        if (m_Complete)
+            continue;
+        const uint64_t before = m_Taken;
+        int running = 0;
+        if (curl_multi_perform(m_Curl->multi, &running) != CURLM_OK || m_Taken == before ||
+            m_Refused)
+            break;
+    }
+    // The rest of a picture that has begun is waited for by the read, which then starts at the
+    // next picture.
+    m_Complete = false;
+    if (m_Scanner.FrameBytes() == 0)
+        return;
+    const auto end = std::chrono::steady_clock::now() + m_Limits.stall;
+    while (!m_Complete && !m_Refused && std::chrono::steady_clock::now() < end && !m_Abort.load()) {
+        int running = 0;
+        if (curl_multi_perform(m_Curl->multi, &running) != CURLM_OK || running == 0)
+            break;
+        if (!m_Complete)
+            curl_multi_poll(m_Curl->multi, nullptr, 0, 50, nullptr);
+    }
+}
+
 WebcamHttp::Outcome WebcamHttp::ReadFrame(bool wanted, const Sink& sink)
 {
     m_Error.clear();
@@ -215,11 +267,14 @@ WebcamHttp::Outcome WebcamHttp::ReadFrame(bool wanted, const Sink& sink)
         if (!Start())
             return Fail("the request does not start");
     }
-    // A stream picture may lie whole in what came after the last one.
-    while (!m_Pending.empty() && !m_Complete) {
-        std::vector<uint8_t> pending = std::exchange(m_Pending, {});
-        Take(pending.data(), pending.size());
+    if (wanted && m_Type == ImageType::JpegStream) {
+        DropWaitingPictures();
+        m_Wanted = true;
+        m_Sink = &sink;
+        m_Complete = false;
     }
+    // A stream picture may lie whole in what came after the last one.
+    FeedPending();
     m_LastData = std::chrono::steady_clock::now();
     while (!m_Complete) {
         int running = 0;
@@ -230,7 +285,8 @@ WebcamHttp::Outcome WebcamHttp::ReadFrame(bool wanted, const Sink& sink)
             if (message->msg != CURLMSG_DONE)
                 continue;
             const CURLcode code = message->data.result;
-            if (m_Refused)
+            // An answer without a body (a refusal of the credentials) never reached Take.
+            if (m_Refused || (code == CURLE_OK && !CheckHeaders()))
                 return Fail(m_Error);
             if (code != CURLE_OK)
                 return Fail(curl_easy_strerror(code));

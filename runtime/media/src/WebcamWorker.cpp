@@ -6,6 +6,7 @@
 #include <services/SystemMessages.h>
 
 #include <kit/GUICommand.h>
+#include <kit/GUIImageLoader.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -241,9 +242,13 @@ bool WebcamAccess::ReadFrame()
             // The picture is still read, so that a stream stays in step.
         }
     }
+    // The picture's bytes, decoded here once it is whole: the GUI thread then only uploads it.
+    std::vector<uint8_t> bytes;
     const WebcamHttp::Outcome outcome =
-        m_Http->ReadFrame(wanted && file && file->IsOpen(),
-                          [&](std::span<const uint8_t> bytes) { file->Write(bytes); });
+        m_Http->ReadFrame(wanted && file && file->IsOpen(), [&](std::span<const uint8_t> chunk) {
+            file->Write(chunk);
+            bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+        });
     if (outcome == WebcamHttp::Outcome::Failed || (file && (!file->IsOpen() || file->Failed())))
         return Fail();
     const bool hasImage = outcome == WebcamHttp::Outcome::Picture && file && file->Bytes() > 0;
@@ -252,10 +257,17 @@ bool WebcamAccess::ReadFrame()
             << "SaveFile: " << m_FrameFile << " " << file->Bytes() << " Bytes\n";
     }
     file.reset();
+    // Undecodable bytes leave the picture to the GUI's own load, which shows the error picture.
+    auto picture = std::make_shared<CGUIImageData>();
+    if (!hasImage ||
+        CGUIImageLoader::Decode(bytes.data(), bytes.size(), *picture) != ImageDecodeResult::Ok)
+        picture.reset();
     // A picture the GUI did not ask for is dropped, also on a stream: the GUI may be reading
     // the frame file while it waits to draw, and a write then would tear its picture.
     const std::string name = m_FrameFile;
-    Post([hasImage, name](WebcamTargetAbs& control) {
+    Post([hasImage, name, picture](WebcamTargetAbs& control) {
+        if (picture)
+            control.TakePicture(std::move(*picture));
         control.Notify(hasImage, false, false, name);
     });
     return true;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <stdexcept>
 
 namespace Rnd {
@@ -1078,11 +1079,62 @@ void OpenGLGraphicsWrapper::CopyEnvironmentToWindow()
 
 // --- Polygons ----------------------------------------------------------------------------------
 
+namespace {
+
+// Every turn goes the same way and the outline goes round once: a fan of triangles from the
+// first point covers the inside exactly once.
+bool IsConvexInside(const CGUIRect& bounds, const Point* points, uint32_t count)
+{
+    float turns = 0;
+    int sign = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const Point p = points[i];
+        if (!(p.x >= bounds.GetX1() && p.x <= bounds.GetX2() && p.y >= bounds.GetY1() &&
+              p.y <= bounds.GetY2()))
+            return false;
+        const Point a = points[(i + 1) % count] - p;
+        const Point b = points[(i + 2) % count] - points[(i + 1) % count];
+        const float cross = a.x * b.y - a.y * b.x;
+        const float dot = a.x * b.x + a.y * b.y;
+        // Straight on is no turn; straight back is a spike.
+        if (cross == 0) {
+            if (dot < 0)
+                return false;
+            continue;
+        }
+        const int turn = cross > 0 ? 1 : -1;
+        if (sign != 0 && turn != sign)
+            return false;
+        sign = turn;
+        turns += std::atan2(std::abs(cross), dot);
+    }
+    // A star turns the same way at every point too, but twice round.
+    return sign != 0 && turns < 2 * std::numbers::pi_v<float> + 0.01f;
+}
+
+} // namespace
+
 void OpenGLGraphicsWrapper::Polygon(const CGUIRect& bounds, const Point* points, uint32_t count,
                                     float lineWidth, uint32_t fill, uint32_t border)
 {
     if (!IsReady() || !Rnd::GL().complete || !points || count == 0)
         return;
+    // A convex polygon without an outline of another colour (a badge's triangle) joins the batch
+    // as triangles: no render target of its own, whose switches would hold the frame up. An
+    // outline of another colour keeps the exact pixels of the outline drawn with the fill.
+    if (fill != 0 && count >= 3 && bounds.IsValid() && (border == 0 || border == fill) &&
+        IsConvexInside(bounds, points, count)) {
+        for (uint32_t i = 1; i + 1 < count; ++i)
+            AddTriangle(points[0], points[i], points[i + 1], fill);
+        if (border != 0 && lineWidth > 0) {
+            SetLineWidth(lineWidth);
+            SetForegroundColor(border);
+            std::vector<Point> closed(points, points + count);
+            closed.push_back(points[0]);
+            Polyline(bounds, closed.data(), static_cast<uint32_t>(closed.size()));
+        }
+        return;
+    }
     Flush();
     bool bordered = false;
     if (fill != 0 && count >= 3 && bounds.IsValid()) {

@@ -132,6 +132,26 @@ TEST_F(ResourceManagerTest, CachedImagesOutliveTheirUsersTemporaryOnesAreReadAga
     EXPECT_EQ(16u, rm().GetImageCacheUsage()); // in use again, still counted
 }
 
+// A camera's worker decodes its picture; the GUI thread's next load only uploads it, once.
+TEST_F(ResourceManagerTest, SuppliedPixelsAreTakenOnceInsteadOfTheFile)
+{
+    const ImageResource_t frame = rm().RegisterTemporaryImage(Png("frame.png", 4));
+    rm().SupplyDecodedImage(frame, MakeImage(7, 1, std::vector<uint32_t>(7, 0xFF102030)));
+    rm().SupplyDecodedImage(frame, MakeImage(6, 1, std::vector<uint32_t>(6, 0xFF102030)));
+    rm().RequestImageResource(frame);
+    EXPECT_EQ(6u, gfx.GetImgWidth(frame));
+    rm().FreeImageResource(frame);
+    rm().RequestImageResource(frame);
+    EXPECT_EQ(4u, gfx.GetImgWidth(frame));
+    rm().FreeImageResource(frame);
+
+    // Forgotten pixels are never loaded.
+    rm().SupplyDecodedImage(frame, MakeImage(6, 1, std::vector<uint32_t>(6, 0xFF102030)));
+    rm().ForgetDecodedImage(frame);
+    rm().RequestImageResource(frame);
+    EXPECT_EQ(4u, gfx.GetImgWidth(frame));
+}
+
 TEST_F(ResourceManagerTest, CacheBudgetEvictsTheLeastRecentlyReleased)
 {
     std::vector<ImageResource_t> ids;

@@ -59,4 +59,27 @@ inline bool CopyDemoProject(const std::string& projectDir, int port)
     return CopyProject(HALYARD_DEMO_PROJECT, projectDir, port);
 }
 
+// Sets the port of the demo's camera address ("http://127.0.0.1:00000/..." in its project texts)
+// in a copy, as scripts/run-demo does: five digits, so that no offset of the project file moves.
+// False when the copy holds no such address, or more than one.
+inline bool SetDemoCameraPort(const std::string& projectDir, int port)
+{
+    const std::string file = projectDir + "appl/Local@Local.gfx";
+    std::string data;
+    {
+        std::ifstream in(file, std::ios::binary);
+        data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string placeholder = "http://127.0.0.1:00000/";
+    const std::size_t at = data.find(placeholder);
+    if (at == std::string::npos || data.find(placeholder, at + 1) != std::string::npos ||
+        port <= 0 || port > 65535)
+        return false;
+    std::string digits = std::to_string(port);
+    digits.insert(0, 5 - digits.size(), '0');
+    data.replace(at + placeholder.size() - 6, 5, digits);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << data;
+    return true;
+}
+
 } // namespace Halyard::Test

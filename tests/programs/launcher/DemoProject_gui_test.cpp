@@ -2,12 +2,13 @@
 // server: its start screen shows the server's registers and coils, and a click on its momentary
 // button sets a coil on the server while the button is held. The window is photographed with xwd
 // and clicked with xdotool, as a user would see and use it.
-#include "ScreenGolden.h"
 #include "DemoStartScreen.h"
+#include "ScreenGolden.h"
 #include "TrendOnDisplay.h"
 
 #include <support/ChildProcesses.h>
 #include <support/CupsPeer.h>
+#include <support/PipedChild.h>
 
 #include <ScreenJson.h>
 #include <ScreenWriter.h>
@@ -23,6 +24,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -42,6 +44,8 @@ constexpr Area InputLabel{40, 102, 200, 18};
 constexpr Area LevelLabel{40, 252, 100, 18};
 constexpr Area PrintScreenButton{320, 4, 120, 30};  // the screen into the current printer
 constexpr Area PrintHistoryButton{450, 4, 120, 30}; // the alarm history into it
+constexpr Area MediaButton{250, 200, 60, 50};       // to the media screen
+constexpr Area Webcam{260, 20, 190, 280};           // on the media screen: the camera's stream
 constexpr uint32_t TrendCurve = 0x2040D0;
 constexpr int LevelRegister = 6;
 
@@ -174,6 +178,74 @@ TEST_F(DemoProjectTest, TheTrendScreenFollowsTheLevelRegister)
         return Near(PixelIn(shot, PumpButton, 12, 12), 0x3060A0);
     })) << "the back button did not lead to the start screen";
     EndProgram(*program);
+}
+
+// The camera's colour bars (320 x 240) fitted into the webcam control: 190 x 142 in the middle of
+// its height, seven bars across the upper two thirds.
+bool ShowsColourBars(const Screenshot& shot, uint32_t left, uint32_t top)
+{
+    struct Bar
+    {
+        int index;
+        uint32_t rgb;
+    };
+    const uint32_t y = top + Webcam.y + 69 + 47;
+    for (const Bar bar : {Bar{1, 0xEBEB00}, Bar{2, 0x00EBEB}, Bar{4, 0xEB00EB}, Bar{6, 0x0000EB}}) {
+        const uint32_t pixel =
+            shot.At(left + Webcam.x + Webcam.width * (2 * bar.index + 1) / 14, y);
+        for (int shift : {0, 8, 16})
+            if (std::abs(static_cast<int>(pixel >> shift & 0xFF) -
+                         static_cast<int>(bar.rgb >> shift & 0xFF)) > 32)
+                return false;
+    }
+    return true;
+}
+
+// The media screen's webcam control shows the stream of the webcam test server as run-demo starts
+// it. The camera killed, the control goes dark and stops; the camera back on the same port and the
+// screen left and shown again, the stream shows again.
+TEST_F(DemoProjectTest, TheMediaScreenShowsTheCamerasStream)
+{
+    const auto startCamera = [](int port) {
+        return std::make_unique<Halyard::Test::PipedChild>(
+            "/usr/bin/python3",
+            std::vector<std::string>{WEBCAM_SERVER_SCRIPT, "--port", std::to_string(port), "--jpeg",
+                                     HALYARD_DEMO_CAMERA_PICTURE});
+    };
+    auto camera = startCamera(0);
+    const auto line = camera->WaitFor("PORT ");
+    ASSERT_TRUE(line) << "the webcam test server did not start";
+    const int port = std::stoi(line->substr(5));
+    ASSERT_TRUE(Halyard::Test::SetDemoCameraPort(ProjectDir(), port));
+    const std::unique_ptr<ProgramRun> program = StartAndFindWindow();
+    ASSERT_FALSE(m_Window.empty());
+    const auto bars = [&](const Screenshot& shot) { return ShowsColourBars(shot, m_Left, m_Top); };
+    ASSERT_TRUE(Eventually([&] {
+        Click(MediaButton);
+        return ShotShows(bars, std::chrono::seconds(10));
+    })) << "no colour bars of the camera on the media screen\n"
+        << Halyard::Test::ReadText(Log());
+
+    camera.reset();
+    EXPECT_TRUE(ShotShows([&](const Screenshot& shot) {
+        return Near(PixelIn(shot, Webcam, Webcam.width / 2, 20), 0x000000) && !bars(shot);
+    })) << "the picture of a camera that went stayed";
+    camera = startCamera(port);
+    ASSERT_TRUE(camera->WaitFor("PORT ")) << "the webcam test server did not start again";
+    EXPECT_TRUE(Eventually([&] {
+        Click(BackButton);
+        if (!ShotShows(
+                [&](const Screenshot& shot) {
+                    return Near(PixelIn(shot, PumpButton, 12, 12), 0x3060A0);
+                },
+                std::chrono::seconds(10)))
+            return false;
+        Click(MediaButton);
+        return ShotShows(bars, std::chrono::seconds(10));
+    })) << "no colour bars after the camera came back\n"
+        << Halyard::Test::ReadText(Log());
+    program->Signal(SIGTERM);
+    EXPECT_EQ(program->WaitForCleanEnd(), 0) << program->Output();
 }
 
 // The pixels of an area as a binary PPM: the golden of a caption.

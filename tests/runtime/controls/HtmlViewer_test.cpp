@@ -9,6 +9,7 @@
 #include <controls/HtmlViewer.h>
 
 #include <app/RuntimeImpl.h>
+#include <kit/GfxWrapRec.h>
 
 #include <filesystem>
 #include <fstream>
@@ -126,6 +127,29 @@ TEST_F(HtmlViewerTest, EveryShowAndLoadUrlNavigatesOnceOnTheSecondDraw)
     viewer->DoDraw();
     EXPECT_EQ(2u, helpers.navigated.size());
     EXPECT_TRUE(Texts().empty());
+}
+
+// The page's picture goes straight into an image slot of the graphics wrapper, whose table only
+// requests of the resource manager grow: the viewer grows it for its slot, so the page shows
+// however few images the screens loaded before it.
+TEST_F(HtmlViewerTest, ThePagesPictureFindsItsSlotInASmallImageTable)
+{
+    CGfxWrapRec gfx;
+    CGfxWrap* const previous = CGfxWrap::GetInstance();
+    CGfxWrap::SetInstance(&gfx);
+    ASSERT_TRUE(gfx.SetNOFImages(1));
+    CGUIImageData picture;
+    picture.width = 4;
+    picture.height = 2;
+    picture.pixels.assign(4 * 2 * 4, 0xFF);
+    helpers.pictures.push_back(picture);
+    auto viewer = Make();
+    ShowWith(*viewer, "file://" + project + "web/page.html");
+    ASSERT_EQ(helpers.navigated.size(), 1u);
+    viewer->DoAnimate(15);
+    EXPECT_TRUE(viewer->HasFrame());
+    viewer->OnScreenHiddenHook();
+    CGfxWrap::SetInstance(previous);
 }
 
 TEST_F(HtmlViewerTest, ARefusedAddressIsReportedOnceAndShowsNoPage)

@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -233,6 +234,40 @@ TEST_F(WebcamControlTest, AnUnreachableCameraCanBeStoppedAndStartedAgain)
     ASSERT_TRUE(Until(control, [&] { return control.HasImage(); }));
 }
 
+// Pictures of several cameras that arrive in one turn of the GUI thread are shown one a turn, so
+// that their uploads never pile up in one frame; an answer that comes before a waiting picture's
+// turn replaces it.
+TEST_F(WebcamControlTest, PicturesArrivingTogetherAreShownOneATurn)
+{
+    const std::string file = m_Dir.File("frame");
+    std::ofstream(file) << "picture";
+    std::vector<WebcamControl*> controls;
+    for (int i = 0; i < 3; ++i) {
+        controls.push_back(&Make(Record(0)));
+        controls.back()->RegisterImage(file);
+    }
+    const auto shown = [&] {
+        std::vector<uint64_t> counts;
+        for (WebcamControl* control : controls)
+            counts.push_back(control->GetPicturesShown());
+        return counts;
+    };
+    for (WebcamControl* control : controls)
+        control->Notify(true, false, false, file);
+    EXPECT_EQ(shown(), (std::vector<uint64_t>{1, 0, 0}));
+    // What the answer says holds at once; only the picture waits.
+    EXPECT_TRUE(controls[1]->HasImage());
+    controls[2]->Notify(false, true, false, file);
+    m_Gui.Drain();
+    EXPECT_EQ(shown(), (std::vector<uint64_t>{1, 1, 0}));
+    m_Gui.Drain();
+    m_Gui.Drain();
+    EXPECT_EQ(shown(), (std::vector<uint64_t>{1, 1, 0}));
+    // A turn without other pictures shows the next one at once.
+    controls[0]->Notify(true, false, false, file);
+    EXPECT_EQ(shown(), (std::vector<uint64_t>{2, 1, 0}));
+}
+
 TEST_F(WebcamControlTest, TheBadgeNeedsNineteenPixelsInsideTheFrame)
 {
     struct Case
@@ -284,13 +319,20 @@ TEST_F(WebcamControlTest, TheBadgeShowsBarsWhenStoppedAndATriangleWhenRunning)
         (std::vector<std::string>{"Polygon 3 85,65 85,77 97,71 fill c0c0c0c0 border c0c0c0c0 w1"}));
 }
 
-TEST_F(WebcamControlTest, CredentialsFromStringTagsNeverShow)
+// The camera's path: Basic, Digest with MD5 and Digest with SHA-256.
+class WebcamCredentialsTest : public WebcamControlTest,
+                              public ::testing::WithParamInterface<const char*>
 {
+};
+
+TEST_P(WebcamCredentialsTest, CredentialsFromStringTagsNeverShow)
+{
+    const std::string url = m_Base + GetParam();
     auto* pool = Tag::ValueManager::Instance();
     pool->AddBucket(UserTag, 2);
     pool->SetValue(UserTag, Tag::Value::CreateString("op", 32));
     pool->SetValue(PasswordTag, Tag::Value::CreateString("secret-pw", 32));
-    Tag(UrlTag)->Set(m_Base + "/basic.jpg");
+    Tag(UrlTag)->Set(url);
     WebcamRecord record = Record(WebcamRecord::InsertCredentials | WebcamRecord::UserFromTag |
                                  WebcamRecord::PasswordFromTag);
     record.userName = UserTag;
@@ -313,8 +355,9 @@ TEST_F(WebcamControlTest, CredentialsFromStringTagsNeverShow)
     }
     CloseLogOutput();
     // The failure was logged, with the plain URL only.
-    EXPECT_NE(log.Text().find(m_Base + "/basic.jpg"), std::string::npos) << log.Text();
+    EXPECT_NE(log.Text().find(url), std::string::npos) << log.Text();
     EXPECT_EQ(log.Text().find("secret-pw"), std::string::npos) << log.Text();
+    EXPECT_EQ(log.Text().find("op:"), std::string::npos) << log.Text();
 
     // Without a user name the URL stays as it was.
     Tag(UserTag)->Set(std::string());
@@ -322,6 +365,14 @@ TEST_F(WebcamControlTest, CredentialsFromStringTagsNeverShow)
     EXPECT_EQ(m_Messages.Texts().back(), "Authentication failed: Username and/or password wrong");
     EXPECT_NE(control.GetUrl().find("op:pw@"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Schemes, WebcamCredentialsTest,
+                         ::testing::Values("/basic.jpg", "/digest-md5.jpg", "/digest-sha256.jpg"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param[1] == 'b'   ? "Basic"
+                                                : info.param[8] == 'm' ? "DigestMd5"
+                                                                       : "DigestSha256");
+                         });
 
 TEST_F(WebcamControlTest, AWebServerProcessNeverStartsACamera)
 {

@@ -53,6 +53,25 @@ protected:
             picture.insert(picture.end(), bytes.begin(), bytes.end());
         });
     }
+    // The text the camera answers on a path, read by a client of its own.
+    std::string Get(const std::string& path) const
+    {
+        std::string out;
+        Halyard::Test::PipedChild client("/usr/bin/python3",
+                                         {"-c", "import urllib.request,sys;sys.stdout.write("
+                                                "urllib.request.urlopen('" +
+                                                    m_Base + path + "').read().decode())"});
+        while (auto line = client.ReadLine(std::chrono::seconds(20)))
+            out += *line + "\n";
+        return out;
+    }
+    // The number a picture of a numbered stream holds.
+    static int NumberOf(const Bytes& picture)
+    {
+        const std::string text(picture.begin(), picture.end());
+        const size_t at = text.find("picture ");
+        return at == std::string::npos ? -1 : std::stoi(text.substr(at + 8, 8));
+    }
     static Bytes Jpeg()
     {
         Bytes bytes{0xFF, 0xD8, 0xFF, 0xE0};
@@ -100,18 +119,34 @@ TEST_F(WebcamHttpTest, SinglePicturesAndAStreamOnOneRequest)
 
     // The camera counted a GET per single picture and one for the stream.
     http.Disconnect();
-    const std::string counts = [&] {
-        std::string out;
-        Halyard::Test::PipedChild curl("/usr/bin/python3",
-                                       {"-c", "import urllib.request,sys;sys.stdout.write("
-                                              "urllib.request.urlopen('" +
-                                                  m_Base + "/count').read().decode())"});
-        while (auto line = curl.ReadLine(std::chrono::seconds(20)))
-            out += *line + "\n";
-        return out;
-    }();
+    const std::string counts = Get("/count");
     EXPECT_NE(counts.find("/single.jpg 3\n"), std::string::npos) << counts;
     EXPECT_NE(counts.find("/stream 1\n"), std::string::npos) << counts;
+}
+
+// A camera that sends faster than its pictures are asked for: the picture read is the newest
+// that has come, not the one after the last read, which would lag further behind each time.
+TEST_F(WebcamHttpTest, AStreamPictureAskedForLateIsTheNewest)
+{
+    WebcamHttp http({});
+    Bytes picture;
+    ASSERT_TRUE(http.Connect(m_Base + "/stream?numbered=1"));
+    ASSERT_EQ(Read(http, picture), WebcamHttp::Outcome::Picture) << http.GetError();
+    const int first = NumberOf(picture);
+    ASSERT_GE(first, 1);
+    // The camera sends on meanwhile; its pictures wait in the connection.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::stoi(Get("/sent")) < first + 20 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(Read(http, picture), WebcamHttp::Outcome::Picture) << http.GetError();
+    // At most the picture that had only begun, and the one after it, lie between.
+    EXPECT_GE(NumberOf(picture), first + 19);
+    // The next picture read at once is the one after it, whole.
+    const int newest = NumberOf(picture);
+    ASSERT_EQ(Read(http, picture), WebcamHttp::Outcome::Picture) << http.GetError();
+    EXPECT_GT(NumberOf(picture), newest);
+    EXPECT_EQ(picture.front(), 0xFF);
+    EXPECT_EQ(picture.back(), 0xD9);
 }
 
 TEST_F(WebcamHttpTest, RefusalsNameTheirCauseWithoutTheCredentials)
@@ -130,16 +165,21 @@ TEST_F(WebcamHttpTest, RefusalsNameTheirCauseWithoutTheCredentials)
     EXPECT_EQ(Read(http, picture), WebcamHttp::Outcome::Failed);
     EXPECT_EQ(http.GetError(), "Webcam file type error: Expected image but received HTML");
 
-    // Basic authentication with the credentials of the URL; the plain URL goes without them.
-    const std::string withCredentials = Media::InsertCredentials(m_Base + "/basic.jpg", "op", "pw");
-    ASSERT_TRUE(http.Connect(withCredentials));
-    EXPECT_EQ(http.GetPlainUrl(), m_Base + "/basic.jpg");
-    ASSERT_EQ(Read(http, picture), WebcamHttp::Outcome::Picture) << http.GetError();
-    EXPECT_EQ(picture, Jpeg());
-    ASSERT_TRUE(http.Connect(Media::InsertCredentials(m_Base + "/basic.jpg", "op", "wrong")));
-    EXPECT_EQ(Read(http, picture), WebcamHttp::Outcome::Failed);
-    EXPECT_EQ(http.GetError().find("wrong"), std::string::npos);
-    EXPECT_EQ(http.GetPlainUrl().find("wrong"), std::string::npos);
+    // Basic and Digest (MD5 and SHA-256) authentication with the credentials of the URL; the
+    // plain URL goes without them. A second picture on the same handle authenticates again.
+    for (const char* path : {"/basic.jpg", "/digest-md5.jpg", "/digest-sha256.jpg"}) {
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(http.Connect(Media::InsertCredentials(m_Base + path, "op", "pw")));
+        EXPECT_EQ(http.GetPlainUrl(), m_Base + path);
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(Read(http, picture), WebcamHttp::Outcome::Picture) << http.GetError();
+            EXPECT_EQ(picture, Jpeg());
+        }
+        ASSERT_TRUE(http.Connect(Media::InsertCredentials(m_Base + path, "op", "wrong")));
+        EXPECT_EQ(Read(http, picture), WebcamHttp::Outcome::Failed);
+        EXPECT_EQ(http.GetError(), "HTTP status 401");
+        EXPECT_EQ(http.GetPlainUrl().find("wrong"), std::string::npos);
+    }
 
     // A camera whose certificate nothing vouches for is refused.
     ASSERT_TRUE(http.Connect(m_Secure + "/single.jpg"));

@@ -289,6 +289,25 @@ TEST_F(RendererTest, ASelfIntersectingStarLeavesItsCentreUnfilled)
     ExpectGolden("star");
 }
 
+// A convex polygon (a badge's triangle) joins the batch rather than drawing on its own, and the
+// triangles it becomes cover its inside once: a translucent fill is as light on their seam.
+TEST_F(RendererTest, AConvexPolygonJoinsTheBatchAndCoversItsInsideOnce)
+{
+    Pixel(0, 0); // draws what was batched before
+    const uint64_t before = gfx->BatchFlushes();
+    const Point triangle[3] = {{20, 20}, {20, 80}, {80, 50}};
+    GraphicsFacade::Gfx().DrawPolygon(CGUIRect(20, 20, 80, 80), triangle, 3, 1, kRed, 0);
+    const Point square[4] = {{100, 20}, {160, 20}, {160, 80}, {100, 80}};
+    GraphicsFacade::Gfx().DrawPolygon(CGUIRect(100, 20, 160, 80), square, 4, 1, 0x80000000u, 0);
+    EXPECT_EQ(kRed, Pixel(30, 50)); // reading draws the batch, in one call
+    EXPECT_EQ(before + 1, gfx->BatchFlushes());
+    EXPECT_EQ(kWhite, Pixel(70, 25)); // beside the triangle's upper edge
+    for (const auto& [x, y] : {std::pair{110, 30}, std::pair{130, 50}, std::pair{150, 70}}) {
+        const uint32_t grey = Pixel(x, y) & 0xFF;
+        EXPECT_NEAR(grey, 0x7F, 2) << x << "," << y;
+    }
+}
+
 TEST_F(RendererTest, BevelFrameStateTwoHasNoOuterRingAndExchangedColours)
 {
     DrawRenderer& d = GraphicsFacade::Gfx();

@@ -96,6 +96,10 @@ public:
     // The worker's answers, on the GUI thread.
     void Notify(bool hasImage, bool failed, bool clearImage, const std::string& fileName);
     void RegisterImage(const std::string& fileName);
+    // Shows the picture of that answer when its loop turn has come; a later answer cancels it.
+    void ShowPicture(uint64_t serial);
+    // Hands the worker's decoded picture to the image's next load.
+    void TakePicture(CGUIImageData&& picture);
 
     // The screen shown and left.
     void OnScreenNotifyHook() override;
@@ -130,6 +134,7 @@ private:
     uint32_t ObjectId() const { return GetItemNumber(); }
 
     Runtime& m_Runtime;
+    Media::GuiPoster m_Poster;
     std::unique_ptr<Media::WebcamWorker> m_Worker;
     std::shared_ptr<State> m_State;
     ImageElement* m_Image = nullptr;
@@ -157,6 +162,7 @@ private:
     uint32_t m_ImageId = 0;
     uint64_t m_Asked = 0;
     uint64_t m_Shown = 0;
+    uint64_t m_PictureSerial = 0;
 };
 
 } // namespace Controls

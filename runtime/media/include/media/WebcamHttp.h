@@ -61,8 +61,14 @@ private:
     struct Curl;
     static size_t OnData(char* data, size_t size, size_t count, void* self);
     size_t Take(const uint8_t* data, size_t size);
+    // The status and the type of the answer, once; false (with the error) when it is refused.
+    bool CheckHeaders();
     bool Start();
     void Stop();
+    // Feeds what came after the last stream picture until a picture is complete or it is used up.
+    void FeedPending();
+    // Drops the stream pictures that have come whole and are waiting, without waiting for more.
+    void DropWaitingPictures();
     Outcome Fail(const std::string& reason);
 
     Limits m_Limits;
@@ -81,6 +87,8 @@ private:
     bool m_Refused = false;
     bool m_Written = false;
     size_t m_Bytes = 0;
+    // Every byte of the answer taken, for the drop of waiting pictures.
+    uint64_t m_Taken = 0;
     const Sink* m_Sink = nullptr;
     JpegStreamScanner m_Scanner;
     // What came after the last picture of a stream.

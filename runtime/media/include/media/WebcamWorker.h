@@ -6,6 +6,8 @@
 
 #include <media/WebcamHttp.h>
 
+#include <kit/GUIImageData.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -29,6 +31,9 @@ public:
                         const std::string& fileName) = 0;
     void NotifyNoImage() { Notify(false, false, true, std::string()); }
     virtual void RegisterImage(const std::string& fileName) = 0;
+    // The picture of the frame file, decoded by the worker; it comes just before the Notify
+    // that announces it.
+    virtual void TakePicture(CGUIImageData&& picture) { (void)picture; }
     // The stop after a failed frame.
     virtual void StopAfterFailure() = 0;
 };
