@@ -36,13 +36,11 @@ using namespace Halyard::Test;
 using Halyard::Bench::ProcessTicks;
 using Halyard::Bench::ReadAll;
 using Halyard::Bench::Within;
-using Halyard::Bench::Within;
 using Clock = std::chrono::steady_clock;
 
 // The demo's trend button, in window coordinates.
 constexpr uint32_t TrendButtonX = 250 + 30;
 constexpr uint32_t TrendButtonY = 120 + 25;
-
 
 struct Figures
 {
