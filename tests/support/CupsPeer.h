@@ -94,6 +94,14 @@ public:
         }
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    // A command that must succeed (cupsaccept, lpadmin, lpstat, ...): on a loaded machine the
+    // scheduler now and then fails one, so it is run again for a while. Its last exit code.
+    int Retried(const std::vector<std::string>& arguments, std::string* output = nullptr) const
+    {
+        int code = -1;
+        WaitFor([&] { return (code = Command(arguments, output)) == 0; }, std::chrono::seconds(20));
+        return code;
+    }
     // A queue to the IPP printer, made from what the printer says of itself (asked again while
     // the printer is still starting).
     bool AddQueue(const std::string& name) const
@@ -193,7 +201,9 @@ private:
     bool StartPrinter()
     {
         if (m_PrinterPort == 0)
-            m_PrinterPort = ClosedPort();
+            // Started again, it keeps its port: queues and chosen addresses name it.
+            if (m_PrinterPort == 0)
+                m_PrinterPort = ClosedPort();
         m_Printer =
             Spawn({"ippeveprinter", "-r", "off", "-k", "-d", PrintedFolder().string(), "-p",
                    std::to_string(m_PrinterPort), "-f", "application/pdf", "Halyard Test Printer"},

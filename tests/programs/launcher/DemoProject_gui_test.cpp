@@ -395,7 +395,7 @@ protected:
     void StartWithDefaultQueue(Halyard::Test::CupsPeer& cups, std::unique_ptr<ProgramRun>& program)
     {
         ASSERT_TRUE(cups.AddQueue("Office"));
-        ASSERT_EQ(cups.Command({"lpadmin", "-d", "Office"}), 0);
+        ASSERT_EQ(cups.Retried({"lpadmin", "-d", "Office"}), 0);
         program = StartAndFindWindow("Info", {cups.ServerEnvironment()});
         ASSERT_FALSE(m_Window.empty());
         ASSERT_TRUE(ShotShows([&](const Screenshot& shot) {

@@ -43,7 +43,7 @@ protected:
         if (!s_Peer->IsReady())
             HALYARD_MISSING_PEER("cupsd, ippeveprinter or dbus-daemon did not start");
         ASSERT_TRUE(s_QueueAdded) << "lpadmin could not make the queue";
-        ASSERT_EQ(s_Peer->Command({"cupsaccept", "Office"}), 0);
+        ASSERT_EQ(s_Peer->Retried({"cupsaccept", "Office"}), 0);
     }
     std::unique_ptr<Tiller::Print::PrinterService> MakePrinter()
     {
@@ -95,13 +95,13 @@ TEST_F(CupsQueueTest, AQueueThatRejectsJobsGivesPrinterNotReadyAndAFreePrinter)
     auto printer = MakePrinter();
     ASSERT_TRUE(printer->OpenDefaultPrinter());
     ASSERT_TRUE(printer->SelectPrinter("Office"));
-    ASSERT_EQ(s_Peer->Command({"cupsreject", "Office"}), 0);
+    ASSERT_EQ(s_Peer->Retried({"cupsreject", "Office"}), 0);
     ASSERT_TRUE(printer->PrintScreen());
     ASSERT_TRUE(PumpUntil([&] { return !printer->IsPrinting(); }));
     EXPECT_EQ(messages.Texts(), Strings{"Printer not ready !"});
     EXPECT_EQ(host.Text(128), "0");
     // Accepting again, the next job goes through.
-    ASSERT_EQ(s_Peer->Command({"cupsaccept", "Office"}), 0);
+    ASSERT_EQ(s_Peer->Retried({"cupsaccept", "Office"}), 0);
     messages.Clear();
     ASSERT_TRUE(printer->PrintScreen());
     ASSERT_TRUE(PumpUntil([&] { return !printer->IsPrinting(); }));
@@ -114,7 +114,7 @@ TEST_F(CupsQueueTest, AQueueThatHasGoneGivesPrinterNotReady)
     auto printer = MakePrinter();
     ASSERT_TRUE(printer->OpenDefaultPrinter());
     ASSERT_TRUE(printer->SelectPrinter("Hall"));
-    ASSERT_EQ(s_Peer->Command({"lpadmin", "-x", "Hall"}), 0);
+    ASSERT_EQ(s_Peer->Retried({"lpadmin", "-x", "Hall"}), 0);
     ASSERT_TRUE(printer->PrintScreen());
     ASSERT_TRUE(PumpUntil([&] { return !printer->IsPrinting(); }));
     EXPECT_EQ(messages.Texts(), Strings{"Printer not ready !"});
@@ -138,12 +138,12 @@ TEST_F(CupsQueueTest, AJobToTheAddressOfAStoppedPrinterGivesPrinterNotReadyAndAF
     messages.Clear();
     const std::size_t before = s_Peer->Printed().size();
     std::string queuedBefore, queuedAfter;
-    s_Peer->Command({"lpstat", "-W", "all", "-o"}, &queuedBefore);
+    s_Peer->Retried({"lpstat", "-W", "all", "-o"}, &queuedBefore);
     ASSERT_TRUE(printer->PrintScreen());
     ASSERT_TRUE(PumpUntil([&] { return !printer->IsPrinting(); }));
     EXPECT_TRUE(messages.Texts().empty()) << messages.Texts()[0];
     EXPECT_TRUE(Halyard::Test::WaitFor([&] { return s_Peer->Printed().size() > before; }));
-    s_Peer->Command({"lpstat", "-W", "all", "-o"}, &queuedAfter);
+    s_Peer->Retried({"lpstat", "-W", "all", "-o"}, &queuedAfter);
     EXPECT_EQ(queuedAfter, queuedBefore);
 }
 
