@@ -149,16 +149,22 @@ Loop RunLoop(Rnd::OpenGLGraphicsWrapper& gfx, const std::function<bool()>& runni
     const Clock::time_point start = Clock::now();
     Clock::time_point last = start;
     size_t commands = 0;
+    bool first = true;
     while (running() || Ms(Clock::now() - start) < minimumSeconds * 1000) {
         const size_t ran = CGUICommandHandler::Instance().Execute();
         commands += ran;
         DrawScreen(gfx);
         const Clock::time_point now = Clock::now();
-        if (Ms(now - last) > loop.longestGapMs) {
+        // The first turn draws the first frame after whatever ran before the loop (a screen
+        // print's begins after the render and read-back of the same page, tens of milliseconds
+        // without a frame): the software driver takes about a millisecond longer for such a
+        // frame, with a job or without. It counts for neither loop.
+        if (!first && Ms(now - last) > loop.longestGapMs) {
             loop.longestGapMs = Ms(now - last);
             loop.longestAtCommand = ran > 0 ? commands - ran + 1 : 0;
         }
         last = now;
+        first = false;
         const uint64_t used = Memory::GetProcessUsed();
         if (used > before)
             loop.peakAddedBytes = std::max(loop.peakAddedBytes, used - before);
