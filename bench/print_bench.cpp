@@ -132,6 +132,9 @@ struct Loop
 {
     double seconds = 0;
     double longestGapMs = 0;
+    // The turn of the longest gap: the number of the job's GUI command it ran (counted from 1),
+    // or 0 for a turn that ran none.
+    size_t longestAtCommand = 0;
     uint64_t peakAddedBytes = 0;
     int pages = 0;
 };
@@ -145,12 +148,23 @@ Loop RunLoop(Rnd::OpenGLGraphicsWrapper& gfx, const std::function<bool()>& runni
     const uint64_t before = Memory::GetProcessUsed();
     const Clock::time_point start = Clock::now();
     Clock::time_point last = start;
+    size_t commands = 0;
+    bool first = true;
     while (running() || Ms(Clock::now() - start) < minimumSeconds * 1000) {
-        CGUICommandHandler::Instance().Execute();
+        const size_t ran = CGUICommandHandler::Instance().Execute();
+        commands += ran;
         DrawScreen(gfx);
         const Clock::time_point now = Clock::now();
-        loop.longestGapMs = std::max(loop.longestGapMs, Ms(now - last));
+        // The first turn draws the first frame after whatever ran before the loop (a screen
+        // print's begins after the render and read-back of the same page, tens of milliseconds
+        // without a frame): the software driver takes about a millisecond longer for such a
+        // frame, with a job or without. It counts for neither loop.
+        if (!first && Ms(now - last) > loop.longestGapMs) {
+            loop.longestGapMs = Ms(now - last);
+            loop.longestAtCommand = ran > 0 ? commands - ran + 1 : 0;
+        }
         last = now;
+        first = false;
         const uint64_t used = Memory::GetProcessUsed();
         if (used > before)
             loop.peakAddedBytes = std::max(loop.peakAddedBytes, used - before);
@@ -198,6 +212,7 @@ int main(int argc, char** argv)
     host.parameters.resize(perPage * 20);
 
     std::vector<double> render, screenPage, listPage, gapRatio, idleGap, jobGap, listGap;
+    std::vector<size_t> longestAt;
     uint64_t peakScreen = 0, peakList = 0;
     int listPages = 0;
     for (int round = 0; round < rounds; ++round) {
@@ -227,6 +242,7 @@ int main(int argc, char** argv)
             gfx, [] { return false; }, screen.seconds);
         idleGap.push_back(idle.longestGapMs);
         jobGap.push_back(screen.longestGapMs);
+        longestAt.push_back(screen.longestAtCommand);
         gapRatio.push_back(screen.longestGapMs / std::max(0.001, idle.longestGapMs));
     }
     std::error_code ignored;
@@ -242,6 +258,13 @@ int main(int argc, char** argv)
     std::printf("  GUI loop longest gap: %.2f ms with a job, %.2f ms without, ratio %.2f (aim <= "
                 "2)\n",
                 Median(jobGap), Median(idleGap), Median(gapRatio));
+    // Where a screen print's longest gap lies: its job's GUI commands are the look whether a
+    // screen is shown (1), the read of the page (2) and the job's end (3).
+    std::printf("  turn of the longest gap with a job, per round (the job's GUI command, 0 for "
+                "none):");
+    for (const size_t command : longestAt)
+        std::printf(" %zu", command);
+    std::printf("\n");
     // A text printout reads nothing on the GUI thread: what its job costs the loop all the same.
     std::printf("  GUI loop longest gap while the parameter list prints: %.2f ms\n",
                 Median(listGap));
