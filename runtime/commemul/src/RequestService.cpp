@@ -2,6 +2,7 @@
 
 #include <core/command/Commands.h>
 #include <h2h/Service.h>
+#include <services/LogSetup.h>
 #include <services/SystemMessages.h>
 #include <tags/PlcAccess.h>
 
@@ -59,6 +60,17 @@ ProcessQueue& TheProcessQueue()
 {
     static ProcessQueue queue;
     return queue;
+}
+
+// Which process had which communication read or write: the daemon's log shows what its
+// web-server processes asked of the PLCs.
+void LogStart(const char* what, int connectionId, std::uint8_t index, std::size_t count,
+              bool started)
+{
+    HALYARD_LOG(kc::Logger::Log::Debug, "CommEmulation")
+        << "Communication emulation: priority " << what << " of " << count
+        << " tags on communication " << unsigned{index} << " for connection " << connectionId
+        << (started ? " started" : " refused") << std::endl;
 }
 
 } // namespace
@@ -126,6 +138,7 @@ void IOHandler::HandleRead(int connectionId, std::uint8_t index, std::uint16_t a
 {
     const bool started =
         m_Io->PriorityReadAsync(index, list, CompletionTo(connectionId, index, completionId));
+    LogStart("read", connectionId, index, list.size(), started);
     SendCallback(connectionId, index, acknowledgementId, started);
 }
 
@@ -134,6 +147,7 @@ void IOHandler::HandleWrite(int connectionId, std::uint8_t index, std::uint16_t 
 {
     const bool started =
         m_Io->PriorityWriteAsync(index, list, CompletionTo(connectionId, index, completionId));
+    LogStart("write", connectionId, index, list.size(), started);
     SendCallback(connectionId, index, acknowledgementId, started);
 }
 
