@@ -503,7 +503,8 @@ TEST_F(WebExchangeTest, AProcessThatEndsWritesTheLoggedOutGroupThroughTheDaemon)
     ASSERT_TRUE(browser.WaitForDrawn({"0"})) << Diagnosis(*daemon, browser);
     ASSERT_EQ(ProcessesOfTheProject().size(), 1u);
     ASSERT_TRUE(plc.Write(GroupRegister, 5));
-    const std::string written = "Communication emulation: priority write of 1 tags";
+    const std::string written =
+        "Communication emulation: priority write of 1 tags on communication 0";
     ASSERT_EQ(ReadText(DaemonLog()).find(written), std::string::npos) << ReadText(DaemonLog());
 
     browser.Leave();
@@ -511,8 +512,45 @@ TEST_F(WebExchangeTest, AProcessThatEndsWritesTheLoggedOutGroupThroughTheDaemon)
         << ProcessLogs();
     EXPECT_TRUE(Eventually([&] { return plc.Read(GroupRegister) == LoggedOutGroup; }))
         << plc.Read(GroupRegister) << Diagnosis(*daemon, browser);
-    EXPECT_NE(ReadText(DaemonLog()).find(written + " on communication 0"), std::string::npos)
-        << ReadText(DaemonLog());
+    EXPECT_TRUE(Eventually([&] {
+        return ReadText(DaemonLog()).find(written + " done") != std::string::npos;
+    })) << ReadText(DaemonLog());
+    EndDaemon(*daemon);
+}
+
+// With the PLC down, that write fails in the daemon and the process still ends; the daemon serves
+// the next browser once the PLC is back.
+TEST_F(WebExchangeTest, AProcessThatEndsWhileThePlcIsDownEndsAllTheSame)
+{
+    std::unique_ptr<ProgramRun> daemon = StartDaemon("Debug");
+    Browser browser;
+    ASSERT_EQ(browser.Open(m_WebPort).rfind("HTTP/1.1 101", 0), 0u) << daemon->Output();
+    ASSERT_TRUE(browser.WaitForDrawn({"0"})) << Diagnosis(*daemon, browser);
+    ASSERT_EQ(ProcessesOfTheProject().size(), 1u);
+    m_Plc.reset();
+    ASSERT_TRUE(Eventually([&] {
+        return ReadText(DaemonLog()).find("Communication disturbed") != std::string::npos;
+    })) << ReadText(DaemonLog());
+
+    browser.Leave();
+    EXPECT_TRUE(WaitFor([&] { return ProcessesOfTheProject().empty(); }, std::chrono::seconds(90)))
+        << ProcessLogs();
+    EXPECT_TRUE(Eventually([&] {
+        return ReadText(DaemonLog())
+                   .find("Communication emulation: priority write of 1 tags on "
+                         "communication 0 failed") != std::string::npos;
+    })) << ReadText(DaemonLog());
+
+    m_Plc = std::make_unique<ServerProcess>(
+        std::vector<std::string>{"--port", std::to_string(m_PlcPort)});
+    ASSERT_TRUE(m_Plc->IsReady()) << "the libmodbus test server did not start again";
+    ServerClient plc(m_PlcPort);
+    ASSERT_TRUE(plc.Write(LevelRegister, 4455));
+    Browser second;
+    ASSERT_EQ(second.Open(m_WebPort).rfind("HTTP/1.1 101", 0), 0u) << daemon->Output();
+    EXPECT_TRUE(second.WaitForDrawn({"4455"}, std::chrono::seconds(90)))
+        << Diagnosis(*daemon, second);
+    second.Leave();
     EndDaemon(*daemon);
 }
 
