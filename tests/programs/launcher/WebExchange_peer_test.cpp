@@ -403,6 +403,22 @@ protected:
         return states;
     }
 
+    // The PLC goes, and the daemon has seen it go.
+    void StopPlc()
+    {
+        m_Plc.reset();
+        ASSERT_TRUE(Eventually([&] {
+            return ReadText(DaemonLog()).find("Communication disturbed") != std::string::npos;
+        })) << ReadText(DaemonLog());
+    }
+    // The PLC comes back on its port.
+    void RestartPlc()
+    {
+        m_Plc = std::make_unique<ServerProcess>(
+            std::vector<std::string>{"--port", std::to_string(m_PlcPort)});
+        ASSERT_TRUE(m_Plc->IsReady()) << "the libmodbus test server did not start again";
+    }
+
     void EndDaemon(ProgramRun& daemon)
     {
         daemon.Signal(SIGTERM);
@@ -527,10 +543,7 @@ TEST_F(WebExchangeTest, AProcessThatEndsWhileThePlcIsDownEndsAllTheSame)
     ASSERT_EQ(browser.Open(m_WebPort).rfind("HTTP/1.1 101", 0), 0u) << daemon->Output();
     ASSERT_TRUE(browser.WaitForDrawn({"0"})) << Diagnosis(*daemon, browser);
     ASSERT_EQ(ProcessesOfTheProject().size(), 1u);
-    m_Plc.reset();
-    ASSERT_TRUE(Eventually([&] {
-        return ReadText(DaemonLog()).find("Communication disturbed") != std::string::npos;
-    })) << ReadText(DaemonLog());
+    ASSERT_NO_FATAL_FAILURE(StopPlc());
 
     browser.Leave();
     EXPECT_TRUE(WaitFor([&] { return ProcessesOfTheProject().empty(); }, std::chrono::seconds(90)))
@@ -541,9 +554,7 @@ TEST_F(WebExchangeTest, AProcessThatEndsWhileThePlcIsDownEndsAllTheSame)
                          "communication 0 failed") != std::string::npos;
     })) << ReadText(DaemonLog());
 
-    m_Plc = std::make_unique<ServerProcess>(
-        std::vector<std::string>{"--port", std::to_string(m_PlcPort)});
-    ASSERT_TRUE(m_Plc->IsReady()) << "the libmodbus test server did not start again";
+    ASSERT_NO_FATAL_FAILURE(RestartPlc());
     ServerClient plc(m_PlcPort);
     ASSERT_TRUE(plc.Write(LevelRegister, 4455));
     Browser second;
@@ -588,14 +599,9 @@ TEST_F(WebExchangeTest, APlcThatGoesAndComesBackReachesTheBrowserAgain)
         ASSERT_TRUE(plc.Write(LevelRegister, 11));
         ASSERT_TRUE(browser.WaitForDrawn({"11"})) << Diagnosis(*daemon, browser);
     }
-    m_Plc.reset();
-    ASSERT_TRUE(Eventually([&] {
-        return ReadText(DaemonLog()).find("Communication disturbed") != std::string::npos;
-    })) << ReadText(DaemonLog());
+    ASSERT_NO_FATAL_FAILURE(StopPlc());
 
-    m_Plc = std::make_unique<ServerProcess>(
-        std::vector<std::string>{"--port", std::to_string(m_PlcPort)});
-    ASSERT_TRUE(m_Plc->IsReady()) << "the libmodbus test server did not start again";
+    ASSERT_NO_FATAL_FAILURE(RestartPlc());
     ServerClient plc(m_PlcPort);
     ASSERT_TRUE(plc.Write(LevelRegister, 5678));
     EXPECT_TRUE(browser.WaitForDrawn({"5678"}, std::chrono::seconds(90)))
@@ -621,9 +627,7 @@ TEST_F(WebExchangeTest, ABrowserThatComesWhileThePlcIsDownGetsItsScreens)
     ASSERT_TRUE(browser.Click(BatchButton));
     ASSERT_TRUE(browser.WaitForDrawn({"0"})) << Diagnosis(*daemon, browser);
 
-    m_Plc = std::make_unique<ServerProcess>(
-        std::vector<std::string>{"--port", std::to_string(m_PlcPort)});
-    ASSERT_TRUE(m_Plc->IsReady()) << "the libmodbus test server did not start";
+    ASSERT_NO_FATAL_FAILURE(RestartPlc());
     ServerClient plc(m_PlcPort);
     ASSERT_TRUE(plc.Write(LevelRegister, 777));
     ASSERT_TRUE(plc.Write(BatchRegister, 888));
