@@ -2,6 +2,7 @@
 
 #include <core/command/Commands.h>
 #include <h2h/Service.h>
+#include <services/LogSetup.h>
 #include <services/SystemMessages.h>
 #include <tags/PlcAccess.h>
 
@@ -59,6 +60,45 @@ ProcessQueue& TheProcessQueue()
 {
     static ProcessQueue queue;
     return queue;
+}
+
+// Which process had which communication read or write, and how it ended: the daemon's log shows
+// what its web-server processes asked of the PLCs.
+struct DataStep
+{
+    const char* what;
+    std::size_t count;
+    std::uint8_t index;
+    int connectionId;
+};
+
+void LogStep(const DataStep& step, const char* outcome)
+{
+    HALYARD_LOG(kc::Logger::Log::Debug, "CommEmulation")
+        << "Communication emulation: priority " << step.what << " of " << step.count
+        << " tags on communication " << unsigned{step.index} << " " << outcome << " (connection "
+        << step.connectionId << ")" << std::endl;
+}
+
+kc::Core::Completion Logged(const DataStep& step, kc::Core::Completion completion)
+{
+    return [step, completion = std::move(completion)](bool result) {
+        LogStep(step, result ? "done" : "failed");
+        completion(result);
+    };
+}
+
+// Starts the read or write with its completion: the log shows it asked, then done, failed or
+// refused.
+template <typename Start>
+bool StartLogged(const DataStep& step, kc::Core::Completion completion, const Start& start)
+{
+    LogStep(step, "asked");
+    const bool started = start(Logged(step, std::move(completion)));
+    if (!started) {
+        LogStep(step, "refused");
+    }
+    return started;
 }
 
 } // namespace
@@ -124,16 +164,22 @@ kc::Core::Completion IOHandler::CompletionTo(int connectionId, std::uint8_t inde
 void IOHandler::HandleRead(int connectionId, std::uint8_t index, std::uint16_t acknowledgementId,
                            const kc::Core::DataList& list, std::uint16_t completionId)
 {
-    const bool started =
-        m_Io->PriorityReadAsync(index, list, CompletionTo(connectionId, index, completionId));
+    const bool started = StartLogged(
+        {"read", list.size(), index, connectionId}, CompletionTo(connectionId, index, completionId),
+        [&](kc::Core::Completion completion) {
+            return m_Io->PriorityReadAsync(index, list, std::move(completion));
+        });
     SendCallback(connectionId, index, acknowledgementId, started);
 }
 
 void IOHandler::HandleWrite(int connectionId, std::uint8_t index, std::uint16_t acknowledgementId,
                             const kc::Core::DataList& list, std::uint16_t completionId)
 {
-    const bool started =
-        m_Io->PriorityWriteAsync(index, list, CompletionTo(connectionId, index, completionId));
+    const bool started = StartLogged(
+        {"write", list.size(), index, connectionId},
+        CompletionTo(connectionId, index, completionId), [&](kc::Core::Completion completion) {
+            return m_Io->PriorityWriteAsync(index, list, std::move(completion));
+        });
     SendCallback(connectionId, index, acknowledgementId, started);
 }
 

@@ -26,7 +26,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -39,8 +38,9 @@ namespace {
 // Every tag is shared with the web-server processes (definition flag 4). The alarm (coil 3; logged,
 // to be confirmed once gone, kept in the ring) and Level (register 20) are read by the daemon all
 // the time, Valve (coil 11) and Speed (register 22) too and are written; Batch (register 21) is
-// read only when asked for: only a read made for a screen that shows it brings a new value. Row
-// flags: bit 0 read at the start, bit 1 read, bit 3 read all the time, bit 5 write.
+// read only when asked for: only a read made for a screen that shows it brings a new value. Group
+// (register 23), the current user's group, is read at the start and written. Row flags: bit 0
+// read at the start, bit 1 read, bit 3 read all the time, bit 5 write.
 const char* const Description = R"({
   "header": {"DataDirectoryTextId": "5", "CommunicationCount": "1",
              "DisplayWidth": "320", "DisplayHeight": "240", "AlarmServiceSetting": "100"},
@@ -54,8 +54,12 @@ const char* const Description = R"({
      "minimum": "0", "maximum": "65535"},
     {"type": "bool", "flags": "4", "word8": "3", "word12": "4294967295"},
     {"type": "uint16", "flags": "4", "word8": "4", "word12": "4294967295",
+     "minimum": "0", "maximum": "65535"},
+    {"type": "uint16", "flags": "4", "word8": "5", "word12": "4294967295",
      "minimum": "0", "maximum": "65535"}
   ],
+  "users": {"settings": {"logoutScreen": "65535", "currentGroupTag": "5",
+                         "loggedOutGroup": "77"}},
   "webVisualisations": [{"name": "Local", "group": "Local", "path": "/plant"}],
   "plc": {
     "areaNames": ["R", "M"],
@@ -64,14 +68,16 @@ const char* const Description = R"({
       {"words": ["0", "255", "1", "20"], "area": "0"},
       {"words": ["0", "255", "1", "21"], "area": "0"},
       {"words": ["0", "255", "1", "11"], "area": "1"},
-      {"words": ["0", "255", "1", "22"], "area": "0"}
+      {"words": ["0", "255", "1", "22"], "area": "0"},
+      {"words": ["0", "255", "1", "23"], "area": "0"}
     ],
     "tagRows": [
       {"nameId": "10", "cycle": "1", "flags": "9", "addresses": ["0"]},
       {"nameId": "11", "cycle": "1", "flags": "43", "addresses": ["1"]},
       {"nameId": "12", "cycle": "1", "flags": "34", "addresses": ["2"]},
       {"nameId": "13", "cycle": "1", "flags": "43", "addresses": ["3"]},
-      {"nameId": "14", "cycle": "1", "flags": "43", "addresses": ["4"]}
+      {"nameId": "14", "cycle": "1", "flags": "43", "addresses": ["4"]},
+      {"nameId": "15", "cycle": "1", "flags": "33", "addresses": ["5"]}
     ]
   }
 })";
@@ -81,6 +87,8 @@ constexpr int LevelRegister = 20;
 constexpr int BatchRegister = 21;
 constexpr int ValveCoil = 11;
 constexpr int SpeedRegister = 22;
+constexpr int GroupRegister = 23; // the current user's group
+constexpr int LoggedOutGroup = 77;
 constexpr std::uint16_t StartScreen = 3;
 constexpr std::uint16_t BatchScreen = 7;
 
@@ -326,13 +334,13 @@ protected:
         ASSERT_TRUE(MgfTools::WriteScreenFile(screen, ScreenDir() + name, error)) << error;
     }
 
-    // The headless web daemon, once its web server runs.
-    std::unique_ptr<ProgramRun> StartDaemon()
+    // The headless web daemon, once its web server runs; level: of its log.
+    std::unique_ptr<ProgramRun> StartDaemon(const std::string& level = "Info")
     {
         auto daemon = std::make_unique<ProgramRun>(
             HalyardProgram,
             std::vector<std::string>{"-webdaemon", "-nogui", "-h2hport", "0", "-project",
-                                     ProjectDir(), "-debug", "Info", "-dbglogpath", DaemonLog()},
+                                     ProjectDir(), "-debug", level, "-dbglogpath", DaemonLog()},
             Registry(), m_Dir.File("run"), m_Dir.File("daemon-output"));
         EXPECT_TRUE(daemon->Started());
         EXPECT_TRUE(WaitForStart(DaemonLog())) << daemon->Output() << ReadText(DaemonLog());
@@ -368,11 +376,11 @@ protected:
     {
         std::vector<pid_t> found;
         for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            // Read by the stream, which ends at a read error: a process that ends while it is
+            // read fails the read, and a stream buffer's iterator would throw.
             std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-            std::string line{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
             std::vector<std::string> arguments;
-            std::istringstream words(line);
-            for (std::string word; std::getline(words, word, '\0');) {
+            for (std::string word; std::getline(in, word, '\0');) {
                 arguments.push_back(word);
             }
             const auto has = [&](const std::string& text) {
@@ -393,6 +401,22 @@ protected:
             states += record.state;
         }
         return states;
+    }
+
+    // The PLC goes, and the daemon has seen it go.
+    void StopPlc()
+    {
+        m_Plc.reset();
+        ASSERT_TRUE(Eventually([&] {
+            return ReadText(DaemonLog()).find("Communication disturbed") != std::string::npos;
+        })) << ReadText(DaemonLog());
+    }
+    // The PLC comes back on its port.
+    void RestartPlc()
+    {
+        m_Plc = std::make_unique<ServerProcess>(
+            std::vector<std::string>{"--port", std::to_string(m_PlcPort)});
+        ASSERT_TRUE(m_Plc->IsReady()) << "the libmodbus test server did not start again";
     }
 
     void EndDaemon(ProgramRun& daemon)
@@ -482,6 +506,65 @@ TEST_F(WebExchangeTest, TheProcessReadsAndWritesThePlcThroughTheDaemon)
     EndDaemon(*daemon);
 }
 
+// A web-server process that ends with its browser logs its user out: it writes the logged-out
+// group to the PLC at once, by a priority write of its emulated communication that the daemon
+// runs on its own.
+TEST_F(WebExchangeTest, AProcessThatEndsWritesTheLoggedOutGroupThroughTheDaemon)
+{
+    ServerClient plc(m_PlcPort);
+    ASSERT_TRUE(plc.IsConnected());
+    std::unique_ptr<ProgramRun> daemon = StartDaemon("Debug");
+    Browser browser;
+    ASSERT_EQ(browser.Open(m_WebPort).rfind("HTTP/1.1 101", 0), 0u) << daemon->Output();
+    ASSERT_TRUE(browser.WaitForDrawn({"0"})) << Diagnosis(*daemon, browser);
+    ASSERT_EQ(ProcessesOfTheProject().size(), 1u);
+    ASSERT_TRUE(plc.Write(GroupRegister, 5));
+    const std::string written =
+        "Communication emulation: priority write of 1 tags on communication 0";
+    ASSERT_EQ(ReadText(DaemonLog()).find(written), std::string::npos) << ReadText(DaemonLog());
+
+    browser.Leave();
+    EXPECT_TRUE(WaitFor([&] { return ProcessesOfTheProject().empty(); }, std::chrono::seconds(60)))
+        << ProcessLogs();
+    EXPECT_TRUE(Eventually([&] { return plc.Read(GroupRegister) == LoggedOutGroup; }))
+        << plc.Read(GroupRegister) << Diagnosis(*daemon, browser);
+    EXPECT_TRUE(Eventually([&] {
+        return ReadText(DaemonLog()).find(written + " done") != std::string::npos;
+    })) << ReadText(DaemonLog());
+    EndDaemon(*daemon);
+}
+
+// With the PLC down, that write fails in the daemon and the process still ends; the daemon serves
+// the next browser once the PLC is back.
+TEST_F(WebExchangeTest, AProcessThatEndsWhileThePlcIsDownEndsAllTheSame)
+{
+    std::unique_ptr<ProgramRun> daemon = StartDaemon("Debug");
+    Browser browser;
+    ASSERT_EQ(browser.Open(m_WebPort).rfind("HTTP/1.1 101", 0), 0u) << daemon->Output();
+    ASSERT_TRUE(browser.WaitForDrawn({"0"})) << Diagnosis(*daemon, browser);
+    ASSERT_EQ(ProcessesOfTheProject().size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(StopPlc());
+
+    browser.Leave();
+    EXPECT_TRUE(WaitFor([&] { return ProcessesOfTheProject().empty(); }, std::chrono::seconds(90)))
+        << ProcessLogs();
+    EXPECT_TRUE(Eventually([&] {
+        return ReadText(DaemonLog())
+                   .find("Communication emulation: priority write of 1 tags on "
+                         "communication 0 failed") != std::string::npos;
+    })) << ReadText(DaemonLog());
+
+    ASSERT_NO_FATAL_FAILURE(RestartPlc());
+    ServerClient plc(m_PlcPort);
+    ASSERT_TRUE(plc.Write(LevelRegister, 4455));
+    Browser second;
+    ASSERT_EQ(second.Open(m_WebPort).rfind("HTTP/1.1 101", 0), 0u) << daemon->Output();
+    EXPECT_TRUE(second.WaitForDrawn({"4455"}, std::chrono::seconds(90)))
+        << Diagnosis(*daemon, second);
+    second.Leave();
+    EndDaemon(*daemon);
+}
+
 // A shared tag that the PLC changes in the daemon is published to the process, which never reads
 // it; the browser's toggle in the process goes through the daemon to the PLC's coil.
 TEST_F(WebExchangeTest, SharedTagsGoBothWaysBetweenTheDaemonAndTheProcess)
@@ -516,14 +599,9 @@ TEST_F(WebExchangeTest, APlcThatGoesAndComesBackReachesTheBrowserAgain)
         ASSERT_TRUE(plc.Write(LevelRegister, 11));
         ASSERT_TRUE(browser.WaitForDrawn({"11"})) << Diagnosis(*daemon, browser);
     }
-    m_Plc.reset();
-    ASSERT_TRUE(Eventually([&] {
-        return ReadText(DaemonLog()).find("Communication disturbed") != std::string::npos;
-    })) << ReadText(DaemonLog());
+    ASSERT_NO_FATAL_FAILURE(StopPlc());
 
-    m_Plc = std::make_unique<ServerProcess>(
-        std::vector<std::string>{"--port", std::to_string(m_PlcPort)});
-    ASSERT_TRUE(m_Plc->IsReady()) << "the libmodbus test server did not start again";
+    ASSERT_NO_FATAL_FAILURE(RestartPlc());
     ServerClient plc(m_PlcPort);
     ASSERT_TRUE(plc.Write(LevelRegister, 5678));
     EXPECT_TRUE(browser.WaitForDrawn({"5678"}, std::chrono::seconds(90)))
@@ -549,9 +627,7 @@ TEST_F(WebExchangeTest, ABrowserThatComesWhileThePlcIsDownGetsItsScreens)
     ASSERT_TRUE(browser.Click(BatchButton));
     ASSERT_TRUE(browser.WaitForDrawn({"0"})) << Diagnosis(*daemon, browser);
 
-    m_Plc = std::make_unique<ServerProcess>(
-        std::vector<std::string>{"--port", std::to_string(m_PlcPort)});
-    ASSERT_TRUE(m_Plc->IsReady()) << "the libmodbus test server did not start";
+    ASSERT_NO_FATAL_FAILURE(RestartPlc());
     ServerClient plc(m_PlcPort);
     ASSERT_TRUE(plc.Write(LevelRegister, 777));
     ASSERT_TRUE(plc.Write(BatchRegister, 888));
