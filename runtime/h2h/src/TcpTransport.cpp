@@ -13,6 +13,7 @@
 
 #include <openssl/crypto.h>
 
+#include <array>
 #include <atomic>
 #include <deque>
 #include <future>
@@ -72,10 +73,24 @@ std::vector<std::uint8_t> Frame(std::uint8_t service, const std::uint8_t* payloa
 class BufferPool;
 
 // The bytes of one queued message, shared by the connections that send it; the last one to let
-// go gives it back to its pool.
+// go gives it back to its pool. A small message (a change of a few tags) lives inside it: one
+// allocation at most, none once the pool holds it.
 struct OutBuffer
 {
-    std::vector<std::uint8_t> bytes;
+    static constexpr std::size_t InlineBytes = 224;
+
+    void Reserve(std::size_t bytes)
+    {
+        capacity = bytes;
+        if (capacity > InlineBytes) {
+            large.resize(capacity);
+        }
+    }
+    std::uint8_t* Data() { return capacity <= InlineBytes ? small.data() : large.data(); }
+
+    std::array<std::uint8_t, InlineBytes> small;
+    std::vector<std::uint8_t> large;
+    std::size_t capacity = 0;
     std::size_t size = 0;
     std::atomic<int> users{0};
     BufferPool* pool = nullptr;
@@ -92,6 +107,9 @@ public:
     ~BufferPool()
     {
         for (OutBuffer* buffer : m_Free) {
+            delete buffer;
+        }
+        for (OutBuffer* buffer : m_Returned) {
             delete buffer;
         }
     }
@@ -111,16 +129,25 @@ public:
             buffer = new OutBuffer;
             buffer->pool = this;
         }
-        buffer->bytes.resize(capacity);
+        buffer->Reserve(capacity);
         buffer->size = 0;
         return buffer;
     }
 
     // Large buffers are not kept, nor more than a burst needs: one history push must not hold its
-    // megabytes for the rest of the run.
+    // megabytes for the rest of the run. The I/O thread gives back without the lock (most
+    // buffers end there, after their write) and hands them over in Reclaim.
     void GiveBack(OutBuffer* buffer)
     {
-        if (buffer->bytes.capacity() <= MaxKeptBytes) {
+        if (buffer->large.capacity() > MaxKeptLarge) {
+            std::vector<std::uint8_t>().swap(buffer->large);
+        }
+        if (t_IoThreadPool == this) {
+            if (m_Returned.size() < MaxKept) {
+                m_Returned.push_back(buffer);
+                return;
+            }
+        } else {
             std::lock_guard<std::mutex> lock(m_Lock);
             if (m_Free.size() < MaxKept) {
                 m_Free.push_back(buffer);
@@ -130,12 +157,36 @@ public:
         delete buffer;
     }
 
+    // On the I/O thread, from its start.
+    void ServeThisThread() { t_IoThreadPool = this; }
+    // On the I/O thread: what it gave back becomes free for the senders.
+    void Reclaim()
+    {
+        if (m_Returned.empty()) {
+            return;
+        }
+        std::lock_guard<std::mutex> lock(m_Lock);
+        for (OutBuffer* buffer : m_Returned) {
+            if (m_Free.size() < MaxKept) {
+                m_Free.push_back(buffer);
+            } else {
+                delete buffer;
+            }
+        }
+        m_Returned.clear();
+    }
+
 private:
-    static constexpr std::size_t MaxKept = 256;
-    static constexpr std::size_t MaxKeptBytes = 16 * 1024;
+    // At most about 2 MiB kept: a burst of small messages, few large ones.
+    static constexpr std::size_t MaxKept = 1024;
+    static constexpr std::size_t MaxKeptLarge = 2048;
+    static thread_local const BufferPool* t_IoThreadPool;
     std::mutex m_Lock;
     std::vector<OutBuffer*> m_Free;
+    std::vector<OutBuffer*> m_Returned;
 };
+
+thread_local const BufferPool* BufferPool::t_IoThreadPool = nullptr;
 
 // One user's hold on a queued message.
 class Bytes
@@ -162,7 +213,7 @@ public:
         }
     }
 
-    std::uint8_t* Data() const { return m_Buffer->bytes.data(); }
+    std::uint8_t* Data() const { return m_Buffer->Data(); }
     std::size_t Size() const { return m_Buffer->size; }
     void SetSize(std::size_t size) { m_Buffer->size = size; }
 
@@ -632,6 +683,7 @@ private:
 
     void Drain()
     {
+        m_Pool.Reclaim();
         {
             std::lock_guard<std::mutex> lock(m_QueueLock);
             m_Draining.swap(m_Queued);
@@ -646,6 +698,7 @@ private:
     {
         auto* self = static_cast<TransportBase*>(argument);
         self->m_ThreadId.store(Platform::CurrentThreadId());
+        self->m_Pool.ServeThisThread();
         self->m_Started.set_value();
         // No exception ends the link: only the stop job does.
         for (;;) {

@@ -41,8 +41,8 @@ public:
     virtual void Write(const std::uint8_t* data, std::size_t size) = 0;
     virtual void WriteToAllBut(int connectionId, const std::uint8_t* data, std::size_t size) = 0;
     // The same for a message that compose builds straight into the buffer that is queued; an
-    // exception of compose propagates and nothing is written. This one copies into a scratch
-    // buffer and writes that.
+    // exception of compose propagates and nothing is written. This one writes a scratch buffer
+    // of the calling thread, reused from message to message, with the forms above.
     virtual void Compose(Destination to, int connectionId, std::size_t capacity,
                          MessageComposer compose);
 
