@@ -49,17 +49,17 @@ void LogRefusedSize(std::size_t size, std::size_t limit)
 
 RpcClient::RpcClient(std::weak_ptr<TransportAbs> transport) : m_Transport(std::move(transport)) {}
 
-bool RpcClient::Hand(const std::shared_ptr<TransportAbs>& transport, Target target,
+bool RpcClient::Hand(const std::shared_ptr<TransportAbs>& transport, Destination target,
                      int connectionId, std::size_t size)
 {
     switch (target) {
-    case Target::All:
+    case Destination::All:
         transport->Write(m_Buffer.data(), size);
         break;
-    case Target::One:
+    case Destination::One:
         transport->Write(connectionId, m_Buffer.data(), size);
         break;
-    case Target::AllBut:
+    case Destination::AllBut:
         transport->WriteToAllBut(connectionId, m_Buffer.data(), size);
         break;
     }
@@ -70,14 +70,15 @@ bool RpcClient::Send(std::size_t size)
 {
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
     auto transport = m_Transport.lock();
-    return transport && Hand(transport, Target::All, 0, std::min(size, m_Buffer.size()));
+    return transport && Hand(transport, Destination::All, 0, std::min(size, m_Buffer.size()));
 }
 
 bool RpcClient::SendTo(int connectionId, std::size_t size)
 {
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
     auto transport = m_Transport.lock();
-    return transport && Hand(transport, Target::One, connectionId, std::min(size, m_Buffer.size()));
+    return transport &&
+           Hand(transport, Destination::One, connectionId, std::min(size, m_Buffer.size()));
 }
 
 bool RpcClient::SendToAllBut(int connectionId, std::size_t size)
@@ -85,10 +86,10 @@ bool RpcClient::SendToAllBut(int connectionId, std::size_t size)
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
     auto transport = m_Transport.lock();
     return transport &&
-           Hand(transport, Target::AllBut, connectionId, std::min(size, m_Buffer.size()));
+           Hand(transport, Destination::AllBut, connectionId, std::min(size, m_Buffer.size()));
 }
 
-int RpcClient::Marshal(Target target, int connectionId, std::uint8_t service, Token token,
+int RpcClient::Marshal(Destination target, int connectionId, std::uint8_t service, Token token,
                        std::size_t payloadSize, PayloadWriter write)
 {
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
@@ -100,34 +101,37 @@ int RpcClient::Marshal(Target target, int connectionId, std::uint8_t service, To
         LogRefusedSize(payloadSize, transport->GetMaxMessageSize());
         return Failed;
     }
-    m_Buffer.resize(detail::HeaderSize + payloadSize);
-    detail::WriteStream stream(m_Buffer.data(), m_Buffer.size());
-    detail::Header header;
-    header.serviceId = service;
-    header.token = token;
-    header.payloadLength = static_cast<std::uint32_t>(payloadSize);
-    detail::MarshallHeader(header, stream);
-    write(stream);
-    Hand(transport, target, connectionId, m_Buffer.size() - stream.left);
+    // Built straight into the buffer the transport queues: no copy of the message on its way.
+    transport->Compose(target, connectionId, detail::HeaderSize + payloadSize,
+                       [&](std::uint8_t* data, std::size_t capacity) {
+                           detail::WriteStream stream(data, capacity);
+                           detail::Header header;
+                           header.serviceId = service;
+                           header.token = token;
+                           header.payloadLength = static_cast<std::uint32_t>(payloadSize);
+                           detail::MarshallHeader(header, stream);
+                           write(stream);
+                           return capacity - stream.left;
+                       });
     return Sent;
 }
 
 int RpcClient::MarshalAndSend(std::uint8_t service, Token token, std::size_t payloadSize,
                               PayloadWriter write)
 {
-    return Marshal(Target::All, 0, service, token, payloadSize, write);
+    return Marshal(Destination::All, 0, service, token, payloadSize, write);
 }
 
 int RpcClient::MarshalAndSendTo(int connectionId, std::uint8_t service, Token token,
                                 std::size_t payloadSize, PayloadWriter write)
 {
-    return Marshal(Target::One, connectionId, service, token, payloadSize, write);
+    return Marshal(Destination::One, connectionId, service, token, payloadSize, write);
 }
 
 int RpcClient::MarshalAndSendToAllBut(int connectionId, std::uint8_t service, Token token,
                                       std::size_t payloadSize, PayloadWriter write)
 {
-    return Marshal(Target::AllBut, connectionId, service, token, payloadSize, write);
+    return Marshal(Destination::AllBut, connectionId, service, token, payloadSize, write);
 }
 
 int RpcClient::SendReply(int connectionId, Token token, std::uint8_t result)
@@ -140,16 +144,16 @@ int RpcClient::SendReply(int connectionId, Token token, std::uint8_t result)
 int RpcClient::Call(std::uint8_t service, std::size_t payloadSize, PayloadWriter write,
                     ReplyReader read)
 {
-    return CallOn(Target::All, 0, service, payloadSize, write, read);
+    return CallOn(Destination::All, 0, service, payloadSize, write, read);
 }
 
 int RpcClient::CallTo(int connectionId, std::uint8_t service, std::size_t payloadSize,
                       PayloadWriter write, ReplyReader read)
 {
-    return CallOn(Target::One, connectionId, service, payloadSize, write, read);
+    return CallOn(Destination::One, connectionId, service, payloadSize, write, read);
 }
 
-int RpcClient::CallOn(Target target, int connectionId, std::uint8_t service,
+int RpcClient::CallOn(Destination target, int connectionId, std::uint8_t service,
                       std::size_t payloadSize, PayloadWriter write, ReplyReader read)
 {
     auto transport = m_Transport.lock();

@@ -13,11 +13,15 @@
 
 #include <openssl/crypto.h>
 
+#include <array>
+#include <atomic>
 #include <deque>
 #include <future>
 #include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
+#include <vector>
 
 namespace H2H::BAsio {
 
@@ -26,7 +30,6 @@ namespace {
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 using boost::system::error_code;
-using Bytes = std::shared_ptr<const std::vector<std::uint8_t>>;
 
 std::string Hex(int value)
 {
@@ -47,18 +50,187 @@ void Refused(const std::string& reason)
     HALYARD_LOG(kc::Logger::Log::Warning, "H2H") << "H2H: peer refused: " << reason << std::endl;
 }
 
-std::vector<std::uint8_t> Frame(std::uint8_t service, const std::uint8_t* payload, std::size_t size)
+// A frame of the link's own (the hello's) into out, which holds HeaderSize + size bytes.
+void WriteFrame(std::uint8_t* out, std::uint8_t service, const std::uint8_t* payload,
+                std::size_t size)
 {
-    std::vector<std::uint8_t> bytes(detail::HeaderSize + size);
-    detail::WriteStream stream(bytes.data(), bytes.size());
+    detail::WriteStream stream(out, detail::HeaderSize + size);
     detail::Header header;
     header.serviceId = service;
     header.token = NoReply;
     header.payloadLength = static_cast<std::uint32_t>(size);
     detail::MarshallHeader(header, stream);
     detail::MarshallWriteBytes(stream, payload, payload + size);
+}
+
+std::vector<std::uint8_t> Frame(std::uint8_t service, const std::uint8_t* payload, std::size_t size)
+{
+    std::vector<std::uint8_t> bytes(detail::HeaderSize + size);
+    WriteFrame(bytes.data(), service, payload, size);
     return bytes;
 }
+
+class BufferPool;
+
+// The bytes of one queued message, shared by the connections that send it; the last one to let
+// go gives it back to its pool. A small message (a change of a few tags) lives inside it: one
+// allocation at most, none once the pool holds it.
+struct OutBuffer
+{
+    static constexpr std::size_t InlineBytes = 224;
+
+    void Reserve(std::size_t bytes)
+    {
+        capacity = bytes;
+        if (capacity > InlineBytes) {
+            large.resize(capacity);
+        }
+    }
+    std::uint8_t* Data() { return capacity <= InlineBytes ? small.data() : large.data(); }
+
+    std::array<std::uint8_t, InlineBytes> small;
+    std::vector<std::uint8_t> large;
+    std::size_t capacity = 0;
+    std::size_t size = 0;
+    std::atomic<int> users{0};
+    BufferPool* pool = nullptr;
+};
+
+// Buffers of messages taken and given back without the heap once the link runs: a message is
+// built on the sender's thread and let go on the I/O thread.
+class BufferPool
+{
+public:
+    BufferPool() = default;
+    BufferPool(const BufferPool&) = delete;
+    BufferPool& operator=(const BufferPool&) = delete;
+    ~BufferPool()
+    {
+        for (OutBuffer* buffer : m_Free) {
+            delete buffer;
+        }
+        for (OutBuffer* buffer : m_Returned) {
+            delete buffer;
+        }
+    }
+
+    // A buffer of capacity bytes, nobody's yet.
+    OutBuffer* Take(std::size_t capacity)
+    {
+        OutBuffer* buffer = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_Lock);
+            if (!m_Free.empty()) {
+                buffer = m_Free.back();
+                m_Free.pop_back();
+            }
+        }
+        if (buffer == nullptr) {
+            buffer = new OutBuffer;
+            buffer->pool = this;
+        }
+        buffer->Reserve(capacity);
+        buffer->size = 0;
+        return buffer;
+    }
+
+    // Large buffers are not kept, nor more than a burst needs: one history push must not hold its
+    // megabytes for the rest of the run. The I/O thread gives back without the lock (most
+    // buffers end there, after their write) and hands them over in Reclaim.
+    void GiveBack(OutBuffer* buffer)
+    {
+        if (buffer->large.capacity() > MaxKeptLarge) {
+            std::vector<std::uint8_t>().swap(buffer->large);
+        }
+        if (t_IoThreadPool == this) {
+            if (m_Returned.size() < MaxKept) {
+                m_Returned.push_back(buffer);
+                return;
+            }
+        } else {
+            std::lock_guard<std::mutex> lock(m_Lock);
+            if (m_Free.size() < MaxKept) {
+                m_Free.push_back(buffer);
+                return;
+            }
+        }
+        delete buffer;
+    }
+
+    // On the I/O thread, from its start.
+    void ServeThisThread() { t_IoThreadPool = this; }
+    // On the I/O thread: what it gave back becomes free for the senders.
+    void Reclaim()
+    {
+        if (m_Returned.empty()) {
+            return;
+        }
+        std::lock_guard<std::mutex> lock(m_Lock);
+        for (OutBuffer* buffer : m_Returned) {
+            if (m_Free.size() < MaxKept) {
+                m_Free.push_back(buffer);
+            } else {
+                delete buffer;
+            }
+        }
+        m_Returned.clear();
+    }
+
+private:
+    // At most about 2 MiB kept: a burst of small messages, few large ones.
+    static constexpr std::size_t MaxKept = 1024;
+    static constexpr std::size_t MaxKeptLarge = 2048;
+    static thread_local const BufferPool* t_IoThreadPool;
+    std::mutex m_Lock;
+    std::vector<OutBuffer*> m_Free;
+    std::vector<OutBuffer*> m_Returned;
+};
+
+thread_local const BufferPool* BufferPool::t_IoThreadPool = nullptr;
+
+// One user's hold on a queued message.
+class Bytes
+{
+public:
+    Bytes() = default;
+    explicit Bytes(OutBuffer* buffer) : m_Buffer(buffer) { m_Buffer->users.store(1); }
+    Bytes(const Bytes& other) : m_Buffer(other.m_Buffer)
+    {
+        if (m_Buffer != nullptr) {
+            m_Buffer->users.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+    Bytes(Bytes&& other) noexcept : m_Buffer(std::exchange(other.m_Buffer, nullptr)) {}
+    Bytes& operator=(Bytes other) noexcept
+    {
+        std::swap(m_Buffer, other.m_Buffer);
+        return *this;
+    }
+    ~Bytes()
+    {
+        if (m_Buffer != nullptr && m_Buffer->users.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            m_Buffer->pool->GiveBack(m_Buffer);
+        }
+    }
+
+    std::uint8_t* Data() const { return m_Buffer->Data(); }
+    std::size_t Size() const { return m_Buffer->size; }
+    void SetSize(std::size_t size) { m_Buffer->size = size; }
+
+private:
+    OutBuffer* m_Buffer = nullptr;
+};
+
+// The buffers of a gathered write without a copy of their list per write.
+struct GatherView
+{
+    using value_type = asio::const_buffer;
+    using const_iterator = const asio::const_buffer*;
+    const_iterator first;
+    const_iterator last;
+    const_iterator begin() const { return first; }
+    const_iterator end() const { return last; }
+};
 
 class Connection;
 
@@ -241,22 +413,29 @@ private:
         m_Reading = false;
     }
 
+    // Everything queued goes out in one gathered write (up to the system's limit of buffers),
+    // in queue order: the stream holds the same bytes as one write per message.
     void StartWriting()
     {
         if (!m_WriteEnabled || m_Writing || m_Out.empty()) {
             return;
         }
         m_Writing = true;
+        m_Gather.clear();
+        while (!m_Out.empty() && m_InFlight.size() < MaxGathered) {
+            m_InFlight.push_back(std::move(m_Out.front()));
+            m_Out.pop_front();
+            m_Gather.emplace_back(m_InFlight.back().Data(), m_InFlight.back().Size());
+        }
         auto self = shared_from_this();
-        Bytes bytes = m_Out.front();
-        asio::async_write(
-            m_Socket, asio::buffer(*bytes),
-            [self, bytes](const error_code& error, std::size_t) { self->OnWritten(error); });
+        asio::async_write(m_Socket, GatherView{m_Gather.data(), m_Gather.data() + m_Gather.size()},
+                          [self](const error_code& error, std::size_t) { self->OnWritten(error); });
     }
 
     void OnWritten(const error_code& error)
     {
         m_Writing = false;
+        m_InFlight.clear();
         if (!m_Open) {
             return;
         }
@@ -267,9 +446,10 @@ private:
             }
             detail::PostLinkError("Write operation failed: " + Hex(error.value()));
         }
-        m_Out.pop_front();
         StartWriting();
     }
+
+    static constexpr std::size_t MaxGathered = 64;
 
     tcp::socket m_Socket;
     asio::steady_timer m_Timer;
@@ -282,6 +462,9 @@ private:
     bool m_Reading = false;
     detail::Header m_Header;
     std::deque<Bytes> m_Out;
+    // What the write under way sends; kept whole until it completes, even when closed meanwhile.
+    std::vector<Bytes> m_InFlight;
+    std::vector<asio::const_buffer> m_Gather;
     bool m_WriteEnabled = false;
     bool m_Writing = false;
 };
@@ -344,6 +527,26 @@ public:
             m_CloseHandlers.push_back(std::move(handler));
         });
     }
+    void Write(int connectionId, const std::uint8_t* data, std::size_t size) override
+    {
+        Copy(Destination::One, connectionId, data, size);
+    }
+    void Write(const std::uint8_t* data, std::size_t size) override
+    {
+        Copy(Destination::All, 0, data, size);
+    }
+    void WriteToAllBut(int connectionId, const std::uint8_t* data, std::size_t size) override
+    {
+        Copy(Destination::AllBut, connectionId, data, size);
+    }
+    void Compose(Destination to, int connectionId, std::size_t capacity,
+                 MessageComposer compose) override
+    {
+        Bytes bytes(m_Pool.Take(capacity));
+        bytes.SetSize(compose(bytes.Data(), capacity));
+        Queue({to, connectionId, std::move(bytes)});
+    }
+
     std::uint32_t GetThreadId() const override { return m_ThreadId.load(); }
     std::size_t GetMaxMessageSize() const override { return m_MaxMessageSize.load(); }
     void SetMaxMessageSize(std::size_t bytes) override { m_MaxMessageSize.store(bytes); }
@@ -352,6 +555,27 @@ public:
     detail::ServiceHandlerCompletion& Completion() { return *m_Completion; }
 
 protected:
+    struct Outgoing
+    {
+        Destination to;
+        int connectionId;
+        Bytes bytes;
+    };
+
+    // On the I/O thread: hands one written message to its connections.
+    virtual void Deliver(const Outgoing& message) = 0;
+    // False when a message to there is dropped before it is queued.
+    virtual bool Takes(Destination, int) const { return true; }
+
+    // A frame of the link's own (the hello's), sent from the I/O thread.
+    Bytes MakeFrame(std::uint8_t service, const std::uint8_t* payload, std::size_t size)
+    {
+        Bytes bytes(m_Pool.Take(detail::HeaderSize + size));
+        WriteFrame(bytes.Data(), service, payload, size);
+        bytes.SetSize(detail::HeaderSize + size);
+        return bytes;
+    }
+
     template <typename Job> void Post(Job&& job)
     {
         asio::post(
@@ -431,10 +655,50 @@ protected:
     std::vector<std::function<void(int)>> m_CloseHandlers;
 
 private:
+    void Copy(Destination to, int connectionId, const std::uint8_t* data, std::size_t size)
+    {
+        Compose(to, connectionId, size, [&](std::uint8_t* buffer, std::size_t) {
+            std::copy(data, data + size, buffer);
+            return size;
+        });
+    }
+
+    // Messages wait here for the I/O thread, which is woken only when the queue was empty: one
+    // wake-up drains everything queued meanwhile, in the order it came.
+    void Queue(Outgoing message)
+    {
+        if (!Takes(message.to, message.connectionId)) {
+            return;
+        }
+        bool wake = false;
+        {
+            std::lock_guard<std::mutex> lock(m_QueueLock);
+            wake = m_Queued.empty();
+            m_Queued.push_back(std::move(message));
+        }
+        if (wake) {
+            Post([this] { Drain(); });
+        }
+    }
+
+    void Drain()
+    {
+        m_Pool.Reclaim();
+        {
+            std::lock_guard<std::mutex> lock(m_QueueLock);
+            m_Draining.swap(m_Queued);
+        }
+        for (const Outgoing& message : m_Draining) {
+            detail::SafeInvoke([&] { Deliver(message); });
+        }
+        m_Draining.clear();
+    }
+
     static unsigned long Run(void* argument)
     {
         auto* self = static_cast<TransportBase*>(argument);
         self->m_ThreadId.store(Platform::CurrentThreadId());
+        self->m_Pool.ServeThisThread();
         self->m_Started.set_value();
         // No exception ends the link: only the stop job does.
         for (;;) {
@@ -454,6 +718,11 @@ private:
         return 0;
     }
 
+    // Before the I/O service: the handlers it still holds at its end give their buffers back.
+    BufferPool m_Pool;
+    std::mutex m_QueueLock;
+    std::vector<Outgoing> m_Queued;
+    std::vector<Outgoing> m_Draining;
     asio::io_context m_Io;
     asio::executor_work_guard<asio::io_context::executor_type> m_Work;
     std::shared_ptr<detail::ServiceHandlerCompletion> m_Completion;
@@ -492,42 +761,29 @@ public:
         Shutdown([this] { Stop(); });
     }
 
-    void Write(int connectionId, const std::uint8_t* data, std::size_t size) override
+    std::uint16_t GetPort() const override { return m_Port; }
+    bool IsLinkDown() const override { return false; }
+
+private:
+    void Deliver(const Outgoing& message) override
     {
-        auto bytes = std::make_shared<const std::vector<std::uint8_t>>(data, data + size);
-        Post([this, connectionId, bytes] {
-            auto found = m_Open.find(connectionId);
+        if (message.to == Destination::One) {
+            auto found = m_Open.find(message.connectionId);
             if (found == m_Open.end()) {
                 HALYARD_LOG(kc::Logger::Log::Warning, "H2H")
-                    << "H2H: write to connection " << connectionId << " dropped: not open"
+                    << "H2H: write to connection " << message.connectionId << " dropped: not open"
                     << std::endl;
                 return;
             }
-            found->second->Write(bytes);
-        });
-    }
-    void Write(const std::uint8_t* data, std::size_t size) override
-    {
-        auto bytes = std::make_shared<const std::vector<std::uint8_t>>(data, data + size);
-        Post([this, bytes] {
-            for (auto& [id, connection] : m_Open) {
-                connection->Write(bytes);
+            found->second->Write(message.bytes);
+            return;
+        }
+        for (auto& [id, connection] : m_Open) {
+            if (message.to == Destination::All || id != message.connectionId) {
+                connection->Write(message.bytes);
             }
-        });
+        }
     }
-    void WriteToAllBut(int connectionId, const std::uint8_t* data, std::size_t size) override
-    {
-        auto bytes = std::make_shared<const std::vector<std::uint8_t>>(data, data + size);
-        Post([this, connectionId, bytes] {
-            for (auto& [id, connection] : m_Open) {
-                if (id != connectionId) {
-                    connection->Write(bytes);
-                }
-            }
-        });
-    }
-    std::uint16_t GetPort() const override { return m_Port; }
-    bool IsLinkDown() const override { return false; }
 
 private:
     void Accept()
@@ -561,8 +817,8 @@ private:
         }
         m_Pending.insert(connection);
         StartTimer(connection, "no hello within the time");
-        connection->Write(std::make_shared<const std::vector<std::uint8_t>>(
-            Frame(ServiceId::Hello, connection->Random().data(), connection->Random().size())));
+        connection->Write(
+            MakeFrame(ServiceId::Hello, connection->Random().data(), connection->Random().size()));
         connection->EnableWriting();
         connection->StartReading();
     }
@@ -618,8 +874,7 @@ private:
         connection.Timer().cancel();
         connection.SetId(m_NextId++);
         m_Open[connection.Id()] = shared;
-        connection.Write(std::make_shared<const std::vector<std::uint8_t>>(
-            Frame(ServiceId::Hello, answer.data(), answer.size())));
+        connection.Write(MakeFrame(ServiceId::Hello, answer.data(), answer.size()));
         CallHandlers(m_ConnectHandlers, static_cast<int>(m_Open.size()));
     }
 
@@ -694,25 +949,17 @@ public:
         m_Credentials.secret.fill(0);
     }
 
-    void Write(int, const std::uint8_t* data, std::size_t size) override { Write(data, size); }
-    void Write(const std::uint8_t* data, std::size_t size) override
-    {
-        if (m_Down.load()) {
-            return;
-        }
-        auto bytes = std::make_shared<const std::vector<std::uint8_t>>(data, data + size);
-        Post([this, bytes] { m_Connection->Write(bytes); });
-    }
-    void WriteToAllBut(int connectionId, const std::uint8_t* data, std::size_t size) override
-    {
-        if (connectionId != 0) {
-            Write(data, size);
-        }
-    }
     std::uint16_t GetPort() const override { return m_Port; }
     bool IsLinkDown() const override { return m_Down.load(); }
 
 private:
+    // Its one connection, whatever the id; WriteToAllBut(0) writes nothing.
+    bool Takes(Destination to, int connectionId) const override
+    {
+        return !m_Down.load() && (to != Destination::AllBut || connectionId != 0);
+    }
+    void Deliver(const Outgoing& message) override { m_Connection->Write(message.bytes); }
+
     // Connects and answers the challenge within the hello's time, before the I/O thread runs.
     // An error text, or empty.
     std::string AnswerChallenge()

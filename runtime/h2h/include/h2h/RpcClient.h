@@ -2,6 +2,7 @@
 // by the response time-out, and the registration of service handlers. Any thread may use it.
 #pragma once
 
+#include <h2h/FunctionRef.h>
 #include <h2h/Marshal.h>
 #include <h2h/Service.h>
 #include <h2h/Transport.h>
@@ -10,31 +11,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <type_traits>
-#include <utility>
 #include <vector>
 
 namespace H2H {
-
-// A callable by reference that allocates nothing: the marshalling path stays free of heap use.
-template <typename Signature> class FunctionRef;
-template <typename R, typename... Args> class FunctionRef<R(Args...)>
-{
-public:
-    template <typename F>
-    FunctionRef(F&& function) // NOLINT: converts like a plain function parameter
-        : m_Object(const_cast<void*>(static_cast<const void*>(&function))),
-          m_Call([](void* object, Args... args) -> R {
-              return (*static_cast<std::remove_reference_t<F>*>(object))(
-                  std::forward<Args>(args)...);
-          })
-    {}
-    R operator()(Args... args) const { return m_Call(m_Object, std::forward<Args>(args)...); }
-
-private:
-    void* m_Object;
-    R (*m_Call)(void*, Args...);
-};
 
 using PayloadWriter = FunctionRef<void(detail::WriteStream&)>;
 using ReplyReader = FunctionRef<void(detail::ReadStream&)>;
@@ -55,8 +34,9 @@ public:
     bool SendTo(int connectionId, std::size_t size);
     bool SendToAllBut(int connectionId, std::size_t size);
 
-    // Under the client lock: sizes the buffer to the header and payloadSize bytes, writes the
-    // header and lets write fill the payload, then sends. 0 when handed to the transport, 2 when
+    // Under the client lock: takes a buffer of the header and payloadSize bytes from the
+    // transport, writes the header and lets write fill the payload, then queues it (the client's
+    // own buffer is left as it was). 0 when handed to the transport, 2 when
     // the transport is gone or the payload is over the link's limit (logged). Marshalling
     // errors propagate.
     int MarshalAndSend(std::uint8_t service, Token token, std::size_t payloadSize,
@@ -87,17 +67,11 @@ public:
     int GetRpcResponseTimeout() const { return m_ResponseTimeout.load(); }
 
 private:
-    enum class Target
-    {
-        All,
-        One,
-        AllBut,
-    };
-    int Marshal(Target target, int connectionId, std::uint8_t service, Token token,
+    int Marshal(Destination target, int connectionId, std::uint8_t service, Token token,
                 std::size_t payloadSize, PayloadWriter write);
-    bool Hand(const std::shared_ptr<TransportAbs>& transport, Target target, int connectionId,
+    bool Hand(const std::shared_ptr<TransportAbs>& transport, Destination target, int connectionId,
               std::size_t size);
-    int CallOn(Target target, int connectionId, std::uint8_t service, std::size_t payloadSize,
+    int CallOn(Destination target, int connectionId, std::uint8_t service, std::size_t payloadSize,
                PayloadWriter write, ReplyReader read);
 
     std::weak_ptr<TransportAbs> m_Transport;

@@ -3,6 +3,7 @@
 // and handlers are touched only on the transport's I/O thread, in the order the jobs came.
 #pragma once
 
+#include <h2h/FunctionRef.h>
 #include <h2h/Service.h>
 
 #include <cstddef>
@@ -11,6 +12,18 @@
 #include <memory>
 
 namespace H2H {
+
+// Where a written message goes: to every connection, to one, to all but one.
+enum class Destination
+{
+    All,
+    One,
+    AllBut,
+};
+
+// Writes a message into the buffer it is given (data, capacity) and returns how many bytes it
+// wrote.
+using MessageComposer = FunctionRef<std::size_t(std::uint8_t* data, std::size_t capacity)>;
 
 class TransportAbs
 {
@@ -27,6 +40,11 @@ public:
     virtual void Write(int connectionId, const std::uint8_t* data, std::size_t size) = 0;
     virtual void Write(const std::uint8_t* data, std::size_t size) = 0;
     virtual void WriteToAllBut(int connectionId, const std::uint8_t* data, std::size_t size) = 0;
+    // The same for a message that compose builds straight into the buffer that is queued; an
+    // exception of compose propagates and nothing is written. This one writes a scratch buffer
+    // of the calling thread, reused from message to message, with the forms above.
+    virtual void Compose(Destination to, int connectionId, std::size_t capacity,
+                         MessageComposer compose);
 
     // On the caller's thread.
     virtual void RegisterCompletionHandler(CompletionHandlerAbs& handler) = 0;

@@ -1,0 +1,286 @@
+// The link's write queue between an in-process daemon and web-server clients on loopback: many
+// threads writing at once, every message arriving once, whole and in each thread's order.
+#include <h2h/Module.h>
+
+#include <support/SystemMessageRecorder.h>
+#include <support/WaitFor.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+using namespace H2H;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr std::uint8_t Service = 4;
+constexpr int Threads = 8;
+constexpr int PerThread = 1500;
+
+// A message's payload: the writer's number, its sequence number and a tail whose length and
+// bytes follow from both, now and then longer than a pooled buffer is kept.
+std::size_t TailSize(int sequence)
+{
+    return sequence % 500 == 499 ? 100000 : static_cast<std::size_t>(sequence % 97);
+}
+std::uint8_t TailByte(int writer, int sequence, std::size_t i)
+{
+    return static_cast<std::uint8_t>(writer * 31 + sequence * 7 + static_cast<int>(i));
+}
+std::size_t PayloadSize(int sequence)
+{
+    return 1 + 4 + TailSize(sequence);
+}
+void WritePayload(detail::WriteStream& stream, int writer, int sequence)
+{
+    detail::MarshallWriteUInt8(stream, static_cast<std::uint8_t>(writer));
+    detail::MarshallWriteUInt32(stream, static_cast<std::uint32_t>(sequence));
+    for (std::size_t i = 0; i < TailSize(sequence); ++i) {
+        detail::MarshallWriteUInt8(stream, TailByte(writer, sequence, i));
+    }
+}
+
+// Checks each message against what its writer sent next: a lost, repeated, reordered or
+// damaged message is counted as a fault.
+class OrderCheck final : public ServiceHandlerAbs
+{
+public:
+    void Handle(int connection, Token, const std::uint8_t* payload, std::size_t length) override
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        ++m_Count;
+        detail::ReadStream stream(payload, length);
+        std::uint8_t writer = 0;
+        std::uint32_t sequence = 0;
+        try {
+            detail::MarshallReadUInt8(stream, writer);
+            detail::MarshallReadUInt32(stream, sequence);
+        } catch (const std::exception&) {
+            m_Faults.push_back("short message of " + std::to_string(length) + " bytes");
+            return;
+        }
+        int& next = m_Next[{connection, writer}];
+        const int got = static_cast<int>(sequence);
+        bool whole = length == PayloadSize(got);
+        for (std::size_t i = 0; whole && i < TailSize(got); ++i) {
+            whole = stream.position[i] == TailByte(writer, got, i);
+        }
+        if (got != next || !whole) {
+            m_Faults.push_back("writer " + std::to_string(writer) + ": got " + std::to_string(got) +
+                               (whole ? "" : " damaged") + ", expected " + std::to_string(next));
+        }
+        next = got + 1;
+    }
+
+    int Count()
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        return m_Count;
+    }
+    std::vector<std::string> Faults()
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        return m_Faults;
+    }
+    // The next sequence number expected from each writer of each connection.
+    std::map<std::pair<int, int>, int> Next()
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        return m_Next;
+    }
+
+private:
+    std::mutex m_Lock;
+    int m_Count = 0;
+    std::map<std::pair<int, int>, int> m_Next;
+    std::vector<std::string> m_Faults;
+};
+
+LinkSettings Settings()
+{
+    LinkSettings settings;
+    // A loaded machine may be slow to let the hello through.
+    settings.helloTimeout = 20s;
+    return settings;
+}
+
+// Runs write(writer, sequence) for every sequence number of each writer, the writers at once.
+template <typename Write> void WriteFromThreads(Write write)
+{
+    std::atomic<int> ready{0};
+    std::vector<std::thread> writers;
+    for (int writer = 0; writer < Threads; ++writer) {
+        writers.emplace_back([&, writer] {
+            ready.fetch_add(1);
+            while (ready.load() < Threads) {
+                std::this_thread::yield();
+            }
+            for (int sequence = 0; sequence < PerThread; ++sequence) {
+                write(writer, sequence);
+            }
+        });
+    }
+    for (std::thread& thread : writers) {
+        thread.join();
+    }
+}
+
+class WriteQueue : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        daemon = std::make_shared<ModuleHalyardDaemon>(0, Settings());
+        daemon->GetRpcClient()->GetIO().lock()->AddConnectHandler(
+            [this](int count) { connected.store(count); });
+        daemon->GetRpcClient()->RegisterServiceHandler(Service, daemonInbox);
+        daemon->GetRpcClient()->Start();
+    }
+
+    void Connect(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const Credentials credentials = Hello::NewCredentials();
+            daemon->AddPeer(credentials.id, credentials.secret);
+            clients.push_back(
+                std::make_shared<ModuleHWS>(daemon->GetPort(), credentials, Settings()));
+            inboxes.push_back(std::make_shared<OrderCheck>());
+            clients.back()->GetRpcClient()->RegisterServiceHandler(Service, inboxes.back());
+            clients.back()->GetRpcClient()->Start();
+        }
+        ASSERT_TRUE(Halyard::Test::WaitFor([&] { return connected.load() == count; }, 60s));
+    }
+
+    // Clients first: their I/O threads hand messages to the inboxes until they end.
+    void TearDown() override
+    {
+        clients.clear();
+        daemon.reset();
+    }
+
+    Halyard::Test::SystemMessageRecorder messages;
+    std::atomic<int> connected{0};
+    std::shared_ptr<OrderCheck> daemonInbox = std::make_shared<OrderCheck>();
+    std::shared_ptr<ModuleHalyardDaemon> daemon;
+    std::vector<std::shared_ptr<ModuleHWS>> clients;
+    std::vector<std::shared_ptr<OrderCheck>> inboxes;
+};
+
+TEST_F(WriteQueue, BroadcastsFromManyThreadsReachEveryClientOnceAndInOrder)
+{
+    Connect(3);
+    const std::shared_ptr<RpcClient> rpc = daemon->GetRpcClient();
+    const std::shared_ptr<TransportAbs> transport = rpc->GetIO().lock();
+    // Through the client's marshalling, and one writer through the copying write.
+    WriteFromThreads([&](int writer, int sequence) {
+        if (writer == 0) {
+            std::vector<std::uint8_t> frame(detail::HeaderSize + PayloadSize(sequence));
+            detail::WriteStream stream(frame.data(), frame.size());
+            detail::MarshallHeader(
+                {Service, NoReply, static_cast<std::uint32_t>(PayloadSize(sequence))}, stream);
+            WritePayload(stream, writer, sequence);
+            transport->Write(frame.data(), frame.size());
+            return;
+        }
+        ASSERT_EQ(rpc->MarshalAndSend(
+                      Service, NoReply, PayloadSize(sequence),
+                      [&](detail::WriteStream& stream) { WritePayload(stream, writer, sequence); }),
+                  RpcClient::Sent);
+    });
+    for (auto& inbox : inboxes) {
+        EXPECT_TRUE(
+            Halyard::Test::WaitFor([&] { return inbox->Count() >= Threads * PerThread; }, 120s))
+            << inbox->Count();
+        EXPECT_EQ(inbox->Count(), Threads * PerThread);
+        EXPECT_EQ(inbox->Faults(), std::vector<std::string>{});
+    }
+    EXPECT_TRUE(messages.All().empty());
+}
+
+TEST_F(WriteQueue, EveryFormOfWriteKeepsEachThreadsOrderPerConnection)
+{
+    // Daemon ids 0, 1, 2 in the order the clients connected.
+    Connect(3);
+    const std::shared_ptr<RpcClient> rpc = daemon->GetRpcClient();
+    // Even writers go to connection 1 alone, odd ones to all but connection 1.
+    WriteFromThreads([&](int writer, int sequence) {
+        const auto write = [&](detail::WriteStream& stream) {
+            WritePayload(stream, writer, sequence);
+        };
+        const int sent =
+            writer % 2 == 0
+                ? rpc->MarshalAndSendTo(1, Service, NoReply, PayloadSize(sequence), write)
+                : rpc->MarshalAndSendToAllBut(1, Service, NoReply, PayloadSize(sequence), write);
+        ASSERT_EQ(sent, RpcClient::Sent);
+    });
+    const int half = Threads / 2 * PerThread;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(Halyard::Test::WaitFor([&] { return inboxes[i]->Count() >= half; }, 120s));
+        EXPECT_EQ(inboxes[i]->Faults(), std::vector<std::string>{});
+        for (const auto& [from, next] : inboxes[i]->Next()) {
+            EXPECT_EQ(from.second % 2, i == 1 ? 0 : 1)
+                << "client " << i << " writer " << from.second;
+            EXPECT_EQ(next, PerThread);
+        }
+    }
+    // Nothing more comes: every message was sent once.
+    const bool more = Halyard::Test::WaitFor(
+        [&] {
+            return inboxes[0]->Count() > half || inboxes[1]->Count() > half ||
+                   inboxes[2]->Count() > half;
+        },
+        300ms);
+    EXPECT_FALSE(more);
+}
+
+TEST_F(WriteQueue, ClientWritesFromManyThreadsReachTheDaemonOnceAndInOrder)
+{
+    Connect(2);
+    WriteFromThreads([&](int writer, int sequence) {
+        // Each writer uses the client of its parity: both connections carry four writers.
+        const std::shared_ptr<RpcClient> rpc = clients[writer % 2]->GetRpcClient();
+        ASSERT_EQ(rpc->MarshalAndSend(
+                      Service, NoReply, PayloadSize(sequence),
+                      [&](detail::WriteStream& stream) { WritePayload(stream, writer, sequence); }),
+                  RpcClient::Sent);
+    });
+    EXPECT_TRUE(
+        Halyard::Test::WaitFor([&] { return daemonInbox->Count() >= Threads * PerThread; }, 120s));
+    EXPECT_EQ(daemonInbox->Count(), Threads * PerThread);
+    EXPECT_EQ(daemonInbox->Faults(), std::vector<std::string>{});
+    const std::map<std::pair<int, int>, int> next = daemonInbox->Next();
+    EXPECT_EQ(next.size(), static_cast<std::size_t>(Threads));
+    for (const auto& [from, count] : next) {
+        EXPECT_EQ(from.first, from.second % 2) << "writer " << from.second;
+        EXPECT_EQ(count, PerThread);
+    }
+}
+
+TEST_F(WriteQueue, MessageWhoseMarshallingFailsSendsNothingAndTheNextGoes)
+{
+    Connect(1);
+    const std::shared_ptr<RpcClient> rpc = daemon->GetRpcClient();
+    const auto send = [&](int sequence) {
+        return rpc->MarshalAndSend(
+            Service, NoReply, PayloadSize(sequence),
+            [&](detail::WriteStream& stream) { WritePayload(stream, 0, sequence); });
+    };
+    ASSERT_EQ(send(0), RpcClient::Sent);
+    EXPECT_THROW(rpc->MarshalAndSend(Service, NoReply, 8,
+                                     [](detail::WriteStream& stream) {
+                                         detail::MarshallWriteUInt32(stream, 1);
+                                         throw std::runtime_error("cannot marshal");
+                                     }),
+                 std::runtime_error);
+    ASSERT_EQ(send(1), RpcClient::Sent);
+    ASSERT_TRUE(Halyard::Test::WaitFor([&] { return inboxes[0]->Count() >= 2; }, 60s));
+    EXPECT_FALSE(Halyard::Test::WaitFor([&] { return inboxes[0]->Count() > 2; }, 300ms));
+    EXPECT_EQ(inboxes[0]->Faults(), std::vector<std::string>{});
+}
+
+} // namespace
