@@ -298,10 +298,21 @@
   });
   document.addEventListener("visibilitychange", () => send(message(document.hidden ? 17 : 18, [])));
 
-  document.getElementById("logout").addEventListener("click", () => {
-    // 4005 tells the server to forget this browser's session.
-    if (socket) socket.close(4005, "logout");
+  // 4005 tells the server to forget this browser's session. The login page is asked for only once
+  // the server has closed the connection: asked for earlier, it finds the session still valid
+  // and sends the browser back to the panel.
+  let loggingOut = false;
+  const toLogin = () => {
     location.href = visuPath + "login.html";
+  };
+  document.getElementById("logout").addEventListener("click", () => {
+    if (!socket) {
+      toLogin();
+      return;
+    }
+    loggingOut = true;
+    socket.close(4005, "logout");
+    setTimeout(toLogin, 5000);
   });
   document.getElementById("fullscreen").addEventListener("click", () => {
     if (document.fullscreenElement) document.exitFullscreen();
@@ -336,6 +347,10 @@
     socket.onclose = (event) => {
       clearInterval(pingTimer);
       socket = null;
+      if (loggingOut) {
+        toLogin();
+        return;
+      }
       if (event.code === 4000) {
         location.href = visuPath + "conLimReached.html";
         return;
