@@ -196,6 +196,17 @@ protected:
         });
     }
 
+    // What the display holds when the runtime window was not found: the windows of that name
+    // mapped or not, and the end of the program's log.
+    std::string WindowDiagnosis()
+    {
+        const auto named = m_Display.Tool({VirtualDisplay::Xdotool, "search", "--name", "Corvin"},
+                                          m_Dir.File("search.out"));
+        const std::string log = ReadText(Log());
+        return "\nwindows named Corvin, mapped or not: " + named.value_or("(xdotool failed)") +
+               "\nthe log's end:\n" + log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+    }
+
     // Starts the program and waits for the end of its start-up and its window.
     std::unique_ptr<ProgramRun> StartAndFindWindow(const std::string& level = "Info",
                                                    const std::vector<std::string>& environment = {})
@@ -205,7 +216,7 @@ protected:
         EXPECT_TRUE(Eventually([&] {
             return ReadText(Log()).find("Start-up finished") != std::string::npos;
         })) << program->Output();
-        EXPECT_TRUE(FindWindow()) << program->Output();
+        EXPECT_TRUE(FindWindow()) << program->Output() << WindowDiagnosis();
         return program;
     }
     // Ends the program as the session does, and checks that it started clean.
