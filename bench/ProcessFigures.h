@@ -40,10 +40,10 @@ bool Within(Duration limit, Condition condition,
     return condition();
 }
 
-// User and system time of the process's own threads, in clock ticks.
-inline long ProcessTicks(pid_t pid)
+// User and system time in clock ticks from a /proc "stat" file (of a process or of one thread).
+inline long StatTicks(const std::string& path)
 {
-    const std::string text = ReadAll("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text = ReadAll(path);
     const auto end = text.rfind(')');
     if (end == std::string::npos) {
         return 0;
@@ -57,6 +57,12 @@ inline long ProcessTicks(pid_t pid)
         }
     }
     return ticks;
+}
+
+// User and system time of the process's own threads, in clock ticks.
+inline long ProcessTicks(pid_t pid)
+{
+    return StatTicks("/proc/" + std::to_string(pid) + "/stat");
 }
 
 } // namespace Halyard::Bench

@@ -18,6 +18,9 @@
 
 #include <support/PipedChild.h>
 
+#include "../fuzz/QuietTransport.h"
+#include "ProcessFigures.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -379,42 +382,11 @@ Throughput LinkBroadcast(int notifications)
 // User and system time of one thread of this process, in clock ticks.
 long ThreadTicks(std::uint32_t tid)
 {
-    std::ifstream file("/proc/self/task/" + std::to_string(tid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const auto end = text.rfind(')');
-    std::istringstream fields(text.substr(end + 2));
-    std::string field;
-    long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14) {
-            utime = std::stol(field);
-        } else if (i == 15) {
-            stime = std::stol(field);
-        }
-    }
-    return utime + stime;
+    return Halyard::Bench::StatTicks("/proc/self/task/" + std::to_string(tid) + "/stat");
 }
 
 // Discards what it is given: the marshalling alone is measured.
-class NullTransport final : public H2H::TransportAbs
-{
-public:
-    void Start() override {}
-    void Write(int, const std::uint8_t*, std::size_t) override {}
-    void Write(const std::uint8_t*, std::size_t) override {}
-    void WriteToAllBut(int, const std::uint8_t*, std::size_t) override {}
-    void RegisterCompletionHandler(H2H::CompletionHandlerAbs&) override {}
-    void UnregisterCompletionHandler(H2H::CompletionHandlerAbs&) override {}
-    void RegisterServiceHandler(std::uint8_t, std::shared_ptr<H2H::ServiceHandlerAbs>) override {}
-    void UnregisterServiceHandler(std::uint8_t) override {}
-    void AddConnectHandler(std::function<void(int)>) override {}
-    void AddCloseHandler(std::function<void(int)>) override {}
-    std::uint32_t GetThreadId() const override { return 0; }
-    std::uint16_t GetPort() const override { return 0; }
-    std::size_t GetMaxMessageSize() const override { return 16777216; }
-    void SetMaxMessageSize(std::size_t) override {}
-    bool IsLinkDown() const override { return false; }
-};
+using NullTransport = Fuzz::QuietTransport;
 
 } // namespace
 

@@ -1,5 +1,5 @@
-// A link transport that connects nothing and sends nowhere, for the payload fuzzers: each one
-// counts the writes it cares about and leaves the rest as they are here.
+// A link transport that connects nothing and sends nowhere, for the payload fuzzers (each one
+// counts the writes it cares about and leaves the rest as they are here) and the link's bench.
 #pragma once
 
 #include <h2h/Transport.h>
