@@ -20,6 +20,8 @@ using H2H::detail::WriteStream;
 namespace {
 
 constexpr std::size_t MaxListCount = std::numeric_limits<std::uint16_t>::max();
+// Entries of a published list whose storage its thread keeps for the next.
+constexpr std::size_t KeptPublishCount = 1024;
 
 std::vector<std::uint32_t> ReadIdList(ReadStream& stream)
 {
@@ -151,6 +153,12 @@ void EncodedValues::Reserve(std::size_t count, std::size_t bytes)
     m_Bytes.reserve(bytes);
 }
 
+void EncodedValues::Clear()
+{
+    m_Heads.clear();
+    m_Bytes.clear();
+}
+
 bool EncodedValues::Add(std::uint32_t id, const std::uint8_t* bytes, std::size_t size)
 {
     if (m_Heads.size() >= MaxListCount || size > std::numeric_limits<std::uint16_t>::max()) {
@@ -231,27 +239,27 @@ std::vector<std::uint32_t> ToIds(const DataList& data, const IDMapper& mapper)
     return ids;
 }
 
-std::optional<EncodedValues> EncodeValues(const DataList& data, const IDMapper& mapper)
+bool EncodeValues(DataSpan data, const IDMapper& mapper, EncodedValues& entries, Bytes& scratch)
 {
+    entries.Clear();
     if (data.size() > MaxListCount) {
         SystemMessage::PostError("tags: " + std::to_string(data.size()) +
                                  " values are too many for one message");
-        return std::nullopt;
+        return false;
     }
-    EncodedValues entries;
     entries.Reserve(data.size(), 4 * data.size());
-    Bytes scratch;
     for (const DataModel::DataAbs* object : data) {
         const auto [found, id] = mapper.GetTagId(object);
         if (!found || object == nullptr) {
             SystemMessage::PostError(CannotEvaluateTagId);
-            return std::nullopt;
+            entries.Clear();
+            return false;
         }
         if (TryEncode(*object, scratch)) {
             entries.Add(id, scratch.data(), scratch.size());
         }
     }
-    return entries;
+    return true;
 }
 
 std::uint8_t SendValuesRequest(H2H::RpcClient& client, const EncodedValues& entries)
@@ -303,17 +311,25 @@ int Server::SendResult(int connectionId, H2H::Token token, std::uint8_t result)
                : H2H::RpcClient::Failed;
 }
 
-bool Server::Publish(const DataList& data)
+bool Server::Publish(DataSpan data)
 {
-    const std::optional<EncodedValues> entries = EncodeValues(data, *m_Mapper);
-    if (!entries) {
+    // Kept by the thread from message to message.
+    thread_local EncodedValues entries;
+    thread_local Bytes scratch;
+    if (!EncodeValues(data, *m_Mapper, entries, scratch)) {
         return false;
     }
-    return m_Client->MarshalAndSend(H2H::ServiceId::TagExchange, H2H::NoReply,
-                                    1 + entries->ListSize(), [&](WriteStream& stream) {
-                                        H2H::detail::MarshallWriteUInt8(stream, Function::Values);
-                                        entries->Write(stream);
-                                    }) == H2H::RpcClient::Sent;
+    const int sent =
+        m_Client->MarshalAndSend(H2H::ServiceId::TagExchange, H2H::NoReply, 1 + entries.ListSize(),
+                                 [&](WriteStream& stream) {
+                                     H2H::detail::MarshallWriteUInt8(stream, Function::Values);
+                                     entries.Write(stream);
+                                 });
+    // A list far larger than a change's gives its storage back.
+    if (entries.Count() > KeptPublishCount) {
+        entries = EncodedValues();
+    }
+    return sent == H2H::RpcClient::Sent;
 }
 
 bool Server::ForwardValues(int connectionId, const EncodedValues& entries)
@@ -483,14 +499,15 @@ std::uint8_t Client::AssignText(const DataModel::DataAbs* data, const std::strin
     return sent == H2H::RpcClient::Sent ? reply : 0;
 }
 
-bool Client::PublishAsync(const DataList& data, AsyncQueueAbs& queue)
+bool Client::PublishAsync(DataSpan data, AsyncQueueAbs& queue)
 {
-    std::optional<EncodedValues> entries = EncodeValues(data, *m_PublishMapper);
-    if (!entries) {
+    EncodedValues entries;
+    Bytes scratch;
+    if (!EncodeValues(data, *m_PublishMapper, entries, scratch)) {
         return false;
     }
     std::weak_ptr<H2H::RpcClient> link = m_Client;
-    queue.Post([link, entries = std::move(*entries)] {
+    queue.Post([link, entries = std::move(entries)] {
         std::shared_ptr<H2H::RpcClient> client = link.lock();
         if (!client) {
             return;
@@ -505,8 +522,10 @@ bool Client::PublishAsync(const DataList& data, AsyncQueueAbs& queue)
 
 bool Client::SendValuesSync(const DataList& data)
 {
-    const std::optional<EncodedValues> entries = EncodeValues(data, *m_Mapper);
-    return entries && SendValuesRequest(*m_Client, *entries) == 1;
+    EncodedValues entries;
+    Bytes scratch;
+    return EncodeValues(data, *m_Mapper, entries, scratch) &&
+           SendValuesRequest(*m_Client, entries) == 1;
 }
 
 ServiceHandlerHalyard::ServiceHandlerHalyard(std::shared_ptr<Server> server,

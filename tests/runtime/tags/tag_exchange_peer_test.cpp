@@ -26,8 +26,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -55,24 +57,38 @@ std::unique_ptr<ValueManagerImpl> MakePool()
     return pool;
 }
 
+// What a handler or a publisher saw, on whichever thread it ran.
+template <typename T> class Recorded
+{
+public:
+    void Add(T item)
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Items.push_back(std::move(item));
+    }
+    std::vector<T> All()
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        return m_Items;
+    }
+
+private:
+    std::mutex m_Lock;
+    std::vector<T> m_Items;
+};
+
 // A service that records what reaches it: what the daemon forwards, seen from a raw client.
 class Inbox final : public H2H::ServiceHandlerAbs
 {
 public:
     void Handle(int, H2H::Token, const std::uint8_t* payload, std::size_t length) override
     {
-        std::lock_guard<std::mutex> lock(m_Lock);
-        m_Got.emplace_back(payload, payload + length);
+        m_Got.Add(Bytes(payload, payload + length));
     }
-    std::vector<Bytes> Got()
-    {
-        std::lock_guard<std::mutex> lock(m_Lock);
-        return m_Got;
-    }
+    std::vector<Bytes> Got() { return m_Got.All(); }
 
 private:
-    std::mutex m_Lock;
-    std::vector<Bytes> m_Got;
+    Recorded<Bytes> m_Got;
 };
 
 struct DaemonSide
@@ -146,6 +162,19 @@ struct PeerSide
     std::shared_ptr<H2H::ModuleHWS> link;
     std::shared_ptr<Client> client;
     std::shared_ptr<AssignAndSyncWriteHWS> syncWrite;
+};
+
+// A raw client of the daemon that records the messages of service 2 it is sent.
+struct Watcher
+{
+    explicit Watcher(DaemonSide& daemon) : side(daemon, false)
+    {
+        side.link->GetRpcClient()->RegisterServiceHandler(H2H::ServiceId::TagExchange, inbox);
+        side.client->Start();
+    }
+
+    std::shared_ptr<Inbox> inbox = std::make_shared<Inbox>();
+    PeerSide side;
 };
 
 Bytes Le32(std::uint32_t v)
@@ -315,10 +344,8 @@ TEST_F(TagExchange, AValuesMessageReachesTheDaemonAndEveryOtherPeerButNotItsSend
     DaemonSide daemon;
     PeerSide sender(daemon);
     PeerSide other(daemon);
-    auto inbox = std::make_shared<Inbox>();
-    PeerSide watcher(daemon, false);
-    watcher.link->GetRpcClient()->RegisterServiceHandler(H2H::ServiceId::TagExchange, inbox);
-    watcher.client->Start();
+    Watcher watcher(daemon);
+    const std::shared_ptr<Inbox>& inbox = watcher.inbox;
 
     const Bytes payload = ValuesPayload({{SharedInt16, {0x34, 0x12}}, {SharedBool, {1}}});
     EXPECT_EQ(sender.Call(payload), std::make_pair(0, 1));
@@ -336,10 +363,8 @@ TEST_F(TagExchange, RefusedEntriesAreSkippedAndOnlyTheAppliedOnesForwarded)
 {
     DaemonSide daemon;
     PeerSide sender(daemon);
-    auto inbox = std::make_shared<Inbox>();
-    PeerSide watcher(daemon, false);
-    watcher.link->GetRpcClient()->RegisterServiceHandler(H2H::ServiceId::TagExchange, inbox);
-    watcher.client->Start();
+    Watcher watcher(daemon);
+    const std::shared_ptr<Inbox>& inbox = watcher.inbox;
 
     // A local tag, an unknown id, a short and a long entry around two that fit.
     EXPECT_EQ(sender.Call(ValuesPayload({{LocalInt16, {9, 0}},
@@ -452,10 +477,8 @@ TEST_F(TagExchange, ChangesBetweenSuspendAndResumeGoOutAsOneMessage)
 {
     DaemonSide daemon;
     PeerSide peer(daemon);
-    auto inbox = std::make_shared<Inbox>();
-    PeerSide watcher(daemon, false);
-    watcher.link->GetRpcClient()->RegisterServiceHandler(H2H::ServiceId::TagExchange, inbox);
-    watcher.client->Start();
+    Watcher watcher(daemon);
+    const std::shared_ptr<Inbox>& inbox = watcher.inbox;
 
     // An empty values message is valid: 12 header bytes, the function id and the count.
     EXPECT_TRUE(daemon.server->Publish({}));
@@ -480,7 +503,7 @@ class CountingPublisher final : public PublisherAbs
 {
 public:
     std::uint32_t GetLinkThreadId() const override { return 0; }
-    void Publish(const DataList& data) override { published.push_back(data.size()); }
+    void Publish(DataSpan data) override { published.push_back(data.size()); }
     std::vector<std::size_t> published;
 };
 
@@ -502,6 +525,115 @@ TEST_F(TagExchange, NothingIsPublishedBeforeTheSetUp)
     Tiller::Utility::TaskQueue::Instance().Run();
     EXPECT_EQ(publisher->published, std::vector<std::size_t>{1});
     observed.GetObservedData().RemoveObserver(&observer);
+}
+
+// Each message's data objects, in the order they were published.
+class RecordingPublisher final : public PublisherAbs
+{
+public:
+    std::uint32_t GetLinkThreadId() const override { return 0; }
+    void Publish(DataSpan data) override { messages.Add(DataList(data.begin(), data.end())); }
+    Recorded<DataList> messages;
+};
+
+TEST_F(TagExchange, AChangeOnTheGuiThreadWaitsBehindTheChangesAlreadyWaiting)
+{
+    auto pool = MakePool();
+    ValueChangeObserver observer;
+    auto publisher = std::make_shared<RecordingPublisher>();
+    observer.SetModel(std::make_shared<ValueChangeObserver::Model>(publisher));
+    DataModel::DataAbs* first = pool->Find(SharedInt16)->GetData();
+    DataModel::DataAbs* second = pool->Find(SharedInt32)->GetData();
+    AttachBorrowedObserver(first, &observer);
+    AttachBorrowedObserver(second, &observer);
+
+    // The queue's first turn makes this the GUI thread; from then on its changes go out at once.
+    std::thread([&] { pool->Find(SharedInt16)->Set(std::int16_t{1}); }).join();
+    Tiller::Utility::TaskQueue::Instance().Run();
+    pool->Find(SharedInt32)->Set(std::int32_t{2});
+    EXPECT_EQ(publisher->messages.All(), (std::vector<DataList>{{first}, {second}}));
+
+    // A change from another thread is waiting: the GUI thread's own comes after it.
+    std::thread([&] { pool->Find(SharedInt16)->Set(std::int16_t{3}); }).join();
+    pool->Find(SharedInt32)->Set(std::int32_t{4});
+    EXPECT_EQ(publisher->messages.All().size(), 2u);
+    Tiller::Utility::TaskQueue::Instance().Run();
+    EXPECT_EQ(publisher->messages.All(),
+              (std::vector<DataList>{{first}, {second}, {first}, {second}}));
+    DetachObserver(first, &observer);
+    DetachObserver(second, &observer);
+}
+
+// The entries of a values message payload: (id, bytes).
+std::vector<std::pair<std::uint32_t, Bytes>> EntriesOf(const Bytes& payload)
+{
+    std::vector<std::pair<std::uint32_t, Bytes>> entries;
+    H2H::detail::ReadStream stream(payload.data() + 1, payload.size() - 1);
+    for (const ValueEntry& entry : ReadValuesList(stream)) {
+        entries.emplace_back(entry.id, Bytes(entry.bytes, entry.bytes + entry.size));
+    }
+    return entries;
+}
+
+TEST_F(TagExchange, ChangesFromSeveralThreadsAtOnceAllArriveAndEachTagEndsAtItsLastChange)
+{
+    DaemonSide daemon;
+    PeerSide peer(daemon);
+    Watcher watcher(daemon);
+    const std::shared_ptr<Inbox>& inbox = watcher.inbox;
+    // This thread is the daemon's GUI thread from the queue's first turn on.
+    daemon.At(SharedBool).Set(true);
+    ASSERT_TRUE(PumpUntil([&] { return inbox->Got().size() == 1; }));
+
+    // Two driver threads and the GUI thread change a tag each, counting up.
+    constexpr int Changes = 1000;
+    std::thread int16s([&] {
+        for (int n = 1; n <= Changes; ++n) {
+            daemon.At(SharedInt16).Set(static_cast<std::int16_t>(n));
+        }
+    });
+    std::thread int32s([&] {
+        for (int n = 1; n <= Changes; ++n) {
+            daemon.At(SharedInt32).Set(static_cast<std::int32_t>(n));
+        }
+    });
+    for (int n = 1; n <= Changes; ++n) {
+        daemon.At(SharedText).Set(std::to_string(n));
+        if (n % 7 == 0) {
+            Tiller::Utility::TaskQueue::Instance().Run();
+        }
+    }
+    int16s.join();
+    int32s.join();
+    ASSERT_TRUE(PumpUntil([&] { return inbox->Got().size() == 1 + 3 * Changes; }))
+        << inbox->Got().size() << " messages";
+
+    // One message of one entry per change; a message carries the value as it was sent, so each
+    // tag's values never go back and end at its last change.
+    std::map<std::uint32_t, std::vector<long>> seen;
+    for (const Bytes& payload : inbox->Got()) {
+        const auto entries = EntriesOf(payload);
+        ASSERT_EQ(entries.size(), 1u);
+        const auto& [id, bytes] = entries.front();
+        long value = 0;
+        if (id == SharedText) {
+            value = std::stol(std::string(bytes.begin(), std::find(bytes.begin(), bytes.end(), 0)));
+        } else {
+            for (std::size_t i = bytes.size(); i-- > 0;) {
+                value = value * 256 + bytes[i];
+            }
+        }
+        seen[id].push_back(value);
+    }
+    for (std::uint32_t id : {SharedInt16, SharedInt32, SharedText}) {
+        SCOPED_TRACE(id);
+        ASSERT_EQ(seen[id].size(), static_cast<std::size_t>(Changes));
+        EXPECT_TRUE(std::is_sorted(seen[id].begin(), seen[id].end()));
+        EXPECT_EQ(seen[id].back(), Changes);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return peer.At(SharedText).ToText() == std::to_string(Changes); }));
+    EXPECT_EQ(peer.At(SharedInt16).AsInt16(), Changes);
+    EXPECT_EQ(peer.At(SharedInt32).AsInt32(), Changes);
 }
 
 TEST_F(TagExchange, ASilentDaemonFailsTheRequestAfterTheResponseTimeOut)

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +45,8 @@ constexpr std::uint8_t AssignResult = 5;
 constexpr const char* CannotEvaluateTagId = "tags: Cannot evaluate tag id";
 
 using DataList = std::vector<DataModel::DataAbs*>;
+// The data objects of one values message, seen for the length of one call.
+using DataSpan = std::span<DataModel::DataAbs* const>;
 
 // Tag ids to the process's own value objects and back.
 class IDMapper
@@ -75,6 +78,8 @@ class EncodedValues
 {
 public:
     void Reserve(std::size_t count, std::size_t bytes);
+    // Empties the list and keeps its storage for the next.
+    void Clear();
     // False (nothing added) when the list is full or the bytes are more than an entry holds.
     bool Add(std::uint32_t id, const std::uint8_t* bytes, std::size_t size);
     std::size_t Count() const { return m_Heads.size(); }
@@ -138,8 +143,9 @@ public:
     // 0 sent, 2 sending failed.
     int SendResult(int connectionId, H2H::Token token, std::uint8_t result);
     // A values message to every connected web-server process, without waiting. False (nothing
-    // sent) when a data object has no tag id.
-    bool Publish(const DataList& data);
+    // sent) when a data object has no tag id. The entries are encoded into a list kept by the
+    // calling thread, so a stream of changes allocates nothing per message.
+    bool Publish(DataSpan data);
     // The entries as a values message to every connection but the one they came from.
     bool ForwardValues(int connectionId, const EncodedValues& entries);
     // The answer to a read: 1, 1 and a values list in request order; an id without value (or
@@ -185,7 +191,7 @@ public:
     std::uint8_t AssignText(const DataModel::DataAbs* data, const std::string& text);
     // A values message whose sending is posted to the queue; false (nothing posted) when a data
     // object has no tag id.
-    bool PublishAsync(const DataList& data, AsyncQueueAbs& queue);
+    bool PublishAsync(DataSpan data, AsyncQueueAbs& queue);
     // A values message of the data objects' current values, waited for: true only when the
     // daemon answered 1.
     bool SendValuesSync(const DataList& data);
@@ -204,9 +210,10 @@ private:
 // Sends a complete values request synchronously; 1 when the daemon answered 1.
 std::uint8_t SendValuesRequest(H2H::RpcClient& client, const EncodedValues& entries);
 
-// The entries of the data objects in list order; empty when a data object has no tag id (the
-// error is posted). A value that cannot be encoded is left out.
-std::optional<EncodedValues> EncodeValues(const DataList& data, const IDMapper& mapper);
+// The entries of the data objects in list order, into a list that is cleared first; false (the
+// list left empty) when a data object has no tag id (the error is posted). A value that cannot be
+// encoded is left out. scratch holds one value's bytes on the way.
+bool EncodeValues(DataSpan data, const IDMapper& mapper, EncodedValues& entries, Bytes& scratch);
 
 // Withdrawing a handler from the link takes effect on the link's thread later: the owner closes
 // the handler before the values it serves go, and a message that is being handled is finished

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <vector>
 
 namespace Tag::Rpc {
@@ -19,8 +20,8 @@ public:
     virtual ~PublisherAbs() = default;
     // The link's I/O thread, 0 when the link is gone.
     virtual std::uint32_t GetLinkThreadId() const = 0;
-    // On the GUI thread.
-    virtual void Publish(const DataList& data) = 0;
+    // On the GUI thread: one values message of the data objects' current values.
+    virtual void Publish(DataSpan data) = 0;
 };
 
 class PublisherDaemon final : public PublisherAbs
@@ -28,7 +29,7 @@ class PublisherDaemon final : public PublisherAbs
 public:
     explicit PublisherDaemon(std::shared_ptr<Server> server) : m_Server(std::move(server)) {}
     std::uint32_t GetLinkThreadId() const override;
-    void Publish(const DataList& data) override;
+    void Publish(DataSpan data) override;
 
 private:
     std::shared_ptr<Server> m_Server;
@@ -41,7 +42,7 @@ public:
     explicit PublisherHWS(std::shared_ptr<Client> client,
                           std::unique_ptr<Client::AsyncQueueAbs> queue = nullptr);
     std::uint32_t GetLinkThreadId() const override;
-    void Publish(const DataList& data) override;
+    void Publish(DataSpan data) override;
 
 private:
     std::shared_ptr<Client> m_Client;
@@ -49,8 +50,8 @@ private:
 };
 
 // Observes the shared tags. Changes made on the link's I/O thread came from a peer and are not
-// published back; the others go out through the task queue, so a driver thread never waits for
-// the link.
+// published back; those of other threads go out through the task queue, so a driver thread never
+// waits for the link.
 class ValueChangeObserver final : public DataObserverAbs
 {
 public:
@@ -64,7 +65,11 @@ public:
         virtual void Resume() = 0;
     };
 
-    // One publishing task per change, or one per resume with the changes since the suspend.
+    // One values message per change, or one per resume with the changes since the suspend, in
+    // the order they came. Changes on other threads wait in a list that the GUI thread works off
+    // in one task, posted only when the list was empty; a change on the GUI thread with nothing
+    // waiting goes out at once. A stream of changes neither allocates per change nor takes a
+    // task each.
     class Model final : public ModelAbs
     {
     public:
@@ -75,12 +80,19 @@ public:
         void Resume() override;
 
     private:
-        void Publish(DataList data);
+        struct Outgoing;
 
-        std::mutex m_Lock;
+        // Under the outgoing lock: the message joins the list; true when the list was empty.
+        static bool Append(Outgoing& outgoing, DataSpan message);
+        static void PostDrain(const std::shared_ptr<Outgoing>& outgoing);
+        static void Drain(const std::shared_ptr<Outgoing>& outgoing);
+        // The messages (their entry counts in sizes) one after the other, by the one sender.
+        static void Send(const std::shared_ptr<Outgoing>& outgoing, PublisherAbs* publisher,
+                         DataSpan data, std::span<const std::uint32_t> sizes);
+
         std::shared_ptr<PublisherAbs> m_Publisher;
-        bool m_Suspended = false;
-        DataList m_Pending;
+        // Shared with the posted task.
+        std::shared_ptr<Outgoing> m_Outgoing;
     };
 
     // Made with a model that publishes nothing.
