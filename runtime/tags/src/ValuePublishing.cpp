@@ -3,6 +3,7 @@
 #include <tags/ValuePublishing.h>
 
 #include <platform/Thread.h>
+#include <services/LogSetup.h>
 #include <services/RuntimeExceptions.h>
 #include <services/TaskQueue.h>
 
@@ -127,8 +128,17 @@ void ValueChangeObserver::Model::OnChange(DataModel::DataAbs* data)
         }
     }
     if (now) {
+        // The setter of the value and the data object's other observers never see a failure
+        // of the link.
         const std::uint32_t one = 1;
-        Send(m_Outgoing, m_Publisher.get(), DataSpan(&data, 1), {&one, 1});
+        try {
+            Send(m_Outgoing, m_Publisher.get(), DataSpan(&data, 1), {&one, 1});
+        } catch (const std::exception& error) {
+            HALYARD_LOG(kc::Logger::Log::Error, "tag")
+                << "publishing a change failed: " << error.what() << std::endl;
+        } catch (...) {
+            HALYARD_LOG(kc::Logger::Log::Error, "tag") << "publishing a change failed" << std::endl;
+        }
     }
     if (post) {
         PostDrain(m_Outgoing);

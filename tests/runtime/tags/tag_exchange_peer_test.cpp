@@ -32,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -527,13 +528,21 @@ TEST_F(TagExchange, NothingIsPublishedBeforeTheSetUp)
     observed.GetObservedData().RemoveObserver(&observer);
 }
 
-// Each message's data objects, in the order they were published.
+// Each message's data objects, in the order they were published; the first failures throw.
 class RecordingPublisher final : public PublisherAbs
 {
 public:
     std::uint32_t GetLinkThreadId() const override { return 0; }
-    void Publish(DataSpan data) override { messages.Add(DataList(data.begin(), data.end())); }
+    void Publish(DataSpan data) override
+    {
+        if (failures > 0) {
+            --failures;
+            throw std::runtime_error("link gone");
+        }
+        messages.Add(DataList(data.begin(), data.end()));
+    }
     Recorded<DataList> messages;
+    std::atomic<int> failures{0};
 };
 
 TEST_F(TagExchange, AChangeOnTheGuiThreadWaitsBehindTheChangesAlreadyWaiting)
@@ -562,6 +571,38 @@ TEST_F(TagExchange, AChangeOnTheGuiThreadWaitsBehindTheChangesAlreadyWaiting)
               (std::vector<DataList>{{first}, {second}, {first}, {second}}));
     DetachObserver(first, &observer);
     DetachObserver(second, &observer);
+}
+
+TEST_F(TagExchange, AFailedPublishingNeitherReachesTheSetterNorStopsThePublishing)
+{
+    auto pool = MakePool();
+    ValueChangeObserver observer;
+    auto publisher = std::make_shared<RecordingPublisher>();
+    observer.SetModel(std::make_shared<ValueChangeObserver::Model>(publisher));
+    Value& value = *pool->Find(SharedInt16);
+    AttachBorrowedObserver(value.GetData(), &observer);
+    std::thread([&] { value.Set(std::int16_t{1}); }).join();
+    Tiller::Utility::TaskQueue::Instance().Run();
+    ASSERT_EQ(publisher->messages.All().size(), 1u);
+
+    // Sent at once on this thread: the failure stays with the link.
+    publisher->failures = 1;
+    EXPECT_NO_THROW(value.Set(std::int16_t{2}));
+    EXPECT_EQ(value.AsInt16(), 2);
+    value.Set(std::int16_t{3});
+    EXPECT_EQ(publisher->messages.All().size(), 2u);
+
+    // Through the task: the failure leaves the queue's turn, the drain's other messages go out.
+    publisher->failures = 1;
+    std::thread([&] {
+        value.Set(std::int16_t{4});
+        value.Set(std::int16_t{5});
+    }).join();
+    EXPECT_THROW(Tiller::Utility::TaskQueue::Instance().Run(), std::runtime_error);
+    EXPECT_EQ(publisher->messages.All().size(), 3u);
+    value.Set(std::int16_t{6});
+    EXPECT_EQ(publisher->messages.All().size(), 4u);
+    DetachObserver(value.GetData(), &observer);
 }
 
 // The entries of a values message payload: (id, bytes).
