@@ -235,6 +235,23 @@ TEST_F(HtmlViewHelperTest, EndingTheHelperLeavesNoProcess)
     EXPECT_EQ(Platform::WaitResult::Failed, Platform::WaitForProcess(pid, 0));
 }
 
+// A helper killed while it shows a page wakes its viewer, which then sees it failed: the page
+// goes without anyone polling for it.
+TEST_F(HtmlViewHelperTest, AKilledHelperWakesItsViewerAndHasFailed)
+{
+    std::atomic<int> wakes{0};
+    HtmlPageHelper helper(HTMLVIEW_PROGRAM);
+    helper.SetWakeUp([&wakes] { ++wakes; });
+    ASSERT_TRUE(helper.Start(Width, Height, "file://" + root + "/red.html"));
+    ASSERT_TRUE(WaitForColour(helper, 0xFF0000)) << std::hex << Centre(frame);
+    helper.Poll(frame);
+    const int before = wakes;
+    ASSERT_TRUE(Platform::SignalProcess(helper.GetProcessId(), Platform::StopSignal::Kill));
+    EXPECT_TRUE(WaitFor([&] { return wakes != before; }, std::chrono::seconds(30)));
+    helper.Poll(frame);
+    EXPECT_TRUE(helper.HasFailed());
+}
+
 TEST_F(HtmlViewHelperTest, WithoutADisplayTheHelperFailsBeforeItIsReady)
 {
     ScopedEnvironment noDisplay("DISPLAY", nullptr);
