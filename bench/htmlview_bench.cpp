@@ -16,6 +16,7 @@
 #include <render/RenderModel.h>
 #include <util/StringMap.h>
 
+#include <kit/GUICommand.h>
 #include <kit/GUITimer.h>
 
 #include <algorithm>
@@ -85,6 +86,7 @@ double ShowToFirstPagePicture(Rnd::OpenGLGraphicsWrapper& wrapper, const Runtime
     Controls::HtmlViewer viewer(nullptr, nullptr, runtime, head, 1, true, helpers);
     const auto turn = [&] {
         CGUITimer::Instance().Process();
+        CGUICommandHandler::Instance().Execute();
         viewer.DoDraw();
         wrapper.RefreshImpl();
     };

@@ -58,6 +58,13 @@ void MessageChannel::Close()
     }
 }
 
+void MessageChannel::Shutdown()
+{
+    if (m_Descriptor >= 0) {
+        shutdown(m_Descriptor, SHUT_RDWR);
+    }
+}
+
 bool MessageChannel::Send(const void* data, std::size_t size, int descriptor)
 {
     if (m_Descriptor < 0 || size == 0 || size > MaxMessage) {

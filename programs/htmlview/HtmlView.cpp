@@ -2,8 +2,10 @@
 // joined to the runtime over descriptor 3. Every change of the page is drawn into a shared
 // memory block and announced; pointer and key messages of the viewer reach the page.
 //
-//   halyard-htmlview <width> <height>
+//   halyard-htmlview <width> <height> [address]
 //
+// With an address the page loads as soon as the web view is there, and no picture goes out
+// before it: the viewer's first picture is the page, not the empty view before it.
 // Exit code 0 after SIGTERM or when the runtime closes the link, HtmlView::CannotStart when no
 // display or web view can be had.
 
@@ -32,6 +34,13 @@ namespace {
 
 namespace HV = Controls::HtmlView;
 
+enum class StartPage
+{
+    None,
+    Loading,   // the empty view is on show
+    Committed, // the page's content is on its way: its first paint is the first picture
+};
+
 struct Helper
 {
     Platform::MessageChannel link{3};
@@ -44,10 +53,16 @@ struct Helper
     bool sandboxed = false;
     // A frame is out and the viewer has not taken it yet; a change meanwhile waits in dirty.
     bool frameOut = false;
+    // The address of the start: no picture of the empty view before it, the first one at its
+    // first paint.
+    StartPage startPage = StartPage::None;
     bool dirty = false;
     guint drawSource = 0;
     std::uint64_t sequence = 0;
 };
+
+// How long a loaded start page may go without a paint before its picture goes out as it is.
+constexpr guint UnchangedPageMs = 200;
 
 bool IsProjectFileAddress(const char* uri)
 {
@@ -127,6 +142,10 @@ gboolean DrawWhenIdle(gpointer data)
 
 void MarkDirty(Helper& helper)
 {
+    if (helper.startPage == StartPage::Loading) {
+        return;
+    }
+    helper.startPage = StartPage::None;
     helper.dirty = true;
     if (helper.drawSource == 0 && !helper.frameOut) {
         helper.drawSource =
@@ -138,6 +157,51 @@ gboolean OnDamage(GtkWidget*, GdkEvent*, gpointer data)
 {
     MarkDirty(*static_cast<Helper*>(data));
     return FALSE;
+}
+
+gboolean SendUnchangedPage(gpointer data)
+{
+    auto& helper = *static_cast<Helper*>(data);
+    if (helper.startPage != StartPage::None) {
+        helper.startPage = StartPage::None;
+        MarkDirty(helper);
+    }
+    return G_SOURCE_REMOVE;
+}
+
+// The start's address: its first paint after the commit (or the failed page) ends the wait for
+// the first picture.
+void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data)
+{
+    auto& helper = *static_cast<Helper*>(data);
+    if (event == WEBKIT_LOAD_COMMITTED && helper.startPage == StartPage::Loading) {
+        helper.startPage = StartPage::Committed;
+    } else if (event == WEBKIT_LOAD_FINISHED && helper.startPage != StartPage::None) {
+        // The page paints just after its load; one that never changes the empty view gets
+        // its picture a little later all the same.
+        g_timeout_add(UnchangedPageMs, SendUnchangedPage, &helper);
+    }
+}
+
+gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer data)
+{
+    auto& helper = *static_cast<Helper*>(data);
+    if (helper.startPage != StartPage::None) {
+        helper.startPage = StartPage::None;
+        MarkDirty(helper);
+    }
+    return FALSE;
+}
+
+// Refused without the sandbox: anything but a project file.
+bool MayNavigate(const Helper& helper, const std::string& address)
+{
+    if (!helper.sandboxed && !IsProjectFileAddress(address.c_str())) {
+        std::fprintf(stderr,
+                     "halyard-htmlview: without the sandbox only project files are shown\n");
+        return false;
+    }
+    return true;
 }
 
 gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -268,12 +332,9 @@ gboolean OnLink(gint, GIOCondition condition, gpointer data)
         std::memcpy(&kind, message.bytes.data(), sizeof(kind));
         if (kind == HV::Navigate) {
             const std::string address(message.bytes.begin() + 4, message.bytes.end());
-            if (!helper.sandboxed && !IsProjectFileAddress(address.c_str())) {
-                std::fprintf(stderr, "halyard-htmlview: without the sandbox only project files "
-                                     "are shown\n");
-                continue;
+            if (MayNavigate(helper, address)) {
+                webkit_web_view_load_uri(helper.view, address.c_str());
             }
-            webkit_web_view_load_uri(helper.view, address.c_str());
         } else if (kind == HV::Pointer && message.bytes.size() == sizeof(HV::PointerMessage)) {
             HV::PointerMessage pointer;
             std::memcpy(&pointer, message.bytes.data(), sizeof(pointer));
@@ -312,8 +373,8 @@ void OnWebProcessGone(WebKitWebView*, WebKitWebProcessTerminationReason, gpointe
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: halyard-htmlview <width> <height>\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: halyard-htmlview <width> <height> [address]\n");
         return 2;
     }
     Helper helper;
@@ -349,13 +410,21 @@ int main(int argc, char** argv)
     WebKitSettings* settings = webkit_web_view_get_settings(helper.view);
     webkit_settings_set_hardware_acceleration_policy(settings,
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    g_signal_connect(helper.view, "decide-policy", G_CALLBACK(OnDecidePolicy), &helper);
+    g_signal_connect(helper.view, "load-changed", G_CALLBACK(OnLoadChanged), &helper);
+    g_signal_connect(helper.view, "load-failed", G_CALLBACK(OnLoadFailed), &helper);
+    // The web process starts with the first load: begun before the window is built, its start
+    // runs beside the rest of ours.
+    if (argc == 4 && MayNavigate(helper, argv[3])) {
+        helper.startPage = StartPage::Loading;
+        webkit_web_view_load_uri(helper.view, argv[3]);
+    }
 
     helper.window = gtk_offscreen_window_new();
     gtk_window_set_default_size(GTK_WINDOW(helper.window), helper.width, helper.height);
     gtk_widget_set_size_request(GTK_WIDGET(helper.view), helper.width, helper.height);
     gtk_container_add(GTK_CONTAINER(helper.window), GTK_WIDGET(helper.view));
     g_signal_connect(helper.window, "damage-event", G_CALLBACK(OnDamage), &helper);
-    g_signal_connect(helper.view, "decide-policy", G_CALLBACK(OnDecidePolicy), &helper);
     g_signal_connect(helper.view, "web-process-terminated", G_CALLBACK(OnWebProcessGone), &helper);
     gtk_widget_show_all(helper.window);
 

@@ -5,6 +5,7 @@
 
 #include <controls/HtmlPageHelper.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,10 @@ struct FakeHtmlPageHelperLog
     uint32_t width = 0;
     uint32_t height = 0;
     std::vector<std::string> navigated;
+    // The address each helper was started with (empty: none).
+    std::vector<std::string> startedWith;
+    // The last helper's wake-up, as the viewer set it.
+    std::function<void()> wakeUp;
     std::vector<Controls::HtmlView::PointerMessage> pointer;
     std::vector<Controls::HtmlView::KeyMessage> keys;
     // How the next helpers behave.
@@ -34,9 +39,11 @@ public:
     explicit FakeHtmlPageHelper(FakeHtmlPageHelperLog& log) : m_Log(log) {}
     ~FakeHtmlPageHelper() override { ++m_Log.stopped; }
 
-    bool Start(uint32_t width, uint32_t height) override
+    void SetWakeUp(std::function<void()> wakeUp) override { m_Log.wakeUp = std::move(wakeUp); }
+    bool Start(uint32_t width, uint32_t height, const std::string& address = {}) override
     {
         ++m_Log.started;
+        m_Log.startedWith.push_back(address);
         m_Log.width = width;
         m_Log.height = height;
         return !m_Log.startFails;

@@ -28,6 +28,9 @@ public:
     bool IsOpen() const { return m_Descriptor >= 0; }
     int Descriptor() const { return m_Descriptor; }
     void Close();
+    // Ends the link both ways and keeps the descriptor: a Read waiting in another thread returns
+    // Closed at once. Close still follows.
+    void Shutdown();
 
     // One whole message, with a descriptor that the peer receives as its own copy (-1: none).
     // False when the peer is gone or the message cannot be sent whole.

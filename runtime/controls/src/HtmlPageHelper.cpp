@@ -24,7 +24,12 @@ std::string HtmlPageHelper::ProgramPath()
 
 HtmlPageHelper::~HtmlPageHelper()
 {
+    m_Link.Shutdown();
+    if (m_Reader.joinable())
+        m_Reader.join();
     m_Link.Close();
+    for (const Platform::MessageChannel::Message& message : m_Inbox)
+        Platform::CloseDescriptor(message.descriptor);
     if (m_Pid <= 0)
         return;
     Platform::SignalProcess(m_Pid, Platform::StopSignal::Terminate);
@@ -34,15 +39,16 @@ HtmlPageHelper::~HtmlPageHelper()
     }
 }
 
-bool HtmlPageHelper::Start(uint32_t width, uint32_t height)
+bool HtmlPageHelper::Start(uint32_t width, uint32_t height, const std::string& address)
 {
     Platform::MessageChannel child;
     if (!Platform::MessageChannel::CreatePair(m_Link, child)) {
         m_Failed = true;
         return false;
     }
-    const std::vector<std::string> arguments = {m_Program, std::to_string(width),
-                                                std::to_string(height)};
+    std::vector<std::string> arguments = {m_Program, std::to_string(width), std::to_string(height)};
+    if (!address.empty())
+        arguments.push_back(address);
     if (Platform::SpawnProcessWithDescriptor(m_Program, arguments, std::nullopt, child.Descriptor(),
                                              m_Pid) != 0) {
         m_Pid = 0;
@@ -50,7 +56,29 @@ bool HtmlPageHelper::Start(uint32_t width, uint32_t height)
         m_Failed = true;
         return false;
     }
+    m_Reader = std::thread([this] { ReadLink(); });
     return true;
+}
+
+void HtmlPageHelper::ReadLink()
+{
+    for (;;) {
+        Platform::MessageChannel::Message message;
+        const auto got = m_Link.Read(message, -1);
+        if (got == Platform::MessageChannel::Receive::Nothing)
+            continue;
+        {
+            std::lock_guard lock(m_InboxMutex);
+            if (got == Platform::MessageChannel::Receive::Message)
+                m_Inbox.push_back(std::move(message));
+            else
+                m_InboxClosed = true;
+        }
+        if (!m_WakePending.exchange(true) && m_WakeUp)
+            m_WakeUp();
+        if (got == Platform::MessageChannel::Receive::Closed)
+            return;
+    }
 }
 
 void HtmlPageHelper::Send(const void* data, size_t size)
@@ -85,14 +113,18 @@ void HtmlPageHelper::SendKey(const HtmlView::KeyMessage& key)
 bool HtmlPageHelper::Poll(CGUIImageData& frame)
 {
     bool taken = false;
-    Platform::MessageChannel::Message message;
-    while (!m_Failed) {
-        const auto got = m_Link.Read(message, 0);
-        if (got == Platform::MessageChannel::Receive::Nothing)
-            break;
-        if (got == Platform::MessageChannel::Receive::Closed) {
-            m_Failed = true;
-            break;
+    m_WakePending = false;
+    std::vector<Platform::MessageChannel::Message> inbox;
+    bool closed = false;
+    {
+        std::lock_guard lock(m_InboxMutex);
+        inbox.swap(m_Inbox);
+        closed = m_InboxClosed;
+    }
+    for (Platform::MessageChannel::Message& message : inbox) {
+        if (m_Failed) {
+            Platform::CloseDescriptor(message.descriptor);
+            continue;
         }
         uint32_t kind = 0;
         if (message.bytes.size() >= sizeof(kind))
@@ -111,6 +143,8 @@ bool HtmlPageHelper::Poll(CGUIImageData& frame)
         }
         Platform::CloseDescriptor(message.descriptor);
     }
+    if (closed)
+        m_Failed = true;
     return taken;
 }
 

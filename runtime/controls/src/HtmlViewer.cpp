@@ -10,6 +10,7 @@
 #include <services/LogSetup.h>
 #include <services/SystemMessages.h>
 
+#include <kit/GUICommand.h>
 #include <kit/GUIResourceManager.h>
 #include <kit/GfxWrap.h>
 
@@ -24,8 +25,6 @@ namespace {
 
 constexpr const char* Channel = "HtmlViewer";
 constexpr uint32_t White = 0xFFFFFFFFu;
-// How often a shown viewer looks for the helper's pictures.
-constexpr uint32_t PollMs = 15;
 constexpr const char* FileScheme = "file:///";
 constexpr int UpdateHtmlViewerCall = 7;
 
@@ -51,6 +50,21 @@ bool Inside(const std::filesystem::path& path, const std::string& directory)
     }
     return true;
 }
+
+// Looks at the helper's news on the GUI thread, unless the viewer is gone by then.
+class PollHelperCommand final : public CGUICommand
+{
+public:
+    explicit PollHelperCommand(std::weak_ptr<HtmlViewer*> viewer) : m_Viewer(std::move(viewer)) {}
+    void Do() override
+    {
+        if (const std::shared_ptr<HtmlViewer*> viewer = m_Viewer.lock())
+            (*viewer)->PollHelper();
+    }
+
+private:
+    std::weak_ptr<HtmlViewer*> m_Viewer;
+};
 
 HtmlPageHelperFactory DefaultHelpers()
 {
@@ -126,6 +140,7 @@ void HtmlViewer::ComputeRect()
 void HtmlViewer::LoadUrl(const std::string& url)
 {
     m_Url = url;
+    m_StartAddress.clear();
     m_DrawState = 0;
     m_LoadFailed = false;
     InvalidateArea();
@@ -159,16 +174,25 @@ void HtmlViewer::SetShown(bool shown)
             if (m_RectValid && width >= 1 && height >= 1) {
                 m_Helper = m_Helpers();
                 m_HelperReady = false;
-                m_Navigated = false;
-                if (m_Helper == nullptr || !m_Helper->Start(width, height)) {
+                // A page that loads with or without the sandbox goes with the start, so the
+                // helper loads it at once instead of after its empty page and our answer to its
+                // ready; its first picture then is the page.
+                const bool loadsAnyway =
+                    IsVisible() && !m_LoadFailed && !m_Url.empty() && MayLoad(m_Url, false);
+                m_StartAddress = loadsAnyway ? AddressOf(m_Url) : std::string();
+                m_Navigated = loadsAnyway;
+                if (m_Helper != nullptr) {
+                    m_Helper->SetWakeUp([viewer = std::weak_ptr<HtmlViewer*>(m_Self)] {
+                        CGUICommandHandler::Instance().AddCommand(
+                            std::make_shared<PollHelperCommand>(viewer));
+                    });
+                }
+                if (m_Helper == nullptr || !m_Helper->Start(width, height, m_StartAddress)) {
                     m_Helper.reset();
                     SystemMessage::PostError(CannotCreateText);
-                } else {
-                    StartAnimationTimer(PollMs);
                 }
             }
         } else if (!shown && m_Helper != nullptr) {
-            StopAnimationTimer();
             m_Helper.reset();
             DropFrame();
         }
@@ -223,7 +247,10 @@ void HtmlViewer::StepDrawState()
         // Without an address (the help screen's page before LoadUrl) there is nothing to load.
         if (m_Helper != nullptr && IsVisible() && !m_LoadFailed && !m_Url.empty()) {
             const std::optional<bool> sandboxed = m_Helper->IsSandboxed();
-            if (!sandboxed) {
+            if (!m_StartAddress.empty()) {
+                // The helper is loading it since its start.
+                m_StartAddress.clear();
+            } else if (!sandboxed) {
                 // The helper has not said yet what it may show; the next poll draws again.
                 if (!m_Helper->HasFailed())
                     return;
@@ -256,11 +283,6 @@ bool HtmlViewer::DoDraw()
     return Draw();
 }
 
-void HtmlViewer::DoAnimate(uint32_t)
-{
-    PollHelper();
-}
-
 void HtmlViewer::PollHelper()
 {
     if (m_Helper == nullptr)
@@ -277,7 +299,6 @@ void HtmlViewer::PollHelper()
             SystemMessage::PostError(CannotCreateText);
         else
             HALYARD_LOG(kc::Logger::Log::Warning, Channel) << "The page helper ended\n";
-        StopAnimationTimer();
         m_Helper.reset();
         DropFrame();
         InvalidateArea();

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 
@@ -162,14 +163,15 @@ TEST_F(HtmlViewHelperTest, AProjectPageShowsAndAClickReachesIt)
 TEST_F(HtmlViewHelperTest, WithoutTheSandboxOnlyProjectFilesLoad)
 {
     ScopedEnvironment noBwrap("HALYARD_HTMLVIEW_BWRAP", "/nonexistent/bwrap");
-    HtmlPageHelper helper(HTMLVIEW_PROGRAM);
-    ASSERT_TRUE(helper.Start(Width, Height));
-    ASSERT_TRUE(WaitReady(helper));
-    EXPECT_FALSE(*helper.IsSandboxed());
     // An http page of a running server is refused by the helper itself, whatever the viewer
-    // asks: no green picture comes while the project page that follows loads.
+    // asks, at the start or later: no green picture comes while the project page that follows
+    // loads.
     const std::string port = StartServer();
     ASSERT_FALSE(port.empty());
+    HtmlPageHelper helper(HTMLVIEW_PROGRAM);
+    ASSERT_TRUE(helper.Start(Width, Height, "http://127.0.0.1:" + port + "/green.html"));
+    ASSERT_TRUE(WaitReady(helper));
+    EXPECT_FALSE(*helper.IsSandboxed());
     helper.Navigate("http://127.0.0.1:" + port + "/green.html");
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (std::chrono::steady_clock::now() < until) {
@@ -178,6 +180,32 @@ TEST_F(HtmlViewHelperTest, WithoutTheSandboxOnlyProjectFilesLoad)
     }
     helper.Navigate("file://" + root + "/red.html");
     ASSERT_TRUE(WaitForColour(helper, 0xFF0000)) << std::hex << Centre(frame);
+}
+
+// A page given at the start loads at once: the first picture the helper hands over is the page,
+// not its empty view before it, and the wake-up tells of each message before Poll reads it.
+TEST_F(HtmlViewHelperTest, AnAddressOfTheStartIsTheFirstPicture)
+{
+    std::atomic<int> wakes{0};
+    HtmlPageHelper helper(HTMLVIEW_PROGRAM);
+    helper.SetWakeUp([&wakes] { ++wakes; });
+    ASSERT_TRUE(helper.Start(Width, Height, "file://" + root + "/red.html"));
+    int seen = 0;
+    bool taken = false;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            // Polled only after a wake-up: a message that woke nobody would stall the wait.
+            if (const int now = wakes; now != seen) {
+                seen = now;
+                taken = helper.Poll(frame);
+            }
+            return taken || helper.HasFailed();
+        },
+        std::chrono::seconds(30)));
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(0xFF0000u, Centre(frame)) << std::hex << Centre(frame);
+    EXPECT_EQ(1u, helper.GetFramesTaken());
+    EXPECT_TRUE(helper.IsSandboxed().has_value()) << "the ready came before the picture";
 }
 
 TEST_F(HtmlViewHelperTest, AnHttpPageOfALocalServerShows)
@@ -205,6 +233,23 @@ TEST_F(HtmlViewHelperTest, EndingTheHelperLeavesNoProcess)
     }
     // Reaped: the id is no child of ours any more.
     EXPECT_EQ(Platform::WaitResult::Failed, Platform::WaitForProcess(pid, 0));
+}
+
+// A helper killed while it shows a page wakes its viewer, which then sees it failed: the page
+// goes without anyone polling for it.
+TEST_F(HtmlViewHelperTest, AKilledHelperWakesItsViewerAndHasFailed)
+{
+    std::atomic<int> wakes{0};
+    HtmlPageHelper helper(HTMLVIEW_PROGRAM);
+    helper.SetWakeUp([&wakes] { ++wakes; });
+    ASSERT_TRUE(helper.Start(Width, Height, "file://" + root + "/red.html"));
+    ASSERT_TRUE(WaitForColour(helper, 0xFF0000)) << std::hex << Centre(frame);
+    helper.Poll(frame);
+    const int before = wakes;
+    ASSERT_TRUE(Platform::SignalProcess(helper.GetProcessId(), Platform::StopSignal::Kill));
+    EXPECT_TRUE(WaitFor([&] { return wakes != before; }, std::chrono::seconds(30)));
+    helper.Poll(frame);
+    EXPECT_TRUE(helper.HasFailed());
 }
 
 TEST_F(HtmlViewHelperTest, WithoutADisplayTheHelperFailsBeforeItIsReady)

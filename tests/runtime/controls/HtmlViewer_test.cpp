@@ -9,7 +9,9 @@
 #include <controls/HtmlViewer.h>
 
 #include <app/RuntimeImpl.h>
+#include <kit/GUICommand.h>
 #include <kit/GfxWrapRec.h>
+#include <util/StringMap.h>
 
 #include <filesystem>
 #include <fstream>
@@ -118,15 +120,63 @@ TEST_F(HtmlViewerTest, EveryShowAndLoadUrlNavigatesOnceOnTheSecondDraw)
     EXPECT_EQ(std::vector<std::string>{page}, helpers.navigated);
     EXPECT_EQ(2, viewer->GetDrawState());
 
-    // Leaving the screen ends the helper; showing again navigates again.
+    EXPECT_EQ(std::vector<std::string>{""}, helpers.startedWith) << "no address at the show";
+
+    // Leaving the screen ends the helper; showing again loads the page again, now known at the
+    // show: the helper starts with it and the second draw does not navigate a second time.
     viewer->OnScreenHiddenHook();
     EXPECT_EQ(1, helpers.stopped);
     EXPECT_FALSE(viewer->HasHelper());
     viewer->OnScreenShownHook();
+    EXPECT_EQ(page, helpers.startedWith.back());
+    viewer->DoDraw();
+    viewer->DoDraw();
+    viewer->DoDraw();
+    EXPECT_EQ(1u, helpers.navigated.size());
+    EXPECT_EQ(2, viewer->GetDrawState());
+    // LoadUrl asks for the page anew, even the same one.
+    viewer->LoadUrl(page);
     viewer->DoDraw();
     viewer->DoDraw();
     EXPECT_EQ(2u, helpers.navigated.size());
     EXPECT_TRUE(Texts().empty());
+}
+
+// Only a page that loads with or without the sandbox goes with the start; the others wait for
+// the helper's ready and the second draw as before, and a refused one is reported there.
+TEST_F(HtmlViewerTest, AnAddressKnownAtTheShowGoesWithTheHelpersStartWhenItLoadsAnyway)
+{
+    const std::string page = "file://" + project + "web/page.html";
+    const std::string missing = "file://" + project + "web/missing.html";
+    struct Case
+    {
+        std::string url;
+        std::string startedWith;
+        std::vector<std::string> navigated;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {page, page, {}, {}},
+        {data + "report.html", "file://" + data + "report.html", {}, {}},
+        {"https://panel.example/", "", {"https://panel.example/"}, {}},
+        {missing, "", {}, {"URL " + missing + " could not be loaded"}},
+    };
+    uint32_t textId = 77;
+    for (const Case& c : cases) {
+        helpers = FakeHtmlPageHelperLog{};
+        messages.Clear();
+        ++textId;
+        runtime.GetTextTable()->Insert(textId, c.url);
+        auto head = Controls::ItemHead::FromRect(10, 20, 210, 120, 0, 0);
+        HtmlViewer viewer(nullptr, &host, runtime, head, textId, true,
+                          FakeHtmlPageHelper::Factory(helpers));
+        viewer.OnScreenShownHook();
+        viewer.DoDraw();
+        viewer.DoDraw();
+        viewer.DoDraw();
+        EXPECT_EQ(std::vector<std::string>{c.startedWith}, helpers.startedWith) << c.url;
+        EXPECT_EQ(c.navigated, helpers.navigated) << c.url;
+        EXPECT_EQ(c.texts, Texts()) << c.url;
+    }
 }
 
 // The page's picture goes straight into an image slot of the graphics wrapper, whose table only
@@ -146,9 +196,17 @@ TEST_F(HtmlViewerTest, ThePagesPictureFindsItsSlotInASmallImageTable)
     auto viewer = Make();
     ShowWith(*viewer, "file://" + project + "web/page.html");
     ASSERT_EQ(helpers.navigated.size(), 1u);
-    viewer->DoAnimate(15);
+    // The helper's wake-up has the GUI thread take the picture.
+    ASSERT_TRUE(helpers.wakeUp);
+    helpers.wakeUp();
+    EXPECT_FALSE(viewer->HasFrame()) << "taken on the GUI thread's turn, not in the wake-up";
+    CGUICommandHandler::Instance().Execute();
     EXPECT_TRUE(viewer->HasFrame());
     viewer->OnScreenHiddenHook();
+    // A wake-up queued before the viewer ended finds nothing to do.
+    helpers.wakeUp();
+    viewer.reset();
+    EXPECT_EQ(1u, CGUICommandHandler::Instance().Execute());
     CGfxWrap::SetInstance(previous);
 }
 
@@ -263,7 +321,7 @@ TEST_F(HtmlViewerTest, AHelperThatCannotStartIsReportedAndTheViewerStaysWhite)
     viewer->SetShown(true);
     ASSERT_TRUE(viewer->HasHelper());
     helpers.failed = true;
-    viewer->DoAnimate(15);
+    viewer->PollHelper();
     EXPECT_FALSE(viewer->HasHelper());
     EXPECT_EQ(std::vector<std::string>{HtmlViewer::CannotCreateText}, Texts());
 }

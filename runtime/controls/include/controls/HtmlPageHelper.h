@@ -1,6 +1,7 @@
 // The page helper program of one shown HTML viewer (halyard-htmlview): started with the
 // viewer's size, joined over a socket pair, it draws the page offscreen and hands over each
-// changed picture through shared memory. GUI thread; nothing here waits for the helper.
+// changed picture through shared memory. GUI thread; nothing here waits for the helper. A
+// thread of its own reads the link and wakes the GUI thread when something came.
 #pragma once
 
 #include <controls/HtmlViewProtocol.h>
@@ -9,11 +10,15 @@
 #include <platform/MessageChannel.h>
 #include <platform/Process.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace Controls {
 
@@ -21,8 +26,12 @@ class HtmlPageHelperAbs
 {
 public:
     virtual ~HtmlPageHelperAbs() = default;
-    // False when the helper cannot be started at all.
-    virtual bool Start(uint32_t width, uint32_t height) = 0;
+    // Called, on any thread, when the helper sent something that Poll has not read yet; once
+    // until the next Poll. Set before Start.
+    virtual void SetWakeUp(std::function<void()> wakeUp) = 0;
+    // False when the helper cannot be started at all. A page address given here loads at once,
+    // and the helper's first picture is that page.
+    virtual bool Start(uint32_t width, uint32_t height, const std::string& address = {}) = 0;
     virtual void Navigate(const std::string& address) = 0;
     virtual void SendPointer(HtmlView::PointerAction action, int32_t x, int32_t y) = 0;
     virtual void SendKey(const HtmlView::KeyMessage& key) = 0;
@@ -46,7 +55,8 @@ public:
     // Ends the helper: SIGTERM, SIGKILL when it is still there after 2 s.
     ~HtmlPageHelper() override;
 
-    bool Start(uint32_t width, uint32_t height) override;
+    void SetWakeUp(std::function<void()> wakeUp) override { m_WakeUp = std::move(wakeUp); }
+    bool Start(uint32_t width, uint32_t height, const std::string& address = {}) override;
     void Navigate(const std::string& address) override;
     void SendPointer(HtmlView::PointerAction action, int32_t x, int32_t y) override;
     void SendKey(const HtmlView::KeyMessage& key) override;
@@ -60,6 +70,7 @@ public:
 
 private:
     void Send(const void* data, size_t size);
+    void ReadLink();
     bool TakeFrame(const HtmlView::FrameMessage& notice, int descriptor, CGUIImageData& frame);
 
     std::string m_Program;
@@ -69,6 +80,13 @@ private:
     std::optional<bool> m_Sandboxed;
     bool m_Failed = false;
     uint64_t m_FramesTaken = 0;
+    std::function<void()> m_WakeUp;
+    std::thread m_Reader;
+    // What the reader took off the link for the next Poll; whether the link ended after it.
+    std::mutex m_InboxMutex;
+    std::vector<Platform::MessageChannel::Message> m_Inbox;
+    bool m_InboxClosed = false;
+    std::atomic<bool> m_WakePending{false};
 };
 
 } // namespace Controls

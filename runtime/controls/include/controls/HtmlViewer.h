@@ -10,7 +10,6 @@
 #include <controls/ObjectControl.h>
 
 #include <kit/GUIEvent.h>
-#include <kit/GUITimer.h>
 
 #include <cstdint>
 #include <memory>
@@ -20,7 +19,7 @@ class Runtime;
 
 namespace Controls {
 
-class HtmlViewer final : public ObjectControl, public HelpMediaAbs, public CGUIAnimatable
+class HtmlViewer final : public ObjectControl, public HelpMediaAbs
 {
 public:
     static constexpr uint16_t ItemType = 1023;
@@ -63,7 +62,9 @@ public:
     // Activation after the screen is built, and the screen left.
     void OnScreenShownHook() override;
     void OnScreenHiddenHook() override;
-    void DoAnimate(uint32_t elapsedMs) override;
+    // Takes what the helper sent: its ready, a picture, its end. The helper's wake-up queues it
+    // on the GUI thread.
+    void PollHelper();
 
     // The help screen's side: leaving the help releases the page.
     void ScreenHidden() override { OnScreenHiddenHook(); }
@@ -84,7 +85,6 @@ private:
     void Init(uint8_t appearanceKind);
     void ComputeRect();
     void StepDrawState();
-    void PollHelper();
     void DropFrame();
     void Forward(HtmlView::PointerAction action, float x, float y);
     bool ForwardSpecialKey(uint32_t keyCode, bool pressed);
@@ -101,9 +101,13 @@ private:
     int m_HideCount = 0;
     bool m_HelperReady = false;
     bool m_Navigated = false;
+    // The address the helper was started with, until the draw that would navigate to it.
+    std::string m_StartAddress;
     ImageResource_t m_Frame = 0;
     bool m_HasFrame = false;
     CGUIImageData m_Picture;
+    // Whether this viewer still exists, for the helper's wake-ups queued before its end.
+    std::shared_ptr<HtmlViewer*> m_Self = std::make_shared<HtmlViewer*>(this);
 };
 
 } // namespace Controls
