@@ -74,7 +74,10 @@ public:
 
     bool DoDraw() override
     {
-        ++m_Frames;
+        const Clock::time_point now = Clock::now();
+        if (m_Frames++ > 0)
+            intervals.push_back(Ms(now - m_LastFrame));
+        m_LastFrame = now;
         auto& draw = Rnd::GraphicsFacade::Gfx();
         const uint32_t shift = m_Value % 8;
         for (uint32_t row = 0; row < 20; ++row) {
@@ -88,11 +91,13 @@ public:
         return true;
     }
 
-    uint64_t Frames() const { return m_Frames; }
+    // The times between two frames drawn so far (ms).
+    std::vector<double> intervals;
 
 private:
     uint32_t m_Value = 0;
     uint64_t m_Frames = 0;
+    Clock::time_point m_LastFrame;
 };
 
 // Reads of the page so far (GUI thread).
@@ -171,7 +176,8 @@ struct Loop
     // The turn of the longest gap read the page.
     bool longestReadThePage = false;
     uint64_t peakAddedBytes = 0;
-    uint64_t frames = 0;
+    // The times between two of its frames (ms).
+    std::vector<double> frameIntervals;
 };
 
 // The GUI thread's loop as the program's main loop runs it: each turn the screen's values
@@ -181,7 +187,7 @@ Loop RunLoop(CGUI& gui, PanelScreen& screen, const std::function<bool()>& runnin
              double minimumSeconds)
 {
     Loop loop;
-    const uint64_t framesBefore = screen.Frames();
+    screen.intervals.clear();
     const uint64_t before = Memory::GetProcessUsed();
     const Clock::time_point start = Clock::now();
     Clock::time_point last = start;
@@ -207,7 +213,9 @@ Loop RunLoop(CGUI& gui, PanelScreen& screen, const std::function<bool()>& runnin
             loop.peakAddedBytes = std::max(loop.peakAddedBytes, used - before);
     }
     loop.seconds = Ms(Clock::now() - start) / 1000;
-    loop.frames = screen.Frames() - framesBefore;
+    // The first frame follows whatever drew before the loop.
+    if (!screen.intervals.empty())
+        loop.frameIntervals.assign(screen.intervals.begin() + 1, screen.intervals.end());
     return loop;
 }
 
@@ -253,7 +261,7 @@ int main(int argc, char** argv)
     const std::size_t perPage = host.parameters.size() / firstPages;
     host.parameters.resize(perPage * 20);
 
-    std::vector<double> render, framesPerSecond, screenPage, listPage, gapRatio, idleGap, jobGap,
+    std::vector<double> render, frameIntervals, screenPage, listPage, gapRatio, idleGap, jobGap,
         listGap;
     std::vector<int> longestAt;
     uint64_t peakScreen = 0, peakList = 0;
@@ -285,7 +293,8 @@ int main(int argc, char** argv)
         const Loop idle = RunLoop(
             gui, *screen, [] { return false; }, printed.seconds);
         idleGap.push_back(idle.longestGapMs);
-        framesPerSecond.push_back(static_cast<double>(idle.frames) / idle.seconds);
+        frameIntervals.insert(frameIntervals.end(), idle.frameIntervals.begin(),
+                              idle.frameIntervals.end());
         jobGap.push_back(printed.longestGapMs);
         longestAt.push_back(printed.longestReadThePage ? 1 : 0);
         gapRatio.push_back(printed.longestGapMs / std::max(0.001, idle.longestGapMs));
@@ -295,8 +304,9 @@ int main(int argc, char** argv)
 
     const double renderMs = Median(render);
     std::printf("print_bench (%d rounds, medians)\n", rounds);
-    std::printf("  GUI loop: a frame at most every %u ms, %.0f frames a second without a job\n",
-                gui.GetMinFrameInterval(), Median(framesPerSecond));
+    std::printf("  GUI loop: a frame at most every %u ms, %.1f ms between two frames without a "
+                "job\n",
+                gui.GetMinFrameInterval(), Median(frameIntervals));
     std::printf("  render of the 1024x768 screen and read-back: %.2f ms\n", renderMs);
     std::printf("  screen print: %.2f ms per page, ratio %.2f (aim <= 4)\n", Median(screenPage),
                 Median(screenPage) / renderMs);
