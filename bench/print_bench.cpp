@@ -260,9 +260,11 @@ int main(int argc, char** argv)
     const int firstPages = std::max(1, printer.GetLastJobPages());
     const std::size_t perPage = host.parameters.size() / firstPages;
     host.parameters.resize(perPage * 20);
+    // The pacing the loop runs at: a second without a job.
+    const Loop paced = RunLoop(
+        gui, *screen, [] { return false; }, 1);
 
-    std::vector<double> render, frameIntervals, screenPage, listPage, gapRatio, idleGap, jobGap,
-        listGap;
+    std::vector<double> render, screenPage, listPage, gapRatio, idleGap, jobGap, listGap;
     std::vector<int> longestAt;
     uint64_t peakScreen = 0, peakList = 0;
     int listPages = 0;
@@ -293,8 +295,6 @@ int main(int argc, char** argv)
         const Loop idle = RunLoop(
             gui, *screen, [] { return false; }, printed.seconds);
         idleGap.push_back(idle.longestGapMs);
-        frameIntervals.insert(frameIntervals.end(), idle.frameIntervals.begin(),
-                              idle.frameIntervals.end());
         jobGap.push_back(printed.longestGapMs);
         longestAt.push_back(printed.longestReadThePage ? 1 : 0);
         gapRatio.push_back(printed.longestGapMs / std::max(0.001, idle.longestGapMs));
@@ -306,7 +306,7 @@ int main(int argc, char** argv)
     std::printf("print_bench (%d rounds, medians)\n", rounds);
     std::printf("  GUI loop: a frame at most every %u ms, %.1f ms between two frames without a "
                 "job\n",
-                gui.GetMinFrameInterval(), Median(frameIntervals));
+                gui.GetMinFrameInterval(), Median(paced.frameIntervals));
     std::printf("  render of the 1024x768 screen and read-back: %.2f ms\n", renderMs);
     std::printf("  screen print: %.2f ms per page, ratio %.2f (aim <= 4)\n", Median(screenPage),
                 Median(screenPage) / renderMs);
