@@ -1,7 +1,10 @@
 # print_bench: a 1024x768 screen print and a 20-page parameter list into the PDF file printer, headless,
 # against one render of the same page into the renderer's frame; the GUI thread's longest gap
-# while a job runs against the same loop without one, and the job's peak added memory.
-if(TARGET HalyardCorePrint AND TARGET HalyardCoreRender AND TARGET halyard_platform_gui)
+# while a job runs against the same loop without one, both paced as the program's main loop, and
+# the job's peak added memory.
+if(TARGET HalyardCorePrint AND TARGET HalyardCoreRender AND TARGET HalyardCoreRunner
+   AND TARGET halyard_platform_gui)
   add_executable(print_bench ${CMAKE_CURRENT_LIST_DIR}/print_bench.cpp)
-  target_link_libraries(print_bench PRIVATE HalyardCorePrint HalyardCoreRender)
+  target_include_directories(print_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(print_bench PRIVATE HalyardCorePrint HalyardCoreRender HalyardCoreRunner)
 endif()

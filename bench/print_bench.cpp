@@ -6,6 +6,11 @@
 // at most 2; only the rendering and the read-back run there) and the job's peak added memory
 // (aim: one page, two bands and the PDF stream's buffer).
 //
+// The loop is the program's: the kit root's turns with the runtime's input media, frames at most
+// once per display refresh at the interval the program sets, the swap interval the renderer sets.
+// Unpaced, a frame every turn, the software driver queues frames faster than it draws them and a
+// read of the frame waits for the whole backlog, which the program never builds.
+//
 //   print_bench [rounds]
 #include <print/PrinterService.h>
 
@@ -15,8 +20,14 @@
 #include <services/MemoryStatus.h>
 #include <tags/Value.h>
 
+#include <runner/InputMedia.h>
+#include <support/FakeRunnerServices.h>
+
+#include <kit/GUI.h>
 #include <kit/GUICommand.h>
+#include <kit/GUIObject.h>
 #include <platform/MessageQueue.h>
+#include <platform/gui/RuntimeWindow.h>
 
 #include "BenchWindow.h"
 
@@ -48,26 +59,56 @@ double Ms(Clock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// A panel-like screen: 400 coloured fields.
-void DrawScreen(Rnd::OpenGLGraphicsWrapper& gfx)
+// A panel-like screen: 400 coloured fields whose values change faster than the display
+// refreshes, as a PLC's do, so that every frame interval has a frame to draw.
+class PanelScreen final : public CGUIObject
 {
-    auto& draw = Rnd::GraphicsFacade::Gfx();
-    for (int row = 0; row < 20; ++row) {
-        for (int column = 0; column < 20; ++column) {
-            const float x = column * 51.2f, y = row * 38.4f;
-            const uint32_t colour = 0xFF000000u | static_cast<uint32_t>(row * 12) << 16 |
-                                    static_cast<uint32_t>(column * 12) << 8 | 0x80u;
-            draw.DrawFilledRect(x + 2, y + 2, x + 49, y + 36, colour, 1);
-        }
+public:
+    explicit PanelScreen(CGUICompositeObject* parent) : CGUIObject(parent, 0, 0, kWidth, kHeight) {}
+
+    void ChangeValues()
+    {
+        ++m_Value;
+        InvalidateArea();
     }
-    gfx.RefreshImpl();
-}
+
+    bool DoDraw() override
+    {
+        const Clock::time_point now = Clock::now();
+        if (m_Frames++ > 0)
+            intervals.push_back(Ms(now - m_LastFrame));
+        m_LastFrame = now;
+        auto& draw = Rnd::GraphicsFacade::Gfx();
+        const uint32_t shift = m_Value % 8;
+        for (uint32_t row = 0; row < 20; ++row) {
+            for (uint32_t column = 0; column < 20; ++column) {
+                const float x = column * 51.2f, y = row * 38.4f;
+                const uint32_t colour =
+                    0xFF000000u | (row * 12 + shift) << 16 | (column * 12 + shift) << 8 | 0x80u;
+                draw.DrawFilledRect(x + 2, y + 2, x + 49, y + 36, colour, 1);
+            }
+        }
+        return true;
+    }
+
+    // The times between two frames drawn so far (ms).
+    std::vector<double> intervals;
+
+private:
+    uint32_t m_Value = 0;
+    uint64_t m_Frames = 0;
+    Clock::time_point m_LastFrame;
+};
+
+// Reads of the page so far (GUI thread).
+size_t g_PageReads = 0;
 
 // The page as the program's screen print reads it: the frame as the driver keeps it, turned on
 // the job's worker.
 bool ReadPage(Rnd::OpenGLGraphicsWrapper& gfx, Tiller::Print::PictureBuffer& buffer,
               Tiller::Print::Picture& picture)
 {
+    ++g_PageReads;
     uint32_t w = 0, h = 0;
     picture.pixels = buffer.Take();
     if (!gfx.ReadFrameAsKept(CGUIRect(0, 0, kWidth, kHeight), *picture.pixels, w, h))
@@ -132,28 +173,30 @@ struct Loop
 {
     double seconds = 0;
     double longestGapMs = 0;
-    // The turn of the longest gap: the number of the job's GUI command it ran (counted from 1),
-    // or 0 for a turn that ran none.
-    size_t longestAtCommand = 0;
+    // The turn of the longest gap read the page.
+    bool longestReadThePage = false;
     uint64_t peakAddedBytes = 0;
-    int pages = 0;
+    // The times between two of its frames (ms).
+    std::vector<double> frameIntervals;
 };
 
-// The GUI thread's loop: the kit's commands and a frame of the screen, as the main loop runs
-// them.
-Loop RunLoop(Rnd::OpenGLGraphicsWrapper& gfx, const std::function<bool()>& running,
+// The GUI thread's loop as the program's main loop runs it: each turn the screen's values
+// change and the kit root runs one turn (the input media's wait, the kit's commands, a frame
+// when one is due).
+Loop RunLoop(CGUI& gui, PanelScreen& screen, const std::function<bool()>& running,
              double minimumSeconds)
 {
     Loop loop;
+    screen.intervals.clear();
     const uint64_t before = Memory::GetProcessUsed();
     const Clock::time_point start = Clock::now();
     Clock::time_point last = start;
-    size_t commands = 0;
     bool first = true;
     while (running() || Ms(Clock::now() - start) < minimumSeconds * 1000) {
-        const size_t ran = CGUICommandHandler::Instance().Execute();
-        commands += ran;
-        DrawScreen(gfx);
+        screen.ChangeValues();
+        const size_t readsBefore = g_PageReads;
+        gui.RunOnce();
+        const bool read = g_PageReads != readsBefore;
         const Clock::time_point now = Clock::now();
         // The first turn draws the first frame after whatever ran before the loop (a screen
         // print's begins after the render and read-back of the same page, tens of milliseconds
@@ -161,7 +204,7 @@ Loop RunLoop(Rnd::OpenGLGraphicsWrapper& gfx, const std::function<bool()>& runni
         // frame, with a job or without. It counts for neither loop.
         if (!first && Ms(now - last) > loop.longestGapMs) {
             loop.longestGapMs = Ms(now - last);
-            loop.longestAtCommand = ran > 0 ? commands - ran + 1 : 0;
+            loop.longestReadThePage = read;
         }
         last = now;
         first = false;
@@ -170,6 +213,9 @@ Loop RunLoop(Rnd::OpenGLGraphicsWrapper& gfx, const std::function<bool()>& runni
             loop.peakAddedBytes = std::max(loop.peakAddedBytes, used - before);
     }
     loop.seconds = Ms(Clock::now() - start) / 1000;
+    // The first frame follows whatever drew before the loop.
+    if (!screen.intervals.empty())
+        loop.frameIntervals.assign(screen.intervals.begin() + 1, screen.intervals.end());
     return loop;
 }
 
@@ -189,8 +235,12 @@ int main(int argc, char** argv)
     if (!window)
         return 1;
     Rnd::RendererModelPlatform model(window, Rnd::FrameSettings{}, true, false);
-    window->Surface()->SetSwapInterval(0);
     Rnd::OpenGLGraphicsWrapper& gfx = *model.Wrapper();
+    CGUI gui(0, 0, kWidth, kHeight);
+    gui.SetMinFrameInterval(Platform::Gui::FrameIntervalMs(*window));
+    Halyard::Test::FakeRunnerServices services;
+    ET::ModelGUI input(services, *window);
+    auto* screen = new PanelScreen(&gui);
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("print_bench_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
@@ -206,50 +256,57 @@ int main(int argc, char** argv)
     // As many entries as fill 20 pages: a first printout tells how many a page holds.
     printer.PrintParameterList(true, 1);
     RunLoop(
-        gfx, [&] { return printer.IsPrinting(); }, 0);
+        gui, *screen, [&] { return printer.IsPrinting(); }, 0);
     const int firstPages = std::max(1, printer.GetLastJobPages());
     const std::size_t perPage = host.parameters.size() / firstPages;
     host.parameters.resize(perPage * 20);
+    // The pacing the loop runs at: a second without a job.
+    const Loop paced = RunLoop(
+        gui, *screen, [] { return false; }, 1);
 
     std::vector<double> render, screenPage, listPage, gapRatio, idleGap, jobGap, listGap;
-    std::vector<size_t> longestAt;
+    std::vector<int> longestAt;
     uint64_t peakScreen = 0, peakList = 0;
     int listPages = 0;
     for (int round = 0; round < rounds; ++round) {
         const Clock::time_point r0 = Clock::now();
-        DrawScreen(gfx);
+        screen->ChangeValues();
+        gui.Redraw();
         const CGUIImageData frame = gfx.ReadFrame(CGUIRect(0, 0, kWidth, kHeight));
         render.push_back(Ms(Clock::now() - r0));
         (void)frame;
 
         const Clock::time_point s0 = Clock::now();
         printer.PrintScreen();
-        const Loop screen = RunLoop(
-            gfx, [&] { return printer.IsPrinting(); }, 0);
+        const Loop printed = RunLoop(
+            gui, *screen, [&] { return printer.IsPrinting(); }, 0);
         screenPage.push_back(Ms(Clock::now() - s0) / std::max(1, printer.GetLastJobPages()));
-        peakScreen = std::max(peakScreen, screen.peakAddedBytes);
+        peakScreen = std::max(peakScreen, printed.peakAddedBytes);
 
         const Clock::time_point h0 = Clock::now();
         printer.PrintParameterList(true, 1);
         const Loop list = RunLoop(
-            gfx, [&] { return printer.IsPrinting(); }, 0);
+            gui, *screen, [&] { return printer.IsPrinting(); }, 0);
         listPages = printer.GetLastJobPages();
         listPage.push_back(Ms(Clock::now() - h0) / std::max(1, listPages));
         peakList = std::max(peakList, list.peakAddedBytes);
         listGap.push_back(list.longestGapMs);
 
         const Loop idle = RunLoop(
-            gfx, [] { return false; }, screen.seconds);
+            gui, *screen, [] { return false; }, printed.seconds);
         idleGap.push_back(idle.longestGapMs);
-        jobGap.push_back(screen.longestGapMs);
-        longestAt.push_back(screen.longestAtCommand);
-        gapRatio.push_back(screen.longestGapMs / std::max(0.001, idle.longestGapMs));
+        jobGap.push_back(printed.longestGapMs);
+        longestAt.push_back(printed.longestReadThePage ? 1 : 0);
+        gapRatio.push_back(printed.longestGapMs / std::max(0.001, idle.longestGapMs));
     }
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
 
     const double renderMs = Median(render);
     std::printf("print_bench (%d rounds, medians)\n", rounds);
+    std::printf("  GUI loop: a frame at most every %u ms, %.1f ms between two frames without a "
+                "job\n",
+                gui.GetMinFrameInterval(), Median(paced.frameIntervals));
     std::printf("  render of the 1024x768 screen and read-back: %.2f ms\n", renderMs);
     std::printf("  screen print: %.2f ms per page, ratio %.2f (aim <= 4)\n", Median(screenPage),
                 Median(screenPage) / renderMs);
@@ -258,12 +315,11 @@ int main(int argc, char** argv)
     std::printf("  GUI loop longest gap: %.2f ms with a job, %.2f ms without, ratio %.2f (aim <= "
                 "2)\n",
                 Median(jobGap), Median(idleGap), Median(gapRatio));
-    // Where a screen print's longest gap lies: its job's GUI commands are the look whether a
-    // screen is shown (1), the read of the page (2) and the job's end (3).
-    std::printf("  turn of the longest gap with a job, per round (the job's GUI command, 0 for "
-                "none):");
-    for (const size_t command : longestAt)
-        std::printf(" %zu", command);
+    // Where a screen print's longest gap lies: in the turn that read the page or in another.
+    std::printf("  the longest gap with a job lies in the turn that read the page, per round (1 "
+                "yes, 0 no):");
+    for (const int read : longestAt)
+        std::printf(" %d", read);
     std::printf("\n");
     // A text printout reads nothing on the GUI thread: what its job costs the loop all the same.
     std::printf("  GUI loop longest gap while the parameter list prints: %.2f ms\n",

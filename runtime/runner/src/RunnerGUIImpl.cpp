@@ -19,9 +19,6 @@ namespace {
 
 std::atomic<RunnerGUI*> g_Instance{nullptr};
 
-// Frames a second where the display does not say (offscreen, a virtual display).
-constexpr int DefaultRefreshRate = 60;
-
 // How long each frame of an image sequence shows: ten frames a second.
 constexpr uint32_t SequenceFrameMs = 100;
 
@@ -142,8 +139,7 @@ void RunnerGUIImpl::Init()
 {
     // One frame per display refresh at most: a swap waits for the retrace only where the driver
     // honours the swap interval, and values changing faster would otherwise each draw a frame.
-    const int rate = m_Window.GetRefreshRate();
-    SetMinFrameInterval(static_cast<uint32_t>(1000 / (rate > 0 ? rate : DefaultRefreshRate)));
+    SetMinFrameInterval(Platform::Gui::FrameIntervalMs(m_Window));
     InvalidateRect(CGUIRect(0, 0, static_cast<eC_Value>(m_Window.GetWidth()),
                             static_cast<eC_Value>(m_Window.GetHeight())));
     RunnerGUI::SetInstance(this);

@@ -5,6 +5,7 @@
 #include <platform/GLSurface.h>
 #include <platform/MessageQueue.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -72,6 +73,16 @@ public:
     // Thread-safe (a signal's watcher thread calls it): posts WM_CLOSE of this window.
     virtual void RequestClose() = 0;
 };
+
+// Frames a second where the display does not say (offscreen, a virtual display).
+constexpr int DefaultRefreshRate = 60;
+
+// The shortest time between two frames on the window's display (ms): one refresh.
+inline uint32_t FrameIntervalMs(const RuntimeWindowAbs& window)
+{
+    const int rate = window.GetRefreshRate();
+    return static_cast<uint32_t>(1000 / (rate > 0 ? rate : DefaultRefreshRate));
+}
 
 // The runtime window of the GUI modes, on the queue of the calling thread (which must outlive
 // it). One per process; it feeds the queue with its input from inside the queue's waits. nullptr
