@@ -534,10 +534,9 @@ void GraphCurve::DrawThinned(std::uint32_t first, std::uint32_t end, std::vector
         chunkCount = count;
         chunkMarks = marks;
     };
-    auto takeColumns = [&](std::uint32_t at, std::uint32_t count) {
-        readChunk(at, count, false);
-        const double* t = chunk.times.data();
-        const double* v = chunk.values.data();
+    // Groups finite, unmarked samples by column in one tight pass.
+    auto takeColumns = [&](const double* t, const double* v, std::uint32_t at,
+                           std::uint32_t count) {
         for (std::uint32_t j = 0; j < count;) {
             const long long pixel = pixelOf(xOf(t[j]));
             // The times of an ordered run fall from sample to sample, so the column's end is
@@ -620,6 +619,37 @@ void GraphCurve::DrawThinned(std::uint32_t first, std::uint32_t end, std::vector
             kept = fresh;
         return fresh;
     };
+    // What the walk below found, taken in its order once the samples of the blocks that column
+    // boundaries cut are read: those blocks lie a column apart, and read one by one each would
+    // wait for memory alone.
+    struct Step
+    {
+        Entry head, low, high, last;
+        long long pixel = 0;
+        // A cut block: its samples lie at `read` in the batch.
+        bool cut = false;
+        std::uint32_t read = 0;
+    };
+    std::vector<Step> steps;
+    std::vector<SampleRun> cuts;
+    std::uint32_t batched = 0;
+    SampleChunk batch;
+    const auto takeSteps = [&] {
+        if (!cuts.empty()) {
+            m_Samples.GetValueRuns(cuts.data(), cuts.size(), batch.times.data());
+            m_Values.GetValueRuns(cuts.data(), cuts.size(), batch.values.data());
+        }
+        for (const Step& step : steps) {
+            if (step.cut)
+                takeColumns(batch.times.data() + step.read, batch.values.data() + step.read,
+                            step.head.index, step.last.index - step.head.index + 1);
+            else
+                takeSpan(step.head, step.low, step.high, step.last, step.pixel);
+        }
+        steps.clear();
+        cuts.clear();
+        batched = 0;
+    };
     for (std::uint32_t i = first; i < end;) {
         const std::uint32_t slot = slotOf(i);
         const auto fits = [&](std::uint32_t level) {
@@ -627,6 +657,7 @@ void GraphCurve::DrawThinned(std::uint32_t first, std::uint32_t end, std::vector
         };
         if (previousEnded || !fits(0)) {
             // A block cut by the range's ends, or a segment end before it: sample by sample.
+            takeSteps();
             raw(i, std::min(slot - lowOf(0, slot) + 1, end - i));
             i = std::min(end, i + (slot - lowOf(0, slot) + 1));
             continue;
@@ -642,29 +673,42 @@ void GraphCurve::DrawThinned(std::uint32_t first, std::uint32_t end, std::vector
             const long long pixel = pixelOf(xOf(summary.firstTime));
             if (summary.regular && pixel == pixelOf(xOf(summary.lastTime))) {
                 // The whole block lies in one column: its extremes stand for its samples.
-                takeSpan(
-                    {i, static_cast<float>(xOf(summary.firstTime)), summary.firstValue},
-                    {i + summary.minOffset, static_cast<float>(xOf(summary.minTime)),
-                     summary.minValue},
-                    {i + summary.maxOffset, static_cast<float>(xOf(summary.maxTime)),
-                     summary.maxValue},
-                    {i + count - 1, static_cast<float>(xOf(summary.lastTime)), summary.lastValue},
-                    pixel);
-                i += count;
-                break;
-            }
-            if (level > 0)
+                steps.push_back(
+                    {{i, static_cast<float>(xOf(summary.firstTime)), summary.firstValue},
+                     {i + summary.minOffset, static_cast<float>(xOf(summary.minTime)),
+                      summary.minValue},
+                     {i + summary.maxOffset, static_cast<float>(xOf(summary.maxTime)),
+                      summary.maxValue},
+                     {i + count - 1, static_cast<float>(xOf(summary.lastTime)), summary.lastValue},
+                     pixel});
+            } else if (level > 0) {
                 continue;
-            // A column boundary cuts the block: finite, unmarked samples are grouped by column
-            // in one tight pass.
-            if (summary.regular)
-                takeColumns(i, count);
-            else
+            } else if (summary.regular) {
+                // A column boundary cuts the block: its samples are read with the batch.
+                if (batched + count > kChunk)
+                    takeSteps();
+                Step step;
+                step.head.index = i;
+                step.last.index = i + count - 1;
+                step.cut = true;
+                step.read = batched;
+                steps.push_back(step);
+                cuts.push_back({i, count});
+                batched += count;
+            } else {
+                takeSteps();
                 raw(i, count);
+            }
+            // A block taken ends no segment: what the walk asks next holds before the steps
+            // are taken.
+            previousEnded = previousEnded && steps.empty();
+            if (steps.size() >= kChunk)
+                takeSteps();
             i += count;
             break;
         }
     }
+    takeSteps();
     flushColumn();
 }
 
