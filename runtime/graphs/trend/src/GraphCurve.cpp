@@ -193,6 +193,7 @@ std::uint32_t GraphCurve::LastVisible(std::uint32_t first, std::uint32_t to) con
 
 bool GraphCurve::DrawSamples(const CGUIRect& area)
 {
+    ++m_Frame;
     m_Drawn.clear();
     m_PointsDrawn = 0;
     const std::uint32_t n = std::min({m_Samples.GetCount(), m_Values.GetCount(), m_MaxSamples});
@@ -348,6 +349,7 @@ public:
             } else {
                 for (std::uint32_t k = 0; k < written; ++k)
                     Invalidate((m_Write + k) % capacity);
+                DropRunsOver(m_Write, written);
             }
         }
         m_Write = write;
@@ -377,11 +379,61 @@ public:
         return m_Levels[level][slot >> m_Layout.shifts[level]];
     }
 
+    // What a frame found, block by block in the order it took them, by the highest slot: whole
+    // blocks one after the other that lay in one column (with their summary), or one block that
+    // a column boundary cut. While the range only slides on, the next frame finds most columns
+    // again as they were and takes a column's whole blocks at once.
+    struct Run
+    {
+        std::uint32_t top = 0;
+        std::uint32_t count = 0;
+        Summary summary;
+        bool cut = false;
+    };
+    // The first call of a frame makes what the frame before found the last frame's runs.
+    void BeginFrame(std::uint64_t frame)
+    {
+        if (frame == m_Frame)
+            return;
+        m_Frame = frame;
+        m_Runs.swap(m_NextRuns);
+        m_NextRuns.clear();
+    }
+    const std::vector<Run>& LastRuns() const { return m_Runs; }
+    void Record(const Run& run) { m_NextRuns.push_back(run); }
+    // Adds whole blocks that follow on below the last run recorded; false where they do not.
+    bool Extend(const Summary& summary, std::uint32_t top, std::uint32_t count)
+    {
+        if (m_NextRuns.empty() || m_NextRuns.back().cut)
+            return false;
+        Run& last = m_NextRuns.back();
+        if (top + 1 + last.count != last.top + 1)
+            return false;
+        last.summary.Append(summary, last.count);
+        last.count += count;
+        return true;
+    }
+
 private:
+    // Runs holding a slot written since are gone; both lists stay in the order of their
+    // logical indices.
+    void DropRunsOver(std::uint32_t from, std::uint32_t written)
+    {
+        const auto over = [&](const Run& run) {
+            const std::uint32_t low = run.top + 1 - run.count;
+            return (from + m_Capacity - low) % m_Capacity < run.count ||
+                   (low + m_Capacity - from) % m_Capacity < written;
+        };
+        std::erase_if(m_Runs, over);
+        std::erase_if(m_NextRuns, over);
+    }
+
     // Starts over with the ring's summaries where it has them, else with none.
     void Restart(const GraphDataSource& times, const GraphDataSource& values, std::uint32_t write)
     {
         m_Layout = SummaryLayout(m_Capacity);
+        m_Runs.clear();
+        m_NextRuns.clear();
         if (Adopt(times, values, write))
             return;
         m_Levels.clear();
@@ -419,6 +471,8 @@ private:
     bool m_HaveNewest = false;
     SummaryLayout m_Layout;
     SummaryLevels m_Levels;
+    std::uint64_t m_Frame = 0;
+    std::vector<Run> m_Runs, m_NextRuns;
 };
 
 // Defined after the block cache that the curve owns.
@@ -572,6 +626,7 @@ void GraphCurve::DrawThinned(std::uint32_t first, std::uint32_t end, std::vector
     if (!m_BlockCache)
         m_BlockCache = std::make_unique<BlockCache>();
     BlockCache& cache = *m_BlockCache;
+    cache.BeginFrame(m_Frame);
     std::uint32_t write = 0;
     if (!cache.Prepare(m_Samples, m_Values, write)) {
         for (std::uint32_t at = first; at < end; at += kChunk)
@@ -585,6 +640,9 @@ void GraphCurve::DrawThinned(std::uint32_t first, std::uint32_t end, std::vector
     // Logical indices stay below the capacity.
     const auto slotOf = [&](std::uint32_t i) {
         return write > i ? write - 1 - i : write + (capacity - 1 - i);
+    };
+    const auto logicalOf = [&](std::uint32_t slot) {
+        return slot < write ? write - 1 - slot : write + (capacity - 1 - slot);
     };
     const auto lowOf = [&](std::uint32_t level, std::uint32_t slot) {
         return cache.LowOf(level, slot);
@@ -650,6 +708,51 @@ void GraphCurve::DrawThinned(std::uint32_t first, std::uint32_t end, std::vector
         cuts.clear();
         batched = 0;
     };
+    // A block or run of blocks in one column, from its summary.
+    const auto takeWhole = [&](const BlockCache::Summary& summary, std::uint32_t i,
+                               std::uint32_t count, long long pixel) {
+        steps.push_back(
+            {{i, static_cast<float>(xOf(summary.firstTime)), summary.firstValue},
+             {i + summary.minOffset, static_cast<float>(xOf(summary.minTime)), summary.minValue},
+             {i + summary.maxOffset, static_cast<float>(xOf(summary.maxTime)), summary.maxValue},
+             {i + count - 1, static_cast<float>(xOf(summary.lastTime)), summary.lastValue},
+             pixel});
+    };
+    // A block that a column boundary cuts: its samples are read with the batch.
+    const auto takeCut = [&](std::uint32_t i, std::uint32_t count) {
+        if (batched + count > kChunk)
+            takeSteps();
+        Step step;
+        step.head.index = i;
+        step.last.index = i + count - 1;
+        step.cut = true;
+        step.read = batched;
+        steps.push_back(step);
+        cuts.push_back({i, count});
+        batched += count;
+    };
+    // What this frame finds, for the next one. Whole blocks in the same column join the run
+    // before them. Nothing is kept once an append moved the logical indices.
+    long long runPixel = 0;
+    bool runOpen = false;
+    const auto record = [&](const BlockCache::Summary& summary, std::uint32_t slot,
+                            std::uint32_t count, long long pixel, bool cut) {
+        if (!keep || !cache.Unchanged()) {
+            keep = false;
+            return;
+        }
+        if (cut || !runOpen || pixel != runPixel || !cache.Extend(summary, slot, count))
+            cache.Record({slot, count, summary, cut});
+        runOpen = !cut;
+        runPixel = pixel;
+    };
+    const std::vector<BlockCache::Run>& known = cache.LastRuns();
+    std::size_t nextKnown =
+        static_cast<std::size_t>(std::partition_point(known.begin(), known.end(),
+                                                      [&](const BlockCache::Run& run) {
+                                                          return logicalOf(run.top) < first;
+                                                      }) -
+                                 known.begin());
     for (std::uint32_t i = first; i < end;) {
         const std::uint32_t slot = slotOf(i);
         const auto fits = [&](std::uint32_t level) {
@@ -658,9 +761,30 @@ void GraphCurve::DrawThinned(std::uint32_t first, std::uint32_t end, std::vector
         if (previousEnded || !fits(0)) {
             // A block cut by the range's ends, or a segment end before it: sample by sample.
             takeSteps();
+            runOpen = false;
             raw(i, std::min(slot - lowOf(0, slot) + 1, end - i));
             i = std::min(end, i + (slot - lowOf(0, slot) + 1));
             continue;
+        }
+        while (nextKnown < known.size() && logicalOf(known[nextKnown].top) < i)
+            ++nextKnown;
+        if (nextKnown < known.size() && known[nextKnown].top == slot &&
+            known[nextKnown].count <= end - i) {
+            // Found by the last frame: still in one column, or still cut by a boundary.
+            const BlockCache::Run& run = known[nextKnown];
+            const long long pixel = pixelOf(xOf(run.summary.firstTime));
+            const bool whole = pixel == pixelOf(xOf(run.summary.lastTime));
+            if (whole || run.cut) {
+                if (whole)
+                    takeWhole(run.summary, i, run.count, pixel);
+                else
+                    takeCut(i, run.count);
+                record(run.summary, slot, run.count, pixel, !whole);
+                previousEnded = false;
+                ++nextKnown;
+                i += run.count;
+                continue;
+            }
         }
         // The largest block that begins here and ends inside the range, then smaller ones
         // until one lies in a single column.
@@ -673,40 +797,26 @@ void GraphCurve::DrawThinned(std::uint32_t first, std::uint32_t end, std::vector
             const long long pixel = pixelOf(xOf(summary.firstTime));
             if (summary.regular && pixel == pixelOf(xOf(summary.lastTime))) {
                 // The whole block lies in one column: its extremes stand for its samples.
-                steps.push_back(
-                    {{i, static_cast<float>(xOf(summary.firstTime)), summary.firstValue},
-                     {i + summary.minOffset, static_cast<float>(xOf(summary.minTime)),
-                      summary.minValue},
-                     {i + summary.maxOffset, static_cast<float>(xOf(summary.maxTime)),
-                      summary.maxValue},
-                     {i + count - 1, static_cast<float>(xOf(summary.lastTime)), summary.lastValue},
-                     pixel});
+                takeWhole(summary, i, count, pixel);
+                record(summary, slot, count, pixel, false);
             } else if (level > 0) {
                 continue;
             } else if (summary.regular) {
-                // A column boundary cuts the block: its samples are read with the batch.
-                if (batched + count > kChunk)
-                    takeSteps();
-                Step step;
-                step.head.index = i;
-                step.last.index = i + count - 1;
-                step.cut = true;
-                step.read = batched;
-                steps.push_back(step);
-                cuts.push_back({i, count});
-                batched += count;
+                takeCut(i, count);
+                record(summary, slot, count, pixel, true);
             } else {
                 takeSteps();
+                runOpen = false;
                 raw(i, count);
             }
             // A block taken ends no segment: what the walk asks next holds before the steps
             // are taken.
             previousEnded = previousEnded && steps.empty();
-            if (steps.size() >= kChunk)
-                takeSteps();
             i += count;
             break;
         }
+        if (steps.size() >= kChunk)
+            takeSteps();
     }
     takeSteps();
     flushColumn();
