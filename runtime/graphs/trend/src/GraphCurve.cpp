@@ -383,14 +383,29 @@ public:
     // blocks one after the other that lay in one column (with their summary), or one block that
     // a column boundary cut. While the range only slides on, the next frame finds most columns
     // again as they were and takes a column's whole blocks at once.
+    static constexpr std::uint32_t kNoSamples = 0xFFFFFFFFu;
     struct Run
     {
         std::uint32_t top = 0;
         std::uint32_t count = 0;
         Summary summary;
         bool cut = false;
+        // A cut block's samples in the store, once read.
+        std::uint32_t samples = kNoSamples;
     };
-    // The first call of a frame makes what the frame before found the last frame's runs.
+    // The samples of a cut block, kept close together: the ring's lie a column apart, each
+    // block in pages of its own, and reading them again each frame waits for memory.
+    struct CutSamples
+    {
+        static constexpr std::uint32_t kSize = 1u << SummaryLayout::BlockShift;
+        std::uint32_t count = 0; // 0 until filled
+        double newest = 0;
+        // Milliseconds before the newest, and the values as the ring stores them.
+        std::uint32_t back[kSize] = {};
+        float values[kSize] = {};
+    };
+    // The first call of a frame makes what the frame before found the last frame's runs; the
+    // samples no run refers to any more are given up.
     void BeginFrame(std::uint64_t frame)
     {
         if (frame == m_Frame)
@@ -398,6 +413,46 @@ public:
         m_Frame = frame;
         m_Runs.swap(m_NextRuns);
         m_NextRuns.clear();
+        std::vector<bool> used(m_Store.size());
+        for (const Run& run : m_Runs)
+            if (run.samples != kNoSamples)
+                used[run.samples] = true;
+        m_Free.clear();
+        for (std::uint32_t k = 0; k < used.size(); ++k)
+            if (!used[k])
+                m_Free.push_back(k);
+    }
+    // A place for a cut block's samples; they are filled once read.
+    std::uint32_t NewSamples()
+    {
+        if (m_Free.empty()) {
+            m_Store.emplace_back();
+            return static_cast<std::uint32_t>(m_Store.size() - 1);
+        }
+        const std::uint32_t at = m_Free.back();
+        m_Free.pop_back();
+        m_Store[at].count = 0;
+        return at;
+    }
+    const CutSamples& Samples(std::uint32_t at) const { return m_Store[at]; }
+    // Keeps the samples where the store's form holds them exactly; else the place stays empty.
+    void Fill(std::uint32_t at, const double* t, const double* v, std::uint32_t count)
+    {
+        CutSamples& kept = m_Store[at];
+        kept.count = 0;
+        if (count == 0 || count > CutSamples::kSize)
+            return;
+        kept.newest = t[0];
+        for (std::uint32_t j = 0; j < count; ++j) {
+            const double back = t[0] - t[j];
+            if (!(back >= 0 && back <= 4294967295.0))
+                return;
+            kept.back[j] = static_cast<std::uint32_t>(back);
+            kept.values[j] = static_cast<float>(v[j]);
+            if (t[0] - kept.back[j] != t[j] || kept.values[j] != v[j])
+                return;
+        }
+        kept.count = count;
     }
     const std::vector<Run>& LastRuns() const { return m_Runs; }
     void Record(const Run& run) { m_NextRuns.push_back(run); }
@@ -434,6 +489,8 @@ private:
         m_Layout = SummaryLayout(m_Capacity);
         m_Runs.clear();
         m_NextRuns.clear();
+        m_Store.clear();
+        m_Free.clear();
         if (Adopt(times, values, write))
             return;
         m_Levels.clear();
@@ -473,6 +530,8 @@ private:
     SummaryLevels m_Levels;
     std::uint64_t m_Frame = 0;
     std::vector<Run> m_Runs, m_NextRuns;
+    std::vector<CutSamples> m_Store;
+    std::vector<std::uint32_t> m_Free;
 };
 
 // Defined after the block cache that the curve owns.
@@ -684,10 +743,15 @@ void GraphCurve::DrawThinned(std::uint32_t first, std::uint32_t end, std::vector
     {
         Entry head, low, high, last;
         long long pixel = 0;
-        // A cut block: its samples lie at `read` in the batch.
+        // A cut block: its samples lie at `read` in the batch, or in the cache's store; read
+        // ones are kept there when `stored` names a place.
         bool cut = false;
+        bool fromStore = false;
         std::uint32_t read = 0;
+        std::uint32_t stored = BlockCache::kNoSamples;
     };
+    double storedTimes[BlockCache::CutSamples::kSize];
+    double storedValues[BlockCache::CutSamples::kSize];
     std::vector<Step> steps;
     std::vector<SampleRun> cuts;
     std::uint32_t batched = 0;
@@ -697,12 +761,28 @@ void GraphCurve::DrawThinned(std::uint32_t first, std::uint32_t end, std::vector
             m_Samples.GetValueRuns(cuts.data(), cuts.size(), batch.times.data());
             m_Values.GetValueRuns(cuts.data(), cuts.size(), batch.values.data());
         }
+        // Samples read while no append came are those of the slots the runs name.
+        const bool fill = !cuts.empty() && keep && cache.Unchanged();
         for (const Step& step : steps) {
-            if (step.cut)
-                takeColumns(batch.times.data() + step.read, batch.values.data() + step.read,
-                            step.head.index, step.last.index - step.head.index + 1);
-            else
+            if (!step.cut) {
                 takeSpan(step.head, step.low, step.high, step.last, step.pixel);
+                continue;
+            }
+            const std::uint32_t count = step.last.index - step.head.index + 1;
+            if (step.fromStore) {
+                const BlockCache::CutSamples& kept = cache.Samples(step.stored);
+                for (std::uint32_t j = 0; j < count; ++j) {
+                    storedTimes[j] = kept.newest - kept.back[j];
+                    storedValues[j] = kept.values[j];
+                }
+                takeColumns(storedTimes, storedValues, step.head.index, count);
+                continue;
+            }
+            const double* t = batch.times.data() + step.read;
+            const double* v = batch.values.data() + step.read;
+            if (fill && step.stored != BlockCache::kNoSamples)
+                cache.Fill(step.stored, t, v, count);
+            takeColumns(t, v, step.head.index, count);
         }
         steps.clear();
         cuts.clear();
@@ -718,33 +798,42 @@ void GraphCurve::DrawThinned(std::uint32_t first, std::uint32_t end, std::vector
              {i + count - 1, static_cast<float>(xOf(summary.lastTime)), summary.lastValue},
              pixel});
     };
-    // A block that a column boundary cuts: its samples are read with the batch.
-    const auto takeCut = [&](std::uint32_t i, std::uint32_t count) {
-        if (batched + count > kChunk)
-            takeSteps();
+    // A block that a column boundary cuts: its samples come from the store where the last
+    // frames kept them, else they are read with the batch and kept at `stored`.
+    const auto takeCut = [&](std::uint32_t i, std::uint32_t count, std::uint32_t stored) {
         Step step;
         step.head.index = i;
         step.last.index = i + count - 1;
         step.cut = true;
-        step.read = batched;
+        step.stored = stored;
+        step.fromStore = stored != BlockCache::kNoSamples && cache.Samples(stored).count == count;
+        if (!step.fromStore) {
+            if (batched + count > kChunk)
+                takeSteps();
+            step.read = batched;
+            cuts.push_back({i, count});
+            batched += count;
+        }
         steps.push_back(step);
-        cuts.push_back({i, count});
-        batched += count;
     };
     // What this frame finds, for the next one. Whole blocks in the same column join the run
     // before them. Nothing is kept once an append moved the logical indices.
     long long runPixel = 0;
     bool runOpen = false;
+    // Answers where a cut block's samples are to be kept.
     const auto record = [&](const BlockCache::Summary& summary, std::uint32_t slot,
-                            std::uint32_t count, long long pixel, bool cut) {
+                            std::uint32_t count, long long pixel, bool cut, std::uint32_t samples) {
         if (!keep || !cache.Unchanged()) {
             keep = false;
-            return;
+            return BlockCache::kNoSamples;
         }
+        if (cut && samples == BlockCache::kNoSamples)
+            samples = cache.NewSamples();
         if (cut || !runOpen || pixel != runPixel || !cache.Extend(summary, slot, count))
-            cache.Record({slot, count, summary, cut});
+            cache.Record({slot, count, summary, cut, cut ? samples : BlockCache::kNoSamples});
         runOpen = !cut;
         runPixel = pixel;
+        return samples;
     };
     const std::vector<BlockCache::Run>& known = cache.LastRuns();
     std::size_t nextKnown =
@@ -775,11 +864,12 @@ void GraphCurve::DrawThinned(std::uint32_t first, std::uint32_t end, std::vector
             const long long pixel = pixelOf(xOf(run.summary.firstTime));
             const bool whole = pixel == pixelOf(xOf(run.summary.lastTime));
             if (whole || run.cut) {
+                const std::uint32_t stored =
+                    record(run.summary, slot, run.count, pixel, !whole, run.samples);
                 if (whole)
                     takeWhole(run.summary, i, run.count, pixel);
                 else
-                    takeCut(i, run.count);
-                record(run.summary, slot, run.count, pixel, !whole);
+                    takeCut(i, run.count, stored);
                 previousEnded = false;
                 ++nextKnown;
                 i += run.count;
@@ -798,12 +888,12 @@ void GraphCurve::DrawThinned(std::uint32_t first, std::uint32_t end, std::vector
             if (summary.regular && pixel == pixelOf(xOf(summary.lastTime))) {
                 // The whole block lies in one column: its extremes stand for its samples.
                 takeWhole(summary, i, count, pixel);
-                record(summary, slot, count, pixel, false);
+                record(summary, slot, count, pixel, false, BlockCache::kNoSamples);
             } else if (level > 0) {
                 continue;
             } else if (summary.regular) {
-                takeCut(i, count);
-                record(summary, slot, count, pixel, true);
+                takeCut(i, count,
+                        record(summary, slot, count, pixel, true, BlockCache::kNoSamples));
             } else {
                 takeSteps();
                 runOpen = false;
