@@ -398,11 +398,13 @@ public:
     struct CutSamples
     {
         static constexpr std::uint32_t kSize = 1u << SummaryLayout::BlockShift;
+        // Left unset until filled: a frame over a long range makes thousands.
+        CutSamples() {}
         std::uint32_t count = 0; // 0 until filled
         double newest = 0;
         // Milliseconds before the newest, and the values as the ring stores them.
-        std::uint32_t back[kSize] = {};
-        float values[kSize] = {};
+        std::uint32_t back[kSize];
+        float values[kSize];
     };
     // The first call of a frame makes what the frame before found the last frame's runs; the
     // samples no run refers to any more are given up.
@@ -411,6 +413,7 @@ public:
         if (frame == m_Frame)
             return;
         m_Frame = frame;
+        ++m_Frames;
         m_Runs.swap(m_NextRuns);
         m_NextRuns.clear();
         std::vector<bool> used(m_Store.size());
@@ -454,8 +457,16 @@ public:
         }
         kept.count = count;
     }
+    // A frame was drawn over these summaries before this one.
+    bool DrawnBefore() const { return m_Frames > 1; }
     const std::vector<Run>& LastRuns() const { return m_Runs; }
     void Record(const Run& run) { m_NextRuns.push_back(run); }
+    std::size_t Recorded() const { return m_NextRuns.size(); }
+    void ForgetRecordedFrom(std::size_t count)
+    {
+        if (count < m_NextRuns.size())
+            m_NextRuns.resize(count);
+    }
     // Adds whole blocks that follow on below the last run recorded; false where they do not.
     bool Extend(const Summary& summary, std::uint32_t top, std::uint32_t count)
     {
@@ -487,6 +498,7 @@ private:
     void Restart(const GraphDataSource& times, const GraphDataSource& values, std::uint32_t write)
     {
         m_Layout = SummaryLayout(m_Capacity);
+        m_Frames = 1;
         m_Runs.clear();
         m_NextRuns.clear();
         m_Store.clear();
@@ -529,6 +541,8 @@ private:
     SummaryLayout m_Layout;
     SummaryLevels m_Levels;
     std::uint64_t m_Frame = 0;
+    // Frames begun since the summaries were last started over.
+    std::uint64_t m_Frames = 0;
     std::vector<Run> m_Runs, m_NextRuns;
     std::vector<CutSamples> m_Store;
     std::vector<std::uint32_t> m_Free;
@@ -817,17 +831,20 @@ void GraphCurve::DrawThinned(std::uint32_t first, std::uint32_t end, std::vector
         steps.push_back(step);
     };
     // What this frame finds, for the next one. Whole blocks in the same column join the run
-    // before them. Nothing is kept once an append moved the logical indices.
+    // before them. The first frame over the cache's summaries keeps nothing, and a cut block's
+    // samples are kept once a later frame finds it cut again: a long range shows up as quickly
+    // as it did, and a range that only changes now and then pays nothing for the next frame.
     long long runPixel = 0;
     bool runOpen = false;
+    const std::size_t recordedBefore = cache.Recorded();
+    const bool recording = cache.DrawnBefore();
     // Answers where a cut block's samples are to be kept.
     const auto record = [&](const BlockCache::Summary& summary, std::uint32_t slot,
-                            std::uint32_t count, long long pixel, bool cut, std::uint32_t samples) {
-        if (!keep || !cache.Unchanged()) {
-            keep = false;
+                            std::uint32_t count, long long pixel, bool cut, std::uint32_t samples,
+                            bool seenBefore) {
+        if (!recording)
             return BlockCache::kNoSamples;
-        }
-        if (cut && samples == BlockCache::kNoSamples)
+        if (cut && seenBefore && samples == BlockCache::kNoSamples)
             samples = cache.NewSamples();
         if (cut || !runOpen || pixel != runPixel || !cache.Extend(summary, slot, count))
             cache.Record({slot, count, summary, cut, cut ? samples : BlockCache::kNoSamples});
@@ -865,7 +882,7 @@ void GraphCurve::DrawThinned(std::uint32_t first, std::uint32_t end, std::vector
             const bool whole = pixel == pixelOf(xOf(run.summary.lastTime));
             if (whole || run.cut) {
                 const std::uint32_t stored =
-                    record(run.summary, slot, run.count, pixel, !whole, run.samples);
+                    record(run.summary, slot, run.count, pixel, !whole, run.samples, true);
                 if (whole)
                     takeWhole(run.summary, i, run.count, pixel);
                 else
@@ -888,12 +905,12 @@ void GraphCurve::DrawThinned(std::uint32_t first, std::uint32_t end, std::vector
             if (summary.regular && pixel == pixelOf(xOf(summary.lastTime))) {
                 // The whole block lies in one column: its extremes stand for its samples.
                 takeWhole(summary, i, count, pixel);
-                record(summary, slot, count, pixel, false, BlockCache::kNoSamples);
+                record(summary, slot, count, pixel, false, BlockCache::kNoSamples, false);
             } else if (level > 0) {
                 continue;
             } else if (summary.regular) {
                 takeCut(i, count,
-                        record(summary, slot, count, pixel, true, BlockCache::kNoSamples));
+                        record(summary, slot, count, pixel, true, BlockCache::kNoSamples, false));
             } else {
                 takeSteps();
                 runOpen = false;
@@ -910,6 +927,9 @@ void GraphCurve::DrawThinned(std::uint32_t first, std::uint32_t end, std::vector
     }
     takeSteps();
     flushColumn();
+    // An append since the frame began moved the logical indices: what it found is not kept.
+    if (!keep || !cache.Unchanged())
+        cache.ForgetRecordedFrom(recordedBefore);
 }
 
 void GraphCurve::DrawMarkers()
