@@ -838,13 +838,20 @@ void GraphCurve::DrawThinned(std::uint32_t first, std::uint32_t end, std::vector
     bool runOpen = false;
     const std::size_t recordedBefore = cache.Recorded();
     const bool recording = cache.DrawnBefore();
+    // Where a column holds no more than a couple of blocks, the cut blocks are most of the
+    // samples in view and lie side by side in the ring: read there as quickly as from a copy.
+    const double newestX = xOf(m_Samples.GetValue(first));
+    const double oldestX = xOf(m_Samples.GetValue(end - 1));
+    const bool keepCuts = std::isfinite(newestX) && std::isfinite(oldestX) &&
+                          static_cast<double>(end - first) > 2.0 * BlockCache::CutSamples::kSize *
+                                                                 (std::fabs(newestX - oldestX) + 1);
     // Answers where a cut block's samples are to be kept.
     const auto record = [&](const BlockCache::Summary& summary, std::uint32_t slot,
                             std::uint32_t count, long long pixel, bool cut, std::uint32_t samples,
                             bool seenBefore) {
         if (!recording)
             return BlockCache::kNoSamples;
-        if (cut && seenBefore && samples == BlockCache::kNoSamples)
+        if (cut && seenBefore && keepCuts && samples == BlockCache::kNoSamples)
             samples = cache.NewSamples();
         if (cut || !runOpen || pixel != runPixel || !cache.Extend(summary, slot, count))
             cache.Record({slot, count, summary, cut, cut ? samples : BlockCache::kNoSamples});
@@ -860,6 +867,8 @@ void GraphCurve::DrawThinned(std::uint32_t first, std::uint32_t end, std::vector
                                                       }) -
                                  known.begin());
     for (std::uint32_t i = first; i < end;) {
+        if (steps.size() >= kChunk)
+            takeSteps();
         const std::uint32_t slot = slotOf(i);
         const auto fits = [&](std::uint32_t level) {
             return cache.IsTop(level, slot) && slot - lowOf(level, slot) + 1 <= end - i;
@@ -922,8 +931,6 @@ void GraphCurve::DrawThinned(std::uint32_t first, std::uint32_t end, std::vector
             i += count;
             break;
         }
-        if (steps.size() >= kChunk)
-            takeSteps();
     }
     takeSteps();
     flushColumn();
