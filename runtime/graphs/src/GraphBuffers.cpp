@@ -206,6 +206,11 @@ static void LoadDescending(const std::uint8_t* storage, std::uint32_t start, std
 void GraphTagBuffer::GetDescending(std::uint32_t start, std::uint32_t count, double* out) const
 {
     std::lock_guard lock(m_Mutex);
+    ReadDescending(start, count, out);
+}
+
+void GraphTagBuffer::ReadDescending(std::uint32_t start, std::uint32_t count, double* out) const
+{
     if (m_Storage.empty() || start >= m_Capacity || count > start + 1) {
         for (std::uint32_t k = 0; k < count; ++k) {
             out[k] = k <= start ? LoadAt(start - k) : 0.0;
@@ -268,6 +273,11 @@ std::uint64_t SampleTimes::Get(std::uint32_t index) const
 void SampleTimes::GetDescending(std::uint32_t start, std::uint32_t count, double* out) const
 {
     std::lock_guard lock(m_Mutex);
+    ReadDescending(start, count, out);
+}
+
+void SampleTimes::ReadDescending(std::uint32_t start, std::uint32_t count, double* out) const
+{
     if (count <= start + 1 && start < m_Times.size()) {
         const std::uint64_t* times = m_Times.data() + start;
         for (std::uint32_t k = 0; k < count; ++k) {
@@ -380,6 +390,29 @@ void GraphRing::ValuesAt(std::size_t tag, std::uint32_t first, std::uint32_t cou
                    [this, tag](std::uint32_t p, std::uint32_t n, double* o) {
                        m_Buffers[tag]->GetDescending(p, n, o);
                    });
+}
+
+void GraphRing::TimesOfRuns(const SampleRun* runs, std::size_t count, double* out) const
+{
+    const std::uint32_t valid = Count();
+    m_Times.ReadUnderOneLock([&](const auto& read) {
+        for (std::size_t k = 0; k < count; out += runs[k].count, ++k)
+            ReadLogicalRun(*this, runs[k].first, runs[k].count, valid, out, read);
+    });
+}
+
+void GraphRing::ValuesOfRuns(std::size_t tag, const SampleRun* runs, std::size_t count,
+                             double* out) const
+{
+    if (tag >= m_Buffers.size()) {
+        for (std::size_t k = 0; k < count; out += runs[k].count, ++k)
+            std::fill(out, out + runs[k].count, 0.0);
+        return;
+    }
+    m_Buffers[tag]->ReadUnderOneLock([&](const auto& read) {
+        for (std::size_t k = 0; k < count; out += runs[k].count, ++k)
+            ReadLogicalRun(*this, runs[k].first, runs[k].count, m_Capacity, out, read);
+    });
 }
 
 double GraphRing::ValueAt(std::size_t tag, std::uint32_t logical) const

@@ -76,6 +76,13 @@ void GraphDataSource::GetValues(std::uint32_t first, std::uint32_t count, double
     }
 }
 
+void GraphDataSource::GetValueRuns(const SampleRun* runs, std::size_t count, double* out) const
+{
+    for (std::size_t k = 0; k < count; out += runs[k].count, ++k) {
+        GetValues(runs[k].first, runs[k].count, out);
+    }
+}
+
 void GraphDataSource::GetSegmentStarts(std::uint32_t first, std::uint32_t count,
                                        std::uint8_t* out) const
 {
@@ -107,6 +114,11 @@ double GraphTagSource::GetValue(std::uint32_t logical) const
 void GraphTagSource::GetValues(std::uint32_t first, std::uint32_t count, double* out) const
 {
     m_Ring.ValuesAt(m_Tag, first, count, out);
+}
+
+void GraphTagSource::GetValueRuns(const SampleRun* runs, std::size_t count, double* out) const
+{
+    m_Ring.ValuesOfRuns(m_Tag, runs, count, out);
 }
 
 Tag::Value* GraphTagSource::GetLowerLimitTag() const
@@ -179,6 +191,11 @@ double GraphTimeSource::GetValue(std::uint32_t logical) const
 void GraphTimeSource::GetValues(std::uint32_t first, std::uint32_t count, double* out) const
 {
     m_Ring.TimesAt(first, count, out);
+}
+
+void GraphTimeSource::GetValueRuns(const SampleRun* runs, std::size_t count, double* out) const
+{
+    m_Ring.TimesOfRuns(runs, count, out);
 }
 
 std::uint32_t GraphTimeSource::GetCount() const

@@ -133,6 +133,9 @@ TEST(GraphRingTest, BulkReadsMatchSingleReadsAcrossTheWrap)
     }
     Graphs::GraphTimeSource times(ring, true);
     Graphs::GraphTagSource values(ring, 0, nullptr, true);
+    // Every run also read in one go with all the others, one after the other.
+    std::vector<Graphs::SampleRun> runs;
+    std::vector<double> singleTimes, singleValues;
     for (std::uint32_t first = 0; first < 9; ++first) {
         for (std::uint32_t count = 0; first + count <= 9; ++count) {
             std::vector<double> bulkTimes(count, -1), bulkValues(count, -1);
@@ -141,9 +144,17 @@ TEST(GraphRingTest, BulkReadsMatchSingleReadsAcrossTheWrap)
             for (std::uint32_t k = 0; k < count; ++k) {
                 EXPECT_EQ(times.GetValue(first + k), bulkTimes[k]) << first << " " << k;
                 EXPECT_EQ(values.GetValue(first + k), bulkValues[k]) << first << " " << k;
+                singleTimes.push_back(times.GetValue(first + k));
+                singleValues.push_back(values.GetValue(first + k));
             }
+            runs.push_back({first, count});
         }
     }
+    std::vector<double> runTimes(singleTimes.size(), -1), runValues(singleValues.size(), -1);
+    times.GetValueRuns(runs.data(), runs.size(), runTimes.data());
+    values.GetValueRuns(runs.data(), runs.size(), runValues.data());
+    EXPECT_EQ(singleTimes, runTimes);
+    EXPECT_EQ(singleValues, runValues);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // segment-start marks and the ring indices, for the live ring and for the view ring.
 #pragma once
 
+#include <graphs/GraphDataSource.h>
 #include <graphs/SampleSummaries.h>
 
 #include <atomic>
@@ -81,9 +82,19 @@ public:
     float GetAt(std::uint32_t index) const;
     // Elements start, start - 1, ... under one lock.
     void GetDescending(std::uint32_t start, std::uint32_t count, double* out) const;
+    // Calls reads(read) under one lock, where read(start, count, out) reads as GetDescending:
+    // many short runs far apart then wait for memory side by side, not one after the other.
+    template <class Reads> void ReadUnderOneLock(Reads&& reads) const
+    {
+        std::lock_guard lock(m_Mutex);
+        reads([this](std::uint32_t start, std::uint32_t count, double* out) {
+            ReadDescending(start, count, out);
+        });
+    }
 
 private:
     float LoadAt(std::uint32_t index) const;
+    void ReadDescending(std::uint32_t start, std::uint32_t count, double* out) const;
 
     mutable std::mutex m_Mutex;
     ElementKind m_Kind;
@@ -100,6 +111,14 @@ public:
     std::uint64_t Get(std::uint32_t index) const;
     // Times start, start - 1, ... under one lock; 0 outside the array.
     void GetDescending(std::uint32_t start, std::uint32_t count, double* out) const;
+    // As GraphTagBuffer::ReadUnderOneLock.
+    template <class Reads> void ReadUnderOneLock(Reads&& reads) const
+    {
+        std::lock_guard lock(m_Mutex);
+        reads([this](std::uint32_t start, std::uint32_t count, double* out) {
+            ReadDescending(start, count, out);
+        });
+    }
     // Ignored outside the array.
     void Set(std::uint32_t index, std::uint64_t time);
     void Resize(std::uint32_t count, std::uint64_t fill);
@@ -107,6 +126,8 @@ public:
     bool IsEmpty() const;
 
 private:
+    void ReadDescending(std::uint32_t start, std::uint32_t count, double* out) const;
+
     mutable std::mutex m_Mutex;
     std::vector<std::uint64_t> m_Times;
 };
@@ -145,6 +166,9 @@ public:
     // The same for `count` samples from `first` on, one lock per part of the ring.
     void TimesAt(std::uint32_t first, std::uint32_t count, double* out) const;
     void ValuesAt(std::size_t tag, std::uint32_t first, std::uint32_t count, double* out) const;
+    // The same for several runs, one after the other in `out`, under one lock.
+    void TimesOfRuns(const SampleRun* runs, std::size_t count, double* out) const;
+    void ValuesOfRuns(std::size_t tag, const SampleRun* runs, std::size_t count, double* out) const;
 
     void SetSegmentStart(std::uint32_t physical, bool on);
     bool IsSegmentStart(std::uint32_t logical) const;

@@ -16,6 +16,13 @@ namespace Graphs {
 class GraphRing;
 class GraphViewerAbs;
 
+// `count` samples from logical index `first` on.
+struct SampleRun
+{
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+};
+
 class GraphDataSource
 {
 public:
@@ -23,6 +30,9 @@ public:
     virtual double GetValue(std::uint32_t logical) const = 0;
     // The values of `count` samples from `first` on; one lock per run where the source locks.
     virtual void GetValues(std::uint32_t first, std::uint32_t count, double* out) const;
+    // The values of several runs, one after the other in `out`; one lock for them all where the
+    // source locks.
+    virtual void GetValueRuns(const SampleRun* runs, std::size_t count, double* out) const;
     // The tags that give the lower and upper limit, when the limits come from tags.
     virtual Tag::Value* GetLowerLimitTag() const { return nullptr; }
     virtual Tag::Value* GetUpperLimitTag() const { return nullptr; }
@@ -62,6 +72,7 @@ public:
 
     double GetValue(std::uint32_t logical) const override;
     void GetValues(std::uint32_t first, std::uint32_t count, double* out) const override;
+    void GetValueRuns(const SampleRun* runs, std::size_t count, double* out) const override;
     Tag::Value* GetLowerLimitTag() const override;
     Tag::Value* GetUpperLimitTag() const override;
     // The tag's minimum and maximum; the second pair are its low and high limits. A bool tag
@@ -97,6 +108,7 @@ public:
 
     double GetValue(std::uint32_t logical) const override;
     void GetValues(std::uint32_t first, std::uint32_t count, double* out) const override;
+    void GetValueRuns(const SampleRun* runs, std::size_t count, double* out) const override;
     std::uint32_t GetCount() const override;
     std::uint32_t GetCapacity() const override;
     bool IsSegmentStart(std::uint32_t logical) const override;

@@ -193,6 +193,7 @@ std::uint32_t GraphCurve::LastVisible(std::uint32_t first, std::uint32_t to) con
 
 bool GraphCurve::DrawSamples(const CGUIRect& area)
 {
+    ++m_Frame;
     m_Drawn.clear();
     m_PointsDrawn = 0;
     const std::uint32_t n = std::min({m_Samples.GetCount(), m_Values.GetCount(), m_MaxSamples});
@@ -348,6 +349,7 @@ public:
             } else {
                 for (std::uint32_t k = 0; k < written; ++k)
                     Invalidate((m_Write + k) % capacity);
+                DropRunsOver(m_Write, written);
             }
         }
         m_Write = write;
@@ -377,11 +379,130 @@ public:
         return m_Levels[level][slot >> m_Layout.shifts[level]];
     }
 
+    // What a frame found, block by block in the order it took them, by the highest slot: whole
+    // blocks one after the other that lay in one column (with their summary), or one block that
+    // a column boundary cut. While the range only slides on, the next frame finds most columns
+    // again as they were and takes a column's whole blocks at once.
+    static constexpr std::uint32_t kNoSamples = 0xFFFFFFFFu;
+    struct Run
+    {
+        std::uint32_t top = 0;
+        std::uint32_t count = 0;
+        Summary summary;
+        bool cut = false;
+        // A cut block's samples in the store, once read.
+        std::uint32_t samples = kNoSamples;
+    };
+    // The samples of a cut block, kept close together: the ring's lie a column apart, each
+    // block in pages of its own, and reading them again each frame waits for memory.
+    struct CutSamples
+    {
+        static constexpr std::uint32_t kSize = 1u << SummaryLayout::BlockShift;
+        // Left unset until filled: a frame over a long range makes thousands.
+        CutSamples() {}
+        std::uint32_t count = 0; // 0 until filled
+        double newest = 0;
+        // Milliseconds before the newest, and the values as the ring stores them.
+        std::uint32_t back[kSize];
+        float values[kSize];
+    };
+    // The first call of a frame makes what the frame before found the last frame's runs; the
+    // samples no run refers to any more are given up.
+    void BeginFrame(std::uint64_t frame)
+    {
+        if (frame == m_Frame)
+            return;
+        m_Frame = frame;
+        ++m_Frames;
+        m_Runs.swap(m_NextRuns);
+        m_NextRuns.clear();
+        std::vector<bool> used(m_Store.size());
+        for (const Run& run : m_Runs)
+            if (run.samples != kNoSamples)
+                used[run.samples] = true;
+        m_Free.clear();
+        for (std::uint32_t k = 0; k < used.size(); ++k)
+            if (!used[k])
+                m_Free.push_back(k);
+    }
+    // A place for a cut block's samples; they are filled once read.
+    std::uint32_t NewSamples()
+    {
+        if (m_Free.empty()) {
+            m_Store.emplace_back();
+            return static_cast<std::uint32_t>(m_Store.size() - 1);
+        }
+        const std::uint32_t at = m_Free.back();
+        m_Free.pop_back();
+        m_Store[at].count = 0;
+        return at;
+    }
+    const CutSamples& Samples(std::uint32_t at) const { return m_Store[at]; }
+    // Keeps the samples where the store's form holds them exactly; else the place stays empty.
+    void Fill(std::uint32_t at, const double* t, const double* v, std::uint32_t count)
+    {
+        CutSamples& kept = m_Store[at];
+        kept.count = 0;
+        if (count == 0 || count > CutSamples::kSize)
+            return;
+        kept.newest = t[0];
+        for (std::uint32_t j = 0; j < count; ++j) {
+            const double back = t[0] - t[j];
+            if (!(back >= 0 && back <= 4294967295.0))
+                return;
+            kept.back[j] = static_cast<std::uint32_t>(back);
+            kept.values[j] = static_cast<float>(v[j]);
+            if (t[0] - kept.back[j] != t[j] || kept.values[j] != v[j])
+                return;
+        }
+        kept.count = count;
+    }
+    // A frame was drawn over these summaries before this one.
+    bool DrawnBefore() const { return m_Frames > 1; }
+    const std::vector<Run>& LastRuns() const { return m_Runs; }
+    void Record(const Run& run) { m_NextRuns.push_back(run); }
+    std::size_t Recorded() const { return m_NextRuns.size(); }
+    void ForgetRecordedFrom(std::size_t count)
+    {
+        if (count < m_NextRuns.size())
+            m_NextRuns.resize(count);
+    }
+    // Adds whole blocks that follow on below the last run recorded; false where they do not.
+    bool Extend(const Summary& summary, std::uint32_t top, std::uint32_t count)
+    {
+        if (m_NextRuns.empty() || m_NextRuns.back().cut)
+            return false;
+        Run& last = m_NextRuns.back();
+        if (top + 1 + last.count != last.top + 1)
+            return false;
+        last.summary.Append(summary, last.count);
+        last.count += count;
+        return true;
+    }
+
 private:
+    // Runs holding a slot written since are gone; both lists stay in the order of their
+    // logical indices.
+    void DropRunsOver(std::uint32_t from, std::uint32_t written)
+    {
+        const auto over = [&](const Run& run) {
+            const std::uint32_t low = run.top + 1 - run.count;
+            return (from + m_Capacity - low) % m_Capacity < run.count ||
+                   (low + m_Capacity - from) % m_Capacity < written;
+        };
+        std::erase_if(m_Runs, over);
+        std::erase_if(m_NextRuns, over);
+    }
+
     // Starts over with the ring's summaries where it has them, else with none.
     void Restart(const GraphDataSource& times, const GraphDataSource& values, std::uint32_t write)
     {
         m_Layout = SummaryLayout(m_Capacity);
+        m_Frames = 1;
+        m_Runs.clear();
+        m_NextRuns.clear();
+        m_Store.clear();
+        m_Free.clear();
         if (Adopt(times, values, write))
             return;
         m_Levels.clear();
@@ -419,6 +540,12 @@ private:
     bool m_HaveNewest = false;
     SummaryLayout m_Layout;
     SummaryLevels m_Levels;
+    std::uint64_t m_Frame = 0;
+    // Frames begun since the summaries were last started over.
+    std::uint64_t m_Frames = 0;
+    std::vector<Run> m_Runs, m_NextRuns;
+    std::vector<CutSamples> m_Store;
+    std::vector<std::uint32_t> m_Free;
 };
 
 // Defined after the block cache that the curve owns.
@@ -534,10 +661,9 @@ void GraphCurve::DrawThinned(std::uint32_t first, std::uint32_t end, std::vector
         chunkCount = count;
         chunkMarks = marks;
     };
-    auto takeColumns = [&](std::uint32_t at, std::uint32_t count) {
-        readChunk(at, count, false);
-        const double* t = chunk.times.data();
-        const double* v = chunk.values.data();
+    // Groups finite, unmarked samples by column in one tight pass.
+    auto takeColumns = [&](const double* t, const double* v, std::uint32_t at,
+                           std::uint32_t count) {
         for (std::uint32_t j = 0; j < count;) {
             const long long pixel = pixelOf(xOf(t[j]));
             // The times of an ordered run fall from sample to sample, so the column's end is
@@ -573,6 +699,7 @@ void GraphCurve::DrawThinned(std::uint32_t first, std::uint32_t end, std::vector
     if (!m_BlockCache)
         m_BlockCache = std::make_unique<BlockCache>();
     BlockCache& cache = *m_BlockCache;
+    cache.BeginFrame(m_Frame);
     std::uint32_t write = 0;
     if (!cache.Prepare(m_Samples, m_Values, write)) {
         for (std::uint32_t at = first; at < end; at += kChunk)
@@ -586,6 +713,9 @@ void GraphCurve::DrawThinned(std::uint32_t first, std::uint32_t end, std::vector
     // Logical indices stay below the capacity.
     const auto slotOf = [&](std::uint32_t i) {
         return write > i ? write - 1 - i : write + (capacity - 1 - i);
+    };
+    const auto logicalOf = [&](std::uint32_t slot) {
+        return slot < write ? write - 1 - slot : write + (capacity - 1 - slot);
     };
     const auto lowOf = [&](std::uint32_t level, std::uint32_t slot) {
         return cache.LowOf(level, slot);
@@ -620,16 +750,157 @@ void GraphCurve::DrawThinned(std::uint32_t first, std::uint32_t end, std::vector
             kept = fresh;
         return fresh;
     };
+    // What the walk below found, taken in its order once the samples of the blocks that column
+    // boundaries cut are read: those blocks lie a column apart, and read one by one each would
+    // wait for memory alone.
+    struct Step
+    {
+        Entry head, low, high, last;
+        long long pixel = 0;
+        // A cut block: its samples lie at `read` in the batch, or in the cache's store; read
+        // ones are kept there when `stored` names a place.
+        bool cut = false;
+        bool fromStore = false;
+        std::uint32_t read = 0;
+        std::uint32_t stored = BlockCache::kNoSamples;
+    };
+    double storedTimes[BlockCache::CutSamples::kSize];
+    double storedValues[BlockCache::CutSamples::kSize];
+    std::vector<Step> steps;
+    std::vector<SampleRun> cuts;
+    std::uint32_t batched = 0;
+    SampleChunk batch;
+    const auto takeSteps = [&] {
+        if (!cuts.empty()) {
+            m_Samples.GetValueRuns(cuts.data(), cuts.size(), batch.times.data());
+            m_Values.GetValueRuns(cuts.data(), cuts.size(), batch.values.data());
+        }
+        // Samples read while no append came are those of the slots the runs name.
+        const bool fill = !cuts.empty() && keep && cache.Unchanged();
+        for (const Step& step : steps) {
+            if (!step.cut) {
+                takeSpan(step.head, step.low, step.high, step.last, step.pixel);
+                continue;
+            }
+            const std::uint32_t count = step.last.index - step.head.index + 1;
+            if (step.fromStore) {
+                const BlockCache::CutSamples& kept = cache.Samples(step.stored);
+                for (std::uint32_t j = 0; j < count; ++j) {
+                    storedTimes[j] = kept.newest - kept.back[j];
+                    storedValues[j] = kept.values[j];
+                }
+                takeColumns(storedTimes, storedValues, step.head.index, count);
+                continue;
+            }
+            const double* t = batch.times.data() + step.read;
+            const double* v = batch.values.data() + step.read;
+            if (fill && step.stored != BlockCache::kNoSamples)
+                cache.Fill(step.stored, t, v, count);
+            takeColumns(t, v, step.head.index, count);
+        }
+        steps.clear();
+        cuts.clear();
+        batched = 0;
+    };
+    // A block or run of blocks in one column, from its summary.
+    const auto takeWhole = [&](const BlockCache::Summary& summary, std::uint32_t i,
+                               std::uint32_t count, long long pixel) {
+        steps.push_back(
+            {{i, static_cast<float>(xOf(summary.firstTime)), summary.firstValue},
+             {i + summary.minOffset, static_cast<float>(xOf(summary.minTime)), summary.minValue},
+             {i + summary.maxOffset, static_cast<float>(xOf(summary.maxTime)), summary.maxValue},
+             {i + count - 1, static_cast<float>(xOf(summary.lastTime)), summary.lastValue},
+             pixel});
+    };
+    // A block that a column boundary cuts: its samples come from the store where the last
+    // frames kept them, else they are read with the batch and kept at `stored`.
+    const auto takeCut = [&](std::uint32_t i, std::uint32_t count, std::uint32_t stored) {
+        Step step;
+        step.head.index = i;
+        step.last.index = i + count - 1;
+        step.cut = true;
+        step.stored = stored;
+        step.fromStore = stored != BlockCache::kNoSamples && cache.Samples(stored).count == count;
+        if (!step.fromStore) {
+            if (batched + count > kChunk)
+                takeSteps();
+            step.read = batched;
+            cuts.push_back({i, count});
+            batched += count;
+        }
+        steps.push_back(step);
+    };
+    // What this frame finds, for the next one. Whole blocks in the same column join the run
+    // before them. The first frame over the cache's summaries keeps nothing, and a cut block's
+    // samples are kept once a later frame finds it cut again: a long range shows up as quickly
+    // as it did, and a range that only changes now and then pays nothing for the next frame.
+    long long runPixel = 0;
+    bool runOpen = false;
+    const std::size_t recordedBefore = cache.Recorded();
+    const bool recording = cache.DrawnBefore();
+    // Where a column holds no more than a couple of blocks, the cut blocks are most of the
+    // samples in view and lie side by side in the ring: read there as quickly as from a copy.
+    const double newestX = xOf(m_Samples.GetValue(first));
+    const double oldestX = xOf(m_Samples.GetValue(end - 1));
+    const bool keepCuts = std::isfinite(newestX) && std::isfinite(oldestX) &&
+                          static_cast<double>(end - first) > 2.0 * BlockCache::CutSamples::kSize *
+                                                                 (std::fabs(newestX - oldestX) + 1);
+    // Answers where a cut block's samples are to be kept.
+    const auto record = [&](const BlockCache::Summary& summary, std::uint32_t slot,
+                            std::uint32_t count, long long pixel, bool cut, std::uint32_t samples,
+                            bool seenBefore) {
+        if (!recording)
+            return BlockCache::kNoSamples;
+        if (cut && seenBefore && keepCuts && samples == BlockCache::kNoSamples)
+            samples = cache.NewSamples();
+        if (cut || !runOpen || pixel != runPixel || !cache.Extend(summary, slot, count))
+            cache.Record({slot, count, summary, cut, cut ? samples : BlockCache::kNoSamples});
+        runOpen = !cut;
+        runPixel = pixel;
+        return samples;
+    };
+    const std::vector<BlockCache::Run>& known = cache.LastRuns();
+    std::size_t nextKnown =
+        static_cast<std::size_t>(std::partition_point(known.begin(), known.end(),
+                                                      [&](const BlockCache::Run& run) {
+                                                          return logicalOf(run.top) < first;
+                                                      }) -
+                                 known.begin());
     for (std::uint32_t i = first; i < end;) {
+        if (steps.size() >= kChunk)
+            takeSteps();
         const std::uint32_t slot = slotOf(i);
         const auto fits = [&](std::uint32_t level) {
             return cache.IsTop(level, slot) && slot - lowOf(level, slot) + 1 <= end - i;
         };
         if (previousEnded || !fits(0)) {
             // A block cut by the range's ends, or a segment end before it: sample by sample.
+            takeSteps();
+            runOpen = false;
             raw(i, std::min(slot - lowOf(0, slot) + 1, end - i));
             i = std::min(end, i + (slot - lowOf(0, slot) + 1));
             continue;
+        }
+        while (nextKnown < known.size() && logicalOf(known[nextKnown].top) < i)
+            ++nextKnown;
+        if (nextKnown < known.size() && known[nextKnown].top == slot &&
+            known[nextKnown].count <= end - i) {
+            // Found by the last frame: still in one column, or still cut by a boundary.
+            const BlockCache::Run& run = known[nextKnown];
+            const long long pixel = pixelOf(xOf(run.summary.firstTime));
+            const bool whole = pixel == pixelOf(xOf(run.summary.lastTime));
+            if (whole || run.cut) {
+                const std::uint32_t stored =
+                    record(run.summary, slot, run.count, pixel, !whole, run.samples, true);
+                if (whole)
+                    takeWhole(run.summary, i, run.count, pixel);
+                else
+                    takeCut(i, run.count, stored);
+                previousEnded = false;
+                ++nextKnown;
+                i += run.count;
+                continue;
+            }
         }
         // The largest block that begins here and ends inside the range, then smaller ones
         // until one lies in a single column.
@@ -642,30 +913,30 @@ void GraphCurve::DrawThinned(std::uint32_t first, std::uint32_t end, std::vector
             const long long pixel = pixelOf(xOf(summary.firstTime));
             if (summary.regular && pixel == pixelOf(xOf(summary.lastTime))) {
                 // The whole block lies in one column: its extremes stand for its samples.
-                takeSpan(
-                    {i, static_cast<float>(xOf(summary.firstTime)), summary.firstValue},
-                    {i + summary.minOffset, static_cast<float>(xOf(summary.minTime)),
-                     summary.minValue},
-                    {i + summary.maxOffset, static_cast<float>(xOf(summary.maxTime)),
-                     summary.maxValue},
-                    {i + count - 1, static_cast<float>(xOf(summary.lastTime)), summary.lastValue},
-                    pixel);
-                i += count;
-                break;
-            }
-            if (level > 0)
+                takeWhole(summary, i, count, pixel);
+                record(summary, slot, count, pixel, false, BlockCache::kNoSamples, false);
+            } else if (level > 0) {
                 continue;
-            // A column boundary cuts the block: finite, unmarked samples are grouped by column
-            // in one tight pass.
-            if (summary.regular)
-                takeColumns(i, count);
-            else
+            } else if (summary.regular) {
+                takeCut(i, count,
+                        record(summary, slot, count, pixel, true, BlockCache::kNoSamples, false));
+            } else {
+                takeSteps();
+                runOpen = false;
                 raw(i, count);
+            }
+            // A block taken ends no segment: what the walk asks next holds before the steps
+            // are taken.
+            previousEnded = previousEnded && steps.empty();
             i += count;
             break;
         }
     }
+    takeSteps();
     flushColumn();
+    // An append since the frame began moved the logical indices: what it found is not kept.
+    if (!keep || !cache.Unchanged())
+        cache.ForgetRecordedFrom(recordedBefore);
 }
 
 void GraphCurve::DrawMarkers()

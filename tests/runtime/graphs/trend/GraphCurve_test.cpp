@@ -202,9 +202,10 @@ TEST_F(GraphCurveTest, LongRangesDrawFourPointsPerColumnAndKeepTheSpike)
 
 // A curve over a ring keeps the extremes of its blocks between frames: whatever happened to the
 // ring since (appends past its end, a reset refilled with the same times, a load, segment marks
-// and gaps, a range moved by a fraction of a column), it draws exactly what a curve draws that
-// reads every sample. Once with about 190 samples a column (small blocks cut by the columns),
-// once with about 3,000 (large blocks inside a column, small ones at its edges).
+// and gaps, a range moved by a fraction of a column or sliding on with each new sample), it
+// draws exactly what a curve draws that reads every sample. Once with about 190 samples a column
+// (small blocks cut by the columns), once with about 3,000 (large blocks inside a column, small
+// ones at its edges).
 TEST_F(GraphCurveTest, LongRangesKeptBetweenFramesDrawWhatANewCurveDraws)
 {
     struct Case
@@ -213,8 +214,11 @@ TEST_F(GraphCurveTest, LongRangesKeptBetweenFramesDrawWhatANewCurveDraws)
         std::uint32_t markEvery, gapEvery;
         // Four points a column, and a column cut by a mark or a gap draws up to four more.
         std::size_t points;
+        // Frames of a running trend, each checked against a new curve.
+        int slides;
     };
-    for (const Case& c : {Case{20001, 1201, 1499, 4 * 101}, Case{320001, 40009, 70001, 4 * 130}}) {
+    for (const Case& c :
+         {Case{20001, 1201, 1499, 4 * 101, 80}, Case{320001, 40009, 70001, 4 * 130, 12}}) {
         SCOPED_TRACE(c.capacity);
         const std::uint32_t capacity = c.capacity;
         GraphRing ring(capacity, {TagSpec{1}}, true, true);
@@ -236,9 +240,10 @@ TEST_F(GraphCurveTest, LongRangesKeptBetweenFramesDrawWhatANewCurveDraws)
         };
         // Nine tenths of the ring in view.
         const double span = 900.0 * capacity;
-        const auto range = [&](double offset) {
+        // Wider by `more` on the old side.
+        const auto range = [&](double offset, double more = 0) {
             const double newest = 1000.0 * static_cast<double>(next - 1);
-            x.SetRangeInArea(newest - span + offset, newest + offset, kPlot);
+            x.SetRangeInArea(newest - span - more + offset, newest + offset, kPlot);
         };
         GraphLineCurve kept(0, x, y, ringTimes, ringValues, nullptr);
         kept.Configure(0, 0xFFFF0000u, 0, 1, false, true, capacity, false, 0, 0, 1, 255);
@@ -279,6 +284,17 @@ TEST_F(GraphCurveTest, LongRangesKeptBetweenFramesDrawWhatANewCurveDraws)
         append(capacity + 17, 0);
         range(0);
         same("more samples than the ring holds");
+        // A running trend: a sample or a few more each frame and the range following them, in
+        // a full ring. Column edges move over block boundaries, the oldest slots are written
+        // again, and now and then a mark or a gap comes into view.
+        for (int frame = 0; frame < c.slides; ++frame) {
+            append(1 + frame % 3, 0);
+            range(0, frame < c.slides / 2 ? 0 : span / 9);
+            same(frame < c.slides / 2 ? "sliding on" : "sliding on, the whole ring in view");
+        }
+        append(part(0.02), 0);
+        range(0, span / 9);
+        same("many samples more, the whole ring in view");
 
         // The same times again with other values, after a reset and after a load.
         const std::uint64_t from = next - part(0.925);

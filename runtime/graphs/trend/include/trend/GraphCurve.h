@@ -148,6 +148,8 @@ private:
     // large blocks whatever the number of samples in it.
     class BlockCache;
     std::unique_ptr<BlockCache> m_BlockCache;
+    // Counts the frames drawn: the block cache tells the last frame's findings from this one's.
+    std::uint64_t m_Frame = 0;
 };
 
 // The line curve of the web-server process: drawn directly in colour 2.
