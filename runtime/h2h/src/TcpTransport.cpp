@@ -690,12 +690,15 @@ private:
         }
     }
 
-    // After a drain the I/O thread keeps watching the queue for a short while, between its other
-    // handlers, before it goes back to wait: a sender that sends one message after the other then
-    // finds it awake. The watch ends WatchTime after the last drain, so an idle link costs
-    // nothing.
+    // While messages come close after each other, the I/O thread keeps watching the queue for a
+    // short while after a drain, between its other handlers, before it goes back to wait: a
+    // sender that sends one message after the other then finds it awake. The watch ends
+    // WatchTime after the last drain. A drain of one message long after the one before (a call
+    // now and then, changes a millisecond apart) is not watched after: neither an idle link nor
+    // one with sparse messages spends anything on it.
     void Drain()
     {
+        const bool soon = std::chrono::steady_clock::now() - m_LastDrainEnd < WatchTime;
         m_Pool.Reclaim();
         {
             std::lock_guard<std::mutex> lock(m_QueueLock);
@@ -703,11 +706,14 @@ private:
             m_HasQueued.store(false, std::memory_order_relaxed);
             m_Watching = true;
         }
+        const bool burst = soon || m_Draining.size() > 1;
         for (const Outgoing& message : m_Draining) {
             detail::SafeInvoke([&] { Deliver(message); });
         }
         m_Draining.clear();
-        m_WatchEnd = std::chrono::steady_clock::now() + WatchTime;
+        m_LastDrainEnd = std::chrono::steady_clock::now();
+        // Not watched, the watch still runs once: what came during the delivery goes out now.
+        m_WatchEnd = burst ? m_LastDrainEnd + WatchTime : m_LastDrainEnd;
         Post([this] { Watch(); });
     }
 
@@ -766,6 +772,7 @@ private:
     // Whether the I/O thread watches the queue: a sender then need not wake it. Under the lock.
     bool m_Watching = false;
     std::chrono::steady_clock::time_point m_WatchEnd;
+    std::chrono::steady_clock::time_point m_LastDrainEnd;
     std::vector<Outgoing> m_Draining;
     asio::io_context m_Io;
     asio::executor_work_guard<asio::io_context::executor_type> m_Work;
