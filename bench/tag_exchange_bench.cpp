@@ -7,7 +7,10 @@
 //       observer's delivery through the task queue; aim: ratio <= 20;
 //   (3) the publishing cost per change against the local observer's; aim: ratio < 5;
 //   (4) the start-up read of the 2,000 shared tags against the same tags read from the local
-//       pool; aim: ratio <= 10.
+//       pool; aim: ratio <= 10;
+// and what the daemon's I/O thread costs in CPU while idle and at 1,000 changes a second.
+#include "ProcessFigures.h"
+
 #include <tags/AssignAndSyncWrite.h>
 #include <tags/AssignAndSyncWriteHWS.h>
 #include <tags/NumericValue.h>
@@ -24,8 +27,11 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -170,6 +176,28 @@ struct Peer
     std::shared_ptr<Client> client;
 };
 
+// The CPU share of one thread of this process, from its /proc stat file.
+class ThreadCpu
+{
+public:
+    explicit ThreadCpu(std::uint32_t tid)
+        : m_Path("/proc/self/task/" + std::to_string(tid) + "/stat"),
+          m_Ticks(Halyard::Bench::StatTicks(m_Path)), m_Start(Clock::now())
+    {}
+    double Percent() const
+    {
+        const double seconds = std::chrono::duration<double>(Clock::now() - m_Start).count();
+        const double used = static_cast<double>(Halyard::Bench::StatTicks(m_Path) - m_Ticks) /
+                            static_cast<double>(sysconf(_SC_CLK_TCK));
+        return seconds > 0 ? 100 * used / seconds : 0;
+    }
+
+private:
+    std::string m_Path;
+    long m_Ticks;
+    Clock::time_point m_Start;
+};
+
 void Print(const char* what, double measured, double reference, const char* unit, const char* aim)
 {
     std::printf("%-44s %10.2f %s   reference %10.2f %s   ratio %6.2f   (aim %s)\n", what, measured,
@@ -235,6 +263,14 @@ int main()
         AttachBorrowedObserver(value.GetData(), locals.back().get());
     }
 
+    const std::uint32_t ioThread = daemon.link->GetRpcClient()->GetIOThreadId();
+    double idleCpu = 0;
+    {
+        const ThreadCpu idle(ioThread);
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        idleCpu = idle.Percent();
+    }
+    const ThreadCpu busy(ioThread);
     std::atomic<bool> done{false};
     const auto changeStart = Clock::now();
     std::thread changer([&] {
@@ -252,6 +288,7 @@ int main()
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     changer.join();
+    const double busyCpu = busy.Percent();
     const auto waitEnd = Clock::now() + std::chrono::seconds(10);
     while (Clock::now() < waitEnd && arrivals.back()->At(changes) == Clock::time_point{}) {
         Tiller::Utility::TaskQueue::Instance().Run();
@@ -305,6 +342,8 @@ int main()
     std::printf("%-44s %10.1f per second (%d of %d in every peer)\n", "changes published",
                 published / changeSeconds, published, changes);
     Print("worst delay change -> every peer", worst, worstLocal, "us", "<= 20");
+    std::printf("%-44s %10.2f %% idle, %.2f %% at %d changes per second\n",
+                "CPU of the daemon's I/O thread", idleCpu, busyCpu, ChangesPerSecond);
     Print("publishing cost per change", publishCost, localCost, "us", "< 5");
     Print("start-up read of the shared tags per peer", Micros(readTime) / PeerCount, localRead,
           "us", "<= 10");

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <future>
 #include <map>
@@ -74,10 +75,11 @@ class BufferPool;
 
 // The bytes of one queued message, shared by the connections that send it; the last one to let
 // go gives it back to its pool. A small message (a change of a few tags) lives inside it: one
-// allocation at most, none once the pool holds it.
+// allocation at most, none once the pool holds it. The inline room is kept small: a burst of
+// changes outruns the link, and every buffer still on its way is one the pool cannot give.
 struct OutBuffer
 {
-    static constexpr std::size_t InlineBytes = 224;
+    static constexpr std::size_t InlineBytes = 64;
 
     void Reserve(std::size_t bytes)
     {
@@ -101,7 +103,12 @@ struct OutBuffer
 class BufferPool
 {
 public:
-    BufferPool() = default;
+    // Room for every buffer kept: handing buffers over never allocates, so never throws.
+    BufferPool()
+    {
+        m_Free.reserve(MaxKept);
+        m_Returned.reserve(MaxKept);
+    }
     BufferPool(const BufferPool&) = delete;
     BufferPool& operator=(const BufferPool&) = delete;
     ~BufferPool()
@@ -663,8 +670,9 @@ private:
         });
     }
 
-    // Messages wait here for the I/O thread, which is woken only when the queue was empty: one
-    // wake-up drains everything queued meanwhile, in the order it came.
+    // Messages wait here for the I/O thread. Waking it costs the sender a system call, so it is
+    // woken only when the queue was empty and it is not watching the queue anyway: one wake-up
+    // drains everything queued meanwhile, in the order it came.
     void Queue(Outgoing message)
     {
         if (!Takes(message.to, message.connectionId)) {
@@ -673,26 +681,63 @@ private:
         bool wake = false;
         {
             std::lock_guard<std::mutex> lock(m_QueueLock);
-            wake = m_Queued.empty();
+            wake = m_Queued.empty() && !m_Watching;
             m_Queued.push_back(std::move(message));
+            m_HasQueued.store(true, std::memory_order_release);
         }
         if (wake) {
             Post([this] { Drain(); });
         }
     }
 
+    // While messages come close after each other, the I/O thread keeps watching the queue for a
+    // short while after a drain, between its other handlers, before it goes back to wait: a
+    // sender that sends one message after the other then finds it awake. The watch ends
+    // WatchTime after the last drain. A drain of one message long after the one before (a call
+    // now and then, changes a millisecond apart) is not watched after: neither an idle link nor
+    // one with sparse messages spends anything on it.
     void Drain()
     {
+        const bool soon = std::chrono::steady_clock::now() - m_LastDrainEnd < WatchTime;
         m_Pool.Reclaim();
         {
             std::lock_guard<std::mutex> lock(m_QueueLock);
             m_Draining.swap(m_Queued);
+            m_HasQueued.store(false, std::memory_order_relaxed);
+            m_Watching = true;
         }
+        const bool burst = soon || m_Draining.size() > 1;
         for (const Outgoing& message : m_Draining) {
             detail::SafeInvoke([&] { Deliver(message); });
         }
         m_Draining.clear();
+        m_LastDrainEnd = std::chrono::steady_clock::now();
+        // Not watched, the watch still runs once: what came during the delivery goes out now.
+        m_WatchEnd = burst ? m_LastDrainEnd + WatchTime : m_LastDrainEnd;
+        Post([this] { Watch(); });
     }
+
+    // Posted from the I/O thread itself, which is running: no system call to wake it.
+    void Watch()
+    {
+        // What the writes since the drain gave back is the senders' again at once.
+        m_Pool.Reclaim();
+        if (!m_HasQueued.load(std::memory_order_acquire)) {
+            if (std::chrono::steady_clock::now() < m_WatchEnd) {
+                Post([this] { Watch(); });
+                return;
+            }
+            // Under the lock: a sender that queued meanwhile saw the watch and did not wake.
+            std::lock_guard<std::mutex> lock(m_QueueLock);
+            if (m_Queued.empty()) {
+                m_Watching = false;
+                return;
+            }
+        }
+        Drain();
+    }
+
+    static constexpr std::chrono::microseconds WatchTime{30};
 
     static unsigned long Run(void* argument)
     {
@@ -722,6 +767,12 @@ private:
     BufferPool m_Pool;
     std::mutex m_QueueLock;
     std::vector<Outgoing> m_Queued;
+    // Set with the queue's lock held; read without it while the I/O thread watches.
+    std::atomic<bool> m_HasQueued{false};
+    // Whether the I/O thread watches the queue: a sender then need not wake it. Under the lock.
+    bool m_Watching = false;
+    std::chrono::steady_clock::time_point m_WatchEnd;
+    std::chrono::steady_clock::time_point m_LastDrainEnd;
     std::vector<Outgoing> m_Draining;
     asio::io_context m_Io;
     asio::executor_work_guard<asio::io_context::executor_type> m_Work;

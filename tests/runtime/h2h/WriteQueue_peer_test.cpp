@@ -261,6 +261,29 @@ TEST_F(WriteQueue, ClientWritesFromManyThreadsReachTheDaemonOnceAndInOrder)
     }
 }
 
+// The I/O thread watches the queue a short while after each drain; a message queued as that
+// watch ends, whatever the pause before it, goes out without waiting for the next one.
+TEST_F(WriteQueue, EachMessageAfterAPauseGoesOutOnItsOwn)
+{
+    Connect(1);
+    const std::shared_ptr<RpcClient> rpc = daemon->GetRpcClient();
+    constexpr int Messages = 400;
+    for (int sequence = 0; sequence < Messages; ++sequence) {
+        // Pauses from none to 200 us, on both sides of the watch's end.
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::microseconds(sequence * 37 % 201);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+        ASSERT_EQ(rpc->MarshalAndSend(
+                      Service, NoReply, PayloadSize(sequence),
+                      [&](detail::WriteStream& stream) { WritePayload(stream, 0, sequence); }),
+                  RpcClient::Sent);
+        ASSERT_TRUE(Halyard::Test::WaitFor([&] { return inboxes[0]->Count() > sequence; }, 10s))
+            << "message " << sequence << " waits";
+    }
+    EXPECT_EQ(inboxes[0]->Faults(), std::vector<std::string>{});
+}
+
 TEST_F(WriteQueue, MessageWhoseMarshallingFailsSendsNothingAndTheNextGoes)
 {
     Connect(1);
