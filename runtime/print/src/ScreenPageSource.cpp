@@ -5,6 +5,7 @@
 #include <services/SystemMessages.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace Tiller::Print {
@@ -32,11 +33,14 @@ void CopyBand(const Picture& picture, int32_t y, int32_t width, int32_t height, 
             std::memcpy(out, in, static_cast<std::size_t>(columns) * 4);
             continue;
         }
+        // A pixel at a time as one word, red and blue exchanged: a byte at a time took several
+        // times as long for a whole screen. The masks take the bytes of a little-endian word.
+        static_assert(std::endian::native == std::endian::little);
         for (int32_t x = 0; x < columns; ++x, in += 4, out += 4) {
-            out[0] = in[2];
-            out[1] = in[1];
-            out[2] = in[0];
-            out[3] = in[3];
+            uint32_t pixel;
+            std::memcpy(&pixel, in, 4);
+            pixel = (pixel & 0xFF00FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16;
+            std::memcpy(out, &pixel, 4);
         }
     }
 }
