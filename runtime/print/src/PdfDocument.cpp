@@ -5,6 +5,8 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <bit>
+#include <cstring>
 #include <vector>
 
 namespace Tiller::Print {
@@ -93,8 +95,14 @@ bool PdfDocument::DrawBand(const uint8_t* rgba, int32_t width, int32_t height, i
     for (int32_t row = 0; row < height; ++row) {
         const uint8_t* in = rgba + static_cast<std::size_t>(row) * width * 4;
         auto* out = reinterpret_cast<uint32_t*>(data + static_cast<std::size_t>(row) * stride);
-        for (int32_t x = 0; x < width; ++x, in += 4)
-            out[x] = (uint32_t{in[0]} << 16) | (uint32_t{in[1]} << 8) | in[2];
+        // A pixel as one word: cairo's is 0x00RRGGBB, ours the bytes R, G, B, A of a
+        // little-endian word.
+        static_assert(std::endian::native == std::endian::little);
+        for (int32_t x = 0; x < width; ++x, in += 4) {
+            uint32_t pixel;
+            std::memcpy(&pixel, in, 4);
+            out[x] = (pixel & 0xFFu) << 16 | (pixel & 0xFF00u) | (pixel >> 16 & 0xFFu);
+        }
     }
     cairo_surface_mark_dirty(band);
     cairo_t* cr = m_Surface->cr;
