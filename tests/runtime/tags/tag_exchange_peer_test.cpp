@@ -168,10 +168,18 @@ struct PeerSide
 // A raw client of the daemon that records the messages of service 2 it is sent.
 struct Watcher
 {
+    // Ready once the daemon has proved itself to the watcher, which it does after it took the
+    // watcher's connection among those it publishes to: a change published before that, which a
+    // loaded machine makes likely, would not reach the watcher.
     explicit Watcher(DaemonSide& daemon) : side(daemon, false)
     {
         side.link->GetRpcClient()->RegisterServiceHandler(H2H::ServiceId::TagExchange, inbox);
+        auto accepted = std::make_shared<std::atomic<bool>>(false);
+        side.link->GetRpcClient()->GetIO().lock()->AddConnectHandler(
+            [accepted](int) { accepted->store(true); });
         side.client->Start();
+        EXPECT_TRUE(Halyard::Test::WaitFor([&] { return accepted->load(); }, 20s))
+            << "the daemon never accepted the watcher";
     }
 
     std::shared_ptr<Inbox> inbox = std::make_shared<Inbox>();
