@@ -593,10 +593,12 @@ TEST_F(TagExchange, AFailedPublishingNeitherReachesTheSetterNorStopsThePublishin
     Tiller::Utility::TaskQueue::Instance().Run();
     ASSERT_EQ(publisher->messages.All().size(), 1u);
 
-    // Sent at once on this thread: the failure stays with the link.
+    // Sent at once on this thread: the failure stays with the link (a throw into the setter
+    // fails the test), the value is set and the failed message is not counted.
     publisher->failures = 1;
-    EXPECT_NO_THROW(value.Set(std::int16_t{2}));
+    value.Set(std::int16_t{2});
     EXPECT_EQ(value.AsInt16(), 2);
+    EXPECT_EQ(publisher->messages.All().size(), 1u);
     value.Set(std::int16_t{3});
     EXPECT_EQ(publisher->messages.All().size(), 2u);
 
