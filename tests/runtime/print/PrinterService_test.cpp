@@ -50,6 +50,21 @@ protected:
         return PumpUntil([this] { return !printer.IsPrinting(); });
     }
     Strings Texts() const { return messages.Texts(); }
+    // A parameter list of that many entries in table 3 of the host.
+    void FillParameterList(uint32_t entries)
+    {
+        for (uint32_t i = 0; i < entries; ++i)
+            host.parameters.push_back({true, i + 1, "Entry " + std::to_string(i), "1", ""});
+        host.tableId = 3;
+    }
+    // The spooler of a second printer service: the same printers, "Office" its default.
+    std::shared_ptr<FakePrintDestinations::State> SecondSpooler() const
+    {
+        auto other = std::make_shared<FakePrintDestinations::State>();
+        other->printers = state->printers;
+        other->systemDefault = "Office";
+        return other;
+    }
 
     Halyard::Test::SystemMessageRecorder messages;
     FakePrintHost host;
@@ -268,9 +283,7 @@ TEST_F(PrinterServiceTest, ThePrinterGoingDuringAJobEndsItAndCancelsThePrinterJo
 {
     state->systemDefault = "Office";
     ASSERT_TRUE(printer.OpenDefaultPrinter());
-    auto other = std::make_shared<FakePrintDestinations::State>();
-    other->printers = state->printers;
-    other->systemDefault = "Office";
+    auto other = SecondSpooler();
     FakePrintHost otherHost;
     // A tall page in many bands; nobody runs the GUI commands, as at shutdown.
     otherHost.width = 2000;
@@ -293,12 +306,8 @@ TEST_F(PrinterServiceTest, ThePrinterGoingDuringAJobEndsItAndCancelsThePrinterJo
 
 TEST_F(PrinterServiceTest, ShutdownDuringALongPrintoutToAPrinterThatTakesNoMoreEndsIt)
 {
-    for (uint32_t i = 0; i < 2000; ++i)
-        host.parameters.push_back({true, i + 1, "Entry " + std::to_string(i), "1", ""});
-    host.tableId = 3;
-    auto other = std::make_shared<FakePrintDestinations::State>();
-    other->printers = state->printers;
-    other->systemDefault = "Office";
+    FillParameterList(2000);
+    auto other = SecondSpooler();
     other->blockWritesAfter = 20000;
     {
         TestPrinter going(host, std::make_unique<FakePrintDestinations>(other));
@@ -347,12 +356,8 @@ TEST_F(PrinterServiceTest, AGuiThreadThatTakesNoMoreCommandsCancelsAHalfPrintedR
 // runtime gives the job its second and goes on, never waiting for the spooler's answer.
 TEST_F(PrinterServiceTest, AStoppedJobWhoseCancelWaitsForTheSpoolerDoesNotHoldTheEnd)
 {
-    for (uint32_t i = 0; i < 20000; ++i)
-        host.parameters.push_back({true, i + 1, "Entry " + std::to_string(i), "1", ""});
-    host.tableId = 3;
-    auto other = std::make_shared<FakePrintDestinations::State>();
-    other->printers = state->printers;
-    other->systemDefault = "Office";
+    FillParameterList(20000);
+    auto other = SecondSpooler();
     other->cancelTakesMs = 6000;
     auto going =
         std::make_unique<TestPrinter>(host, std::make_unique<FakePrintDestinations>(other));
