@@ -22,6 +22,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,9 +53,23 @@ public:
         fs::permissions(m_Dir.Path() / "spool", fs::perms::all);
         fs::permissions(m_Dir.Path() / "cache", fs::perms::all);
         fs::permissions(m_Dir.Path() / "state", fs::perms::all);
-        if (!StartBus() || !StartPrinter() || !StartScheduler())
+        // An "everywhere" queue turns a PDF document into the printer's format through the
+        // scheduler's filters; without them every job is answered with
+        // client-error-document-format-not-supported.
+        if (!std::filesystem::exists("/usr/lib/cups/filter/pdftopdf")) {
+            m_Problem = "the scheduler's PDF filter /usr/lib/cups/filter/pdftopdf is missing "
+                        "(Debian package cups-filters)";
             return;
-        m_Ready = true;
+        }
+        if (!StartBus()) {
+            m_Problem = "dbus-daemon did not start";
+        } else if (!StartPrinter()) {
+            m_Problem = "ippeveprinter did not start";
+        } else if (!StartScheduler()) {
+            m_Problem = "cupsd did not start: " + SchedulerLog();
+        } else {
+            m_Ready = true;
+        }
     }
     ~CupsPeer()
     {
@@ -71,6 +86,16 @@ public:
     CupsPeer& operator=(const CupsPeer&) = delete;
 
     bool IsReady() const { return m_Ready; }
+    // Why the print system is not ready; empty when it is.
+    const std::string& Problem() const { return m_Problem; }
+    // The scheduler's own log (its answers to refused jobs among them), for a test's failure.
+    std::string SchedulerLog() const
+    {
+        std::ifstream in(m_Dir.Path() / "log" / "error_log");
+        const std::string text{std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>()};
+        return "scheduler log:\n" + (text.size() > 4000 ? text.substr(text.size() - 4000) : text);
+    }
     std::string Socket() const { return (m_Dir.Path() / "cups.sock").string(); }
     std::string PrinterUri() const
     {
@@ -246,6 +271,7 @@ private:
     int m_PrinterPort = 0;
     std::string m_BusAddress;
     bool m_Ready = false;
+    std::string m_Problem;
 };
 
 } // namespace Halyard::Test

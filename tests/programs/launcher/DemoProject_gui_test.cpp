@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -95,6 +96,46 @@ TEST_F(DemoProjectTest, TheDemoStartsCleanOnADisplayWithItsStartScreen)
         << std::hex << CentreOf(*shot, SetpointField);
     EXPECT_TRUE(IsRed(CentreOf(*shot, BlinkLamp))) << std::hex << CentreOf(*shot, BlinkLamp);
     EndProgram(*program);
+}
+
+// The program as a user starts it, from the build tree or from a tree that `cmake --install`
+// made: without HALYARD_DRIVER_DIR or LD_LIBRARY_PATH it finds its libraries through its run path
+// and its driver in its own tree; the coil that the start-up reads lights the lamp.
+TEST_F(DemoProjectTest, TheBuildTreeAndAnInstalledTreeRunTheDemoWithoutDriverFolderOrLibraryPath)
+{
+    namespace fs = std::filesystem;
+    const std::string prefix = m_Dir.File("prefix");
+    ProgramRun install(HALYARD_CMAKE_COMMAND, {"--install", HALYARD_BUILD_DIR, "--prefix", prefix},
+                       m_Dir.File("registry.ini"), m_Dir.File("run"), m_Dir.File("install.out"));
+    ASSERT_EQ(install.Wait(std::chrono::seconds(120)), 0) << install.Output();
+    for (const char* file :
+         {"bin/halyard", "bin/halyard-htmlview", "bin/relaunchwarden", "bin/prjdump",
+          "lib/halyard/libHalyard.Core.so", "lib/halyard/DRV.Modbus.so",
+          "lib/halyard/CommEmulH2HDriver.so", "share/halyard/demo/web/index.html"})
+        EXPECT_TRUE(fs::exists(prefix + "/" + file)) << file;
+    // Nothing of the tests.
+    for (const auto& entry : fs::recursive_directory_iterator(prefix)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(name.find("test"), std::string::npos) << entry.path();
+        EXPECT_EQ(name.find("fake"), std::string::npos) << entry.path();
+    }
+
+    ServerClient server(m_Server.Port());
+    ASSERT_TRUE(server.IsConnected());
+    ASSERT_TRUE(server.WriteCoil(BlinkCoil, true));
+    for (const std::string& program : {std::string(HALYARD_PROGRAM), prefix + "/bin/halyard"}) {
+        SCOPED_TRACE(program);
+        m_Program = program;
+        const std::unique_ptr<ProgramRun> run =
+            StartAndFindWindow("Info", {"HALYARD_DRIVER_DIR=", "LD_LIBRARY_PATH="});
+        ASSERT_FALSE(m_Window.empty());
+        EXPECT_TRUE(Eventually([&] { return LampIsLit(); }))
+            << "the demo's coil did not reach the screen\n"
+            << Halyard::Test::ReadText(Log());
+        EXPECT_EQ(Halyard::Test::ReadText(Log()).find("Cannot open library"), std::string::npos);
+        EndProgram(*run);
+        m_Window.clear();
+    }
 }
 
 // Values that change after the start screen is shown, and the operator's press on the button.
@@ -410,7 +451,7 @@ TEST_F(DemoPrintTest, ThePrintButtonsJobArrivesAtTheDefaultCupsQueue)
 {
     Halyard::Test::CupsPeer cups;
     if (!cups.IsReady())
-        HALYARD_MISSING_PEER("cupsd, ippeveprinter or dbus-daemon did not start");
+        HALYARD_MISSING_PEER(cups.Problem());
     std::unique_ptr<ProgramRun> program;
     ASSERT_NO_FATAL_FAILURE(StartWithDefaultQueue(cups, program));
     ASSERT_TRUE(Click(PrintScreenButton));
@@ -420,7 +461,8 @@ TEST_F(DemoPrintTest, ThePrintButtonsJobArrivesAtTheDefaultCupsQueue)
                 return true;
         }
         return false;
-    })) << Halyard::Test::ReadText(Log());
+    })) << Halyard::Test::ReadText(Log())
+        << cups.SchedulerLog();
     std::string jobs;
     EXPECT_TRUE(Eventually([&] {
         cups.Command({"lpstat", "-W", "all", "-o", "Office"}, &jobs);
@@ -435,7 +477,7 @@ TEST_F(DemoPrintTest, SigtermDuringAPrintoutToAHangingSchedulerEndsCleanly)
 {
     Halyard::Test::CupsPeer cups;
     if (!cups.IsReady())
-        HALYARD_MISSING_PEER("cupsd, ippeveprinter or dbus-daemon did not start");
+        HALYARD_MISSING_PEER(cups.Problem());
     std::unique_ptr<ProgramRun> program;
     ASSERT_NO_FATAL_FAILURE(StartWithDefaultQueue(cups, program));
     cups.PauseScheduler();
@@ -481,7 +523,7 @@ TEST_F(DemoPrintTest, SigtermDuringATwentyPagePrintoutEndsWithinTwoSecondsLeavin
 {
     Halyard::Test::CupsPeer cups;
     if (!cups.IsReady())
-        HALYARD_MISSING_PEER("cupsd, ippeveprinter or dbus-daemon did not start");
+        HALYARD_MISSING_PEER(cups.Problem());
     ASSERT_NO_FATAL_FAILURE(WriteTwentyPageReport(ProjectDir()));
     std::unique_ptr<ProgramRun> program;
     ASSERT_NO_FATAL_FAILURE(StartWithDefaultQueue(cups, program));

@@ -41,7 +41,7 @@ protected:
     void SetUp() override
     {
         if (!s_Peer->IsReady())
-            HALYARD_MISSING_PEER("cupsd, ippeveprinter or dbus-daemon did not start");
+            HALYARD_MISSING_PEER(s_Peer->Problem());
         ASSERT_TRUE(s_QueueAdded) << "lpadmin could not make the queue";
         ASSERT_EQ(s_Peer->Retried({"cupsaccept", "Office"}), 0);
     }
@@ -72,8 +72,9 @@ TEST_F(CupsQueueTest, TheQueueIsListedChosenAndStoredAndAScreenPrintArrivesAsOne
     const std::size_t before = s_Peer->Printed().size();
     ASSERT_TRUE(printer->PrintScreen());
     ASSERT_TRUE(PumpUntil([&] { return !printer->IsPrinting(); }));
-    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts()[0];
-    ASSERT_TRUE(Halyard::Test::WaitFor([&] { return s_Peer->Printed().size() > before; }));
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts()[0] << "\n" << s_Peer->SchedulerLog();
+    ASSERT_TRUE(Halyard::Test::WaitFor([&] { return s_Peer->Printed().size() > before; }))
+        << s_Peer->SchedulerLog();
     // The printer writes the document as it arrives.
     ASSERT_TRUE(Halyard::Test::WaitFor([&] {
         for (const auto& file : s_Peer->Printed()) {
@@ -105,7 +106,7 @@ TEST_F(CupsQueueTest, AQueueThatRejectsJobsGivesPrinterNotReadyAndAFreePrinter)
     messages.Clear();
     ASSERT_TRUE(printer->PrintScreen());
     ASSERT_TRUE(PumpUntil([&] { return !printer->IsPrinting(); }));
-    EXPECT_TRUE(messages.Texts().empty());
+    EXPECT_TRUE(messages.Texts().empty()) << s_Peer->SchedulerLog();
 }
 
 TEST_F(CupsQueueTest, AQueueThatHasGoneGivesPrinterNotReady)
