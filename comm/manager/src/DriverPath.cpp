@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <system_error>
 
 namespace kc::detail {
 
@@ -22,34 +23,52 @@ bool EndsWithDll(const std::string& name)
 
 } // namespace
 
-std::string DriverDirectory()
+std::vector<std::string> DriverDirectories()
 {
     if (const char* configured = std::getenv("HALYARD_DRIVER_DIR");
         configured != nullptr && *configured != '\0') {
-        return configured;
+        return {configured};
     }
     const std::string program = Platform::CurrentExecutablePath();
     if (program.empty()) {
         return {};
     }
-    return std::filesystem::path(program).parent_path().string();
+    const std::filesystem::path folder = std::filesystem::path(program).parent_path();
+    const std::filesystem::path above = folder.parent_path();
+    std::vector<std::string> folders = {folder.string(), (above / "lib" / "halyard").string()};
+    std::error_code error;
+    if (std::filesystem::is_regular_file(above / "CMakeCache.txt", error)) {
+        folders.push_back((above / "lib").string());
+    }
+    return folders;
 }
 
-std::string DriverLibraryPath(const std::string& name)
+std::string DriverFileName(const std::string& name)
 {
     if (name.empty() || name.find_first_of(std::string("/\\\0", 3)) != std::string::npos ||
         name.find("..") != std::string::npos) {
         return {};
     }
-    const std::string directory = DriverDirectory();
-    if (directory.empty()) {
-        return {};
-    }
     std::string file = EndsWithDll(name) ? name.substr(0, name.size() - 4) + ".so" : name;
-    if (file == ".") {
+    return file == "." ? std::string() : file;
+}
+
+std::string DriverLibraryPath(const std::string& name)
+{
+    const std::string file = DriverFileName(name);
+    if (file.empty()) {
         return {};
     }
-    return directory.back() == '/' ? directory + file : directory + "/" + file;
+    for (const std::string& directory : DriverDirectories()) {
+        const std::string path = directory.empty() || directory.back() == '/'
+                                     ? directory + file
+                                     : directory + "/" + file;
+        std::error_code error;
+        if (std::filesystem::exists(path, error)) {
+            return path;
+        }
+    }
+    return {};
 }
 
 } // namespace kc::detail

@@ -1,18 +1,24 @@
-// Where a driver library named in the connection properties is looked for: the driver directory
-// only.
+// Where a driver library named in the connection properties is looked for: the driver folders
+// only, never the system's library path.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace kc::detail {
 
-// HALYARD_DRIVER_DIR when set and not empty, else the folder of the running program; empty when
-// neither is known.
-std::string DriverDirectory();
+// The folders a driver is looked for in, in order: HALYARD_DRIVER_DIR alone when it is set and
+// not empty; else the folder of the running program, the plug-in folder of an installed tree
+// beside it (../lib/halyard) and, when the program lies in a build tree (its parent holds
+// CMakeCache.txt), that tree's library folder (../lib). Empty when the program is unknown.
+std::vector<std::string> DriverDirectories();
 
-// The file in the driver directory that a library name stands for, a ".dll" ending (any case)
-// replaced by ".so". Empty for a name that is not a bare file name ("/", "\\", "..", NUL) or
-// when the driver directory is unknown.
+// The driver file that a library name stands for: the name with a ".dll" ending (any case)
+// replaced by ".so". Empty for a name that is not a bare file name ("/", "\\", "..", NUL).
+std::string DriverFileName(const std::string& name);
+
+// The driver file in the first of the driver folders that holds it; empty when the name is not
+// a bare file name or no folder holds the file.
 std::string DriverLibraryPath(const std::string& name);
 
 } // namespace kc::detail

@@ -95,7 +95,18 @@ bool ManagerImpl::LoadDriver(Core::ConnectionProperties& properties)
     const std::string path = DriverLibraryPath(name);
     const Plugin::Proxy library = path.empty() ? Plugin::Proxy() : m_PluginManager->Load(path);
     if (!library) {
-        Report<ErrorMsg_E_COMMMANAGER_LIBRARY_OPEN_FAILED__Class>(name);
+        // A bare name that no driver folder holds: an integrator needs to know where it was
+        // looked for, the usual cause being a program started outside its tree.
+        const std::string file = DriverFileName(name);
+        if (path.empty() && !file.empty()) {
+            std::string folders;
+            for (const std::string& folder : DriverDirectories()) {
+                folders += (folders.empty() ? "" : ", ") + folder;
+            }
+            Report<ErrorMsg_E_COMMMANAGER_LIBRARY_OPEN_FAILED__Class>(name, file, folders);
+        } else {
+            Report<ErrorMsg_E_COMMMANAGER_LIBRARY_OPEN_FAILED__Class>(name);
+        }
         return false;
     }
 

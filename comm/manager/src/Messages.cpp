@@ -22,6 +22,19 @@ ErrorMsg_E_COMMMANAGER_LIBRARY_OPEN_FAILED__Class::
     AddMessage(Error::Language::Default, Format("Cannot open library '%s'.", path));
 }
 
+ErrorMsg_E_COMMMANAGER_LIBRARY_OPEN_FAILED__Class::
+    ErrorMsg_E_COMMMANAGER_LIBRARY_OPEN_FAILED__Class(const std::string& path,
+                                                      const std::string& file,
+                                                      const std::string& folders)
+    : MessageAbs(ManagerClass, Error::NoECN)
+{
+    AddMessage(
+        Error::Language::Default,
+        (boost::format("Cannot open library '%s'. %s is in none of the driver folders: %s.") %
+         path % file % (folders.empty() ? std::string("(none known)") : folders))
+            .str());
+}
+
 ErrorMsg_E_SHAREDLIBRARY_NOT_COMMDRIVER_LIB__Class::
     ErrorMsg_E_SHAREDLIBRARY_NOT_COMMDRIVER_LIB__Class(const std::string& path)
     : MessageAbs(ManagerClass, Error::NoECN)

@@ -11,6 +11,10 @@ class ErrorMsg_E_COMMMANAGER_LIBRARY_OPEN_FAILED__Class : public Error::MessageA
 {
 public:
     explicit ErrorMsg_E_COMMMANAGER_LIBRARY_OPEN_FAILED__Class(const std::string& path);
+    // The same text followed by the driver file that was looked for and the folders searched.
+    ErrorMsg_E_COMMMANAGER_LIBRARY_OPEN_FAILED__Class(const std::string& path,
+                                                      const std::string& file,
+                                                      const std::string& folders);
 };
 
 class ErrorMsg_E_SHAREDLIBRARY_NOT_COMMDRIVER_LIB__Class : public Error::MessageAbs

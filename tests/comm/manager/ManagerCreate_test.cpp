@@ -59,7 +59,7 @@ TEST_F(ManagerTest, EveryFailingStepReportsItsMessage)
     const std::vector<Failure> failures = {
         {"library not found",
          [](Properties& p) { p.Set("LibraryPath", std::string("Missing.dll")); },
-         "Cannot open library 'Missing.dll'."},
+         "Cannot open library 'Missing.dll'. Missing.so is in none of the driver folders: <dir>."},
         {"no Register",
          [](Properties& p) { p.Set("LibraryPath", std::string("TEST.NoRegister.dll")); },
          "The library '<dir>/TEST.NoRegister.so' is not a proper communication driver library."},

@@ -165,7 +165,7 @@ protected:
                                          HALYARD_DISPLAY_LSAN_SUPPRESSIONS};
         all.insert(all.end(), environment.begin(), environment.end());
         return std::make_unique<ProgramRun>(
-            HalyardProgram,
+            m_Program,
             std::vector<std::string>{"-project", ProjectDir(), "-debug", level, "-dbglogpath",
                                      Log()},
             m_Dir.File("registry.ini"), m_Dir.File("run"), m_Dir.File("output"), all);
@@ -333,6 +333,8 @@ protected:
     ServerProcess m_Server{{"--port", "0"}};
     VirtualDisplay m_Display{m_Dir.File("xvfb.log")};
     std::string m_ProjectSource;
+    // The program that StartProgram runs.
+    std::string m_Program = HalyardProgram;
     std::string m_Window;
     uint32_t m_Left = 0;
     uint32_t m_Top = 0;

@@ -39,6 +39,14 @@ public:
         : m_Output(output)
     {
         std::vector<std::string> environment;
+        // A variable that the caller sets replaces the inherited one and the defaults below
+        // ("HALYARD_DRIVER_DIR=" runs the program with the driver folder it finds itself).
+        const auto setByCaller = [&extraEnvironment](const std::string& name) {
+            for (const std::string& extra : extraEnvironment)
+                if (extra.rfind(name + "=", 0) == 0)
+                    return true;
+            return false;
+        };
         // The sanitizer's leak check follows the thread-local blocks of loaded modules by a guess
         // at glibc's layout that some blocks of the GL driver defeat: it then reads a bogus range
         // and crashes at exit, whatever the program did. Not following them keeps the check.
@@ -51,7 +59,7 @@ public:
             } else if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" &&
                        name != "SDL_VIDEODRIVER" && name != "HALYARD_REGISTRY" &&
                        name != "HALYARD_DRIVER_DIR" && name != "XDG_RUNTIME_DIR" &&
-                       name != "TMPDIR") {
+                       name != "TMPDIR" && !setByCaller(name)) {
                 environment.push_back(text);
             }
         }
@@ -63,7 +71,8 @@ public:
         std::error_code ignored;
         std::filesystem::create_directory(temporary, ignored);
         environment.push_back("TMPDIR=" + temporary);
-        environment.push_back(std::string("HALYARD_DRIVER_DIR=") + HALYARD_TEST_DRIVER_DIR);
+        if (!setByCaller("HALYARD_DRIVER_DIR"))
+            environment.push_back(std::string("HALYARD_DRIVER_DIR=") + HALYARD_TEST_DRIVER_DIR);
         // Sanitizer options of the caller are added to these: a second ASAN_OPTIONS entry would
         // go unread.
         for (const std::string& extra : extraEnvironment) {

@@ -114,7 +114,8 @@ TEST_F(CommBuilderTest, TheRealManagerRefusesAMissingEmulationDriverWithItsMessa
     ASSERT_EQ(messages.All().size(), 1u);
     EXPECT_EQ(messages.All()[0].text,
               "Communication 0: Communication creation failed: Cannot open library "
-              "'CommEmulH2HDriver.dll'.");
+              "'CommEmulH2HDriver.dll'. CommEmulH2HDriver.so is in none of the driver folders: " +
+                  m_Dir.File("drivers") + ".");
 }
 
 } // namespace
