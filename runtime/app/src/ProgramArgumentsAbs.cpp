@@ -252,6 +252,7 @@ std::string ProgramArgumentsAbs::HelpText()
 
 void ProgramArgumentsAbs::ShowError(const std::string& message)
 {
+    m_Error = message;
     SystemMessage::ShowMessageBox("Invalid program argument",
                                   message + "\n\nSyntax: " + m_ProgramText + " " + UsageLine +
                                       "\n\nThe system will shutdown.",

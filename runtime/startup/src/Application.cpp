@@ -68,12 +68,46 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <mutex>
 #include <thread>
 #include <utility>
 
 namespace Startup {
+
+// Remembers the system messages that can tell why a start ended: the first one that shut the
+// start down, and the last error.
+class ExitCauseRecorder final : public SystemMessage::Observer
+{
+public:
+    void Show(int /*number*/, const std::string& text, bool informational,
+              SystemMessage::Action action) override
+    {
+        if (informational || text.empty()) {
+            return;
+        }
+        std::lock_guard lock(m_Mutex);
+        if (action != SystemMessage::Action::Continue) {
+            if (m_Fatal.empty()) {
+                m_Fatal = text;
+            }
+        } else {
+            m_LastError = text;
+        }
+    }
+    std::string Cause() const
+    {
+        std::lock_guard lock(m_Mutex);
+        return m_Fatal.empty() ? m_LastError : m_Fatal;
+    }
+
+private:
+    mutable std::mutex m_Mutex;
+    std::string m_Fatal;
+    std::string m_LastError;
+};
 
 namespace {
 
@@ -156,6 +190,24 @@ std::string DebugLogOutput(const ProgramArguments& arguments, const std::string&
         return file;
     }
     return folder.empty() ? std::string("<stderr>") : folder + DefaultDebugLogName;
+}
+
+// What an exit code says when nothing of the start tells more.
+const char* MeaningOfExitCode(int code)
+{
+    static const std::pair<int, const char*> Meanings[] = {
+        {ExitCode::ProjectNotRead, "The project file cannot be read"},
+        {ExitCode::WebNotAvailable, "The web visualisation cannot run"},
+        {ExitCode::BadCommandLine, "The command line was rejected"},
+        {ExitCode::ShutDown, "The runtime was shut down by an error"},
+        {ExitCode::ProjectNotFound, "No project file was found"},
+    };
+    for (const auto& [number, meaning] : Meanings) {
+        if (number == code) {
+            return meaning;
+        }
+    }
+    return "An unrecoverable error occurred";
 }
 
 // Without a display the runtime runs with the same start-up on SDL's offscreen driver.
@@ -261,21 +313,73 @@ Application::~Application()
 
 int Application::Run()
 {
+    int code = ExitCode::Normal;
     try {
-        return Execute();
+        code = Execute();
     } catch (const ShutDownError& error) {
         if (error.ShowMessage()) {
             ShowFatalBox(error.what());
+            if (m_ExitCause.empty()) {
+                m_ExitCause = error.what();
+            }
         }
-        return ExitCode::ShutDown;
+        code = ExitCode::ShutDown;
     } catch (const std::exception& error) {
         ShowFatalBox(error.what());
+        ReportExit(1, error.what());
         throw;
     } catch (...) {
         SystemMessage::ShowMessageBox(
             FatalCaption, "An unrecoverable error occured. Executing clean shutdown.", FatalFlags);
+        ReportExit(1, "An unrecoverable error occured");
         throw;
     }
+    if (code != ExitCode::Normal) {
+        ReportExit(code);
+    }
+    return code;
+}
+
+void Application::ReportExit(int code, std::string cause)
+{
+    if (cause.empty()) {
+        cause = m_ExitCause;
+    }
+    if (cause.empty() && m_ExitCauses) {
+        cause = m_ExitCauses->Cause();
+    }
+    if (cause.empty()) {
+        cause = MeaningOfExitCode(code);
+    }
+    // One line: a message of several lines keeps its lines apart by "; ".
+    std::string line;
+    for (char c : cause) {
+        if (c == '\n' || c == '\r') {
+            if (!line.empty() && !line.ends_with("; ")) {
+                line += "; ";
+            }
+        } else {
+            line += c;
+        }
+    }
+    while (!line.empty() && (line.back() == ' ' || line.back() == ';')) {
+        line.pop_back();
+    }
+    line += " (exit code " + std::to_string(code) + ")";
+    std::fprintf(stderr, "halyard: %s\n", line.c_str());
+    std::fflush(stderr);
+    // A start that ended before its log folder was known (a rejected command line) still logs
+    // where the registry names the data folder.
+    std::string folder = m_LogFolder;
+    std::string data;
+    if (folder.empty() && m_ProgramArguments && ReadRuntimeDataPath(data) && !data.empty()) {
+        folder = LogFolder(*m_ProgramArguments);
+    }
+    if (!folder.empty()) {
+        CGUITrace::Instance().AddFileTraceOnce(folder + RunnerLogName);
+    }
+    CGUITrace::Error("Application", line);
+    HALYARD_LOG(kc::Logger::Log::Error, "Application") << line << std::endl;
 }
 
 void Application::CreateSystemMessageObserver()
@@ -283,6 +387,8 @@ void Application::CreateSystemMessageObserver()
     SystemMessage::ObserverOS::SetSplashHooks({[] { Splash::Close(); }, [] { Splash::Repaint(); }});
     m_SystemMessageObserver = std::make_shared<SystemMessage::ObserverOS>();
     SystemMessage::AddObserver(m_SystemMessageObserver);
+    m_ExitCauses = std::make_shared<ExitCauseRecorder>();
+    SystemMessage::AddObserver(m_ExitCauses);
 }
 
 int Application::Execute()
@@ -334,6 +440,7 @@ bool Application::ParseCommandLine(int& exitCode)
     m_ProgramArguments = std::make_unique<ProgramArguments>();
     if (m_ProgramArguments->Process(m_Arguments) != 0) {
         exitCode = ExitCode::BadCommandLine;
+        m_ExitCause = m_ProgramArguments->GetError();
         return false;
     }
     if (m_ProgramArguments->IsHelp()) {
@@ -495,8 +602,8 @@ bool Application::StartWebServer()
         // The browser's link must still be there: the start-up took long enough to lose it.
         WebInterface::DaemonClient& client = WebInterface::DaemonClient::Instance();
         if (!client.IsConnected()) {
-            HALYARD_LOG(kc::Logger::Log::Error, "WebVisu")
-                << "The link to the web daemon was lost during the start-up" << std::endl;
+            m_ExitCause = "The link to the web daemon was lost during the start-up";
+            HALYARD_LOG(kc::Logger::Log::Error, "WebVisu") << m_ExitCause << std::endl;
             return false;
         }
         client.SetInactivityTimeout(m_Runtime->GetWebSessionTimeout());
@@ -507,6 +614,7 @@ bool Application::StartWebServer()
     }
     m_WebServer.reset(WebInterface::CorvinWebServer::Create(m_H2HModule->GetPort()));
     if (!m_WebServer) {
+        m_ExitCause = "The web server could not be created";
         return false;
     }
     WebInterface::CorvinWebServer& server = *m_WebServer;
@@ -540,6 +648,7 @@ bool Application::StartWebServer()
             }
         });
     if (!server.ReadVisuConfig(project + "appl/" + "/visu.cnf")) {
+        m_ExitCause = "The visualisation configuration " + project + "appl/visu.cnf cannot be read";
         return false;
     }
     // A server that cannot start has said why; the runtime goes on without it.
@@ -552,9 +661,9 @@ bool Application::ConnectToDaemon()
     const ProgramArguments& arguments = *m_ProgramArguments;
     WebInterface::DaemonClient& client = WebInterface::DaemonClient::Instance();
     if (!client.Connect(arguments.GetVisualizationName(), arguments.GetWebClientPort())) {
-        HALYARD_LOG(kc::Logger::Log::Error, "WebVisu")
-            << "The link to the web daemon on port " << arguments.GetWebClientPort()
-            << " could not be made" << std::endl;
+        m_ExitCause = "The link to the web daemon on port " +
+                      std::to_string(arguments.GetWebClientPort()) + " could not be made";
+        HALYARD_LOG(kc::Logger::Log::Error, "WebVisu") << m_ExitCause << std::endl;
         return false;
     }
     client.SetPeerHandler([](const std::string& peer) {
@@ -562,7 +671,12 @@ bool Application::ConnectToDaemon()
             log->LogClientConnect(peer);
         }
     });
-    return client.WaitUntilConnected();
+    if (!client.WaitUntilConnected()) {
+        m_ExitCause = "The web daemon on port " + std::to_string(arguments.GetWebClientPort()) +
+                      " did not pair with this web-server process";
+        return false;
+    }
+    return true;
 }
 
 void Application::InstallScriptCloseProbe()

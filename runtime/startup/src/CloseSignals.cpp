@@ -1,9 +1,15 @@
 #include <startup/CloseSignals.h>
 
+#include <kit/GUITrace.h>
+#include <services/LogSetup.h>
+
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <fstream>
 #include <pthread.h>
+#include <string>
 
 namespace Startup {
 
@@ -18,7 +24,34 @@ sigset_t CloseSet()
     return set;
 }
 
+// The program name of a process, from its comm; empty when it is gone or not readable.
+std::string ProgramNameOf(pid_t pid)
+{
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
 } // namespace
+
+std::string CloseSignals::Describe(int signal, const siginfo_t& info)
+{
+    const char* name = signal == SIGTERM ? "SIGTERM" : signal == SIGINT ? "SIGINT" : nullptr;
+    std::string text = "Ending on ";
+    text += name != nullptr ? std::string(name) : "signal " + std::to_string(signal);
+    // Only a signal that a process sent (kill, sigqueue) names its sender; the terminal's Ctrl+C
+    // comes from the kernel.
+    if (info.si_code == SI_USER || info.si_code == SI_QUEUE) {
+        text += " from process " + std::to_string(info.si_pid);
+        if (const std::string program = ProgramNameOf(info.si_pid); !program.empty()) {
+            text += " (" + program + ")";
+        }
+    } else if (signal == SIGINT) {
+        text += " from the terminal";
+    }
+    return text;
+}
 
 CloseSignals::CloseSignals()
 {
@@ -54,11 +87,17 @@ void CloseSignals::Watch()
     const sigset_t set = CloseSet();
     const timespec step{0, 100'000'000};
     while (!m_Stop) {
-        const int signal = sigtimedwait(&set, nullptr, &step);
+        siginfo_t info;
+        std::memset(&info, 0, sizeof(info));
+        const int signal = sigtimedwait(&set, &info, &step);
         if (signal < 0) {
             continue;
         }
         m_Signalled = true;
+        // An operator must be able to tell a stop from outside from a fault.
+        const std::string text = Describe(signal, info);
+        CGUITrace::Log("Application", text);
+        HALYARD_LOG(kc::Logger::Log::Info, "Application") << text << std::endl;
         std::lock_guard lock(m_Mutex);
         if (m_Action) {
             m_Action();

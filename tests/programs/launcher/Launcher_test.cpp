@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +27,37 @@ using Halyard::Test::HalyardProgram;
 using Halyard::Test::ProgramRun;
 
 using LauncherTest = Halyard::Test::LauncherFixture;
+
+// A loopback port that this test listens on for its lifetime; empty when none could be had.
+class TakenPort
+{
+public:
+    TakenPort()
+    {
+        m_Socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (m_Socket >= 0 &&
+            ::bind(m_Socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::listen(m_Socket, 1) == 0 &&
+            ::getsockname(m_Socket, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+            m_Port = std::to_string(ntohs(address.sin_port));
+    }
+    ~TakenPort()
+    {
+        if (m_Socket >= 0)
+            ::close(m_Socket);
+    }
+    TakenPort(const TakenPort&) = delete;
+    TakenPort& operator=(const TakenPort&) = delete;
+    const std::string& Port() const { return m_Port; }
+
+private:
+    int m_Socket = -1;
+    std::string m_Port;
+};
 
 TEST_F(LauncherTest, RefusedStartsEndWithTheirExitCodeAndMessage)
 {
@@ -50,6 +82,91 @@ TEST_F(LauncherTest, RefusedStartsEndWithTheirExitCodeAndMessage)
         ASSERT_TRUE(run.Started());
         EXPECT_EQ(run.Wait(), c.code) << c.arguments[0] << "\n" << run.Output();
         EXPECT_NE(run.Output().find(c.text), std::string::npos) << run.Output();
+    }
+}
+
+// Every exit but 0 says why in one line, on the output and in the runner log of the data folder,
+// without any debug level: the cause an integrator can act on, and the code.
+TEST_F(LauncherTest, EveryFailedStartSaysWhyInOneLineOnItsOutputAndInTheRunnerLog)
+{
+    const TakenPort taken;
+    ASSERT_FALSE(taken.Port().empty());
+    const std::string takenPort = taken.Port();
+    struct Case
+    {
+        const char* what;
+        std::function<void()> prepare;
+        std::vector<std::string> arguments;
+        int code;
+        std::string cause;
+    };
+    const auto project = [this] { WriteProject(); };
+    const std::vector<Case> cases{
+        {"a bad option",
+         project,
+         {"-bogus", "-project", ProjectDir()},
+         4,
+         "Invalid argument: -bogus"},
+        {"no project",
+         [] {},
+         {"-project", m_Dir.File("none") + "/"},
+         6,
+         "No matching file found (" + m_Dir.File("none") + "/appl/*@Local.gfx)"},
+        {"a damaged header",
+         [this] {
+             WriteProject();
+             std::fstream(ProjectFile(), std::ios::in | std::ios::out | std::ios::binary)
+                 .write("XXXX", 4);
+         },
+         {"-project", ProjectDir()},
+         2,
+         "Header information in file is invalid"},
+        {"no Comm.ini",
+         [this] {
+             WriteProject();
+             std::filesystem::remove(ProjectDir() + "appl/Comm.ini");
+         },
+         {"-project", ProjectDir()},
+         2,
+         "Cannot open file '" + ProjectDir() + "appl/Comm.ini'"},
+        {"no visu.cnf",
+         project,
+         {"-webdaemon", "-nogui", "-h2hport", "0", "-project", ProjectDir()},
+         3,
+         "The visualisation configuration " + ProjectDir() + "appl/visu.cnf cannot be read"},
+        {"a taken H2H port",
+         project,
+         {"-webdaemon", "-nogui", "-h2hport", takenPort, "-project", ProjectDir()},
+         5,
+         "Failed to create H2H server"},
+        {"-web without its daemon",
+         project,
+         {"-web", "5000", "-project", ProjectDir()},
+         5,
+         "A web-server process can only be started by its web daemon."},
+    };
+    const std::string runnerLog = m_Dir.File("data/log/CorvinNX-Runner.log");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(ProjectDir());
+        std::filesystem::remove(runnerLog);
+        c.prepare();
+        ProgramRun run = Start(c.arguments);
+        ASSERT_TRUE(run.Started());
+        EXPECT_EQ(run.Wait(), c.code) << run.Output();
+        const std::string ending = " (exit code " + std::to_string(c.code) + ")";
+        // The line on the output, whole.
+        std::string line;
+        std::istringstream output(run.Output());
+        for (std::string next; std::getline(output, next);)
+            if (next.rfind("halyard: ", 0) == 0)
+                line = next;
+        EXPECT_NE(line.find(c.cause), std::string::npos) << run.Output();
+        EXPECT_TRUE(line.size() > ending.size() &&
+                    line.compare(line.size() - ending.size(), ending.size(), ending) == 0)
+            << line;
+        EXPECT_NE(ReadText(runnerLog).find("Application: " + line.substr(9)), std::string::npos)
+            << ReadText(runnerLog);
     }
 }
 
@@ -168,19 +285,12 @@ TEST_F(LauncherTest, AWebServerProcessWithoutItsDaemonEndsWithFive)
 TEST_F(LauncherTest, ADaemonWhosePortIsTakenEndsWithFive)
 {
     WriteProject();
-    const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(holder, 1), 0);
-    socklen_t size = sizeof address;
-    ::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &size);
-    const std::string port = std::to_string(ntohs(address.sin_port));
-    ProgramRun run = Start({"-webdaemon", "-nogui", "-h2hport", port, "-project", ProjectDir()});
+    const TakenPort taken;
+    ASSERT_FALSE(taken.Port().empty());
+    ProgramRun run =
+        Start({"-webdaemon", "-nogui", "-h2hport", taken.Port(), "-project", ProjectDir()});
     ASSERT_TRUE(run.Started());
     const int code = run.Wait();
-    ::close(holder);
     EXPECT_EQ(code, 5) << run.Output();
     EXPECT_NE(run.Output().find("Failed to create H2H server"), std::string::npos) << run.Output();
 }
@@ -193,6 +303,11 @@ TEST_F(LauncherTest, RunsUntilSignalled)
     ASSERT_TRUE(WaitForStart(m_Dir.File("log"))) << run.Output();
     run.Signal(SIGTERM);
     EXPECT_EQ(run.Wait(), 0) << run.Output();
+    // The runner log tells an outside stop from a fault: the signal and who sent it.
+    EXPECT_NE(ReadText(m_Dir.File("CorvinNX-Runner.log"))
+                  .find("Ending on SIGTERM from process " + std::to_string(::getpid())),
+              std::string::npos)
+        << ReadText(m_Dir.File("CorvinNX-Runner.log"));
     // The language file is read as it stands: its system texts are missing, nothing else.
     EXPECT_EQ(run.Output().find("Can't find or read from file"), std::string::npos) << run.Output();
     EXPECT_NE(run.Output().find("Some texts in textfile '" + ProjectDir() +
@@ -376,6 +491,10 @@ TEST_F(LauncherTest, QuitClosesTheInstancesOfTheSameProgramFile)
     ProgramRun quit = Start({"-quit"}, copy);
     EXPECT_EQ(quit.Wait(), 0) << quit.Output();
     EXPECT_EQ(running.Wait(), 0) << running.Output();
+    EXPECT_NE(ReadText(m_Dir.File("CorvinNX-Runner.log"))
+                  .find("Ending on SIGTERM from process " + std::to_string(quit.Pid())),
+              std::string::npos)
+        << ReadText(m_Dir.File("CorvinNX-Runner.log"));
 }
 
 // A second instance waits at the start for the first to end (a restart's old process); a signal

@@ -54,6 +54,8 @@ public:
 
     // The help text, each line ended by "\n".
     static std::string HelpText();
+    // The message of the last rejected argument; empty when none was rejected.
+    const std::string& GetError() const { return m_Error; }
 
 protected:
     // The module path is the running program's path unless a test gives another.
@@ -65,6 +67,7 @@ protected:
     void ShowError(const std::string& message);
 
     std::string m_ModulePath;
+    std::string m_Error;
 
     std::string m_CommandLineText;
     std::string m_ProgramText;

@@ -81,6 +81,8 @@ constexpr int ShutDown = 5;
 constexpr int ProjectNotFound = 6;
 } // namespace ExitCode
 
+class ExitCauseRecorder;
+
 class Application
 {
 public:
@@ -114,6 +116,10 @@ protected:
     RuntimeImpl* GetRuntime() const { return m_Runtime.get(); }
 
 private:
+    // Says why the program ends with a code other than 0: one line on stderr and in the runner
+    // log, whatever the debug level. cause empty: the cause the start recorded, else the first
+    // system message that ended the start, else the last error message, else the code's meaning.
+    void ReportExit(int code, std::string cause = {});
     // Registers the observer that shows system messages until the runner GUI shows them.
     void CreateSystemMessageObserver();
     // The mode's printer into the runtime, before the runner GUI opens it.
@@ -151,6 +157,9 @@ private:
     std::unique_ptr<ProgramArguments> m_ProgramArguments;
     // The folder of the runner log and the default debug log; empty for none.
     std::string m_LogFolder;
+    // Why the start ended, where the step that ended it knows better than its messages.
+    std::string m_ExitCause;
+    std::shared_ptr<ExitCauseRecorder> m_ExitCauses;
     int m_RunMode = 0;
     // Held from the start until the boot error log is registered; then only the hub holds it.
     std::shared_ptr<SystemMessage::ObserverOS> m_SystemMessageObserver;

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <atomic>
+#include <csignal>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace Startup {
@@ -27,6 +29,10 @@ public:
     // After the main loop: a signal is only remembered from now on.
     void ClearCloseAction();
     bool WasSignalled() const { return m_Signalled; }
+
+    // The line the runner log gets for a close signal: its name and, where a process sent it,
+    // that process's id and program name ("Ending on SIGTERM from process 812 (systemd)").
+    static std::string Describe(int signal, const siginfo_t& info);
 
 private:
     void Watch();
