@@ -345,8 +345,13 @@ void Application::ReportExit(int code, std::string cause)
     if (cause.empty()) {
         cause = m_ExitCause;
     }
-    if (cause.empty() && m_ExitCauses) {
-        cause = m_ExitCauses->Cause();
+    // The step that failed often names only itself ("initializing runner's GUI failed"); the
+    // message before it names what to mend (the missing file).
+    const std::string message = m_ExitCauses ? m_ExitCauses->Cause() : std::string();
+    if (cause.empty()) {
+        cause = message;
+    } else if (!message.empty() && cause.find(message) == std::string::npos) {
+        cause += "; after: " + message;
     }
     if (cause.empty()) {
         cause = MeaningOfExitCode(code);

@@ -144,6 +144,15 @@ TEST_F(LauncherTest, EveryFailedStartSaysWhyInOneLineOnItsOutputAndInTheRunnerLo
          {"-web", "5000", "-project", ProjectDir()},
          5,
          "A web-server process can only be started by its web daemon."},
+        // The fatal box's error names only the step; the file it lacked comes with it.
+        {"no language file",
+         [this] {
+             WriteProject();
+             std::filesystem::remove_all(ProjectDir() + "appl/lang");
+         },
+         {"-project", ProjectDir()},
+         1,
+         "No matching file found (" + ProjectDir() + "appl/lang/*_00.xml)"},
     };
     const std::string runnerLog = m_Dir.File("data/log/CorvinNX-Runner.log");
     for (const Case& c : cases) {
