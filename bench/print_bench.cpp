@@ -150,7 +150,7 @@ public:
         rows = parameters;
         return true;
     }
-    bool RenderReportPage(uint16_t, int32_t, Tiller::Print::Picture&) override { return false; }
+    bool RenderReportPage(uint16_t, int32_t, Tiller::Print::ReportPage&) override { return false; }
     bool CopyHistory(std::vector<Tiller::Print::HistoryRow>& rows, uint32_t& average) override
     {
         rows = history;

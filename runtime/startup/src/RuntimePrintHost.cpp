@@ -133,8 +133,12 @@ bool RuntimePrintHost::CopyParameterList(int32_t controlId, Tiller::Print::Table
 }
 
 bool RuntimePrintHost::RenderReportPage(uint16_t reportScreenId, int32_t page,
-                                        Tiller::Print::Picture& picture)
+                                        Tiller::Print::ReportPage& drawn)
 {
+    Tiller::Print::Picture& picture = drawn.picture;
+    // A screen file has no place for a print width (the list head keeps none): the page fills
+    // the printable width as far as its height allows.
+    drawn.printWidthMm = 0;
     RootVisualization* root = RootVisualization::Instance();
     const uint32_t w = m_Runtime.GetDisplayWidth(), h = m_Runtime.GetDisplayHeight();
     if (root == nullptr || !m_Frames || !Rnd::GraphicsFacade::IsInstalled() || w == 0 || h == 0 ||

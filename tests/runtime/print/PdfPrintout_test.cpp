@@ -4,6 +4,7 @@
 #include "PrintTestSupport.h"
 
 #include <support/ClosedPort.h>
+#include <support/FileSizeLimit.h>
 #include <support/TempDir.h>
 
 #include <print/PrintJob.h>
@@ -12,12 +13,16 @@
 
 #include <gtest/gtest.h>
 
+#include <services/AtomicFile.h>
+
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -183,17 +188,101 @@ TEST_F(PdfPrintoutTest, AScreenPrintShowsTheScreenInsideTheMarginsOfOnePage)
     }
 }
 
-TEST_F(PdfPrintoutTest, AFolderThatCannotTakeTheFileGivesPrinterNotReady)
+// Prints the screen into the folder to the job's end; false when the printer would not start.
+bool PrintScreenInto(const fs::path& folder, FakePrintHost& host)
+{
+    Tiller::Print::PrinterService printer(host,
+                                          Tiller::Print::CreateSystemDestinations(folder.string()));
+    return printer.OpenDefaultPrinter() && printer.SelectPrinter("Halyard PDF") &&
+           printer.PrintScreen() && PumpUntil([&] { return !printer.IsPrinting(); });
+}
+
+TEST_F(PdfPrintoutTest, AMissingFolderIsMadeWithItsParentsAndTheFileArrives)
+{
+    const fs::path folder = Folder() / "line 3" / "prints";
+    ASSERT_TRUE(PrintScreenInto(folder, host));
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts()[0];
+    const auto files = FilesIn(folder);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(Halyard::Test::PdfPages(files[0].string()), 1);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    for (const fs::path& made : {folder, folder.parent_path()})
+        EXPECT_EQ(static_cast<mode_t>(fs::status(made).permissions()), 0750 & ~mask) << made;
+}
+
+// A folder that cannot be made or written is named, once, in place of "Printer not ready !".
+TEST_F(PdfPrintoutTest, AFolderThatCannotBeMadeIsNamedOnTheBanner)
 {
     fs::remove(Folder());
     std::ofstream(Folder()) << "a file where the folder should be";
-    auto printer = MakePrinter();
-    ASSERT_TRUE(printer->OpenDefaultPrinter());
-    ASSERT_TRUE(printer->SelectPrinter("Halyard PDF"));
-    ASSERT_TRUE(printer->PrintScreen());
-    ASSERT_TRUE(PumpUntil([&] { return !printer->IsPrinting(); }));
-    EXPECT_EQ(messages.Texts(), Strings{"Printer not ready !"});
+    for (const fs::path& folder : {Folder(), Folder() / "below"}) {
+        SCOPED_TRACE(folder);
+        messages.Clear();
+        ASSERT_TRUE(PrintScreenInto(folder, host));
+        EXPECT_EQ(messages.Texts(),
+                  Strings{"Can't create or write to file '" + folder.string() + "' !"});
+        EXPECT_EQ(host.Text(128), "0");
+    }
+}
+
+using Halyard::Test::FileSizeLimit;
+
+TEST_F(PdfPrintoutTest, AFullDiskGivesNotEnoughDiskspaceAndLeavesNoFile)
+{
+    {
+        const FileSizeLimit full(512);
+        ASSERT_TRUE(PrintScreenInto(Folder(), host));
+    }
+    ASSERT_EQ(messages.All().size(), 1u);
+    EXPECT_EQ(messages.All()[0].number, 21);
+    EXPECT_TRUE(std::regex_match(messages.Texts()[0],
+                                 std::regex(R"(Not enough Diskspace available \([1-9]\d* kB\))")))
+        << messages.Texts()[0];
+    EXPECT_TRUE(FilesIn(Folder()).empty());
     EXPECT_EQ(host.Text(128), "0");
+}
+
+// Names that something holds (planted links, files left behind) are passed by for the next
+// ones and never written through: at the next file's name and at its temporary name.
+TEST_F(PdfPrintoutTest, TakenNamesArePassedByAndNeverWrittenThrough)
+{
+    const fs::path victim = temp.Path() / "victim";
+    std::ofstream(victim) << "precious";
+    // The next temporary name: the one after the name asked for now. The stamp may turn to the
+    // next second before the job takes its name, so both are planted.
+    const std::string probe = Tiller::Utility::FileSystem::TemporaryPathFor("probe");
+    const std::string suffix = probe.substr(0, probe.rfind('-') + 1);
+    const uint64_t sequence = std::stoull(probe.substr(probe.rfind('-') + 1));
+    const std::time_t now = std::time(nullptr);
+    std::vector<fs::path> planted;
+    for (const std::time_t when : {now, now + 1}) {
+        std::tm local{};
+        localtime_r(&when, &local);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+        const std::string name = std::string("Print_") + stamp + "_";
+        // Name 1 is taken itself, name 2 at its first temporary name.
+        planted.push_back(Folder() / (name + "1.pdf"));
+        planted.push_back(Folder() /
+                          (name + "2.pdf" + suffix.substr(5) + std::to_string(sequence + 1)));
+    }
+    for (const fs::path& link : planted)
+        fs::create_symlink(victim, link);
+    ASSERT_TRUE(PrintScreenInto(Folder(), host));
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts()[0];
+    std::vector<fs::path> printed;
+    for (const fs::path& file : FilesIn(Folder())) {
+        if (!fs::is_symlink(file))
+            printed.push_back(file);
+    }
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_TRUE(
+        std::regex_match(printed[0].filename().string(), std::regex(R"(Print_\d{8}-\d{6}_3\.pdf)")))
+        << printed[0];
+    EXPECT_EQ(Halyard::Test::PdfPages(printed[0].string()), 1);
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
 }
 
 std::string PdfText(const fs::path& file, int first, int last)
@@ -288,12 +377,12 @@ TEST_F(HistoryPrintoutTest, ALongHistoryGoesOnOverPagesWithTheHeaderOnlyOnTheFir
     EXPECT_EQ(count, 100u);
 }
 
-TEST_F(HistoryPrintoutTest, AnEmptyHistoryPrintsNothing)
+TEST_F(HistoryPrintoutTest, AnEmptyHistoryPrintsNothingAndSaysSo)
 {
     const fs::path file = PrintHistory();
     EXPECT_TRUE(file.empty());
     EXPECT_TRUE(FilesIn(Folder()).empty());
-    EXPECT_TRUE(messages.Texts().empty());
+    EXPECT_EQ(messages.Texts(), Strings{"nothing to print"});
     EXPECT_EQ(host.Text(128), "0");
 }
 
@@ -384,6 +473,38 @@ TEST_F(ReportPrintoutTest, AReportFileWithoutADotEndsAtItsLastPage)
     Page("A%1");
     EXPECT_EQ(PrintReport(2), 2);
     EXPECT_EQ(host.reportPages, (Strings{"A", "A%1"}));
+}
+
+// The width of the black page on the rasterised first page, in pixels at 300 dpi.
+int PrintedWidth(const fs::path& file, const fs::path& scratch)
+{
+    if (!Halyard::Test::RunTool({"pdftoppm", "-r", "300", "-f", "1", "-l", "1", "-singlefile",
+                                 file.string(), (scratch / "report").string()}))
+        return -1;
+    const Raster page = ReadPpm(scratch / "report.ppm");
+    fs::remove(scratch / "report.ppm");
+    // The page's top left corner lies at the margins of 124 pixels.
+    int width = 0;
+    while (page.width > 0 && 124 + width < page.width && page.At(124 + width, 134) == 0)
+        ++width;
+    return width;
+}
+
+// At 300 dpi a millimetre is 11 pixels (whole pixels, as the printer's device context counts
+// them): a 300 x 200 page stated as 50 mm wide prints 550 pixels wide rather than the printable
+// width's 2232.
+TEST_F(ReportPrintoutTest, AReportPrintsNoWiderThanItsPrintWidth)
+{
+    Page("A.mgf");
+    for (const auto& [widthMm, expected] : {std::pair{0, 2232}, {50, 550}, {400, 2232}}) {
+        SCOPED_TRACE(widthMm);
+        host.reportPrintWidthMm = widthMm;
+        ASSERT_EQ(PrintReport(1), 1);
+        const auto files = FilesIn(Folder());
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_NEAR(PrintedWidth(files[0], temp.Path()), expected, 1);
+        fs::remove(files[0]);
+    }
 }
 
 TEST_F(ReportPrintoutTest, AReportWithoutItsFirstPagePrintsNothing)

@@ -31,7 +31,7 @@ public:
     // Draws the page's screen into the renderer's frame at the project's display size and reads
     // it; the next frame draws the whole screen again.
     bool RenderReportPage(uint16_t reportScreenId, int32_t page,
-                          Tiller::Print::Picture& picture) override;
+                          Tiller::Print::ReportPage& drawn) override;
     bool CopyHistory(std::vector<Tiller::Print::HistoryRow>& rows,
                      uint32_t& averageMessageLength) override;
     Tiller::Print::PrintFont GetPrintFont() override;
