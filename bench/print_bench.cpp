@@ -248,8 +248,8 @@ int main(int argc, char** argv)
     setenv("CUPS_SERVER", "127.0.0.1:1", 1);
     BenchHost host(gfx);
     for (uint32_t i = 0; i < 2000; ++i)
-        host.parameters.push_back(
-            {true, i + 1, "Parameter " + std::to_string(i + 1), std::to_string(i * 7), "mm"});
+        host.parameters.push_back({true, i + 1, "Parameter " + std::to_string(i + 1),
+                                   std::to_string(i * 7), "mm", nullptr});
     Tiller::Print::PrinterService printer(host,
                                           Tiller::Print::CreateSystemDestinations(folder.string()));
     printer.OpenDefaultPrinter();

@@ -15,10 +15,12 @@
 #include <render/GraphicsFacade.h>
 
 #include <kit/GUICompositeObject.h>
+#include <kit/GUIResourceManager.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 namespace Startup {
@@ -41,6 +43,18 @@ void DrawTree(CGUIObject& object, const CGUIRect& clip)
         facade.SetCliprect(clip);
     }
     object.DoPostDraw();
+}
+
+// The project image of the table index as a printout's picture, decoded from its file; null
+// when the index names no image or the file cannot be decoded. The kit's copy is not asked for:
+// the printout has its own.
+std::shared_ptr<const Tiller::Print::PrintPicture> PictureOfImage(uint16_t index)
+{
+    RunnerGUI* runner = RunnerGUI::Instance();
+    const int32_t kitImage = runner != nullptr ? runner->GetImage(index, false) : -1;
+    return kitImage >= 0 ? Tiller::Print::LoadPrintPicture(
+                               CGUIResourceManager::Instance().GetImageName(kitImage))
+                         : nullptr;
 }
 
 Screens::ScreenAbs* CurrentScreen()
@@ -115,6 +129,8 @@ bool RuntimePrintHost::CopyParameterList(int32_t controlId, Tiller::Print::Table
         return true;
     const uint16_t listId = table->GetListId();
     const uint16_t count = parameters->GetItemCount(listId);
+    // Entries of one image share its picture, decoded once.
+    std::map<uint16_t, std::shared_ptr<const Tiller::Print::PrintPicture>> pictures;
     for (uint16_t position = 0; position < count; ++position) {
         Tiller::Print::ParameterRow row;
         ParameterList::Entry* entry = parameters->GetEntryAt(listId, position);
@@ -122,6 +138,12 @@ bool RuntimePrintHost::CopyParameterList(int32_t controlId, Tiller::Print::Table
         if (entry != nullptr) {
             row.number = entry->parameterId;
             row.description = entry->GetDescription();
+            if (row.visible) {
+                const auto [known, fresh] = pictures.try_emplace(entry->image);
+                if (fresh)
+                    known->second = PictureOfImage(entry->image);
+                row.picture = known->second;
+            }
             if (entry->formatter) {
                 row.value = entry->formatter->GetText();
                 row.label = entry->formatter->GetLabel();

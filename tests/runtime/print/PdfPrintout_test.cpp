@@ -404,8 +404,8 @@ TEST_F(ParameterListPrintoutTest, TheHeaderIsOnTheFirstPageOnlyAndWithoutItNone)
 {
     host.tableId = 12;
     for (uint32_t i = 0; i < 120; ++i)
-        host.parameters.push_back(
-            {i != 5, i + 1, "Setting " + std::to_string(i + 1), std::to_string(i * 3), "bar"});
+        host.parameters.push_back({i != 5, i + 1, "Setting " + std::to_string(i + 1),
+                                   std::to_string(i * 3), "bar", nullptr});
     host.tableLayout.showLabel = true;
     for (const bool withHeader : {true, false}) {
         SCOPED_TRACE(withHeader);
@@ -428,6 +428,66 @@ TEST_F(ParameterListPrintoutTest, TheHeaderIsOnTheFirstPageOnlyAndWithoutItNone)
         EXPECT_EQ(LineWith(all, "Setting 6\n"), "");
         fs::remove(file);
     }
+}
+
+// A picture of one colour, twice as wide as high, its left half see-through.
+std::shared_ptr<const Tiller::Print::PrintPicture> HalfRedPicture()
+{
+    auto picture = std::make_shared<Tiller::Print::PrintPicture>();
+    picture->width = 8;
+    picture->height = 4;
+    for (uint32_t y = 0; y < 4; ++y) {
+        for (uint32_t x = 0; x < 8; ++x)
+            picture->rgba.insert(picture->rgba.end(),
+                                 {255, 0, 0, x < 4 ? uint8_t{0} : uint8_t{255}});
+    }
+    return picture;
+}
+
+// The entries' pictures stand in the first column of their rows, on white where they are
+// see-through, as large as the row allows; rows without one have none.
+TEST_F(ParameterListPrintoutTest, EntryPicturesStandInTheFirstColumn)
+{
+    host.tableId = 12;
+    const auto picture = HalfRedPicture();
+    for (uint32_t i = 0; i < 6; ++i)
+        host.parameters.push_back({true, i + 1, "Setting " + std::to_string(i + 1), "1", "",
+                                   i % 2 == 0 ? picture : nullptr});
+    const fs::path file = PrintList(false);
+    ASSERT_FALSE(file.empty());
+    ASSERT_TRUE(Halyard::Test::RunTool(
+        {"pdftoppm", "-r", "100", "-singlefile", file.string(), (temp.Path() / "list").string()}));
+    const Raster page = ReadPpm(temp.Path() / "list.ppm");
+    ASSERT_GT(page.width, 0);
+    // Column 1 is a tenth of the printable width (40 of the table's 400), which starts at a
+    // twentieth of the sheet's.
+    const int columnEnd = page.width / 20 + page.width * 9 / 10 / 10 + 2;
+    std::vector<int> redRows;
+    int left = page.width, right = 0;
+    for (int y = 0; y < page.height; ++y) {
+        bool red = false;
+        for (int x = 0; x < page.width; ++x) {
+            if (page.At(x, y) != 0xFF0000)
+                continue;
+            red = true;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+        if (red)
+            redRows.push_back(y);
+    }
+    ASSERT_FALSE(redRows.empty());
+    EXPECT_LT(right, columnEnd);
+    EXPECT_GT(left, page.width / 20);
+    // The opaque half is as wide as high: the picture kept its proportions.
+    int runs = 1;
+    for (std::size_t k = 1; k < redRows.size(); ++k)
+        runs += redRows[k] != redRows[k - 1] + 1 ? 1 : 0;
+    EXPECT_EQ(runs, 3);
+    const int height = static_cast<int>(redRows.size()) / runs;
+    EXPECT_NEAR(right - left + 1, height, 2);
+    // Its see-through half is white.
+    EXPECT_EQ(page.At(left - height / 2, redRows[0] + height / 2), 0xFFFFFFu);
 }
 
 TEST_F(ParameterListPrintoutTest, AnEmptyListPrintsNothing)
