@@ -417,11 +417,12 @@ public:
         for (int attempt = 0; attempt < 1000; ++attempt) {
             if (TakeName(m_Temporary, m_Path))
                 return true;
-            if (errno != EEXIST)
+            error = errno;
+            if (error != EEXIST)
                 break;
             m_Path = m_Folder->NextName();
         }
-        m_Failure = FileFailure(m_Path, errno, m_Written);
+        m_Failure = FileFailure(m_Path, error, m_Written);
         ::unlink(m_Temporary.c_str());
         return false;
     }
