@@ -63,8 +63,12 @@ public:
     {
         // A job's backend outlives the scheduler: one that cannot reach its printer goes on
         // trying. The scheduler's children are ended after it.
-        const std::vector<pid_t> jobs =
-            m_Scheduler > 0 ? ChildPidsOf(m_Scheduler) : std::vector<pid_t>{};
+        std::vector<pid_t> jobs = m_Scheduler > 0 ? ChildPidsOf(m_Scheduler) : std::vector<pid_t>{};
+        // So does the printer's print command.
+        if (m_Printer > 0) {
+            const std::vector<pid_t> printing = ChildPidsOf(m_Printer);
+            jobs.insert(jobs.end(), printing.begin(), printing.end());
+        }
         for (pid_t* pid : {&m_Scheduler, &m_Printer, &m_Bus})
             End(*pid);
         for (const pid_t job : jobs)
@@ -241,7 +245,7 @@ private:
         if (m_PrintSeconds >= 0) {
             // Its print command: the document stays in the spool folder all the same.
             const std::filesystem::path command = m_Dir.Path() / "print.sh";
-            std::ofstream(command) << "#!/bin/sh\nsleep " << m_PrintSeconds << "\n";
+            std::ofstream(command) << "#!/bin/sh\nexec sleep " << m_PrintSeconds << "\n";
             std::filesystem::permissions(command, std::filesystem::perms::owner_all |
                                                       std::filesystem::perms::group_read |
                                                       std::filesystem::perms::group_exec |
