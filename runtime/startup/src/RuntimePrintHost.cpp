@@ -13,6 +13,8 @@
 
 #include <print/PageLayout.h>
 #include <render/GraphicsFacade.h>
+#include <render/OpenGLGraphicsWrapper.h>
+#include <services/SystemMessages.h>
 
 #include <kit/GUICompositeObject.h>
 #include <kit/GUIResourceManager.h>
@@ -162,9 +164,8 @@ bool RuntimePrintHost::RenderReportPage(uint16_t reportScreenId, int32_t page,
     // the printable width as far as its height allows.
     drawn.printWidthMm = 0;
     RootVisualization* root = RootVisualization::Instance();
-    const uint32_t w = m_Runtime.GetDisplayWidth(), h = m_Runtime.GetDisplayHeight();
-    if (root == nullptr || !m_Frames || !Rnd::GraphicsFacade::IsInstalled() || w == 0 || h == 0 ||
-        w > 32768 || h > 32768)
+    auto* gfx = dynamic_cast<Rnd::OpenGLGraphicsWrapper*>(CGfxWrap::GetInstance());
+    if (root == nullptr || gfx == nullptr || !Rnd::GraphicsFacade::IsInstalled())
         return false;
     std::string path;
     m_Runtime.GetScreenFilePath(path, reportScreenId);
@@ -177,25 +178,38 @@ bool RuntimePrintHost::RenderReportPage(uint16_t reportScreenId, int32_t page,
     std::unique_ptr<Screens::ScreenAbs> screen(root->LoadScreen(path, reportScreenId, nullptr));
     if (!screen)
         return false;
+    // The page at its own size, from the top left corner of its screen's coordinates to its
+    // bottom right, drawn into a picture of its own: the display's size does not bound it.
+    const CGUIRect bounds = screen->GetObject().GetAbsRect();
+    const auto w =
+        static_cast<uint32_t>(std::clamp(static_cast<int32_t>(bounds.GetX2()), 1, 32768));
+    const auto h =
+        static_cast<uint32_t>(std::clamp(static_cast<int32_t>(bounds.GetY2()), 1, 32768));
+    const CGfxWrap::BitmapPlaneID_t plane = gfx->CreateBitmapPlane(w, h);
+    if (plane == CGfxWrap::SCREEN_PLANE) {
+        SystemMessage::PostError("Creating bitmap failed. Could not instantiate OpenGL Buffer.");
+        return false;
+    }
     auto& facade = Rnd::GraphicsFacade::Gfx();
     CGUIRect saved;
     facade.GetCliprect(saved);
+    const CGfxWrap::BitmapPlaneID_t previous = gfx->GetActiveBitmapPlane();
+    gfx->SetActiveBitmapPlane(plane);
     const CGUIRect area(0, 0, static_cast<float>(w), static_cast<float>(h));
     facade.SetCliprect(area);
     facade.DrawFilledRect(0, 0, area.GetX2(), area.GetY2(), 0xFFFFFFFFu, 1);
     DrawTree(screen->GetObject(), area);
-    const bool read = m_Frames(w, h, picture);
+    picture.pixels = std::make_shared<std::vector<uint8_t>>();
+    uint32_t readWidth = 0, readHeight = 0;
+    const bool read = gfx->ReadActivePlaneAsKept(*picture.pixels, readWidth, readHeight);
+    gfx->SetActiveBitmapPlane(previous);
+    gfx->DeleteBitmapPlane(plane);
     facade.SetCliprect(saved);
-    // The page was drawn over the frame the screen is kept in.
-    if (RunnerGUI* runner = RunnerGUI::Instance())
-        runner->InvalidateAll();
     if (!read)
         return false;
-    // The page is the top left of the display, as large as its screen.
-    const CGUIObject& object = screen->GetObject();
-    picture.width = std::clamp(static_cast<int32_t>(object.GetAbsRect().GetX2()), 1, picture.width);
-    picture.height =
-        std::clamp(static_cast<int32_t>(object.GetAbsRect().GetY2()), 1, picture.height);
+    picture.width = picture.stride = static_cast<int32_t>(readWidth);
+    picture.height = picture.rows = static_cast<int32_t>(readHeight);
+    picture.bottomUpBgra = true;
     return true;
 }
 
