@@ -13,7 +13,7 @@
 
 #include <print/PageLayout.h>
 #include <render/GraphicsFacade.h>
-#include <render/OpenGLGraphicsWrapper.h>
+#include <render/OffscreenPicture.h>
 #include <services/SystemMessages.h>
 
 #include <kit/GUICompositeObject.h>
@@ -164,8 +164,7 @@ bool RuntimePrintHost::RenderReportPage(uint16_t reportScreenId, int32_t page,
     // the printable width as far as its height allows.
     drawn.printWidthMm = 0;
     RootVisualization* root = RootVisualization::Instance();
-    auto* gfx = dynamic_cast<Rnd::OpenGLGraphicsWrapper*>(CGfxWrap::GetInstance());
-    if (root == nullptr || gfx == nullptr || !Rnd::GraphicsFacade::IsInstalled())
+    if (root == nullptr || !Rnd::GraphicsFacade::IsInstalled())
         return false;
     std::string path;
     m_Runtime.GetScreenFilePath(path, reportScreenId);
@@ -185,30 +184,15 @@ bool RuntimePrintHost::RenderReportPage(uint16_t reportScreenId, int32_t page,
         static_cast<uint32_t>(std::clamp(static_cast<int32_t>(bounds.GetX2()), 1, 32768));
     const auto h =
         static_cast<uint32_t>(std::clamp(static_cast<int32_t>(bounds.GetY2()), 1, 32768));
-    const CGfxWrap::BitmapPlaneID_t plane = gfx->CreateBitmapPlane(w, h);
-    if (plane == CGfxWrap::SCREEN_PLANE) {
+    picture.pixels = std::make_shared<std::vector<uint8_t>>();
+    if (!Rnd::DrawOffscreen(
+            w, h, [&](const CGUIRect& area) { DrawTree(screen->GetObject(), area); },
+            *picture.pixels)) {
         SystemMessage::PostError("Creating bitmap failed. Could not instantiate OpenGL Buffer.");
         return false;
     }
-    auto& facade = Rnd::GraphicsFacade::Gfx();
-    CGUIRect saved;
-    facade.GetCliprect(saved);
-    const CGfxWrap::BitmapPlaneID_t previous = gfx->GetActiveBitmapPlane();
-    gfx->SetActiveBitmapPlane(plane);
-    const CGUIRect area(0, 0, static_cast<float>(w), static_cast<float>(h));
-    facade.SetCliprect(area);
-    facade.DrawFilledRect(0, 0, area.GetX2(), area.GetY2(), 0xFFFFFFFFu, 1);
-    DrawTree(screen->GetObject(), area);
-    picture.pixels = std::make_shared<std::vector<uint8_t>>();
-    uint32_t readWidth = 0, readHeight = 0;
-    const bool read = gfx->ReadActivePlaneAsKept(*picture.pixels, readWidth, readHeight);
-    gfx->SetActiveBitmapPlane(previous);
-    gfx->DeleteBitmapPlane(plane);
-    facade.SetCliprect(saved);
-    if (!read)
-        return false;
-    picture.width = picture.stride = static_cast<int32_t>(readWidth);
-    picture.height = picture.rows = static_cast<int32_t>(readHeight);
+    picture.width = picture.stride = static_cast<int32_t>(w);
+    picture.height = picture.rows = static_cast<int32_t>(h);
     picture.bottomUpBgra = true;
     return true;
 }

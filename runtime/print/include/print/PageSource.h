@@ -123,7 +123,9 @@ public:
     bool NextPage(int32_t& counter, const PrinterDC& dc) override;
     bool Prepare(int32_t& width, int32_t& height) override;
     bool CopyRect(int32_t y, int32_t width, int32_t height, uint8_t* dst) override;
-    void Release() override {}
+    // The printed page's picture goes before the next one is drawn: a page of a report may be
+    // far larger than the display.
+    void Release() override { m_Page.picture = Picture{}; }
     int32_t GetPageWidthMm() const override { return m_Page.printWidthMm; }
 
 private:
