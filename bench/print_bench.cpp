@@ -1,10 +1,14 @@
 // Printing against rendering, headless (SDL's offscreen driver, llvmpipe), into the PDF file
-// printer: a 1024x768 screen print and a 20-page parameter list. Side by side in the same run it
+// printer: a 1024x768 screen print, a 20-page parameter list and a report of two 2048x1536 pages,
+// larger than the display, drawn offscreen at their own size. Side by side in the same run it
 // renders the screen once into the renderer's frame and reads it back. Prints the time per
 // printed page against that render (aim: at most 4, PDF encoding included), the GUI thread's
 // longest gap between two loop turns while a job runs against the same loop without a job (aim:
 // at most 2; only the rendering and the read-back run there) and the job's peak added memory
-// (aim: one page, two bands and the PDF stream's buffer).
+// (aim: one page, two bands and the PDF stream's buffer). For the report it prints the time per
+// page and the peak added memory against one page of its own size: the page, its offscreen
+// texture (a software driver keeps it in the process) and the PDF surface's copy of the page
+// until the page is written.
 //
 // The loop is the program's: the kit root's turns with the runtime's input media, frames at most
 // once per display refresh at the interval the program sets, the swap interval the renderer sets.
@@ -15,6 +19,7 @@
 #include <print/PrinterService.h>
 
 #include <render/GraphicsFacade.h>
+#include <render/OffscreenPicture.h>
 #include <render/OpenGLGraphicsWrapper.h>
 #include <render/RenderModel.h>
 #include <services/MemoryStatus.h>
@@ -53,6 +58,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
+constexpr int kReportWidth = 2048;
+constexpr int kReportHeight = 1536;
 
 double Ms(Clock::duration d)
 {
@@ -150,7 +157,33 @@ public:
         rows = parameters;
         return true;
     }
-    bool RenderReportPage(uint16_t, int32_t, Tiller::Print::Picture&) override { return false; }
+    // Two pages of fields as the panel's, twice its width and height: larger than the display,
+    // drawn offscreen at their own size as the program draws its report pages.
+    bool RenderReportPage(uint16_t, int32_t page, Tiller::Print::ReportPage& drawn) override
+    {
+        if (page >= 2)
+            return false;
+        Tiller::Print::Picture& picture = drawn.picture;
+        picture.pixels = std::make_shared<std::vector<uint8_t>>();
+        const bool made = Rnd::DrawOffscreen(
+            kReportWidth, kReportHeight,
+            [page](const CGUIRect&) {
+                auto& draw = Rnd::GraphicsFacade::Gfx();
+                for (uint32_t row = 0; row < 40; ++row) {
+                    for (uint32_t column = 0; column < 40; ++column) {
+                        const float x = column * 51.2f, y = row * 38.4f;
+                        const uint32_t colour =
+                            0xFF000000u | (row * 6 + page * 40) << 16 | (column * 6) << 8 | 0x80u;
+                        draw.DrawFilledRect(x + 2, y + 2, x + 49, y + 36, colour, 1);
+                    }
+                }
+            },
+            *picture.pixels);
+        picture.width = picture.stride = kReportWidth;
+        picture.height = picture.rows = kReportHeight;
+        picture.bottomUpBgra = true;
+        return made;
+    }
     bool CopyHistory(std::vector<Tiller::Print::HistoryRow>& rows, uint32_t& average) override
     {
         rows = history;
@@ -248,8 +281,8 @@ int main(int argc, char** argv)
     setenv("CUPS_SERVER", "127.0.0.1:1", 1);
     BenchHost host(gfx);
     for (uint32_t i = 0; i < 2000; ++i)
-        host.parameters.push_back(
-            {true, i + 1, "Parameter " + std::to_string(i + 1), std::to_string(i * 7), "mm"});
+        host.parameters.push_back({true, i + 1, "Parameter " + std::to_string(i + 1),
+                                   std::to_string(i * 7), "mm", nullptr});
     Tiller::Print::PrinterService printer(host,
                                           Tiller::Print::CreateSystemDestinations(folder.string()));
     printer.OpenDefaultPrinter();
@@ -264,9 +297,11 @@ int main(int argc, char** argv)
     const Loop paced = RunLoop(
         gui, *screen, [] { return false; }, 1);
 
-    std::vector<double> render, screenPage, listPage, gapRatio, idleGap, jobGap, listGap;
+    std::vector<double> render, screenPage, listPage, reportPage, gapRatio, idleGap, jobGap,
+        listGap;
     std::vector<int> longestAt;
-    uint64_t peakScreen = 0, peakList = 0;
+    uint64_t peakScreen = 0, peakList = 0, peakReport = 0;
+    int reportPages = 0;
     int listPages = 0;
     for (int round = 0; round < rounds; ++round) {
         const Clock::time_point r0 = Clock::now();
@@ -291,6 +326,14 @@ int main(int argc, char** argv)
         listPage.push_back(Ms(Clock::now() - h0) / std::max(1, listPages));
         peakList = std::max(peakList, list.peakAddedBytes);
         listGap.push_back(list.longestGapMs);
+
+        const Clock::time_point p0 = Clock::now();
+        printer.PrintReport(1);
+        const Loop report = RunLoop(
+            gui, *screen, [&] { return printer.IsPrinting(); }, 0);
+        reportPages = printer.GetLastJobPages();
+        reportPage.push_back(Ms(Clock::now() - p0) / std::max(1, reportPages));
+        peakReport = std::max(peakReport, report.peakAddedBytes);
 
         const Loop idle = RunLoop(
             gui, *screen, [] { return false; }, printed.seconds);
@@ -326,5 +369,10 @@ int main(int argc, char** argv)
                 Median(listGap));
     std::printf("  peak added memory: screen %.1f MB, parameter list %.1f MB (one page %.1f MB)\n",
                 peakScreen / 1048576.0, peakList / 1048576.0, kWidth * kHeight * 4 / 1048576.0);
+    std::printf("  report (%d pages of %dx%d, beyond the display): %.2f ms per page, ratio %.2f; "
+                "peak added memory %.1f MB (one page %.1f MB)\n",
+                reportPages, kReportWidth, kReportHeight, Median(reportPage),
+                Median(reportPage) / renderMs, peakReport / 1048576.0,
+                kReportWidth * kReportHeight * 4 / 1048576.0);
     return 0;
 }

@@ -2,7 +2,8 @@
 // it receives, on a free loopback port, and a CUPS scheduler of its own with its configuration,
 // spool and socket in a temporary folder, which queues to that printer. ippeveprinter wants a
 // message bus for its service announcements, which are off: a private bus stands in. Every
-// process is ended by its pid when the object goes, the scheduler's jobs with it.
+// process is ended by its pid when the object goes, the scheduler's jobs with it. The printer
+// takes one job at a time and answers "server-error-busy" to a new one meanwhile.
 #pragma once
 
 #include <support/ChildProcesses.h>
@@ -34,7 +35,9 @@ namespace Halyard::Test {
 class CupsPeer
 {
 public:
-    CupsPeer()
+    // A printer that prints each job for that many seconds; below 0 it takes as long as
+    // ippeveprinter makes up (several seconds).
+    explicit CupsPeer(double printSeconds = -1) : m_PrintSeconds(printSeconds)
     {
         namespace fs = std::filesystem;
         // The scheduler runs its filters as the user lp, which must reach the spool.
@@ -75,8 +78,12 @@ public:
     {
         // A job's backend outlives the scheduler: one that cannot reach its printer goes on
         // trying. The scheduler's children are ended after it.
-        const std::vector<pid_t> jobs =
-            m_Scheduler > 0 ? ChildPidsOf(m_Scheduler) : std::vector<pid_t>{};
+        std::vector<pid_t> jobs = m_Scheduler > 0 ? ChildPidsOf(m_Scheduler) : std::vector<pid_t>{};
+        // So does the printer's print command.
+        if (m_Printer > 0) {
+            const std::vector<pid_t> printing = ChildPidsOf(m_Printer);
+            jobs.insert(jobs.end(), printing.begin(), printing.end());
+        }
         for (pid_t* pid : {&m_Scheduler, &m_Printer, &m_Bus})
             End(*pid);
         for (const pid_t job : jobs)
@@ -138,12 +145,33 @@ public:
             },
             std::chrono::seconds(30));
     }
-    // The documents the IPP printer has received.
+    // A queue whose printer takes only a kind of document that nothing can be turned into: the
+    // scheduler accepts its jobs and refuses a PDF document once it has arrived.
+    bool AddQueueRefusingPdf(const std::string& name) const
+    {
+        const std::filesystem::path ppd = m_Dir.Path() / "ppd" / (name + ".ppd");
+        std::ofstream(ppd)
+            << "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
+            << "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n"
+            << "*PCFileName: \"REFUSE.PPD\"\n*Manufacturer: \"Test\"\n*Product: \"(Refuser)\"\n"
+            << "*ModelName: \"Refuser\"\n*ShortNickName: \"Refuser\"\n*NickName: \"Refuser\"\n"
+            << "*PSVersion: \"(3010.000) 0\"\n*ColorDevice: False\n*DefaultColorSpace: Gray\n"
+            << "*cupsFilter2: \"application/x-halyard-test application/x-halyard-test 0 -\"\n"
+            << "*OpenUI *PageSize: PickOne\n*DefaultPageSize: A4\n"
+            << "*PageSize A4: \"<</PageSize[595 842]>>setpagedevice\"\n*CloseUI: *PageSize\n"
+            << "*DefaultPageRegion: A4\n*DefaultImageableArea: A4\n"
+            << "*ImageableArea A4: \"18 36 577 806\"\n*DefaultPaperDimension: A4\n"
+            << "*PaperDimension A4: \"595 842\"\n";
+        return Retried({"lpadmin", "-p", name, "-E", "-v", PrinterUri(), "-P", ppd.string()}) == 0;
+    }
+    // The documents the IPP printer has received (not what its print command made of them).
     std::vector<std::filesystem::path> Printed() const
     {
         std::vector<std::filesystem::path> files;
-        for (const auto& entry : std::filesystem::directory_iterator(PrintedFolder()))
-            files.push_back(entry.path());
+        for (const auto& entry : std::filesystem::directory_iterator(PrintedFolder())) {
+            if (entry.path().extension() != ".prn")
+                files.push_back(entry.path());
+        }
         return files;
     }
     void StopPrinter() { End(m_Printer); }
@@ -229,11 +257,30 @@ private:
             // Started again, it keeps its port: queues and chosen addresses name it.
             if (m_PrinterPort == 0)
                 m_PrinterPort = ClosedPort();
-        m_Printer =
-            Spawn({"ippeveprinter", "-r", "off", "-k", "-d", PrintedFolder().string(), "-p",
-                   std::to_string(m_PrinterPort), "-f", "application/pdf", "Halyard Test Printer"},
-                  {"DBUS_SYSTEM_BUS_ADDRESS=" + m_BusAddress},
-                  (m_Dir.Path() / "log" / "printer.out").string());
+        std::vector<std::string> arguments = {"ippeveprinter",
+                                              "-r",
+                                              "off",
+                                              "-k",
+                                              "-d",
+                                              PrintedFolder().string(),
+                                              "-p",
+                                              std::to_string(m_PrinterPort),
+                                              "-f",
+                                              "application/pdf"};
+        if (m_PrintSeconds >= 0) {
+            // Its print command: the document stays in the spool folder all the same.
+            const std::filesystem::path command = m_Dir.Path() / "print.sh";
+            std::ofstream(command) << "#!/bin/sh\nexec sleep " << m_PrintSeconds << "\n";
+            std::filesystem::permissions(command, std::filesystem::perms::owner_all |
+                                                      std::filesystem::perms::group_read |
+                                                      std::filesystem::perms::group_exec |
+                                                      std::filesystem::perms::others_read |
+                                                      std::filesystem::perms::others_exec);
+            arguments.insert(arguments.end(), {"-c", command.string()});
+        }
+        arguments.emplace_back("Halyard Test Printer");
+        m_Printer = Spawn(arguments, {"DBUS_SYSTEM_BUS_ADDRESS=" + m_BusAddress},
+                          (m_Dir.Path() / "log" / "printer.out").string());
         return m_Printer > 0 &&
                WaitFor([&] { return Listens(m_PrinterPort); }, std::chrono::seconds(20));
     }
@@ -245,6 +292,8 @@ private:
             << "DefaultAuthType None\n<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
             << "<Policy default>\n  <Limit All>\n    Order allow,deny\n    Allow all\n"
             << "  </Limit>\n</Policy>\n";
+        // A kind of document of its own, which no filter makes (AddQueueRefusingPdf).
+        std::ofstream(d / "halyard.types") << "application/x-halyard-test\n";
         std::ofstream(d / "cups-files.conf")
             << "ServerRoot " << d.string() << "\nRequestRoot " << (d / "spool").string()
             << "\nCacheDir " << (d / "cache").string() << "\nStateDir " << (d / "state").string()
@@ -264,6 +313,7 @@ private:
                                       std::chrono::seconds(20));
     }
 
+    double m_PrintSeconds;
     TempDir m_Dir;
     pid_t m_Bus = -1;
     pid_t m_Printer = -1;

@@ -74,13 +74,13 @@ public:
         return !m_State->geometryFails;
     }
     std::unique_ptr<Tiller::Print::PrintStreamAbs>
-    OpenJob(const Tiller::Print::PrinterInfo& printer, const std::string&, std::string& error,
-            const std::atomic<bool>*) override
+    OpenJob(const Tiller::Print::PrinterInfo& printer, const std::string&,
+            Tiller::Print::PrintFailure& failure, const std::atomic<bool>*) override
     {
         std::lock_guard lock(m_State->mutex);
         m_State->lastPrinter = printer.printerName;
         if (m_State->openFails) {
-            error = "client-error-not-possible";
+            failure = Tiller::Print::PrintFailure::NotReady("client-error-not-possible");
             return nullptr;
         }
         return std::make_unique<Stream>(m_State);
@@ -129,7 +129,10 @@ private:
                 m_State->cancelled.push_back(m_Data);
             m_Finished = true;
         }
-        std::string GetError() const override { return m_Error; }
+        Tiller::Print::PrintFailure GetFailure() const override
+        {
+            return Tiller::Print::PrintFailure::NotReady(m_Error);
+        }
         void Interrupt() override
         {
             std::lock_guard lock(m_State->mutex);

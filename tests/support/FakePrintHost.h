@@ -59,13 +59,15 @@ public:
         return true;
     }
     // A page whose file is in the report folder: a solid picture of its page number's grey.
-    bool RenderReportPage(uint16_t id, int32_t page, Tiller::Print::Picture& picture) override
+    bool RenderReportPage(uint16_t id, int32_t page, Tiller::Print::ReportPage& drawn) override
     {
         const std::string path =
             Tiller::Print::ReportPagePath(reportFolder + "/" + (id == 1 ? "A.mgf" : "A"), page);
         if (reportFolder.empty() || !std::filesystem::exists(path))
             return false;
         reportPages.push_back(path.substr(reportFolder.size() + 1));
+        drawn.printWidthMm = reportPrintWidthMm;
+        Tiller::Print::Picture& picture = drawn.picture;
         picture.width = picture.stride = 300;
         picture.height = picture.rows = 200;
         picture.pixels = std::make_shared<std::vector<uint8_t>>(std::size_t{300} * 200 * 4,
@@ -118,6 +120,8 @@ public:
     // Report 1 is "A.mgf" there, any other "A".
     std::string reportFolder;
     std::vector<std::string> reportPages;
+    // The print width the report's screens state.
+    int32_t reportPrintWidthMm = 0;
     // The table control on the screen, with its layout and list.
     int32_t tableId = -1;
     Tiller::Print::TablePrintLayout tableLayout{400, {40, 60, 200, 100}, 1, false, "####"};

@@ -43,6 +43,15 @@ ItemRecord MakeItem(uint16_t type, int16_t x, int16_t y, std::vector<uint8_t> bo
     return item;
 }
 
+ItemRecord FilledRectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint32_t fill,
+                           uint16_t frameWidth, uint32_t frame)
+{
+    ItemRecord item;
+    item.head = MakeHead(ScreenFile::Type::Rectangle, x1, y1, x2, y2);
+    item.body = BodyBuilder().U16(frameWidth).Zeros(2).U32(frame).U32(fill).U8(0).Zeros(3).Take();
+    return item;
+}
+
 ScreenDescription EveryItemTypeScreen(uint32_t tag)
 {
     ScreenDescription screen;

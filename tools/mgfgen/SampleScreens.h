@@ -20,4 +20,8 @@ ScreenDescription ManyItemsScreen(size_t count, uint32_t tag);
 ItemRecord MakeItem(uint16_t type, int16_t x, int16_t y, std::vector<uint8_t> body,
                     uint8_t appearance = 0);
 
+// A rectangle item filled with the colour, its frame frameWidth pixels wide in the frame colour.
+ItemRecord FilledRectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint32_t fill,
+                           uint16_t frameWidth = 2, uint32_t frame = 0xFF000000u);
+
 } // namespace MgfTools

@@ -2,6 +2,7 @@
 
 #include <services/AtomicFile.h>
 #include <services/DateTime.h>
+#include <services/LogSetup.h>
 
 #include <cups/cups.h>
 
@@ -10,11 +11,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <mutex>
+#include <thread>
 
 namespace Tiller::Print {
 
@@ -90,8 +95,25 @@ http_t* Connect(const Peer& peer, int timeoutMs, WaitBudget& budget, std::string
     return http;
 }
 
-// A job's requests may wait this long for a busy printer before it counts as gone.
-constexpr int JobSilenceMs = 60000;
+// What a printer answers while it is busy with another job (or a queue too full to take one):
+// worth asking again, unlike a refusal.
+bool IsBusy(ipp_status_t status)
+{
+    return status == IPP_STATUS_ERROR_BUSY || status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE ||
+           status == IPP_STATUS_ERROR_TOO_MANY_JOBS;
+}
+
+// Sleeps for the time unless the job stops first; false when it stopped.
+bool Pause(std::chrono::milliseconds time, const std::atomic<bool>* stop)
+{
+    const auto end = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < end) {
+        if (stop != nullptr && stop->load())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return stop == nullptr || !stop->load();
+}
 
 std::string DestinationName(const cups_dest_t& dest)
 {
@@ -132,10 +154,10 @@ struct CupsTarget
     Peer peer;
 
     // False with the reason in error.
-    bool Open(const std::string& printerName, int timeoutMs, const std::atomic<bool>* stop,
-              std::string& error)
+    bool Open(const std::string& printerName, int timeoutMs, int silenceMs,
+              const std::atomic<bool>* stop, std::string& error)
     {
-        budget.silenceMs = JobSilenceMs;
+        budget.silenceMs = silenceMs;
         budget.stop = stop;
         // A printer named by its address takes the job itself; any other is a destination of
         // the scheduler.
@@ -167,6 +189,22 @@ struct CupsTarget
     }
 };
 
+// Cancels a job of ours on a connection of its own: the job's connection may be half way through
+// a request, or broken by the failure that ends the job.
+void CancelJob(const CupsTarget& target, int jobId)
+{
+    if (jobId <= 0)
+        return;
+    WaitBudget budget;
+    if (http_t* http = Connect(target.peer, 2000, budget)) {
+        if (cupsCancelDestJob(http, target.dest, jobId) > IPP_STATUS_OK_EVENTS_COMPLETE)
+            HALYARD_LOG(kc::Logger::Log::Error, "DocApi")
+                << "Job " << jobId << " could not be cancelled: " << cupsLastErrorString()
+                << std::endl;
+        httpClose(http);
+    }
+}
+
 class CupsStream final : public PrintStreamAbs
 {
 public:
@@ -194,12 +232,14 @@ public:
     {
         if (m_Done)
             return false;
-        m_Done = true;
-        if (cupsFinishDestDocument(m_Target->http, m_Target->dest, m_Target->info) !=
-            IPP_STATUS_OK) {
+        // Done only once the printer took the document: a job it refused is still there, and
+        // the Cancel that follows the failure removes it.
+        if (cupsFinishDestDocument(m_Target->http, m_Target->dest, m_Target->info) >
+            IPP_STATUS_OK_EVENTS_COMPLETE) {
             m_Error = cupsLastErrorString();
             return false;
         }
+        m_Done = true;
         return true;
     }
     void Cancel() override
@@ -207,19 +247,15 @@ public:
         if (m_Done)
             return;
         m_Done = true;
-        // The document request is half sent: its connection cannot carry the cancel request,
+        // The document request may be half sent: its connection cannot carry the cancel request,
         // and it ends only after the job was cancelled (the scheduler would print a document
         // whose request ended early as far as it came).
-        WaitBudget budget;
-        if (http_t* http = Connect(m_Target->peer, 2000, budget)) {
-            cupsCancelDestJob(http, m_Target->dest, m_JobId);
-            httpClose(http);
-        }
+        CancelJob(*m_Target, m_JobId);
         m_Fd = -1;
         httpClose(m_Target->http);
         m_Target->http = nullptr;
     }
-    std::string GetError() const override { return m_Error; }
+    PrintFailure GetFailure() const override { return PrintFailure::NotReady(m_Error); }
     void Interrupt() override
     {
         // Only the socket is touched: the connection itself belongs to the job's thread.
@@ -235,11 +271,112 @@ private:
     std::string m_Error;
 };
 
+// What a failed write or sync of the PDF file printer means: no room on the volume is message 21,
+// anything else a printer that is not ready.
+bool IsOutOfSpace(int error)
+{
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
+PrintFailure FileFailure(const std::string& file, int error, uint64_t bytes)
+{
+    PrintFailure failure = PrintFailure::NotReady(file + ": " + std::strerror(error));
+    if (IsOutOfSpace(error)) {
+        failure.kind = PrintFailure::Kind::DiskFull;
+        failure.bytes = bytes;
+    }
+    return failure;
+}
+
+// The PDF file printer's folder and the names of its files.
+class PdfFolder
+{
+public:
+    explicit PdfFolder(std::string folder) : m_Folder(std::move(folder))
+    {
+        if (!m_Folder.empty() && m_Folder.back() != '/')
+            m_Folder += '/';
+    }
+
+    bool IsSet() const { return !m_Folder.empty(); }
+    // With a "/" at its end.
+    const std::string& Path() const { return m_Folder; }
+
+    // The folder with its parents where they are missing (mode 0750 before the umask); a
+    // failure with its reason.
+    bool Make(PrintFailure& failure) const
+    {
+        for (std::size_t at = m_Folder.find('/', 1); at != std::string::npos;
+             at = m_Folder.find('/', at + 1)) {
+            const std::string part = m_Folder.substr(0, at);
+            if (::mkdir(part.c_str(), 0750) == 0)
+                continue;
+            struct stat info
+            {
+            };
+            int error = errno;
+            if (error == EEXIST && ::stat(part.c_str(), &info) == 0) {
+                if (S_ISDIR(info.st_mode))
+                    continue;
+                error = ENOTDIR;
+            }
+            failure = Unusable(part + ": " + std::strerror(error));
+            return false;
+        }
+        return true;
+    }
+    // The folder cannot take a file: the operator is told its name.
+    PrintFailure Unusable(std::string text) const
+    {
+        PrintFailure failure = PrintFailure::NotReady(std::move(text));
+        failure.kind = PrintFailure::Kind::FolderUnusable;
+        failure.folder = m_Folder.size() > 1 ? m_Folder.substr(0, m_Folder.size() - 1) : m_Folder;
+        return failure;
+    }
+    // The next file name that nothing holds now; the counter tells apart jobs of one second.
+    // The name is taken only when the file is complete, and then only when it is still free.
+    std::string NextName()
+    {
+        const std::string stamp = Tiller::Utility::DateTime::FormatNow("yyyyMMdd", "HHmmss", "-");
+        std::string path;
+        struct stat existing
+        {
+        };
+        for (int attempt = 0; attempt < 1000; ++attempt) {
+            path = m_Folder + "Print_" + stamp + "_" + std::to_string(m_Counter.fetch_add(1) + 1) +
+                   ".pdf";
+            if (::lstat(path.c_str(), &existing) != 0)
+                break;
+        }
+        return path;
+    }
+
+private:
+    std::string m_Folder;
+    std::atomic<uint32_t> m_Counter{0};
+};
+
+// Gives the complete file its name unless something holds that name by now; false with errno
+// set (EEXIST: the name is taken).
+bool TakeName(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag: a hard link is as exclusive.
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
 class FileStream final : public PrintStreamAbs
 {
 public:
-    FileStream(int fd, std::string temporary, std::string path)
-        : m_Fd(fd), m_Temporary(std::move(temporary)), m_Path(std::move(path))
+    FileStream(int fd, std::string temporary, std::string path, std::shared_ptr<PdfFolder> folder)
+        : m_Fd(fd), m_Temporary(std::move(temporary)), m_Path(std::move(path)),
+          m_Folder(std::move(folder))
     {}
     ~FileStream() override { Cancel(); }
 
@@ -250,11 +387,14 @@ public:
             if (written < 0 && errno == EINTR)
                 continue;
             if (written <= 0) {
-                m_Error = m_Temporary + ": " + std::strerror(errno);
+                // A write that took nothing without an error has found the volume full.
+                m_Failure =
+                    FileFailure(m_Temporary, written < 0 ? errno : ENOSPC, m_Written + length);
                 return false;
             }
             data += written;
             length -= static_cast<std::size_t>(written);
+            m_Written += static_cast<uint64_t>(written);
         }
         return m_Fd >= 0;
     }
@@ -263,14 +403,28 @@ public:
         if (m_Fd < 0)
             return false;
         const bool synced = ::fsync(m_Fd) == 0;
+        int error = errno;
         const bool closed = ::close(m_Fd) == 0;
+        if (synced)
+            error = errno;
         m_Fd = -1;
-        if (!synced || !closed || ::rename(m_Temporary.c_str(), m_Path.c_str()) != 0) {
-            m_Error = m_Path + ": " + std::strerror(errno);
+        if (!synced || !closed) {
+            m_Failure = FileFailure(m_Temporary, error, m_Written);
             ::unlink(m_Temporary.c_str());
             return false;
         }
-        return true;
+        // A name taken meanwhile (planted, or a file of another program) is passed by.
+        for (int attempt = 0; attempt < 1000; ++attempt) {
+            if (TakeName(m_Temporary, m_Path))
+                return true;
+            error = errno;
+            if (error != EEXIST)
+                break;
+            m_Path = m_Folder->NextName();
+        }
+        m_Failure = FileFailure(m_Path, error, m_Written);
+        ::unlink(m_Temporary.c_str());
+        return false;
     }
     void Cancel() override
     {
@@ -280,24 +434,24 @@ public:
         m_Fd = -1;
         ::unlink(m_Temporary.c_str());
     }
-    std::string GetError() const override { return m_Error; }
+    PrintFailure GetFailure() const override { return m_Failure; }
 
 private:
     int m_Fd;
     std::string m_Temporary;
     std::string m_Path;
-    std::string m_Error;
+    std::shared_ptr<PdfFolder> m_Folder;
+    uint64_t m_Written = 0;
+    PrintFailure m_Failure;
 };
 
 class SystemDestinations final : public DestinationSourceAbs
 {
 public:
-    SystemDestinations(std::string pdfFolder, int timeoutMs)
-        : m_PdfFolder(std::move(pdfFolder)), m_TimeoutMs(timeoutMs)
-    {
-        if (!m_PdfFolder.empty() && m_PdfFolder.back() != '/')
-            m_PdfFolder += '/';
-    }
+    SystemDestinations(std::string pdfFolder, int timeoutMs, int jobWaitMs)
+        : m_Pdf(std::make_shared<PdfFolder>(std::move(pdfFolder))), m_TimeoutMs(timeoutMs),
+          m_JobWaitMs(jobWaitMs)
+    {}
 
     bool List(std::vector<PrinterInfo>& printers, std::string& systemDefault) override
     {
@@ -325,10 +479,10 @@ public:
             cupsFreeDests(count, dests);
             httpClose(http);
         }
-        if (!m_PdfFolder.empty()) {
+        if (m_Pdf->IsSet()) {
             PrinterInfo pdf;
             pdf.printerName = PdfPrinterName;
-            pdf.portName = m_PdfFolder;
+            pdf.portName = m_Pdf->Path();
             pdf.driverName = "PDF";
             // A machine whose spooler names no default prints into the folder it was given.
             if (systemDefault.empty())
@@ -347,7 +501,7 @@ public:
         }
         CupsTarget target;
         std::string error;
-        if (!target.Open(printer.printerName, m_TimeoutMs, stop, error))
+        if (!target.Open(printer.printerName, m_TimeoutMs, m_JobWaitMs, stop, error))
             return false;
         cups_size_t size{};
         if (!cupsGetDestMediaDefault(target.http, target.dest, target.info, 0, &size))
@@ -366,24 +520,24 @@ public:
     }
 
     std::unique_ptr<PrintStreamAbs> OpenJob(const PrinterInfo& printer, const std::string& title,
-                                            std::string& error,
+                                            PrintFailure& failure,
                                             const std::atomic<bool>* stop) override
     {
         if (IsPdfPrinter(printer))
-            return OpenFile(error);
+            return OpenFile(failure);
         auto target = std::make_unique<CupsTarget>();
-        if (!target->Open(printer.printerName, m_TimeoutMs, stop, error))
-            return nullptr;
-        int jobId = 0;
-        if (cupsCreateDestJob(target->http, target->dest, target->info, &jobId, title.c_str(), 0,
-                              nullptr) > IPP_STATUS_OK_EVENTS_COMPLETE) {
-            error = cupsLastErrorString();
+        std::string error;
+        if (!target->Open(printer.printerName, m_TimeoutMs, m_JobWaitMs, stop, error)) {
+            failure = PrintFailure::NotReady(error);
             return nullptr;
         }
+        const int jobId = CreateJob(*target, title, failure, stop);
+        if (jobId <= 0)
+            return nullptr;
         if (cupsStartDestDocument(target->http, target->dest, target->info, jobId, title.c_str(),
                                   CUPS_FORMAT_PDF, 0, nullptr, 1) != HTTP_STATUS_CONTINUE) {
-            error = cupsLastErrorString();
-            cupsCancelDestJob(target->http, target->dest, jobId);
+            failure = PrintFailure::NotReady(cupsLastErrorString());
+            CancelJob(*target, jobId);
             return nullptr;
         }
         return std::make_unique<CupsStream>(std::move(target), jobId);
@@ -392,37 +546,72 @@ public:
 private:
     bool IsPdfPrinter(const PrinterInfo& printer) const
     {
-        return !m_PdfFolder.empty() && printer.printerName == PdfPrinterName;
+        return m_Pdf->IsSet() && printer.printerName == PdfPrinterName;
     }
 
-    std::unique_ptr<PrintStreamAbs> OpenFile(std::string& error)
+    // The job on the printer, asked again while the printer is busy with another one: a printer
+    // reached at its own address takes one job at a time. Its id, or 0 with the reason.
+    int CreateJob(const CupsTarget& target, const std::string& title, PrintFailure& failure,
+                  const std::atomic<bool>* stop) const
     {
-        const std::string stamp = Tiller::Utility::DateTime::FormatNow("yyyyMMdd", "HHmmss", "-");
-        // A name that is free now; the counter tells apart jobs of the same second.
+        const auto giveUp =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(m_JobWaitMs);
+        auto pause = std::chrono::milliseconds(100);
+        for (bool logged = false;; logged = true) {
+            int jobId = 0;
+            const ipp_status_t status = cupsCreateDestJob(target.http, target.dest, target.info,
+                                                          &jobId, title.c_str(), 0, nullptr);
+            if (status <= IPP_STATUS_OK_EVENTS_COMPLETE && jobId > 0)
+                return jobId;
+            failure = PrintFailure::NotReady(cupsLastErrorString());
+            // A job made all the same is not left behind.
+            CancelJob(target, jobId);
+            if (!IsBusy(status))
+                return 0;
+            if (!logged)
+                HALYARD_LOG(kc::Logger::Log::Info, "DocApi")
+                    << "The printer is busy (" << failure.text << "); the job waits for it"
+                    << std::endl;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                giveUp - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                failure.kind = PrintFailure::Kind::Busy;
+                return 0;
+            }
+            // The last question goes at the end of the wait.
+            if (!Pause(std::min(pause, left), stop))
+                return 0;
+            pause = std::min(pause * 2, std::chrono::milliseconds(1000));
+        }
+    }
+
+    std::unique_ptr<PrintStreamAbs> OpenFile(PrintFailure& failure)
+    {
+        if (!m_Pdf->Make(failure))
+            return nullptr;
+        // Something at the temporary name (planted, or left behind) is passed by for the next
+        // name, never written through.
         for (int attempt = 0; attempt < 1000; ++attempt) {
-            const std::string path = m_PdfFolder + "Print_" + stamp + "_" +
-                                     std::to_string(m_Counter.fetch_add(1) + 1) + ".pdf";
-            struct stat existing
-            {
-            };
-            if (::stat(path.c_str(), &existing) == 0)
-                continue;
+            const std::string path = m_Pdf->NextName();
             const std::string temporary = Tiller::Utility::FileSystem::TemporaryPathFor(path);
             const int fd = ::open(temporary.c_str(),
                                   O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-            if (fd < 0) {
-                error = temporary + ": " + std::strerror(errno);
-                return nullptr;
-            }
-            return std::make_unique<FileStream>(fd, temporary, path);
+            if (fd >= 0)
+                return std::make_unique<FileStream>(fd, temporary, path, m_Pdf);
+            if (errno == EEXIST || errno == ELOOP)
+                continue;
+            failure = IsOutOfSpace(errno)
+                          ? FileFailure(temporary, errno, 0)
+                          : m_Pdf->Unusable(temporary + ": " + std::strerror(errno));
+            return nullptr;
         }
-        error = m_PdfFolder + ": no free file name";
+        failure = m_Pdf->Unusable(m_Pdf->Path() + ": no free file name");
         return nullptr;
     }
 
-    std::string m_PdfFolder;
+    std::shared_ptr<PdfFolder> m_Pdf;
     int m_TimeoutMs;
-    std::atomic<uint32_t> m_Counter{0};
+    int m_JobWaitMs;
 };
 
 } // namespace
@@ -457,9 +646,9 @@ PageGeometry GeometryOfMedia(int32_t width, int32_t length, int32_t left, int32_
 }
 
 std::unique_ptr<DestinationSourceAbs> CreateSystemDestinations(const std::string& pdfFolder,
-                                                               int timeoutMs)
+                                                               int timeoutMs, int jobWaitMs)
 {
-    return std::make_unique<SystemDestinations>(pdfFolder, timeoutMs);
+    return std::make_unique<SystemDestinations>(pdfFolder, timeoutMs, jobWaitMs);
 }
 
 } // namespace Tiller::Print

@@ -5,6 +5,7 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <vector>
@@ -17,6 +18,54 @@ cairo_status_t WriteToSink(void* closure, const unsigned char* data, unsigned in
 {
     auto* sink = static_cast<PdfDocument::Sink*>(closure);
     return (*sink)(data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
+// The picture in cairo's form: premultiplied 0xAARRGGBB words. Null when cairo has no memory.
+cairo_surface_t* SurfaceOf(const PrintPicture& picture)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(
+        CAIRO_FORMAT_ARGB32, static_cast<int>(picture.width), static_cast<int>(picture.height));
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const uint8_t* in = picture.rgba.data();
+    for (uint32_t row = 0; row < picture.height; ++row) {
+        auto* out = reinterpret_cast<uint32_t*>(data + static_cast<std::size_t>(row) * stride);
+        for (uint32_t x = 0; x < picture.width; ++x, in += 4) {
+            const uint32_t a = in[3];
+            const auto premultiplied = [a](uint32_t c) { return (c * a + 127) / 255; };
+            out[x] = a << 24 | premultiplied(in[0]) << 16 | premultiplied(in[1]) << 8 |
+                     premultiplied(in[2]);
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+    return surface;
+}
+
+// White rectangle, the picture as large as fits it with its own proportions, centred.
+void DrawImageItem(cairo_t* cr, const ImageItem& item)
+{
+    cairo_save(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_rectangle(cr, item.x, item.y, item.width, item.height);
+    cairo_fill(cr);
+    const PrintPicture& picture = *item.picture;
+    const double scale =
+        std::min(item.width / picture.width, item.height / static_cast<double>(picture.height));
+    if (cairo_surface_t* surface = SurfaceOf(picture)) {
+        cairo_translate(cr, item.x + (item.width - picture.width * scale) / 2,
+                        item.y + (item.height - picture.height * scale) / 2);
+        cairo_scale(cr, scale, scale);
+        cairo_set_source_surface(cr, surface, 0, 0);
+        cairo_rectangle(cr, 0, 0, picture.width, picture.height);
+        cairo_fill(cr);
+        cairo_surface_destroy(surface);
+    }
+    cairo_restore(cr);
 }
 
 } // namespace
@@ -130,6 +179,8 @@ bool PdfDocument::DrawTextPage(const TextPage& page, const PrintFont& font, doub
     cairo_scale(cr, scale * m_PointsPerPixel, scale * m_PointsPerPixel);
     cairo_rectangle(cr, 0, 0, page.Width(), page.Height());
     cairo_clip(cr);
+    for (const ImageItem& image : page.Images())
+        DrawImageItem(cr, image);
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_select_font_face(cr, font.family.c_str(),
                            font.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,

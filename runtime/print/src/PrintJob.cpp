@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <new>
 #include <thread>
 
@@ -87,13 +88,35 @@ void PrintJob::PostError(const std::string& text)
     m_Context.gui->Post([text] { SystemMessage::PostError(text); });
 }
 
-void PrintJob::ReportPrinterFailure(const std::string& what)
+void PrintJob::ReportPrinterFailure(const PrintFailure& failure)
 {
     if (m_Reported || Stopped())
         return;
     m_Reported = true;
-    HALYARD_LOG(kc::Logger::Log::Error, "DocApi") << what << std::endl;
-    m_Context.gui->Post([] { SystemMessage::PostPrinterNotReady(); });
+    HALYARD_LOG(kc::Logger::Log::Error, "DocApi") << failure.text << std::endl;
+    switch (failure.kind) {
+    case PrintFailure::Kind::Busy:
+        m_Context.gui->Post([] { SystemMessage::PostPrinterBusy(); });
+        break;
+    case PrintFailure::Kind::FolderUnusable:
+        m_Context.gui->Post(
+            [folder = failure.folder] { SystemMessage::PostFileWriteError(folder); });
+        break;
+    case PrintFailure::Kind::DiskFull: {
+        const auto kilobytes =
+            static_cast<int>(std::min<uint64_t>((failure.bytes + 1023) / 1024, INT32_MAX));
+        m_Context.gui->Post([kilobytes] { SystemMessage::PostDiskSpaceLow(kilobytes); });
+        break;
+    }
+    case PrintFailure::Kind::NotReady:
+        m_Context.gui->Post([] { SystemMessage::PostPrinterNotReady(); });
+        break;
+    }
+}
+
+void PrintJob::ReportPrinterFailure(const std::string& what)
+{
+    ReportPrinterFailure(PrintFailure::NotReady(what));
 }
 
 void PrintJob::DoPrint()
@@ -131,11 +154,11 @@ void PrintJob::DoPrint()
                              "' has no printable area");
         return;
     }
-    std::string error;
+    PrintFailure failure;
     std::unique_ptr<PrintStreamAbs> stream =
-        m_Context.destinations->OpenJob(m_Context.printer, m_Context.title, error, &m_Stop);
+        m_Context.destinations->OpenJob(m_Context.printer, m_Context.title, failure, &m_Stop);
     if (!stream) {
-        ReportPrinterFailure(error);
+        ReportPrinterFailure(failure);
         return;
     }
     PrintStreamAbs* sink = stream.get();
@@ -169,15 +192,20 @@ void PrintJob::DoPrint()
     }
     if (Stopped())
         return;
+    // A failed document leaves the stream unfinished: Run cancels its printer job, whatever step
+    // failed.
     if (document.Failed() || !document.Finish()) {
-        ReportPrinterFailure(sink->GetError().empty() ? "PDF: " + document.GetError()
-                                                      : sink->GetError());
+        const PrintFailure written = sink->GetFailure();
+        ReportPrinterFailure(
+            written.text.empty() ? PrintFailure::NotReady("PDF: " + document.GetError()) : written);
+        return;
+    }
+    if (!sink->Finish()) {
+        ReportPrinterFailure(sink->GetFailure());
         return;
     }
     // Only this thread resets the stream; the lock is for Cancel's interrupt, which may reach it
     // while Finish waits for the printer.
-    if (!sink->Finish())
-        ReportPrinterFailure(sink->GetError());
     std::lock_guard lock(m_StreamMutex);
     m_Stream.reset();
 }

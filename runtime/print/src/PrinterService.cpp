@@ -240,8 +240,8 @@ bool PrinterService::PrintReport(std::uint16_t reportScreenId)
     if (!BeginJob(Report))
         return false;
     PrintHostAbs* host = &m_Host;
-    ReportPageRenderer render = [host](uint16_t id, int32_t page, Picture& picture) {
-        return host->RenderReportPage(id, page, picture);
+    ReportPageRenderer render = [host](uint16_t id, int32_t page, ReportPage& drawn) {
+        return host->RenderReportPage(id, page, drawn);
     };
     return StartJob(
         [&](GuiBridge& gui) {

@@ -96,31 +96,35 @@ ReportPageSource::ReportPageSource(GuiBridge& gui, ReportPageRenderer render,
 
 bool ReportPageSource::NextPage(int32_t& counter, const PrinterDC&)
 {
-    Picture picture;
+    ReportPage drawn;
     const int32_t page = counter;
     if (!m_Gui.Call([&] {
-            return m_Render && m_Render(m_ReportScreenId, page, picture) && picture.IsComplete();
-        }))
+            return m_Render && m_Render(m_ReportScreenId, page, drawn) &&
+                   drawn.picture.IsComplete();
+        })) {
+        m_Page = ReportPage{};
         return false;
-    m_Picture = std::move(picture);
+    }
+    m_Page = std::move(drawn);
+    m_Page.printWidthMm = std::max(0, m_Page.printWidthMm);
     ++counter;
     return true;
 }
 
 bool ReportPageSource::Prepare(int32_t& width, int32_t& height)
 {
-    if (!m_Picture.pixels)
+    if (!m_Page.picture.pixels)
         return false;
-    width = m_Picture.width;
-    height = m_Picture.height;
+    width = m_Page.picture.width;
+    height = m_Page.picture.height;
     return true;
 }
 
 bool ReportPageSource::CopyRect(int32_t y, int32_t width, int32_t height, uint8_t* dst)
 {
-    if (!m_Picture.pixels || y < 0 || width <= 0 || height <= 0)
+    if (!m_Page.picture.pixels || y < 0 || width <= 0 || height <= 0)
         return false;
-    CopyBand(m_Picture, y, width, height, dst);
+    CopyBand(m_Page.picture, y, width, height, dst);
     return true;
 }
 

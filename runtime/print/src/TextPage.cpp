@@ -3,6 +3,8 @@
 #include <services/DateTime.h>
 #include <services/TextHelpers.h>
 
+#include <kit/GUIImageLoader.h>
+
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
@@ -131,6 +133,25 @@ void TextPage::AddText(double x, double y, double width, double height, Align al
     item.text = OneLine(std::move(text));
     item.estimatedWidth = avgCharWidth * static_cast<double>(item.text.size());
     m_Items.push_back(std::move(item));
+}
+
+std::shared_ptr<const PrintPicture> LoadPrintPicture(const std::string& imageName)
+{
+    CGUIImageData image;
+    if (imageName.empty() || CGUIImageLoader::LoadImage(imageName, image) != ImageDecodeResult::Ok)
+        return nullptr;
+    auto picture = std::make_shared<PrintPicture>();
+    picture->width = image.width;
+    picture->height = image.height;
+    picture->rgba = std::move(image.pixels);
+    return picture->IsComplete() ? picture : nullptr;
+}
+
+void TextPage::AddImage(double x, double y, double width, double height,
+                        std::shared_ptr<const PrintPicture> picture)
+{
+    if (picture && picture->IsComplete() && width > 0 && height > 0)
+        m_Images.push_back({x, y, width, height, std::move(picture)});
 }
 
 void TextPage::AddLines(double x, double y, double width, int lineCount, double lineHeight,
@@ -262,7 +283,7 @@ bool FillParameterListPage(TextPage& page, const std::vector<ParameterRow>& rows
         ++counter;
         if (!row.visible)
             continue;
-        // The first column holds the entry's image, which text pages leave out.
+        page.AddImage(0, y, cw[0], header.lineSpacing, row.picture);
         double x = cw[0] + ColumnGap;
         page.AddText(
             x, y, cw[1], header.lineSpacing, Align::Left,

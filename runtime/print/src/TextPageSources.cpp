@@ -2,6 +2,8 @@
 
 #include <print/GuiBridge.h>
 
+#include <services/SystemMessages.h>
+
 namespace Tiller::Print {
 
 TextPageSource::TextPageSource(PrintFont font, float fontScale)
@@ -52,6 +54,11 @@ bool HistoryPageSource::Begin()
     // Records written after this copy are not printed by this job.
     if (!m_Gui.Call([this] { return m_Fetch && m_Fetch(m_Rows, m_AverageLength); }))
         return false;
+    // A history without records has no page to print; the operator learns why nothing comes.
+    if (m_Rows.empty()) {
+        m_Gui.Post([] { SystemMessage::PostInfo(NothingToPrint); });
+        return false;
+    }
     m_Header = PageHeader::Make(Metrics(), true, "History", m_ProjectName, m_Now);
     return true;
 }

@@ -1584,6 +1584,24 @@ CGUIImageData OpenGLGraphicsWrapper::ReadFrame(const CGUIRect& area)
     return image;
 }
 
+bool OpenGLGraphicsWrapper::ReadActivePlaneAsKept(std::vector<uint8_t>& rows, uint32_t& width,
+                                                  uint32_t& height)
+{
+    const GLApi& gl = Rnd::GL();
+    const BitmapPlaneID_t plane = GetActiveBitmapPlane();
+    if (plane == SCREEN_PLANE || !gl.complete)
+        return false;
+    // The batch belongs to the plane; its framebuffer is the bound one while it is active.
+    Flush();
+    width = GetBitmapPlaneWidth(plane);
+    height = GetBitmapPlaneHeight(plane);
+    rows.resize(size_t{width} * height * 4);
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.ReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_BGRA,
+                  GL_UNSIGNED_BYTE, rows.data());
+    return true;
+}
+
 bool OpenGLGraphicsWrapper::ReadFrameAsKept(const CGUIRect& area, std::vector<uint8_t>& rows,
                                             uint32_t& width, uint32_t& height)
 {

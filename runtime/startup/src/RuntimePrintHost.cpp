@@ -13,12 +13,16 @@
 
 #include <print/PageLayout.h>
 #include <render/GraphicsFacade.h>
+#include <render/OffscreenPicture.h>
+#include <services/SystemMessages.h>
 
 #include <kit/GUICompositeObject.h>
+#include <kit/GUIResourceManager.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 namespace Startup {
@@ -41,6 +45,18 @@ void DrawTree(CGUIObject& object, const CGUIRect& clip)
         facade.SetCliprect(clip);
     }
     object.DoPostDraw();
+}
+
+// The project image of the table index as a printout's picture, decoded from its file; null
+// when the index names no image or the file cannot be decoded. The kit's copy is not asked for:
+// the printout has its own.
+std::shared_ptr<const Tiller::Print::PrintPicture> PictureOfImage(uint16_t index)
+{
+    RunnerGUI* runner = RunnerGUI::Instance();
+    const int32_t kitImage = runner != nullptr ? runner->GetImage(index, false) : -1;
+    return kitImage >= 0 ? Tiller::Print::LoadPrintPicture(
+                               CGUIResourceManager::Instance().GetImageName(kitImage))
+                         : nullptr;
 }
 
 Screens::ScreenAbs* CurrentScreen()
@@ -115,6 +131,8 @@ bool RuntimePrintHost::CopyParameterList(int32_t controlId, Tiller::Print::Table
         return true;
     const uint16_t listId = table->GetListId();
     const uint16_t count = parameters->GetItemCount(listId);
+    // Entries of one image share its picture, decoded once.
+    std::map<uint16_t, std::shared_ptr<const Tiller::Print::PrintPicture>> pictures;
     for (uint16_t position = 0; position < count; ++position) {
         Tiller::Print::ParameterRow row;
         ParameterList::Entry* entry = parameters->GetEntryAt(listId, position);
@@ -122,6 +140,12 @@ bool RuntimePrintHost::CopyParameterList(int32_t controlId, Tiller::Print::Table
         if (entry != nullptr) {
             row.number = entry->parameterId;
             row.description = entry->GetDescription();
+            if (row.visible) {
+                const auto [known, fresh] = pictures.try_emplace(entry->image);
+                if (fresh)
+                    known->second = PictureOfImage(entry->image);
+                row.picture = known->second;
+            }
             if (entry->formatter) {
                 row.value = entry->formatter->GetText();
                 row.label = entry->formatter->GetLabel();
@@ -133,12 +157,14 @@ bool RuntimePrintHost::CopyParameterList(int32_t controlId, Tiller::Print::Table
 }
 
 bool RuntimePrintHost::RenderReportPage(uint16_t reportScreenId, int32_t page,
-                                        Tiller::Print::Picture& picture)
+                                        Tiller::Print::ReportPage& drawn)
 {
+    Tiller::Print::Picture& picture = drawn.picture;
+    // A screen file has no place for a print width (the list head keeps none): the page fills
+    // the printable width as far as its height allows.
+    drawn.printWidthMm = 0;
     RootVisualization* root = RootVisualization::Instance();
-    const uint32_t w = m_Runtime.GetDisplayWidth(), h = m_Runtime.GetDisplayHeight();
-    if (root == nullptr || !m_Frames || !Rnd::GraphicsFacade::IsInstalled() || w == 0 || h == 0 ||
-        w > 32768 || h > 32768)
+    if (root == nullptr || !Rnd::GraphicsFacade::IsInstalled())
         return false;
     std::string path;
     m_Runtime.GetScreenFilePath(path, reportScreenId);
@@ -151,25 +177,23 @@ bool RuntimePrintHost::RenderReportPage(uint16_t reportScreenId, int32_t page,
     std::unique_ptr<Screens::ScreenAbs> screen(root->LoadScreen(path, reportScreenId, nullptr));
     if (!screen)
         return false;
-    auto& facade = Rnd::GraphicsFacade::Gfx();
-    CGUIRect saved;
-    facade.GetCliprect(saved);
-    const CGUIRect area(0, 0, static_cast<float>(w), static_cast<float>(h));
-    facade.SetCliprect(area);
-    facade.DrawFilledRect(0, 0, area.GetX2(), area.GetY2(), 0xFFFFFFFFu, 1);
-    DrawTree(screen->GetObject(), area);
-    const bool read = m_Frames(w, h, picture);
-    facade.SetCliprect(saved);
-    // The page was drawn over the frame the screen is kept in.
-    if (RunnerGUI* runner = RunnerGUI::Instance())
-        runner->InvalidateAll();
-    if (!read)
+    // The page at its own size, from the top left corner of its screen's coordinates to its
+    // bottom right, drawn into a picture of its own: the display's size does not bound it.
+    const CGUIRect bounds = screen->GetObject().GetAbsRect();
+    const auto w =
+        static_cast<uint32_t>(std::clamp(static_cast<int32_t>(bounds.GetX2()), 1, 32768));
+    const auto h =
+        static_cast<uint32_t>(std::clamp(static_cast<int32_t>(bounds.GetY2()), 1, 32768));
+    picture.pixels = std::make_shared<std::vector<uint8_t>>();
+    if (!Rnd::DrawOffscreen(
+            w, h, [&](const CGUIRect& area) { DrawTree(screen->GetObject(), area); },
+            *picture.pixels)) {
+        SystemMessage::PostError("Creating bitmap failed. Could not instantiate OpenGL Buffer.");
         return false;
-    // The page is the top left of the display, as large as its screen.
-    const CGUIObject& object = screen->GetObject();
-    picture.width = std::clamp(static_cast<int32_t>(object.GetAbsRect().GetX2()), 1, picture.width);
-    picture.height =
-        std::clamp(static_cast<int32_t>(object.GetAbsRect().GetY2()), 1, picture.height);
+    }
+    picture.width = picture.stride = static_cast<int32_t>(w);
+    picture.height = picture.rows = static_cast<int32_t>(h);
+    picture.bottomUpBgra = true;
     return true;
 }
 

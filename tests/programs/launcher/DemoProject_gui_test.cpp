@@ -428,6 +428,26 @@ TEST_F(DemoProjectTest, ThePrintButtonWritesTheScreenAsAPdfPage)
     EndProgram(*program);
 }
 
+// A PDF folder given relative to the project that does not exist yet is made there, with its
+// parents, by the first printout.
+TEST_F(DemoProjectTest, AMissingRelativePdfFolderIsMadeUnderTheProjectByThePrintButton)
+{
+    const std::filesystem::path prints = std::filesystem::path(ProjectDir()) / "out" / "prints";
+    std::ofstream(ProjectDir() + "appl/Halyard.ini") << "[Print]\nPdfFolder=out/prints\n";
+    const std::unique_ptr<ProgramRun> program =
+        StartAndFindWindow("Info", {"CUPS_SERVER=127.0.0.1:1"});
+    ASSERT_FALSE(m_Window.empty());
+    ASSERT_TRUE(ShotShows(
+        [&](const Screenshot& shot) { return Near(PixelIn(shot, PumpButton, 12, 12), 0x3060A0); }));
+    ASSERT_FALSE(std::filesystem::exists(prints.parent_path()));
+    ASSERT_TRUE(Click(PrintScreenButton));
+    ASSERT_TRUE(Eventually([&] {
+        return std::filesystem::is_directory(prints) && PdfsIn(prints).size() == 1;
+    })) << Halyard::Test::ReadText(Log());
+    EXPECT_EQ(PdfPages(m_Display, PdfsIn(prints)[0], m_Dir.File("pdfinfo.out")), 1);
+    EndProgram(*program);
+}
+
 // The demo with the queue "Office" of the scheduler as the system's default printer, its start
 // screen shown.
 class DemoPrintTest : public DemoProjectTest

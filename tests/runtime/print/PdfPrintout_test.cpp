@@ -4,6 +4,7 @@
 #include "PrintTestSupport.h"
 
 #include <support/ClosedPort.h>
+#include <support/FileSizeLimit.h>
 #include <support/TempDir.h>
 
 #include <print/PrintJob.h>
@@ -12,12 +13,16 @@
 
 #include <gtest/gtest.h>
 
+#include <services/AtomicFile.h>
+
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -183,17 +188,101 @@ TEST_F(PdfPrintoutTest, AScreenPrintShowsTheScreenInsideTheMarginsOfOnePage)
     }
 }
 
-TEST_F(PdfPrintoutTest, AFolderThatCannotTakeTheFileGivesPrinterNotReady)
+// Prints the screen into the folder to the job's end; false when the printer would not start.
+bool PrintScreenInto(const fs::path& folder, FakePrintHost& host)
+{
+    Tiller::Print::PrinterService printer(host,
+                                          Tiller::Print::CreateSystemDestinations(folder.string()));
+    return printer.OpenDefaultPrinter() && printer.SelectPrinter("Halyard PDF") &&
+           printer.PrintScreen() && PumpUntil([&] { return !printer.IsPrinting(); });
+}
+
+TEST_F(PdfPrintoutTest, AMissingFolderIsMadeWithItsParentsAndTheFileArrives)
+{
+    const fs::path folder = Folder() / "line 3" / "prints";
+    ASSERT_TRUE(PrintScreenInto(folder, host));
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts()[0];
+    const auto files = FilesIn(folder);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(Halyard::Test::PdfPages(files[0].string()), 1);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    for (const fs::path& made : {folder, folder.parent_path()})
+        EXPECT_EQ(static_cast<mode_t>(fs::status(made).permissions()), 0750 & ~mask) << made;
+}
+
+// A folder that cannot be made or written is named, once, in place of "Printer not ready !".
+TEST_F(PdfPrintoutTest, AFolderThatCannotBeMadeIsNamedOnTheBanner)
 {
     fs::remove(Folder());
     std::ofstream(Folder()) << "a file where the folder should be";
-    auto printer = MakePrinter();
-    ASSERT_TRUE(printer->OpenDefaultPrinter());
-    ASSERT_TRUE(printer->SelectPrinter("Halyard PDF"));
-    ASSERT_TRUE(printer->PrintScreen());
-    ASSERT_TRUE(PumpUntil([&] { return !printer->IsPrinting(); }));
-    EXPECT_EQ(messages.Texts(), Strings{"Printer not ready !"});
+    for (const fs::path& folder : {Folder(), Folder() / "below"}) {
+        SCOPED_TRACE(folder);
+        messages.Clear();
+        ASSERT_TRUE(PrintScreenInto(folder, host));
+        EXPECT_EQ(messages.Texts(),
+                  Strings{"Can't create or write to file '" + folder.string() + "' !"});
+        EXPECT_EQ(host.Text(128), "0");
+    }
+}
+
+using Halyard::Test::FileSizeLimit;
+
+TEST_F(PdfPrintoutTest, AFullDiskGivesNotEnoughDiskspaceAndLeavesNoFile)
+{
+    {
+        const FileSizeLimit full(512);
+        ASSERT_TRUE(PrintScreenInto(Folder(), host));
+    }
+    ASSERT_EQ(messages.All().size(), 1u);
+    EXPECT_EQ(messages.All()[0].number, 21);
+    EXPECT_TRUE(std::regex_match(messages.Texts()[0],
+                                 std::regex(R"(Not enough Diskspace available \([1-9]\d* kB\))")))
+        << messages.Texts()[0];
+    EXPECT_TRUE(FilesIn(Folder()).empty());
     EXPECT_EQ(host.Text(128), "0");
+}
+
+// Names that something holds (planted links, files left behind) are passed by for the next
+// ones and never written through: at the next file's name and at its temporary name.
+TEST_F(PdfPrintoutTest, TakenNamesArePassedByAndNeverWrittenThrough)
+{
+    const fs::path victim = temp.Path() / "victim";
+    std::ofstream(victim) << "precious";
+    // The next temporary name: the one after the name asked for now. The stamp may turn to the
+    // next second before the job takes its name, so both are planted.
+    const std::string probe = Tiller::Utility::FileSystem::TemporaryPathFor("probe");
+    const std::string suffix = probe.substr(0, probe.rfind('-') + 1);
+    const uint64_t sequence = std::stoull(probe.substr(probe.rfind('-') + 1));
+    const std::time_t now = std::time(nullptr);
+    std::vector<fs::path> planted;
+    for (const std::time_t when : {now, now + 1}) {
+        std::tm local{};
+        localtime_r(&when, &local);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+        const std::string name = std::string("Print_") + stamp + "_";
+        // Name 1 is taken itself, name 2 at its first temporary name.
+        planted.push_back(Folder() / (name + "1.pdf"));
+        planted.push_back(Folder() /
+                          (name + "2.pdf" + suffix.substr(5) + std::to_string(sequence + 1)));
+    }
+    for (const fs::path& link : planted)
+        fs::create_symlink(victim, link);
+    ASSERT_TRUE(PrintScreenInto(Folder(), host));
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts()[0];
+    std::vector<fs::path> printed;
+    for (const fs::path& file : FilesIn(Folder())) {
+        if (!fs::is_symlink(file))
+            printed.push_back(file);
+    }
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_TRUE(
+        std::regex_match(printed[0].filename().string(), std::regex(R"(Print_\d{8}-\d{6}_3\.pdf)")))
+        << printed[0];
+    EXPECT_EQ(Halyard::Test::PdfPages(printed[0].string()), 1);
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
 }
 
 std::string PdfText(const fs::path& file, int first, int last)
@@ -288,12 +377,12 @@ TEST_F(HistoryPrintoutTest, ALongHistoryGoesOnOverPagesWithTheHeaderOnlyOnTheFir
     EXPECT_EQ(count, 100u);
 }
 
-TEST_F(HistoryPrintoutTest, AnEmptyHistoryPrintsNothing)
+TEST_F(HistoryPrintoutTest, AnEmptyHistoryPrintsNothingAndSaysSo)
 {
     const fs::path file = PrintHistory();
     EXPECT_TRUE(file.empty());
     EXPECT_TRUE(FilesIn(Folder()).empty());
-    EXPECT_TRUE(messages.Texts().empty());
+    EXPECT_EQ(messages.Texts(), Strings{"nothing to print"});
     EXPECT_EQ(host.Text(128), "0");
 }
 
@@ -315,8 +404,8 @@ TEST_F(ParameterListPrintoutTest, TheHeaderIsOnTheFirstPageOnlyAndWithoutItNone)
 {
     host.tableId = 12;
     for (uint32_t i = 0; i < 120; ++i)
-        host.parameters.push_back(
-            {i != 5, i + 1, "Setting " + std::to_string(i + 1), std::to_string(i * 3), "bar"});
+        host.parameters.push_back({i != 5, i + 1, "Setting " + std::to_string(i + 1),
+                                   std::to_string(i * 3), "bar", nullptr});
     host.tableLayout.showLabel = true;
     for (const bool withHeader : {true, false}) {
         SCOPED_TRACE(withHeader);
@@ -339,6 +428,66 @@ TEST_F(ParameterListPrintoutTest, TheHeaderIsOnTheFirstPageOnlyAndWithoutItNone)
         EXPECT_EQ(LineWith(all, "Setting 6\n"), "");
         fs::remove(file);
     }
+}
+
+// A picture of one colour, twice as wide as high, its left half see-through.
+std::shared_ptr<const Tiller::Print::PrintPicture> HalfRedPicture()
+{
+    auto picture = std::make_shared<Tiller::Print::PrintPicture>();
+    picture->width = 8;
+    picture->height = 4;
+    for (uint32_t y = 0; y < 4; ++y) {
+        for (uint32_t x = 0; x < 8; ++x)
+            picture->rgba.insert(picture->rgba.end(),
+                                 {255, 0, 0, x < 4 ? uint8_t{0} : uint8_t{255}});
+    }
+    return picture;
+}
+
+// The entries' pictures stand in the first column of their rows, on white where they are
+// see-through, as large as the row allows; rows without one have none.
+TEST_F(ParameterListPrintoutTest, EntryPicturesStandInTheFirstColumn)
+{
+    host.tableId = 12;
+    const auto picture = HalfRedPicture();
+    for (uint32_t i = 0; i < 6; ++i)
+        host.parameters.push_back({true, i + 1, "Setting " + std::to_string(i + 1), "1", "",
+                                   i % 2 == 0 ? picture : nullptr});
+    const fs::path file = PrintList(false);
+    ASSERT_FALSE(file.empty());
+    ASSERT_TRUE(Halyard::Test::RunTool(
+        {"pdftoppm", "-r", "100", "-singlefile", file.string(), (temp.Path() / "list").string()}));
+    const Raster page = ReadPpm(temp.Path() / "list.ppm");
+    ASSERT_GT(page.width, 0);
+    // Column 1 is a tenth of the printable width (40 of the table's 400), which starts at a
+    // twentieth of the sheet's.
+    const int columnEnd = page.width / 20 + page.width * 9 / 10 / 10 + 2;
+    std::vector<int> redRows;
+    int left = page.width, right = 0;
+    for (int y = 0; y < page.height; ++y) {
+        bool red = false;
+        for (int x = 0; x < page.width; ++x) {
+            if (page.At(x, y) != 0xFF0000)
+                continue;
+            red = true;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+        if (red)
+            redRows.push_back(y);
+    }
+    ASSERT_FALSE(redRows.empty());
+    EXPECT_LT(right, columnEnd);
+    EXPECT_GT(left, page.width / 20);
+    // The opaque half is as wide as high: the picture kept its proportions.
+    int runs = 1;
+    for (std::size_t k = 1; k < redRows.size(); ++k)
+        runs += redRows[k] != redRows[k - 1] + 1 ? 1 : 0;
+    EXPECT_EQ(runs, 3);
+    const int height = static_cast<int>(redRows.size()) / runs;
+    EXPECT_NEAR(right - left + 1, height, 2);
+    // Its see-through half is white.
+    EXPECT_EQ(page.At(left - height / 2, redRows[0] + height / 2), 0xFFFFFFu);
 }
 
 TEST_F(ParameterListPrintoutTest, AnEmptyListPrintsNothing)
@@ -384,6 +533,38 @@ TEST_F(ReportPrintoutTest, AReportFileWithoutADotEndsAtItsLastPage)
     Page("A%1");
     EXPECT_EQ(PrintReport(2), 2);
     EXPECT_EQ(host.reportPages, (Strings{"A", "A%1"}));
+}
+
+// The width of the black page on the rasterised first page, in pixels at 300 dpi.
+int PrintedWidth(const fs::path& file, const fs::path& scratch)
+{
+    if (!Halyard::Test::RunTool({"pdftoppm", "-r", "300", "-f", "1", "-l", "1", "-singlefile",
+                                 file.string(), (scratch / "report").string()}))
+        return -1;
+    const Raster page = ReadPpm(scratch / "report.ppm");
+    fs::remove(scratch / "report.ppm");
+    // The page's top left corner lies at the margins of 124 pixels.
+    int width = 0;
+    while (page.width > 0 && 124 + width < page.width && page.At(124 + width, 134) == 0)
+        ++width;
+    return width;
+}
+
+// At 300 dpi a millimetre is 11 pixels (whole pixels, as the printer's device context counts
+// them): a 300 x 200 page stated as 50 mm wide prints 550 pixels wide rather than the printable
+// width's 2232.
+TEST_F(ReportPrintoutTest, AReportPrintsNoWiderThanItsPrintWidth)
+{
+    Page("A.mgf");
+    for (const auto& [widthMm, expected] : {std::pair{0, 2232}, {50, 550}, {400, 2232}}) {
+        SCOPED_TRACE(widthMm);
+        host.reportPrintWidthMm = widthMm;
+        ASSERT_EQ(PrintReport(1), 1);
+        const auto files = FilesIn(Folder());
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_NEAR(PrintedWidth(files[0], temp.Path()), expected, 1);
+        fs::remove(files[0]);
+    }
 }
 
 TEST_F(ReportPrintoutTest, AReportWithoutItsFirstPagePrintsNothing)

@@ -54,7 +54,8 @@ protected:
     void FillParameterList(uint32_t entries)
     {
         for (uint32_t i = 0; i < entries; ++i)
-            host.parameters.push_back({true, i + 1, "Entry " + std::to_string(i), "1", ""});
+            host.parameters.push_back(
+                {true, i + 1, "Entry " + std::to_string(i), "1", "", nullptr});
         host.tableId = 3;
     }
     // The spooler of a second printer service: the same printers, "Office" its default.

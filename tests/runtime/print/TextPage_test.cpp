@@ -2,9 +2,15 @@
 // end, the header block, multi-line descriptions, skipped entries and the history's two layouts.
 #include <print/TextPage.h>
 
+#include <services/BitmapFile.h>
 #include <services/DateTime.h>
+#include <support/TempDir.h>
+
+#include <kit/GUIImageLoader.h>
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include <string>
 #include <vector>
@@ -41,7 +47,7 @@ std::vector<ParameterRow> Rows(int count)
     std::vector<ParameterRow> rows;
     for (int i = 0; i < count; ++i)
         rows.push_back({true, static_cast<uint32_t>(i + 1), "Entry " + std::to_string(i + 1),
-                        std::to_string(10 * i), "mm"});
+                        std::to_string(10 * i), "mm", nullptr});
     return rows;
 }
 
@@ -222,6 +228,50 @@ TEST(TextPage, NumbersAndTimesOfTheHistory)
     EXPECT_EQ(Tiller::Print::ElevenDigits(4294967295u), "04294967295");
     const uint32_t time = Tiller::Utility::DateTime(5, 4, 3, 2, 1, 2026).ToTimestamp();
     EXPECT_EQ(Tiller::Print::FormatRecordTime(time), "02.01.26 03:04:05");
+}
+
+// An entry's image is decoded as the kit decodes it, top row first in R, G, B, A; what is no
+// image gives no picture.
+TEST(TextPage, AnEntrysImageIsDecodedForThePrintout)
+{
+    CGUIImageLoader::AddDefaultDecoders();
+    Halyard::Test::TempDir dir;
+    // 2 x 2 at 24 bits, bottom row first (blue, green), then red, white; rows of 8 bytes.
+    const std::vector<uint8_t> pixels{255, 0, 0, 0, 255, 0, 0, 0, 0, 0, 255, 255, 255, 255, 0, 0};
+    const std::string path = dir.File("entry.bmp");
+    ASSERT_TRUE(SaveBitmapFile(2, 2, 24, pixels.data(), pixels.size(), path));
+    const auto picture = Tiller::Print::LoadPrintPicture(path);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->width, 2u);
+    EXPECT_EQ(picture->height, 2u);
+    EXPECT_EQ(picture->rgba, (std::vector<uint8_t>{255, 0, 0, 255, 255, 255, 255, 255, 0, 0, 255,
+                                                   255, 0, 255, 0, 255}));
+    std::ofstream(dir.File("text.bmp")) << "not a picture";
+    for (const std::string& name : {std::string(), dir.File("missing.bmp"), dir.File("text.bmp")})
+        EXPECT_EQ(Tiller::Print::LoadPrintPicture(name), nullptr) << name;
+}
+
+// The picture goes into the first column of its row, as high as the row's line spacing.
+TEST(TextPage, AnEntrysPictureTakesTheFirstColumnOfItsRow)
+{
+    auto picture = std::make_shared<Tiller::Print::PrintPicture>();
+    picture->width = picture->height = 1;
+    picture->rgba = {1, 2, 3, 4};
+    std::vector<ParameterRow> rows = Rows(3);
+    rows[1].picture = picture;
+    TextPage page(460, 1000);
+    int32_t counter = 0;
+    ASSERT_TRUE(Tiller::Print::FillParameterListPage(page, rows, counter, Header(false), Layout));
+    ASSERT_EQ(page.Images().size(), 1u);
+    const Tiller::Print::ImageItem& image = page.Images()[0];
+    // Usable width 430 of a 430 wide table: column 1 is 40 wide; the second row starts at 22.
+    EXPECT_EQ(image.x, 0);
+    EXPECT_EQ(image.y, 22);
+    EXPECT_EQ(image.width, 40);
+    EXPECT_EQ(image.height, 22);
+    EXPECT_EQ(image.picture, picture);
+    page.Clear();
+    EXPECT_TRUE(page.Images().empty());
 }
 
 } // namespace

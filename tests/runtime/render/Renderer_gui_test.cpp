@@ -491,6 +491,43 @@ TEST_F(RendererTest, RenderTargetOfThreeHundredByTwoHundred)
     ExpectGolden("render_target");
 }
 
+// A page larger than the window is drawn whole into a bitmap plane of its own size, clipped as
+// the screens clip, and read back as the driver keeps it, bottom row first.
+TEST_F(RendererTest, APlaneLargerThanTheWindowIsReadBackWhole)
+{
+    constexpr uint32_t w = 600, h = 400;
+    std::vector<uint8_t> rows;
+    uint32_t width = 0, height = 0;
+    EXPECT_FALSE(gfx->ReadActivePlaneAsKept(rows, width, height)) << "the screen is active";
+    const CGfxWrap::BitmapPlaneID_t plane = gfx->CreateBitmapPlane(w, h);
+    ASSERT_NE(plane, CGfxWrap::SCREEN_PLANE);
+    ASSERT_TRUE(gfx->SetActiveBitmapPlane(plane));
+    DrawRenderer& d = GraphicsFacade::Gfx();
+    d.SetCliprect(CGUIRect(0, 0, w, h));
+    d.DrawFilledRect(0, 0, w, h, kWhite, 1);
+    d.DrawFilledRect(0, 0, 50, 40, kBlue, 1);
+    // Cut by its clip, as a nested object's drawing is.
+    d.SetCliprect(CGUIRect(500, 300, 580, 400));
+    d.DrawFilledRect(500, 300, 600, 400, kRed, 1);
+    ASSERT_TRUE(gfx->ReadActivePlaneAsKept(rows, width, height));
+    gfx->SetActiveBitmapPlane(CGfxWrap::SCREEN_PLANE);
+    gfx->DeleteBitmapPlane(plane);
+    ASSERT_EQ(width, w);
+    ASSERT_EQ(height, h);
+    ASSERT_EQ(rows.size(), std::size_t{w} * h * 4);
+    const auto at = [&](uint32_t x, uint32_t y) {
+        const uint8_t* p = &rows[(std::size_t{h - 1 - y} * w + x) * 4];
+        return uint32_t{p[3]} << 24 | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+    };
+    EXPECT_EQ(kBlue, at(10, 10));
+    EXPECT_EQ(kWhite, at(60, 50));
+    EXPECT_EQ(kWhite, at(400, 250));
+    EXPECT_EQ(kRed, at(550, 350));
+    EXPECT_EQ(kRed, at(579, 399));
+    EXPECT_EQ(kWhite, at(590, 350));
+    EXPECT_EQ(kWhite, at(499, 299));
+}
+
 TEST_F(RendererTest, RenderTargetsBeyondTheLargestTextureDrawDirectly)
 {
     const GLContextEntry* entry = GLContextRegistry::Instance().FindForCurrentThread();

@@ -12,6 +12,7 @@
 #include "support/HiddenWindow.h"
 #include "support/TempDir.h"
 
+#include <SampleScreens.h>
 #include <ScreenWriter.h>
 
 #include <controls/PreviousScreenStack.h>
@@ -57,17 +58,7 @@ struct Box
 // A filled rectangle with a black frame two pixels wide.
 MgfTools::ItemRecord Rectangle(const Box& box)
 {
-    MgfTools::ItemRecord item;
-    item.head = MgfTools::MakeHead(ScreenFile::Type::Rectangle, box.x1, box.y1, box.x2, box.y2);
-    item.body = MgfTools::BodyBuilder()
-                    .U16(2)
-                    .Zeros(2)
-                    .U32(0xFF000000u)
-                    .U32(box.fill)
-                    .U8(0)
-                    .Zeros(3)
-                    .Take();
-    return item;
+    return MgfTools::FilledRectangle(box.x1, box.y1, box.x2, box.y2, box.fill);
 }
 
 std::string ScreenName(uint16_t id)

@@ -102,10 +102,18 @@ private:
     Picture m_Picture;
 };
 
+// A report page as drawn: its picture and the print width its screen states in millimetres (0:
+// none), which the printout is never wider than.
+struct ReportPage
+{
+    Picture picture;
+    int32_t printWidthMm = 0;
+};
+
 // A report page read and drawn on the GUI thread; false when the page has no file (the report
 // ends there).
 using ReportPageRenderer =
-    std::function<bool(uint16_t reportScreenId, int32_t page, Picture& picture)>;
+    std::function<bool(uint16_t reportScreenId, int32_t page, ReportPage& drawn)>;
 
 // The pages of a report screen, one screen file each, until the first page without a file.
 class ReportPageSource final : public PageSourceAbs
@@ -115,13 +123,16 @@ public:
     bool NextPage(int32_t& counter, const PrinterDC& dc) override;
     bool Prepare(int32_t& width, int32_t& height) override;
     bool CopyRect(int32_t y, int32_t width, int32_t height, uint8_t* dst) override;
-    void Release() override {}
+    // The printed page's picture goes before the next one is drawn: a page of a report may be
+    // far larger than the display.
+    void Release() override { m_Page.picture = Picture{}; }
+    int32_t GetPageWidthMm() const override { return m_Page.printWidthMm; }
 
 private:
     GuiBridge& m_Gui;
     ReportPageRenderer m_Render;
     uint16_t m_ReportScreenId;
-    Picture m_Picture;
+    ReportPage m_Page;
 };
 
 // What the history printout takes on the GUI thread: the records with their texts and the
@@ -160,7 +171,11 @@ private:
     std::optional<TextPage> m_Page;
 };
 
-// The alarm history, one row per record, page after page; the header block on the first.
+// What a history printout without records tells the operator instead of a page.
+inline constexpr const char* NothingToPrint = "nothing to print";
+
+// The alarm history, one row per record, page after page; the header block on the first. A
+// history without records prints nothing and says so.
 class HistoryPageSource final : public TextPageSource
 {
 public:

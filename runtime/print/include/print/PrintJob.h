@@ -56,7 +56,9 @@ private:
     // False when the page or the document ended in a failure.
     bool BlitPage(PdfDocument& document, const PageGeometry& sheet, const PrinterDC& dc);
     bool DrawTextPage(PdfDocument& document, const PageGeometry& sheet, const PrinterDC& dc);
-    // Once per job: logged on "DocApi", message 23 for the operator.
+    // Once per job: logged on "DocApi", and the operator told (message 23 unless the failure
+    // names another).
+    void ReportPrinterFailure(const PrintFailure& failure);
     void ReportPrinterFailure(const std::string& what);
     void PostError(const std::string& text);
 

@@ -37,9 +37,9 @@ public:
     // the screen holds no such control.
     virtual bool CopyParameterList(int32_t controlId, TablePrintLayout& layout, std::string& title,
                                    std::vector<ParameterRow>& rows) = 0;
-    // Page n of a report screen, read from its screen file and drawn; false when the page has
-    // no file.
-    virtual bool RenderReportPage(uint16_t reportScreenId, int32_t page, Picture& picture) = 0;
+    // Page n of a report screen, read from its screen file and drawn, with the print width its
+    // screen states; false when the page has no file.
+    virtual bool RenderReportPage(uint16_t reportScreenId, int32_t page, ReportPage& drawn) = 0;
     // The records of the alarm history with their texts; false without an alarm service.
     virtual bool CopyHistory(std::vector<HistoryRow>& rows, uint32_t& averageMessageLength) = 0;
     // The project's text-print font at its print size.

@@ -1,8 +1,10 @@
 // The pages of the text printouts (the alarm history and parameter lists): lines of text laid
-// out in the page's own pixels, one font for all of them, drawn as text into the document.
+// out in the page's own pixels, one font for all of them, drawn as text into the document, and
+// the pictures of parameter-list entries.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -86,6 +88,32 @@ struct TextItem
     double estimatedWidth = 0;
 };
 
+// A picture of a text page (a parameter-list entry's image): width x height pixels, rows top
+// down, 4 bytes per pixel R, G, B, A with straight alpha.
+struct PrintPicture
+{
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> rgba;
+
+    bool IsComplete() const
+    {
+        return width > 0 && height > 0 &&
+               rgba.size() >= static_cast<std::size_t>(width) * height * 4;
+    }
+};
+
+// The image of that name (a file, or an entry of the kit's resources) decoded for a printout;
+// null when it cannot be read or decoded. GUI thread, as the kit's own image reads.
+std::shared_ptr<const PrintPicture> LoadPrintPicture(const std::string& imageName);
+
+// A picture in its rectangle: as large as fits it with its own proportions, centred, on white.
+struct ImageItem
+{
+    double x = 0, y = 0, width = 0, height = 0;
+    std::shared_ptr<const PrintPicture> picture;
+};
+
 class TextPage
 {
 public:
@@ -94,7 +122,12 @@ public:
     double Width() const { return m_Width; }
     double Height() const { return m_Height; }
     const std::vector<TextItem>& Items() const { return m_Items; }
-    void Clear() { m_Items.clear(); }
+    const std::vector<ImageItem>& Images() const { return m_Images; }
+    void Clear()
+    {
+        m_Items.clear();
+        m_Images.clear();
+    }
     // A single line: every "\n" becomes a blank.
     void AddText(double x, double y, double width, double height, Align alignment, std::string text,
                  double avgCharWidth);
@@ -103,10 +136,14 @@ public:
     // The row of stars, the three header texts and the stars again; the body begins below,
     // at 3 line spacings.
     void AddHeaderBlock(const PageHeader& header);
+    // Nothing for a null or incomplete picture.
+    void AddImage(double x, double y, double width, double height,
+                  std::shared_ptr<const PrintPicture> picture);
 
 private:
     double m_Width, m_Height;
     std::vector<TextItem> m_Items;
+    std::vector<ImageItem> m_Images;
 };
 
 // The blank text page for a printable area: as many lines as fit the sheet at the print font's
@@ -154,6 +191,8 @@ struct ParameterRow
     std::string description;
     std::string value;
     std::string label;
+    // The entry's image, for the first column; null for none (entries of one image share it).
+    std::shared_ptr<const PrintPicture> picture;
 };
 
 // Fills the page with the entries from counter on; false when none is left.

@@ -109,6 +109,9 @@ public:
     // without a persistent frame or where the area is not wholly inside it.
     bool ReadFrameAsKept(const CGUIRect& area, std::vector<uint8_t>& rows, uint32_t& width,
                          uint32_t& height);
+    // The active bitmap plane as the driver keeps it, whole: rows bottom to top, bytes B, G, R,
+    // A. False, with nothing read, while the screen is the active plane.
+    bool ReadActivePlaneAsKept(std::vector<uint8_t>& rows, uint32_t& width, uint32_t& height);
     bool HasPersistentFrame() const { return m_FrameBuffer != 0; }
     // The frame is drawn straight into the window's buffer, which keeps it across the swap.
     bool DrawsIntoWindow() const { return m_Direct; }

@@ -28,10 +28,11 @@ public:
     bool CopyParameterList(int32_t controlId, Tiller::Print::TablePrintLayout& layout,
                            std::string& title,
                            std::vector<Tiller::Print::ParameterRow>& rows) override;
-    // Draws the page's screen into the renderer's frame at the project's display size and reads
-    // it; the next frame draws the whole screen again.
+    // Draws the page's screen at its own size into a bitmap plane of the renderer (an offscreen
+    // texture) and reads it; the display's size does not bound it, and the screen shown is not
+    // drawn over.
     bool RenderReportPage(uint16_t reportScreenId, int32_t page,
-                          Tiller::Print::Picture& picture) override;
+                          Tiller::Print::ReportPage& drawn) override;
     bool CopyHistory(std::vector<Tiller::Print::HistoryRow>& rows,
                      uint32_t& averageMessageLength) override;
     Tiller::Print::PrintFont GetPrintFont() override;

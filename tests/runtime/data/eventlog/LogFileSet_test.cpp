@@ -1,11 +1,9 @@
 #include "EventLogFixture.h"
 
+#include <support/FileSizeLimit.h>
+
 #include <platform/Settings.h>
 #include <services/PathMapper.h>
-
-#include <sys/resource.h>
-
-#include <csignal>
 
 namespace EventLogTest {
 namespace {
@@ -289,30 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
                     MappedCase{"UnmountedShare", "\\\\Server\\Gone\\logs", ""}),
     [](const testing::TestParamInfo<MappedCase>& info) { return info.param.name; });
 
-// The file-size limit of the process stands in for a full disk: writes beyond it fail.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_Previous);
-        m_Handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_Previous;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_Previous);
-        std::signal(SIGXFSZ, m_Handler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_Previous{};
-    void (*m_Handler)(int) = nullptr;
-};
+using Halyard::Test::FileSizeLimit;
 
 TEST_F(LogFileSetTest, WriteThatDoesNotReachTheDiskIsReported)
 {
