@@ -245,8 +245,7 @@ public:
         if (!m_Connection.Connect(port, tls)) {
             return {};
         }
-        std::string request = "GET " + path +
-                              " HTTP/1.1\r\nHost: " + authority +
+        std::string request = "GET " + path + " HTTP/1.1\r\nHost: " + authority +
                               "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                               "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
                               "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Protocol: " +

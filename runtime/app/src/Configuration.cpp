@@ -383,17 +383,19 @@ ConfigurationAbs::WebGuard Configuration::GetWebGuard() const
 {
     const WebGuard defaults;
     WebGuard guard;
-    guard.loginFreeAttempts = m_HalyardIni.GetUInt("Web.LoginFreeAttempts", defaults.loginFreeAttempts);
+    guard.loginFreeAttempts =
+        m_HalyardIni.GetUInt("Web.LoginFreeAttempts", defaults.loginFreeAttempts);
     guard.loginDelayMs = m_HalyardIni.GetUInt("Web.LoginDelay", defaults.loginDelayMs);
     guard.loginDelayMaxMs = m_HalyardIni.GetUInt("Web.LoginDelayMax", defaults.loginDelayMaxMs);
-    guard.loginLockoutAfter = m_HalyardIni.GetUInt("Web.LoginLockoutAfter", defaults.loginLockoutAfter);
+    guard.loginLockoutAfter =
+        m_HalyardIni.GetUInt("Web.LoginLockoutAfter", defaults.loginLockoutAfter);
     guard.loginLockoutSeconds =
         m_HalyardIni.GetUInt("Web.LoginLockoutTime", defaults.loginLockoutSeconds);
     // A lifetime or deadline of 0 would end every session and handshake at once.
     guard.sessionLifetimeSeconds = std::max<uint32_t>(
         1, m_HalyardIni.GetUInt("Web.SessionLifetime", defaults.sessionLifetimeSeconds));
-    guard.handshakeSeconds =
-        std::max<uint32_t>(1, m_HalyardIni.GetUInt("Web.HandshakeTimeout", defaults.handshakeSeconds));
+    guard.handshakeSeconds = std::max<uint32_t>(
+        1, m_HalyardIni.GetUInt("Web.HandshakeTimeout", defaults.handshakeSeconds));
     guard.handshakesPerAddress =
         m_HalyardIni.GetUInt("Web.HandshakesPerAddress", defaults.handshakesPerAddress);
     guard.hwsLogsKept = m_HalyardIni.GetUInt("Web.HwsLogsKept", defaults.hwsLogsKept);

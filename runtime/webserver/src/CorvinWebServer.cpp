@@ -27,7 +27,6 @@
 #include <filesystem>
 #include <fstream>
 #include <list>
-#include <map>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -261,7 +260,9 @@ std::string InlineStyleHashes(const std::string& file)
         EVP_Digest(page.data() + at, end - at, digest, &size, EVP_sha256(), nullptr);
         unsigned char encoded[2 * EVP_MAX_MD_SIZE];
         const int length = EVP_EncodeBlock(encoded, digest, static_cast<int>(size));
-        hashes += " 'sha256-" + std::string(reinterpret_cast<char*>(encoded), static_cast<std::size_t>(length)) + "'";
+        hashes += " 'sha256-" +
+                  std::string(reinterpret_cast<char*>(encoded), static_cast<std::size_t>(length)) +
+                  "'";
         at = end;
     }
     return hashes;
@@ -392,10 +393,14 @@ struct CorvinWebServer::Impl
     // HTTP.
     int OnHttp(lws* wsi, lws_callback_reasons reason, HttpData* data, void* in, std::size_t len);
     // Security headers, the cookie and the location; body: a short plain text.
-    bool AddHeaders(lws* wsi, unsigned char** p, unsigned char* end, const std::string& styleHashes);
+    bool AddHeaders(lws* wsi, unsigned char** p, unsigned char* end,
+                    const std::string& styleHashes);
     int Respond(lws* wsi, unsigned status, const std::string& location, const SessionId* cookie,
                 const std::string& body = {}, const std::string& extraHeader = {});
-    int NotFound(lws* wsi) { return Respond(wsi, HTTP_STATUS_NOT_FOUND, {}, nullptr, "Not found\n"); }
+    int NotFound(lws* wsi)
+    {
+        return Respond(wsi, HTTP_STATUS_NOT_FOUND, {}, nullptr, "Not found\n");
+    }
     int BadRequest(lws* wsi)
     {
         return Respond(wsi, HTTP_STATUS_BAD_REQUEST, {}, nullptr, "Bad request\n");
@@ -731,7 +736,11 @@ bool CorvinWebServer::Impl::InitContexts()
     info.port = serverPort;
     info.protocols = browserProtocols;
     info.vhost_name = "CLIENT<->DAEMON";
-    info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
+    // Plain HTTP on this port is let through to the request handling only to be told to use
+    // HTTPS: nothing is served without TLS.
+    info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT |
+                   LWS_SERVER_OPTION_ALLOW_NON_SSL_ON_SSL_PORT |
+                   LWS_SERVER_OPTION_ALLOW_HTTP_ON_HTTPS_LISTENER;
     info.ssl_cert_filepath = certificateFile.c_str();
     info.ssl_private_key_filepath = privateKeyFile.c_str();
     info.ssl_cipher_list = TlsCiphers;
@@ -1014,8 +1023,9 @@ bool AddNamedHeader(lws* wsi, const char* name, const std::string& value, unsign
 std::string CookieText(const SessionId* id)
 {
     // No id: the browser drops the cookie it holds.
-    return id != nullptr ? "SID=" + SessionIdText(*id) + "; Path=/; Secure; HttpOnly; SameSite=Strict"
-                         : "SID=; Path=/; Max-Age=0; Secure; HttpOnly; SameSite=Strict";
+    return id != nullptr
+               ? "SID=" + SessionIdText(*id) + "; Path=/; Secure; HttpOnly; SameSite=Strict"
+               : "SID=; Path=/; Max-Age=0; Secure; HttpOnly; SameSite=Strict";
 }
 
 } // namespace
@@ -1255,8 +1265,7 @@ int CorvinWebServer::Impl::OnLoginBody(lws* wsi, HttpData& data)
              " refused unchecked: too many failed");
         const std::uint32_t seconds = (decision.waitMs + 999) / 1000;
         return Respond(wsi, TooManyRequests, {}, nullptr,
-                       "Too many failed logins: try again in " + std::to_string(seconds) +
-                           " s.\n",
+                       "Too many failed logins: try again in " + std::to_string(seconds) + " s.\n",
                        "retry-after: " + std::to_string(std::max<std::uint32_t>(seconds, 1)));
     }
     data.loginWaiting = true;
@@ -1316,8 +1325,7 @@ std::string CorvinWebServer::Impl::ServedHost(lws* wsi, const std::string& host)
     if (local.empty()) {
         return {};
     }
-    const std::string literal = local.find(':') != std::string::npos ? "[" + local + "]" : local;
-    return literal;
+    return local.find(':') != std::string::npos ? "[" + local + "]" : local;
 }
 
 int CorvinWebServer::Impl::OnRedirect(lws* wsi, lws_callback_reasons reason, RedirectData* data,
@@ -1368,7 +1376,8 @@ int CorvinWebServer::Impl::OnClient(lws* wsi, lws_callback_reasons reason, Brows
         // port of this host) would otherwise act with the browser's cookie.
         if (!lws_is_ssl(wsi) || !IsOwnOrigin(HeaderText(wsi, WSI_TOKEN_ORIGIN, 512),
                                              HeaderText(wsi, WSI_TOKEN_HOST, 512))) {
-            Warn("Refused a WebSocket from " + PeerAddress(wsi) + ": not from the panel's own page");
+            Warn("Refused a WebSocket from " + PeerAddress(wsi) +
+                 ": not from the panel's own page");
             return 1;
         }
         const auto cookieId = ReadSessionId(wsi);

@@ -106,7 +106,7 @@ std::string MimeType(const std::string& file)
     const std::size_t dot = file.rfind('.');
     const std::string extension = dot == std::string::npos ? std::string() : file.substr(dot);
     static const std::pair<const char*, const char*> types[] = {
-        {".png", "image/png"},      {".jpg", "image/jpeg"},    {".svg", "image/svg+xml"},
+        {".png", "image/png"},      {".jpg", "image/jpeg"},   {".svg", "image/svg+xml"},
         {".gif", "image/gif"},      {".html", "text/html"},   {".css", "text/css"},
         {".js", "text/javascript"}, {".ico", "image/x-icon"}, {".ttf", "font/ttf"},
         {".jpeg", "image/jpeg"},
@@ -185,7 +185,8 @@ std::optional<std::string> FormField(const std::string& body, const std::string&
         const std::string pair = body.substr(position, end - position);
         const std::size_t equals = pair.find('=');
         if (!pair.empty() && FormDecode(pair.substr(0, equals)) == name) {
-            return equals == std::string::npos ? std::string() : FormDecode(pair.substr(equals + 1));
+            return equals == std::string::npos ? std::string()
+                                               : FormDecode(pair.substr(equals + 1));
         }
         position = end + 1;
     }
@@ -255,7 +256,9 @@ std::optional<std::string> HttpsAuthority(const std::string& header)
     }
     const std::string rest = header.substr(host->size());
     const std::string port = rest.empty() ? std::string() : rest.substr(1);
-    return Lower(port.empty() || std::stoul(port) == 443 ? *host : *host + ":" + std::to_string(std::stoul(port)));
+    return Lower(port.empty() || std::stoul(port) == 443
+                     ? *host
+                     : *host + ":" + std::to_string(std::stoul(port)));
 }
 
 bool IsOwnOrigin(const std::string& origin, const std::string& host)
@@ -276,8 +279,7 @@ std::string PercentEncode(const std::string& text, bool query)
     std::string encoded;
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (std::isalnum(byte) != 0 || kept.find(c) != std::string::npos ||
-            (query && c == '?')) {
+        if (std::isalnum(byte) != 0 || kept.find(c) != std::string::npos || (query && c == '?')) {
             encoded += c;
         } else {
             encoded += '%';

@@ -64,10 +64,9 @@ int HwsProcesses::Start(const HwsLaunch& launch, Platform::ProcessId& pid)
     std::vector<std::string> environment;
     const std::string idPrefix = std::string(H2H::Launch::IdVariable) + "=";
     for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-        const bool ours =
-            std::strncmp(*entry, idPrefix.c_str(), idPrefix.size()) == 0 ||
-            std::strncmp(*entry, H2H::Launch::SecretVariable,
-                         std::strlen(H2H::Launch::SecretVariable)) == 0;
+        const bool ours = std::strncmp(*entry, idPrefix.c_str(), idPrefix.size()) == 0 ||
+                          std::strncmp(*entry, H2H::Launch::SecretVariable,
+                                       std::strlen(H2H::Launch::SecretVariable)) == 0;
         if (!ours) {
             environment.emplace_back(*entry);
         }
@@ -76,8 +75,8 @@ int HwsProcesses::Start(const HwsLaunch& launch, Platform::ProcessId& pid)
     // The child's descriptor 3 (SpawnProcessWithDescriptor).
     environment.push_back(std::string(H2H::Launch::SecretDescriptorVariable) + "=3");
     PruneLogs();
-    const int error = Platform::SpawnProcessWithDescriptor(m_Program, Arguments(launch), environment,
-                                                           secretPipe[0], pid);
+    const int error = Platform::SpawnProcessWithDescriptor(m_Program, Arguments(launch),
+                                                           environment, secretPipe[0], pid);
     close(secretPipe[0]);
     if (error == 0) {
         Child child;

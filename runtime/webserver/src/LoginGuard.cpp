@@ -46,8 +46,8 @@ void LoginThrottle::Failed(const std::string& key, std::uint32_t now)
         wait = m_Rule.lockoutMs;
     } else if (entry.failures >= m_Rule.freeAttempts) {
         wait = m_Rule.firstDelayMs;
-        for (std::uint32_t i = m_Rule.freeAttempts; i < entry.failures && wait < m_Rule.longestDelayMs;
-             ++i) {
+        for (std::uint32_t i = m_Rule.freeAttempts;
+             i < entry.failures && wait < m_Rule.longestDelayMs; ++i) {
             wait = wait > UINT32_MAX / 2 ? UINT32_MAX : wait * 2;
         }
         wait = std::min(wait, m_Rule.longestDelayMs);
@@ -79,9 +79,10 @@ void LoginThrottle::Prune(std::uint32_t now)
                static_cast<std::uint32_t>(now - entry.lastFailure) > ForgetAfterMs;
     });
     while (m_Keys.size() >= MaxKeys) {
-        auto quietest = std::min_element(m_Keys.begin(), m_Keys.end(), [](const auto& a, const auto& b) {
-            return Before(a.second.lastFailure, b.second.lastFailure);
-        });
+        auto quietest =
+            std::min_element(m_Keys.begin(), m_Keys.end(), [](const auto& a, const auto& b) {
+                return Before(a.second.lastFailure, b.second.lastFailure);
+            });
         m_Keys.erase(quietest);
     }
 }

@@ -89,8 +89,7 @@ std::optional<SessionId> ParseSessionId(const std::string& text)
 
 SessionTable::SessionTable(std::function<std::uint32_t()> ticks, std::uint32_t lifetimeMs)
     : m_Ticks(std::move(ticks)), m_LifetimeMs(lifetimeMs)
-{
-}
+{}
 
 std::vector<SessionTable::Session>::iterator SessionTable::Find(const SessionId& id,
                                                                 const std::string& visuPath)
@@ -115,8 +114,7 @@ bool SessionTable::IsAuthenticated(const SessionId& id, const std::string& visuP
     const bool purgeAll = m_Sessions.size() > PurgeAbove;
     std::erase_if(m_Sessions, [&](const Session& session) {
         return session.releasedAt != 0 &&
-               (purgeAll ||
-                static_cast<std::uint32_t>(now - session.releasedAt) > m_LifetimeMs);
+               (purgeAll || static_cast<std::uint32_t>(now - session.releasedAt) > m_LifetimeMs);
     });
     auto found = Find(id, visuPath);
     if (found == m_Sessions.end()) {

@@ -26,8 +26,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <iostream>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -111,8 +111,8 @@ protected:
                                      ProjectDir(), "-debug", "Info", "-dbglogpath", Log()},
             Registry(), m_Dir.File("run"), m_Dir.File("output"), std::vector<std::string>{});
         ASSERT_TRUE(m_Daemon->Started());
-        ASSERT_TRUE(WaitFor([&] { return ReadText(Log()).find("Starting server") != std::string::npos; },
-                            60s))
+        ASSERT_TRUE(WaitFor(
+            [&] { return ReadText(Log()).find("Starting server") != std::string::npos; }, 60s))
             << m_Daemon->Output() << ReadText(Log());
     }
     void TearDown() override
@@ -138,9 +138,8 @@ protected:
         if (!connection.Connect(WebPort(), true, {}, source)) {
             return "NO TLS";
         }
-        std::string request =
-            method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(m_WebPort) +
-            "\r\n";
+        std::string request = method + " " + path +
+                              " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(m_WebPort) + "\r\n";
         if (!cookie.empty()) {
             request += "Cookie: " + cookie + "\r\n";
         }
@@ -387,8 +386,8 @@ TEST_F(WebGuardTest, LogoutAndLifetimeEndSessionsWithoutAPanel)
     std::this_thread::sleep_for(2500ms);
     EXPECT_EQ(HeaderOf(Get("/plant/index.html", unused), "location"), "/plant/login.html");
     WebSocketTestClient browser;
-    EXPECT_NE(browser.Open(WebPort(), true, "/plant", "control-protocol", unused).rfind(
-                  "HTTP/1.1 101", 0),
+    EXPECT_NE(browser.Open(WebPort(), true, "/plant", "control-protocol", unused)
+                  .rfind("HTTP/1.1 101", 0),
               0u);
 }
 
@@ -396,14 +395,10 @@ TEST_F(WebGuardTest, FormsAreReadAsBrowsersSendThem)
 {
     ASSERT_NO_FATAL_FAILURE(StartDaemon("LoginFreeAttempts=100\n"));
     const std::pair<const char*, bool> forms[] = {
-        {"p=open+sesame", true},
-        {"p=open%20sesame", true},
-        {"x=1&p=open+sesame&a=1", true},
-        {"p=open+sesame&a=1", true},
-        {"xp=open+sesame", false},
-        {"p=open+sesame;x", false},
-        {"p=open%2Bsesame", false},
-        {"", false},
+        {"p=open+sesame", true},         {"p=open%20sesame", true},
+        {"x=1&p=open+sesame&a=1", true}, {"p=open+sesame&a=1", true},
+        {"xp=open+sesame", false},       {"p=open+sesame;x", false},
+        {"p=open%2Bsesame", false},      {"", false},
     };
     for (const auto& [form, right] : forms) {
         SCOPED_TRACE(form);

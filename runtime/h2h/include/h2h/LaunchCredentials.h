@@ -16,9 +16,10 @@ constexpr const char* SecretVariable = "HALYARD_H2H_SECRET";
 constexpr const char* SecretDescriptorVariable = "HALYARD_H2H_SECRET_FD";
 
 // Reads the variables (the secret from the descriptor when it is given, which is closed then),
-// overwrites their value bytes where the environment holds them and removes them, so that neither a later getenv nor a program this process starts sees them
-// (unsetenv alone leaves the bytes in the environment image). Call before any thread starts:
-// the environment is not guarded against other threads' getenv.
+// overwrites their value bytes where the environment holds them and removes them, so that neither a
+// later getenv nor a program this process starts sees them (unsetenv alone leaves the bytes in the
+// environment image). Call before any thread starts: the environment is not guarded against other
+// threads' getenv.
 void TakeFromEnvironment();
 
 // What TakeFromEnvironment found; empty when a variable was missing or malformed.
