@@ -234,7 +234,8 @@ public:
         std::memset(&info, 0, sizeof info);
         info.port = CONTEXT_PORT_NO_LISTEN;
         info.protocols = m_Protocols;
-        info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
+        // The origin goes out as given, "https://" and all: the library would prefix "http://".
+        info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT | LWS_SERVER_OPTION_JUST_USE_RAW_ORIGIN;
         info.user = this;
         info.gid = -1;
         info.uid = -1;
