@@ -40,17 +40,19 @@ TEST(HwsLogs, TheOldestProcessLogsGoBeforeAStart)
         std::ofstream(folder + other) << "other";
         fs::last_write_time(folder + other, now - std::chrono::hours(10));
     }
-    WebInterface::HwsProcesses processes("/bin/true", {"/bin/true"}, [] { return 1u; }, folder, 3);
+    WebInterface::HwsProcesses processes(
+        "/bin/true", {"/bin/true"}, [] { return 1u; }, folder, 3);
     WebInterface::HwsLaunch launch;
     launch.credentials = H2H::Hello::NewCredentials();
     Platform::ProcessId pid = 0;
     ASSERT_EQ(processes.Start(launch, pid), 0);
     EXPECT_EQ(NamesIn(folder),
-              (std::set<std::string>{"Hws0000000C.log", "Hws0000000D.log", "daemon.log",
-                                     "Hws1.log", "Hwsnothex0.log", "HwsXXXXXXXX.log"}));
+              (std::set<std::string>{"Hws0000000C.log", "Hws0000000D.log", "daemon.log", "Hws1.log",
+                                     "Hwsnothex0.log", "HwsXXXXXXXX.log"}));
     processes.EndAll(2000);
 
-    WebInterface::HwsProcesses keepAll("/bin/true", {"/bin/true"}, [] { return 1u; }, folder, 0);
+    WebInterface::HwsProcesses keepAll(
+        "/bin/true", {"/bin/true"}, [] { return 1u; }, folder, 0);
     ASSERT_EQ(keepAll.Start(launch, pid), 0);
     EXPECT_EQ(NamesIn(folder).size(), 6u);
     keepAll.EndAll(2000);
