@@ -948,7 +948,8 @@ bool CorvinWebServer::Impl::AdmitConnection(const lws_filter_network_conn_args& 
     if (found == handshakesOf.end() || found->second < guard.handshakesPerAddress) {
         return true;
     }
-    Warn("Refused a connection from " + peer + ": " + std::to_string(found->second) +
+    // The line names the cap, not a count, so that the refusals of one address fold into one.
+    Warn("Refused a connection from " + peer + ": " + std::to_string(guard.handshakesPerAddress) +
          " of its connections are still in their handshake");
     ++handshakesEnded;
     return false;
