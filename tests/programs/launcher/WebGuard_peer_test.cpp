@@ -171,12 +171,12 @@ protected:
 TEST_F(WebGuardTest, GuessesWaitLongerAndLongerWhileOthersAreServed)
 {
     ASSERT_NO_FATAL_FAILURE(StartDaemon(
-        "LoginFreeAttempts=18\nLoginDelay=250\nLoginDelayMax=2000\nLoginLockoutAfter=0\n"));
+        "LoginFreeAttempts=18\nLoginDelay=500\nLoginDelayMax=4000\nLoginLockoutAfter=0\n"));
     for (int i = 0; i < 20; ++i) {
         const std::string wrong = Login("p=guess" + std::to_string(i));
         ASSERT_EQ(HeaderOf(wrong, "location"), "/plant/login.html") << i << wrong;
     }
-    // After 20 failures the next check waits 1 s (250 ms doubled twice); the thread serves
+    // After 20 failures the next check waits 2 s (500 ms doubled twice); the thread serves
     // another browser meanwhile.
     std::atomic<bool> answered{false};
     std::string right;
@@ -193,7 +193,7 @@ TEST_F(WebGuardTest, GuessesWaitLongerAndLongerWhileOthersAreServed)
     EXPECT_EQ(other.rfind("HTTP/1.1 200", 0), 0u) << other;
     EXPECT_TRUE(servedMeanwhile) << "the waiting login held the server";
     EXPECT_TRUE(LoggedIn(right)) << right;
-    EXPECT_GE(waited, 900ms);
+    EXPECT_GE(waited, 1900ms);
     // A right login starts the address afresh.
     EXPECT_TRUE(LoggedIn(Login(RightForm)));
     // The 20 failures of the minute made one Warning line so far, not 20.
