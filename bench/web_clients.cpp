@@ -172,7 +172,10 @@ bool WriteProject(const TempDir& dir, int plcPort, int webPort, int redirectPort
         return false;
     }
     std::ofstream(project + "appl/Halyard.ini", std::ios::app)
-        << "\n[Web]\nRedirectPort=" << redirectPort << "\n";
+        << "\n[Web]\nRedirectPort="
+        << redirectPort
+        // All the clients come from one address, most of them in their handshake at once.
+        << "\nHandshakesPerAddress=0\n";
     return true;
 }
 
@@ -231,7 +234,8 @@ public:
         std::memset(&info, 0, sizeof info);
         info.port = CONTEXT_PORT_NO_LISTEN;
         info.protocols = m_Protocols;
-        info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
+        // The origin goes out as given, "https://" and all: the library would prefix "http://".
+        info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT | LWS_SERVER_OPTION_JUST_USE_RAW_ORIGIN;
         info.user = this;
         info.gid = -1;
         info.uid = -1;
@@ -331,7 +335,8 @@ private:
         info.address = "127.0.0.1";
         info.port = m_Port;
         info.host = "127.0.0.1";
-        info.origin = "127.0.0.1";
+        // The origin of a page that the daemon served at this host, as a browser sends it.
+        info.origin = "https://127.0.0.1";
         info.ssl_connection = LCCSCF_USE_SSL | LCCSCF_ALLOW_SELFSIGNED |
                               LCCSCF_SKIP_SERVER_CERT_HOSTNAME_CHECK | LCCSCF_ALLOW_INSECURE |
                               LCCSCF_HTTP_NO_FOLLOW_REDIRECT;

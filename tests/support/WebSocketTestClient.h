@@ -40,9 +40,20 @@ public:
     TestConnection(const TestConnection&) = delete;
     TestConnection& operator=(const TestConnection&) = delete;
 
-    bool Connect(std::uint16_t port, bool tls, const TlsOptions& options = {})
+    // source: the local address to connect from (another loopback one such as 127.0.0.2 is
+    // another client to the server); empty: the system's choice.
+    bool Connect(std::uint16_t port, bool tls, const TlsOptions& options = {},
+                 const std::string& source = {})
     {
         m_Fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (m_Fd >= 0 && !source.empty()) {
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            if (::inet_pton(AF_INET, source.c_str(), &local.sin_addr) != 1 ||
+                ::bind(m_Fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+                return false;
+            }
+        }
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
@@ -222,21 +233,28 @@ struct WsFrame
 class WebSocketTestClient
 {
 public:
-    // The upgrade's response head; "HTTP/1.1 101" when accepted.
+    // The upgrade's response head; "HTTP/1.1 101" when accepted. The Origin is that of a page
+    // the server itself served, as a browser sends it, unless one is given ("": none at all).
     std::string Open(std::uint16_t port, bool tls, const std::string& path,
-                     const std::string& protocol, const std::string& cookie = {})
+                     const std::string& protocol, const std::string& cookie = {},
+                     const std::optional<std::string>& origin = std::nullopt)
     {
+        const std::string authority = "127.0.0.1:" + std::to_string(port);
+        const std::string sentOrigin =
+            origin ? *origin : std::string(tls ? "https://" : "http://") + authority;
         if (!m_Connection.Connect(port, tls)) {
             return {};
         }
-        std::string request = "GET " + path +
-                              " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+        std::string request = "GET " + path + " HTTP/1.1\r\nHost: " + authority +
                               "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                               "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
                               "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Protocol: " +
                               protocol + "\r\n";
         if (!cookie.empty()) {
             request += "Cookie: " + cookie + "\r\n";
+        }
+        if (!sentOrigin.empty()) {
+            request += "Origin: " + sentOrigin + "\r\n";
         }
         request += "\r\n";
         if (!m_Connection.Write(request)) {

@@ -298,21 +298,20 @@
   });
   document.addEventListener("visibilitychange", () => send(message(document.hidden ? 17 : 18, [])));
 
-  // 4005 tells the server to forget this browser's session. The login page is asked for only once
-  // the server has closed the connection: asked for earlier, it finds the session still valid
-  // and sends the browser back to the panel.
+  // The logout request makes the server forget this browser's session whatever state the panel's
+  // socket is in (also while it shows "Disconnected"); 4005 tells a live socket the same.
   let loggingOut = false;
   const toLogin = () => {
     location.href = visuPath + "login.html";
   };
   document.getElementById("logout").addEventListener("click", () => {
-    if (!socket) {
-      toLogin();
-      return;
-    }
     loggingOut = true;
-    socket.close(4005, "logout");
-    setTimeout(toLogin, 5000);
+    fetch(visuPath + "logout.html", {method: "POST", credentials: "same-origin", redirect: "manual"})
+      .catch(() => {})
+      .finally(() => {
+        if (socket) socket.close(4005, "logout");
+        toLogin();
+      });
   });
   document.getElementById("fullscreen").addEventListener("click", () => {
     if (document.fullscreenElement) document.exitFullscreen();

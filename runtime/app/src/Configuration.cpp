@@ -10,6 +10,7 @@
 #include <services/RuntimeAbs.h>
 #include <services/TextHelpers.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -376,6 +377,29 @@ uint16_t Configuration::GetWebRedirectPort() const
 {
     const uint32_t port = m_HalyardIni.GetUInt("Web.RedirectPort", 80);
     return port >= 1 && port <= 65535 ? static_cast<uint16_t>(port) : 80;
+}
+
+ConfigurationAbs::WebGuard Configuration::GetWebGuard() const
+{
+    const WebGuard defaults;
+    WebGuard guard;
+    guard.loginFreeAttempts =
+        m_HalyardIni.GetUInt("Web.LoginFreeAttempts", defaults.loginFreeAttempts);
+    guard.loginDelayMs = m_HalyardIni.GetUInt("Web.LoginDelay", defaults.loginDelayMs);
+    guard.loginDelayMaxMs = m_HalyardIni.GetUInt("Web.LoginDelayMax", defaults.loginDelayMaxMs);
+    guard.loginLockoutAfter =
+        m_HalyardIni.GetUInt("Web.LoginLockoutAfter", defaults.loginLockoutAfter);
+    guard.loginLockoutSeconds =
+        m_HalyardIni.GetUInt("Web.LoginLockoutTime", defaults.loginLockoutSeconds);
+    // A lifetime or deadline of 0 would end every session and handshake at once.
+    guard.sessionLifetimeSeconds = std::max<uint32_t>(
+        1, m_HalyardIni.GetUInt("Web.SessionLifetime", defaults.sessionLifetimeSeconds));
+    guard.handshakeSeconds = std::max<uint32_t>(
+        1, m_HalyardIni.GetUInt("Web.HandshakeTimeout", defaults.handshakeSeconds));
+    guard.handshakesPerAddress =
+        m_HalyardIni.GetUInt("Web.HandshakesPerAddress", defaults.handshakesPerAddress);
+    guard.hwsLogsKept = m_HalyardIni.GetUInt("Web.HwsLogsKept", defaults.hwsLogsKept);
+    return guard;
 }
 
 uint32_t Configuration::GetAudioVolume() const

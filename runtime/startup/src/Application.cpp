@@ -637,6 +637,15 @@ bool Application::StartWebServer()
     if (const ConfigurationAbs* configuration = m_Runtime->GetConfiguration()) {
         server.SetMemoryThreshold(configuration->GetHWSMemoryThreshold());
         server.SetRedirectPort(configuration->GetWebRedirectPort());
+        const ConfigurationAbs::WebGuard keys = configuration->GetWebGuard();
+        WebInterface::WebGuardSettings guard;
+        guard.login = {keys.loginFreeAttempts, keys.loginDelayMs, keys.loginDelayMaxMs,
+                       keys.loginLockoutAfter, keys.loginLockoutSeconds * 1000};
+        guard.sessionLifetimeMs = keys.sessionLifetimeSeconds * 1000;
+        guard.handshakeSeconds = keys.handshakeSeconds;
+        guard.handshakesPerAddress = keys.handshakesPerAddress;
+        guard.hwsLogsKept = keys.hwsLogsKept;
+        server.SetGuard(guard);
     }
     // The processes' logs go with the daemon's own, not into whatever folder it was started from.
     server.SetHwsProgram(Platform::CurrentExecutablePath(), m_Arguments, m_LogFolder);

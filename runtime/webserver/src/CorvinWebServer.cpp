@@ -17,15 +17,26 @@
 #include <platform/Process.h>
 
 #include <libwebsockets.h>
+#include <openssl/evp.h>
 #include <openssl/ssl.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <list>
 #include <mutex>
+#include <sstream>
 #include <thread>
+#include <unordered_map>
+
+#include <arpa/inet.h>
+#include <malloc.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace WebInterface {
 
@@ -37,6 +48,8 @@ constexpr const char* Channel = "WebVisu";
 constexpr const char* StartPage = "/index.html";
 constexpr const char* LoginPage = "/login.html";
 constexpr const char* LimitPage = "/conLimReached.html";
+// Not a file: a request for it forgets the browser's session, whatever its panel's state.
+constexpr const char* LogoutPage = "/logout.html";
 constexpr std::size_t UrlArea = 100;
 constexpr std::size_t ReceiveBuffer = 4196;
 // What one read of the service takes in: a whole TLS record. With the library's 4096 bytes every
@@ -44,7 +57,12 @@ constexpr std::size_t ReceiveBuffer = 4196;
 // of its own, both ways.
 constexpr unsigned int ServiceReadBuffer = 16384;
 constexpr std::size_t MaxLoginBody = 4096;
-constexpr std::size_t CookieArea = 1024;
+// Browsers send up to 8 KiB of cookies in one header (those of every page of the host).
+constexpr std::size_t CookieArea = 8192 + 1;
+// Every header of a request together: the cookies and what a browser sends beside them.
+constexpr unsigned short HeaderData = 16384;
+constexpr std::size_t PeerArea = 64;
+constexpr unsigned TooManyRequests = 429;
 constexpr std::uint32_t AnswerTimeoutMs = 2000;
 // A side whose peer does not read stops the other side's reading above this many bytes queued.
 constexpr std::size_t PauseAbove = 1 << 20;
@@ -144,6 +162,9 @@ struct HttpData
     bool post;
     std::size_t bodySize;
     char body[MaxLoginBody + 1];
+    // A login whose check waits for the address's delay (the throttle's key is peer + path).
+    bool loginWaiting;
+    char peer[PeerArea];
 };
 
 struct BrowserData
@@ -165,19 +186,95 @@ struct RedirectData
     bool hasHost;
 };
 
-// The browser's address: dotted IPv4 (also when the listener took it as an IPv6-mapped one), an
-// IPv6 address, or "UNKNOWN".
-std::string PeerAddress(lws* wsi)
+std::string Unmapped(std::string text)
 {
-    char peer[64] = "";
-    if (lws_get_peer_simple(wsi, peer, sizeof peer) == nullptr || peer[0] == '\0') {
-        return "UNKNOWN";
-    }
-    std::string text = peer;
     if (text.rfind("::ffff:", 0) == 0 && text.find('.') != std::string::npos) {
         text.erase(0, 7);
     }
     return text;
+}
+
+// The browser's address: dotted IPv4 (also when the listener took it as an IPv6-mapped one), an
+// IPv6 address, or "UNKNOWN".
+std::string PeerAddress(lws* wsi)
+{
+    char peer[PeerArea] = "";
+    if (lws_get_peer_simple(wsi, peer, sizeof peer) == nullptr || peer[0] == '\0') {
+        return "UNKNOWN";
+    }
+    return Unmapped(peer);
+}
+
+// The address of a socket's own end or its peer's in the same form; empty when unreadable.
+std::string SocketAddress(int fd, bool own)
+{
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    const int rc = own ? getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length)
+                       : getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    if (rc != 0) {
+        return {};
+    }
+    char text[PeerArea] = "";
+    if (address.ss_family == AF_INET6) {
+        inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6*>(&address)->sin6_addr, text,
+                  sizeof text);
+    } else if (address.ss_family == AF_INET) {
+        inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(&address)->sin_addr, text, sizeof text);
+    }
+    return Unmapped(text);
+}
+
+std::string HeaderText(lws* wsi, lws_token_indexes token, std::size_t limit)
+{
+    const int length = lws_hdr_total_length(wsi, token);
+    if (length <= 0 || static_cast<std::size_t>(length) >= limit) {
+        return {};
+    }
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    if (lws_hdr_copy(wsi, text.data(), length + 1, token) < 0) {
+        return {};
+    }
+    text.resize(std::strlen(text.c_str()));
+    return text;
+}
+
+// "'sha256-...'" of every inline style block of a page: the one inline content the policy
+// lets in, and only as the page itself brings it.
+std::string InlineStyleHashes(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    const std::string page = content.str();
+    std::string hashes;
+    for (std::size_t at = page.find("<style>"); at != std::string::npos;
+         at = page.find("<style>", at)) {
+        at += 7;
+        const std::size_t end = page.find("</style>", at);
+        if (end == std::string::npos) {
+            break;
+        }
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int size = 0;
+        EVP_Digest(page.data() + at, end - at, digest, &size, EVP_sha256(), nullptr);
+        unsigned char encoded[2 * EVP_MAX_MD_SIZE];
+        const int length = EVP_EncodeBlock(encoded, digest, static_cast<int>(size));
+        hashes += " 'sha256-" +
+                  std::string(reinterpret_cast<char*>(encoded), static_cast<std::size_t>(length)) +
+                  "'";
+        at = end;
+    }
+    return hashes;
+}
+
+// The policy of every answer: the web client's own scripts, styles, images, fonts and socket,
+// nothing inline but a page's own style blocks, and never inside another site's frame.
+std::string ContentSecurityPolicy(const std::string& styleHashes)
+{
+    return "default-src 'self'; script-src 'self'; style-src 'self'" + styleHashes +
+           "; img-src 'self' blob:; font-src 'self'; connect-src 'self'; object-src 'none'; "
+           "base-uri 'none'; form-action 'self'; frame-ancestors 'none'";
 }
 
 void OnLibraryLog(int level, const char* line)
@@ -207,6 +304,7 @@ struct CorvinWebServer::Impl
     std::uint16_t redirectPort = 80;
     unsigned connectionLimit = 1;
     std::uint32_t memoryThreshold = 0;
+    WebGuardSettings guard;
     std::string program = Platform::CurrentExecutablePath();
     std::vector<std::string> ownArguments;
     std::string hwsLogFolder;
@@ -231,6 +329,14 @@ struct CorvinWebServer::Impl
     std::deque<WebClient*> clients;
     std::list<HwsLink*> links;
     unsigned activeConnections = 0;
+    LoginThrottle throttle;
+    WarningFold warnings;
+    // Connections still in their TLS handshake or request head, and how many of each address.
+    std::unordered_map<lws*, std::string> handshaking;
+    std::unordered_map<std::string, unsigned> handshakesOf;
+    // Many connections went before their request: the memory they held goes back at the next
+    // quiet moment.
+    unsigned handshakesEnded = 0;
     unsigned char work[LWS_PRE + ReceiveBuffer];
     struct WatchTimer
     {
@@ -276,9 +382,32 @@ struct CorvinWebServer::Impl
         return authenticated;
     }
 
+    // Connections before their request.
+    bool AdmitConnection(const lws_filter_network_conn_args& connection);
+    void HandshakeStarted(lws* wsi);
+    void HandshakeEnded(lws* wsi);
+    // A warning that may repeat: once at once, then counted a minute long.
+    void Warn(const std::string& line);
+    void WriteDueWarnings();
+
     // HTTP.
     int OnHttp(lws* wsi, lws_callback_reasons reason, HttpData* data, void* in, std::size_t len);
-    int Respond(lws* wsi, unsigned status, const std::string& location, const SessionId* cookie);
+    // Security headers, the cookie and the location; body: a short plain text.
+    bool AddHeaders(lws* wsi, unsigned char** p, unsigned char* end,
+                    const std::string& styleHashes);
+    int Respond(lws* wsi, unsigned status, const std::string& location, const SessionId* cookie,
+                const std::string& body = {}, const std::string& extraHeader = {});
+    int NotFound(lws* wsi)
+    {
+        return Respond(wsi, HTTP_STATUS_NOT_FOUND, {}, nullptr, "Not found\n");
+    }
+    int BadRequest(lws* wsi)
+    {
+        return Respond(wsi, HTTP_STATUS_BAD_REQUEST, {}, nullptr, "Bad request\n");
+    }
+    int Logout(lws* wsi, const VisuConfig& visu);
+    int CheckLogin(lws* wsi, HttpData& data);
+    std::string ServedHost(lws* wsi, const std::string& host) const;
     int RedirectTo(lws* wsi, const VisuConfig& visu, const std::string& page,
                    const SessionId* cookie = nullptr);
     int ServeFile(lws* wsi, const std::string& file, const SessionId& id);
@@ -372,6 +501,11 @@ void CorvinWebServer::SetMemoryThreshold(std::uint32_t mebibytes)
     m->memoryThreshold = mebibytes;
 }
 
+void CorvinWebServer::SetGuard(const WebGuardSettings& settings)
+{
+    m->guard = settings;
+}
+
 void CorvinWebServer::SetHwsProgram(const std::string& program,
                                     const std::vector<std::string>& ownArguments,
                                     const std::string& logFolder)
@@ -461,10 +595,11 @@ bool CorvinWebServer::Start(std::uint16_t port, const std::string& webDirectory,
     m->serverPort = port;
     m->webDirectory = webDirectory;
     m->fontsDirectory = fontsDirectory;
-    m->sessions = std::make_unique<SessionTable>(m->ticks);
+    m->sessions = std::make_unique<SessionTable>(m->ticks, m->guard.sessionLifetimeMs);
+    m->throttle = LoginThrottle(m->guard.login);
     if (!m->processes) {
-        m->processes =
-            std::make_unique<HwsProcesses>(m->program, m->ownArguments, m->ticks, m->hwsLogFolder);
+        m->processes = std::make_unique<HwsProcesses>(m->program, m->ownArguments, m->ticks,
+                                                      m->hwsLogFolder, m->guard.hwsLogsKept);
     }
     m->keepRunning = true;
     if (!m->InitContexts()) {
@@ -514,6 +649,12 @@ bool CorvinWebServer::Impl::InitContexts()
                 SSL_CTX_set_min_proto_version(static_cast<SSL_CTX*>(user), TLS1_2_VERSION);
                 return 0;
             }
+            if (reason == LWS_CALLBACK_FILTER_NETWORK_CONNECTION) {
+                return Of(wsi).AdmitConnection(
+                           *static_cast<const lws_filter_network_conn_args*>(user))
+                           ? 0
+                           : 1;
+            }
             return Of(wsi).OnHttp(wsi, reason, static_cast<HttpData*>(user), in, len);
         },
         sizeof(HttpData),
@@ -544,6 +685,12 @@ bool CorvinWebServer::Impl::InitContexts()
     redirectProtocols[0] = {
         "http-only",
         [](lws* wsi, lws_callback_reasons reason, void* user, void* in, std::size_t len) {
+            if (reason == LWS_CALLBACK_FILTER_NETWORK_CONNECTION) {
+                return Of(wsi).AdmitConnection(
+                           *static_cast<const lws_filter_network_conn_args*>(user))
+                           ? 0
+                           : 1;
+            }
             return Of(wsi).OnRedirect(wsi, reason, static_cast<RedirectData*>(user), in, len);
         },
         sizeof(RedirectData),
@@ -556,7 +703,12 @@ bool CorvinWebServer::Impl::InitContexts()
     std::memset(&info, 0, sizeof info);
     info.options = LWS_SERVER_OPTION_EXPLICIT_VHOSTS | LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
     info.max_http_header_pool = 100;
+    info.max_http_header_data = HeaderData;
     info.pt_serv_buf_size = ServiceReadBuffer;
+    // A connection that does not finish its TLS handshake or its request head in time goes: a
+    // crowd of half-open ones cannot hold the listener.
+    info.timeout_secs = guard.handshakeSeconds;
+    info.timeout_secs_ah_idle = guard.handshakeSeconds;
     info.user = this;
     info.port = CONTEXT_PORT_NO_LISTEN;
     {
@@ -584,7 +736,11 @@ bool CorvinWebServer::Impl::InitContexts()
     info.port = serverPort;
     info.protocols = browserProtocols;
     info.vhost_name = "CLIENT<->DAEMON";
-    info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
+    // Plain HTTP on this port is let through to the request handling only to be told to use
+    // HTTPS: nothing is served without TLS.
+    info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT |
+                   LWS_SERVER_OPTION_ALLOW_NON_SSL_ON_SSL_PORT |
+                   LWS_SERVER_OPTION_ALLOW_HTTP_ON_HTTPS_LISTENER;
     info.ssl_cert_filepath = certificateFile.c_str();
     info.ssl_private_key_filepath = privateKeyFile.c_str();
     info.ssl_cipher_list = TlsCiphers;
@@ -603,7 +759,10 @@ bool CorvinWebServer::Impl::InitContexts()
 
     std::memset(&info, 0, sizeof info);
     info.port = 0;
+    // Loopback only: with IPv6 on, the library binds an IPv4 address of a vhost to every
+    // interface instead.
     info.iface = "127.0.0.1";
+    info.options = LWS_SERVER_OPTION_DISABLE_IPV6;
     info.protocols = hwsProtocols;
     info.vhost_name = "DAEMON<->HWS";
     info.user = this;
@@ -614,6 +773,7 @@ bool CorvinWebServer::Impl::InitContexts()
                     "Failed to create DAEMON<->HWS context!");
     }
     daemonLinkPort = static_cast<std::uint16_t>(lws_get_vhost_port(link));
+    HALYARD_LOG(Log::Info, Channel) << "Daemon link on 127.0.0.1:" << daemonLinkPort << std::endl;
 
     if (redirect != 0) {
         std::memset(&info, 0, sizeof info);
@@ -728,6 +888,12 @@ void CorvinWebServer::Impl::Watch()
     }
     processes->Watch();
     childCount = processes->Running();
+    WriteDueWarnings();
+    if (handshakesEnded >= 100 && handshaking.empty()) {
+        // The buffers of a crowd of aborted handshakes stay with the allocator otherwise.
+        handshakesEnded = 0;
+        malloc_trim(0);
+    }
 }
 
 const VisuConfig* CorvinWebServer::Impl::FindVisuByUrl(const std::string& url) const
@@ -772,13 +938,107 @@ std::optional<SessionId> CorvinWebServer::Impl::ReadSessionId(lws* wsi)
     return id;
 }
 
+bool CorvinWebServer::Impl::AdmitConnection(const lws_filter_network_conn_args& connection)
+{
+    const std::string peer = SocketAddress(connection.accept_fd, false);
+    if (guard.handshakesPerAddress == 0 || peer.empty()) {
+        return true;
+    }
+    auto found = handshakesOf.find(peer);
+    if (found == handshakesOf.end() || found->second < guard.handshakesPerAddress) {
+        return true;
+    }
+    // The line names the cap, not a count, so that the refusals of one address fold into one.
+    Warn("Refused a connection from " + peer + ": " + std::to_string(guard.handshakesPerAddress) +
+         " of its connections are still in their handshake");
+    ++handshakesEnded;
+    return false;
+}
+
+void CorvinWebServer::Impl::HandshakeStarted(lws* wsi)
+{
+    const std::string peer = SocketAddress(lws_get_socket_fd(wsi), false);
+    if (!peer.empty() && handshaking.emplace(wsi, peer).second) {
+        ++handshakesOf[peer];
+    }
+}
+
+void CorvinWebServer::Impl::HandshakeEnded(lws* wsi)
+{
+    auto found = handshaking.find(wsi);
+    if (found == handshaking.end()) {
+        return;
+    }
+    ++handshakesEnded;
+    auto count = handshakesOf.find(found->second);
+    if (count != handshakesOf.end() && --count->second == 0) {
+        handshakesOf.erase(count);
+    }
+    handshaking.erase(found);
+}
+
+void CorvinWebServer::Impl::Warn(const std::string& line)
+{
+    if (warnings.Note(line, ticks())) {
+        HALYARD_LOG(Log::Warning, Channel) << line << std::endl;
+    }
+}
+
+void CorvinWebServer::Impl::WriteDueWarnings()
+{
+    for (const auto& [line, repeats] : warnings.Due(ticks())) {
+        HALYARD_LOG(Log::Warning, Channel)
+            << line << " (" << repeats << " more within a minute)" << std::endl;
+    }
+}
+
+bool CorvinWebServer::Impl::AddHeaders(lws* wsi, unsigned char** p, unsigned char* end,
+                                       const std::string& styleHashes)
+{
+    const std::pair<const char*, std::string> headers[] = {
+        {"content-security-policy:", ContentSecurityPolicy(styleHashes)},
+        {"x-frame-options:", "DENY"},
+        {"x-content-type-options:", "nosniff"},
+        {"strict-transport-security:", "max-age=31536000"},
+    };
+    for (const auto& [name, value] : headers) {
+        if (lws_add_http_header_by_name(wsi, reinterpret_cast<const unsigned char*>(name),
+                                        reinterpret_cast<const unsigned char*>(value.data()),
+                                        static_cast<int>(value.size()), p, end) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+bool AddNamedHeader(lws* wsi, const char* name, const std::string& value, unsigned char** p,
+                    unsigned char* end)
+{
+    return lws_add_http_header_by_name(wsi, reinterpret_cast<const unsigned char*>(name),
+                                       reinterpret_cast<const unsigned char*>(value.data()),
+                                       static_cast<int>(value.size()), p, end) == 0;
+}
+
+std::string CookieText(const SessionId* id)
+{
+    // No id: the browser drops the cookie it holds.
+    return id != nullptr
+               ? "SID=" + SessionIdText(*id) + "; Path=/; Secure; HttpOnly; SameSite=Strict"
+               : "SID=; Path=/; Max-Age=0; Secure; HttpOnly; SameSite=Strict";
+}
+
+} // namespace
+
 int CorvinWebServer::Impl::Respond(lws* wsi, unsigned status, const std::string& location,
-                                   const SessionId* cookie)
+                                   const SessionId* cookie, const std::string& body,
+                                   const std::string& extraHeader)
 {
     unsigned char* start = work + LWS_PRE;
     unsigned char* p = start;
     unsigned char* end = work + sizeof work - 1;
-    if (lws_add_http_header_status(wsi, status, &p, end) != 0) {
+    if (lws_add_http_header_status(wsi, status, &p, end) != 0 || !AddHeaders(wsi, &p, end, {})) {
         return -1;
     }
     if (!location.empty() &&
@@ -787,18 +1047,34 @@ int CorvinWebServer::Impl::Respond(lws* wsi, unsigned status, const std::string&
                                      static_cast<int>(location.size()), &p, end) != 0) {
         return -1;
     }
-    if (cookie != nullptr) {
-        const std::string value =
-            "SID=" + SessionIdText(*cookie) + "; Path=/; Secure; HttpOnly; SameSite=Strict";
-        if (lws_add_http_header_by_name(wsi, reinterpret_cast<const unsigned char*>("set-cookie:"),
-                                        reinterpret_cast<const unsigned char*>(value.data()),
-                                        static_cast<int>(value.size()), &p, end) != 0) {
+    if (cookie != nullptr && !AddNamedHeader(wsi, "set-cookie:", CookieText(cookie), &p, end)) {
+        return -1;
+    }
+    if (!extraHeader.empty()) {
+        const std::size_t colon = extraHeader.find(':');
+        if (!AddNamedHeader(wsi, extraHeader.substr(0, colon + 1).c_str(),
+                            extraHeader.substr(colon + 2), &p, end)) {
             return -1;
         }
     }
-    if (lws_add_http_header_content_length(wsi, 0, &p, end) != 0 ||
+    if (!body.empty()) {
+        const std::string type = "text/plain; charset=utf-8";
+        if (lws_add_http_header_by_token(wsi, WSI_TOKEN_HTTP_CONTENT_TYPE,
+                                         reinterpret_cast<const unsigned char*>(type.data()),
+                                         static_cast<int>(type.size()), &p, end) != 0) {
+            return -1;
+        }
+    }
+    if (lws_add_http_header_content_length(wsi, body.size(), &p, end) != 0 ||
         lws_finalize_write_http_header(wsi, start, &p, end) != 0) {
         return -1;
+    }
+    if (!body.empty()) {
+        const std::size_t length = std::min(body.size(), ReceiveBuffer);
+        std::memcpy(work + LWS_PRE, body.data(), length);
+        if (lws_write(wsi, work + LWS_PRE, length, LWS_WRITE_HTTP_FINAL) < 0) {
+            return -1;
+        }
     }
     return lws_http_transaction_completed(wsi) ? -1 : 0;
 }
@@ -811,22 +1087,25 @@ int CorvinWebServer::Impl::RedirectTo(lws* wsi, const VisuConfig& visu, const st
 
 int CorvinWebServer::Impl::ServeFile(lws* wsi, const std::string& file, const SessionId& id)
 {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) {
+        return NotFound(wsi);
+    }
     HALYARD_LOG(Log::Info, Channel)
         << "SERVING: " << file << " wsi: " << static_cast<const void*>(wsi) << " SID: <set>"
         << std::endl;
     unsigned char* start = work + LWS_PRE;
     unsigned char* p = start;
     unsigned char* end = work + sizeof work - 1;
-    const std::string value =
-        "SID=" + SessionIdText(id) + "; Path=/; Secure; HttpOnly; SameSite=Strict";
-    if (lws_add_http_header_by_name(wsi, reinterpret_cast<const unsigned char*>("set-cookie:"),
-                                    reinterpret_cast<const unsigned char*>(value.data()),
-                                    static_cast<int>(value.size()), &p, end) != 0) {
+    const std::string type = MimeType(file);
+    const std::string styleHashes = type == "text/html" ? InlineStyleHashes(file) : std::string();
+    if (!AddHeaders(wsi, &p, end, styleHashes) ||
+        !AddNamedHeader(wsi, "set-cookie:", CookieText(&id), &p, end)) {
         return -1;
     }
     const int result =
-        lws_serve_http_file(wsi, file.c_str(), MimeType(file).c_str(),
-                            reinterpret_cast<const char*>(start), static_cast<int>(p - start));
+        lws_serve_http_file(wsi, file.c_str(), type.c_str(), reinterpret_cast<const char*>(start),
+                            static_cast<int>(p - start));
     if (result < 0) {
         return -1;
     }
@@ -840,24 +1119,42 @@ int CorvinWebServer::Impl::OnHttp(lws* wsi, lws_callback_reasons reason, HttpDat
                                   std::size_t len)
 {
     switch (reason) {
+    case LWS_CALLBACK_SERVER_NEW_CLIENT_INSTANTIATED:
+        HandshakeStarted(wsi);
+        return 0;
+    case LWS_CALLBACK_WSI_DESTROY:
+        HandshakeEnded(wsi);
+        return 0;
     case LWS_CALLBACK_HTTP: {
+        HandshakeEnded(wsi);
+        if (!lws_is_ssl(wsi)) {
+            // Plain HTTP on the HTTPS port: a word of where to go, and nothing served.
+            return Respond(wsi, HTTP_STATUS_BAD_REQUEST, {}, nullptr,
+                           "This panel is served over HTTPS only: use an https:// address.\n");
+        }
         const std::string url(static_cast<const char*>(in), len);
         HALYARD_LOG(Log::Info, Channel) << "HTTP REQUEST: " << url << std::endl;
+        if (url.empty() || url.front() != '/') {
+            return BadRequest(wsi);
+        }
         const VisuConfig* visu = FindVisuByUrl(url);
         if (visu == nullptr) {
-            return -1;
+            return NotFound(wsi);
         }
         const std::string page = StripVisuPrefix(url, StartPage);
         if (page.empty()) {
-            return -1;
+            return BadRequest(wsi);
         }
         const std::string canonical = JoinVisuPath(visu->urlPath, page);
         if (canonical.size() + 1 > UrlArea) {
-            return -1;
+            return BadRequest(wsi);
         }
         std::memcpy(data->path, canonical.c_str(), canonical.size() + 1);
         if (canonical != url) {
             return RedirectTo(wsi, *visu, page);
+        }
+        if (page == LogoutPage) {
+            return Logout(wsi, *visu);
         }
         if (activeConnections >= connectionLimit && page == StartPage) {
             return RedirectTo(wsi, *visu, LimitPage);
@@ -868,23 +1165,24 @@ int CorvinWebServer::Impl::OnHttp(lws* wsi, lws_callback_reasons reason, HttpDat
         std::string file;
         if (HasTtfExtension(page)) {
             if (!IsFontPage(page)) {
-                return -1;
+                return BadRequest(wsi);
             }
             const auto confined = Tiller::Utility::PathMapper::Instance()->ConfinedPath(
                 page.substr(1), fontsDirectory);
             if (!confined) {
-                return -1;
+                return NotFound(wsi);
             }
             file = *confined;
         } else if (InFileTable(page)) {
             file = webDirectory + page;
         } else {
-            return -1;
+            return NotFound(wsi);
         }
         const auto cookieId = ReadSessionId(wsi);
         const SessionId id = cookieId ? *cookieId : NewSessionId();
         data->post = lws_hdr_total_length(wsi, WSI_TOKEN_POST_URI) > 0;
         data->bodySize = 0;
+        data->loginWaiting = false;
         if (data->post) {
             // The login form: answered when its body has arrived.
             return 0;
@@ -903,11 +1201,23 @@ int CorvinWebServer::Impl::OnHttp(lws* wsi, lws_callback_reasons reason, HttpDat
         if (!data->post || data->bodySize + len > MaxLoginBody) {
             return -1;
         }
-        std::memcpy(data->body + data->bodySize, in, len);
-        data->bodySize += len;
+        if (len > 0) {
+            std::memcpy(data->body + data->bodySize, in, len);
+            data->bodySize += len;
+        }
         return 0;
     case LWS_CALLBACK_HTTP_BODY_COMPLETION:
         return data->post ? OnLoginBody(wsi, *data) : -1;
+    case LWS_CALLBACK_TIMER:
+        return data->loginWaiting ? CheckLogin(wsi, *data) : 0;
+    case LWS_CALLBACK_CLOSED_HTTP:
+        if (data != nullptr && data->loginWaiting) {
+            data->loginWaiting = false;
+            if (const VisuConfig* visu = FindVisuByUrl(data->path)) {
+                throttle.Dropped(std::string(data->peer) + " " + visu->urlPath);
+            }
+        }
+        return 0;
     case LWS_CALLBACK_HTTP_FILE_COMPLETION:
         return lws_http_transaction_completed(wsi) ? -1 : 0;
     case LWS_CALLBACK_ESTABLISHED:
@@ -916,6 +1226,24 @@ int CorvinWebServer::Impl::OnHttp(lws* wsi, lws_callback_reasons reason, HttpDat
     default:
         return lws_callback_http_dummy(wsi, reason, data, in, len);
     }
+}
+
+int CorvinWebServer::Impl::Logout(lws* wsi, const VisuConfig& visu)
+{
+    const auto cookieId = ReadSessionId(wsi);
+    if (cookieId && visu.authenticationRequired) {
+        sessions->Remove(*cookieId, visu.urlPath);
+        sessionCount = sessions->Size();
+        // A panel still open with the session ends too.
+        for (WebClient* client : clients) {
+            if (client->visu == &visu && client->sessionId == *cookieId && !client->close) {
+                client->browserCloseCode = CloseLogout;
+                RequestClose(*client, {CloseLogout, "logout"});
+            }
+        }
+    }
+    return Respond(wsi, HTTP_STATUS_SEE_OTHER, JoinVisuPath(visu.urlPath, LoginPage), nullptr, {},
+                   "set-cookie: " + CookieText(nullptr));
 }
 
 int CorvinWebServer::Impl::OnLoginBody(lws* wsi, HttpData& data)
@@ -929,36 +1257,107 @@ int CorvinWebServer::Impl::OnLoginBody(lws* wsi, HttpData& data)
     if (IsAuthenticated(cookieId ? *cookieId : SessionId{}, *visu, false)) {
         return RedirectTo(wsi, *visu, StartPage);
     }
+    const std::string peer = PeerAddress(wsi);
+    std::snprintf(data.peer, sizeof data.peer, "%s", peer.c_str());
+    const std::string key = peer + " " + visu->urlPath;
+    const LoginThrottle::Decision decision = throttle.Admit(key, ticks());
+    if (decision.verdict == LoginThrottle::Verdict::Refused) {
+        Warn("Login attempts to the visualisation " + visu->urlPath + " from " + peer +
+             " refused unchecked: too many failed");
+        const std::uint32_t seconds = (decision.waitMs + 999) / 1000;
+        return Respond(wsi, TooManyRequests, {}, nullptr,
+                       "Too many failed logins: try again in " + std::to_string(seconds) + " s.\n",
+                       "retry-after: " + std::to_string(std::max<std::uint32_t>(seconds, 1)));
+    }
+    data.loginWaiting = true;
+    if (decision.waitMs == 0) {
+        return CheckLogin(wsi, data);
+    }
+    // The answer waits on this connection's timer; the thread serves everyone else meanwhile.
+    lws_set_timeout(wsi, PENDING_TIMEOUT_HTTP_CONTENT,
+                    static_cast<int>(decision.waitMs / 1000 + guard.handshakeSeconds + 5));
+    lws_set_timer_usecs(wsi, static_cast<lws_usec_t>(decision.waitMs) * 1000);
+    return 0;
+}
+
+int CorvinWebServer::Impl::CheckLogin(lws* wsi, HttpData& data)
+{
+    data.loginWaiting = false;
+    const VisuConfig* visu = FindVisuByUrl(data.path);
+    if (visu == nullptr) {
+        return -1;
+    }
+    lws_set_timeout(wsi, NO_PENDING_TIMEOUT, 0);
+    const std::string key = std::string(data.peer) + " " + visu->urlPath;
     const auto password = PasswordOfForm(std::string(data.body, data.bodySize));
     const auto digest = password ? Users::ComputePasswordDigest(1, *password) : std::nullopt;
     if (digest && Users::DigestEquals(*digest, visu->passwordDigest)) {
+        throttle.Succeeded(key);
         // A new id: one that a stranger may have planted in the browser stays logged out.
         const SessionId fresh = NewSessionId();
         sessions->Add(fresh, visu->urlPath);
         sessionCount = sessions->Size();
         return RedirectTo(wsi, *visu, StartPage, &fresh);
     }
-    HALYARD_LOG(Log::Warning, Channel) << "Failed login to the visualisation " << visu->urlPath
-                                       << " from " << PeerAddress(wsi) << std::endl;
+    throttle.Failed(key, ticks());
+    Warn("Failed login to the visualisation " + visu->urlPath + " from " + data.peer);
     return RedirectTo(wsi, *visu, LoginPage);
+}
+
+std::string CorvinWebServer::Impl::ServedHost(lws* wsi, const std::string& host) const
+{
+    // The name the daemon's certificate is made for, or the address the request came in on:
+    // a redirect never sends a browser to a host that a stranger's Host header named.
+    char name[256] = "";
+    if (gethostname(name, sizeof name - 1) == 0 && name[0] != '\0') {
+        std::string lower = host;
+        std::string own = name;
+        std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+        std::transform(own.begin(), own.end(), own.begin(), ::tolower);
+        if (lower == own) {
+            return host;
+        }
+    }
+    const std::string local = SocketAddress(lws_get_socket_fd(wsi), true);
+    const bool loopback = local == "127.0.0.1" || local == "::1";
+    if (loopback && (host == "localhost" || host == local || host == "[" + local + "]")) {
+        return host;
+    }
+    if (local.empty()) {
+        return {};
+    }
+    return local.find(':') != std::string::npos ? "[" + local + "]" : local;
 }
 
 int CorvinWebServer::Impl::OnRedirect(lws* wsi, lws_callback_reasons reason, RedirectData* data,
                                       void* in, std::size_t len)
 {
     switch (reason) {
+    case LWS_CALLBACK_SERVER_NEW_CLIENT_INSTANTIATED:
+        HandshakeStarted(wsi);
+        return 0;
+    case LWS_CALLBACK_WSI_DESTROY:
+        HandshakeEnded(wsi);
+        return 0;
     case LWS_CALLBACK_HTTP: {
+        HandshakeEnded(wsi);
         std::optional<std::string> host;
-        char header[256];
-        if (lws_hdr_total_length(wsi, WSI_TOKEN_HOST) > 0 &&
-            lws_hdr_copy(wsi, header, sizeof header, WSI_TOKEN_HOST) > 0) {
+        const std::string header = HeaderText(wsi, WSI_TOKEN_HOST, 256);
+        if (!header.empty()) {
             host = HostOfHeader(header);
         }
-        if (!host) {
-            return Respond(wsi, HTTP_STATUS_BAD_REQUEST, {}, nullptr);
+        const std::string served = host ? ServedHost(wsi, *host) : std::string();
+        if (served.empty()) {
+            return Respond(wsi, HTTP_STATUS_BAD_REQUEST, {}, nullptr, "Bad request\n");
         }
-        return Respond(wsi, HTTP_STATUS_FOUND,
-                       "https://" + *host + ":" + std::to_string(serverPort.load()), nullptr);
+        const std::string path(static_cast<const char*>(in), len);
+        const std::string query = HeaderText(wsi, WSI_TOKEN_HTTP_URI_ARGS, 2048);
+        std::string location = "https://" + served + ":" + std::to_string(serverPort.load()) +
+                               PercentEncode(path.empty() ? std::string("/") : path, false);
+        if (!query.empty()) {
+            location += "?" + PercentEncode(query, true);
+        }
+        return Respond(wsi, HTTP_STATUS_FOUND, location, nullptr);
     }
     default:
         return lws_callback_http_dummy(wsi, reason, data, in, len);
@@ -969,7 +1368,19 @@ int CorvinWebServer::Impl::OnClient(lws* wsi, lws_callback_reasons reason, Brows
                                     void* in, std::size_t len)
 {
     switch (reason) {
+    case LWS_CALLBACK_WSI_DESTROY:
+        HandshakeEnded(wsi);
+        return 0;
     case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION: {
+        HandshakeEnded(wsi);
+        // Only the panel's own page may open its socket: a page of another site (or of another
+        // port of this host) would otherwise act with the browser's cookie.
+        if (!lws_is_ssl(wsi) || !IsOwnOrigin(HeaderText(wsi, WSI_TOKEN_ORIGIN, 512),
+                                             HeaderText(wsi, WSI_TOKEN_HOST, 512))) {
+            Warn("Refused a WebSocket from " + PeerAddress(wsi) +
+                 ": not from the panel's own page");
+            return 1;
+        }
         const auto cookieId = ReadSessionId(wsi);
         const int length = lws_hdr_total_length(wsi, WSI_TOKEN_GET_URI);
         if (length < 0 || static_cast<std::size_t>(length) + 1 > UrlArea) {

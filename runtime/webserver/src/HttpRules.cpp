@@ -106,9 +106,10 @@ std::string MimeType(const std::string& file)
     const std::size_t dot = file.rfind('.');
     const std::string extension = dot == std::string::npos ? std::string() : file.substr(dot);
     static const std::pair<const char*, const char*> types[] = {
-        {".png", "image/png"},      {".jpg", "image/jpg"},    {".svg", "image/svg+xml"},
+        {".png", "image/png"},      {".jpg", "image/jpeg"},   {".svg", "image/svg+xml"},
         {".gif", "image/gif"},      {".html", "text/html"},   {".css", "text/css"},
         {".js", "text/javascript"}, {".ico", "image/x-icon"}, {".ttf", "font/ttf"},
+        {".jpeg", "image/jpeg"},
     };
     for (const auto& [suffix, type] : types) {
         if (extension == suffix) {
@@ -155,14 +156,46 @@ std::optional<std::string> UrlDecode(const std::string& text)
     return decoded;
 }
 
+std::string FormDecode(const std::string& text)
+{
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const int high = text[i] == '%' && i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? HexValue(text[i + 2]) : -1;
+        if (low >= 0) {
+            decoded += static_cast<char>(high << 4 | low);
+            i += 2;
+        } else {
+            // A "%" without two digits stays as it is, as browsers and servers read forms.
+            decoded += text[i] == '+' ? ' ' : text[i];
+        }
+    }
+    return decoded;
+}
+
+std::optional<std::string> FormField(const std::string& body, const std::string& name)
+{
+    std::size_t position = 0;
+    while (position <= body.size()) {
+        std::size_t end = body.find('&', position);
+        if (end == std::string::npos) {
+            end = body.size();
+        }
+        const std::string pair = body.substr(position, end - position);
+        const std::size_t equals = pair.find('=');
+        if (!pair.empty() && FormDecode(pair.substr(0, equals)) == name) {
+            return equals == std::string::npos ? std::string()
+                                               : FormDecode(pair.substr(equals + 1));
+        }
+        position = end + 1;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> PasswordOfForm(const std::string& body)
 {
-    const std::size_t start = body.find("p=");
-    if (start == std::string::npos) {
-        return std::nullopt;
-    }
-    const std::size_t end = body.find(';', start + 2);
-    return UrlDecode(body.substr(start + 2, end == std::string::npos ? end : end - start - 2));
+    return FormField(body, "p");
 }
 
 std::optional<std::string> CookieValue(const std::string& header, const std::string& name)
@@ -213,6 +246,48 @@ std::optional<std::string> HostOfHeader(const std::string& header)
         return std::nullopt;
     }
     return host;
+}
+
+std::optional<std::string> HttpsAuthority(const std::string& header)
+{
+    const auto host = HostOfHeader(header);
+    if (!host) {
+        return std::nullopt;
+    }
+    const std::string rest = header.substr(host->size());
+    const std::string port = rest.empty() ? std::string() : rest.substr(1);
+    return Lower(port.empty() || std::stoul(port) == 443
+                     ? *host
+                     : *host + ":" + std::to_string(std::stoul(port)));
+}
+
+bool IsOwnOrigin(const std::string& origin, const std::string& host)
+{
+    const std::string scheme = "https://";
+    if (origin.size() <= scheme.size() || Lower(origin.substr(0, scheme.size())) != scheme) {
+        return false;
+    }
+    const auto theirs = HttpsAuthority(origin.substr(scheme.size()));
+    const auto ours = HttpsAuthority(host);
+    return theirs && ours && *theirs == *ours;
+}
+
+std::string PercentEncode(const std::string& text, bool query)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    static const std::string kept = "-._~!$&'()*+,;=:@/";
+    std::string encoded;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) != 0 || kept.find(c) != std::string::npos || (query && c == '?')) {
+            encoded += c;
+        } else {
+            encoded += '%';
+            encoded += digits[byte >> 4];
+            encoded += digits[byte & 0xF];
+        }
+    }
+    return encoded;
 }
 
 } // namespace WebInterface

@@ -5,16 +5,22 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <thread>
+
+#include <fcntl.h>
+#include <string.h>
+#include <unistd.h>
 
 extern char** environ;
 
 namespace WebInterface {
 
 HwsProcesses::HwsProcesses(std::string program, std::vector<std::string> ownArguments,
-                           std::function<std::uint32_t()> ticks, std::string logFolder)
+                           std::function<std::uint32_t()> ticks, std::string logFolder,
+                           std::size_t logsKept)
     : m_Program(std::move(program)), m_OwnArguments(std::move(ownArguments)),
-      m_Ticks(std::move(ticks)), m_LogFolder(std::move(logFolder))
+      m_Ticks(std::move(ticks)), m_LogFolder(std::move(logFolder)), m_LogsKept(logsKept)
 {
     if (m_OwnArguments.empty()) {
         m_OwnArguments.push_back(m_Program);
@@ -39,26 +45,77 @@ std::vector<std::string> HwsProcesses::Arguments(const HwsLaunch& launch) const
 
 int HwsProcesses::Start(const HwsLaunch& launch, Platform::ProcessId& pid)
 {
+    // The secret goes through a pipe that only the child inherits: an environment can be read
+    // in /proc by the same user for as long as the child lives, and it is copied into every
+    // program the child starts.
+    int secretPipe[2];
+    if (pipe2(secretPipe, O_CLOEXEC) != 0) {
+        return errno;
+    }
+    std::string secret = H2H::Hello::SecretText(launch.credentials.secret);
+    const bool written =
+        write(secretPipe[1], secret.data(), secret.size()) == static_cast<ssize_t>(secret.size());
+    explicit_bzero(secret.data(), secret.size());
+    close(secretPipe[1]);
+    if (!written) {
+        close(secretPipe[0]);
+        return EPIPE;
+    }
     std::vector<std::string> environment;
     const std::string idPrefix = std::string(H2H::Launch::IdVariable) + "=";
-    const std::string secretPrefix = std::string(H2H::Launch::SecretVariable) + "=";
     for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-        if (std::strncmp(*entry, idPrefix.c_str(), idPrefix.size()) != 0 &&
-            std::strncmp(*entry, secretPrefix.c_str(), secretPrefix.size()) != 0) {
+        const bool ours = std::strncmp(*entry, idPrefix.c_str(), idPrefix.size()) == 0 ||
+                          std::strncmp(*entry, H2H::Launch::SecretVariable,
+                                       std::strlen(H2H::Launch::SecretVariable)) == 0;
+        if (!ours) {
             environment.emplace_back(*entry);
         }
     }
     environment.push_back(idPrefix + H2H::Hello::IdText(launch.credentials.id));
-    environment.push_back(secretPrefix + H2H::Hello::SecretText(launch.credentials.secret));
-    const int error = Platform::SpawnProcess(m_Program, Arguments(launch), environment, "", pid);
-    std::string& secret = environment.back();
-    std::fill(secret.begin(), secret.end(), '\0');
+    // The child's descriptor 3 (SpawnProcessWithDescriptor).
+    environment.push_back(std::string(H2H::Launch::SecretDescriptorVariable) + "=3");
+    PruneLogs();
+    const int error = Platform::SpawnProcessWithDescriptor(m_Program, Arguments(launch),
+                                                           environment, secretPipe[0], pid);
+    close(secretPipe[0]);
     if (error == 0) {
         Child child;
         child.pid = pid;
+        child.logName = "Hws" + H2H::Hello::IdText(launch.credentials.id) + ".log";
         m_Children.push_back(child);
     }
     return error;
+}
+
+void HwsProcesses::PruneLogs()
+{
+    if (m_LogsKept == 0) {
+        return;
+    }
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path folder = m_LogFolder.empty() ? fs::path(".") : fs::path(m_LogFolder);
+    std::vector<std::pair<fs::file_time_type, fs::path>> logs;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        // "Hws" + eight hexadecimal digits + ".log", as Arguments names them.
+        const bool running = std::any_of(m_Children.begin(), m_Children.end(),
+                                         [&](const Child& child) { return child.logName == name; });
+        if (name.size() != 15 || name.rfind("Hws", 0) != 0 || name.substr(11) != ".log" ||
+            name.substr(3, 8).find_first_not_of("0123456789ABCDEFabcdef") != std::string::npos ||
+            running || !it->is_regular_file(error)) {
+            continue;
+        }
+        logs.emplace_back(it->last_write_time(error), it->path());
+    }
+    // The new process's log is one more: the oldest go until that fits.
+    if (logs.size() < m_LogsKept) {
+        return;
+    }
+    std::sort(logs.begin(), logs.end());
+    for (std::size_t i = 0; i + m_LogsKept <= logs.size(); ++i) {
+        fs::remove(logs[i].second, error);
+    }
 }
 
 HwsProcesses::Child* HwsProcesses::Find(Platform::ProcessId pid)

@@ -87,7 +87,9 @@ std::optional<SessionId> ParseSessionId(const std::string& text)
     return id;
 }
 
-SessionTable::SessionTable(std::function<std::uint32_t()> ticks) : m_Ticks(std::move(ticks)) {}
+SessionTable::SessionTable(std::function<std::uint32_t()> ticks, std::uint32_t lifetimeMs)
+    : m_Ticks(std::move(ticks)), m_LifetimeMs(lifetimeMs)
+{}
 
 std::vector<SessionTable::Session>::iterator SessionTable::Find(const SessionId& id,
                                                                 const std::string& visuPath)
@@ -112,8 +114,7 @@ bool SessionTable::IsAuthenticated(const SessionId& id, const std::string& visuP
     const bool purgeAll = m_Sessions.size() > PurgeAbove;
     std::erase_if(m_Sessions, [&](const Session& session) {
         return session.releasedAt != 0 &&
-               (purgeAll ||
-                static_cast<std::uint32_t>(now - session.releasedAt) > ReleasedLifetimeMs);
+               (purgeAll || static_cast<std::uint32_t>(now - session.releasedAt) > m_LifetimeMs);
     });
     auto found = Find(id, visuPath);
     if (found == m_Sessions.end()) {
@@ -127,18 +128,25 @@ bool SessionTable::IsAuthenticated(const SessionId& id, const std::string& visuP
 
 void SessionTable::Add(const SessionId& id, const std::string& visuPath)
 {
-    if (Find(id, visuPath) == m_Sessions.end()) {
-        m_Sessions.push_back({id, visuPath, 0});
+    if (Find(id, visuPath) != m_Sessions.end()) {
+        return;
     }
+    if (m_Sessions.size() >= MaxSessions) {
+        std::erase_if(m_Sessions, [](const Session& session) { return session.releasedAt != 0; });
+    }
+    if (m_Sessions.size() >= MaxSessions) {
+        m_Sessions.erase(m_Sessions.begin());
+    }
+    // Counted as released at its login: a session that no panel ever uses expires too.
+    m_Sessions.push_back({id, visuPath, Stamp(m_Ticks())});
 }
 
 void SessionTable::Release(const SessionId& id, const std::string& visuPath)
 {
     auto found = Find(id, visuPath);
     if (found != m_Sessions.end()) {
-        const std::uint32_t now = m_Ticks();
         // 0 marks a session in use: a release at tick 0 counts from tick 1.
-        found->releasedAt = now == 0 ? 1 : now;
+        found->releasedAt = Stamp(m_Ticks());
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <support/ChildProcesses.h>
 #include <support/ClosedPort.h>
+#include <support/WebSocketTestClient.h>
 
 #include <gtest/gtest.h>
 
@@ -379,6 +380,43 @@ TEST_F(WebBrowserTest, TwoBrowsersHaveTheirOwnSessionsAndAClosedOneEndsOnlyItsPr
 
     EXPECT_TRUE(second->Quit());
     EXPECT_TRUE(Eventually([&] { return Sessions(*daemon) == 0; }, std::chrono::seconds(60)));
+    daemon->Signal(SIGTERM);
+    EXPECT_EQ(daemon->WaitForCleanEnd(), 0) << daemon->Output();
+}
+
+// The panel's web-server process goes (the panel shows "Disconnected", no socket is left): the
+// logout button still ends the session, which the old cookie no longer opens.
+TEST_F(WebBrowserTest, ALogoutWithoutThePanelsSocketEndsTheSession)
+{
+    const std::unique_ptr<ProgramRun> daemon = StartDaemon(false);
+    std::unique_ptr<WebBrowser> started;
+    ASSERT_NO_FATAL_FAILURE(OpenBrowser(*daemon, "profile", started));
+    if (IsSkipped()) {
+        return;
+    }
+    WebBrowser& browser = *started;
+    ASSERT_TRUE(EndsWith(browser.Open(Address("")), "/demo/login.html")) << browser.LastError();
+    ASSERT_NO_FATAL_FAILURE(LogIn(browser));
+    const auto session = browser.Cookie("SID");
+    ASSERT_TRUE(session && session->size() > 30) << session.value_or(browser.LastError());
+    for (const pid_t child : Halyard::Test::ChildPidsOf(daemon->Pid())) {
+        ::kill(child, SIGKILL);
+    }
+    EXPECT_TRUE(Eventually([&] {
+        return browser.Evaluate("document.getElementById('status').textContent") ==
+               "\"Disconnected\"";
+    })) << browser.LastError();
+
+    ASSERT_TRUE(browser.ClickElement("logout")) << browser.LastError();
+    EXPECT_TRUE(Eventually([&] { return EndsWith(browser.Url(), "/demo/login.html"); }))
+        << browser.Url().value_or(browser.LastError());
+    Halyard::Test::TestConnection connection;
+    ASSERT_TRUE(connection.Connect(static_cast<std::uint16_t>(m_WebPort), true));
+    connection.Write("GET /demo/index.html HTTP/1.1\r\nHost: localhost\r\nCookie: SID=" + *session +
+                     "\r\nConnection: close\r\n\r\n");
+    const std::string answer = connection.ReadAll();
+    EXPECT_NE(answer.find("location: /demo/login.html"), std::string::npos) << answer;
+    EXPECT_TRUE(browser.Quit());
     daemon->Signal(SIGTERM);
     EXPECT_EQ(daemon->WaitForCleanEnd(), 0) << daemon->Output();
 }

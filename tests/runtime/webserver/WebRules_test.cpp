@@ -51,6 +51,8 @@ TEST(WebRules, ContentTypesLetBrowsersRunScriptsAndFonts)
     EXPECT_EQ(MimeType("/f/a.ttf"), "font/ttf");
     EXPECT_EQ(MimeType("/w/index.html"), "text/html");
     EXPECT_EQ(MimeType("/w/Logo.png"), "image/png");
+    EXPECT_EQ(MimeType("/w/a.jpg"), "image/jpeg");
+    EXPECT_EQ(MimeType("/w/a.jpeg"), "image/jpeg");
     EXPECT_EQ(MimeType("/w/readme"), "text/plain");
 }
 
@@ -70,9 +72,31 @@ TEST(WebRules, FormAndCookieValues)
     EXPECT_EQ(UrlDecode("abc%"), std::nullopt);
     EXPECT_EQ(UrlDecode("abc%4"), std::nullopt);
     EXPECT_EQ(UrlDecode("%zz"), std::nullopt);
-    EXPECT_EQ(PasswordOfForm("p=se%63ret"), "secret");
-    EXPECT_EQ(PasswordOfForm("x=1&p=pw;rest"), "pw");
-    EXPECT_EQ(PasswordOfForm("nothing"), std::nullopt);
+
+    // The form as browsers send it (application/x-www-form-urlencoded).
+    const std::pair<const char*, std::optional<std::string>> forms[] = {
+        {"p=se%63ret", "secret"},
+        {"p=two+words", "two words"},
+        {"p=a%2Bb", "a+b"},
+        {"p=pw;rest", "pw;rest"},
+        {"x=1&p=pw&a=1", "pw"},
+        {"p=demo&a=1", "demo"},
+        {"xp=demo", std::nullopt},
+        {"a=p=demo", std::nullopt},
+        {"%70=encoded+name", "encoded name"},
+        {"p=", ""},
+        {"p", ""},
+        {"p=100%", "100%"},
+        {"p=%zz", "%zz"},
+        {"p=%C3%A4%E2%82%AC", "\xC3\xA4\xE2\x82\xAC"},
+        {"p=first&p=second", "first"},
+        {"nothing", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [body, password] : forms) {
+        SCOPED_TRACE(body);
+        EXPECT_EQ(PasswordOfForm(body), password);
+    }
 
     EXPECT_EQ(CookieValue(" a = 1 ;  SID = {X} ; SID=second", "SID"), "{X}");
     EXPECT_EQ(CookieValue("SIDE=1; xSID=2", "SID"), std::nullopt);
@@ -100,6 +124,44 @@ TEST(WebRules, HostHeadersGiveOnlyAHost)
         SCOPED_TRACE(header);
         EXPECT_EQ(HostOfHeader(header), host);
     }
+}
+
+TEST(WebRules, OnlyThePanelsOwnPageIsItsOrigin)
+{
+    struct Case
+    {
+        const char* origin;
+        const char* host;
+        bool own;
+    };
+    const Case cases[] = {
+        {"https://panel:8443", "panel:8443", true},
+        {"https://PANEL:8443", "panel:8443", true},
+        {"https://panel", "panel:443", true},
+        {"https://panel:443", "panel", true},
+        {"https://[::1]:8443", "[::1]:8443", true},
+        {"https://panel:9443", "panel:8443", false}, // another port of the same host
+        {"http://panel:8443", "panel:8443", false},
+        {"https://evil:8443", "panel:8443", false},
+        {"https://panel:8443.evil", "panel:8443", false},
+        {"https://panel:8443/x", "panel:8443", false},
+        {"null", "panel:8443", false},
+        {"", "panel:8443", false},
+        {"https://panel:8443", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.origin) + " at " + c.host);
+        EXPECT_EQ(IsOwnOrigin(c.origin, c.host), c.own);
+    }
+}
+
+TEST(WebRules, RedirectPathsAreEncodedAgain)
+{
+    EXPECT_EQ(PercentEncode("/demo/index.html", false), "/demo/index.html");
+    EXPECT_EQ(PercentEncode("/a b\r\nSet-Cookie:x", false), "/a%20b%0D%0ASet-Cookie:x");
+    EXPECT_EQ(PercentEncode("/a?b#c", false), "/a%3Fb%23c");
+    EXPECT_EQ(PercentEncode("x=1&y=?", true), "x=1&y=?");
+    EXPECT_EQ(PercentEncode("\xC3\xA4", false), "%C3%A4");
 }
 
 TEST(WebSessions, IdsRoundTripInTheBracedForm)
@@ -144,8 +206,14 @@ TEST(WebSessions, ReleasedSessionsExpireAndTheListStaysBounded)
     EXPECT_FALSE(table.IsAuthenticated(a, "/line1", false));
     EXPECT_EQ(table.Size(), 0u);
 
+    // A login that no connection uses expires as a released session does.
+    table.Add(a, "/line1");
+    now += SessionTable::ReleasedLifetimeMs + 1;
+    EXPECT_FALSE(table.IsAuthenticated(a, "/line1", false));
+
     // In use never expires; a release at tick 0 still counts as released.
     table.Add(a, "/line1");
+    EXPECT_TRUE(table.IsAuthenticated(a, "/line1", true));
     now += 10 * SessionTable::ReleasedLifetimeMs;
     EXPECT_TRUE(table.IsAuthenticated(a, "/line1", false));
     now = 0;
@@ -153,21 +221,40 @@ TEST(WebSessions, ReleasedSessionsExpireAndTheListStaysBounded)
     now = SessionTable::ReleasedLifetimeMs + 2;
     EXPECT_FALSE(table.IsAuthenticated(a, "/line1", false));
 
-    // Above 1000 entries every released one goes at the next check.
+    // Above 1000 entries every unused one goes at the next check.
     now = 100;
-    std::vector<SessionId> ids;
-    for (int i = 0; i < 1001; ++i) {
-        ids.push_back(NewSessionId());
-        table.Add(ids.back(), "/line1");
-    }
+    std::vector<SessionId> ids(1001);
+    ids[1000] = NewSessionId();
+    table.Add(ids[1000], "/line1");
+    EXPECT_TRUE(table.IsAuthenticated(ids[1000], "/line1", true));
     for (int i = 0; i < 1000; ++i) {
-        table.Release(ids[static_cast<std::size_t>(i)], "/line1");
+        ids[static_cast<std::size_t>(i)] = NewSessionId();
+        table.Add(ids[static_cast<std::size_t>(i)], "/line1");
     }
+    table.Release(ids[0], "/line1");
     EXPECT_FALSE(table.IsAuthenticated(ids[0], "/line1", false));
     EXPECT_EQ(table.Size(), 1u);
     EXPECT_TRUE(table.IsAuthenticated(ids[1000], "/line1", false));
     table.Remove(ids[1000], "/line1");
     EXPECT_EQ(table.Size(), 0u);
+
+    // Logins that are never checked again cannot grow the table without end.
+    for (std::size_t i = 0; i < SessionTable::MaxSessions + 10; ++i) {
+        table.Add(NewSessionId(), "/line1");
+    }
+    EXPECT_LE(table.Size(), SessionTable::MaxSessions);
+}
+
+TEST(WebSessions, TheLifetimeOfUnusedSessionsIsASetting)
+{
+    std::uint32_t now = 1;
+    SessionTable table([&] { return now; }, 2000);
+    const SessionId id = NewSessionId();
+    table.Add(id, "/line1");
+    now += 2000;
+    EXPECT_TRUE(table.IsAuthenticated(id, "/line1", false));
+    now += 1;
+    EXPECT_FALSE(table.IsAuthenticated(id, "/line1", false));
 }
 
 std::string U32(std::uint32_t v)

@@ -391,11 +391,18 @@ TEST_F(WebServerTest, OnlyTls12And13AreAccepted)
         TestConnection connection;
         EXPECT_EQ(connection.Connect(m_Server->ServerPort(), true, options), c.accepted);
     }
-    // Plain HTTP is never served.
+    // Plain HTTP is never served: it is told to use HTTPS, and its socket is refused.
     TestConnection plain;
     ASSERT_TRUE(plain.Connect(m_Server->ServerPort(), false));
     plain.Write("GET /line1/index.html HTTP/1.1\r\nHost: x\r\n\r\n");
-    EXPECT_EQ(plain.ReadAll().find("start"), std::string::npos);
+    const std::string answer = plain.ReadAll();
+    EXPECT_EQ(answer.find("start"), std::string::npos);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 400", 0), 0u) << answer;
+    EXPECT_NE(answer.find("https://"), std::string::npos) << answer;
+    WebSocketTestClient plainSocket;
+    EXPECT_NE(plainSocket.Open(m_Server->ServerPort(), false, "/line1", "control-protocol")
+                  .rfind("HTTP/1.1 101", 0),
+              0u);
 }
 
 TEST_F(WebServerTest, TheRedirectNamesTheHostAndTheServerPort)
@@ -409,10 +416,16 @@ TEST_F(WebServerTest, TheRedirectNamesTheHostAndTheServerPort)
         const char* status;
         std::string location;
     };
+    // Only a host that the daemon serves is named: its own host name, or else the address the
+    // request came in on.
+    char hostName[256] = "";
+    ASSERT_EQ(gethostname(hostName, sizeof hostName - 1), 0);
     const Case cases[] = {
-        {"panel", "302", "https://panel:" + port},
-        {"panel:80", "302", "https://panel:" + port},
-        {"[::1]:80", "302", "https://[::1]:" + port},
+        {"panel", "302", "https://127.0.0.1:" + port + "/x"},
+        {"panel:80", "302", "https://127.0.0.1:" + port + "/x"},
+        {"[::1]:80", "302", "https://127.0.0.1:" + port + "/x"},
+        {"localhost:80", "302", "https://localhost:" + port + "/x"},
+        {hostName, "302", "https://" + std::string(hostName) + ":" + port + "/x"},
         {"evil/x", "400", ""},
         {"", "400", ""},
         {"a b", "400", ""},

@@ -96,6 +96,7 @@ public:
     uint32_t GetAssignResultTimeout() const override;
     uint32_t GetHWSMemoryThreshold() const override;
     uint16_t GetWebRedirectPort() const override;
+    WebGuard GetWebGuard() const override;
     uint32_t GetAudioVolume() const override;
     uint32_t GetWebcamTimeout() const override;
     bool GetPrefetchingAfterDataSync() const override;

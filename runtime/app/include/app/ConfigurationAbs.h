@@ -80,6 +80,20 @@ public:
     virtual uint32_t GetHWSMemoryThreshold() const = 0;
     // The port of the web daemon's HTTP-to-HTTPS redirect (Web.RedirectPort, default 80).
     virtual uint16_t GetWebRedirectPort() const = 0;
+    // How the web daemon holds out against password guessing and connection floods.
+    struct WebGuard
+    {
+        uint32_t loginFreeAttempts = 3;        // Web.LoginFreeAttempts
+        uint32_t loginDelayMs = 1000;          // Web.LoginDelay, doubling with each further failure
+        uint32_t loginDelayMaxMs = 30000;      // Web.LoginDelayMax
+        uint32_t loginLockoutAfter = 20;       // Web.LoginLockoutAfter (0: never)
+        uint32_t loginLockoutSeconds = 300;    // Web.LoginLockoutTime
+        uint32_t sessionLifetimeSeconds = 600; // Web.SessionLifetime, of a session no panel uses
+        uint32_t handshakeSeconds = 5;         // Web.HandshakeTimeout
+        uint32_t handshakesPerAddress = 16;    // Web.HandshakesPerAddress (0: no cap)
+        uint32_t hwsLogsKept = 20;             // Web.HwsLogsKept (0: all)
+    };
+    virtual WebGuard GetWebGuard() const { return {}; }
     virtual uint32_t GetAudioVolume() const = 0;
     virtual uint32_t GetWebcamTimeout() const = 0;
     virtual bool GetPrefetchingAfterDataSync() const = 0;

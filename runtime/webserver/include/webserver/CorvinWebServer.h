@@ -3,6 +3,7 @@
 // processes connect back; the HTTP-to-HTTPS redirect. One thread services all three.
 #pragma once
 
+#include <webserver/LoginGuard.h>
 #include <webserver/VisuConfig.h>
 
 #include <h2h/Hello.h>
@@ -14,6 +15,20 @@
 #include <vector>
 
 namespace WebInterface {
+
+// How the server holds out against browsers that guess, flood or linger.
+struct WebGuardSettings
+{
+    LoginRule login;
+    // A session that no panel uses (never opened, or its panel gone) lives this long.
+    std::uint32_t sessionLifetimeMs = 600000;
+    // The TLS handshake and the request head must be through within this many seconds.
+    std::uint32_t handshakeSeconds = 5;
+    // Connections of one address that may be in their handshake or request head at once.
+    unsigned handshakesPerAddress = 16;
+    // How many web-server processes' logs are kept (0: all).
+    std::size_t hwsLogsKept = 20;
+};
 
 class CorvinWebServer
 {
@@ -35,6 +50,7 @@ public:
     void SetConnectionLimit(unsigned limit);
     // MiB of available memory needed to accept a browser.
     void SetMemoryThreshold(std::uint32_t mebibytes);
+    void SetGuard(const WebGuardSettings& settings);
     // What a web-server process is started as: the program and the daemon's own arguments; its
     // log goes into the folder given (ending in "/"), else into the working directory.
     void SetHwsProgram(const std::string& program, const std::vector<std::string>& ownArguments,

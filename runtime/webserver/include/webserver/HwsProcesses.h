@@ -33,10 +33,14 @@ public:
     static constexpr std::uint32_t TerminateAfterMs = 10000;
     static constexpr std::uint32_t KillAfterMs = 5000;
 
+    static constexpr std::size_t DefaultLogsKept = 20;
+
     // program: the executable; ownArguments: the daemon's own argument vector (argv[0] first);
-    // logFolder: where the processes' logs go (ending in "/"; empty: the working directory).
+    // logFolder: where the processes' logs go (ending in "/"; empty: the working directory);
+    // logsKept: how many processes' logs the folder keeps, the newest (0: all).
     HwsProcesses(std::string program, std::vector<std::string> ownArguments,
-                 std::function<std::uint32_t()> ticks, std::string logFolder = {});
+                 std::function<std::uint32_t()> ticks, std::string logFolder = {},
+                 std::size_t logsKept = DefaultLogsKept);
     ~HwsProcesses();
     HwsProcesses(const HwsProcesses&) = delete;
     HwsProcesses& operator=(const HwsProcesses&) = delete;
@@ -44,7 +48,8 @@ public:
     // The argument vector of a launch: the daemon's own, then -web, -visu, -h2hPort and
     // -dbglogpath.
     std::vector<std::string> Arguments(const HwsLaunch& launch) const;
-    // 0 and the child, or the errno value.
+    // 0 and the child, or the errno value. The child finds its id in its environment and its
+    // secret on its descriptor 3, a pipe (H2H::Launch). Old logs beyond the number kept go first.
     int Start(const HwsLaunch& launch, Platform::ProcessId& pid);
 
     // The child's exit code (128 + signal number when a signal ended it), ExitCodeStillActive
@@ -69,15 +74,18 @@ private:
         std::uint32_t abandonedAt = 0;
         bool terminated = false;
         std::uint32_t terminatedAt = 0;
+        std::string logName; // kept while the process runs
     };
 
     Child* Find(Platform::ProcessId pid);
+    void PruneLogs();
     void Poll(Child& child);
 
     std::string m_Program;
     std::vector<std::string> m_OwnArguments;
     std::function<std::uint32_t()> m_Ticks;
     std::string m_LogFolder;
+    std::size_t m_LogsKept;
     std::vector<Child> m_Children;
 };
 

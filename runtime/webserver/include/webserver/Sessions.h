@@ -25,17 +25,22 @@ std::optional<SessionId> ParseSessionId(const std::string& text);
 class SessionTable
 {
 public:
-    // A released session is forgotten this long after its release unless it is used again.
+    // A session that no connection uses (released, or logged in and never used) is forgotten
+    // this long after its release or login unless it is used again.
     static constexpr std::uint32_t ReleasedLifetimeMs = 600000;
-    // Above this many entries every released one goes at the next check.
+    // Above this many entries every unused one goes at the next check.
     static constexpr std::size_t PurgeAbove = 1000;
+    // The table never holds more: a login beyond it pushes out the oldest entry.
+    static constexpr std::size_t MaxSessions = 2 * PurgeAbove;
 
-    // ticks: the 32-bit millisecond tick count.
-    explicit SessionTable(std::function<std::uint32_t()> ticks);
+    // ticks: the 32-bit millisecond tick count; lifetimeMs: that of an unused session.
+    explicit SessionTable(std::function<std::uint32_t()> ticks,
+                          std::uint32_t lifetimeMs = ReleasedLifetimeMs);
 
     // True when the id is logged in to the visualisation (its URL path); with markInUse the
     // session counts as used until it is released. Drops expired sessions on the way.
     bool IsAuthenticated(const SessionId& id, const std::string& visuPath, bool markInUse);
+    // A fresh login: unused until a connection marks it in use.
     void Add(const SessionId& id, const std::string& visuPath);
     // The connection that used the session ended: it expires unless used again.
     void Release(const SessionId& id, const std::string& visuPath);
@@ -50,9 +55,12 @@ private:
         std::uint32_t releasedAt = 0; // 0 while in use
     };
 
+    static std::uint32_t Stamp(std::uint32_t now) { return now == 0 ? 1 : now; }
+
     std::vector<Session>::iterator Find(const SessionId& id, const std::string& visuPath);
 
     std::function<std::uint32_t()> m_Ticks;
+    std::uint32_t m_LifetimeMs;
     std::vector<Session> m_Sessions;
 };
 
