@@ -1,5 +1,7 @@
 #include <startup/CloseSignals.h>
 
+#include <platform/MessageBox.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -59,6 +61,8 @@ void CloseSignals::Watch()
             continue;
         }
         m_Signalled = true;
+        // A box that waits for the operator would hold the close (or outlive the process).
+        Platform::DismissMessageBoxes();
         std::lock_guard lock(m_Mutex);
         if (m_Action) {
             m_Action();

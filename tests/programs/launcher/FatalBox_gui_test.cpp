@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -30,6 +33,26 @@ protected:
             return !box.empty();
         });
         return box;
+    }
+
+    // The processes of this program file that run with this test's runtime folder: the run and
+    // any process it left behind.
+    std::vector<std::string> ProcessesOfTheRun()
+    {
+        std::vector<std::string> found;
+        const std::string runtime = "XDG_RUNTIME_DIR=" + m_Dir.File("run");
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            std::error_code error;
+            const auto exe = std::filesystem::read_symlink(entry.path() / "exe", error);
+            if (error || exe != std::filesystem::path(Halyard::Test::HalyardProgram))
+                continue;
+            std::ifstream in(entry.path() / "environ", std::ios::binary);
+            for (std::string variable; std::getline(in, variable, '\0');) {
+                if (variable == runtime)
+                    found.push_back(entry.path().filename().string());
+            }
+        }
+        return found;
     }
 };
 
@@ -59,6 +82,31 @@ TEST_F(FatalBoxTest, TheFatalBoxIsShownAndItsButtonEndsTheProgram)
     // The text went to the box, not to the console.
     EXPECT_EQ(program->Output().find("initializing runner's GUI failed"), std::string::npos)
         << program->Output();
+}
+
+// A close signal while the box waits ends the box and the program, and leaves no process behind
+// that holds the instance lock: the next start with the same runtime folder does not wait.
+TEST_F(FatalBoxTest, SigtermWhileTheBoxIsShownLeavesNothingBehind)
+{
+    std::filesystem::rename(ProjectDir() + "appl/lang", m_Dir.File("lang"));
+    std::unique_ptr<ProgramRun> program = StartProgram();
+    ASSERT_TRUE(program->Started());
+    ASSERT_FALSE(FindBox().empty()) << "no box on the display\n" << program->Output();
+    program->Signal(SIGTERM);
+    EXPECT_NE(program->Wait(), -1) << "the box held the close\n" << program->Output();
+    EXPECT_TRUE(Eventually([&] { return ProcessesOfTheRun().empty(); }))
+        << "left running: " << ProcessesOfTheRun().front();
+
+    std::filesystem::rename(m_Dir.File("lang"), ProjectDir() + "appl/lang");
+    program = StartProgram();
+    ASSERT_TRUE(program->Started());
+    EXPECT_TRUE(Eventually([&] {
+        return Halyard::Test::ReadText(Log()).find("Start-up finished") != std::string::npos;
+    })) << program->Output();
+    EXPECT_EQ(program->Output().find("waiting for the running instance"), std::string::npos)
+        << program->Output();
+    program->Signal(SIGTERM);
+    EXPECT_NE(program->Wait(), -1) << program->Output();
 }
 
 } // namespace
