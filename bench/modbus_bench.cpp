@@ -3,8 +3,8 @@
 //       server counts them;
 //   (b) PriorityReadSync of one 125-register tag through the proxy, round trips per second;
 //   (c) the start-up read of 20,000 tags (70 % simple, 20 % arrays, 10 % structures on adjacent
-//       registers of three units): the requests it costs against the cyclic reader's blocks for
-//       the same tags, and its time against the plain client reading the same blocks.
+//       registers of three units): the requests it costs against the plain client's own requests
+//       for the same registers (runs of 64), and its time against that client.
 // Each figure is printed with its ratio to the plain client doing the same reads in a tight loop.
 //
 //   modbus_bench [--seconds S] [--rounds N] [--only a|b|c]
@@ -381,6 +381,7 @@ int main(int argc, char** argv)
     std::vector<double> driverCyclic, plainCyclic, cyclicRatio, driverSync, plainSync, syncRatio;
     std::vector<double> driverStartup, plainStartup, startupRatio;
     long startupRequests = 0;
+    long plainStartupRequests = 0;
     for (int round = 0; round < rounds; ++round) {
         if (only.empty() || only == "a") {
             plainCyclic.push_back(PlainCyclic(server.Port(), counter, seconds));
@@ -396,6 +397,7 @@ int main(int argc, char** argv)
             const StartupFigures plain = PlainStartupRead(server.Port(), counter);
             const StartupFigures driver = DriverStartupRead(server.Port(), counter);
             startupRequests = driver.requests;
+            plainStartupRequests = plain.requests;
             // Reads per second of the whole list, so that higher is better on both sides.
             plainStartup.push_back(1.0 / plain.seconds);
             driverStartup.push_back(1.0 / driver.seconds);
@@ -411,12 +413,14 @@ int main(int argc, char** argv)
               0.7);
     }
     if (only.empty() || only == "c") {
-        // Every registration here is one block of the cyclic reader (none exceeds 1024 bits).
-        const long cyclicBlocks = StartupTags;
-        std::printf("(c) start-up read of %d tags: %ld requests, the cyclic reader's blocks %ld, "
-                    "ratio %.3f (aim <= 1.2)\n",
-                    StartupTags, startupRequests, cyclicBlocks,
-                    static_cast<double>(startupRequests) / cyclicBlocks);
+        // The plain client reads every unit's registers in runs of 64, as the 1024-bit rule allows:
+        // the fewest requests that serve the tags.
+        std::printf("(c) start-up read of %d tags: %ld requests, the plain client's %ld, "
+                    "ratio %.3f (aim <= 1.05)\n",
+                    StartupTags, startupRequests, plainStartupRequests,
+                    plainStartupRequests > 0
+                        ? static_cast<double>(startupRequests) / plainStartupRequests
+                        : 0.0);
         Print("(c) start-up read, whole lists", "/s", driverStartup, plainStartup, startupRatio,
               0.8);
     }

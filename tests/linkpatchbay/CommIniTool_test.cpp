@@ -61,7 +61,8 @@ TEST(CommIniToolTest, SecretsAreNeverPrinted)
     IniFile ini;
     const std::string path = ini.Write("[Communication0]\nType=16\nGroup=1\nModel=4\nString1=n/a\n"
                                        "String2=admin/s3cret\nApiToken=t0ken\n"
-                                       "MyPwd=pwd0\nCredential=cr3d\n"
+                                       "MyPwd=pwd0\nCredential=cr3d\nSimPIN=p1n\nWLAN_PSK=p5k\n"
+                                       "Keyword=plain-kw\nMonkey=plain-mk\n"
                                        "[Communication1]\nType=16\nGroup=161\nModel=1\n"
                                        "String1=\"HostName=h;SharedAccessKey=k3y\"\n");
     const Result parse = RunTool({"parse", path});
@@ -71,6 +72,9 @@ TEST(CommIniToolTest, SecretsAreNeverPrinted)
     EXPECT_NE(parse.Out.find("  extra MyPwd = ***\n"), std::string::npos) << parse.Out;
     EXPECT_NE(parse.Out.find("  extra Credential = ***\n"), std::string::npos) << parse.Out;
     EXPECT_NE(parse.Out.find("  String1 = n/a\n"), std::string::npos);
+    // Words that only contain a secret word's letters are shown.
+    EXPECT_NE(parse.Out.find("  extra Keyword = plain-kw\n"), std::string::npos) << parse.Out;
+    EXPECT_NE(parse.Out.find("  extra Monkey = plain-mk\n"), std::string::npos) << parse.Out;
 
     const Result first = RunTool({"bag", path, "0"});
     EXPECT_EQ(first.Code, 0) << first.Err;
@@ -82,7 +86,7 @@ TEST(CommIniToolTest, SecretsAreNeverPrinted)
         << second.Out;
 
     for (const Result* result : {&parse, &first, &second}) {
-        for (const char* secret : {"s3cret", "t0ken", "k3y", "pwd0", "cr3d"}) {
+        for (const char* secret : {"s3cret", "t0ken", "k3y", "pwd0", "cr3d", "p1n", "p5k"}) {
             EXPECT_EQ(result->Out.find(secret), std::string::npos) << secret;
         }
     }

@@ -410,14 +410,50 @@ TEST_F(ConnectionTest, OrvetaWithoutRuntimeValues)
 
 TEST(CommTypesTest, SecretKeys)
 {
-    for (const char* key :
-         {"Password", "ConnectionString", "passwd", "ApiToken", "ClientSecret", "PrivateKey",
-          "KEYFILE", "UserPASS", "MyPwd", "Credential", "ServiceCredentials"}) {
-        EXPECT_TRUE(KCJ::IsSecretKey(key)) << key;
-    }
-    for (const char* key :
-         {"User", "KeepAlive", "Protocol", "TCPPort", "IPAddress", "CommunicationName"}) {
-        EXPECT_FALSE(KCJ::IsSecretKey(key)) << key;
+    // The name's last word decides, split at "_", at capitals and where letters meet digits; a
+    // number at the end does not count.
+    const struct
+    {
+        const char* key;
+        bool secret;
+    } cases[] = {
+        {"Password", true},
+        {"ConnectionString", true},
+        {"passwd", true},
+        {"ApiToken", true},
+        {"ClientSecret", true},
+        {"PrivateKey", true},
+        {"ApiKey", true},
+        {"APIKey", true},
+        {"KEY", true},
+        {"UserPASS", true},
+        {"MyPwd", true},
+        {"Credential", true},
+        {"ServiceCredentials", true},
+        {"PIN", true},
+        {"SimPin", true},
+        {"PSK", true},
+        {"WLAN_PSK", true},
+        {"wifi_psk2", true},
+        {"Password2", true},
+        {"AccessKeys", true},
+        {"Keyword", false},
+        {"Monkey", false},
+        {"KEYFILE", false},
+        {"KeyFile", false},
+        {"Pinned", false},
+        {"Spin", false},
+        {"Passage", false},
+        {"User", false},
+        {"KeepAlive", false},
+        {"Protocol", false},
+        {"TCPPort", false},
+        {"IPAddress", false},
+        {"CommunicationName", false},
+        {"", false},
+    };
+    for (const auto& entry : cases) {
+        EXPECT_EQ(KCJ::IsSecretKey(entry.key), entry.secret) << entry.key;
     }
     EXPECT_TRUE(KCJ::FeedsSecretProperty(0x10A101, "String1"));
     EXPECT_FALSE(KCJ::FeedsSecretProperty(0x10A101, "String2"));

@@ -6,13 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -137,9 +142,12 @@ TEST_F(NamedMutexTest, RuntimeDirectoryThatIsNotPrivateIsPassedOver)
     const std::string link = m_Dir.File("link");
     fs::create_directory_symlink(m_RuntimeDir, link);
 
-    for (const std::string& candidate : {shared, link}) {
+    for (const auto& [candidate, refusal] :
+         {std::pair{shared, std::string("its mode is 0755, not 0700")},
+          std::pair{link, std::string("it is a symbolic link")}}) {
         setenv("XDG_RUNTIME_DIR", candidate.c_str(), 1);
         EXPECT_NE(Platform::NamedMutex::LockDirectory(), candidate);
+        EXPECT_EQ(Platform::NamedMutex::RuntimeDirectoryRefusal(), refusal);
         Platform::NamedMutex mutex;
         if (mutex.Open(UniqueName()) == 0) {
             // It went to the fallback directory; leave nothing behind there.
@@ -160,6 +168,73 @@ TEST_F(NamedMutexTest, LockFileThatIsALinkIsNotFollowed)
     Platform::NamedMutex mutex;
     EXPECT_EQ(mutex.Open(UniqueName()), ELOOP);
     EXPECT_FALSE(fs::exists(target));
+}
+
+// The lock's file is shared with a forked child: one that runs on without exec (a library's
+// helper process) must not keep the lock after its parent let go of it.
+TEST_F(NamedMutexTest, AForkedChildDoesNotKeepTheLock)
+{
+    auto holder = std::make_unique<Platform::NamedMutex>();
+    ASSERT_EQ(holder->Open(UniqueName()), 0);
+    ASSERT_TRUE(holder->TryLock());
+    int started[2];
+    ASSERT_EQ(pipe(started), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Tells that it runs (the fork is complete) and stays until the parent ends it, as a
+        // helper process would.
+        const char ready = 1;
+        [[maybe_unused]] const ssize_t written = write(started[1], &ready, 1);
+        for (;;) {
+            pause();
+        }
+    }
+    char ready = 0;
+    ASSERT_EQ(read(started[0], &ready, 1), 1);
+    close(started[0]);
+    close(started[1]);
+    holder.reset();
+    Platform::NamedMutex next;
+    ASSERT_EQ(next.Open(UniqueName()), 0);
+    EXPECT_TRUE(next.TryLock()) << "the forked child holds the lock";
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+}
+
+// A lock held by a stray process while the file names a holder that has ended is taken over; one
+// whose named holder lives is not.
+TEST_F(NamedMutexTest, ALockWhoseNamedHolderHasEndedIsTakenOver)
+{
+    Platform::NamedMutex stray;
+    ASSERT_EQ(stray.Open(UniqueName()), 0);
+    ASSERT_TRUE(stray.TryLock());
+    const fs::path file = fs::path(m_RuntimeDir) / Platform::NamedMutex::LockFileName(UniqueName());
+    const auto nameHolder = [&](pid_t pid) { std::ofstream(file, std::ios::trunc) << pid << "\n"; };
+    const pid_t living = fork();
+    ASSERT_GE(living, 0);
+    if (living == 0) {
+        for (;;) {
+            pause();
+        }
+    }
+    nameHolder(living);
+    Platform::NamedMutex waiting;
+    ASSERT_EQ(waiting.Open(UniqueName()), 0);
+    EXPECT_FALSE(waiting.TakeOverFromLostOwner());
+    EXPECT_FALSE(waiting.IsLocked());
+    kill(living, SIGKILL);
+    waitpid(living, nullptr, 0);
+
+    nameHolder(living);
+    EXPECT_TRUE(waiting.TakeOverFromLostOwner());
+    EXPECT_TRUE(waiting.IsLocked());
+    EXPECT_EQ(waiting.ReadOwner(), static_cast<long>(getpid()));
+    // A third start waits for the new holder, not for the stray one.
+    Platform::NamedMutex third;
+    ASSERT_EQ(third.Open(UniqueName()), 0);
+    EXPECT_FALSE(third.TryLock());
+    EXPECT_FALSE(third.TakeOverFromLostOwner());
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,12 +50,18 @@ public:
     bool enabled = true;
     // Asynchronous reads keep their completion (AnswerRead answers it) instead of answering.
     bool keepReadCompletions = false;
+    // What HasAnswered tells; unset, the command is not known (and not recorded).
+    std::optional<bool> answered;
     // Runs inside every transfer, before it answers.
     std::function<void(const kc::Core::DataList&)> onTransfer;
 
     bool Execute(const kc::Core::Command::Abs& command) override
     {
         std::lock_guard guard(m_Lock);
+        if (auto* asked = dynamic_cast<const kc::Core::Command::HasAnswered*>(&command)) {
+            asked->answered = answered.value_or(false);
+            return answered.has_value();
+        }
         CommandCall call;
         if (auto* sync = dynamic_cast<const kc::Core::Command::ReadAllRegisteredTags*>(&command)) {
             call.what = "sync";

@@ -181,6 +181,8 @@ private:
         return Record("other");
     }
     bool Visit(const kc::Core::Command::GetIOMode&) override { return Record("other"); }
+    // Cannot tell: the GUI thread's reads wait their bound as for any PLC.
+    bool Visit(const kc::Core::Command::HasAnswered&) override { return false; }
 
     mutable std::recursive_mutex m_Lock;
     std::vector<kc::Core::AddressedTag> m_Registered;

@@ -1,8 +1,10 @@
 #include "FileOutput.h"
 
 #include "logger/Exception.h"
+#include "logger/OutputPolicy.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <stdexcept>
 
 namespace kc::Logger {
@@ -66,9 +68,28 @@ void FileOutput::Output(const std::string& line)
     if (m_Stream == nullptr) {
         return;
     }
+    errno = 0;
     std::fwrite(line.data(), 1, line.size(), m_Stream.get());
     if (m_FlushEveryLine) {
         std::fflush(m_Stream.get());
+    }
+    if (std::ferror(m_Stream.get()) == 0) {
+        if (m_OutOfRoom) {
+            m_OutOfRoom = false;
+            if (const auto handler = OutputPolicy::Dynamic::GetRoomHandler()) {
+                handler(m_Specification.FileName(), false);
+            }
+        }
+        return;
+    }
+    const int error = errno;
+    // Each line tries again: once there is room, the log goes on.
+    std::clearerr(m_Stream.get());
+    if ((error == ENOSPC || error == EDQUOT) && !m_OutOfRoom) {
+        m_OutOfRoom = true;
+        if (const auto handler = OutputPolicy::Dynamic::GetRoomHandler()) {
+            handler(m_Specification.FileName(), true);
+        }
     }
 }
 

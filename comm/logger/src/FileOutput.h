@@ -33,6 +33,8 @@ private:
 
     StreamSpecification m_Specification;
     bool m_FlushEveryLine = false;
+    // A write failed for lack of room and none has succeeded since.
+    bool m_OutOfRoom = false;
     // The C library picks a buffer size of its own when handed no buffer; ours has the asked
     // size. Declared before the stream, so that it outlives it.
     std::unique_ptr<char[]> m_Buffer;

@@ -39,6 +39,17 @@ Tiller::Utility::Mutex Dynamic::m_mutex;
 std::unique_ptr<OutputAbs> Dynamic::m_output;
 constinit std::atomic<bool> Dynamic::m_open{false};
 constinit std::atomic<std::int64_t> Dynamic::m_networkDrainMs{10000};
+constinit std::atomic<Dynamic::RoomHandler> Dynamic::m_roomHandler{nullptr};
+
+void Dynamic::SetRoomHandler(RoomHandler handler)
+{
+    m_roomHandler.store(handler);
+}
+
+Dynamic::RoomHandler Dynamic::GetRoomHandler()
+{
+    return m_roomHandler.load();
+}
 
 void Dynamic::SetNetworkDrainTimeout(std::chrono::milliseconds timeout)
 {

@@ -1,9 +1,18 @@
 #include <kit/GUITrace.h>
 
+#include <atomic>
+#include <cerrno>
+
 namespace {
 CGUITrace* g_Trace = nullptr;
 std::mutex g_InstanceMutex;
+std::atomic<CGUITrace::RoomHandler> g_RoomHandler{nullptr};
 } // namespace
+
+void CGUITrace::SetRoomHandler(RoomHandler handler)
+{
+    g_RoomHandler.store(handler);
+}
 
 CGUITrace::CFileTrace::CFileTrace(const std::string& path)
     : m_Path(path), m_File(path, std::ios::out | std::ios::app)
@@ -13,8 +22,25 @@ void CGUITrace::CFileTrace::Write(std::string_view line)
 {
     if (!m_File.is_open())
         return;
+    errno = 0;
     m_File << line;
     m_File.flush();
+    if (m_File.good()) {
+        if (m_OutOfRoom) {
+            m_OutOfRoom = false;
+            if (const RoomHandler handler = g_RoomHandler.load())
+                handler(m_Path, false);
+        }
+        return;
+    }
+    const int error = errno;
+    // A failed stream takes no more lines until it is cleared: each line tries again.
+    m_File.clear();
+    if ((error == ENOSPC || error == EDQUOT) && !m_OutOfRoom) {
+        m_OutOfRoom = true;
+        if (const RoomHandler handler = g_RoomHandler.load())
+            handler(m_Path, true);
+    }
 }
 
 CGUITrace& CGUITrace::Instance()

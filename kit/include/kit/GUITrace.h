@@ -35,7 +35,14 @@ public:
     private:
         std::string m_Path;
         std::ofstream m_File;
+        bool m_OutOfRoom = false;
     };
+
+    // Told when a file output's write fails for lack of room (full true; once, until a write
+    // succeeds again) and when a write succeeds after that (full false). Called under the
+    // trace's lock: it must not trace.
+    using RoomHandler = void (*)(const std::string& path, bool full);
+    static void SetRoomHandler(RoomHandler handler);
 
     enum class Level
     {

@@ -22,7 +22,9 @@ LINKPATCHBAY_EXPORT std::span<const CommType> CommTypes();
 LINKPATCHBAY_EXPORT const CommType* FindCommType(uint32_t typeId);
 
 // Property keys whose values are never logged or shown: "Password", "ConnectionString" and any
-// key holding pass, secret, key or token in any case.
+// key whose last word (words split at "_", at capitals and at digits, in any case) is a secret
+// word: password, passwd, pass, passphrase, pwd, pin, psk, secret, credential, key, token, each
+// also with a plural s. "ApiKey" and "WLAN_PSK" are secret; "Keyword", "Monkey", "KeyFile" not.
 LINKPATCHBAY_EXPORT bool IsSecretKey(std::string_view key);
 // True when the type's creator copies the Comm.ini key's value, whole or in part, into a secret
 // property (for example String1 into "ConnectionString").

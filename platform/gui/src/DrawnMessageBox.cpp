@@ -6,6 +6,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@ constexpr int ButtonHeight = 30;
 constexpr uint32_t Background = 0xFFF0F0F0;
 constexpr uint32_t Ink = 0xFF000000;
 constexpr uint32_t ButtonFace = 0xFFD8D8D8;
+
+std::atomic<bool> g_Dismissed{false};
 
 // The file of the system's sans-serif font.
 std::string SansFontFile()
@@ -205,7 +208,7 @@ bool ShowDrawnMessageBox(const std::string& caption, const std::string& text)
     draw();
     const uint32_t id = SDL_GetWindowID(window);
     bool confirmed = false;
-    while (!confirmed) {
+    while (!confirmed && !g_Dismissed.load()) {
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, 500) == 0) {
             draw();
@@ -238,6 +241,17 @@ bool ShowDrawnMessageBox(const std::string& caption, const std::string& text)
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return true;
+}
+
+void DismissDrawnMessageBoxes()
+{
+    g_Dismissed.store(true);
+    // Wakes the box's wait at once; without SDL's events no box is shown.
+    if (SDL_WasInit(SDL_INIT_EVENTS) != 0) {
+        SDL_Event wake{};
+        wake.type = SDL_USEREVENT;
+        SDL_PushEvent(&wake);
+    }
 }
 
 } // namespace Platform::Gui

@@ -8,7 +8,8 @@ namespace Platform {
 
 // An advisory lock on a file in the user's private runtime directory. The lock belongs to this
 // object: a second object of the same name, in this process or another, waits for it. The
-// system drops the lock when the object or its process ends.
+// system drops the lock when the object or its process ends; no child process keeps it (the
+// descriptor is closed on exec and in every forked child).
 class NamedMutex
 {
 public:
@@ -34,10 +35,17 @@ public:
     // the file names none.
     void RecordOwner();
     long ReadOwner() const;
+    // When the lock is held but the process the file names is gone, the holder is a stray
+    // process that took the descriptor along (a fork that did not exec): the file is replaced by
+    // a new one, which is locked here. True when this object holds the lock now.
+    bool TakeOverFromLostOwner();
 
     // The directory lock files go to: $XDG_RUNTIME_DIR, else /tmp/halyard-<uid> (created), each
     // only when it is a real directory of this user with mode 0700. Empty when neither is.
     static std::string LockDirectory();
+    // Why $XDG_RUNTIME_DIR is not used for lock files ("it is a symbolic link", ...); empty when
+    // it is used or not set.
+    static std::string RuntimeDirectoryRefusal();
     // The file name of a mutex name: the name with every byte outside [A-Za-z0-9._-] written as
     // "%XX", so no name reaches outside the directory and different names never share a file.
     // Empty for an empty name or one too long for a file name.
@@ -46,6 +54,7 @@ public:
 private:
     int m_Fd = -1;
     bool m_Locked = false;
+    std::string m_FileName;
 };
 
 } // namespace Platform

@@ -199,6 +199,7 @@ public:
     }
     bool Visit(const kc::Core::Command::SetTagHistoryRefreshTime&) override { return false; }
     bool Visit(const kc::Core::Command::GetIOMode&) override { return false; }
+    bool Visit(const kc::Core::Command::HasAnswered&) override { return false; }
 
 private:
     CallbackBuffer& Buffer() { return *m_Client.m_Buffer; }

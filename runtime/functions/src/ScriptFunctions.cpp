@@ -48,8 +48,8 @@ bool CallScript::operator()(std::uint16_t, const Param& first, const Param&, std
     const bool result = Run(ScriptsOf(runtime), first, value);
     if (kc::Logger::OutputPolicy::Dynamic::IsOpen() &&
         kc::Logger::detail::Passes(kc::Logger::Log::Debug, Channel)) {
-        KC_LOG(kc::Logger::Log::Debug, Channel)
-            << "Call script (id=" << first.number << "): " << watch.ElapsedMs() << "ms";
+        KC_LOG(kc::Logger::Log::Debug, Channel) << "Call script (id=" << first.number
+                                                << "): " << watch.ElapsedMs() << "ms" << std::endl;
     }
     return result;
 }

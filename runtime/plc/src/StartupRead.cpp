@@ -108,7 +108,12 @@ bool StartupReadEntry::Read(const std::shared_ptr<detail::Signal>& signal,
         done = signal->GetValue();
         return done;
     }
-    done = pending.size() <= ChunkSize ? ReadOnce(signal, queue) : ReadChunked(signal, queue);
+    if (!wholeListTried || pending.size() <= ChunkSize) {
+        wholeListTried = true;
+        done = ReadOnce(signal, queue);
+    } else {
+        done = ReadChunked(signal, queue);
+    }
     return done;
 }
 

@@ -11,7 +11,9 @@
 #include <platform/ErrorText.h>
 #include <platform/Process.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <platform/Thread.h>
 
 #include <filesystem>
@@ -133,6 +135,17 @@ bool HalyardShutdownManager::WaitForPreviousInstance()
             return true;
         }
     }
+    // Two starts that were given the same runtime folder must find the same lock: when that
+    // folder is refused, the start says which one it uses instead.
+    if (const std::string refusal = Platform::NamedMutex::RuntimeDirectoryRefusal();
+        !refusal.empty()) {
+        const char* given = std::getenv("XDG_RUNTIME_DIR");
+        const std::string text = "XDG_RUNTIME_DIR '" + std::string(given != nullptr ? given : "") +
+                                 "' is not used for the instance lock: " + refusal +
+                                 "; the lock is kept in " + Platform::NamedMutex::LockDirectory();
+        std::fprintf(stderr, "%s\n", text.c_str());
+        HALYARD_LOG(kc::Logger::Log::Warning, LogChannel) << text << std::endl;
+    }
     if (!m_RestartingMutex.TryLock()) {
         // Said once, on the console and in the log: a start that waits silently looks hung.
         const long owner = m_RestartingMutex.ReadOwner();
@@ -142,7 +155,11 @@ bool HalyardShutdownManager::WaitForPreviousInstance()
         std::printf("%s\n", text.c_str());
         std::fflush(stdout);
         HALYARD_LOG(kc::Logger::Log::Info, LogChannel) << text << std::endl;
-        m_RestartingMutex.Lock(Platform::NamedMutex::Infinite);
+        // A holder that has ended leaves no lock behind, except where a process it forked took
+        // the descriptor along: the file names the ended holder, and the lock is taken over.
+        constexpr std::uint32_t LookAgainMs = 250;
+        while (!m_RestartingMutex.Lock(LookAgainMs) && !m_RestartingMutex.TakeOverFromLostOwner()) {
+        }
     }
     m_RestartingMutex.RecordOwner();
     return true;

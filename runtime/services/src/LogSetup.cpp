@@ -1,5 +1,8 @@
 #include "services/LogSetup.h"
 
+#include "services/SystemMessages.h"
+#include "services/TaskQueue.h"
+
 #include <util/Text.h>
 
 #include <logger/Filter.h>
@@ -43,8 +46,27 @@ void SetLogLevel(int level)
     kc::Logger::LineLogger::SetReportingLevel(ToKCLogLevel(level));
 }
 
+void ReportLogRoom(const std::string& file, bool full)
+{
+    if (!full) {
+        std::fprintf(stderr, "The log %s goes on: there is room on its disk again\n", file.c_str());
+        return;
+    }
+    std::fprintf(stderr,
+                 "The log %s ends here: its disk is full; it goes on when there is room again\n",
+                 file.c_str());
+    // The operator is told once. The message logs, and the caller holds a log's lock: it is
+    // posted from the task queue.
+    static std::atomic<bool> told{false};
+    if (!told.exchange(true)) {
+        Tiller::Utility::TaskQueue::Instance().Post(
+            [] { SystemMessage::PostError("log disk full"); });
+    }
+}
+
 void OpenLogOutput(const std::string& specification)
 {
+    kc::Logger::OutputPolicy::Dynamic::SetRoomHandler(&ReportLogRoom);
     Specification() = specification;
     if (specification.empty()) {
         return;

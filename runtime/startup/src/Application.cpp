@@ -68,6 +68,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -159,14 +160,22 @@ Rnd::FrameSettings FrameSettingsOf(const SettingsRecord& record)
 constexpr const char* RunnerLogName = "CorvinNX-Runner.log";
 constexpr const char* DefaultDebugLogName = "HalyardDebug.log";
 
+// A debug log output that is no file: a stream of the process, the debugger or the network.
+bool IsStreamOutput(const std::string& output)
+{
+    return output == "<stderr>" || output == "<stdout>" || output == "<VSDebugOutput>" ||
+           output.rfind("tcp://", 0) == 0;
+}
+
 // Where the runner's log and the debug log go: beside the file that -dbglogpath names (a bare
 // name is the user's own choice of the working directory), else into the log folder of the data
-// directory (the registry's RuntimeDataPath, else the project's data/ folder). Never into the
-// working directory by default; empty when the folder cannot be made.
+// directory (the registry's RuntimeDataPath, else the project's data/ folder); a stream or network
+// output names no folder. Never into the working directory by default; empty, with a line on the
+// standard error stream, when the folder cannot be made.
 std::string LogFolder(const ProgramArguments& arguments)
 {
     const std::string& file = arguments.GetLogFile();
-    if (file != DefaultDebugLogName) {
+    if (file != DefaultDebugLogName && !IsStreamOutput(file)) {
         const std::size_t slash = file.rfind('/');
         return slash == std::string::npos ? std::string("./") : file.substr(0, slash + 1);
     }
@@ -179,7 +188,15 @@ std::string LogFolder(const ProgramArguments& arguments)
         data.pop_back();
     }
     const std::string folder = data + "/log/";
-    return CreateHiddenPath(folder) ? folder : std::string();
+    errno = 0;
+    if (CreateHiddenPath(folder)) {
+        return folder;
+    }
+    const int error = errno;
+    std::fprintf(stderr, "The runner log %s is not written: the folder %s cannot be made%s%s%s\n",
+                 RunnerLogName, folder.c_str(), error != 0 ? " (" : "",
+                 error != 0 ? std::strerror(error) : "", error != 0 ? ")" : "");
+    return std::string();
 }
 
 // The debug log's output: the named file, a named stream, or the default name in the log folder.
@@ -400,13 +417,15 @@ int Application::Execute()
 {
     // Where SDL2's own box cannot be shown (on X11 without a helper program or core fonts), the
     // fatal box and every other message box are drawn by the runtime.
-    Platform::SetDrawnMessageBox(&Platform::Gui::ShowDrawnMessageBox);
+    Platform::SetDrawnMessageBox(&Platform::Gui::ShowDrawnMessageBox,
+                                 &Platform::Gui::DismissDrawnMessageBoxes);
     CreateSystemMessageObserver();
     int exitCode = ExitCode::Normal;
     if (!ParseCommandLine(exitCode)) {
         return exitCode;
     }
     if (!m_LogFolder.empty()) {
+        CGUITrace::SetRoomHandler(&ReportLogRoom);
         CGUITrace::Instance().AddFileTraceOnce(m_LogFolder + RunnerLogName);
     }
     // A file that is there but whose header is damaged is a project that cannot be read; only a

@@ -1,6 +1,7 @@
 #include <startup/CloseSignals.h>
 
 #include <kit/GUITrace.h>
+#include <platform/MessageBox.h>
 #include <services/LogSetup.h>
 
 #include <csignal>
@@ -98,6 +99,8 @@ void CloseSignals::Watch()
         const std::string text = Describe(signal, info);
         CGUITrace::Log("Application", text);
         HALYARD_LOG(kc::Logger::Log::Info, "Application") << text << std::endl;
+        // A box that waits for the operator would hold the close (or outlive the process).
+        Platform::DismissMessageBoxes();
         std::lock_guard lock(m_Mutex);
         if (m_Action) {
             m_Action();

@@ -267,6 +267,14 @@ bool PlcAccess::BoundedRead(std::uint8_t index, const kc::Core::DataList& list) 
     if (state != nullptr && !state->GetValue()) {
         return false;
     }
+    // A PLC that is connected but has not answered since (one that is silent, or still on its
+    // first answer) would hold the thread for the whole bound: it is only asked, and its values
+    // come when they come. One that has answered is waited for as long as the bound allows.
+    kc::Core::Command::HasAnswered answered;
+    if (state != nullptr && GetCommunication(index).Execute(answered) && !answered.answered) {
+        GetCommunication(index).PriorityReadAsync(list, {});
+        return false;
+    }
     auto end = std::chrono::steady_clock::now() + bound;
     if (t_HasBudget) {
         end = std::min(end, t_BudgetEnd);

@@ -7,6 +7,9 @@
 
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -42,6 +45,26 @@ TEST(KitTrace, UnwritableFileIsNotAdded)
     trace.RemoveAllTraces();
     EXPECT_FALSE(trace.AddFileTraceOnce("/nonexistent-dir/x/trace.log"));
     EXPECT_FALSE(trace.HasFileTrace());
+}
+
+std::vector<std::pair<std::string, bool>> g_RoomReports;
+
+// A file on a disk without room: the handler hears of it once, not per line; the lines that find
+// no room are dropped.
+TEST(KitTrace, AFullDiskIsToldOnce)
+{
+    auto& trace = CGUITrace::Instance();
+    trace.RemoveAllTraces();
+    g_RoomReports.clear();
+    CGUITrace::SetRoomHandler(
+        [](const std::string& path, bool full) { g_RoomReports.emplace_back(path, full); });
+    ASSERT_TRUE(trace.AddFileTraceOnce("/dev/full"));
+    for (int i = 0; i < 20; ++i)
+        CGUITrace::Log("Kit", "a line that finds no room");
+    CGUITrace::SetRoomHandler(nullptr);
+    trace.RemoveAllTraces();
+    ASSERT_EQ(g_RoomReports.size(), 1u);
+    EXPECT_EQ(g_RoomReports[0], std::make_pair(std::string("/dev/full"), true));
 }
 
 } // namespace

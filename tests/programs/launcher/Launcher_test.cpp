@@ -3,11 +3,17 @@
 #include "LauncherFixture.h"
 
 #include <support/ClosedPort.h>
+#include <support/SmallTmpfs.h>
+#include <support/WaitFor.h>
 
 #include <services/SystemMessages.h>
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -455,6 +461,170 @@ TEST_F(LauncherTest, LogsGoToTheLogFolderNotToTheWorkingDirectory)
         std::filesystem::remove_all(c.folder);
         std::filesystem::create_directories(m_Dir.File("logs"));
     }
+}
+
+// A listener on loopback that takes one connection and collects what it sends.
+class LogListener
+{
+public:
+    LogListener() : m_Socket(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_Socket >= 0 && bind(m_Socket, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+            listen(m_Socket, 1) == 0 &&
+            getsockname(m_Socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            m_Port = ntohs(address.sin_port);
+    }
+    ~LogListener()
+    {
+        for (const int fd : {m_Client, m_Socket})
+            if (fd >= 0)
+                close(fd);
+    }
+    int Port() const { return m_Port; }
+    // Reads until the text has come, for at most a minute.
+    bool WaitFor(const std::string& text)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (m_Received.find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            pollfd entry{m_Client >= 0 ? m_Client : m_Socket, POLLIN, 0};
+            if (poll(&entry, 1, 100) <= 0)
+                continue;
+            if (m_Client < 0) {
+                m_Client = accept4(m_Socket, nullptr, nullptr, SOCK_CLOEXEC);
+                continue;
+            }
+            char buffer[4096];
+            const ssize_t count = read(m_Client, buffer, sizeof buffer);
+            if (count <= 0)
+                return false;
+            m_Received.append(buffer, static_cast<std::size_t>(count));
+        }
+        return true;
+    }
+    const std::string& Received() const { return m_Received; }
+
+private:
+    int m_Socket;
+    int m_Client = -1;
+    int m_Port = 0;
+    std::string m_Received;
+};
+
+// A debug log on a stream of the process or on the network names no folder: nothing is written
+// into the working folder, the runner log goes to the data directory's log folder.
+TEST_F(LauncherTest, StreamAndNetworkLogOutputsNameNoFolder)
+{
+    WriteProject();
+    LogListener listener;
+    ASSERT_NE(listener.Port(), 0);
+    const std::string runnerLog = m_Dir.File("data") + "/log/CorvinNX-Runner.log";
+    // (The standard output stream is not flushed per line: its lines come at the end.)
+    for (const std::string& output :
+         {std::string("<stderr>"), "tcp://127.0.0.1:" + std::to_string(listener.Port())}) {
+        SCOPED_TRACE(output);
+        std::filesystem::remove_all(m_Dir.File("data"));
+        const std::string folder = m_Dir.File("work-" + std::to_string(++m_Runs));
+        std::filesystem::create_directories(folder);
+        ProgramRun run(HalyardProgram,
+                       {"-project", ProjectDir(), "-debug", "Info", "-dbglogpath", output},
+                       Registry(), m_Dir.File("run"), folder + "/output");
+        ASSERT_TRUE(run.Started());
+        if (output[0] == '<') {
+            ASSERT_TRUE(WaitForStart(folder + "/output")) << run.Output();
+        } else {
+            ASSERT_TRUE(listener.WaitFor("Start-up finished"))
+                << listener.Received() << run.Output();
+        }
+        run.Signal(SIGTERM);
+        EXPECT_EQ(run.Wait(), 0) << run.Output();
+        EXPECT_TRUE(std::filesystem::exists(runnerLog)) << run.Output();
+        std::vector<std::string> written;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            written.push_back(entry.path().filename().string());
+        EXPECT_EQ(written, std::vector<std::string>{"output"});
+    }
+}
+
+// Where no log folder can be had, the start says that the runner log is not written, and why.
+TEST_F(LauncherTest, ALogFolderThatCannotBeMadeIsSaidOnce)
+{
+    WriteProject();
+    // A file where the log folder should be: it cannot be made.
+    std::filesystem::create_directories(m_Dir.File("data"));
+    std::ofstream(m_Dir.File("data") + "/log") << "x";
+    ProgramRun run = Start({"-project", ProjectDir(), "-debug", "Info", "-dbglogpath", "<stderr>"});
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(WaitForStartWithin(m_Dir.File("output-" + std::to_string(m_Runs)),
+                                   std::chrono::seconds(60)))
+        << run.Output();
+    run.Signal(SIGTERM);
+    run.Wait();
+    const std::string line = "The runner log CorvinNX-Runner.log is not written: the folder " +
+                             m_Dir.File("data") + "/log/ cannot be made";
+    const std::string output = run.Output();
+    EXPECT_NE(output.find(line), std::string::npos) << output;
+    EXPECT_EQ(output.find(line), output.rfind(line)) << output;
+}
+
+// A debug log on a small disk of its own that is full (a tmpfs, where mounting is allowed): one
+// line on stderr says so at the first line that finds no room, and the log goes on once there is
+// room again.
+TEST_F(LauncherTest, ALogOnAFullDiskSaysSoAndGoesOnWithRoom)
+{
+    WriteProject();
+    const std::string disk = m_Dir.File("disk");
+    const Halyard::Test::SmallTmpfs tmpfs(disk, "64k");
+    if (!tmpfs.IsMounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << tmpfs.Error();
+    const std::string filler = disk + "/filler";
+    std::ofstream(filler, std::ios::binary) << std::string(64 * 1024, 'x');
+    const std::string log = disk + "/run.log";
+    ProgramRun run = Start({"-project", ProjectDir(), "-debug", "Info", "-dbglogpath", log});
+    ASSERT_TRUE(run.Started());
+    const std::string line = "The log " + log + " ends here: its disk is full";
+    ASSERT_TRUE(Halyard::Test::WaitFor([&] { return run.Output().find(line) != std::string::npos; },
+                                       std::chrono::seconds(60)))
+        << run.Output();
+    std::filesystem::remove(filler);
+    ASSERT_TRUE(WaitForStart(log)) << run.Output();
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(), 0) << run.Output();
+    const std::string output = run.Output();
+    EXPECT_EQ(output.find(line), output.rfind(line)) << output;
+    EXPECT_NE(output.find("The log " + log + " goes on: there is room on its disk again"),
+              std::string::npos)
+        << output;
+}
+
+// A runtime folder that is a link is not used for the instance lock, and the start says so with
+// the folder it uses instead.
+TEST_F(LauncherTest, ALinkedRuntimeFolderIsRefusedAloud)
+{
+    WriteProject();
+    const std::string link = m_Dir.File("linked-run");
+    std::filesystem::create_directory_symlink(m_Dir.File("run"), link);
+    const std::string log = m_Dir.File("log");
+    ProgramRun run(HalyardProgram, {"-project", ProjectDir(), "-debug", "Info", "-dbglogpath", log},
+                   Registry(), link, m_Dir.File("output-link"));
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(WaitForStart(log)) << run.Output();
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(), 0) << run.Output();
+    const std::string line = "XDG_RUNTIME_DIR '" + link +
+                             "' is not used for the instance lock: it is a symbolic link; the "
+                             "lock is kept in /tmp/halyard-" +
+                             std::to_string(getuid());
+    EXPECT_NE(run.Output().find(line), std::string::npos) << run.Output();
+    EXPECT_NE(ReadText(log).find(line), std::string::npos) << ReadText(log);
+    // Nothing of the run stays in the shared folder.
+    std::filesystem::remove("/tmp/halyard-" + std::to_string(getuid()) +
+                            "/halyard-HalyardRestartingMutex.lock");
 }
 
 // The system messages take their texts from the project's language file once it is loaded.

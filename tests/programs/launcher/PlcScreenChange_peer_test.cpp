@@ -1,6 +1,7 @@
 // The PLC changes the screen of the halyard program through its control words, against the
 // libmodbus test server: the request is acknowledged, the screen named in control word 1 is shown,
 // and the acknowledge goes once the PLC withdraws the request; status word 1 names the screen.
+#include "DemoProjectCopy.h"
 #include "LauncherFixture.h"
 
 #include <drivers/modbus/plugin/ServerProcess.h>
@@ -84,6 +85,36 @@ TEST_F(PlcScreenChangeTest, TheControlWordsChangeTheScreenShown)
     // The withdrawn request's acknowledge leaves with the status words, which name the screen.
     EXPECT_EQ(client.Read(StatusWords + 1), 7);
 
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(), 0) << run.Output();
+}
+
+// A PLC that accepts the connection and never answers holds no screen change: the demo's start
+// screen, whose values are the PLC's, is drawn well within the GUI thread's read bound (1 s) with
+// the values held; the cyclic reads would bring the PLC's.
+TEST_F(PlcScreenChangeTest, ASilentPlcDoesNotHoldTheStartScreen)
+{
+    ServerProcess server({"--port", "0", "--silent"});
+    ASSERT_TRUE(server.IsReady()) << "the libmodbus test server did not start";
+    ASSERT_TRUE(Halyard::Test::CopyDemoProject(ProjectDir(), server.Port()));
+    const std::string log = m_Dir.File("log");
+    // The change time is logged at level Test.
+    ProgramRun run = Start({"-project", ProjectDir(), "-debug", "Test", "-dbglogpath", log});
+    ASSERT_TRUE(run.Started());
+    long changeMs = -1;
+    EXPECT_TRUE(Eventually([&] {
+        const std::string text = ReadText(log);
+        const std::string mark = "ScreenChangeTime]: Start\t";
+        const std::size_t at = text.find(mark);
+        if (at == std::string::npos)
+            return false;
+        changeMs = std::stol(text.substr(at + mark.size()));
+        return true;
+    })) << ReadText(log);
+    EXPECT_GE(changeMs, 0);
+    // About 70 ms in the sanitizer build on an idle machine, against more than 1000 when the
+    // change waits for the PLC; the margin is for a loaded machine.
+    EXPECT_LT(changeMs, 500) << "the start screen waited for the silent PLC";
     run.Signal(SIGTERM);
     EXPECT_EQ(run.Wait(), 0) << run.Output();
 }

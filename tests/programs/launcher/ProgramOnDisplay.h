@@ -85,7 +85,9 @@ inline std::string StartScreen(const std::vector<std::string>& items)
 class ProgramOnDisplay : public ::testing::Test
 {
 protected:
-    explicit ProgramOnDisplay(std::string projectSource) : m_ProjectSource(std::move(projectSource))
+    // builtInFonts: the display has only the X server's built-in fonts (see VirtualDisplay).
+    explicit ProgramOnDisplay(std::string projectSource, bool builtInFonts = true)
+        : m_Display(m_Dir.File("xvfb.log"), builtInFonts), m_ProjectSource(std::move(projectSource))
     {}
 
     // The folder of a project that the test writes; SetUp copies it as it copies a built one.
@@ -331,7 +333,7 @@ protected:
 
     TempDir m_Dir;
     ServerProcess m_Server{{"--port", "0"}};
-    VirtualDisplay m_Display{m_Dir.File("xvfb.log")};
+    VirtualDisplay m_Display;
     std::string m_ProjectSource;
     // The program that StartProgram runs.
     std::string m_Program = HalyardProgram;

@@ -101,8 +101,9 @@ public:
         return {};
     }
 
-    // Starts Xvfb and waits up to 10 s for the display number it chose.
-    explicit VirtualDisplay(const std::string& logFile)
+    // Starts Xvfb and waits up to 10 s for the display number it chose. Without builtInFonts the
+    // server takes the machine's X fonts, where SDL's own message box can show.
+    explicit VirtualDisplay(const std::string& logFile, bool builtInFonts = true)
     {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0)
@@ -117,9 +118,12 @@ public:
         // Only the server's built-in fonts: a machine that has X font packages (printing's
         // packages bring some) would otherwise give SDL's own message box the fonts it needs, and
         // every display would differ from the bare one the tests are written for.
-        std::vector<std::string> arguments{Xvfb,  "-displayfd",  "3",         "-screen",
-                                           "0",   "1024x768x24", "-nolisten", "tcp",
-                                           "-fp", "built-ins"};
+        std::vector<std::string> arguments{Xvfb, "-displayfd",  "3",         "-screen",
+                                           "0",  "1024x768x24", "-nolisten", "tcp"};
+        if (builtInFonts) {
+            arguments.push_back("-fp");
+            arguments.push_back("built-ins");
+        }
         std::vector<char*> argv;
         for (std::string& argument : arguments)
             argv.push_back(argument.data());

@@ -5,6 +5,9 @@
 
 #include <scripts/ScriptsAbs.h>
 
+#include <services/LogSetup.h>
+#include <support/LogCapture.h>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -91,6 +94,24 @@ TEST_F(ScriptFunctionsTest, TheParameterListRunGivesItsResult)
                                                 Caller::Script, none));
     EXPECT_EQ(Strings{"with parameters 5"}, m_Scripts->runs);
     EXPECT_FALSE(SF::CallScriptParam{nullptr}(231, {}, {}, 0, Caller::Script, none));
+}
+
+// The debug line of each call is a record of its own: the next line does not run on after it.
+TEST_F(ScriptFunctionsTest, TheCallsDebugLineEndsItsRecord)
+{
+    Halyard::Test::LogCapture capture;
+    OpenLogOutput(capture.FileName());
+    SetLogLevel(kc::Logger::Log::Debug);
+    EXPECT_TRUE(Call(12, 0xFFFF));
+    HALYARD_LOG(kc::Logger::Log::Info, "Setup") << "next record" << std::endl;
+    CloseLogOutput();
+    const std::vector<std::string> lines = capture.Lines();
+    ASSERT_GE(lines.size(), 3u) << capture.Text();
+    const auto call = Halyard::Test::AfterTimePrefix(lines[lines.size() - 2]);
+    ASSERT_TRUE(call.has_value()) << capture.Text();
+    EXPECT_EQ(call->rfind("Debug[SF]: Call script (id=12): ", 0), 0u) << *call;
+    EXPECT_EQ(call->substr(call->size() - 2), "ms") << *call;
+    EXPECT_EQ(Halyard::Test::AfterTimePrefix(lines.back()), "Info[Setup]: next record");
 }
 
 } // namespace

@@ -122,45 +122,53 @@ protected:
     int startupCommands = 0;
 };
 
-TEST_F(StartupReadTest, ManyObjectsAreReadInChunksOfAHundred)
+// The communication groups one list into blocks that never overlap; chunks of it would.
+TEST_F(StartupReadTest, ManyObjectsAreReadAsOneListFirst)
 {
     ArrayOf(250);
     Start({0x01});
     ASSERT_TRUE(RunQueueUntil([&] { return Synchronised(0) == 1; }));
-    EXPECT_EQ(ReadSizes(0), (std::vector<std::size_t>{100, 100, 50}));
-    EXPECT_EQ(communications[0]->Calls()[1].list.front(), &data[100]);
+    EXPECT_EQ(ReadSizes(0), (std::vector<std::size_t>{250}));
     EXPECT_EQ(startupCommands, 1);
     // Nothing to read or sync on the others: done at once.
     EXPECT_EQ(Synchronised(1), 1u);
     EXPECT_EQ(Synchronised(2), 1u);
 }
 
-// A success restarts at the start of what is pending; the failed chunk waits for the next pass,
-// 100 ms later on the process clock.
-TEST_F(StartupReadTest, AFailingChunkIsRetriedAloneAfterThePause)
+// After a failed whole read the passes go in chunks of a hundred: a success restarts at the start
+// of what is pending; the failed chunk waits for the next pass, 100 ms later on the process clock.
+TEST_F(StartupReadTest, AfterAFailedWholeReadAFailingChunkIsRetriedAloneAfterThePause)
 {
     ArrayOf(250);
-    communications[0]->results = {true, false, true, false};
+    communications[0]->results = {false, true, false, true, false};
     Start({0x01});
-    ASSERT_TRUE(RunQueueUntil([&] { return communications[0]->Calls().size() == 4; }));
-    const auto calls = communications[0]->Calls();
-    EXPECT_EQ(calls[0].list.front(), &data[0]);
-    EXPECT_EQ(calls[1].list.front(), &data[100]);
-    EXPECT_EQ(calls[2].list.front(), &data[200]);
-    EXPECT_EQ(calls[2].list.size(), 50u);
-    EXPECT_EQ(calls[3].list.front(), &data[100]);
-
-    // No second pass while the clock stands.
-    for (int i = 0; i < 30; ++i) {
-        queue.Run();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    EXPECT_EQ(communications[0]->Calls().size(), 4u);
-    EXPECT_EQ(Synchronised(0), 0u);
+    ASSERT_TRUE(RunQueueUntil([&] { return communications[0]->Calls().size() == 1; }));
+    const auto pause = [&] {
+        // No further pass while the clock stands.
+        const std::size_t before = communications[0]->Calls().size();
+        for (int i = 0; i < 30; ++i) {
+            queue.Run();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_EQ(communications[0]->Calls().size(), before);
+        EXPECT_EQ(Synchronised(0), 0u);
+    };
+    pause();
     clock.AdvanceMs(100);
+    ASSERT_TRUE(RunQueueUntil([&] { return communications[0]->Calls().size() == 5; }));
+    const auto calls = communications[0]->Calls();
+    EXPECT_EQ(calls[0].list.size(), 250u);
+    EXPECT_EQ(calls[1].list.front(), &data[0]);
+    EXPECT_EQ(calls[2].list.front(), &data[100]);
+    EXPECT_EQ(calls[3].list.front(), &data[200]);
+    EXPECT_EQ(calls[3].list.size(), 50u);
+    EXPECT_EQ(calls[4].list.front(), &data[100]);
+
+    pause();
+    clock.AdvanceMs(1000);
     ASSERT_TRUE(RunQueueUntil([&] { return Synchronised(0) == 1; }));
-    EXPECT_EQ(ReadSizes(0), (std::vector<std::size_t>{100, 100, 50, 100, 100}));
-    EXPECT_EQ(communications[0]->Calls()[4].list.front(), &data[100]);
+    EXPECT_EQ(ReadSizes(0), (std::vector<std::size_t>{250, 100, 100, 50, 100, 100}));
+    EXPECT_EQ(communications[0]->Calls()[5].list.front(), &data[100]);
 }
 
 // Mask 5: registered on communications 0 and 2, master 0, read there and copied to slave 2.

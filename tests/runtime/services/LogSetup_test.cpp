@@ -4,11 +4,16 @@
 #include <logger/Logger.h>
 
 #include <support/LogCapture.h>
+#include <support/SystemMessageRecorder.h>
+
+#include <services/TaskQueue.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -156,6 +161,23 @@ TEST_F(LogSetup, RuntimeGateTestsTheEnableFlagFirst)
     OpenLogOutput(capture.FileName());
     HALYARD_LOG(Log::Error, "Setup") << ++built << '\n';
     EXPECT_EQ(built, 1);
+}
+
+// A log whose disk is full ends with one line on stderr and one system message, however many
+// lines find no room; the message is posted from the task queue, since it logs itself.
+TEST_F(LogSetup, AFullDiskIsSaidOnceOnStderrAndOnceToTheOperator)
+{
+    Halyard::Test::SystemMessageRecorder messages;
+    testing::internal::CaptureStderr();
+    OpenLogOutput("/dev/full:a");
+    for (int i = 0; i < 20; ++i) {
+        HALYARD_LOG(Log::Info, "Setup") << "a line that finds no room" << std::endl;
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    Tiller::Utility::TaskQueue::Instance().Run();
+    EXPECT_EQ(said, "The log /dev/full ends here: its disk is full; it goes on when there is room "
+                    "again\n");
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"log disk full"});
 }
 
 } // namespace

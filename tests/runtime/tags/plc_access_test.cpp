@@ -334,6 +334,31 @@ TEST_F(BoundedReadTest, ACommunicationKnownToBeDownIsNotAskedAndAConnectedOneIs)
     EXPECT_EQ(Names(1), std::vector<std::string>{"read async"});
 }
 
+// A connected PLC that has not answered since its connection came up (a silent one) is only
+// asked: nothing waits for it. Once it has answered, its reads are waited for again.
+TEST_F(BoundedReadTest, AConnectedCommunicationThatNeverAnsweredIsAskedWithoutAWait)
+{
+    DataModel::Data<bool> state(true);
+    access.SetConnectionState(0, &state);
+    comms[0]->keepReadCompletions = true;
+    comms[0]->answered = false;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(access.PriorityReadSync(0, list));
+    EXPECT_LT(MsSince(start), 500) << "the bound is 1000 ms";
+    // Asked for all the same, with nobody waiting for the answer.
+    EXPECT_EQ(Names(0), std::vector<std::string>{"read async"});
+    ASSERT_EQ(comms[0]->pendingReads.size(), 1u);
+    comms[0]->pendingReads.clear();
+
+    comms[0]->answered = true;
+    comms[0]->keepReadCompletions = false;
+    EXPECT_TRUE(access.PriorityReadSync(0, list));
+    // Without a connection state nothing tells whether the PLC is up: the bound applies.
+    access.SetConnectionState(0, nullptr);
+    comms[0]->answered = false;
+    EXPECT_TRUE(access.PriorityReadSync(0, list));
+}
+
 TEST_F(BoundedReadTest, ASilentCommunicationIsWaitedForAtMostTheBound)
 {
     access.BoundReadsOf(std::this_thread::get_id(), 200);

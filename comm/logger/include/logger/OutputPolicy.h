@@ -35,6 +35,12 @@ public:
     // what is still queued after it is dropped, counted and reported.
     static void SetNetworkDrainTimeout(std::chrono::milliseconds timeout);
     static std::chrono::milliseconds GetNetworkDrainTimeout();
+    // Told when a file target's write fails for lack of room (full true; once, until a write
+    // succeeds again) and when a write succeeds after that (full false). Called on the logging
+    // thread while the slot's mutex is held: it must not log. Null: nobody is told.
+    using RoomHandler = void (*)(const std::string& file, bool full);
+    static void SetRoomHandler(RoomHandler handler);
+    static RoomHandler GetRoomHandler();
 
 private:
     static Tiller::Utility::Mutex m_mutex;
@@ -42,6 +48,7 @@ private:
     // The answer of IsOpen, kept in step under m_mutex whenever the slot changes.
     static std::atomic<bool> m_open;
     static std::atomic<std::int64_t> m_networkDrainMs;
+    static std::atomic<RoomHandler> m_roomHandler;
 };
 
 } // namespace kc::Logger::OutputPolicy

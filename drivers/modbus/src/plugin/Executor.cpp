@@ -251,4 +251,10 @@ bool CommandExecutor::Visit(const GetIOMode& command)
     return true;
 }
 
+bool CommandExecutor::Visit(const HasAnswered& command)
+{
+    command.answered = m_Communication->Block().HasAnswered();
+    return true;
+}
+
 } // namespace kc::Driver::Modbus

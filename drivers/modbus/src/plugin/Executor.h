@@ -38,6 +38,7 @@ public:
     bool Visit(const kc::Core::Command::GetCommunicationName& command) override;
     bool Visit(const kc::Core::Command::SetTagHistoryRefreshTime& command) override;
     bool Visit(const kc::Core::Command::GetIOMode& command) override;
+    bool Visit(const kc::Core::Command::HasAnswered& command) override;
 
 private:
     CommunicationImpl* m_Communication;

@@ -73,7 +73,11 @@ public:
             m_Block.AddFailed(static_cast<uint32_t>(failed));
         }
         // A PLC that refuses a request answered it: the connection works.
-        ReportConnection(handle == 0 || IsRefusal(handle));
+        const bool answered = handle == 0 || IsRefusal(handle);
+        ReportConnection(answered);
+        if (answered) {
+            m_Block.SetAnswered(true);
+        }
     }
     // The failure of the last request was the PLC's refusal of it (a Modbus exception answer).
     bool IsRefusal(int handle) const { return m_Adapter.IsRefusal(handle); }
@@ -106,6 +110,10 @@ private:
     {
         const bool changed = m_Block.IsConnected() != connected || !m_Reported;
         m_Reported = true;
+        if (changed) {
+            // A connection that came up (or went) has answered nothing yet.
+            m_Block.SetAnswered(false);
+        }
         m_Block.SetConnected(connected);
         if (changed) {
             std::function<void(bool)> callback;

@@ -42,6 +42,9 @@ public:
         m_Connected.store(connected);
     }
     bool IsConnected() const { return m_Connected.load(); }
+    // Whether a request was answered (also refused) since the connection last changed.
+    void SetAnswered(bool answered) { m_Answered.store(answered); }
+    bool HasAnswered() const { return m_Answered.load(); }
 
     std::string GetName() const
     {
@@ -81,6 +84,7 @@ private:
     std::atomic<DataModel::Data<unsigned int>*> m_Failed{nullptr};
     std::atomic<DataModel::Data<bool>*> m_State{nullptr};
     std::atomic<bool> m_Connected{false};
+    std::atomic<bool> m_Answered{false};
     mutable std::mutex m_NameMutex;
     std::string m_Name;
     DataModel::Data<DataModel::String>* m_NameData = nullptr;

@@ -70,6 +70,11 @@ struct StartupReadEntry
     kc::CommunicationProxyWeak proxy;
     kc::Core::DataList pending;
     bool done = false;
+    // The first pass reads the whole list in one request: the communication groups it into
+    // blocks of neighbouring addresses, each address read once. Chunks of the list (in the order
+    // of the registration, not of the addresses) would share blocks and read their addresses
+    // twice, so they only serve the passes after a failure, which keep what was read.
+    bool wholeListTried = false;
 
     bool Read(const std::shared_ptr<detail::Signal>& signal, Tiller::Utility::TaskQueueAbs& queue);
     bool ReadOnce(const std::shared_ptr<detail::Signal>& signal,

@@ -21,6 +21,12 @@ void SetLogLevel(int level);
 // level to Debug1, turns logging on and writes the version banner.
 void OpenLogOutput(const std::string& specification);
 
+// Said when a log file's write fails for lack of room and when it succeeds again afterwards: a
+// line on the standard error stream each time, and once per process the error system message
+// "log disk full" (posted to the task queue). OpenLogOutput installs it for the log output; the
+// runner log's trace takes it as well. Must not log.
+void ReportLogRoom(const std::string& file, bool full);
+
 // Closes the output and turns logging off.
 void CloseLogOutput();
 

@@ -94,7 +94,9 @@ public:
     // The thread that must never wait long for a PLC (the GUI thread) and how long one of its
     // synchronous reads may wait at most. On that thread a read of a communication whose state
     // says it is not connected (down, or still connecting) fails at once without a request: its
-    // values come with the cyclic reads. Any other read there waits at most the bound (or what
+    // values come with the cyclic reads; so does one of a communication that is connected but
+    // whose PLC has not answered since (HasAnswered), except that its read is still asked for, its
+    // values arriving when they come. Any other read there waits at most the bound (or what
     // is left of a ReadBudget); past it the read fails and goes on in the background, its values
     // arriving when they come. Other threads wait for the result as ever.
     void BoundReadsOf(std::thread::id thread, std::uint32_t boundMs);

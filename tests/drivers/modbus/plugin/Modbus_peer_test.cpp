@@ -383,6 +383,31 @@ TEST(ModbusBackgroundConnectTest, EnablingReportsTheStateWithoutARequest)
     EXPECT_TRUE(reported.load());
 }
 
+// A connection that came up has answered nothing yet: the first answer (also a refusal) tells,
+// and a PLC that accepts the connection but stays silent never does.
+TEST(ModbusBackgroundConnectTest, AnAnswerSinceTheConnectionCameUpIsKnown)
+{
+    const auto answered = [](Communication& comm) {
+        kc::Core::Command::HasAnswered asked;
+        EXPECT_TRUE(comm.Proxy().Execute(asked));
+        return asked.answered;
+    };
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "silent" : "answering");
+        ServerProcess server(silent ? std::vector<std::string>{"--port", "0", "--silent"}
+                                    : std::vector<std::string>{"--port", "0"});
+        ASSERT_TRUE(server.IsReady());
+        Data<uint16_t> value;
+        Communication comm(TcpBag(silent ? "Silent" : "Answering", server.Port()));
+        ASSERT_TRUE(comm.Register(Simple('R', 1, &value)));
+        ASSERT_TRUE(comm.Start());
+        ASSERT_TRUE(Eventually([&] { return comm.state.GetValue(); }, 10));
+        EXPECT_FALSE(answered(comm)) << "connected, asked nothing yet";
+        EXPECT_EQ(comm.Read({&value}), !silent);
+        EXPECT_EQ(answered(comm), !silent);
+    }
+}
+
 TEST(ModbusBackgroundConnectTest, AnUnreachablePlcTurnsTheStateFalseWithoutARequest)
 {
     int port = 0;

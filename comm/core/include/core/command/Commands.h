@@ -34,6 +34,7 @@ struct SetConnectionStateCallback;
 struct GetCommunicationName;
 struct SetTagHistoryRefreshTime;
 struct GetIOMode;
+struct HasAnswered;
 
 // The driver's side. Commands are passed const; their result fields are mutable.
 class Executor
@@ -63,6 +64,7 @@ public:
     virtual bool Visit(const GetCommunicationName& command) = 0;
     virtual bool Visit(const SetTagHistoryRefreshTime& command) = 0;
     virtual bool Visit(const GetIOMode& command) = 0;
+    virtual bool Visit(const HasAnswered& command) = 0;
 };
 
 // Every command calls the executor's operation of its own type.
@@ -171,6 +173,12 @@ struct GetIOMode : Visitable<GetIOMode>
 {
     DataModel::DataAbs* data = nullptr;
     mutable kc::Core::IO::Mode result{};
+};
+// Whether the PLC has answered a request (also with a refusal) since its connection came up;
+// false from a communication that cannot tell.
+struct HasAnswered : Visitable<HasAnswered>
+{
+    mutable bool answered = false;
 };
 
 } // namespace kc::Core::Command

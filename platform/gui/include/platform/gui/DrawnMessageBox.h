@@ -10,4 +10,7 @@ namespace Platform::Gui {
 // window's close). False when no window or font can be had.
 bool ShowDrawnMessageBox(const std::string& caption, const std::string& text);
 
+// Ends the box that is shown, as its OK would, and every later one at once. Any thread.
+void DismissDrawnMessageBoxes();
+
 } // namespace Platform::Gui
