@@ -262,15 +262,16 @@ public:
     {
         if (m_Fd < 0)
             return false;
-        const bool synced = ::fsync(m_Fd) == 0;
-        const bool closed = ::close(m_Fd) == 0;
-        m_Fd = -1;
-        if (!synced || !closed || ::rename(m_Temporary.c_str(), m_Path.c_str()) != 0) {
+        // Renamed while the temporary's lock is held, so that no clean-up takes it.
+        const bool renamed =
+            ::fsync(m_Fd) == 0 && ::rename(m_Temporary.c_str(), m_Path.c_str()) == 0;
+        if (!renamed) {
             m_Error = m_Path + ": " + std::strerror(errno);
             ::unlink(m_Temporary.c_str());
-            return false;
         }
-        return true;
+        ::close(m_Fd);
+        m_Fd = -1;
+        return renamed;
     }
     void Cancel() override
     {
@@ -407,9 +408,8 @@ private:
             };
             if (::stat(path.c_str(), &existing) == 0)
                 continue;
-            const std::string temporary = Tiller::Utility::FileSystem::TemporaryPathFor(path);
-            const int fd = ::open(temporary.c_str(),
-                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+            std::string temporary;
+            const int fd = Tiller::Utility::FileSystem::CreateTemporaryFor(path, 0644, temporary);
             if (fd < 0) {
                 error = temporary + ": " + std::strerror(errno);
                 return nullptr;
