@@ -28,6 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr const char* Unshare = "/usr/bin/unshare";
+
 // No PLC. Graph block 1 samples tag 0 with continuous saving and resume (options B: archiving,
 // continuous saving, resume); recipe 7 (text 20 "Oven") keeps its data files in the project's
 // data folder (text 21).
@@ -221,6 +223,48 @@ TEST_F(DamagedFilesAtStartTest, EachDamagedOrMissingFileIsReportedKeptAndTheProg
             EXPECT_EQ(Count(text), 1u) << text << "\n" << m_Output << ReadText(Log());
         c.kept();
     }
+}
+
+// A panel whose boot order never changes, or a container, gives the program the same process id
+// at every start: here 1, in a process namespace of its own. The temporaries that a killed save
+// left under that id, with the numbers a counter of the writer would reach, go at the start.
+TEST_F(DamagedFilesAtStartTest, LeftoversUnderTheProcessIdOfTheNextStartGoAtThatStart)
+{
+    {
+        Halyard::Test::ProgramRun probe = Start({"-pf", "--kill-child", "true"}, Unshare);
+        if (probe.Wait() != 0)
+            GTEST_SKIP() << "no process namespaces here: " << probe.Output();
+    }
+    ASSERT_NO_FATAL_FAILURE(Run());
+    std::string state;
+    for (const auto& entry : fs::recursive_directory_iterator(m_Dir.Path()))
+        if (entry.path().filename() == "AppState")
+            state = entry.path().string();
+    ASSERT_FALSE(state.empty()) << "the first run kept no state";
+    for (int n = 0; n <= 20; ++n)
+        std::ofstream(state + ".tmp1-" + std::to_string(n)) << "half of a save";
+
+    fs::remove(Log());
+    Halyard::Test::ProgramRun run =
+        Start({"-pf", "--kill-child", Halyard::Test::HalyardProgram, "-project", ProjectDir(),
+               "-debug", "Info", "-dbglogpath", Log()},
+              Unshare);
+    ASSERT_TRUE(WaitForStart(Log())) << run.Output();
+    for (int n = 0; n <= 20; ++n)
+        EXPECT_FALSE(fs::exists(state + ".tmp1-" + std::to_string(n))) << n;
+    // The program itself, the namespace's first process, is the child of unshare.
+    std::ifstream children("/proc/" + std::to_string(run.Pid()) + "/task/" +
+                           std::to_string(run.Pid()) + "/children");
+    pid_t program = 0;
+    ASSERT_TRUE(children >> program) << "no program under unshare";
+    kill(program, SIGTERM);
+    EXPECT_EQ(run.Wait(), 0) << run.Output();
+    EXPECT_TRUE(fs::exists(state));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(fs::path(state).parent_path()))
+        if (entry.path().filename().string().find(".tmp") != std::string::npos)
+            left.push_back(entry.path().filename().string());
+    EXPECT_TRUE(left.empty()) << testing::PrintToString(left);
 }
 
 } // namespace
