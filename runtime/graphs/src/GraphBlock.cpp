@@ -433,9 +433,8 @@ void GraphBlock::InitFiles(const std::string& directory)
             HALYARD_LOG(kc::Logger::Log::Warning, "Graph")
                 << "GraphBlock " << id << " resumes from " << kept << " whole records of "
                 << m_File->DamagedPath() << std::endl;
-            if (m_File->Rewrite(*m_Live)) {
-                return;
-            }
+            Post(WriteRecovered);
+            return;
         }
     }
     if (!m_File->Create()) {
@@ -851,6 +850,11 @@ bool GraphBlock::HandleJob(std::uint32_t job)
             ExportFile(*m_File, true);
         }
         m_ExportFileAtStart = false;
+        return true;
+    case WriteRecovered:
+        if (m_File && !m_File->Rewrite(*m_Live)) {
+            FileLost("cannot be made");
+        }
         return true;
     case Stopped:
         // The export runs in queue order, before any sample of the next start.

@@ -357,6 +357,9 @@ TEST_F(DamagedGraphFilesTest, ATruncatedFileIsSetAsideAndItsWholeRecordsAreResum
     ASSERT_EQ(block->Live().Count(), 7u);
     EXPECT_EQ(block->Live().TimeAt(0), whole->records[6].time);
     EXPECT_EQ(block->Live().TimeAt(6), whole->records[0].time);
+    // The worker writes the sound file, before its first sample.
+    EXPECT_FALSE(std::filesystem::exists(FilePath()));
+    block->RunQueuedJobs();
     EXPECT_EQ(TdbFile(FilePath(), 2, {1, 2}, block->Live().Capacity()).Check(),
               Graphs::TdbCheck::Fits);
     EXPECT_FALSE(block->IsContinuousSavingHeld());

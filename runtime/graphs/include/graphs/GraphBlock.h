@@ -178,6 +178,9 @@ public:
         ArchiveAction = 5,
         // (6 and 7 clear the rings.) The archive of a run that a restart interrupted.
         ExportInterrupted = 8,
+        // A sound file for the records recovered from a damaged one: written by the worker, so
+        // that the first screen does not wait for a file of the ring's whole size.
+        WriteRecovered = 9,
     };
 
     // Throws Exception ("Tag not found", "Unsupported graph block tag value type", "Invalid
