@@ -1,9 +1,10 @@
 // The halyard program started on files that a power cut, a full disk or a damaged medium left
 // behind: a graph block's continuous-saving file cut short, one the program cannot make, a
-// recipe data base cut in the middle. For each the operator's message, the log line, what is
-// kept and the program running on. Project by prjgen, recipe files by recipegen, screen by
-// mgfgen, written by their cores for each run. Headless, the start-up's system messages reach
-// the output through the boot error log.
+// recipe data base cut in the middle, the temporaries of a killed save under the process id of
+// the next start; and a simulation run beside links planted for it. For each the operator's
+// message, the log line, what is kept and the program running on. Project by prjgen, recipe
+// files by recipegen, screen by mgfgen, written by their cores for each run. Headless, the
+// start-up's system messages reach the output through the boot error log.
 #include "LauncherFixture.h"
 #include "OvenRecipe.h"
 
@@ -265,6 +266,50 @@ TEST_F(DamagedFilesAtStartTest, LeftoversUnderTheProcessIdOfTheNextStartGoAtThat
         if (entry.path().filename().string().find(".tmp") != std::string::npos)
             left.push_back(entry.path().filename().string());
     EXPECT_TRUE(left.empty()) << testing::PrintToString(left);
+}
+
+// -simulation without RuntimeDataPath, with links planted in the shared temporary directory at
+// the names a run could be expected to take (its process id is 1 in a namespace of its own):
+// nothing is made through them, and nothing lands in the folder the program was started from.
+TEST_F(DamagedFilesAtStartTest, ASimulationRunNeverWritesThroughPlantedLinksNorIntoItsFolder)
+{
+    {
+        Halyard::Test::ProgramRun probe = Start({"-pf", "--kill-child", "true"}, Unshare);
+        if (probe.Wait() != 0)
+            GTEST_SKIP() << "no process namespaces here: " << probe.Output();
+    }
+    std::ofstream(Registry(), std::ios::trunc) << "[Drives]\nC=" << m_Dir.File("c") << "\n";
+    const fs::path shared = m_Dir.File("run") + "/tmp";
+    const fs::path victim = m_Dir.File("victim");
+    const fs::path started = m_Dir.File("started");
+    for (const fs::path& folder : {shared, victim, started, fs::path(m_Dir.File("state"))})
+        fs::create_directories(folder);
+    for (const char* name : {"Halyard_TEMP_1", "Halyard_TEMP_1-000000", "Halyard_TEMP_2"})
+        fs::create_directory_symlink(victim, shared / name);
+
+    fs::remove(Log());
+    Halyard::Test::ProgramRun run =
+        Start({"-pf", "--kill-child", "--wd=" + started.string(), Halyard::Test::HalyardProgram,
+               "-project", ProjectDir(), "-simulation", "-debug", "Info", "-dbglogpath", Log()},
+              Unshare, {"XDG_STATE_HOME=" + m_Dir.File("state")});
+    ASSERT_TRUE(WaitForStart(Log())) << run.Output();
+    std::vector<fs::path> own;
+    for (const auto& entry : fs::directory_iterator(shared))
+        if (!entry.is_symlink())
+            own.push_back(entry.path());
+    ASSERT_EQ(own.size(), 1u) << "the run's own folder";
+    EXPECT_EQ(fs::status(own[0]).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_TRUE(fs::is_directory(own[0] / "Flash")) << "the memory regions lie in it";
+    std::ifstream children("/proc/" + std::to_string(run.Pid()) + "/task/" +
+                           std::to_string(run.Pid()) + "/children");
+    pid_t program = 0;
+    ASSERT_TRUE(children >> program) << "no program under unshare";
+    kill(program, SIGTERM);
+    EXPECT_EQ(run.Wait(), 0) << run.Output();
+
+    EXPECT_TRUE(fs::is_empty(victim)) << "made through a planted link";
+    EXPECT_TRUE(fs::is_empty(started)) << "written into the folder it was started from";
+    EXPECT_FALSE(fs::exists(own[0])) << "the run's folder goes with it";
 }
 
 } // namespace
