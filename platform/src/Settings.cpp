@@ -209,7 +209,7 @@ std::string WriteTarget(const std::string& path)
     return path;
 }
 
-// The temporary file of a save: ".<name>.tmp<pid>-XXXXXX" beside the target.
+// The temporary file of a save: ".<name>.tmp<pid>-<random>" beside the target.
 std::string TemporaryPrefix(const std::string& target)
 {
     const size_t slash = target.rfind('/');
@@ -315,16 +315,15 @@ int Settings::Save() const
     const std::string target = WriteTarget(m_Path);
     const size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? "./" : target.substr(0, slash + 1);
-    std::string temporary = folder + TemporaryPrefix(target) + std::to_string(getpid()) + "-XXXXXX";
-
-    int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
-        return errno;
-    }
     struct stat existing
     {
     };
     mode_t mode = stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
+    std::string temporary;
+    int fd = CreateLockedTemporary(folder + TemporaryPrefix(target), 0600, temporary);
+    if (fd < 0) {
+        return errno;
+    }
 
     int error = WriteAll(fd, Serialize(m_Tree->root));
     if (error == 0 && fchmod(fd, mode) != 0) {
@@ -333,14 +332,15 @@ int Settings::Save() const
     if (error == 0 && fsync(fd) != 0) {
         error = errno;
     }
-    if (close(fd) != 0 && error == 0) {
-        error = errno;
-    }
+    // Renamed while the temporary's lock is held, so that no clean-up at a start takes it.
     if (error == 0 && rename(temporary.c_str(), target.c_str()) != 0) {
         error = errno;
     }
     if (error != 0) {
         unlink(temporary.c_str());
+    }
+    close(fd);
+    if (error != 0) {
         return error;
     }
     // The rename itself survives a power loss only once the folder is synced.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -213,7 +215,7 @@ TEST_F(SettingsFile, FailedSaveLeavesTheOldFile)
     EXPECT_EQ(EntriesIn(m_Dir.Path()), 1u) << "the temporary file is removed";
 }
 
-TEST_F(SettingsFile, LoadRemovesOnlyTheTemporariesOfSavesWhoseWriterIsGone)
+TEST_F(SettingsFile, LoadRemovesTheTemporariesOfSavesWhoseWriterHoldsNoLock)
 {
     // A writer that has ended: its process id is free (a fresh reuse within the test is not
     // expected).
@@ -223,15 +225,24 @@ TEST_F(SettingsFile, LoadRemovesOnlyTheTemporariesOfSavesWhoseWriterIsGone)
     }
     ASSERT_GT(gone, 0);
     ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
-    const std::string stale = m_Dir.File(".registry.ini.tmp" + std::to_string(gone) + "-Ab12Cd");
-    Write(stale, Sample);
-    const std::vector<std::string> kept = {
-        ".registry.ini.tmp" + std::to_string(getpid()) + "-Xy34Zw",  // this process saves
-        ".registry.ini.tmp" + std::to_string(getppid()) + "-Xy34Zw", // another one runs
-        ".other.ini.tmp" + std::to_string(gone) + "-Ab12Cd",         // another file's
-        "registry.ini.bak",
+    // A killed save leaves its temporary unlocked, also under the id this process has now.
+    const std::vector<std::string> stale = {
+        m_Dir.File(".registry.ini.tmp" + std::to_string(gone) + "-Ab12Cd"),
+        m_Dir.File(".registry.ini.tmp" + std::to_string(getpid()) + "-Ab12Cd"),
     };
-    for (const std::string& name : kept) {
+    for (const std::string& path : stale) {
+        Write(path, Sample);
+    }
+    // A save that runs holds a lock on its temporary, whatever its id.
+    const std::string running = ".registry.ini.tmp" + std::to_string(getppid()) + "-Xy34Zw";
+    Write(m_Dir.File(running), "x");
+    const int held = open(m_Dir.File(running).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    const std::vector<std::string> kept = {
+        running, ".other.ini.tmp" + std::to_string(gone) + "-Ab12Cd", // another file's
+        "registry.ini.bak"};
+    for (const std::string& name : {kept[1], kept[2]}) {
         Write(m_Dir.File(name), "x");
     }
     const std::string link = m_Dir.File(".registry.ini.tmp" + std::to_string(gone) + "-link");
@@ -239,11 +250,14 @@ TEST_F(SettingsFile, LoadRemovesOnlyTheTemporariesOfSavesWhoseWriterIsGone)
 
     Platform::Settings settings;
     ASSERT_EQ(settings.Load(m_Path), 0);
-    EXPECT_FALSE(fs::exists(stale));
+    for (const std::string& path : stale) {
+        EXPECT_FALSE(fs::exists(path)) << path;
+    }
     for (const std::string& name : kept) {
         EXPECT_TRUE(fs::exists(m_Dir.File(name))) << name;
     }
     EXPECT_TRUE(fs::is_symlink(link));
+    close(held);
     std::string value;
     EXPECT_TRUE(settings.GetString("Drives", "C", value));
     EXPECT_EQ(value, "/srv/c");

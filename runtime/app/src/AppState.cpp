@@ -94,7 +94,8 @@ AppState::~AppState() = default;
 
 void AppState::SetPath(const std::string& directory)
 {
-    m_Path = directory + "AppState";
+    // No folder, no file: never one relative to the working directory.
+    m_Path = directory.empty() ? std::string() : directory + "AppState";
 }
 
 std::string AppState::GetString(const std::string& key, const std::string& defaultValue) const

@@ -6,6 +6,7 @@
 #include "SettingsText.h"
 
 #include <logger/OutputPolicy.h>
+#include <services/LogSetup.h>
 #include <services/PathMapper.h>
 #include <services/RuntimeAbs.h>
 #include <services/TextHelpers.h>
@@ -39,12 +40,18 @@ void Configuration::BuildPaths(const RuntimeAbs& runtime)
 {
     // In simulation the project's name leads the state's file name; a name that would leave the
     // simulation folder leaves only the folder.
-    m_AppStateDirectory =
-        runtime.IsSimulation()
-            ? Tiller::Utility::PathMapper::Instance()
-                  ->ConfinedPath(runtime.GetProjectName(), m_SimulationDataPath.GetPath())
-                  .value_or(m_SimulationDataPath.GetPath())
-            : runtime.GetDataDirectory();
+    const std::string& simulationFolder = m_SimulationDataPath.GetPath();
+    m_AppStateDirectory = runtime.IsSimulation()
+                              ? Tiller::Utility::PathMapper::Instance()
+                                    ->ConfinedPath(runtime.GetProjectName(), simulationFolder)
+                                    .value_or(simulationFolder)
+                              : runtime.GetDataDirectory();
+    // Without its folder the state would be a name relative to wherever the program started.
+    if (runtime.IsSimulation() && simulationFolder.empty()) {
+        m_AppStateDirectory.clear();
+        HALYARD_LOG(kc::Logger::Log::Warning, "AppState")
+            << "no simulation data folder: the settings of this run are not kept" << std::endl;
+    }
     m_ApplDirectory =
         Tiller::Utility::Text::ReplaceAll(runtime.GetProjectDirectory() + "appl/", "\\", "/");
     m_CommIniPath = m_ApplDirectory + "Comm.ini";

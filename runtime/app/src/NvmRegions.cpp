@@ -2,6 +2,8 @@
 
 #include <services/PathMapper.h>
 
+#include <platform/StaleTemporaries.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -729,8 +731,10 @@ uint32_t CreateRegionFile(const std::string& path, const Guid& guid, uint32_t si
         static_cast<uint64_t>(volume.f_bavail) * volume.f_frsize < total) {
         return AllocationFailure;
     }
-    std::string temporary = path + ".tmpXXXXXX";
-    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    // A creation killed before its rename left its whole temporary file; nobody holds its lock.
+    Platform::RemoveStaleTemporaries(path, path.substr(slash + 1) + ".tmp");
+    std::string temporary;
+    const int fd = Platform::CreateLockedTemporary(path + ".tmp", 0600, temporary);
     if (fd < 0) {
         return Failure;
     }
@@ -741,10 +745,13 @@ uint32_t CreateRegionFile(const std::string& path, const Guid& guid, uint32_t si
     bool ok = WriteExactly(fd, 0, head.data(), head.size()) && FillErased(fd, head.size(), size) &&
               fsync(fd) == 0;
     const bool noRoom = !ok && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG);
-    close(fd);
+    // Renamed while the temporary's lock is held.
     ok = ok && rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok) {
         unlink(temporary.c_str());
+    }
+    close(fd);
+    if (!ok) {
         return noRoom ? AllocationFailure : Failure;
     }
     SyncFolderOf(path);

@@ -3,6 +3,7 @@
 #include <app/Hwapi.h>
 
 #include <services/FileOperations.h>
+#include <services/LogSetup.h>
 #include <services/SimulationDataPath.h>
 #include <util/FileSystem.h>
 #include <util/Registry.h>
@@ -31,8 +32,7 @@ bool CreateHiddenPath(const std::string& path)
 
 RuntimeDataDirectory::RuntimeDataDirectory(bool simulation, const std::string& fallbackPath,
                                            bool panelPc)
-    : m_SimulationPath(Tiller::Utility::SimulationDataPath(true).GetPath()),
-      m_Simulation(simulation)
+    : m_Simulation(simulation)
 {
     std::string value;
     if (ReadRuntimeDataPath(value) && !value.empty()) {
@@ -40,9 +40,14 @@ RuntimeDataDirectory::RuntimeDataDirectory(bool simulation, const std::string& f
     } else if (panelPc) {
         UseIfUsable(PanelDataPath);
     } else if (simulation) {
+        // A fresh private folder of this run; none at all when it cannot be made: the data of
+        // the run are not kept then, and nothing goes into the working directory instead.
+        m_SimulationPath = Tiller::Utility::SimulationDataPath(true).GetPath();
         m_Path = m_SimulationPath;
-        if (!m_Path.empty() && !Tiller::Utility::FileSystem::PathExists(m_Path)) {
-            m_CreatedSimulationPath = CreateHiddenPath(m_Path);
+        m_CreatedSimulationPath = !m_Path.empty();
+        if (m_Path.empty()) {
+            HALYARD_LOG(kc::Logger::Log::Warning, "Setup")
+                << "no simulation data folder: the data of this run are not kept" << std::endl;
         }
     } else {
         m_Path = fallbackPath;

@@ -5,6 +5,7 @@
 #include <platform/Clock.h>
 #include <services/DiskSpace.h>
 #include <services/LocalDateTime.h>
+#include <services/LogSetup.h>
 #include <services/RuntimeExceptions.h>
 #include <tags/NumericValue.h>
 #include <tags/ObservedData.h>
@@ -424,12 +425,61 @@ void GraphBlock::InitFiles(const std::string& directory)
             return;
         }
     }
-    if (!m_File->Create()) {
-        m_Host.PostError("Cannot create buffer for continuous saving. Continuous saving was "
-                         "disabled for GraphBlock " +
-                         id);
-        m_File.reset();
+    // A file cut short (a full disk, a power loss) was set aside: the block goes on from the
+    // whole records it still holds, in a sound file of its own.
+    if (check == TdbCheck::Corrupt && m_Definition.ResumeFromFile()) {
+        const std::uint32_t kept = m_File->RecoverInto(*m_Live);
+        if (kept > 0) {
+            HALYARD_LOG(kc::Logger::Log::Warning, "Graph")
+                << "GraphBlock " << id << " resumes from " << kept << " whole records of "
+                << m_File->DamagedPath() << std::endl;
+            Post(WriteRecovered);
+            return;
+        }
     }
+    if (!m_File->Create()) {
+        // Kept: the worker makes the file once there is room, and saving resumes then.
+        FileLost("cannot be made");
+    }
+}
+
+namespace {
+
+std::int64_t MonotonicMs()
+{
+    return Platform::Clock().MonotonicNs() / 1'000'000;
+}
+
+} // namespace
+
+void GraphBlock::FileLost(const char* why)
+{
+    m_FileLost = true;
+    m_NextFileRetryMs = MonotonicMs() + FileRetryMs;
+    HALYARD_LOG(kc::Logger::Log::Error, "Graph")
+        << "GraphBlock " << GetId() << " holds its continuous saving: " << m_File->Path() << " "
+        << why << std::endl;
+    m_Host.PostError("The continuous saving file " + m_File->Path() + " of GraphBlock " +
+                     std::to_string(GetId()) + " " + why +
+                     " (no room or no rights): its samples are kept in memory only.");
+}
+
+void GraphBlock::RetryLostFile()
+{
+    const std::int64_t now = MonotonicMs();
+    if (now < m_NextFileRetryMs) {
+        return;
+    }
+    m_NextFileRetryMs = now + FileRetryMs;
+    if (!m_File->Rewrite(*m_Live)) {
+        return;
+    }
+    m_FileLost = false;
+    HALYARD_LOG(kc::Logger::Log::Info, "Graph")
+        << "GraphBlock " << GetId() << " saves continuously again into " << m_File->Path()
+        << std::endl;
+    m_Host.PostError("The continuous saving file " + m_File->Path() + " of GraphBlock " +
+                     std::to_string(GetId()) + " is written again.");
 }
 
 bool GraphBlock::ExportFile()
@@ -801,6 +851,11 @@ bool GraphBlock::HandleJob(std::uint32_t job)
         }
         m_ExportFileAtStart = false;
         return true;
+    case WriteRecovered:
+        if (m_File && !m_File->Rewrite(*m_Live)) {
+            FileLost("cannot be made");
+        }
+        return true;
     case Stopped:
         // The export runs in queue order, before any sample of the next start.
         if (m_File) {
@@ -849,7 +904,12 @@ bool GraphBlock::TakeSample()
         for (std::size_t i = 0; i < m_Live->TagCount(); ++i) {
             singles.push_back(m_Live->Tag(i).GetAt(slot));
         }
-        m_File->Append(slot, stamp, singles, m_Live->Count(), m_Live->Indices().oldest.load());
+        if (m_FileLost) {
+            RetryLostFile();
+        } else if (!m_File->Append(slot, stamp, singles, m_Live->Count(),
+                                   m_Live->Indices().oldest.load())) {
+            FileLost("cannot be written");
+        }
     }
     NotifyLive();
     m_FirstSample = false;

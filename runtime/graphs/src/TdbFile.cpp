@@ -3,6 +3,7 @@
 #include <graphs/GraphBuffers.h>
 #include <services/DiskSpace.h>
 #include <services/LocalDateTime.h>
+#include <services/LogSetup.h>
 #include <services/SystemMessages.h>
 
 #include <algorithm>
@@ -357,9 +358,20 @@ TdbCheck TdbFile::Verify()
     TdbCheck check = TdbCheck::Missing;
     ReadLocked(check, &SkipRecords());
     if (check == TdbCheck::Corrupt) {
-        SystemMessage::PostError(
-            "Cannot load TDB file: file is corrupt. The file will be deleted.");
-        ::unlink(m_Path.c_str());
+        // Set aside rather than deleted: the whole records of a file cut short are still there.
+        if (::rename(m_Path.c_str(), DamagedPath().c_str()) == 0) {
+            HALYARD_LOG(kc::Logger::Log::Warning, "Graph")
+                << "the continuous-saving file " << m_Path << " is corrupt; set aside as "
+                << DamagedPath() << std::endl;
+            SystemMessage::PostError("Cannot load TDB file: file is corrupt. It is kept as " +
+                                     DamagedPath() + ".");
+        } else {
+            HALYARD_LOG(kc::Logger::Log::Warning, "Graph")
+                << "the continuous-saving file " << m_Path << " is corrupt; deleted" << std::endl;
+            SystemMessage::PostError(
+                "Cannot load TDB file: file is corrupt. The file will be deleted.");
+            ::unlink(m_Path.c_str());
+        }
     } else if (check == TdbCheck::OtherTags) {
         SystemMessage::PostError("Cannot load TDB file: Tags in file are different from current "
                                  "graph block. The file will be deleted.");
@@ -482,6 +494,91 @@ bool TdbFile::LoadIntoRing(GraphRing& ring)
     // The trend's first frame over the loaded history then reads summaries, not the samples.
     ring.RebuildSummaries();
     return true;
+}
+
+std::uint32_t TdbFile::RecoverInto(GraphRing& ring)
+{
+    std::unique_lock lock(m_Mutex, LockWait);
+    if (!lock.owns_lock() || ring.Capacity() != m_Capacity || m_Capacity == 0) {
+        return 0;
+    }
+    Fd fd(OpenRegular(DamagedPath(), O_RDONLY));
+    struct stat info
+    {
+    };
+    std::uint8_t header[HeaderFixed];
+    if (!fd.Valid() || ::fstat(fd.Get(), &info) != 0 ||
+        !ReadAt(fd.Get(), header, sizeof header, 0) || std::memcmp(header, Magic, 4) != 0 ||
+        header[6] != m_TagIds.size()) {
+        return 0;
+    }
+    const std::uint64_t headerLength = HeaderLength();
+    const std::uint64_t recordLength = RecordLength();
+    const auto fileSize = static_cast<std::uint64_t>(info.st_size);
+    std::vector<std::uint32_t> ids(m_TagIds.size());
+    if (Get<std::uint16_t>(header + 16) != recordLength || fileSize < headerLength ||
+        (!ids.empty() && !ReadAt(fd.Get(), ids.data(), 4 * ids.size(), HeaderFixed))) {
+        return 0;
+    }
+    std::vector<std::uint32_t> own = m_TagIds;
+    std::vector<std::uint32_t> theirs = ids;
+    std::sort(own.begin(), own.end());
+    std::sort(theirs.begin(), theirs.end());
+    const std::uint32_t count = Get<std::uint32_t>(header + 8);
+    const std::uint32_t oldestOffset = Get<std::uint32_t>(header + 12);
+    if (own != theirs || count > m_Capacity || oldestOffset < headerLength ||
+        (oldestOffset - headerLength) % recordLength != 0 ||
+        (oldestOffset - headerLength) / recordLength >= m_Capacity) {
+        return 0;
+    }
+    const std::uint64_t oldest = (oldestOffset - headerLength) / recordLength;
+    // The slots the file still holds whole; those past a cut are gone.
+    const std::uint64_t whole =
+        std::min<std::uint64_t>(m_Capacity, (fileSize - headerLength) / recordLength);
+    std::vector<GraphTagBuffer*> targets;
+    for (std::uint32_t id : ids) {
+        targets.push_back(ring.FindTag(id));
+    }
+    const std::uint64_t latest =
+        static_cast<std::uint64_t>(Tiller::Utility::Clock::GetSystemTimeMs()) + LatestAheadMs;
+    const std::uint64_t perChunk = std::max<std::uint64_t>(1, (4u << 20) / recordLength);
+    std::vector<std::uint8_t> chunk;
+    std::uint32_t kept = 0;
+    for (std::uint64_t done = 0; done < count;) {
+        const std::uint64_t slot = (oldest + done) % m_Capacity;
+        std::uint64_t run = std::min<std::uint64_t>({perChunk, m_Capacity - slot, count - done});
+        if (slot >= whole) {
+            done += run;
+            continue;
+        }
+        run = std::min(run, whole - slot);
+        chunk.resize(run * recordLength);
+        if (!ReadAt(fd.Get(), chunk.data(), chunk.size(), headerLength + slot * recordLength)) {
+            break;
+        }
+        for (std::uint64_t r = 0; r < run; ++r) {
+            const std::uint8_t* at = chunk.data() + r * recordLength;
+            const auto time = Get<std::uint64_t>(at);
+            if (time < EarliestSampleTime || time > latest) {
+                continue;
+            }
+            ring.Times().Set(kept, time);
+            for (std::size_t t = 0; t < targets.size(); ++t) {
+                if (targets[t] != nullptr) {
+                    float value;
+                    std::memcpy(&value, at + RecordFixed + 4 * t, 4);
+                    targets[t]->SetAt(kept, value);
+                }
+            }
+            ++kept;
+        }
+        done += run;
+    }
+    if (kept > 0) {
+        ring.Indices().Replace(kept % m_Capacity, 0, kept);
+        ring.RebuildSummaries();
+    }
+    return kept;
 }
 
 bool TdbFile::Sync()

@@ -402,28 +402,35 @@ public:
     {
         if (m_Fd < 0)
             return false;
-        const bool synced = ::fsync(m_Fd) == 0;
-        int error = errno;
+        // Named while the temporary's lock is held, so that no clean-up at a start takes it.
+        bool named = false;
+        std::string failed = m_Temporary;
+        int error = 0;
+        if (::fsync(m_Fd) != 0) {
+            error = errno;
+        } else {
+            // A name taken meanwhile (planted, or a file of another program) is passed by.
+            failed = m_Path;
+            for (int attempt = 0; attempt < 1000 && !named; ++attempt) {
+                named = TakeName(m_Temporary, m_Path);
+                if (named)
+                    break;
+                error = errno;
+                if (error != EEXIST)
+                    break;
+                m_Path = m_Folder->NextName();
+                failed = m_Path;
+            }
+        }
         const bool closed = ::close(m_Fd) == 0;
-        if (synced)
+        if (named && !closed)
             error = errno;
         m_Fd = -1;
-        if (!synced || !closed) {
-            m_Failure = FileFailure(m_Temporary, error, m_Written);
+        if (named && closed)
+            return true;
+        m_Failure = FileFailure(failed, error, m_Written);
+        if (!named)
             ::unlink(m_Temporary.c_str());
-            return false;
-        }
-        // A name taken meanwhile (planted, or a file of another program) is passed by.
-        for (int attempt = 0; attempt < 1000; ++attempt) {
-            if (TakeName(m_Temporary, m_Path))
-                return true;
-            error = errno;
-            if (error != EEXIST)
-                break;
-            m_Path = m_Folder->NextName();
-        }
-        m_Failure = FileFailure(m_Path, error, m_Written);
-        ::unlink(m_Temporary.c_str());
         return false;
     }
     void Cancel() override
@@ -593,16 +600,16 @@ private:
         // name, never written through.
         for (int attempt = 0; attempt < 1000; ++attempt) {
             const std::string path = m_Pdf->NextName();
-            const std::string temporary = Tiller::Utility::FileSystem::TemporaryPathFor(path);
-            const int fd = ::open(temporary.c_str(),
-                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+            std::string temporary;
+            const int fd = Tiller::Utility::FileSystem::CreateTemporaryFor(path, 0644, temporary);
             if (fd >= 0)
                 return std::make_unique<FileStream>(fd, temporary, path, m_Pdf);
-            if (errno == EEXIST || errno == ELOOP)
+            const int error = errno;
+            if (error == EEXIST || error == ELOOP)
                 continue;
-            failure = IsOutOfSpace(errno)
-                          ? FileFailure(temporary, errno, 0)
-                          : m_Pdf->Unusable(temporary + ": " + std::strerror(errno));
+            const std::string named = temporary.empty() ? path : temporary;
+            failure = IsOutOfSpace(error) ? FileFailure(named, error, 0)
+                                          : m_Pdf->Unusable(named + ": " + std::strerror(error));
             return nullptr;
         }
         failure = m_Pdf->Unusable(m_Pdf->Path() + ": no free file name");

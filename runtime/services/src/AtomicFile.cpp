@@ -2,20 +2,16 @@
 
 #include <util/FileSystem.h>
 
-#include <platform/Process.h>
 #include <platform/StaleTemporaries.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 
 namespace Tiller::Utility::FileSystem {
 namespace {
-
-std::atomic<unsigned> g_Sequence{0};
 
 bool WriteAll(int fd, const std::string& content)
 {
@@ -44,10 +40,9 @@ std::string FolderOf(const std::string& path)
 
 } // namespace
 
-std::string TemporaryPathFor(const std::string& path)
+int CreateTemporaryFor(const std::string& path, unsigned mode, std::string& temporary)
 {
-    return path + ".tmp" + std::to_string(Platform::CurrentProcessId()) + "-" +
-           std::to_string(g_Sequence.fetch_add(1));
+    return Platform::CreateLockedTemporary(path + ".tmp", mode, temporary);
 }
 
 void RemoveStaleTemporaries(const std::string& path)
@@ -62,7 +57,6 @@ bool WriteFileAtomically(const std::string& path, const std::string& content, un
     if (path.empty() || path.back() == '/') {
         return false;
     }
-    const std::string temporary = TemporaryPathFor(path);
     auto mode = static_cast<mode_t>(newMode & 07777);
     struct stat existing
     {
@@ -73,15 +67,19 @@ bool WriteFileAtomically(const std::string& path, const std::string& content, un
         }
         mode = existing.st_mode & 07777;
     }
-    const int fd =
-        open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    std::string temporary;
+    const int fd = CreateTemporaryFor(path, mode, temporary);
     if (fd < 0) {
         return false;
     }
-    const bool written = WriteAll(fd, content) && fsync(fd) == 0;
-    const bool closed = close(fd) == 0;
-    if (!written || !closed || rename(temporary.c_str(), path.c_str()) != 0) {
+    // Renamed while its lock is still held: a clean-up never takes a temporary that is in use.
+    const bool renamed =
+        WriteAll(fd, content) && fsync(fd) == 0 && rename(temporary.c_str(), path.c_str()) == 0;
+    if (!renamed) {
         unlink(temporary.c_str());
+    }
+    close(fd);
+    if (!renamed) {
         return false;
     }
     const int folder = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

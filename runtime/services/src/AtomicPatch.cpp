@@ -97,19 +97,21 @@ bool PatchFileAtomically(const std::string& path, uint64_t offset, const std::st
         close(in);
         return false;
     }
-    const std::string temporary = TemporaryPathFor(path);
-    const int out = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                         info.st_mode & 07777);
+    std::string temporary;
+    const int out = CreateTemporaryFor(path, info.st_mode & 07777, temporary);
     if (out < 0) {
         close(in);
         return false;
     }
-    const bool written = CopyAll(in, out, static_cast<uint64_t>(info.st_size)) &&
-                         PutAt(out, offset, bytes) && fsync(out) == 0;
+    const bool renamed = CopyAll(in, out, static_cast<uint64_t>(info.st_size)) &&
+                         PutAt(out, offset, bytes) && fsync(out) == 0 &&
+                         rename(temporary.c_str(), path.c_str()) == 0;
     close(in);
-    const bool closed = close(out) == 0;
-    if (!written || !closed || rename(temporary.c_str(), path.c_str()) != 0) {
+    if (!renamed) {
         unlink(temporary.c_str());
+    }
+    close(out);
+    if (!renamed) {
         return false;
     }
     const int folder = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -164,19 +164,21 @@ bool CopyFile(const std::string& source, const std::string& target)
     if (in < 0) {
         return false;
     }
-    const std::string temporary = TemporaryPathFor(to);
-    const int out = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                         info.st_mode & 07777);
+    std::string temporary;
+    const int out = CreateTemporaryFor(to, info.st_mode & 07777, temporary);
     if (out < 0) {
         close(in);
         return false;
     }
     // Synced before the rename, so that a power loss leaves the old target or the whole copy.
-    const bool copied = CopyContent(in, out) && fsync(out) == 0;
+    const bool renamed =
+        CopyContent(in, out) && fsync(out) == 0 && rename(temporary.c_str(), to.c_str()) == 0;
     close(in);
-    const bool closed = close(out) == 0;
-    if (!copied || !closed || rename(temporary.c_str(), to.c_str()) != 0) {
+    if (!renamed) {
         unlink(temporary.c_str());
+    }
+    close(out);
+    if (!renamed) {
         return false;
     }
     const size_t slash = to.rfind('/');

@@ -233,7 +233,10 @@ bool PathMapper::SplitWindowsRoot(const std::string& slashed, std::string& root,
     }
     root = DriveRoot(slashed[0]);
     rest = slashed.substr(2);
-    return true;
+    // A drive without a root (no entry and no default, as when the simulation folder is
+    // refused) maps nowhere: below an empty root its path would be taken from the working
+    // directory.
+    return !root.empty();
 }
 
 std::string PathMapper::ToNative(const std::string& path) const
@@ -266,6 +269,9 @@ std::optional<std::string> PathMapper::ConfinedPath(const std::string& name,
     } else if (slashed.front() == '/') {
         base = DriveRoot('C');
         rest = slashed;
+        if (base.empty()) {
+            return std::nullopt;
+        }
     } else {
         base = ToNative(root);
         if (base.empty()) {

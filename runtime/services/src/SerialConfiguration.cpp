@@ -55,7 +55,12 @@ SerialConfiguration::SerialConfiguration(const RuntimeAbs& runtime)
     : m_Tree(std::make_unique<Tree>())
 {
     if (runtime.IsSimulation()) {
-        m_Path = SimulationDataPath(false).GetPath() + runtime.GetProjectName() + FileName;
+        // Without the simulation folder the mapping is not kept: never a relative file name.
+        const std::string folder = SimulationDataPath(false).GetPath();
+        if (folder.empty()) {
+            return;
+        }
+        m_Path = folder + runtime.GetProjectName() + FileName;
     } else {
         m_Path = Text::WithTrailingSlash(runtime.GetDataDirectory()) + FileName;
     }
@@ -112,7 +117,7 @@ bool SerialConfiguration::Save()
             << std::endl;
         return false;
     }
-    if (m_Tree->current == m_Tree->loaded) {
+    if (m_Tree->current == m_Tree->loaded || m_Path.empty()) {
         return false;
     }
     std::ostringstream text;

@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace Tiller::Utility {
@@ -90,17 +91,29 @@ std::string PrivateFolder(const std::string& path, uid_t owner)
 SimulationDataPath::SimulationDataPath(bool temporary) : m_Temporary(temporary)
 {
     if (temporary) {
+        std::string base;
         try {
-            m_Path = TmpDirPath();
+            base = Text::ReplaceAll(TmpDirPath(), "\\", "/");
         } catch (const std::runtime_error&) {
-            m_Path.clear();
+            base.clear();
         }
-        if (m_Path.empty()) {
+        if (base.empty()) {
             return;
         }
-        // A module handle tells processes apart on Windows; here the process id does.
-        m_Path += "Halyard_TEMP_" + std::to_string(Platform::CurrentProcessId()) + "/";
-        m_Path = Text::ReplaceAll(m_Path, "\\", "/");
+        if (base.back() != '/') {
+            base += '/';
+        }
+        // The temporary directory is shared: a name known in advance could be taken by another
+        // user, or by a link to elsewhere, before the run. mkdtemp makes a folder of a fresh
+        // random name with mode 0700 and never follows a link.
+        std::string folder =
+            base + "Halyard_TEMP_" + std::to_string(Platform::CurrentProcessId()) + "-XXXXXX";
+        if (mkdtemp(folder.data()) == nullptr) {
+            SystemMessage::PostError("The simulation data folder cannot be made in '" + base +
+                                     "': " + std::strerror(errno));
+            return;
+        }
+        m_Path = folder + "/";
         return;
     }
     // Not the shared temporary directory: there another user could plant the folder, or a

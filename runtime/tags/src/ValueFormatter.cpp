@@ -197,14 +197,35 @@ bool ParseDecimal(const std::string& digits, std::uint64_t& out)
     return result.ec == std::errc() && result.ptr == digits.data() + digits.size();
 }
 
-bool ParseDoubleText(const std::string& text, double& out)
+// A leading "+" is taken as from_chars takes a "-".
+enum class ParsedDouble
+{
+    Number,
+    NotANumber,
+    NotFinite,  // "inf", "nan" and their kin, which from_chars reads
+    OutOfRange, // digits beyond what a double holds
+};
+
+ParsedDouble ParseDouble(const std::string& text, double& out)
 {
     const char* begin = text.data();
     const char* end = begin + text.size();
     if (begin != end && *begin == '+')
         ++begin;
     const auto result = std::from_chars(begin, end, out);
-    return result.ec == std::errc() && result.ptr == end;
+    if (result.ptr != end ||
+        (result.ec != std::errc() && result.ec != std::errc::result_out_of_range))
+        return ParsedDouble::NotANumber;
+    if (result.ec == std::errc::result_out_of_range)
+        return ParsedDouble::OutOfRange;
+    return std::isfinite(out) ? ParsedDouble::Number : ParsedDouble::NotFinite;
+}
+
+// Text from other programs and files: infinities and NaN spelt out are taken as they are.
+bool ParseDoubleText(const std::string& text, double& out)
+{
+    const ParsedDouble parsed = ParseDouble(text, out);
+    return parsed == ParsedDouble::Number || parsed == ParsedDouble::NotFinite;
 }
 
 } // namespace
@@ -456,11 +477,19 @@ bool ValueFormatter::ParseEntered(const std::string& text, Number& number)
             return true;
         if (m_Kind != 0 && m_Kind != 5 && !IsTimeKind(m_Kind))
             return true;
-        if (!ParseDoubleText(text, number.real)) {
-            m_Error = "Not a number";
+        // An operator's entry of infinity or NaN is out of range, as digits beyond the type are.
+        switch (ParseDouble(text, number.real)) {
+        case ParsedDouble::Number:
+            return true;
+        case ParsedDouble::NotFinite:
+        case ParsedDouble::OutOfRange:
+            m_Error = "Out of range";
             return false;
+        case ParsedDouble::NotANumber:
+            break;
         }
-        return true;
+        m_Error = "Not a number";
+        return false;
     }
     std::string body = text;
     number.negative = !body.empty() && body[0] == '-';
@@ -602,9 +631,10 @@ bool ValueFormatter::Apply(const Number& number, std::string* out)
     bool result = true;
     if (number.isFloat) {
         const double x = entry != nullptr ? entry->FromDisplay(number.real, raw) : number.real;
-        // Typed digits beyond the largest float would be stored as an infinity.
-        if (value->IsFloatingPoint() && value->GetSize() == 4 && std::isfinite(x) &&
-            std::isinf(ConvertNumber<float>(x))) {
+        // Typed digits beyond the largest float, or a scaling beyond the largest double, would
+        // be stored as an infinity.
+        if (!std::isfinite(x) || (value->IsFloatingPoint() && value->GetSize() == 4 &&
+                                  std::isinf(ConvertNumber<float>(x)))) {
             m_Error = "Out of range";
             return false;
         }

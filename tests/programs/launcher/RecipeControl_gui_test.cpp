@@ -3,6 +3,7 @@
 // a button loading the entry writes its value to the server, a button saving the entry keeps the
 // value the server gave the tag. Project by prjgen, recipe files by recipegen, screen by mgfgen,
 // written by their cores for each run.
+#include "OvenRecipe.h"
 #include "ProgramOnDisplay.h"
 
 #include <RecipeGenTool.h>
@@ -39,12 +40,6 @@ const char* const Description = R"({
   "recipes": [{"id": "7", "nameText": "20", "storageText": "21"}]
 })";
 
-const char* const OvenRecipe = R"({"name": "Oven", "version": "6", "entries": "3",
-  "nameWidth": "10",
-  "columns": [{"name": "Temp", "tag": "0", "type": "5", "id": "1", "dataType": "int16"}],
-  "rows": [{"name": "Alpha", "values": ["42"]}, {"name": "Beta", "values": ["17"]},
-           {"name": "Gamma", "values": ["99"]}]})";
-
 // The recipe control of recipe index 0 (lines of 30 pixels, drag scrolling on, all columns, its
 // own index tag) and two command items for recipe id 7: LoadRecipeEntry (2050) and
 // SaveRecipeEntry (2049).
@@ -74,7 +69,8 @@ protected:
             return;
         RecipeGen::Description recipe;
         std::string error;
-        ASSERT_TRUE(RecipeGen::ParseDescriptionText(OvenRecipe, recipe, error)) << error;
+        ASSERT_TRUE(RecipeGen::ParseDescriptionText(Halyard::Test::OvenRecipe, recipe, error))
+            << error;
         ASSERT_TRUE(RecipeGen::WriteFiles(recipe, m_Dir.File("source"), RecipeGen::All, error))
             << error;
         ProgramOnDisplay::SetUp();

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -332,9 +334,12 @@ TEST_F(AppStateTest, TemporariesOfAKilledSaveAreRemovedAtTheNextLoad)
     for (const std::string& name : stale) {
         std::ofstream(m_Dir.File(name)) << "[Project]\nName=pr";
     }
-    // A save of a process that still runs is left to it.
+    // A save of a process that still runs is left to it: it holds a lock on its temporary.
     const std::string running = "AppState.tmp" + std::to_string(getppid()) + "-3";
     std::ofstream(m_Dir.File(running)) << "[Project]\nName=pr";
+    const int held = open(m_Dir.File(running).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
     std::ofstream(m_Dir.File("AppState.bak")) << "kept";
     std::ofstream(m_Dir.File("Other.tmp1-0")) << "kept";
     std::filesystem::create_directory(m_Dir.File("AppState.tmpdir"));
@@ -349,6 +354,7 @@ TEST_F(AppStateTest, TemporariesOfAKilledSaveAreRemovedAtTheNextLoad)
                                          "Other.tmp1-0", running};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(left, expected);
+    close(held);
 }
 
 TEST_F(AppStateTest, TheDestructorSavesEvenWhileHeld)

@@ -349,6 +349,32 @@ TEST_F(ConfigurationTest, ASimulatedProjectsNameCannotLeaveTheSimulationFolder)
     EXPECT_TRUE(fs::exists(m_Dir.File("tmp") + "/halyard/Halyard_SIMULATOR_DATA/AppState"));
 }
 
+TEST_F(ConfigurationTest, ARefusedSimulationFolderKeepsNoStateAndNothingInTheWorkingDirectory)
+{
+    const fs::path state = m_Dir.Path() / "state";
+    const fs::path elsewhere = m_Dir.Path() / "elsewhere";
+    const fs::path cwd = m_Dir.Path() / "cwd";
+    fs::create_directories(state);
+    fs::create_directories(elsewhere);
+    fs::create_directories(cwd);
+    fs::create_directory_symlink(elsewhere, state / "halyard");
+    const fs::path before = fs::current_path();
+    fs::current_path(cwd);
+    {
+        ScopedStateHome home(state.string());
+        m_Runtime.simulation = true;
+        m_Runtime.projectName = "P";
+        Configuration configuration(m_Runtime);
+        EXPECT_EQ(configuration.GetSimulationDataPath(), "");
+        Load(configuration);
+        configuration.SetAudioVolume(3);
+        configuration.SaveIfChanged();
+    }
+    fs::current_path(before);
+    EXPECT_TRUE(fs::is_empty(cwd));
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
 TEST_F(ConfigurationTest, SettersCompareWithTheGettersDefault)
 {
     Configuration configuration(m_Runtime);

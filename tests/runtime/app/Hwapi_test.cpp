@@ -254,6 +254,26 @@ TEST_F(NvmTest, NewRegionFileHasHeaderNameAndErasedData)
     EXPECT_TRUE(std::all_of(bytes.begin() + 44, bytes.end(), [](uint8_t b) { return b == 0xFF; }));
 }
 
+// A region's creation killed before its rename left its temporary file behind, under any
+// process id (the same one as now, after a restart in a container): the next creation removes
+// it.
+TEST_F(NvmTest, ACreationCutShortLeavesNothingForTheNext)
+{
+    const std::string name = m_Guid.ToString() + ".dat";
+    const fs::path folder = m_Dir.Path() / "Flash";
+    fs::create_directories(folder);
+    for (const std::string& pid : {std::string("1"), std::to_string(getpid())}) {
+        std::ofstream(folder / (name + ".tmp" + pid + "-Ab12Cd")) << "half a region";
+    }
+    auto* region = Open(16, u"ring");
+    ASSERT_NE(region, nullptr);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{name});
+}
+
 TEST_F(NvmTest, ReferencesAndMismatchingReopen)
 {
     auto* first = Open(16, u"alarms");

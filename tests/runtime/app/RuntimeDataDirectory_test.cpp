@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -85,15 +88,61 @@ TEST_F(RuntimeDataDirectoryTest, SimulationDirectoryIsRemovedAtTheEnd)
     EXPECT_FALSE(fs::exists(path));
 }
 
-TEST_F(RuntimeDataDirectoryTest, ExistingSimulationDirectoryIsNotOurs)
+// Links planted in the shared temporary directory under the names a run could be expected to
+// take (its process id and the ones after it) lead nowhere: the run's folder is new, private
+// and of a name nobody knew, and the memory regions are made in it.
+TEST_F(RuntimeDataDirectoryTest, LinksPlantedAtPredictableNamesAreNeverWrittenThrough)
 {
-    const std::string path = RuntimeDataDirectory(false, "").GetSimulationPath();
-    fs::create_directories(path);
+    const fs::path victim = m_Dir.Path() / "victim";
+    fs::create_directory(victim);
+    const fs::path shared = m_Dir.Path() / "tmp";
+    for (pid_t pid = getpid(); pid < getpid() + 4; ++pid) {
+        for (const std::string& name : {"Halyard_TEMP_" + std::to_string(pid),
+                                        "Halyard_TEMP_" + std::to_string(pid) + "-000000"}) {
+            fs::create_directory_symlink(victim, shared / name);
+        }
+    }
+    const fs::path before = fs::current_path();
+    std::string path;
+    {
+        RuntimeDataDirectory first(true, "/fallback/");
+        RuntimeDataDirectory second(true, "/fallback/");
+        path = first.GetPath();
+        ASSERT_FALSE(path.empty());
+        EXPECT_NE(path, second.GetPath()) << "every run has a folder of its own";
+        const fs::path own(path.substr(0, path.size() - 1));
+        EXPECT_EQ(own.parent_path(), shared);
+        EXPECT_FALSE(fs::is_symlink(own));
+        struct stat info
+        {
+        };
+        ASSERT_EQ(lstat(own.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0700u);
+        EXPECT_TRUE(fs::is_directory(own / "Eeprom"));
+        EXPECT_TRUE(first.WillRemoveAtEnd());
+    }
+    EXPECT_TRUE(fs::is_empty(victim));
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(fs::current_path(), before);
+}
+
+TEST_F(RuntimeDataDirectoryTest, WithoutAUsableTemporaryDirectoryNoFolderIsUsed)
+{
+    // The temporary directory named is a plain file: nothing can be made below it.
+    const fs::path notAFolder = m_Dir.Path() / "file";
+    std::ofstream(notAFolder) << "x";
+    Halyard::Test::ScopedTmpDir tmp{notAFolder.string()};
+    const fs::path cwd = m_Dir.Path() / "cwd";
+    fs::create_directory(cwd);
+    const fs::path before = fs::current_path();
+    fs::current_path(cwd);
     {
         RuntimeDataDirectory directory(true, "/fallback/");
+        EXPECT_EQ(directory.GetPath(), "");
         EXPECT_FALSE(directory.WillRemoveAtEnd());
     }
-    EXPECT_TRUE(fs::is_directory(path));
+    fs::current_path(before);
+    EXPECT_TRUE(fs::is_empty(cwd)) << "nothing lands in the working directory";
 }
 
 TEST_F(RuntimeDataDirectoryTest, SymlinkInPlaceOfTheDirectoryIsNotFollowed)

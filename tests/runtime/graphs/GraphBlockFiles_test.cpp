@@ -2,6 +2,7 @@
 
 #include <support/FakeGraphHost.h>
 #include <support/ManualClock.h>
+#include <support/SystemMessageRecorder.h>
 #include <support/TempDir.h>
 
 #include <gtest/gtest.h>
@@ -310,3 +311,95 @@ TEST_F(GraphBlockFilesTest, ARunWhoseArchiveAKilledStartOwedIsArchivedAtTheNext)
 }
 
 } // namespace
+
+namespace {
+
+class DamagedGraphFilesTest : public GraphBlockFilesTest
+{
+protected:
+    DamagedGraphFilesTest() { definition.samples = 20; }
+
+    std::string FilePath() const { return dir.File(TdbFile::FileName(2)); }
+    // A run of `count` samples, killed while running.
+    void Run(int count)
+    {
+        auto block = Start();
+        block->StartStop(true);
+        block->RunQueuedJobs();
+        Sample(*block, count);
+    }
+
+    Halyard::Test::SystemMessageRecorder messages;
+};
+
+} // namespace
+
+// A file cut short, as a full disk or a power cut leaves it, keeps what it holds whole: it is set
+// aside with a message that names it, and the block goes on from its whole records in a sound
+// file, which the next start resumes without a word.
+TEST_F(DamagedGraphFilesTest, ATruncatedFileIsSetAsideAndItsWholeRecordsAreResumed)
+{
+    Run(12);
+    TdbFile probe(FilePath(), 2, {1, 2}, 20);
+    const auto whole = probe.Read();
+    ASSERT_TRUE(whole);
+    ASSERT_GE(whole->records.size(), 12u);
+    ASSERT_EQ(whole->oldestSlot, 0u);
+    const std::uint64_t cut = probe.HeaderLength() + 7 * probe.RecordLength() + 5;
+    std::filesystem::resize_file(FilePath(), cut);
+
+    auto block = Start();
+    const std::string damaged = FilePath() + ".damaged";
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Cannot load TDB file: file is corrupt. It is kept as " +
+                                       damaged + "."});
+    EXPECT_EQ(std::filesystem::file_size(damaged), cut) << "set aside as it was";
+    ASSERT_EQ(block->Live().Count(), 7u);
+    EXPECT_EQ(block->Live().TimeAt(0), whole->records[6].time);
+    EXPECT_EQ(block->Live().TimeAt(6), whole->records[0].time);
+    // The worker writes the sound file, before its first sample.
+    EXPECT_FALSE(std::filesystem::exists(FilePath()));
+    block->RunQueuedJobs();
+    EXPECT_EQ(TdbFile(FilePath(), 2, {1, 2}, block->Live().Capacity()).Check(),
+              Graphs::TdbCheck::Fits);
+    EXPECT_FALSE(block->IsContinuousSavingHeld());
+    block.reset();
+
+    messages.Clear();
+    auto again = Start();
+    EXPECT_TRUE(messages.Texts().empty()) << testing::PrintToString(messages.Texts());
+    EXPECT_EQ(again->Live().Count(), 7u);
+}
+
+// No room (or no rights) for the file: the block says so with the file's name, samples into
+// memory, and writes the file whole once it can, saying that too.
+TEST_F(DamagedGraphFilesTest, AFileThatCannotBeMadeIsReportedAndWrittenOnceItCanBe)
+{
+    // Where the file is made first: no open can write a folder, whatever the process's rights.
+    const std::string blocked = FilePath() + ".new";
+    std::filesystem::create_directory(blocked);
+    auto block = Start();
+    ASSERT_TRUE(block->IsContinuousSavingHeld());
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0], "The continuous saving file " + FilePath() +
+                                  " of GraphBlock 2 cannot be made (no room or no rights): its "
+                                  "samples are kept in memory only.");
+    block->StartStop(true);
+    block->RunQueuedJobs();
+    Sample(*block, 3);
+    EXPECT_FALSE(std::filesystem::exists(FilePath()));
+    EXPECT_EQ(host.errors.size(), 1u) << "said once";
+
+    std::filesystem::remove(blocked);
+    clock.AdvanceMs(Graphs::GraphBlock::FileRetryMs);
+    Sample(*block, 1);
+    EXPECT_FALSE(block->IsContinuousSavingHeld());
+    ASSERT_EQ(host.errors.size(), 2u);
+    EXPECT_EQ(host.errors[1],
+              "The continuous saving file " + FilePath() + " of GraphBlock 2 is written again.");
+    Sample(*block, 1);
+    TdbFile probe(FilePath(), 2, {1, 2}, block->Live().Capacity());
+    const auto contents = probe.Read();
+    ASSERT_TRUE(contents);
+    EXPECT_EQ(contents->records.size(), block->Live().Count());
+}

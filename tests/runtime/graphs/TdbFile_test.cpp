@@ -114,8 +114,15 @@ TEST_F(TdbFileTest, VerifyTellsWhatTheFileIs)
         } else {
             ASSERT_EQ(posted.size(), 1u);
             EXPECT_EQ(posted[0].text.rfind(c.message, 0), 0u) << posted[0].text;
-            EXPECT_NE(posted[0].text.find("The file will be deleted."), std::string::npos);
+            // A corrupt file is set aside; one of other tags is of no use to anybody.
+            const bool corrupt = c.check == TdbCheck::Corrupt;
+            EXPECT_NE(posted[0].text.find(corrupt ? " It is kept as " + Path() + ".damaged."
+                                                  : std::string("The file will be deleted.")),
+                      std::string::npos)
+                << posted[0].text;
             EXPECT_FALSE(std::filesystem::exists(Path()));
+            EXPECT_EQ(std::filesystem::exists(Path() + ".damaged"), corrupt);
+            std::filesystem::remove(Path() + ".damaged");
         }
     }
 }
@@ -274,10 +281,11 @@ TEST_F(TdbFileTest, AbsurdSampleTimesAreRefused)
             EXPECT_TRUE(Texts().empty());
         } else {
             EXPECT_FALSE(file.LoadIntoRing(ring));
-            EXPECT_EQ(Texts(),
-                      std::vector<std::string>{
-                          "Cannot load TDB file: file is corrupt. The file will be deleted."});
+            EXPECT_EQ(Texts(), std::vector<std::string>{
+                                   "Cannot load TDB file: file is corrupt. It is kept as " +
+                                   Path() + ".damaged."});
             EXPECT_FALSE(std::filesystem::exists(Path()));
+            EXPECT_TRUE(std::filesystem::exists(Path() + ".damaged"));
         }
     }
 }

@@ -48,6 +48,19 @@ TEST_F(PathMapperTest, MapsDrivesSharesAndSeparators)
     EXPECT_EQ(mapper.ToNative("\\\\server\\data\\..\\..\\etc\\passwd"), "") << "leaves the share";
 }
 
+// Without a default root (the simulation folder refused) a drive without an entry maps
+// nowhere, never below the working directory.
+TEST_F(PathMapperTest, ADriveWithoutARootMapsNowhere)
+{
+    Platform::Settings settings;
+    EXPECT_TRUE(settings.SetString("Drives", "D", m_Dir.File("drive-d")));
+    const PathMapper mapper(std::move(settings), "");
+    EXPECT_EQ(mapper.ToNative("C:\\data\\AppState"), "");
+    EXPECT_EQ(mapper.ConfinedPath("C:\\data", m_Dir.File("data")), std::nullopt);
+    EXPECT_EQ(mapper.ConfinedPath("\\data", m_Dir.File("data")), std::nullopt);
+    EXPECT_EQ(mapper.ToNative("D:\\x"), m_Dir.File("drive-d") + "/x");
+}
+
 struct ConfinedCase
 {
     const char* name;

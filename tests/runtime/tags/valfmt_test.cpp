@@ -77,4 +77,33 @@ TEST(ValfmtTest, FormatsParsesAndExplainsRefusals)
     }
 }
 
+// Infinities and NaN typed as words, and digits beyond the type, are out of range for float and
+// double alike; an entry that is no number stays one.
+TEST(ValfmtTest, FloatingPointEntriesRefuseWhatTheTypeCannotHold)
+{
+    const struct
+    {
+        const char* text;
+        const char* refusal;
+    } cases[] = {
+        {"inf", "Out of range"},      {"-inf", "Out of range"},  {"+inf", "Out of range"},
+        {"nan", "Out of range"},      {"-nan", "Out of range"},  {"infinity", "Out of range"},
+        {"INF", "Out of range"},      {"NaN", "Out of range"},   {"1.8e308", "Out of range"},
+        {"-1.8e308", "Out of range"}, {"1e400", "Out of range"}, {"1.2.3", "Not a number"},
+        {"infx", "Not a number"},     {"12abc", "Not a number"},
+    };
+    for (const char* type : {"float", "double"}) {
+        for (const auto& c : cases) {
+            const Outcome outcome = RunValfmt({"--type", type, "--parse", c.text});
+            EXPECT_EQ(outcome.code, 1) << type << " " << c.text;
+            EXPECT_EQ(outcome.output, std::string("refused: ") + c.refusal + "\n")
+                << type << " " << c.text;
+        }
+    }
+    EXPECT_EQ(RunValfmt({"--type", "float", "--parse", "3.4e38"}).code, 0);
+    EXPECT_EQ(RunValfmt({"--type", "float", "--parse", "3.5e38"}).output,
+              "refused: Out of range\n");
+    EXPECT_EQ(RunValfmt({"--type", "double", "--parse", "1.7e308"}).code, 0);
+}
+
 } // namespace

@@ -22,6 +22,7 @@ public:
 
     // "/" separators and a trailing "/"; empty when none could be created.
     const std::string& GetPath() const { return m_Path; }
+    // The run's own simulation folder; empty when the run does not use one.
     const std::string& GetSimulationPath() const { return m_SimulationPath; }
     bool WillRemoveAtEnd() const;
 

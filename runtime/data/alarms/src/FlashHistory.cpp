@@ -346,6 +346,44 @@ FlashHistory::ReadResult FlashHistory::ReadAlarm(const Snapshot& snapshot, std::
     return known && record.IsValid() ? ReadResult::Record : ReadResult::Skip;
 }
 
+void FlashHistory::ReportOutOfPlaceTimes(const Snapshot& snapshot) const
+{
+    // Five minutes: records written moments apart, and a clock adjusted by a little, stay.
+    constexpr std::int64_t Slack = 300;
+    std::vector<std::pair<std::uint32_t, std::int64_t>> timed;
+    std::uint32_t n = m_OldestIndex;
+    for (std::uint32_t steps = 0; n != m_WritePosition && steps < m_Total; ++steps, n = Next(n)) {
+        const FlashEntry entry = snapshot.Entry(n);
+        if (!entry.IsErased() && !entry.IsContinuation() && IsWellFormed(entry)) {
+            timed.emplace_back(n, entry.time);
+        }
+    }
+    std::vector<std::uint32_t> outOfPlace(m_Blocks.size(), 0);
+    for (std::size_t k = 1; k + 1 < timed.size(); ++k) {
+        const std::int64_t before = timed[k - 1].second;
+        const std::int64_t time = timed[k].second;
+        const std::int64_t after = timed[k + 1].second;
+        // The record after goes on from the one before: this one alone left their line.
+        const bool lineGoesOn = after + Slack >= before;
+        const bool dip = time + Slack < before && time + Slack < after;
+        const bool spike = time > before + Slack && time > after + Slack;
+        if (lineGoesOn && (dip || spike)) {
+            ++outOfPlace[BlockOf(timed[k].first)];
+        }
+    }
+    for (std::size_t b = 0; b < outOfPlace.size(); ++b) {
+        if (outOfPlace[b] == 0) {
+            continue;
+        }
+        KC_LOG(kc::Logger::Log::Warning, "alarm")
+            << "history memory block " << b << ": " << outOfPlace[b]
+            << " record(s) with a time out of place between their neighbours (kept)";
+        SystemMessage::PostError("The history memory block " + std::to_string(b) + " holds " +
+                                 std::to_string(outOfPlace[b]) +
+                                 " record(s) whose time is out of place; it may be damaged.");
+    }
+}
+
 bool FlashHistory::Load(AlarmContainer& container)
 {
     Snapshot snapshot;
@@ -353,6 +391,7 @@ bool FlashHistory::Load(AlarmContainer& container)
         return false;
     }
     SetWritePosition(FindWritePosition(snapshot));
+    ReportOutOfPlaceTimes(snapshot);
     const std::uint32_t none = 0xFFFFFFFF;
     std::vector<std::uint32_t> newest(m_DefinitionCount, none);
     std::uint32_t n = m_OldestIndex;

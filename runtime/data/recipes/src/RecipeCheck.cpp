@@ -6,7 +6,9 @@
 #include <services/AtomicFile.h>
 #include <services/DiskSpace.h>
 #include <services/FileOperations.h>
+#include <services/LogSetup.h>
 #include <services/PathMapper.h>
+#include <services/SystemMessages.h>
 #include <services/TextHelpers.h>
 
 #include <algorithm>
@@ -296,16 +298,25 @@ bool RecipeManager::Convert(const std::string& name, RecipeDefinition& fresh, Re
         out.open(work, std::ios::binary | std::ios::trunc);
     }
     if (!out.is_open() || !out.write("\xFF\xFE", 2)) {
+        out.close();
+        FS::RemoveFile(work);
         return Fail(CreateDataBaseFailed, work, true);
     }
+    // A conversion that fails leaves no work file: it would stay as large as the data base at
+    // every start that fails again.
+    const auto failWith = [&](int code, const std::string& path) {
+        out.close();
+        FS::RemoveFile(work);
+        return Fail(code, path, true);
+    };
     RecipeDataBase in;
     if (!in.Open(base)) {
-        return Fail(ReadDataBaseFailed, base, true);
+        return failWith(ReadDataBaseFailed, base);
     }
     const std::uint64_t needed = fresh.ExpectedSize();
     const std::uint64_t free = FS::GetFreeSpace(folder.empty() ? "." : folder);
     if (free < needed) {
-        return Fail(DiskSpaceLow, std::to_string(free / 1024), true);
+        return failWith(DiskSpaceLow, std::to_string(free / 1024));
     }
     const auto put = [&out](const std::u16string& line) {
         const std::string bytes = RecipeUnitBytes(line);
@@ -313,23 +324,39 @@ bool RecipeManager::Convert(const std::string& name, RecipeDefinition& fresh, Re
             out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())));
     };
     if (!put(fresh.HeaderLine())) {
-        return Fail(WriteDataBaseFailed, work, true);
+        return failWith(WriteDataBaseFailed, work);
     }
     std::u16string skipped;
     if (!in.ReadLine(skipped)) {
-        return Fail(ReadDataBaseFailed, base, true);
+        return failWith(ReadDataBaseFailed, base);
     }
+    // Where the data base ends early (cut by a power loss or a full disk) its whole lines are
+    // kept and the entries after them get their initial values, as new entries do: the panel
+    // starts, and the operator is told which file lost entries.
+    std::int32_t cutAt = -1;
     const std::int32_t count = fresh.EntryCount();
     int shown = 0;
     for (std::int32_t i = 0; i < count; ++i) {
         fresh.SetEntryName("");
         fresh.SetProtected(false);
         fresh.ResetAllToDefaults();
-        if (i < old.EntryCount()) {
-            std::u16string line;
-            if (!in.ReadLine(line)) {
-                return Fail(ReadDataBaseFailed, base, true);
+        std::u16string line;
+        bool read = false;
+        if (i < old.EntryCount() && cutAt < 0) {
+            if (in.ReadLine(line)) {
+                read = true;
+                // The file ends inside this line: the fields before the cut are taken, and
+                // the entry is the first that is not whole.
+                if (in.AtEnd() && static_cast<std::int32_t>(line.size()) < old.DataLength() - 2) {
+                    cutAt = i;
+                }
+            } else if (!in.AtEnd()) {
+                return failWith(ReadDataBaseFailed, base);
+            } else {
+                cutAt = i;
             }
+        }
+        if (read) {
             // A damaged line keeps the fields before the damage; the others get their
             // defaults, and the conversion goes on instead of refusing every later start.
             old.SetEntryName("");
@@ -339,7 +366,7 @@ bool RecipeManager::Convert(const std::string& name, RecipeDefinition& fresh, Re
             fresh.CopyFrom(old, i == 0);
         }
         if (!put(fresh.EntryLine())) {
-            return Fail(WriteDataBaseFailed, work, true);
+            return failWith(WriteDataBaseFailed, work);
         }
         const int percent = static_cast<int>((static_cast<std::int64_t>(i) + 1) * 100 / count);
         if (percent != shown) {
@@ -358,9 +385,18 @@ bool RecipeManager::Convert(const std::string& name, RecipeDefinition& fresh, Re
         return Fail(ConversionFailed, name, true);
     }
     if (!FS::CopyFileCreatingPath(work, base)) {
+        FS::RemoveFile(work);
         return Fail(CopyFailed, work, true, base);
     }
     FS::RemoveFile(work);
+    if (cutAt >= 0) {
+        HALYARD_LOG(kc::Logger::Log::Warning, "Recipe")
+            << "the data base " << base << " ended after " << cutAt << " of " << old.EntryCount()
+            << " entries: the whole ones are kept, the others hold "
+            << "their initial values" << std::endl;
+        SystemMessage::PostError("Error read Recipe data base (" + base + ")!",
+                                 SystemMessage::Action::Continue);
+    }
     FS::CreateEmptyFile(MarkerFilePath(name));
     return CopyDefinitionToActive(name);
 }

@@ -178,6 +178,9 @@ public:
         ArchiveAction = 5,
         // (6 and 7 clear the rings.) The archive of a run that a restart interrupted.
         ExportInterrupted = 8,
+        // A sound file for the records recovered from a damaged one: written by the worker, so
+        // that the first screen does not wait for a file of the ring's whole size.
+        WriteRecovered = 9,
     };
 
     // Throws Exception ("Tag not found", "Unsupported graph block tag value type", "Invalid
@@ -247,6 +250,10 @@ public:
     const std::string& ArchiveDirectory() const { return m_Directory; }
     bool IsArchiving() const { return m_Archiving; }
     bool IsContinuousSaving() const { return m_File != nullptr; }
+    // Saving waits for room: the file could not be made or written. The worker tries again
+    // every FileRetryMs on the monotonic clock.
+    bool IsContinuousSavingHeld() const { return m_FileLost; }
+    static constexpr std::int64_t FileRetryMs = 60000;
     // Writes the file's samples as an archive with a generated name; false without samples.
     bool ExportFile();
     // The same for the samples of `source` taken after the newest one exported before, when
@@ -278,6 +285,10 @@ private:
     void StopObserving(Tag::Value& value);
     void SetRunningState(bool running);
     void NotifyLive();
+    // The continuous-saving file could not be made or written: said once, with its name.
+    void FileLost(const char* why);
+    // Writes the lost file whole again once the retry time has come; says so when it worked.
+    void RetryLostFile();
     std::uint32_t PopJob(std::optional<std::uint32_t> waitMs);
 
     // Archive actions (worker).
@@ -320,6 +331,10 @@ private:
     std::unique_ptr<TriggerCondition> m_StartTrigger;
     std::unique_ptr<TriggerCondition> m_StopTrigger;
     std::unique_ptr<TdbFile> m_File;
+    // The file could not be made or written (a full disk, no rights): the worker tries again
+    // to write it whole every FileRetryMs, on the monotonic clock.
+    std::atomic<bool> m_FileLost{false};
+    std::int64_t m_NextFileRetryMs = 0;
     // The file of an interrupted run that is not resumed, kept under another name until the
     // worker has exported it.
     std::unique_ptr<TdbFile> m_Interrupted;

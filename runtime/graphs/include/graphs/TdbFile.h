@@ -112,8 +112,15 @@ public:
     void DiscardUnfinishedCreate();
     // What the file at the path is, without changing it.
     TdbCheck Check();
-    // Check, and a corrupt file or one for other tags is deleted with its message.
+    // Check, and a file for other tags is deleted with its message. A corrupt one (cut short by
+    // a full disk, damaged) is set aside under DamagedPath(), replacing an older one there, with
+    // a message and a log line that name it.
     TdbCheck Verify();
+    std::string DamagedPath() const { return m_Path + ".damaged"; }
+    // The whole records that the set-aside file of this block (its tags and capacity) still
+    // holds go into the ring's first slots, oldest first, and the ring is published: what a
+    // cut or damaged file can give back. Their number; 0 leaves the ring as it was.
+    std::uint32_t RecoverInto(GraphRing& ring);
     // One sample into its slot: the record first, then the count and the oldest slot that
     // make it valid, so that a kill in between leaves the previous state.
     bool Append(std::uint32_t slot, std::uint64_t time, const std::vector<float>& values,

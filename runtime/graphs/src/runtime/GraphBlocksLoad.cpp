@@ -5,6 +5,7 @@
 #include <project/ProjectHeader.h>
 #include <project/SectionStream.h>
 #include <services/HalyardShutdownManager.h>
+#include <services/LogSetup.h>
 #include <services/MemoryTrace.h>
 #include <services/MessageBox.h>
 #include <services/PathMapper.h>
@@ -254,8 +255,17 @@ std::optional<std::string> ResolveArchiveDirectory(Runtime& runtime, const std::
         std::string relative = text;
         std::replace(relative.begin(), relative.end(), '\\', '/');
         relative.erase(0, relative.find_first_not_of('/'));
-        path = Tiller::Utility::PathMapper::Instance()->ConfinedPath(
-            relative.empty() ? "." : relative, data);
+        // No folder named: the data directory itself, or where a run has none (the mapper
+        // would refuse a folder below nothing) the project's data folder.
+        if (relative.empty() && data.empty()) {
+            path = WithSlash(project) + "data/";
+            HALYARD_LOG(kc::Logger::Log::Info, "Graph")
+                << "no data directory: graph archives go to " << *path << std::endl;
+        } else if (relative.empty()) {
+            path = data;
+        } else {
+            path = Tiller::Utility::PathMapper::Instance()->ConfinedPath(relative, data);
+        }
     } else if (text.empty()) {
         path = runtime.IsSimulation() ? data : WithSlash(project) + "data/";
     } else if (IsNetworkPath(text) && runtime.IsSimulation()) {

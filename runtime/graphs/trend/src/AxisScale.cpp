@@ -445,23 +445,44 @@ bool TimeAxisScale::FollowData()
     const double before = m_Range.minimum, beforeMax = m_Range.maximum;
     const double span = m_Range.maximum - m_Range.minimum;
     const double newest = m_Times.GetValue(0);
-    const double oldest = m_Times.GetValue(count - 1);
+    // The ring holds its samples in the order they were taken. After the clock was set back,
+    // samples taken before hold later times than the newest and the last one is not the
+    // earliest: the range goes by the times themselves. The walk ends at the first sample left
+    // of anything the range could show; past it no time changes what follows.
+    const double reach = std::min(m_Range.minimum, newest - span);
+    double earliest = newest;
+    bool steppedBack = false;
+    std::uint32_t i = 1;
+    for (; i < count && i <= kFollowScanLimit; ++i) {
+        const double time = m_Times.GetValue(i);
+        earliest = std::min(earliest, time);
+        steppedBack = steppedBack || time > newest;
+        if (time < reach)
+            break;
+    }
+    if (i > kFollowScanLimit)
+        earliest = std::min(earliest, m_Times.GetValue(count - 1));
     const double period = static_cast<double>(m_Period.GetSamplePeriod());
     const auto autoscroll = m_Control.GetAutoscrollValue();
-    if (autoscroll && autoscroll->AsBool() && newest >= m_Range.maximum) {
+    const bool scrolling = autoscroll && autoscroll->AsBool();
+    if (scrolling && (newest >= m_Range.maximum || steppedBack)) {
         m_Range.maximum = newest;
         m_Range.minimum = newest - span;
         const double shift = span * m_Settings.rightMargin;
         m_Range.minimum += shift;
         m_Range.maximum += shift;
     }
-    if (oldest > m_Range.minimum) {
-        m_Range.minimum = oldest;
-        m_Range.maximum = oldest + span;
-    }
-    if (newest - period + 50 < m_Range.minimum && count >= 2) {
-        m_Range.minimum = newest - period;
-        m_Range.maximum = m_Range.minimum + span;
+    // Scrolling after a step back, the range ends at the newest sample: the samples since the
+    // step lie before it, those of before the step where their times fall.
+    if (!scrolling || !steppedBack) {
+        if (earliest > m_Range.minimum) {
+            m_Range.minimum = earliest;
+            m_Range.maximum = earliest + span;
+        }
+        if (newest - period + 50 < m_Range.minimum && count >= 2) {
+            m_Range.minimum = newest - period;
+            m_Range.maximum = m_Range.minimum + span;
+        }
     }
     const bool moved = before != m_Range.minimum || beforeMax != m_Range.maximum;
     if (moved)

@@ -11,9 +11,11 @@ namespace Tiller::Utility::FileSystem {
 bool WriteFileAtomically(const std::string& path, const std::string& content,
                          unsigned newMode = 0644);
 
-// The temporary file a replacement of the path writes first: "<path>.tmp<pid>-<n>", a new name
-// for every call.
-std::string TemporaryPathFor(const std::string& path);
+// Creates the temporary file a replacement of the path writes first, "<path>.tmp<pid>-<random>"
+// (a name that did not exist), locked for as long as the descriptor stays open, so that a clean-up
+// at start leaves it alone: rename it over the path before closing it. The descriptor and the
+// temporary's name, or -1 with errno.
+int CreateTemporaryFor(const std::string& path, unsigned mode, std::string& temporary);
 
 // Removes what replacements of the path (this helper, the patch and copy helpers) left behind
 // when their writer was killed before the rename; run before the file is first read.

@@ -9,11 +9,12 @@ namespace Tiller::Utility {
 class SimulationDataPath
 {
 public:
-    // A temporary run: below the user's temporary directory, "Halyard_TEMP_" and the process
-    // id. Otherwise a private folder that lasts across runs: "halyard/Halyard_SIMULATOR_DATA"
-    // below $XDG_STATE_HOME (an absolute one; else ~/.local/state), made with mode 0700 where
-    // missing (see PrivateFolder). "/" separators, ending in "/". Empty when the folder is
-    // unknown or refused.
+    // A temporary run: a new folder of this object below the user's temporary directory,
+    // "Halyard_TEMP_", the process id, "-" and a random suffix, made with mode 0700 (the caller
+    // removes it). Otherwise a private folder that lasts across runs:
+    // "halyard/Halyard_SIMULATOR_DATA" below $XDG_STATE_HOME (an absolute one; else
+    // ~/.local/state), made with mode 0700 where missing (see PrivateFolder). "/" separators,
+    // ending in "/". Empty when the folder is unknown or refused.
     explicit SimulationDataPath(bool temporary);
 
     const std::string& GetPath() const { return m_Path; }

@@ -289,6 +289,57 @@ TEST_F(RingTest, GarbageEntriesAreSkipped)
     EXPECT_EQ(m_Aborts, 0);
 }
 
+// A byte flipped in a record's time (a "gone" 4.5 hours before its "came") is told once, with
+// its block; a step of the clock back, which every later record shares, is not. The format has
+// no checksum: the records are kept as stored.
+TEST_F(RingTest, ATimeOutOfPlaceBetweenItsNeighboursIsReportedOnce)
+{
+    constexpr std::uint32_t T = 1'700'000'000;
+    const struct
+    {
+        const char* what;
+        std::vector<FlashEntry> entries;
+        std::size_t reported;
+    } cases[] = {
+        {"a gone with a flipped time",
+         {{1, 0x05, 0x02, T},
+          {2, 0x05, 0x02, T + 10},
+          {1, 0x05, 0x01, T + 20 - 0x4000},
+          {3, 0x05, 0x02, T + 30},
+          {2, 0x05, 0x01, T + 40}},
+         1},
+        {"a time far ahead of both neighbours",
+         {{1, 0x05, 0x02, T}, {2, 0x05, 0x02, T + 10 + 0x400000}, {3, 0x05, 0x02, T + 30}},
+         1},
+        {"the clock set back ten minutes",
+         {{1, 0x05, 0x02, T},
+          {2, 0x05, 0x02, T + 10},
+          {1, 0x05, 0x01, T + 20 - 600},
+          {3, 0x05, 0x02, T + 30 - 600},
+          {2, 0x05, 0x01, T + 40 - 600}},
+         0},
+        {"the clock set ahead a day",
+         {{1, 0x05, 0x02, T}, {2, 0x05, 0x02, T + 86400}, {3, 0x05, 0x02, T + 86410}},
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(m_Dir.File("nvm"));
+        ASSERT_EQ(Hwapi::NvmSetEmulationPath(m_Dir.File("nvm")), Hwapi::Success);
+        Format();
+        Put(0, 0, c.entries);
+        m_Messages.Clear();
+        auto ring = Ring();
+        EXPECT_EQ(Loaded(*ring).GetCount(), c.entries.size()) << "every record is kept";
+        const auto texts = m_Messages.Texts();
+        ASSERT_EQ(texts.size(), c.reported) << testing::PrintToString(texts);
+        if (c.reported > 0) {
+            EXPECT_EQ(texts[0], "The history memory block 0 holds 1 record(s) whose time is out "
+                                "of place; it may be damaged.");
+        }
+    }
+}
+
 TEST_F(RingTest, APendingAlarmOutlivesTheEraseOfItsBlock)
 {
     m_Tags.Define(30, true, true);

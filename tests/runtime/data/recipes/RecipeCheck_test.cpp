@@ -259,6 +259,35 @@ TEST_F(RecipeCheck, ADamagedLineDoesNotStopTheConversion)
     EXPECT_EQ(Values(3)[0], "*") << "the lines after it are carried over";
 }
 
+// A data base cut in Gamma's line, as a power loss or a full disk leaves it: the start goes on
+// with Alpha and Beta whole, the file is named in a message, and no work file is left.
+TEST_F(RecipeCheck, ADataBaseCutInTheMiddleKeepsItsWholeLinesAndTheStartGoesOn)
+{
+    WriteProject();
+    WriteRecipe(OvenRecipe());
+    const std::string bytes = ReadFileText(Base());
+    const std::size_t gamma = bytes.find(std::string("G\0a\0m\0m\0a\0", 10));
+    ASSERT_NE(gamma, std::string::npos);
+    std::ofstream(Base(), std::ios::binary | std::ios::trunc) << bytes.substr(0, gamma);
+    ASSERT_TRUE(Read());
+    ASSERT_EQ(Texts(), std::vector<std::string>{"Error read Recipe data base (" + Base() + ")!"});
+    EXPECT_EQ(m_Messages.All().back().action, SystemMessage::Action::Continue);
+    ExpectWellFormed();
+    const std::vector<std::string> before = DataBaseLines(Base());
+    EXPECT_EQ(Values(0)[1], "Alpha");
+    EXPECT_EQ(Values(0)[2], "42");
+    EXPECT_EQ(Values(1)[1], "Beta");
+    EXPECT_EQ(Values(1)[2], "-7");
+    EXPECT_EQ(Values(2)[1], "") << "Gamma's name did not survive the cut";
+    EXPECT_FALSE(std::filesystem::exists(DataDir() + "Oven.SAV"));
+
+    // The converted data base is sound: the next start reads it as it is.
+    m_Messages.Clear();
+    ASSERT_TRUE(Read());
+    EXPECT_TRUE(Texts().empty()) << ::testing::PrintToString(Texts());
+    EXPECT_EQ(DataBaseLines(Base()), before);
+}
+
 TEST(RecipeUpgradeNames, NewNameWithoutItsPrefix)
 {
     const struct
@@ -475,6 +504,8 @@ TEST_F(RecipeCheck, FatalErrorsEndTheStartWithTheirText)
         ASSERT_FALSE(Texts().empty()) << c.what;
         EXPECT_EQ(Texts().back(), c.text()) << c.what;
         EXPECT_EQ(m_Messages.All().back().action, SystemMessage::Action::ShutDown) << c.what;
+        EXPECT_FALSE(std::filesystem::is_regular_file(DataDir() + "Oven.SAV"))
+            << c.what << ": no work file piles up";
     }
 }
 

@@ -245,6 +245,19 @@ TEST_F(GraphBlocksLoadTest, ArchiveDirectoriesStayBelowTheirRoots)
     }
 }
 
+// A block that names no archive folder archives into the data directory; in a run without one
+// into the project's data folder, without a message at every start.
+TEST_F(GraphBlocksLoadTest, NoArchiveFolderIsADataFolderEvenWithoutADataDirectory)
+{
+    std::filesystem::create_directories(ProjectDir());
+    RuntimeImpl run(false, false, false, false);
+    run.SetProjectDirectory(ProjectDir());
+    ASSERT_EQ(run.GetDataDirectory(), "");
+    messages.Clear();
+    EXPECT_EQ(Graphs::ResolveArchiveDirectory(run, "", true), ProjectDir() + "data/");
+    EXPECT_TRUE(messages.Texts().empty()) << testing::PrintToString(messages.Texts());
+}
+
 TEST_F(GraphBlocksLoadTest, ALoadedBlockSamplesIntoItsRingAndItsFile)
 {
     Halyard::Test::ManualClock clock;

@@ -648,6 +648,54 @@ TEST_F(GraphControlTest, TheFirstSampleScrollsTheTimeAxisToTheStart)
               static_cast<std::uint64_t>(static_cast<std::int64_t>(graph->GetXAxis()->GetEnd())));
 }
 
+// The clock set back ten minutes a minute after the start: the ring then holds samples taken
+// before the step with later times than those taken since. An autoscrolled graph ends at the
+// newest sample and shows the samples since the step, at every frame, not only once the clock
+// has passed the ring's oldest sample again.
+TEST_F(GraphControlTest, AutoscrollFollowsTheNewestSampleAcrossAStepBackOfTheClock)
+{
+    ScopedMeasuringGraphics graphics;
+    definition.samples = 600;
+    block = std::make_unique<GraphBlock>(host, definition, 0, false);
+    runtime.blocks[7] = block.get();
+    constexpr std::int64_t Start = 1'700'000'000'000;
+    clock.SetRealtimeNs(Start * 1'000'000);
+    auto graph = MakeTime(1);
+    graph->ElementsScreenShown();
+    block->StartStop(true);
+    block->RunQueuedJobs();
+    auto sample = [&] {
+        clock.AdvanceMs(1000);
+        block->HandleJob(GraphBlock::TimeOut);
+        CGUICommandHandler::Instance().Execute();
+        graph->DoDraw();
+    };
+    for (int i = 1; i < 60; ++i)
+        sample();
+    const GraphDataSource& times = block->GetTimeSource(false);
+    ASSERT_EQ(times.GetCount(), 60u);
+    const double beforeStep = times.GetValue(0);
+    const double span = graph->GetXAxis()->GetEnd() - graph->GetXAxis()->GetStart();
+    ASSERT_GT(span, 0);
+
+    clock.SetRealtimeNs((Start + 59'000 - 600'000) * 1'000'000);
+    std::vector<double> since;
+    for (int i = 0; i < 20; ++i) {
+        sample();
+        since.push_back(times.GetValue(0));
+        const double newest = times.GetValue(0);
+        ASSERT_LT(newest, beforeStep);
+        const double start = graph->GetXAxis()->GetStart();
+        const double end = graph->GetXAxis()->GetEnd();
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(end - start, span, 1e-6);
+        EXPECT_GE(end, newest);
+        EXPECT_LE(end - newest, span * 0.5) << "the newest sample is on the right, not the left";
+        EXPECT_LE(start, since.front()) << "every sample since the step is in the range";
+    }
+    graph->ElementsScreenHidden();
+}
+
 TEST_F(GraphControlTest, RulerOperationsNeedARuler)
 {
     auto without = MakeTime(1);

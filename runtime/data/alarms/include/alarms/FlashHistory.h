@@ -149,6 +149,11 @@ private:
     void ForgetBlock(std::uint8_t block, AlarmContainer& container, const PendingTable& pending,
                      int supersededId, std::vector<std::size_t>& moving);
     bool IsWellFormed(const FlashEntry& entry) const;
+    // Reports once per block the records whose time lies out of place between the records
+    // written before and after it: a dip or a spike that the records around it do not share,
+    // which no step of the clock explains (a step moves every later record). The format has no
+    // checksum, so a damaged time cannot be told from a true one for certain: the records stay.
+    void ReportOutOfPlaceTimes(const Snapshot& snapshot) const;
     ReadResult ReadAlarm(const Snapshot& snapshot, std::uint32_t& index, Alarm& record) const;
     template <typename Select> void CancelEntries(Select select);
 

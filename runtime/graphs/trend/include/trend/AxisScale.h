@@ -102,6 +102,10 @@ public:
     double GetPixelsPerStep() const override;
 
 private:
+    // Samples FollowData looks at beyond the newest at most: a ring of many days is not walked
+    // at every frame.
+    static constexpr std::uint32_t kFollowScanLimit = 65536;
+
     GraphControlAbs& m_Control;
     const GraphDataProvider& m_Period;
     const GraphDataSource& m_Times;
