@@ -88,8 +88,12 @@ TEST_F(FatalBoxTest, TheFatalBoxIsShownAndItsButtonEndsTheProgram)
     // The unrecoverable error leaves the program without an exit code of its own.
     EXPECT_NE(program->Wait(), -1) << program->Output();
     EXPECT_FALSE(program->IsRunning());
-    // The text went to the box, not to the console.
-    EXPECT_EQ(program->Output().find("initializing runner's GUI failed"), std::string::npos)
+    // The box's text went to the box, not to the console; the console has only the exit's line.
+    EXPECT_EQ(program->Output().find("An unrecoverable error occurred 'initializing"),
+              std::string::npos)
+        << program->Output();
+    EXPECT_NE(program->Output().find("halyard: initializing runner's GUI failed"),
+              std::string::npos)
         << program->Output();
 }
 
