@@ -244,16 +244,13 @@ TEST_F(PdfPrintoutTest, AFullDiskGivesNotEnoughDiskspaceAndLeavesNoFile)
 }
 
 // Names that something holds (planted links, files left behind) are passed by for the next
-// ones and never written through: at the next file's name and at its temporary name.
+// ones and never written through. The temporary names carry a random part and cannot be planted
+// at; the file names can.
 TEST_F(PdfPrintoutTest, TakenNamesArePassedByAndNeverWrittenThrough)
 {
     const fs::path victim = temp.Path() / "victim";
     std::ofstream(victim) << "precious";
-    // The next temporary name: the one after the name asked for now. The stamp may turn to the
-    // next second before the job takes its name, so both are planted.
-    const std::string probe = Tiller::Utility::FileSystem::TemporaryPathFor("probe");
-    const std::string suffix = probe.substr(0, probe.rfind('-') + 1);
-    const uint64_t sequence = std::stoull(probe.substr(probe.rfind('-') + 1));
+    // The stamp may turn to the next second before the job takes its name, so both are planted.
     const std::time_t now = std::time(nullptr);
     std::vector<fs::path> planted;
     for (const std::time_t when : {now, now + 1}) {
@@ -262,10 +259,8 @@ TEST_F(PdfPrintoutTest, TakenNamesArePassedByAndNeverWrittenThrough)
         char stamp[32];
         std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
         const std::string name = std::string("Print_") + stamp + "_";
-        // Name 1 is taken itself, name 2 at its first temporary name.
         planted.push_back(Folder() / (name + "1.pdf"));
-        planted.push_back(Folder() /
-                          (name + "2.pdf" + suffix.substr(5) + std::to_string(sequence + 1)));
+        planted.push_back(Folder() / (name + "2.pdf"));
     }
     for (const fs::path& link : planted)
         fs::create_symlink(victim, link);
