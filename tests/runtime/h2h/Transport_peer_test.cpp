@@ -14,6 +14,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,8 +23,10 @@
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 using namespace H2H;
 using Halyard::Test::PipedChild;
@@ -545,6 +548,99 @@ INSTANTIATE_TEST_SUITE_P(
                                       Nonce());
                     }}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+// A flood of strangers leaves a few lines and a summary, not a line each.
+TEST_F(RawPeer, ManyRefusedStrangersAreSummarised)
+{
+    StartServer();
+    constexpr int Strangers = 2000;
+    for (int i = 0; i < Strangers; ++i) {
+        RawSocket stranger(port);
+        ASSERT_TRUE(stranger.Connected()) << i;
+        stranger.Write(Frame(4, NoReply, {1}));
+        ASSERT_TRUE(stranger.ClosedByPeer()) << i;
+    }
+    server->Send("quit");
+    ASSERT_EQ(server->Finish(), 0);
+    const std::string log = ReadFile(logFile);
+    std::istringstream lines(log);
+    int total = 0;
+    int refused = 0;
+    std::string summary;
+    for (std::string line; std::getline(lines, line);) {
+        ++total;
+        refused += line.find("H2H: peer refused: message before the hello (127.0.0.1)") !=
+                   std::string::npos;
+        if (line.find("more peers refused") != std::string::npos) {
+            summary = line;
+        }
+    }
+    EXPECT_LT(total, 20) << log;
+    EXPECT_EQ(refused, 5) << log;
+    // The summary of what was held back comes at the latest when the server stops.
+    EXPECT_NE(summary.find("H2H: 1995 more peers refused in the last minute, from 1 address"),
+              std::string::npos)
+        << log;
+}
+
+// The CPU time (user and system) that a process has used so far.
+std::chrono::milliseconds CpuTime(int pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The fields after the command's closing parenthesis: state is field 3, utime 14, stime 15.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::vector<std::string> field;
+    for (std::string word; fields >> word;) {
+        field.push_back(word);
+    }
+    if (field.size() < 13) {
+        return 0ms;
+    }
+    const long ticks = std::stol(field[11]) + std::stol(field[12]);
+    return std::chrono::milliseconds(ticks * 1000 / sysconf(_SC_CLK_TCK));
+}
+
+// More idle strangers than the server has descriptors: it holds its accepting while a quarter
+// of its descriptors wait for a hello, rather than filling its table and trying to accept again
+// and again, and takes a web-server process once strangers are gone.
+TEST_F(RawPeer, IdleStrangersBeyondTheDescriptorLimitCostNoCpu)
+{
+    StartServer({"-hello-ms", "60000"});
+    const rlimit limit{64, 64};
+    ASSERT_EQ(prlimit(server->Pid(), RLIMIT_NOFILE, &limit, nullptr), 0) << std::strerror(errno);
+    std::vector<std::unique_ptr<RawSocket>> strangers;
+    for (int i = 0; i < 100; ++i) {
+        strangers.push_back(std::make_unique<RawSocket>(port));
+        ASSERT_TRUE(strangers.back()->Connected()) << i;
+    }
+    ASSERT_TRUE(Halyard::Test::WaitFor(
+        [&] {
+            return ReadFile(logFile).find("H2H: 16 connections wait for their hello; accepting "
+                                          "held") != std::string::npos;
+        },
+        20s))
+        << ReadFile(logFile);
+    const std::chrono::milliseconds before = CpuTime(server->Pid());
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(2s);
+    const auto used = CpuTime(server->Pid()) - before;
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(used * 10, elapsed) << "the server used " << used.count() << " ms of CPU";
+
+    strangers.clear();
+    auto process = Authenticated(credentials);
+    EXPECT_TRUE(server->WaitFor("connect 1", 20s));
+    server->Send("quit");
+    ASSERT_EQ(server->Finish(), 0);
+    const std::string log = ReadFile(logFile);
+    std::size_t holds = 0;
+    for (std::size_t at = log.find("accepting held"); at != std::string::npos;
+         at = log.find("accepting held", at + 1)) {
+        ++holds;
+    }
+    EXPECT_EQ(holds, 1u) << log;
+}
 
 TEST(ClientHello, WrongDaemonProofMakesTheClientClose)
 {
