@@ -26,7 +26,6 @@
 #include <future>
 #include <map>
 #include <mutex>
-#include <set>
 #include <sstream>
 #include <vector>
 
@@ -290,6 +289,9 @@ public:
     Challenge& Random() { return m_Random; }
     // The peer's address, taken when the connection is accepted.
     const std::string& PeerAddress() const { return m_PeerAddress; }
+    // The order in which the server accepted it.
+    std::uint64_t Sequence() const { return m_Sequence; }
+    void SetSequence(std::uint64_t sequence) { m_Sequence = sequence; }
     void TakePeerAddress()
     {
         error_code error;
@@ -492,6 +494,7 @@ private:
     bool m_Authenticated = false;
     Challenge m_Random{};
     std::string m_PeerAddress;
+    std::uint64_t m_Sequence = 0;
     std::vector<std::uint8_t> m_In;
     bool m_Reading = false;
     detail::Header m_Header;
@@ -869,16 +872,9 @@ private:
     }
 
 private:
-    // One accept at a time, and none while as many connections wait for their hello as the
-    // descriptor limit allows: idle strangers then wait in the listener's queue, and leave the
-    // process the descriptors it needs for its browsers, files and PLCs.
     void Accept()
     {
         if (!m_Acceptor.is_open() || m_AcceptArmed) {
-            return;
-        }
-        if (m_Pending.size() >= PendingLimit()) {
-            HoldAccepting();
             return;
         }
         m_AcceptArmed = true;
@@ -936,35 +932,6 @@ private:
         }
         return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur / 4), MinPending,
                                        MaxPending);
-    }
-
-    void HoldAccepting()
-    {
-        if (m_AcceptHeld) {
-            return;
-        }
-        m_AcceptHeld = true;
-        const LogFold::Verdict verdict = m_HoldLog.Note("", std::chrono::steady_clock::now());
-        if (verdict.summary) {
-            HALYARD_LOG(kc::Logger::Log::Warning, "H2H")
-                << "H2H: accepting held " << verdict.summary->count
-                << " more times in the last minute" << std::endl;
-        }
-        if (verdict.write) {
-            HALYARD_LOG(kc::Logger::Log::Warning, "H2H")
-                << "H2H: " << m_Pending.size()
-                << " connections wait for their hello; accepting held until one has done"
-                << std::endl;
-        }
-    }
-
-    // A connection has proved itself or gone: a held accept goes on.
-    void OnPendingDone()
-    {
-        if (m_AcceptHeld && m_Pending.size() < PendingLimit()) {
-            m_AcceptHeld = false;
-            Accept();
-        }
     }
 
     void ResumedAccepting()
@@ -1041,7 +1008,17 @@ private:
             connection->Close();
             return;
         }
-        m_Pending.insert(connection);
+        // At most a quarter of the descriptor limit waits for a hello: the oldest stranger makes
+        // room for the newest, so that idle strangers neither fill the descriptor table (the
+        // process needs descriptors for its browsers, files and PLCs) nor keep a web-server
+        // process that connects now waiting behind them.
+        if (m_Pending.size() >= PendingLimit()) {
+            const std::shared_ptr<Connection> oldest = m_Pending.begin()->second;
+            Refuse(*oldest, "too many connections wait for their hello");
+            OnClosed(*oldest);
+        }
+        connection->SetSequence(m_NextSequence++);
+        m_Pending.emplace(connection->Sequence(), connection);
         StartTimer(connection, "no hello within the time");
         connection->Write(
             MakeFrame(ServiceId::Hello, connection->Random().data(), connection->Random().size()));
@@ -1095,8 +1072,7 @@ private:
         const Digest answer = Hello::ServerProof(secret, nonce, id);
         secret.fill(0);
         auto shared = connection.shared_from_this();
-        m_Pending.erase(shared);
-        OnPendingDone();
+        m_Pending.erase(connection.Sequence());
         connection.SetAuthenticated();
         connection.Timer().cancel();
         connection.SetId(m_NextId++);
@@ -1109,8 +1085,9 @@ private:
     {
         auto shared = connection.shared_from_this();
         connection.Close();
-        if (m_Pending.erase(shared) != 0) {
-            OnPendingDone();
+        const auto pending = m_Pending.find(connection.Sequence());
+        if (pending != m_Pending.end() && pending->second == shared) {
+            m_Pending.erase(pending);
             return;
         }
         auto found = m_Open.find(connection.Id());
@@ -1130,7 +1107,7 @@ private:
         if (const auto summary = m_Refusals.Flush()) {
             LogRefusalSummary(*summary);
         }
-        for (const auto& connection : m_Pending) {
+        for (const auto& [sequence, connection] : m_Pending) {
             connection->Close();
         }
         m_Pending.clear();
@@ -1150,12 +1127,10 @@ private:
     asio::steady_timer m_AcceptPause;
     std::chrono::milliseconds m_PauseLength{0};
     std::chrono::steady_clock::time_point m_PausedSince;
-    // One line for a spell of pauses or holds, then one a minute.
+    // One line for a spell of pauses, then one a minute.
     LogFold m_PauseLog{1};
     bool m_PauseLogged = false;
     bool m_AcceptArmed = false;
-    bool m_AcceptHeld = false;
-    LogFold m_HoldLog{1};
     LogFold m_Refusals;
     asio::steady_timer m_RefusalSummary;
     bool m_SummaryArmed = false;
@@ -1164,7 +1139,9 @@ private:
     // Ids are not reused within a run, so a late reply for a closed process reaches nobody.
     int m_NextId = 0;
     std::map<int, std::shared_ptr<Connection>> m_Open;
-    std::set<std::shared_ptr<Connection>> m_Pending;
+    // The connections that have not proved themselves yet, oldest first.
+    std::map<std::uint64_t, std::shared_ptr<Connection>> m_Pending;
+    std::uint64_t m_NextSequence = 0;
 };
 
 class Client final : public TransportBase

@@ -601,10 +601,11 @@ std::chrono::milliseconds CpuTime(int pid)
     return std::chrono::milliseconds(ticks * 1000 / sysconf(_SC_CLK_TCK));
 }
 
-// More idle strangers than the server has descriptors: it holds its accepting while a quarter
-// of its descriptors wait for a hello, rather than filling its table and trying to accept again
-// and again, and takes a web-server process once strangers are gone.
-TEST_F(RawPeer, IdleStrangersBeyondTheDescriptorLimitCostNoCpu)
+// More idle strangers than the server has descriptors: at most a quarter of its descriptors
+// wait for a hello, the oldest stranger making room for the newest, so that the server neither
+// fills its table and tries to accept again and again nor keeps a web-server process that comes
+// now waiting behind the strangers.
+TEST_F(RawPeer, IdleStrangersBeyondTheDescriptorLimitCostNoCpuAndMakeRoom)
 {
     StartServer({"-hello-ms", "60000"});
     const rlimit limit{64, 64};
@@ -616,30 +617,27 @@ TEST_F(RawPeer, IdleStrangersBeyondTheDescriptorLimitCostNoCpu)
     }
     ASSERT_TRUE(Halyard::Test::WaitFor(
         [&] {
-            return ReadFile(logFile).find("H2H: 16 connections wait for their hello; accepting "
-                                          "held") != std::string::npos;
+            return ReadFile(logFile).find("too many connections wait for their hello") !=
+                   std::string::npos;
         },
         20s))
         << ReadFile(logFile);
     const std::chrono::milliseconds before = CpuTime(server->Pid());
     const auto start = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(2s);
+    std::this_thread::sleep_for(1500ms);
     const auto used = CpuTime(server->Pid()) - before;
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(used * 10, elapsed) << "the server used " << used.count() << " ms of CPU";
+    EXPECT_LT(used * 10, std::chrono::steady_clock::now() - start)
+        << "the server used " << used.count() << " ms of CPU";
 
-    strangers.clear();
+    // The strangers are still there; the web-server process gets in all the same.
     auto process = Authenticated(credentials);
     EXPECT_TRUE(server->WaitFor("connect 1", 20s));
+    // The oldest waiting strangers went, the newest wait on.
+    EXPECT_TRUE(strangers.front()->ClosedByPeer(1s));
+    EXPECT_FALSE(strangers.back()->ClosedByPeer(200ms));
+    strangers.clear();
     server->Send("quit");
     ASSERT_EQ(server->Finish(), 0);
-    const std::string log = ReadFile(logFile);
-    std::size_t holds = 0;
-    for (std::size_t at = log.find("accepting held"); at != std::string::npos;
-         at = log.find("accepting held", at + 1)) {
-        ++holds;
-    }
-    EXPECT_EQ(holds, 1u) << log;
 }
 
 TEST(ClientHello, WrongDaemonProofMakesTheClientClose)
