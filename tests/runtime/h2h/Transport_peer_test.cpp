@@ -4,6 +4,7 @@
 
 #include <support/LogCapture.h>
 #include <support/PipedChild.h>
+#include <support/ProcessCpu.h>
 #include <support/SystemMessageRecorder.h>
 #include <support/TempDir.h>
 #include <support/WaitFor.h>
@@ -583,24 +584,6 @@ TEST_F(RawPeer, ManyRefusedStrangersAreSummarised)
         << log;
 }
 
-// The CPU time (user and system) that a process has used so far.
-std::chrono::milliseconds CpuTime(int pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // The fields after the command's closing parenthesis: state is field 3, utime 14, stime 15.
-    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-    std::vector<std::string> field;
-    for (std::string word; fields >> word;) {
-        field.push_back(word);
-    }
-    if (field.size() < 13) {
-        return 0ms;
-    }
-    const long ticks = std::stol(field[11]) + std::stol(field[12]);
-    return std::chrono::milliseconds(ticks * 1000 / sysconf(_SC_CLK_TCK));
-}
-
 // More idle strangers than the server has descriptors: at most a quarter of its descriptors
 // wait for a hello, the oldest stranger making room for the newest, so that the server neither
 // fills its table and tries to accept again and again nor keeps a web-server process that comes
@@ -622,10 +605,10 @@ TEST_F(RawPeer, IdleStrangersBeyondTheDescriptorLimitCostNoCpuAndMakeRoom)
         },
         20s))
         << ReadFile(logFile);
-    const std::chrono::milliseconds before = CpuTime(server->Pid());
+    const std::chrono::milliseconds before = Halyard::Test::CpuTime(server->Pid());
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(1500ms);
-    const auto used = CpuTime(server->Pid()) - before;
+    const auto used = Halyard::Test::CpuTime(server->Pid()) - before;
     EXPECT_LT(used * 10, std::chrono::steady_clock::now() - start)
         << "the server used " << used.count() << " ms of CPU";
 
