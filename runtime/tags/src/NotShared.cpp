@@ -12,6 +12,7 @@ namespace {
 
 std::mutex g_Lock;
 std::set<std::uint32_t> g_Shown;
+std::set<const Value*> g_PlcTagsNotShared;
 
 } // namespace
 
@@ -38,6 +39,24 @@ void ForgetNotSharedShown()
 {
     std::lock_guard<std::mutex> lock(g_Lock);
     g_Shown.clear();
+}
+
+void MarkPlcTagNotShared(const Value* value)
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    g_PlcTagsNotShared.insert(value);
+}
+
+bool IsPlcTagNotShared(const Value* value)
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    return g_PlcTagsNotShared.count(value) != 0;
+}
+
+void ForgetPlcTagsNotShared()
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    g_PlcTagsNotShared.clear();
 }
 
 } // namespace Tag

@@ -824,12 +824,21 @@ TEST_F(TagExchange, AnEntryIntoAPlcTagNotSharedIsRefusedUntouched)
     EXPECT_EQ(text,
               "tags: tag " + std::to_string(LocalInt16) + " is not shared with the web daemon");
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{text}) << "shown once per tag";
+    // A tag on a PLC row that the project does not share has no communication of its own: the
+    // mark of the project load refuses it all the same.
+    plcTag.SetCommunicationMask(0);
+    Tag::MarkPlcTagNotShared(&plcTag);
+    EXPECT_FALSE(AssignFromPeer(peer, plcTag, "57"));
+    EXPECT_EQ(plcTag.AsInt16(), 11);
+    Tag::ForgetPlcTagsNotShared();
+    EXPECT_TRUE(AssignFromPeer(peer, plcTag, "58")) << "a tag of the process's own";
+    EXPECT_EQ(plcTag.AsInt16(), 58);
     CloseLogOutput();
     std::size_t logged = 0;
     for (const std::string& line : log.Lines()) {
         logged += line.find("[tag]: " + text) != std::string::npos;
     }
-    EXPECT_EQ(logged, 2u) << log.Text();
+    EXPECT_EQ(logged, 3u) << log.Text();
 }
 
 TEST_F(TagExchange, AnAssignWithoutResultEndsFalseAndALateResultChangesNothing)

@@ -18,4 +18,13 @@ void ReportNotShared(std::uint32_t tagId);
 // For tests: every tag is shown again.
 void ForgetNotSharedShown();
 
+class Value;
+
+// A tag that the project puts on a PLC but does not share: the daemon neither reads nor writes it
+// for its web-server processes, whose entries into it are refused. Marked while the project
+// loads; any thread reads.
+void MarkPlcTagNotShared(const Value* value);
+bool IsPlcTagNotShared(const Value* value);
+void ForgetPlcTagsNotShared();
+
 } // namespace Tag
