@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -18,8 +19,14 @@ bool AcceptPause::NoteLibraryLine(const std::string& line)
     if (line.find("accept: ") == std::string::npos) {
         return false;
     }
+    // The library's own build says "accept: errno 24"; others give the system's text.
     for (int error : {EMFILE, ENFILE, ENOBUFS, ENOMEM}) {
-        if (line.find(std::strerror(error)) != std::string::npos) {
+        const std::string number = "errno " + std::to_string(error);
+        const std::size_t at = line.find(number);
+        const bool numbered = at != std::string::npos &&
+                              (at + number.size() == line.size() ||
+                               !std::isdigit(static_cast<unsigned char>(line[at + number.size()])));
+        if (numbered || line.find(std::strerror(error)) != std::string::npos) {
             g_AcceptFailed.store(true);
             return true;
         }

@@ -22,6 +22,9 @@ TEST(AcceptPause, TheLibrarysAcceptFailuresForWantOfDescriptorsArePaused)
     };
     const Case cases[] = {
         {std::string("accept: ") + std::strerror(EMFILE), true},
+        {"accept: errno " + std::to_string(EMFILE), true},
+        {"accept: errno " + std::to_string(EMFILE) + "0", false},
+        {"accept: errno " + std::to_string(ECONNABORTED), false},
         {std::string("accept: ") + std::strerror(ENFILE), true},
         {std::string("accept: ") + std::strerror(ENOBUFS), true},
         {std::string("accept: ") + std::strerror(ECONNABORTED), false},
