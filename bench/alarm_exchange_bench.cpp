@@ -2,7 +2,7 @@
 // 10,000 records from the daemon's sender to the copies of ten web-server peers on loopback
 // (packed, sent, read and unpacked on each peer's link thread, assigned on its GUI thread),
 // against the same records assigned to a backend in one process. The aim is a ratio of at
-// most 10.
+// most 10. An argument sets another number of peers (alarm_exchange_bench 1: the cost of one).
 #include <alarmservice/AlarmExchangeDaemon.h>
 #include <alarmservice/AlarmExchangeHWS.h>
 
@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <thread>
@@ -28,7 +29,7 @@ using Clock = std::chrono::steady_clock;
 constexpr std::uint32_t FirstId = 0x20000;
 constexpr std::uint32_t Definitions = 1000;
 constexpr std::size_t Records = 10000;
-constexpr int Peers = 10;
+int Peers = 10;
 constexpr int Rounds = 7;
 
 std::shared_ptr<Alarm::ServiceBackend> MakeBackend(Tag::ValueManager* pool)
@@ -73,8 +74,11 @@ double Median(std::vector<double> values)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc > 1) {
+        Peers = std::atoi(argv[1]);
+    }
     Tag::ValueManagerImpl pool;
     pool.AddBucket(FirstId, Definitions);
     for (std::uint32_t id = 0; id < Definitions; ++id) {

@@ -5,6 +5,7 @@
 #include <h2h/Transport.h>
 #include <services/LogSetup.h>
 #include <services/SystemMessages.h>
+#include <tags/NotShared.h>
 #include <util/Promise.h>
 
 #include <limits>
@@ -343,21 +344,9 @@ bool RequestClient::PrepareWrite(const Tagged& tagged)
 {
     bool shared = true;
     for (std::uint32_t id : tagged.ids) {
-        if (m_TagIds->IsShared(id)) {
-            continue;
-        }
-        shared = false;
-        const std::string text =
-            "tags: tag " + std::to_string(id) + " is not shared with the web daemon";
-        bool first = false;
-        {
-            std::lock_guard<std::mutex> lock(m_ValuesLock);
-            first = m_RefusedShown.insert(id).second;
-        }
-        if (first) {
-            SystemMessage::PostError(text);
-        } else {
-            HALYARD_LOG(kc::Logger::Log::Warning, "tags") << text << std::endl;
+        if (!m_TagIds->IsShared(id)) {
+            shared = false;
+            Tag::ReportNotShared(id);
         }
     }
     if (!shared) {

@@ -49,46 +49,6 @@ void LogRefusedSize(std::size_t size, std::size_t limit)
 
 RpcClient::RpcClient(std::weak_ptr<TransportAbs> transport) : m_Transport(std::move(transport)) {}
 
-bool RpcClient::Hand(const std::shared_ptr<TransportAbs>& transport, Destination target,
-                     int connectionId, std::size_t size)
-{
-    switch (target) {
-    case Destination::All:
-        transport->Write(m_Buffer.data(), size);
-        break;
-    case Destination::One:
-        transport->Write(connectionId, m_Buffer.data(), size);
-        break;
-    case Destination::AllBut:
-        transport->WriteToAllBut(connectionId, m_Buffer.data(), size);
-        break;
-    }
-    return true;
-}
-
-bool RpcClient::Send(std::size_t size)
-{
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    auto transport = m_Transport.lock();
-    return transport && Hand(transport, Destination::All, 0, std::min(size, m_Buffer.size()));
-}
-
-bool RpcClient::SendTo(int connectionId, std::size_t size)
-{
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    auto transport = m_Transport.lock();
-    return transport &&
-           Hand(transport, Destination::One, connectionId, std::min(size, m_Buffer.size()));
-}
-
-bool RpcClient::SendToAllBut(int connectionId, std::size_t size)
-{
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    auto transport = m_Transport.lock();
-    return transport &&
-           Hand(transport, Destination::AllBut, connectionId, std::min(size, m_Buffer.size()));
-}
-
 int RpcClient::Marshal(Destination target, int connectionId, std::uint8_t service, Token token,
                        std::size_t payloadSize, PayloadWriter write)
 {

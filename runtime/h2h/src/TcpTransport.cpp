@@ -3,6 +3,7 @@
 #include <h2h/Dispatch.h>
 
 #include <platform/Thread.h>
+#include <services/LogFold.h>
 #include <services/LogSetup.h>
 #include <threadpacer/ThreadPacer.h>
 
@@ -11,16 +12,20 @@
 
 #include <boost/asio.hpp>
 
+#include <sys/resource.h>
+
 #include <openssl/crypto.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <deque>
 #include <future>
 #include <map>
 #include <mutex>
-#include <set>
 #include <sstream>
 #include <vector>
 
@@ -29,6 +34,7 @@ namespace H2H::BAsio {
 namespace {
 
 namespace asio = boost::asio;
+using Tiller::Utility::LogFold;
 using tcp = asio::ip::tcp;
 using boost::system::error_code;
 
@@ -46,9 +52,18 @@ bool IsClosed(const error_code& error)
            error == asio::error::connection_aborted || error == asio::error::broken_pipe;
 }
 
-void Refused(const std::string& reason)
+void LogRefused(const std::string& reason)
 {
     HALYARD_LOG(kc::Logger::Log::Warning, "H2H") << "H2H: peer refused: " << reason << std::endl;
+}
+
+// A failed accept that a pause mends: the descriptor table, the system's or the memory is full.
+// Told by the number alone (an accept fails with system errors only): nothing here may need a
+// descriptor, as a comparison of categories may under a sanitizer.
+bool OutOfResources(const error_code& error)
+{
+    const int value = error.value();
+    return value == EMFILE || value == ENFILE || value == ENOBUFS || value == ENOMEM;
 }
 
 // A frame of the link's own (the hello's) into out, which holds HeaderSize + size bytes.
@@ -252,6 +267,8 @@ public:
                            const std::uint8_t* payload, std::size_t length) = 0;
     // The peer has gone (end of file, reset, abort, broken pipe) or a hello went wrong.
     virtual void OnClosed(Connection& connection) = 0;
+    // A peer that has not proved itself is turned away for reason; the caller closes it then.
+    virtual void Refuse(Connection& connection, const char* reason) = 0;
 };
 
 // One TCP connection with its reader (receive queue, header being read) and its writer (queue
@@ -270,6 +287,17 @@ public:
     void SetAuthenticated() { m_Authenticated = true; }
     bool IsOpen() const { return m_Open; }
     Challenge& Random() { return m_Random; }
+    // The peer's address, taken when the connection is accepted.
+    const std::string& PeerAddress() const { return m_PeerAddress; }
+    // The order in which the server accepted it.
+    std::uint64_t Sequence() const { return m_Sequence; }
+    void SetSequence(std::uint64_t sequence) { m_Sequence = sequence; }
+    void TakePeerAddress()
+    {
+        error_code error;
+        const tcp::endpoint peer = m_Socket.remote_endpoint(error);
+        m_PeerAddress = error ? std::string("unknown") : peer.address().to_string();
+    }
 
     void StartReading()
     {
@@ -344,7 +372,7 @@ private:
             detail::UnmarshallHeader(header, stream);
         } catch (const std::exception& failure) {
             if (!m_Authenticated) {
-                Refused("malformed message");
+                m_Sink.Refuse(*this, "malformed message");
                 m_Sink.OnClosed(*this);
                 return;
             }
@@ -465,6 +493,8 @@ private:
     bool m_Open = true;
     bool m_Authenticated = false;
     Challenge m_Random{};
+    std::string m_PeerAddress;
+    std::uint64_t m_Sequence = 0;
     std::vector<std::uint8_t> m_In;
     bool m_Reading = false;
     detail::Header m_Header;
@@ -649,10 +679,13 @@ protected:
             if (error || !connection || !connection->IsOpen() || connection->Authenticated()) {
                 return;
             }
-            Refused(reason);
+            Refuse(*connection, reason);
             OnClosed(*connection);
         });
     }
+
+    // The client's one refusal is written as it is.
+    void Refuse(Connection&, const char* reason) override { LogRefused(reason); }
 
     asio::io_context& Io() { return m_Io; }
 
@@ -787,7 +820,8 @@ class Server final : public TransportBase
 {
 public:
     Server(std::uint16_t port, std::shared_ptr<PeerSecrets> peers, const LinkSettings& settings)
-        : TransportBase(settings), m_Acceptor(Io()), m_Peers(std::move(peers))
+        : TransportBase(settings), m_Acceptor(Io()), m_AcceptPause(Io()), m_RefusalSummary(Io()),
+          m_Peers(std::move(peers))
     {
         const tcp::endpoint endpoint(asio::ip::address_v4::loopback(), port);
         error_code error;
@@ -821,7 +855,8 @@ private:
         if (message.to == Destination::One) {
             auto found = m_Open.find(message.connectionId);
             if (found == m_Open.end()) {
-                HALYARD_LOG(kc::Logger::Log::Warning, "H2H")
+                // A late reply or publish to a process that has just gone: nothing is wrong.
+                HALYARD_LOG(kc::Logger::Log::Debug, "H2H")
                     << "H2H: write to connection " << message.connectionId << " dropped: not open"
                     << std::endl;
                 return;
@@ -839,19 +874,125 @@ private:
 private:
     void Accept()
     {
-        if (!m_Acceptor.is_open()) {
+        if (!m_Acceptor.is_open() || m_AcceptArmed) {
             return;
         }
+        m_AcceptArmed = true;
         auto connection = NewConnection();
         m_Acceptor.async_accept(connection->Socket(), [this, connection](const error_code& error) {
+            m_AcceptArmed = false;
             if (!m_Acceptor.is_open()) {
                 return;
             }
+            if (OutOfResources(error)) {
+                PauseAccepting(error);
+                return;
+            }
             if (!error) {
+                ResumedAccepting();
                 Greet(connection);
             }
             Accept();
         });
+    }
+
+    // With the descriptor table full the waiting connection stays queued and the listener stays
+    // readable: accepting again at once would spin. The pause grows while the table stays full;
+    // the first accept after it ends the pause.
+    void PauseAccepting(const error_code& error)
+    {
+        if (m_PauseLength == std::chrono::milliseconds::zero()) {
+            m_PauseLength = FirstAcceptPause;
+            m_PausedSince = std::chrono::steady_clock::now();
+            const LogFold::Verdict verdict = m_PauseLog.Note("", m_PausedSince);
+            m_PauseLogged = verdict.write;
+            if (verdict.write) {
+                HALYARD_LOG(kc::Logger::Log::Warning, "H2H")
+                    << "H2H: cannot accept a connection (" << std::strerror(error.value())
+                    << "); accepting paused until descriptors are free" << std::endl;
+            }
+        } else {
+            m_PauseLength = std::min(2 * m_PauseLength, LongestAcceptPause);
+        }
+        m_AcceptArmed = true;
+        m_AcceptPause.expires_after(m_PauseLength);
+        m_AcceptPause.async_wait([this](const error_code& cancelled) {
+            if (!cancelled) {
+                m_AcceptArmed = false;
+                Accept();
+            }
+        });
+    }
+
+    static std::size_t PendingLimit()
+    {
+        rlimit limit{};
+        if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+            return MaxPending;
+        }
+        return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur / 4), MinPending,
+                                       MaxPending);
+    }
+
+    void ResumedAccepting()
+    {
+        if (m_PauseLength == std::chrono::milliseconds::zero()) {
+            return;
+        }
+        m_PauseLength = std::chrono::milliseconds::zero();
+        const auto now = std::chrono::steady_clock::now();
+        const auto paused =
+            std::chrono::duration_cast<std::chrono::milliseconds>(now - m_PausedSince);
+        if (const auto summary = m_PauseLog.Due(now)) {
+            HALYARD_LOG(kc::Logger::Log::Warning, "H2H")
+                << "H2H: accepting paused " << summary->count
+                << " more times in the last minute for want of descriptors" << std::endl;
+        }
+        if (m_PauseLogged) {
+            HALYARD_LOG(kc::Logger::Log::Info, "H2H")
+                << "H2H: accepting again after " << paused.count() << " ms" << std::endl;
+        }
+    }
+
+    // Strangers are many and alike: the first few are logged, the rest once a minute.
+    void Refuse(Connection& connection, const char* reason) override
+    {
+        const LogFold::Verdict verdict =
+            m_Refusals.Note(connection.PeerAddress(), std::chrono::steady_clock::now());
+        if (verdict.summary) {
+            LogRefusalSummary(*verdict.summary);
+        }
+        if (verdict.write) {
+            LogRefused(std::string(reason) + " (" + connection.PeerAddress() + ")");
+        }
+        ArmRefusalSummary();
+    }
+
+    void ArmRefusalSummary()
+    {
+        const auto due = m_Refusals.NextDue();
+        if (!due || m_SummaryArmed) {
+            return;
+        }
+        m_SummaryArmed = true;
+        m_RefusalSummary.expires_at(*due);
+        m_RefusalSummary.async_wait([this](const error_code& cancelled) {
+            m_SummaryArmed = false;
+            if (cancelled) {
+                return;
+            }
+            if (const auto summary = m_Refusals.Due(std::chrono::steady_clock::now())) {
+                LogRefusalSummary(*summary);
+            }
+            ArmRefusalSummary();
+        });
+    }
+
+    static void LogRefusalSummary(const LogFold::Folded& summary)
+    {
+        HALYARD_LOG(kc::Logger::Log::Warning, "H2H")
+            << "H2H: " << summary.count << " more peers refused in the last minute, from "
+            << LogFold::AddressesText(summary) << std::endl;
     }
 
     // A new connection gets its challenge and nothing else until it has proved itself.
@@ -859,14 +1000,25 @@ private:
     {
         error_code ignored;
         connection->Socket().set_option(tcp::no_delay(true), ignored);
+        connection->TakePeerAddress();
         try {
             Hello::FillRandom(connection->Random().data(), connection->Random().size());
         } catch (const std::exception& error) {
-            Refused(error.what());
+            Refuse(*connection, error.what());
             connection->Close();
             return;
         }
-        m_Pending.insert(connection);
+        // At most a quarter of the descriptor limit waits for a hello: the oldest stranger makes
+        // room for the newest, so that idle strangers neither fill the descriptor table (the
+        // process needs descriptors for its browsers, files and PLCs) nor keep a web-server
+        // process that connects now waiting behind them.
+        if (m_Pending.size() >= PendingLimit()) {
+            const std::shared_ptr<Connection> oldest = m_Pending.begin()->second;
+            Refuse(*oldest, "too many connections wait for their hello");
+            OnClosed(*oldest);
+        }
+        connection->SetSequence(m_NextSequence++);
+        m_Pending.emplace(connection->Sequence(), connection);
         StartTimer(connection, "no hello within the time");
         connection->Write(
             MakeFrame(ServiceId::Hello, connection->Random().data(), connection->Random().size()));
@@ -890,7 +1042,7 @@ private:
         if (reason == nullptr) {
             return true;
         }
-        Refused(reason);
+        Refuse(connection, reason);
         OnClosed(connection);
         return false;
     }
@@ -913,14 +1065,14 @@ private:
             m_Peers ? m_Peers->Check(id, connection.Random(), proof, secret)
                     : PeerSecrets::Verdict::UnknownId;
         if (verdict != PeerSecrets::Verdict::Accepted) {
-            Refused(VerdictText(verdict));
+            Refuse(connection, VerdictText(verdict));
             OnClosed(connection);
             return;
         }
         const Digest answer = Hello::ServerProof(secret, nonce, id);
         secret.fill(0);
         auto shared = connection.shared_from_this();
-        m_Pending.erase(shared);
+        m_Pending.erase(connection.Sequence());
         connection.SetAuthenticated();
         connection.Timer().cancel();
         connection.SetId(m_NextId++);
@@ -933,7 +1085,9 @@ private:
     {
         auto shared = connection.shared_from_this();
         connection.Close();
-        if (m_Pending.erase(shared) != 0) {
+        const auto pending = m_Pending.find(connection.Sequence());
+        if (pending != m_Pending.end() && pending->second == shared) {
+            m_Pending.erase(pending);
             return;
         }
         auto found = m_Open.find(connection.Id());
@@ -948,7 +1102,12 @@ private:
     {
         error_code ignored;
         m_Acceptor.close(ignored);
-        for (const auto& connection : m_Pending) {
+        m_AcceptPause.cancel();
+        m_RefusalSummary.cancel();
+        if (const auto summary = m_Refusals.Flush()) {
+            LogRefusalSummary(*summary);
+        }
+        for (const auto& [sequence, connection] : m_Pending) {
             connection->Close();
         }
         m_Pending.clear();
@@ -959,13 +1118,30 @@ private:
         CallHandlers(m_CloseHandlers, 0);
     }
 
+    static constexpr std::size_t MinPending = 8;
+    static constexpr std::size_t MaxPending = 4096;
+    static constexpr std::chrono::milliseconds FirstAcceptPause{100};
+    static constexpr std::chrono::milliseconds LongestAcceptPause{1000};
+
     tcp::acceptor m_Acceptor;
+    asio::steady_timer m_AcceptPause;
+    std::chrono::milliseconds m_PauseLength{0};
+    std::chrono::steady_clock::time_point m_PausedSince;
+    // One line for a spell of pauses, then one a minute.
+    LogFold m_PauseLog{1};
+    bool m_PauseLogged = false;
+    bool m_AcceptArmed = false;
+    LogFold m_Refusals;
+    asio::steady_timer m_RefusalSummary;
+    bool m_SummaryArmed = false;
     std::shared_ptr<PeerSecrets> m_Peers;
     std::uint16_t m_Port = 0;
     // Ids are not reused within a run, so a late reply for a closed process reaches nobody.
     int m_NextId = 0;
     std::map<int, std::shared_ptr<Connection>> m_Open;
-    std::set<std::shared_ptr<Connection>> m_Pending;
+    // The connections that have not proved themselves yet, oldest first.
+    std::map<std::uint64_t, std::shared_ptr<Connection>> m_Pending;
+    std::uint64_t m_NextSequence = 0;
 };
 
 class Client final : public TransportBase
@@ -1102,7 +1278,7 @@ private:
             header.payloadLength == Hello::ServerProofSize) {
             return true;
         }
-        Refused("the daemon sent no proof");
+        LogRefused("the daemon sent no proof");
         OnClosed(connection);
         return false;
     }
@@ -1116,7 +1292,7 @@ private:
         }
         const Digest expected = Hello::ServerProof(m_Credentials.secret, m_Nonce, m_Credentials.id);
         if (!Hello::SameDigest(expected.data(), payload, expected.size())) {
-            Refused("wrong proof from the daemon");
+            LogRefused("wrong proof from the daemon");
             OnClosed(connection);
             return;
         }

@@ -30,6 +30,7 @@
 #include <services/SystemMessages.h>
 #include <tags/ControlStatusService.h>
 #include <tags/DataObserverAbs.h>
+#include <tags/NotShared.h>
 #include <tags/NumericValue.h>
 #include <tags/PlcAccess.h>
 #include <tags/SystemValues.h>
@@ -227,10 +228,16 @@ void LoadServices::BindValues(Runtime& runtime)
     bool alarmCheck = runtime.GetLoaderFlag() != 0;
     Plc::TagValueBinder binder(Tag::TagUsageRegistry::Instance(), Tag::PlcAccess::Instance(), table,
                                table.GetNumCommunications(), alarmCheck);
+    Tag::ForgetPlcTagsNotShared();
     auto bind = [&](const Plc::PlanRecord& record, std::uint8_t mask, bool element) {
         const Plc::TagRegistration& registration = record.registration;
         if (record.IsFiller() || registration.value == nullptr ||
-            (registration.flags & PlcBoundFlag) == 0 || (element && registration.element < 0)) {
+            (element && registration.element < 0)) {
+            return;
+        }
+        if ((registration.flags & PlcBoundFlag) == 0) {
+            // Declared on a PLC but not shared with the web-server processes: none may write it.
+            Tag::MarkPlcTagNotShared(registration.value);
             return;
         }
         const bool shared =

@@ -1,7 +1,9 @@
 #include <tags/AssignAndSyncWriteHWS.h>
+#include <tags/NotShared.h>
 #include <tags/TagExchange.h>
 #include <tags/Value.h>
 #include <tags/ValueFormatter.h>
+#include <tags/ValueManager.h>
 
 #include <h2h/Transport.h>
 
@@ -29,8 +31,18 @@ AssignAndSyncWriteHWS::AssignAndSyncWriteHWS(std::shared_ptr<Rpc::Client> client
 bool AssignAndSyncWriteHWS::AssignAndSyncWrite(ValueFormatter& formatter, const std::string& text)
 {
     Value* value = formatter.GetValue();
-    if (value == nullptr || !value->HasFlag(Value::SyncWrite) || !m_Client) {
+    if (value == nullptr || !m_Client) {
         return formatter.SetFromText(text);
+    }
+    if (!value->HasFlag(Value::SyncWrite)) {
+        // A tag of the process's own is assigned here. A PLC tag the daemon does not share is
+        // left as it is: assigned here, the entry would show a value that no PLC holds.
+        if (value->GetCommunicationMask() == 0 && !IsPlcTagNotShared(value)) {
+            return formatter.SetFromText(text);
+        }
+        const auto [found, id] = m_Client->GetMapper()->GetTagId(value->GetData());
+        ReportNotShared(found ? id : ValueManager::NoTag);
+        return false;
     }
     std::string converted;
     if (!formatter.SetFromTextInto(text, converted)) {

@@ -1,5 +1,6 @@
 #include <webserver/CorvinWebServer.h>
 
+#include <webserver/AcceptPause.h>
 #include <webserver/Certificate.h>
 #include <webserver/CloseRequest.h>
 #include <webserver/HttpRules.h>
@@ -7,6 +8,7 @@
 #include <webserver/Sessions.h>
 
 #include <h2h/DaemonLinkProof.h>
+#include <services/LogFold.h>
 #include <services/LogSetup.h>
 #include <services/MemoryStatus.h>
 #include <services/MessageBox.h>
@@ -64,6 +66,11 @@ constexpr unsigned short HeaderData = 16384;
 constexpr std::size_t PeerArea = 64;
 constexpr unsigned TooManyRequests = 429;
 constexpr std::uint32_t AnswerTimeoutMs = 2000;
+// A process's link closes a moment before the process can be reaped: the close waits that long
+// for its exit code at once, then the watch looks once a second, and a process still running
+// this long after its link closed is killed.
+constexpr std::uint32_t ReapWaitMs = 100;
+constexpr std::uint32_t EndWaitMs = 5000;
 // A side whose peer does not read stops the other side's reading above this many bytes queued.
 constexpr std::size_t PauseAbove = 1 << 20;
 constexpr std::size_t ResumeBelow = 256 << 10;
@@ -140,6 +147,9 @@ struct WebClient
     H2H::Credentials credentials;
     Platform::ProcessId pid = 0;
     std::uint16_t browserCloseCode = 0;
+    // The process's link has closed and the browser waits to learn how the process ended.
+    bool awaitingEnd = false;
+    std::uint32_t linkClosedAt = 0;
 };
 
 // A web-server process's connection on the daemon link, from its handshake on.
@@ -283,6 +293,11 @@ void OnLibraryLog(int level, const char* line)
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
         text.pop_back();
     }
+    if (AcceptPause::NoteLibraryLine(text)) {
+        // The server's thread logs the pause that follows, once.
+        HALYARD_LOG(Log::Debug, "LWS") << text << std::endl;
+        return;
+    }
     const Log::Level_t ours = level == LLL_ERR                           ? Log::Error
                               : level == LLL_WARN                        ? Log::Warning
                               : level == LLL_NOTICE || level == LLL_INFO ? Log::Info
@@ -338,6 +353,8 @@ struct CorvinWebServer::Impl
     // quiet moment.
     unsigned handshakesEnded = 0;
     unsigned char work[LWS_PRE + ReceiveBuffer];
+    AcceptPause acceptPause;
+    Tiller::Utility::LogFold pauseLog;
     struct WatchTimer
     {
         lws_sorted_usec_list_t sul;
@@ -421,6 +438,11 @@ struct CorvinWebServer::Impl
     void Accept(lws* wsi, BrowserData& data);
     bool StartHwsProcess(WebClient& client, std::string& errorText);
     void RequestClose(WebClient& client, CloseRequest request);
+    // After a round of the service in which an accept failed for want of descriptors.
+    void PauseAfterFailedAccept();
+    // The browser of a process whose link closed is closed with the process's end once it can
+    // be reaped.
+    void CloseWhenEnded(WebClient& client, std::uint32_t waitMs);
 
     // Daemon link.
     int OnHws(lws* wsi, lws_callback_reasons reason, HwsData* data, void* in, std::size_t len);
@@ -815,6 +837,7 @@ void CorvinWebServer::Impl::ServerThread()
             break;
         }
         HandleRequests();
+        PauseAfterFailedAccept();
     }
     HALYARD_LOG(Log::Info, Channel) << "Stopping server...!" << std::endl;
     lws_sul_cancel(&watchTimer.sul);
@@ -841,6 +864,27 @@ void CorvinWebServer::Impl::Shutdown()
     if (processes) {
         processes->EndAll(5000);
         childCount = 0;
+    }
+}
+
+void CorvinWebServer::Impl::PauseAfterFailedAccept()
+{
+    bool first = false;
+    const auto pause = acceptPause.Take(first);
+    if (!pause) {
+        return;
+    }
+    if (first && pauseLog.Note("", std::chrono::steady_clock::now()).write) {
+        HALYARD_LOG(Log::Warning, Channel)
+            << "Cannot accept a connection: no descriptor free; accepting paused until "
+               "descriptors are free"
+            << std::endl;
+    }
+    // The whole service waits: the library offers no way to leave only its listeners out.
+    const auto end = std::chrono::steady_clock::now() + *pause;
+    while (keepRunning && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+            std::chrono::milliseconds(20), end - std::chrono::steady_clock::now()));
     }
 }
 
@@ -876,6 +920,11 @@ void CorvinWebServer::Impl::Watch()
                 << "HWS has exited with error: '" << code << "'." << std::endl;
         }
         RequestClose(*client, ProcessEndedClose(code));
+    }
+    for (WebClient* client : clients) {
+        if (client->awaitingEnd && client->browser.wsi != nullptr) {
+            CloseWhenEnded(*client, 0);
+        }
     }
     const std::uint32_t now = ticks();
     for (HwsLink* link : links) {
@@ -1429,7 +1478,7 @@ int CorvinWebServer::Impl::OnClient(lws* wsi, lws_callback_reasons reason, Brows
         if (client == nullptr) {
             return -1;
         }
-        if (client->hws.closed || client->closeRequested) {
+        if ((client->hws.closed && !client->awaitingEnd) || client->closeRequested) {
             if (client->close) {
                 char reasonText[MaxCloseReason + 1];
                 const std::size_t length = client->close->WriteReason(reasonText);
@@ -1544,6 +1593,22 @@ bool CorvinWebServer::Impl::StartHwsProcess(WebClient& client, std::string& erro
     }
     client.counted = true;
     return true;
+}
+
+void CorvinWebServer::Impl::CloseWhenEnded(WebClient& client, std::uint32_t waitMs)
+{
+    const int code = processes->ExitCode(client.pid, waitMs);
+    if (code != ExitCodeStillActive) {
+        client.awaitingEnd = false;
+        RequestClose(client, ProcessEndedClose(code));
+        return;
+    }
+    if (!client.awaitingEnd) {
+        client.awaitingEnd = true;
+        client.linkClosedAt = ticks();
+    } else if (ticks() - client.linkClosedAt >= EndWaitMs) {
+        processes->Kill(client.pid);
+    }
 }
 
 void CorvinWebServer::Impl::RequestClose(WebClient& client, CloseRequest request)
@@ -1680,7 +1745,7 @@ int CorvinWebServer::Impl::OnHws(lws* wsi, lws_callback_reasons reason, HwsData*
         client->hws.wsi = nullptr;
         client->hws.closed = true;
         if (client->browser.wsi != nullptr) {
-            RequestClose(*client, ProcessEndedClose(processes->ExitCode(client->pid)));
+            CloseWhenEnded(*client, ReapWaitMs);
         } else {
             EndSession(client);
         }

@@ -125,13 +125,13 @@ HwsProcesses::Child* HwsProcesses::Find(Platform::ProcessId pid)
     return found == m_Children.end() ? nullptr : &*found;
 }
 
-void HwsProcesses::Poll(Child& child)
+void HwsProcesses::Poll(Child& child, std::uint32_t waitMs)
 {
     if (child.exited) {
         return;
     }
     Platform::ExitStatus status;
-    switch (Platform::WaitForProcess(child.pid, 0, &status)) {
+    switch (Platform::WaitForProcess(child.pid, waitMs, &status)) {
     case Platform::WaitResult::Exited:
         child.exited = true;
         child.exitCode = status.signal != 0 ? 128 + status.signal : status.code;
@@ -145,14 +145,22 @@ void HwsProcesses::Poll(Child& child)
     }
 }
 
-int HwsProcesses::ExitCode(Platform::ProcessId pid)
+int HwsProcesses::ExitCode(Platform::ProcessId pid, std::uint32_t waitMs)
 {
     Child* child = Find(pid);
     if (child == nullptr) {
         return ExitCodeUnreadable;
     }
-    Poll(*child);
+    Poll(*child, waitMs);
     return child->exitCode;
+}
+
+void HwsProcesses::Kill(Platform::ProcessId pid)
+{
+    const Child* child = Find(pid);
+    if (child != nullptr && !child->exited) {
+        Platform::SignalProcess(child->pid, Platform::StopSignal::Kill);
+    }
 }
 
 void HwsProcesses::Abandon(Platform::ProcessId pid)

@@ -3,7 +3,8 @@
 // credentials in its environment. FAKE_HWS_MODE chooses what it does:
 //   (unset)  answer the challenge, then send "ARGS <arguments>" and, for every frame that comes,
 //            a text "FRAME <opcode> <fin> <length>[ <text>]" (texts up to 64 bytes); "BIG n"
-//            from the browser is answered with one binary message of n bytes;
+//            from the browser is answered with one binary message of n bytes; "DIE" makes it
+//            kill itself (SIGKILL), "END code ms" close its link and end with code ms later;
 //   exit3    end with exit code 3 before connecting;  hang  never connect;
 //   killed   be killed (SIGKILL) before connecting;
 //   silent   connect and never answer;                wrong answer with a wrong proof;
@@ -16,6 +17,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
 #include <thread>
 
 using Halyard::Test::WebSocketTestClient;
@@ -95,6 +97,17 @@ int main(int argc, char** argv)
         link.SendText(report);
         if (frame.opcode == 1 && frame.payload.rfind("BIG ", 0) == 0) {
             link.Send(2, true, std::string(std::stoul(frame.payload.substr(4)), 'b'));
+        }
+        if (frame.opcode == 1 && frame.payload == "DIE") {
+            std::raise(SIGKILL);
+        }
+        if (frame.opcode == 1 && frame.payload.rfind("END ", 0) == 0) {
+            int code = 0;
+            int ms = 0;
+            std::istringstream(frame.payload.substr(4)) >> code >> ms;
+            link.SendClose(1000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            return code;
         }
     }
 }

@@ -288,7 +288,9 @@ int main(int argc, char** argv)
         }
     }
     EndCommEmul();
-    // The link's thread ends first: it applies values that the tag side observes.
+    // The link's thread ends first: it applies values that the tag side observes. Its last
+    // lines (a summary of refusals) go into the log before that closes.
+    transport.reset();
     module.reset();
     PeerTagsEnd();
     Print("bye");

@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -56,6 +57,8 @@ const char* const Description = R"({
     {"type": "uint16", "flags": "4", "word8": "4", "word12": "4294967295",
      "minimum": "0", "maximum": "65535"},
     {"type": "uint16", "flags": "4", "word8": "5", "word12": "4294967295",
+     "minimum": "0", "maximum": "65535"},
+    {"type": "uint16", "flags": "0", "word8": "6", "word12": "4294967295",
      "minimum": "0", "maximum": "65535"}
   ],
   "users": {"settings": {"logoutScreen": "65535", "currentGroupTag": "5",
@@ -69,7 +72,8 @@ const char* const Description = R"({
       {"words": ["0", "255", "1", "21"], "area": "0"},
       {"words": ["0", "255", "1", "11"], "area": "1"},
       {"words": ["0", "255", "1", "22"], "area": "0"},
-      {"words": ["0", "255", "1", "23"], "area": "0"}
+      {"words": ["0", "255", "1", "23"], "area": "0"},
+      {"words": ["0", "255", "1", "24"], "area": "0"}
     ],
     "tagRows": [
       {"nameId": "10", "cycle": "1", "flags": "9", "addresses": ["0"]},
@@ -77,7 +81,8 @@ const char* const Description = R"({
       {"nameId": "12", "cycle": "1", "flags": "34", "addresses": ["2"]},
       {"nameId": "13", "cycle": "1", "flags": "43", "addresses": ["3"]},
       {"nameId": "14", "cycle": "1", "flags": "43", "addresses": ["4"]},
-      {"nameId": "15", "cycle": "1", "flags": "33", "addresses": ["5"]}
+      {"nameId": "15", "cycle": "1", "flags": "33", "addresses": ["5"]},
+      {"nameId": "16", "cycle": "1", "flags": "33", "addresses": ["6"]}
     ]
   }
 })";
@@ -88,6 +93,8 @@ constexpr int BatchRegister = 21;
 constexpr int ValveCoil = 11;
 constexpr int SpeedRegister = 22;
 constexpr int GroupRegister = 23; // the current user's group
+constexpr int LocalRegister = 24; // of Local, the one tag the daemon does not share
+constexpr std::uint32_t LocalTag = 6;
 constexpr int LoggedOutGroup = 77;
 constexpr std::uint16_t StartScreen = 3;
 constexpr std::uint16_t BatchScreen = 7;
@@ -139,15 +146,27 @@ const char* const StartScreenJson = R"({
   ]
 })";
 
+// Batch, and the value field of Local (register 24, keyboard 65009).
 const char* const BatchScreenJson = R"({
   "file": "screen",
   "head": {"rect": [0, 0, 320, 240], "name": "Batch"},
   "items": [
     {"type": 1010, "number": 1, "rect": [10, 10, 150, 50],
      "body": [{"u32": 2}, {"u16": 65009}, {"u16": 0}, {"u8": 0}, {"zeros": 3},
+              {"text": {"fontSize": 16, "textColour": "0xff000000", "colour2": "0xffffffff"}}]},
+    {"type": 1010, "number": 2, "rect": [170, 200, 310, 235],
+     "body": [{"u32": 6}, {"u16": 65009}, {"u16": 0}, {"u8": 0}, {"zeros": 3},
               {"text": {"fontSize": 16, "textColour": "0xff000000", "colour2": "0xffffffff"}}]}
   ]
 })";
+constexpr Area LocalField{170, 200, 140, 35};
+// Key n of keyboard 65009 (the digits, ".", sign, backspace, OK and cancel in rows of four),
+// which opens at the top left.
+Area KeypadKey(int n)
+{
+    return {2 + (n % 4) * 42, 2 + (n / 4) * 32, 40, 30};
+}
+constexpr int OkKey = 13;
 
 // A browser message: its type, then 16-bit fields.
 std::string BrowserMessage(std::uint32_t type, std::initializer_list<int> fields)
@@ -312,15 +331,24 @@ protected:
         ASSERT_NO_FATAL_FAILURE(WriteProjectFrom(
             Description,
             {{"WebServerPort", static_cast<std::uint32_t>(m_WebPort)}, {"WebMaxClients", 2}},
-            {{StartScreen, "start.mgf", 0, 0}, {BatchScreen, "batch.mgf", 0, 0}},
+            {{StartScreen, "start.mgf", 0, 0},
+             {BatchScreen, "batch.mgf", 0, 0},
+             {65009, "keypad.mgf", 0, 0}},
             {{10, "Alarm"},
              {11, "Level"},
              {12, "Batch"},
              {13, "Valve"},
              {14, "Speed"},
+             {16, "Local"},
              {20, "Pump overload"}}));
         ASSERT_NO_FATAL_FAILURE(WriteScreenJson(StartScreenJson, "start.mgf"));
         ASSERT_NO_FATAL_FAILURE(WriteScreenJson(BatchScreenJson, "batch.mgf"));
+        std::ifstream keypad(HALYARD_LAUNCHER_SOURCE "/controls/screens/keypad.json");
+        const std::string keypadJson{std::istreambuf_iterator<char>(keypad),
+                                     std::istreambuf_iterator<char>()};
+        ASSERT_FALSE(keypadJson.empty());
+        std::filesystem::create_directories(ScreenDir() + "en_US");
+        ASSERT_NO_FATAL_FAILURE(WriteScreenJson(keypadJson.c_str(), "en_US/keypad.mgf"));
         WriteModbusCommIni(ProjectDir() + "appl/Comm.ini", m_PlcPort);
     }
 
@@ -642,6 +670,41 @@ TEST_F(WebExchangeTest, ABrowserThatComesWhileThePlcIsDownGetsItsScreens)
     ASSERT_TRUE(second.Click(BatchButton));
     EXPECT_TRUE(second.WaitForDrawn({"888"})) << Diagnosis(*daemon, second);
     second.Leave();
+    EndDaemon(*daemon);
+}
+
+// A keyboard entry into the one tag the daemon does not share: refused before the process's copy
+// changes, so the field goes on showing its value and never the typed one; the operator reads
+// why in the browser, the process logs it, and the PLC keeps its value.
+TEST_F(WebExchangeTest, AnEntryIntoATagThatIsNotSharedIsRefusedAndTold)
+{
+    ServerClient plc(m_PlcPort);
+    ASSERT_TRUE(plc.IsConnected());
+    ASSERT_TRUE(plc.Write(LocalRegister, 11));
+    ASSERT_TRUE(plc.Write(BatchRegister, 4321)); // tells the batch screen
+    std::unique_ptr<ProgramRun> daemon = StartDaemon();
+    Browser browser;
+    ASSERT_EQ(browser.Open(m_WebPort).rfind("HTTP/1.1 101", 0), 0u) << daemon->Output();
+    ASSERT_TRUE(browser.WaitForDrawn({"0"})) << Diagnosis(*daemon, browser);
+    ASSERT_TRUE(browser.Click(BatchButton));
+    ASSERT_TRUE(browser.WaitForDrawn({"4321"})) << Diagnosis(*daemon, browser);
+    ASSERT_TRUE(browser.Click(LocalField));
+    // The keypad shows no text of its own to wait for: each key a while after the one before.
+    for (int key : {5, 5, OkKey}) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const Area area = KeypadKey(key);
+        ASSERT_TRUE(browser.Press(area.x + area.width / 2, area.y + area.height / 2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(browser.Release(area.x + area.width / 2, area.y + area.height / 2));
+    }
+    const std::string text =
+        "tags: tag " + std::to_string(LocalTag) + " is not shared with the web daemon";
+    EXPECT_TRUE(browser.WaitForScreen({text}, {"55"})) << Diagnosis(*daemon, browser);
+    EXPECT_EQ(plc.Read(LocalRegister), 11);
+    EXPECT_TRUE(Eventually([&] {
+        return ProcessLogs().find("Warning[tag]: " + text) != std::string::npos;
+    })) << ProcessLogs();
+    browser.Leave();
     EndDaemon(*daemon);
 }
 

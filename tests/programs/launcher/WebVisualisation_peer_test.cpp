@@ -1,24 +1,45 @@
 // The web visualisation end to end: the halyard program as web daemon starts a web-server process
 // for a browser of ours, which gets the process's screens as draw packets once it is ready and
-// whose pointer and requests reach the process; the browser's leaving ends the process.
+// whose pointer and requests reach the process; the browser's leaving ends the process. The
+// daemon's doors under pressure: strangers on its H2H port, idle beyond its descriptor limit or
+// refused by the thousand, cost it neither CPU nor its log and keep no browser out; a browser
+// whose web-server process is killed learns how the process ended.
 #include "LauncherFixture.h"
+
+#include <h2h/Marshal.h>
+#include <h2h/Service.h>
 
 #include <support/ChildProcesses.h>
 #include <support/ClosedPort.h>
+#include <support/ProcessCpu.h>
+#include <support/WaitFor.h>
 #include <support/WebSocketTestClient.h>
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace Halyard::Test {
 namespace {
+
+using namespace std::chrono_literals;
 
 // No communication, one visualisation without a password.
 const char* const Description = R"({
@@ -69,6 +90,121 @@ bool ReceiveBinary(WebSocketTestClient& browser, std::uint32_t type, WsFrame* fo
         }
     }
 }
+
+// A plain TCP connection on loopback that says nothing unless told.
+class Stranger
+{
+public:
+    explicit Stranger(int port) : m_Fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_Connected = ::connect(m_Fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~Stranger() { ::close(m_Fd); }
+    Stranger(const Stranger&) = delete;
+    Stranger& operator=(const Stranger&) = delete;
+
+    bool Connected() const { return m_Connected; }
+    // A header that announces a message before the hello, then the wait for the daemon's close.
+    bool SendGarbageAndWaitForTheClose()
+    {
+        std::uint8_t message[H2H::detail::HeaderSize + 1] = {};
+        H2H::detail::WriteStream stream(message, sizeof message);
+        H2H::detail::MarshallHeader({4, H2H::NoReply, 1}, stream);
+        if (::send(m_Fd, message, sizeof message, MSG_NOSIGNAL) !=
+            static_cast<ssize_t>(sizeof message)) {
+            return false;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        for (;;) {
+            pollfd fd{m_Fd, POLLIN, 0};
+            if (std::chrono::steady_clock::now() > deadline || ::poll(&fd, 1, 1000) < 0) {
+                return false;
+            }
+            char chunk[256];
+            const ssize_t got = fd.revents != 0 ? ::recv(m_Fd, chunk, sizeof chunk, 0) : 1;
+            if (got <= 0) {
+                return true;
+            }
+        }
+    }
+
+private:
+    int m_Fd;
+    bool m_Connected = false;
+};
+
+std::size_t Count(const std::string& text, const std::string& what)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+class WebDaemonDoorsTest : public LauncherFixture
+{
+protected:
+    void SetUp() override
+    {
+        m_WebPort = ClosedPort();
+        m_H2hPort = ClosedPort();
+        ASSERT_NE(m_WebPort, 0);
+        ASSERT_NE(m_H2hPort, 0);
+        WriteProjectFrom(
+            Description,
+            {{"WebServerPort", static_cast<std::uint32_t>(m_WebPort)}, {"WebMaxClients", 2}}, {});
+        m_Daemon = std::make_unique<ProgramRun>(
+            HalyardProgram,
+            std::vector<std::string>{"-webdaemon", "-nogui", "-h2hport", std::to_string(m_H2hPort),
+                                     "-project", ProjectDir(), "-debug", "Info", "-dbglogpath",
+                                     Log()},
+            Registry(), m_Dir.File("run"), m_Dir.File("daemon-output"));
+        ASSERT_TRUE(m_Daemon->Started());
+        ASSERT_TRUE(WaitForStart(Log())) << m_Daemon->Output() << ReadText(Log());
+        ASSERT_TRUE(WaitFor(
+            [&] { return ReadText(Log()).find("Starting server") != std::string::npos; }, 60s))
+            << ReadText(Log());
+    }
+    void TearDown() override
+    {
+        if (m_Daemon) {
+            m_Daemon->Signal(SIGTERM);
+            EXPECT_EQ(m_Daemon->Wait(), 0) << m_Daemon->Output() << ReadText(Log());
+        }
+    }
+
+    std::string Log() const { return m_Dir.File("daemon.log"); }
+
+    // A browser of ours at the panel; true once it has its first draw packet.
+    bool OpenBrowser(WebSocketTestClient& browser)
+    {
+        const std::string head =
+            browser.Open(static_cast<std::uint16_t>(m_WebPort), true, "/plant", "control-protocol");
+        if (head.rfind("HTTP/1.1 101", 0) != 0 || !browser.SendText("READY")) {
+            ADD_FAILURE() << head;
+            return false;
+        }
+        for (;;) {
+            const WsFrame frame = browser.ReceiveData(60s);
+            if (frame.opcode == -1 || frame.opcode == 8) {
+                return false;
+            }
+            if (frame.opcode == 2 && frame.payload.size() >= 4 && frame.payload[0] == 3 &&
+                frame.payload[1] == 0 && frame.payload[2] == 0 && frame.payload[3] == 0) {
+                return true;
+            }
+        }
+    }
+
+    int m_WebPort = 0;
+    int m_H2hPort = 0;
+    std::unique_ptr<ProgramRun> m_Daemon;
+};
 
 } // namespace
 
@@ -124,6 +260,74 @@ TEST_F(WebVisualisationTest, ABrowserGetsDrawPacketsAndItsLeavingEndsItsProcess)
     EXPECT_EQ(Halyard::Test::ChildrenOf(daemon.Pid()), 0u) << daemon.Output() << ReadText(log);
     daemon.Signal(SIGTERM);
     EXPECT_EQ(daemon.Wait(), 0) << daemon.Output();
+}
+
+// Far more idle strangers than the daemon has descriptors: it spends next to nothing on them,
+// and a browser still gets its panel, its web-server process's link among the strangers.
+TEST_F(WebDaemonDoorsTest, IdleStrangersBeyondTheDescriptorLimitCostNoCpuAndKeepNoBrowserOut)
+{
+    const rlimit limit{256, 256};
+    ASSERT_EQ(prlimit(m_Daemon->Pid(), RLIMIT_NOFILE, &limit, nullptr), 0) << std::strerror(errno);
+    std::vector<std::unique_ptr<Stranger>> strangers;
+    for (int i = 0; i < 400; ++i) {
+        strangers.push_back(std::make_unique<Stranger>(m_H2hPort));
+        ASSERT_TRUE(strangers.back()->Connected()) << i;
+    }
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return ReadText(Log()).find("too many connections wait for their hello") !=
+                   std::string::npos;
+        },
+        20s))
+        << ReadText(Log());
+    const auto before = CpuTime(m_Daemon->Pid());
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(1500ms);
+    const auto used = CpuTime(m_Daemon->Pid()) - before;
+    EXPECT_LT(used * 10, std::chrono::steady_clock::now() - start)
+        << "the daemon used " << used.count() << " ms of CPU";
+
+    WebSocketTestClient browser;
+    EXPECT_TRUE(OpenBrowser(browser)) << ReadText(Log());
+    browser.SendClose(1000);
+}
+
+// Two thousand strangers turned away leave a handful of lines, not one each.
+TEST_F(WebDaemonDoorsTest, ThousandsOfRefusedStrangersLeaveAFewLogLines)
+{
+    const std::size_t before = Count(ReadText(Log()), "\n");
+    for (int i = 0; i < 2000; ++i) {
+        Stranger stranger(m_H2hPort);
+        ASSERT_TRUE(stranger.Connected()) << i;
+        ASSERT_TRUE(stranger.SendGarbageAndWaitForTheClose()) << i;
+    }
+    const std::string log = ReadText(Log());
+    EXPECT_LT(Count(log, "\n") - before, 20u) << log;
+    EXPECT_EQ(Count(log, "H2H: peer refused: "), 5u) << log;
+    WebSocketTestClient browser;
+    EXPECT_TRUE(OpenBrowser(browser)) << log;
+    browser.SendClose(1000);
+}
+
+// A web-server process killed while its browser looks: the browser is closed with 4002 and the
+// process's end, 128 + SIGKILL.
+TEST_F(WebDaemonDoorsTest, TheBrowserOfAKilledProcessLearnsTheSignal)
+{
+    WebSocketTestClient browser;
+    ASSERT_TRUE(OpenBrowser(browser)) << ReadText(Log());
+    const std::vector<pid_t> processes = ChildPidsOf(m_Daemon->Pid());
+    ASSERT_EQ(processes.size(), 1u);
+    ASSERT_EQ(kill(processes.front(), SIGKILL), 0);
+    for (;;) {
+        const WsFrame frame = browser.ReceiveData(60s);
+        ASSERT_NE(frame.opcode, -1) << "no close came" << ReadText(Log());
+        if (frame.opcode == 8) {
+            EXPECT_EQ(frame.CloseCode(), 4002);
+            EXPECT_EQ(frame.CloseReason(), "137");
+            break;
+        }
+    }
+    EXPECT_TRUE(WaitFor([&] { return ChildrenOf(m_Daemon->Pid()) == 0; }, 30s));
 }
 
 } // namespace Halyard::Test

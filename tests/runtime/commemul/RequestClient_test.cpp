@@ -9,6 +9,7 @@
 #include <commemul/RequestClient.h>
 #include <core/command/Commands.h>
 #include <services/LogSetup.h>
+#include <tags/NotShared.h>
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,7 @@ TEST_F(RequestClientTest, AWriteSendsItsValuesAheadAndOnlyThenTheRequest)
 
 TEST_F(RequestClientTest, AWriteOfATagNotSharedWithTheDaemonIsRefusedWithOneMessagePerTag)
 {
+    Tag::ForgetNotSharedShown();
     Halyard::Test::LogCapture log;
     OpenLogOutput(log.FileName());
     DataModel::DataAbs* local = tags->Make(8);
@@ -210,9 +212,10 @@ TEST_F(RequestClientTest, AWriteOfATagNotSharedWithTheDaemonIsRefusedWithOneMess
     CloseLogOutput();
     std::size_t warnings = 0;
     for (const std::string& line : log.Lines()) {
-        warnings += line.find("tags: tag 8 is not shared with the web daemon") != std::string::npos;
+        warnings += line.find("Warning[tag]: tags: tag 8 is not shared with the web daemon") !=
+                    std::string::npos;
     }
-    EXPECT_EQ(warnings, 2u);
+    EXPECT_EQ(warnings, 3u) << "every refusal is logged";
 }
 
 TEST_F(RequestClientTest, ForwardedCommandsReturnTheDaemonsResult)

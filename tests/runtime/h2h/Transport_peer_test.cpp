@@ -4,6 +4,7 @@
 
 #include <support/LogCapture.h>
 #include <support/PipedChild.h>
+#include <support/ProcessCpu.h>
 #include <support/SystemMessageRecorder.h>
 #include <support/TempDir.h>
 #include <support/WaitFor.h>
@@ -14,6 +15,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,8 +24,10 @@
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 using namespace H2H;
 using Halyard::Test::PipedChild;
@@ -545,6 +549,79 @@ INSTANTIATE_TEST_SUITE_P(
                                       Nonce());
                     }}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+// A flood of strangers leaves a few lines and a summary, not a line each.
+TEST_F(RawPeer, ManyRefusedStrangersAreSummarised)
+{
+    StartServer();
+    constexpr int Strangers = 2000;
+    for (int i = 0; i < Strangers; ++i) {
+        RawSocket stranger(port);
+        ASSERT_TRUE(stranger.Connected()) << i;
+        stranger.Write(Frame(4, NoReply, {1}));
+        ASSERT_TRUE(stranger.ClosedByPeer()) << i;
+    }
+    server->Send("quit");
+    ASSERT_EQ(server->Finish(), 0);
+    const std::string log = ReadFile(logFile);
+    std::istringstream lines(log);
+    int total = 0;
+    int refused = 0;
+    std::string summary;
+    for (std::string line; std::getline(lines, line);) {
+        ++total;
+        refused += line.find("H2H: peer refused: message before the hello (127.0.0.1)") !=
+                   std::string::npos;
+        if (line.find("more peers refused") != std::string::npos) {
+            summary = line;
+        }
+    }
+    EXPECT_LT(total, 20) << log;
+    EXPECT_EQ(refused, 5) << log;
+    // The summary of what was held back comes at the latest when the server stops.
+    EXPECT_NE(summary.find("H2H: 1995 more peers refused in the last minute, from 1 address"),
+              std::string::npos)
+        << log;
+}
+
+// More idle strangers than the server has descriptors: at most a quarter of its descriptors
+// wait for a hello, the oldest stranger making room for the newest, so that the server neither
+// fills its table and tries to accept again and again nor keeps a web-server process that comes
+// now waiting behind the strangers.
+TEST_F(RawPeer, IdleStrangersBeyondTheDescriptorLimitCostNoCpuAndMakeRoom)
+{
+    StartServer({"-hello-ms", "60000"});
+    const rlimit limit{64, 64};
+    ASSERT_EQ(prlimit(server->Pid(), RLIMIT_NOFILE, &limit, nullptr), 0) << std::strerror(errno);
+    std::vector<std::unique_ptr<RawSocket>> strangers;
+    for (int i = 0; i < 100; ++i) {
+        strangers.push_back(std::make_unique<RawSocket>(port));
+        ASSERT_TRUE(strangers.back()->Connected()) << i;
+    }
+    ASSERT_TRUE(Halyard::Test::WaitFor(
+        [&] {
+            return ReadFile(logFile).find("too many connections wait for their hello") !=
+                   std::string::npos;
+        },
+        20s))
+        << ReadFile(logFile);
+    const std::chrono::milliseconds before = Halyard::Test::CpuTime(server->Pid());
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(1500ms);
+    const auto used = Halyard::Test::CpuTime(server->Pid()) - before;
+    EXPECT_LT(used * 10, std::chrono::steady_clock::now() - start)
+        << "the server used " << used.count() << " ms of CPU";
+
+    // The strangers are still there; the web-server process gets in all the same.
+    auto process = Authenticated(credentials);
+    EXPECT_TRUE(server->WaitFor("connect 1", 20s));
+    // The oldest waiting strangers went, the newest wait on.
+    EXPECT_TRUE(strangers.front()->ClosedByPeer(1s));
+    EXPECT_FALSE(strangers.back()->ClosedByPeer(200ms));
+    strangers.clear();
+    server->Send("quit");
+    ASSERT_EQ(server->Finish(), 0);
+}
 
 TEST(ClientHello, WrongDaemonProofMakesTheClientClose)
 {

@@ -3,6 +3,7 @@
 #include <tags/AssignAndSyncWrite.h>
 #include <tags/AssignAndSyncWriteHWS.h>
 #include <tags/DurationValue.h>
+#include <tags/NotShared.h>
 #include <tags/NumericValue.h>
 #include <tags/StringValue.h>
 #include <tags/Subscriptions.h>
@@ -13,11 +14,13 @@
 #include <tags/ValuePublishing.h>
 
 #include <h2h/Module.h>
+#include <services/LogSetup.h>
 #include <services/RuntimeExceptions.h>
 #include <services/TaskQueue.h>
 
 #include <drivers/modbus/plugin/ServerProcess.h>
 
+#include <support/LogCapture.h>
 #include <support/ModbusPeer.h>
 #include <support/PlcAccessPeerLink.h>
 #include <support/SharedTagProject.h>
@@ -798,6 +801,44 @@ TEST_F(TagExchange, AnAssignIsWrittenByTheDaemonAndComesBackPublished)
     EXPECT_EQ(daemon.At(LocalInt16).AsInt16(), 0);
     EXPECT_EQ(peer.client->AssignText(peer.At(LocalInt16).GetData(), "5"), 0);
     EXPECT_EQ(daemon.At(LocalInt16).AsInt16(), 0);
+}
+
+// An entry into a PLC tag that the daemon does not share changes nothing anywhere: the process's
+// copy keeps the PLC's value, and the operator learns why once per tag.
+TEST_F(TagExchange, AnEntryIntoAPlcTagNotSharedIsRefusedUntouched)
+{
+    Tag::ForgetNotSharedShown();
+    Halyard::Test::SystemMessageRecorder messages;
+    Halyard::Test::LogCapture log;
+    OpenLogOutput(log.FileName());
+    DaemonSide daemon;
+    PeerSide peer(daemon);
+    Value& plcTag = peer.At(LocalInt16);
+    plcTag.SetCommunicationMask(1);
+    plcTag.Set(std::int16_t{11});
+    EXPECT_FALSE(AssignFromPeer(peer, plcTag, "55"));
+    EXPECT_FALSE(AssignFromPeer(peer, plcTag, "56"));
+    EXPECT_EQ(plcTag.AsInt16(), 11);
+    EXPECT_EQ(daemon.At(LocalInt16).AsInt16(), 0);
+    const std::string text = NotSharedText(LocalInt16);
+    EXPECT_EQ(text,
+              "tags: tag " + std::to_string(LocalInt16) + " is not shared with the web daemon");
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{text}) << "shown once per tag";
+    // A tag on a PLC row that the project does not share has no communication of its own: the
+    // mark of the project load refuses it all the same.
+    plcTag.SetCommunicationMask(0);
+    Tag::MarkPlcTagNotShared(&plcTag);
+    EXPECT_FALSE(AssignFromPeer(peer, plcTag, "57"));
+    EXPECT_EQ(plcTag.AsInt16(), 11);
+    Tag::ForgetPlcTagsNotShared();
+    EXPECT_TRUE(AssignFromPeer(peer, plcTag, "58")) << "a tag of the process's own";
+    EXPECT_EQ(plcTag.AsInt16(), 58);
+    CloseLogOutput();
+    std::size_t logged = 0;
+    for (const std::string& line : log.Lines()) {
+        logged += line.find("[tag]: " + text) != std::string::npos;
+    }
+    EXPECT_EQ(logged, 3u) << log.Text();
 }
 
 TEST_F(TagExchange, AnAssignWithoutResultEndsFalseAndALateResultChangesNothing)

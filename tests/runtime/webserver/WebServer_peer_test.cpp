@@ -586,6 +586,26 @@ TEST_F(WebServerTest, AProcessThatEndsBeforeItConnectsClosesItsBrowserWith4002)
     EXPECT_TRUE(Halyard::Test::WaitFor([&] { return m_Server->ChildProcesses() == 0; }));
 }
 
+// A process that ends after it connected: the browser learns its real end once it is reaped,
+// also when the process lingers after its link closed.
+TEST_F(WebServerTest, AProcessThatEndsWhileItsBrowserLooksClosesWithItsExitCode)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"DIE", "137"}, {"END 7 0", "7"}, {"END 9 400", "9"}, {"END 0 1500", "0"}};
+    Start();
+    for (const auto& [command, code] : cases) {
+        SCOPED_TRACE(command);
+        auto browser = Browser("/line1");
+        ASSERT_TRUE(browser);
+        ReceiveText(*browser, "ARGS ");
+        ASSERT_TRUE(browser->SendText(command));
+        const WsFrame close = ReceiveClose(*browser);
+        EXPECT_EQ(close.CloseCode(), 4002);
+        EXPECT_EQ(close.CloseReason(), code);
+    }
+    EXPECT_TRUE(Halyard::Test::WaitFor([&] { return m_Server->ChildProcesses() == 0; }));
+}
+
 TEST_F(WebServerTest, AProcessThatCannotStartClosesWith4001AndItsReason)
 {
     m_Server.reset(CorvinWebServer::Create(H2HPort));

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -75,7 +74,7 @@ private:
         std::vector<std::uint32_t> ids;
     };
     Tagged CollectTagIds(const kc::Core::DataList& list) const;
-    // The shared check and the values ahead of a write.
+    // The shared check (a refusal reported once per tag) and the values ahead of a write.
     bool PrepareWrite(const Tagged& tagged);
     // A synchronous call of service 5 with a one-byte reply; false unless answered 1.
     bool Call(std::size_t payloadSize, H2H::PayloadWriter write);
@@ -88,8 +87,6 @@ private:
     std::atomic<std::uint32_t> m_OutcomeTimeoutMs{DefaultOutcomeTimeoutMs};
     std::mutex m_ValuesLock;
     std::shared_ptr<ValuesAheadAbs> m_ValuesAhead;
-    // The tags whose refusal was shown once; later refusals are logged.
-    std::set<std::uint32_t> m_RefusedShown;
 };
 
 namespace detail {

@@ -36,6 +36,24 @@ PackedAlarmList PackAlarmList(const AlarmContainer& container)
     return list;
 }
 
+namespace {
+
+// The fields of a record beside its definition.
+void Fill(const PackedAlarm& packed, Alarm& record)
+{
+    record.SetColourClass(packed.colourClass);
+    record.SetKindFlags(packed.kindFlags);
+    record.SetStateFlags(packed.stateFlags);
+    record.SetHistoryIndex(packed.historyIndex);
+    record.SetSequence(packed.sequence);
+    record.SetTime(packed.time);
+    if (packed.hasExtraValue != 0) {
+        record.SetExtraValue(packed.extraValue);
+    }
+}
+
+} // namespace
+
 bool UnpackAlarm(const PackedAlarm& packed, Tag::ValueManager* values,
                  std::uint32_t firstAlarmTagId, Alarm& record)
 {
@@ -52,36 +70,110 @@ bool UnpackAlarm(const PackedAlarm& packed, Tag::ValueManager* values,
         }
         unpacked.SetDefinition(definition);
     }
-    unpacked.SetColourClass(packed.colourClass);
-    unpacked.SetKindFlags(packed.kindFlags);
-    unpacked.SetStateFlags(packed.stateFlags);
-    unpacked.SetHistoryIndex(packed.historyIndex);
-    unpacked.SetSequence(packed.sequence);
-    unpacked.SetTime(packed.time);
-    if (packed.hasExtraValue != 0) {
-        unpacked.SetExtraValue(packed.extraValue);
-    }
+    Fill(packed, unpacked);
     record = unpacked;
     return true;
 }
 
+namespace {
+
+// Unpacks the records of one whole list: a history holds many records of each alarm, whose
+// definition is looked up once.
+class ListUnpacker
+{
+public:
+    ListUnpacker(Tag::ValueManager* values, std::uint32_t firstAlarmTagId,
+                 AlarmContainer& container)
+        : m_Values(values), m_FirstAlarmTagId(firstAlarmTagId), m_Container(container)
+    {}
+
+    void Add(const PackedAlarm& packed)
+    {
+        Alarm record;
+        if (packed.noDefinition != 0) {
+            UnpackAlarm(packed, m_Values, m_FirstAlarmTagId, record);
+            m_Container.Append(record);
+            return;
+        }
+        Tag::AlarmValue* definition = Definition(packed.id);
+        if (definition == nullptr) {
+            ++m_Skipped;
+            return;
+        }
+        record.SetDefinition(definition);
+        Fill(packed, record);
+        m_Container.Append(record);
+    }
+
+    std::size_t Finish() const
+    {
+        if (m_Skipped != 0) {
+            HALYARD_LOG(kc::Logger::Log::Error, "Alarm")
+                << "HWS: " << m_Skipped << " alarm records without definition skipped" << std::endl;
+        }
+        return m_Skipped;
+    }
+
+private:
+    Tag::AlarmValue* Definition(std::uint16_t id)
+    {
+        if (id >= m_Looked.size()) {
+            m_Looked.resize(id + 1u, false);
+            m_Definitions.resize(id + 1u, nullptr);
+        }
+        if (!m_Looked[id]) {
+            m_Looked[id] = true;
+            m_Definitions[id] =
+                m_Values != nullptr
+                    ? dynamic_cast<Tag::AlarmValue*>(m_Values->Find(m_FirstAlarmTagId + id))
+                    : nullptr;
+        }
+        return m_Definitions[id];
+    }
+
+    Tag::ValueManager* m_Values;
+    std::uint32_t m_FirstAlarmTagId;
+    AlarmContainer& m_Container;
+    std::vector<Tag::AlarmValue*> m_Definitions;
+    std::vector<bool> m_Looked;
+    std::size_t m_Skipped = 0;
+};
+
+// A list's count, checked against the bytes left before anything is kept.
+std::uint16_t ReadWireCount(ReadStream& stream)
+{
+    std::uint16_t count = 0;
+    MarshallReadUInt16(stream, count);
+    if (stream.left / WireRecordSize < count) {
+        throw MarshallReadBufferUnderflow();
+    }
+    return count;
+}
+
+} // namespace
+
 std::size_t UnpackAlarmList(const PackedAlarmList& list, Tag::ValueManager* values,
                             std::uint32_t firstAlarmTagId, AlarmContainer& container)
 {
-    std::size_t skipped = 0;
+    ListUnpacker unpacker(values, firstAlarmTagId, container);
     for (const PackedAlarm& packed : list) {
-        Alarm record;
-        if (UnpackAlarm(packed, values, firstAlarmTagId, record)) {
-            container.Append(record);
-        } else {
-            ++skipped;
-        }
+        unpacker.Add(packed);
     }
-    if (skipped != 0) {
-        HALYARD_LOG(kc::Logger::Log::Error, "Alarm")
-            << "HWS: " << skipped << " alarm records without definition skipped" << std::endl;
+    return unpacker.Finish();
+}
+
+std::size_t ReadWireListInto(ReadStream& stream, Tag::ValueManager* values,
+                             std::uint32_t firstAlarmTagId, AlarmContainer& container)
+{
+    const std::uint16_t count = ReadWireCount(stream);
+    ListUnpacker unpacker(values, firstAlarmTagId, container);
+    PackedAlarm packed;
+    for (std::uint16_t i = 0; i < count; ++i) {
+        packed = PackedAlarm{};
+        ReadWireRecord(stream, packed);
+        unpacker.Add(packed);
     }
-    return skipped;
+    return unpacker.Finish();
 }
 
 void WriteWireRecord(WriteStream& stream, const PackedAlarm& packed)
@@ -130,12 +222,8 @@ void ReadWireRecord(ReadStream& stream, PackedAlarm& packed)
 
 void ReadWireList(ReadStream& stream, PackedAlarmList& list)
 {
-    std::uint16_t count = 0;
-    MarshallReadUInt16(stream, count);
     // A count the payload cannot hold is refused before room is made for it.
-    if (stream.left / WireRecordSize < count) {
-        throw MarshallReadBufferUnderflow();
-    }
+    const std::uint16_t count = ReadWireCount(stream);
     PackedAlarmList read(count);
     for (PackedAlarm& packed : read) {
         ReadWireRecord(stream, packed);

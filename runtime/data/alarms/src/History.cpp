@@ -122,9 +122,9 @@ void History::Renumber()
     m_Memory->NoteRenumbered();
 }
 
-void History::Assign(const AlarmContainer& list)
+void History::Assign(AlarmContainer list)
 {
-    m_Container = list;
+    m_Container = std::move(list);
     Renumber();
 }
 

@@ -242,9 +242,9 @@ ServiceBackend::AddResult ServiceBackend::AddEntry(Alarm record)
     return result;
 }
 
-void ServiceBackend::Assign(const AlarmContainer& list)
+void ServiceBackend::Assign(AlarmContainer list)
 {
-    m_History->Assign(list);
+    m_History->Assign(std::move(list));
     m_UnconfirmedDirty = true;
 }
 

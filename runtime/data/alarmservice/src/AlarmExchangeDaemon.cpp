@@ -52,13 +52,16 @@ RpcHalyardAbs::Result RpcHalyard::SendContainer(const AlarmContainer& container)
             << " records not sent to the web-server processes" << std::endl;
         return Failed;
     }
-    const PackedAlarmList list = PackAlarmList(container);
-    return Outcome(m_Client->MarshalAndSend(H2H::ServiceId::Alarms, H2H::NoReply,
-                                            1 + WireListSize(list.size()),
-                                            [&](WriteStream& stream) {
-                                                MarshallWriteUInt8(stream, Function::Container);
-                                                WriteWireList(stream, list);
-                                            }));
+    // Packed straight into the one message that every peer is sent.
+    return Outcome(m_Client->MarshalAndSend(
+        H2H::ServiceId::Alarms, H2H::NoReply, 1 + WireListSize(container.GetCount()),
+        [&](WriteStream& stream) {
+            MarshallWriteUInt8(stream, Function::Container);
+            MarshallWriteUInt16(stream, static_cast<std::uint16_t>(container.GetCount()));
+            for (const Alarm& record : container) {
+                WriteWireRecord(stream, PackAlarm(record));
+            }
+        }));
 }
 
 RpcHalyardAbs::Result RpcHalyard::ReplyList(std::uint32_t connection, std::uint32_t token,

@@ -157,9 +157,9 @@ void RpcServiceHandlerHWSExecuter::AppendEntry(const Alarm& record)
     }
 }
 
-void RpcServiceHandlerHWSExecuter::SetContainer(const AlarmContainer& container)
+void RpcServiceHandlerHWSExecuter::SetContainer(AlarmContainer container)
 {
-    m_Backend->Assign(container);
+    m_Backend->Assign(std::move(container));
     m_Backend->Refresh();
 }
 
@@ -190,12 +190,10 @@ void RpcServiceHandlerHWS::Handle(int, H2H::Token, const std::uint8_t* payload, 
         return;
     }
     case Function::Container: {
-        PackedAlarmList list;
-        ReadWireList(stream, list);
         AlarmContainer container;
-        UnpackAlarmList(list, m_Values, m_FirstAlarmTagId, container);
+        ReadWireListInto(stream, m_Values, m_FirstAlarmTagId, container);
         m_Queue.Post([executer = m_Executer, container = std::move(container)]() mutable {
-            executer.SetContainer(container);
+            executer.SetContainer(std::move(container));
         });
         return;
     }

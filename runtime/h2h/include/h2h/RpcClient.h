@@ -28,16 +28,10 @@ public:
 
     explicit RpcClient(std::weak_ptr<TransportAbs> transport);
 
-    // The first size bytes of the buffer to every connection (a client: its one), to one, to
-    // all but one. False when the transport is gone.
-    bool Send(std::size_t size);
-    bool SendTo(int connectionId, std::size_t size);
-    bool SendToAllBut(int connectionId, std::size_t size);
-
     // Under the client lock: takes a buffer of the header and payloadSize bytes from the
-    // transport, writes the header and lets write fill the payload, then queues it (the client's
-    // own buffer is left as it was). 0 when handed to the transport, 2 when
-    // the transport is gone or the payload is over the link's limit (logged). Marshalling
+    // transport, writes the header and lets write fill the payload, then queues it: to every
+    // connection (a client: its one), to one, to all but one. 0 when handed to the transport, 2
+    // when the transport is gone or the payload is over the link's limit (logged). Marshalling
     // errors propagate.
     int MarshalAndSend(std::uint8_t service, Token token, std::size_t payloadSize,
                        PayloadWriter write);
@@ -69,14 +63,11 @@ public:
 private:
     int Marshal(Destination target, int connectionId, std::uint8_t service, Token token,
                 std::size_t payloadSize, PayloadWriter write);
-    bool Hand(const std::shared_ptr<TransportAbs>& transport, Destination target, int connectionId,
-              std::size_t size);
     int CallOn(Destination target, int connectionId, std::uint8_t service, std::size_t payloadSize,
                PayloadWriter write, ReplyReader read);
 
     std::weak_ptr<TransportAbs> m_Transport;
     std::recursive_mutex m_Lock;
-    std::vector<std::uint8_t> m_Buffer;
     std::atomic<int> m_ResponseTimeout{1000};
 };
 

@@ -53,8 +53,11 @@ public:
     int Start(const HwsLaunch& launch, Platform::ProcessId& pid);
 
     // The child's exit code (128 + signal number when a signal ended it), ExitCodeStillActive
-    // while it runs, ExitCodeUnreadable when this process has no such child. Reaps it.
-    int ExitCode(Platform::ProcessId pid);
+    // while it runs after waitMs, ExitCodeUnreadable when this process has no such child. Reaps
+    // it.
+    int ExitCode(Platform::ProcessId pid, std::uint32_t waitMs = 0);
+    // Kills a child that should have ended; its exit code then tells the signal.
+    void Kill(Platform::ProcessId pid);
     // The session of the child ended: it is watched until it ends, and ended when it does not.
     void Abandon(Platform::ProcessId pid);
     // Reaps, terminates and kills abandoned children as their time comes; once a second.
@@ -79,7 +82,7 @@ private:
 
     Child* Find(Platform::ProcessId pid);
     void PruneLogs();
-    void Poll(Child& child);
+    void Poll(Child& child, std::uint32_t waitMs = 0);
 
     std::string m_Program;
     std::vector<std::string> m_OwnArguments;

@@ -206,6 +206,42 @@ TEST_F(AlarmWireTest, ARecordWithoutDefinitionDoesNotUnpackAndIsLeftOutOfAList)
     EXPECT_EQ(log.find(line), log.rfind(line)) << "one line for the whole list";
 }
 
+// Read straight from the wire, a list gives the records that reading it and unpacking it give,
+// with repeated definitions and a system record among them; a list that ends early gives none.
+TEST_F(AlarmWireTest, AListReadStraightIntoRecordsIsTheListUnpacked)
+{
+    Alarm::PackedAlarmList list;
+    for (std::uint16_t id : {1, 40, 2, 1, 41, 2}) {
+        Alarm::Alarm record(m_Tags.Define(id % 8, false, true), 100u + id, 2);
+        Alarm::PackedAlarm packed = Alarm::PackAlarm(record);
+        packed.id = id;
+        list.push_back(packed);
+    }
+    list.push_back(Alarm::PackAlarm(Alarm::Alarm::MakeSystemAlarm(1, 300, 600)));
+    const Bytes bytes = Written(list);
+
+    Alarm::AlarmContainer unpacked;
+    EXPECT_EQ(Alarm::UnpackAlarmList(Read(bytes), m_Tags.Pool(), AlarmTags::FirstId, unpacked), 2u);
+    ReadStream stream(bytes.data(), bytes.size());
+    Alarm::AlarmContainer direct;
+    EXPECT_EQ(Alarm::ReadWireListInto(stream, m_Tags.Pool(), AlarmTags::FirstId, direct), 2u);
+    EXPECT_EQ(stream.left, 0u);
+    ASSERT_EQ(direct.GetCount(), 5u);
+    ASSERT_EQ(direct.GetCount(), unpacked.GetCount());
+    for (std::size_t i = 0; i < direct.GetCount(); ++i) {
+        EXPECT_EQ(Alarm::PackAlarm(direct[i]), Alarm::PackAlarm(unpacked[i])) << i;
+        EXPECT_EQ(direct[i].GetDefinition(), unpacked[i].GetDefinition()) << i;
+    }
+    EXPECT_EQ(direct[4].GetDefinition(), nullptr);
+
+    const Bytes cut(bytes.begin(), bytes.end() - 1);
+    ReadStream shortStream(cut.data(), cut.size());
+    Alarm::AlarmContainer none;
+    EXPECT_THROW(Alarm::ReadWireListInto(shortStream, m_Tags.Pool(), AlarmTags::FirstId, none),
+                 MarshallReadBufferUnderflow);
+    EXPECT_EQ(none.GetCount(), 0u);
+}
+
 TEST_F(AlarmWireTest, ListsCountTheirRecords)
 {
     EXPECT_EQ(Written(Alarm::PackedAlarmList{}), (Bytes{0, 0}));

@@ -63,5 +63,10 @@ void WriteWireList(H2H::detail::WriteStream& stream, const PackedAlarmList& list
 // against the bytes left before anything is kept.
 void ReadWireRecord(H2H::detail::ReadStream& stream, PackedAlarm& packed);
 void ReadWireList(H2H::detail::ReadStream& stream, PackedAlarmList& list);
+// ReadWireList and UnpackAlarmList in one, without the list between: a whole history comes to
+// every web-server process at once, and a list of its size is an allocation as large as the
+// payload each time.
+std::size_t ReadWireListInto(H2H::detail::ReadStream& stream, Tag::ValueManager* values,
+                             std::uint32_t firstAlarmTagId, AlarmContainer& container);
 
 } // namespace Alarm

@@ -34,7 +34,8 @@ public:
     virtual void ClearSystemHistoryInMemory();
     // Reloads from the memory; keepUnsaved keeps the pending records the memory does not hold.
     virtual bool Load(bool keepUnsaved);
-    virtual void Assign(const AlarmContainer& list);
+    // By value: a caller that hands its own list over moves it.
+    virtual void Assign(AlarmContainer list);
     void SetDefinitionCount(std::uint32_t count);
     std::uint32_t GetDefinitionCount() const { return m_DefinitionCount; }
     std::size_t GetCount() const { return m_Container.GetCount(); }

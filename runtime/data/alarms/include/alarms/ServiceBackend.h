@@ -61,7 +61,7 @@ public:
     virtual void ClearHistoryInMask(const std::vector<std::uint8_t>& mask);
     virtual bool LoadHistory(bool keepUnsaved);
     virtual AddResult AddEntry(Alarm record);
-    virtual void Assign(const AlarmContainer& list);
+    virtual void Assign(AlarmContainer list);
     virtual void SetRecordCallback(RecordCallback callback)
     {
         m_RecordCallback = std::move(callback);

@@ -87,7 +87,7 @@ public:
 
     // A record the backend refuses (a duplicate, say) is logged and leaves the copy as it was.
     void AppendEntry(const Alarm& record);
-    void SetContainer(const AlarmContainer& container);
+    void SetContainer(AlarmContainer container);
 
 private:
     std::shared_ptr<ServiceBackend> m_Backend;
