@@ -40,10 +40,9 @@ constexpr Area CountButton{20, 20, 120, 60};
 constexpr Area ExportButton{180, 20, 120, 60};
 std::string StepItem(int number, const Area& area)
 {
-    return R"({"type": 2000, "number": )" + std::to_string(number) + R"(, "rect": [)" +
-           std::to_string(area.x) + ", " + std::to_string(area.y) + ", " +
-           std::to_string(area.x + area.width) + ", " + std::to_string(area.y + area.height) +
-           R"(], "body": [{"u16": 1683}, {"u8": 1}, {"u8": 1}, {"u32": 0}, {"u32": 65535},
+    return R"({"type": 2000, "number": )" + std::to_string(number) + R"(, "rect": )" +
+           Halyard::Test::RectJson(area) +
+           R"(, "body": [{"u16": 1683}, {"u8": 1}, {"u8": 1}, {"u32": 0}, {"u32": 65535},
      {"u8": 1}, {"u8": 0}, {"zeros": 2},
      {"text": {"fontSize": 16, "textColour": "0xffffffff", "colour2": "0xff3060a0"}}]})";
 }

@@ -42,10 +42,8 @@ const char* const Description = R"({
 // A value field with keyboard 65009, black on white.
 std::string ValueField(int number, const Area& area, uint32_t tag)
 {
-    return R"({"type": 1010, "number": )" + std::to_string(number) + R"(, "rect": [)" +
-           std::to_string(area.x) + ", " + std::to_string(area.y) + ", " +
-           std::to_string(area.x + area.width) + ", " + std::to_string(area.y + area.height) +
-           R"(], "body": [{"u32": )" + std::to_string(tag) +
+    return R"({"type": 1010, "number": )" + std::to_string(number) + R"(, "rect": )" +
+           Halyard::Test::RectJson(area) + R"(, "body": [{"u32": )" + std::to_string(tag) +
            R"(}, {"u16": 65009}, {"u16": 0}, {"u8": 0}, {"zeros": 3},
      {"text": {"fontSize": 24, "textColour": "0xff000000", "colour2": "0xffffffff"}}]})";
 }

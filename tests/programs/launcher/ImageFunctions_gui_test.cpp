@@ -29,10 +29,8 @@ const char* const Description = R"({
 // project text as its second.
 std::string ImageButton(int number, const Area& area, uint16_t function, uint32_t text)
 {
-    return R"({"type": 2000, "number": )" + std::to_string(number) + R"(, "rect": [)" +
-           std::to_string(area.x) + ", " + std::to_string(area.y) + ", " +
-           std::to_string(area.x + area.width) + ", " + std::to_string(area.y + area.height) +
-           R"(], "body": [{"u16": )" + std::to_string(function) +
+    return R"({"type": 2000, "number": )" + std::to_string(number) + R"(, "rect": )" +
+           Halyard::Test::RectJson(area) + R"(, "body": [{"u16": )" + std::to_string(function) +
            R"(}, {"u8": 1}, {"u8": 0}, {"u32": 2}, {"u32": )" + std::to_string(text) +
            R"(}, {"u8": 1}, {"u8": 0}, {"zeros": 2},
      {"text": {"fontSize": 12, "textColour": "0xffffffff", "colour2": "0xff3060a0"}}]})";
