@@ -58,8 +58,13 @@ public:
     SpawnSetup(const SpawnSetup&) = delete;
     SpawnSetup& operator=(const SpawnSetup&) = delete;
 
-    int Prepare(const std::string& workingDirectory, int passed = -1)
+    int Prepare(const std::string& workingDirectory, int passed = -1, int error = -1)
     {
+        if (error >= 0) {
+            if (int rc = posix_spawn_file_actions_adddup2(&m_Actions, error, 2); rc != 0) {
+                return rc;
+            }
+        }
         if (!workingDirectory.empty()) {
             if (int rc = posix_spawn_file_actions_addchdir_np(&m_Actions, workingDirectory.c_str());
                 rc != 0) {
@@ -204,7 +209,7 @@ namespace {
 
 int Spawn(const std::string& program, const std::vector<std::string>& arguments,
           const std::optional<std::vector<std::string>>& environment,
-          const std::string& workingDirectory, int passed, ProcessId& pid)
+          const std::string& workingDirectory, int passed, ProcessId& pid, int error = -1)
 {
     if (program.empty() || HasNul(program) || HasNul(workingDirectory)) {
         return EINVAL;
@@ -228,7 +233,7 @@ int Spawn(const std::string& program, const std::vector<std::string>& arguments,
     }
 
     SpawnSetup setup;
-    if (int rc = setup.Prepare(workingDirectory, passed); rc != 0) {
+    if (int rc = setup.Prepare(workingDirectory, passed, error); rc != 0) {
         return rc;
     }
     pid_t child = 0;
@@ -252,18 +257,30 @@ int SpawnProcess(const std::string& program, const std::vector<std::string>& arg
 int SpawnProcessWithDescriptor(const std::string& program,
                                const std::vector<std::string>& arguments,
                                const std::optional<std::vector<std::string>>& environment,
-                               int descriptor, ProcessId& pid)
+                               int descriptor, ProcessId& pid, int errorDescriptor)
 {
     if (descriptor < 0) {
         return EBADF;
     }
-    // dup2 onto itself would keep the close-on-exec flag: hand over a copy above 3 instead.
+    // dup2 onto itself would keep the close-on-exec flag: hand over copies above 3 instead.
     const int copy = fcntl(descriptor, F_DUPFD_CLOEXEC, 10);
     if (copy < 0) {
         return errno;
     }
-    const int rc = Spawn(program, arguments, environment, std::string(), copy, pid);
+    int errorCopy = -1;
+    if (errorDescriptor >= 0) {
+        errorCopy = fcntl(errorDescriptor, F_DUPFD_CLOEXEC, 10);
+        if (errorCopy < 0) {
+            const int rc = errno;
+            close(copy);
+            return rc;
+        }
+    }
+    const int rc = Spawn(program, arguments, environment, std::string(), copy, pid, errorCopy);
     close(copy);
+    if (errorCopy >= 0) {
+        close(errorCopy);
+    }
     return rc;
 }
 

@@ -29,6 +29,8 @@ struct FakeHtmlPageHelperLog
     bool startFails = false;
     std::optional<bool> sandboxed = true;
     bool failed = false;
+    // What a failed helper wrote last to its standard error.
+    std::string reason;
     // The pictures the helpers hand over, one a poll.
     std::vector<CGUIImageData> pictures;
 };
@@ -68,6 +70,7 @@ public:
     }
     std::optional<bool> IsSandboxed() const override { return m_Log.sandboxed; }
     bool HasFailed() const override { return m_Log.failed; }
+    std::string GetFailureReason() override { return m_Log.reason; }
 
     static Controls::HtmlPageHelperFactory Factory(FakeHtmlPageHelperLog& log)
     {

@@ -100,9 +100,13 @@
     const line = Math.max(1, v.getInt16(o + 12, true));
     const filled = v.getUint8(o + 14) === 1;
     const rx = v.getInt16(o + 16, true);
+    // An outline lies inside its rectangle, as the panel draws it: a canvas stroke is centred on
+    // its path, and the half outside would stay behind when the rectangle is repainted.
+    const inset = filled ? 0 : line / 2;
+    const iw = Math.max(0, w - 2 * inset), ih = Math.max(0, h - 2 * inset);
     ctx.beginPath();
-    if (rx > 0 && ctx.roundRect) ctx.roundRect(x, y, w, h, rx);
-    else ctx.rect(x, y, w, h);
+    if (rx > 0 && ctx.roundRect) ctx.roundRect(x + inset, y + inset, iw, ih, rx);
+    else ctx.rect(x + inset, y + inset, iw, ih);
     if (filled) { ctx.fillStyle = state.colour; ctx.fill(); }
     else { ctx.strokeStyle = state.colour; ctx.lineWidth = line; ctx.stroke(); }
   }
@@ -142,12 +146,14 @@
     const x = v.getInt16(o + 4, true), y = v.getInt16(o + 6, true);
     const w = v.getInt16(o + 8, true), h = v.getInt16(o + 10, true);
     const pressed = v.getUint8(o + 12) === 2;
+    // Two pixels wide, inside the rectangle (see rectangle).
     ctx.lineWidth = 2;
+    const l = x + 1, t = y + 1, r = x + w - 1, b = y + h - 1;
     ctx.strokeStyle = pressed ? "#404040" : "#f0f0f0";
-    path([[x, y + h], [x, y], [x + w, y]], false);
+    path([[l, b], [l, t], [r, t]], false);
     ctx.stroke();
     ctx.strokeStyle = pressed ? "#f0f0f0" : "#404040";
-    path([[x + w, y], [x + w, y + h], [x, y + h]], false);
+    path([[r, t], [r, b], [l, b]], false);
     ctx.stroke();
   }
 

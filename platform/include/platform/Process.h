@@ -19,11 +19,12 @@ int SpawnProcess(const std::string& program, const std::vector<std::string>& arg
                  const std::optional<std::vector<std::string>>& environment,
                  const std::string& workingDirectory, ProcessId& pid);
 // The same, and the descriptor (which stays open here) becomes the child's descriptor 3: the
-// one way a helper program is joined to its parent.
+// one way a helper program is joined to its parent. An error descriptor (-1: none) becomes the
+// child's standard error.
 int SpawnProcessWithDescriptor(const std::string& program,
                                const std::vector<std::string>& arguments,
                                const std::optional<std::vector<std::string>>& environment,
-                               int descriptor, ProcessId& pid);
+                               int descriptor, ProcessId& pid, int errorDescriptor = -1);
 
 enum class WaitResult
 {

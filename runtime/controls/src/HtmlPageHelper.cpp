@@ -1,5 +1,6 @@
 #include <controls/HtmlPageHelper.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +10,10 @@ namespace Controls {
 namespace {
 
 constexpr uint32_t StopGraceMs = 2000;
+// What is kept of the helper's standard error, and how many of its last lines tell its reason.
+constexpr size_t ErrorTailBytes = 4096;
+constexpr size_t ReasonLines = 5;
+constexpr auto LastWordsWait = std::chrono::milliseconds(500);
 
 } // namespace
 
@@ -28,6 +33,10 @@ HtmlPageHelper::~HtmlPageHelper()
     if (m_Reader.joinable())
         m_Reader.join();
     m_Link.Close();
+    m_ErrorLink.Shutdown();
+    if (m_ErrorReader.joinable())
+        m_ErrorReader.join();
+    m_ErrorLink.Close();
     for (const Platform::MessageChannel::Message& message : m_Inbox)
         Platform::CloseDescriptor(message.descriptor);
     if (m_Pid <= 0)
@@ -46,17 +55,24 @@ bool HtmlPageHelper::Start(uint32_t width, uint32_t height, const std::string& a
         m_Failed = true;
         return false;
     }
+    // Without a link for its standard error the helper writes to ours.
+    Platform::MessageChannel childErrors;
+    if (!Platform::MessageChannel::CreatePair(m_ErrorLink, childErrors))
+        m_ErrorLink.Close();
     std::vector<std::string> arguments = {m_Program, std::to_string(width), std::to_string(height)};
     if (!address.empty())
         arguments.push_back(address);
     if (Platform::SpawnProcessWithDescriptor(m_Program, arguments, std::nullopt, child.Descriptor(),
-                                             m_Pid) != 0) {
+                                             m_Pid, childErrors.Descriptor()) != 0) {
         m_Pid = 0;
         m_Link.Close();
+        m_ErrorLink.Close();
         m_Failed = true;
         return false;
     }
     m_Reader = std::thread([this] { ReadLink(); });
+    if (m_ErrorLink.IsOpen())
+        m_ErrorReader = std::thread([this] { ReadErrors(); });
     return true;
 }
 
@@ -79,6 +95,51 @@ void HtmlPageHelper::ReadLink()
         if (got == Platform::MessageChannel::Receive::Closed)
             return;
     }
+}
+
+void HtmlPageHelper::ReadErrors()
+{
+    for (;;) {
+        Platform::MessageChannel::Message message;
+        const auto got = m_ErrorLink.Read(message, -1);
+        if (got == Platform::MessageChannel::Receive::Nothing)
+            continue;
+        Platform::CloseDescriptor(message.descriptor);
+        std::lock_guard lock(m_ErrorMutex);
+        if (got == Platform::MessageChannel::Receive::Closed) {
+            m_ErrorsClosed = true;
+            m_ErrorsEnded.notify_all();
+            return;
+        }
+        m_ErrorTail.append(message.bytes.begin(), message.bytes.end());
+        if (m_ErrorTail.size() > ErrorTailBytes)
+            m_ErrorTail.erase(0, m_ErrorTail.size() - ErrorTailBytes);
+    }
+}
+
+std::string HtmlPageHelper::GetFailureReason()
+{
+    std::unique_lock lock(m_ErrorMutex);
+    if (m_ErrorReader.joinable())
+        m_ErrorsEnded.wait_for(lock, LastWordsWait, [this] { return m_ErrorsClosed; });
+    std::vector<std::string> lines;
+    std::string line;
+    for (const char c : m_ErrorTail) {
+        if (c != '\n') {
+            line += c;
+            continue;
+        }
+        if (!line.empty())
+            lines.push_back(std::move(line));
+        line.clear();
+    }
+    if (!line.empty())
+        lines.push_back(std::move(line));
+    std::string reason;
+    for (size_t i = lines.size() > ReasonLines ? lines.size() - ReasonLines : 0; i < lines.size();
+         ++i)
+        reason += (reason.empty() ? "" : "\n") + lines[i];
+    return reason;
 }
 
 void HtmlPageHelper::Send(const void* data, size_t size)

@@ -295,10 +295,17 @@ void HtmlViewer::PollHelper()
         InvalidateArea();
     }
     if (m_Helper->HasFailed()) {
-        if (!m_HelperReady)
+        // A helper that never said it was ready could not make its view: the browser cannot be
+        // created. One that ends before the page's first picture could not load it.
+        if (!m_HelperReady) {
             SystemMessage::PostError(CannotCreateText);
-        else
-            HALYARD_LOG(kc::Logger::Log::Warning, Channel) << "The page helper ended\n";
+        } else if (!m_HasFrame && !m_LoadFailed && !m_Url.empty()) {
+            SystemMessage::PostError("URL " + m_Url + " could not be loaded");
+            m_LoadFailed = true;
+        }
+        const std::string reason = m_Helper->GetFailureReason();
+        HALYARD_LOG(kc::Logger::Log::Warning, Channel)
+            << "The page helper ended" << (reason.empty() ? "" : ":\n" + reason) << "\n";
         m_Helper.reset();
         DropFrame();
         InvalidateArea();

@@ -183,22 +183,28 @@ std::string ImageControl::TempImageFile() const
 
 bool ImageControl::LoadImage(const std::string& path)
 {
-    ImageElement* element = GetImageElement();
-    if (element == nullptr || path.empty())
+    if (GetImageElement() == nullptr || path.empty())
         return false;
     const auto confined = ConfineImagePath(m_Runtime, path);
     if (!confined) {
         SystemMessage::PostInvalidPath(path);
         return false;
     }
+    return LoadConfinedImage(*confined);
+}
+
+bool ImageControl::LoadConfinedImage(const std::string& file)
+{
+    ImageElement* element = GetImageElement();
+    if (element == nullptr || file.empty())
+        return false;
     element->SetCheckPending(true);
-    if (!CheckImageMemory(*element, m_Memory != nullptr ? *m_Memory : ProcessImageMemory(),
-                          *confined))
+    if (!CheckImageMemory(*element, m_Memory != nullptr ? *m_Memory : ProcessImageMemory(), file))
         return false;
     const std::string target = TempImageFile();
-    if (!Tiller::Utility::FileSystem::FileExists(*confined) || target.empty() ||
-        !Tiller::Utility::FileSystem::CopyFile(*confined, target)) {
-        SystemMessage::PostFileReadError(path);
+    if (!Tiller::Utility::FileSystem::FileExists(file) || target.empty() ||
+        !Tiller::Utility::FileSystem::CopyFile(file, target)) {
+        SystemMessage::PostFileReadError(file);
         return false;
     }
     if (m_FileImageId == 0)
@@ -206,6 +212,23 @@ bool ImageControl::LoadImage(const std::string& path)
     element->SetImage(m_FileImageId, true);
     m_LoadedFromFile = true;
     return true;
+}
+
+void ImageControl::LoadChosenImage(const std::string& name)
+{
+    if (name.empty())
+        return;
+    // The folder was confined when it was set; the chosen entry must be a name in it and not a
+    // way out of it.
+    if (m_Folder.empty() || name == "." || name == ".." ||
+        name.find_first_of("/\\") != std::string::npos) {
+        SystemMessage::PostInvalidPath(name);
+        return;
+    }
+    std::string folder = m_Folder;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    LoadConfinedImage(folder + "/" + name);
 }
 
 Tag::ValueFormatter* ImageControl::FileNameTag()
@@ -224,7 +247,7 @@ Tag::ValueFormatter* ImageControl::FileNameTag()
 void ImageControl::OnValueChanged(DataModel::DataAbs* changed)
 {
     if (m_FileName && changed != nullptr && changed == m_FileName->GetValue()->GetData())
-        LoadImage(m_Folder + m_FileName->GetValue()->ToText());
+        LoadChosenImage(m_FileName->GetValue()->ToText());
     ControlBase::OnValueChanged(changed);
 }
 

@@ -255,7 +255,7 @@ bool LoadImage::operator()(std::uint16_t id, const Param& first, const Param& se
         return true;
     }
     if (const auto file = ConfineOrReport(runtime, TextArgument(id, second))) {
-        image->LoadImage(*file);
+        image->LoadConfinedImage(*file);
     }
     return true;
 }

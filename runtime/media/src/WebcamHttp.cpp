@@ -1,6 +1,10 @@
 #include <media/WebcamHttp.h>
 
+#include <util/TcpProbe.h>
+
 #include <curl/curl.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -15,6 +19,18 @@ void EnsureCurl()
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+int OnSocket(void* self, curl_socket_t socket, curlsocktype)
+{
+    static_cast<WebcamHttp*>(self)->TakeSocket(socket);
+    return CURL_SOCKOPT_OK;
+}
+
+int OnCloseSocket(void* self, curl_socket_t socket)
+{
+    static_cast<WebcamHttp*>(self)->DropSocket(socket);
+    return close(socket);
 }
 
 bool IsHttpScheme(const std::string& url)
@@ -86,6 +102,11 @@ bool WebcamHttp::Connect(const std::string& url)
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WebcamHttp::OnData);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    // The connection's socket, for the count of every byte it received.
+    curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, &OnSocket);
+    curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, this);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &OnCloseSocket);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
     if (!m_UserName.empty()) {
         curl_easy_setopt(easy, CURLOPT_USERNAME, m_UserName.c_str());
         curl_easy_setopt(easy, CURLOPT_PASSWORD, m_Password.c_str());
@@ -140,6 +161,30 @@ WebcamHttp::Outcome WebcamHttp::Fail(const std::string& reason)
     return Outcome::Failed;
 }
 
+// Every byte the camera's connection received counts, the answer's headers and a header line
+// that has not ended included: a camera that sends slowly is not silent.
+void WebcamHttp::NoteSocketBytes()
+{
+    const std::optional<uint64_t> received = Tiller::Utility::TcpBytesReceived(m_Socket);
+    if (!received || *received == m_SocketBytes)
+        return;
+    m_SocketBytes = *received;
+    m_LastData = std::chrono::steady_clock::now();
+    m_ReadBytes += 1;
+}
+
+void WebcamHttp::TakeSocket(int socket)
+{
+    m_Socket = socket;
+    m_SocketBytes = 0;
+}
+
+void WebcamHttp::DropSocket(int socket)
+{
+    if (m_Socket == socket)
+        m_Socket = -1;
+}
+
 size_t WebcamHttp::OnData(char* data, size_t size, size_t count, void* self)
 {
     return static_cast<WebcamHttp*>(self)->Take(reinterpret_cast<const uint8_t*>(data),
@@ -175,6 +220,7 @@ size_t WebcamHttp::Take(const uint8_t* data, size_t size)
     if (!CheckHeaders())
         return 0;
     m_LastData = std::chrono::steady_clock::now();
+    m_ReadBytes += size;
     m_Taken += size;
     const std::span<const uint8_t> chunk(data, size);
     if (m_Type != ImageType::JpegStream) {
@@ -197,6 +243,11 @@ size_t WebcamHttp::Take(const uint8_t* data, size_t size)
     const auto result = m_Scanner.Feed(chunk, m_Wanted && m_Sink != nullptr ? *m_Sink : none);
     if (result == JpegStreamScanner::Result::TooLarge) {
         m_Error = "stream picture larger than 32 MiB";
+        m_Refused = true;
+        return 0;
+    }
+    if (result == JpegStreamScanner::Result::NoPicture) {
+        m_Error = NoPictureText;
         m_Refused = true;
         return 0;
     }
@@ -275,7 +326,9 @@ WebcamHttp::Outcome WebcamHttp::ReadFrame(bool wanted, const Sink& sink)
     }
     // A stream picture may lie whole in what came after the last one.
     FeedPending();
-    m_LastData = std::chrono::steady_clock::now();
+    const auto start = std::chrono::steady_clock::now();
+    m_LastData = start;
+    m_ReadBytes = 0;
     while (!m_Complete) {
         int running = 0;
         if (curl_multi_perform(m_Curl->multi, &running) != CURLM_OK)
@@ -301,8 +354,15 @@ WebcamHttp::Outcome WebcamHttp::ReadFrame(bool wanted, const Sink& sink)
             break;
         if (m_Abort.exchange(false))
             return Fail("aborted");
-        if (std::chrono::steady_clock::now() - m_LastData > m_Limits.stall)
+        NoteSocketBytes();
+        const auto now = std::chrono::steady_clock::now();
+        if (now - m_LastData > m_Limits.stall)
             return Fail("no data for " + std::to_string(m_Limits.stall.count()) + " ms");
+        // Bytes that trickle in keep the stall away, but a stream (or an answer whose headers
+        // have not ended) must give its picture within twice the time-out.
+        if (m_ReadBytes != 0 && now - start > 2 * m_Limits.stall &&
+            (m_Type == ImageType::JpegStream || !m_HeadersChecked))
+            return Fail(NoPictureText);
         curl_multi_poll(m_Curl->multi, nullptr, 0, 50, nullptr);
     }
     m_Sink = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <utility>
 
 namespace Media {
@@ -141,8 +142,10 @@ JpegStreamScanner::Result JpegStreamScanner::Feed(std::span<const uint8_t> chunk
         m_PendingFF = false;
         if (start == n) {
             m_PendingFF = n > 0 && chunk[n - 1] == Marker;
-            return Result::NeedMore;
+            m_Skipped += n;
+            return m_Skipped > MaxFrameBytes ? Result::NoPicture : Result::NeedMore;
         }
+        m_Skipped = 0;
         m_InFrame = true;
         i = start;
         // The start marker's two bytes are part of the picture (one of them already written
@@ -156,20 +159,22 @@ JpegStreamScanner::Result JpegStreamScanner::Feed(std::span<const uint8_t> chunk
         Emit(chunk.subspan(i, 1), sink);
         i += 1;
     } else {
-        std::size_t end = n;
+        // The end marker may close the chunk: pictures that come back to back without part
+        // headers end so.
+        std::optional<std::size_t> end;
         for (std::size_t k = i; k + 1 < n; ++k) {
             if (chunk[k] == Marker && chunk[k + 1] == EndByte) {
                 end = k + 2;
                 break;
             }
         }
-        if (end == n) {
+        if (!end) {
             Emit(chunk.subspan(i), sink);
             m_PendingFF = n > i && chunk[n - 1] == Marker;
             return m_Count > MaxFrameBytes ? Result::TooLarge : Result::NeedMore;
         }
-        Emit(chunk.subspan(i, end - i), sink);
-        i = end;
+        Emit(chunk.subspan(i, *end - i), sink);
+        i = *end;
     }
     m_PendingFF = false;
     m_InFrame = false;
@@ -186,6 +191,7 @@ std::vector<uint8_t> JpegStreamScanner::TakeCarry()
 
 void JpegStreamScanner::Reset()
 {
+    m_Skipped = 0;
     m_InFrame = false;
     m_PendingFF = false;
     m_Count = 0;

@@ -216,9 +216,11 @@ bool WebcamAccess::Fail()
     if (m_Http) {
         HALYARD_LOG(kc::Logger::Log::Warning, AccessChannel)
             << m_Http->GetPlainUrl() << ": " << m_Http->GetError() << "\n";
-        // A camera that sends no picture says what it sent instead.
+        // A camera that sends no picture says what it sent instead, or that its bytes hold none.
         if (m_Http->GetError().rfind(TypeErrorText, 0) == 0)
             SystemMessage::PostError(m_Http->GetError());
+        else if (m_Http->GetError() == WebcamHttp::NoPictureText)
+            SystemMessage::PostError(std::string("Webcam: ") + WebcamHttp::NoPictureText);
         SystemMessage::PostFileReadError(m_Http->GetPlainUrl());
     }
     m_NextFrameWanted = false;

@@ -102,10 +102,14 @@ void WebGraphicsAdaptor::Polyline(const CGUIRect&, const Point* points, uint32_t
     if (m_pWrapper->GetLineWidth() != 0)
         m_pWrapper->PointList(points, count, 0, 0);
 }
+// Each pair of points is a segment of its own (a scale's ticks): as a polygon of all points the
+// browser would join them into one zig-zag shape.
 void WebGraphicsAdaptor::LineSegments(const Point* points, uint32_t count)
 {
-    if (m_pWrapper->GetLineWidth() != 0)
-        m_pWrapper->PointList(points, count, 1, 0);
+    if (points == nullptr || m_pWrapper->GetLineWidth() == 0)
+        return;
+    for (uint32_t i = 0; i + 1 < count; i += 2)
+        m_pWrapper->WebLine(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, false);
 }
 void WebGraphicsAdaptor::Rect(float x1, float y1, float x2, float y2)
 {

@@ -41,6 +41,8 @@ Screens::ScreenAbs* RootVisualization::OpenHelpPopup(uint16_t screenId, uint16_t
         }
         return nullptr;
     }
+    // The pop-up ends the button's edit look when it closes, however it closes.
+    popup->SetOwnerControl(control);
     m_HelpPopup = popup;
     m_HelpAlarm = std::move(copy);
     return popup;

@@ -25,10 +25,15 @@ Screens::Keyboard* RootVisualization::OpenKeyboardPopup(uint16_t id, Controls::C
         m_Services.GetKeyboard(id, static_cast<uint8_t>(dataType)));
     if (keyboard == nullptr)
         return nullptr;
-    // A keyboard already shown for another field is closed as cancelled first.
-    if (GetTopKeyboard() == keyboard)
+    // A keyboard already shown for another field, or one that edits in its control, is closed
+    // as cancelled first.
+    if (Screens::Keyboard* top = GetTopKeyboard();
+        top != nullptr && (top == keyboard || top->IsNonBlocking()))
         CloseTopPopupWithCode(0, Screens::Keyboard::FunctionCancel, NoScreen);
-    Screens::ScreenAbs* below = GetTopPopup() != nullptr ? GetTopPopup() : m_Current;
+    // One that edits in its control leaves what lies beneath live.
+    Screens::ScreenAbs* below = keyboard->IsNonBlocking()  ? nullptr
+                                : GetTopPopup() != nullptr ? GetTopPopup()
+                                                           : m_Current;
     if (below != nullptr)
         below->SuspendAll();
     CGUICompositeObject& object = keyboard->GetObject();

@@ -155,6 +155,8 @@ void RootVisualization::RemovePopup(Screens::ScreenAbs& popup)
     if (&popup == m_HelpPopup) {
         m_HelpPopup = nullptr;
         helpAlarm = std::move(m_HelpAlarm);
+        // A pop-up kept for the next help must not point at this button then.
+        popup.SetOwnerControl(nullptr);
     }
     CGUICompositeObject& object = popup.GetObject();
     if (CGUI* gui = CGUI::Instance()) {

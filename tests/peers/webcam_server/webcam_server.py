@@ -9,7 +9,10 @@ port and prints "TLSPORT <n>". Paths:
   /stream         a multipart/x-mixed-replace stream of JPEG pictures, sent in chunks that end at
                   the offsets of ?cuts=a,b,... within each part (default: whole parts), ?frames=n
                   pictures (default endless), ?rate=r pictures a second (default 30); with
-                  ?numbered=1 each picture holds its number ("picture 00000001", ...)
+                  ?numbered=1 each picture holds its number ("picture 00000001", ...); with
+                  ?headers=0 the pictures come back to back, without boundaries or part headers
+  /garbage        a stream of bytes that never hold a picture's start marker
+  /trickle        an answer (status line, headers and a stream part) one byte a second
   /endless        a stream part that never ends (no end marker)
   /stall          a stream whose answer headers come and then nothing
   /missing        404
@@ -140,8 +143,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             with lock:
                 text = "".join(f"{p} {n}\n" for p, n in sorted(counts.items()))
             self.send_body(200, "text/plain", text.encode())
-        elif url.path in ("/stream", "/endless", "/stall"):
+        elif url.path in ("/stream", "/endless", "/stall", "/garbage"):
             self.stream(url.path, query)
+        elif url.path == "/trickle":
+            self.trickle()
         else:
             self.send_body(404, "text/plain", b"unknown")
 
@@ -156,6 +161,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if path == "/stall":
                 time.sleep(60)
                 return
+            if path == "/garbage":
+                while True:
+                    self.wfile.write(b"no picture here " * 4096)
+                    self.wfile.flush()
             if path == "/endless":
                 self.wfile.write(b"--frame\r\nContent-Type: image/jpeg\r\n\r\n\xff\xd8")
                 while True:
@@ -165,11 +174,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
             frames = int(query.get("frames", ["0"])[0])
             rate = float(query.get("rate", ["30"])[0])
             numbered = query.get("numbered", ["0"])[0] == "1"
+            headers = query.get("headers", ["1"])[0] != "0"
             sent = 0
             while frames == 0 or sent < frames:
                 picture = (bytes([0xFF, 0xD8]) + b"picture %08d" % (sent + 1) + bytes([0xFF, 0xD9])
                            if numbered else JPEG)
-                part = b"--frame\r\nContent-Type: image/jpeg\r\n\r\n" + picture + b"\r\n"
+                part = (b"--frame\r\nContent-Type: image/jpeg\r\n\r\n" + picture + b"\r\n"
+                        if headers else picture)
                 start = 0
                 for cut in cuts + [len(part)]:
                     self.wfile.write(part[start:cut])
@@ -179,6 +190,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 with lock:
                     sent_pictures += 1
                 time.sleep(1 / rate)
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+
+
+    def trickle(self):
+        answer = (b"HTTP/1.1 200 OK\r\nContent-Type: multipart/x-mixed-replace; boundary=frame"
+                  b"\r\n\r\n--frame\r\nContent-Type: image/jpeg\r\n\r\n" + JPEG)
+        try:
+            for byte in answer:
+                self.wfile.write(bytes([byte]))
+                self.wfile.flush()
+                time.sleep(1)
         except (BrokenPipeError, ConnectionResetError):
             pass
 

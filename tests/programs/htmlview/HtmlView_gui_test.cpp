@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -265,6 +266,10 @@ TEST_F(HtmlViewHelperTest, WithoutADisplayTheHelperFailsBeforeItIsReady)
         },
         std::chrono::seconds(30)));
     EXPECT_FALSE(helper.IsSandboxed().has_value());
+    // Its reason, from its standard error, for the viewer's log.
+    const std::string reason = helper.GetFailureReason();
+    EXPECT_FALSE(reason.empty());
+    EXPECT_LE(std::count(reason.begin(), reason.end(), '\n'), 4) << reason;
 }
 
 TEST_F(HtmlViewHelperTest, AMissingProgramCannotStart)

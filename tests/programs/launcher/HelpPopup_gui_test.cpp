@@ -193,4 +193,27 @@ TEST_F(HelpPopupTest, AHelpButtonShowsItsEntrysTextAndTheCloseFunctionClosesIt)
     EndProgram(*program);
 }
 
+// The help button is the pop-up's edit target while its help shows; once the pop-up has closed
+// it looks as it did before (not in the lighter look of an edited control).
+TEST_F(HelpPopupTest, AHelpButtonLooksAsBeforeOnceItsPopUpCloses)
+{
+    const std::unique_ptr<ProgramRun> program = StartAndFindWindow();
+    ASSERT_FALSE(m_Window.empty()) << program->Output();
+    std::vector<uint32_t> before;
+    ASSERT_TRUE(Eventually([&] {
+        before = Pixels(EntryButton);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return !before.empty() && Pixels(EntryButton) == before;
+    }));
+    for (int round = 0; round < 2; ++round) {
+        Area help{};
+        OpenHelpOf(EntryButton, help);
+        CloseHelp(help);
+        EXPECT_TRUE(
+            Eventually([&] { return Pixels(EntryButton) == before; }, std::chrono::seconds(5)))
+            << "round " << round << ": the button kept another look after its help closed";
+    }
+    EndProgram(*program);
+}
+
 } // namespace

@@ -2,14 +2,12 @@
 // three frames, pump/pump_0.png to pump/pump_2.png (red, green and blue), and an image control
 // that shows the image as an animation plays them one after the other, over and over.
 #include "ProgramOnDisplay.h"
+#include "SolidPng.h"
 
 #include <gtest/gtest.h>
 
-#include <png.h>
-
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -41,23 +39,6 @@ constexpr uint32_t Red = 0xFF0000;
 constexpr uint32_t Green = 0x00FF00;
 constexpr uint32_t Blue = 0x0000FF;
 
-// A 16 x 16 PNG of one colour.
-bool WritePng(const std::string& path, uint32_t rgb)
-{
-    std::vector<uint8_t> pixels;
-    for (int i = 0; i < 16 * 16; ++i)
-        pixels.insert(pixels.end(),
-                      {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
-                       static_cast<uint8_t>(rgb), 0xFF});
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = 16;
-    image.height = 16;
-    image.format = PNG_FORMAT_RGBA;
-    return png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr) != 0;
-}
-
 class ImageSequenceTest : public Halyard::Test::ProgramOnDisplay
 {
 protected:
@@ -72,7 +53,8 @@ protected:
         std::filesystem::create_directories(frames);
         int frame = 0;
         for (uint32_t colour : {Red, Green, Blue})
-            ASSERT_TRUE(WritePng(frames + "pump_" + std::to_string(frame++) + ".png", colour));
+            ASSERT_TRUE(Halyard::Test::WriteSolidPng(
+                frames + "pump_" + std::to_string(frame++) + ".png", colour));
         ProgramOnDisplay::SetUp();
     }
 };

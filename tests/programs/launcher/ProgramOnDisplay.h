@@ -53,6 +53,13 @@ inline std::string ReadText(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// mgfgen's "rect" of an item over the area: its left, top, right and bottom.
+inline std::string RectJson(const Area& area)
+{
+    return "[" + std::to_string(area.x) + ", " + std::to_string(area.y) + ", " +
+           std::to_string(area.x + area.width) + ", " + std::to_string(area.y + area.height) + "]";
+}
+
 // mgfgen's description of a command item (2000) over the area: the function with its first
 // argument, a number or else the id of a project text, in white on blue.
 inline std::string CommandItem(int number, const Area& area, uint16_t function, uint32_t first,

@@ -326,6 +326,54 @@ TEST_F(HtmlViewerTest, AHelperThatCannotStartIsReportedAndTheViewerStaysWhite)
     EXPECT_EQ(std::vector<std::string>{HtmlViewer::CannotCreateText}, Texts());
 }
 
+// A helper that said it was ready and then ends before the page's first picture (its web process
+// could not open the display, say) could not load the page: the viewer says so once, also when
+// the next helper fails the same way, and logs the helper's last words.
+TEST_F(HtmlViewerTest, AHelperThatEndsBeforeItsFirstPictureIsReportedOnce)
+{
+    CGfxWrapRec gfx;
+    CGfxWrap* const previous = CGfxWrap::GetInstance();
+    CGfxWrap::SetInstance(&gfx);
+    ASSERT_TRUE(gfx.SetNOFImages(4));
+    const std::string page = "file://" + project + "web/page.html";
+    auto viewer = Make();
+    ShowWith(*viewer, page);
+    viewer->PollHelper();
+    ASSERT_TRUE(viewer->HasHelper());
+    helpers.failed = true;
+    helpers.reason = "cannot open display";
+    viewer->PollHelper();
+    EXPECT_FALSE(viewer->HasHelper());
+    EXPECT_EQ(std::vector<std::string>{"URL " + page + " could not be loaded"}, Texts());
+    helpers.failed = false;
+    viewer->SetShown(false);
+    viewer->SetShown(true);
+    ASSERT_TRUE(viewer->HasHelper());
+    helpers.failed = true;
+    viewer->PollHelper();
+    EXPECT_EQ(1u, Texts().size()) << "reported once";
+
+    // One that ends after its picture has shown the page: nothing to report.
+    messages.Clear();
+    auto shown = Make();
+    helpers.failed = false;
+    CGUIImageData picture;
+    picture.width = 4;
+    picture.height = 2;
+    picture.pixels.assign(4 * 2 * 4, 0xFF);
+    helpers.pictures.push_back(picture);
+    ShowWith(*shown, page);
+    shown->PollHelper();
+    ASSERT_TRUE(shown->HasFrame());
+    helpers.failed = true;
+    shown->PollHelper();
+    EXPECT_FALSE(shown->HasHelper());
+    EXPECT_TRUE(Texts().empty());
+    viewer.reset();
+    shown.reset();
+    CGfxWrap::SetInstance(previous);
+}
+
 TEST_F(HtmlViewerTest, WithoutANativeWindowOnlyTheWhiteRectangleAndFrameAreDrawn)
 {
     auto viewer = Make(200, 100, false);

@@ -8,6 +8,7 @@
 #include "support/ScopedPathMapper.h"
 #include "support/SystemMessageRecorder.h"
 #include "support/TempDir.h"
+#include "support/TinyBitmap.h"
 
 #include <controls/HalfSecondTicker.h>
 #include <controls/ImageControl.h>
@@ -22,26 +23,12 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 
 using namespace Halyard::Test;
 using Controls::ImageControl;
 using Controls::PictureRecord;
 
 namespace {
-
-// A 2 x 2 bitmap of 24 bits per pixel.
-void WriteBitmap(const std::string& path)
-{
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    const uint8_t header[54] = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0,  0,
-                                2,   0,   0,  0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0,  0, 16, 0,
-                                0,   0,   0,  0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0,  0};
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(header), sizeof header);
-    const char pixels[16] = {};
-    out.write(pixels, sizeof pixels);
-}
 
 class ImageControlTest : public ControlTest
 {
@@ -104,7 +91,7 @@ protected:
 
 TEST_F(ImageControlTest, AFileImageReplacesThePictureAndSurvivesTheScreensRebuild)
 {
-    WriteBitmap(project + "img/a.bmp");
+    WriteTinyBitmap(project + "img/a.bmp");
     auto control = Make(0);
     EXPECT_EQ("Image 7", DrawnImage(*control));
     ASSERT_TRUE(control->LoadImage("img/a.bmp"));
@@ -133,8 +120,8 @@ TEST_F(ImageControlTest, AFileImageReplacesThePictureAndSurvivesTheScreensRebuil
 
 TEST_F(ImageControlTest, RefusedFilesLeaveTheOldImage)
 {
-    WriteBitmap(paths.DriveC() + "x.bmp");
-    WriteBitmap(paths.DriveD() + "y.bmp");
+    WriteTinyBitmap(paths.DriveC() + "x.bmp");
+    WriteTinyBitmap(paths.DriveD() + "y.bmp");
     auto control = Make(0);
     struct Case
     {
@@ -159,21 +146,42 @@ TEST_F(ImageControlTest, RefusedFilesLeaveTheOldImage)
     EXPECT_FALSE(control->LoadImage(""));
 }
 
-TEST_F(ImageControlTest, TheFileNameTagLoadsFromTheFolder)
+TEST_F(ImageControlTest, TheFileNameTagLoadsTheChosenNameFromTheFolder)
 {
-    WriteBitmap(project + "pictures/b.bmp");
+    WriteTinyBitmap(project + "pictures/b.bmp");
+    WriteTinyBitmap(project + "b.bmp");
     auto control = Make(0);
-    control->SetFolder("pictures/");
-    Tag::ValueFormatter* name = control->FileNameTag();
-    ASSERT_NE(nullptr, name);
-    EXPECT_EQ(1u, host.CountFor(name->GetValue()));
-    name->GetValue()->Set(std::string("b.bmp"));
-    control->OnValueChanged(name->GetValue()->GetData());
-    EXPECT_TRUE(control->IsLoadedFromFile());
-    // A second use empties the text and subscribes once.
-    EXPECT_EQ(name, control->FileNameTag());
-    EXPECT_EQ("", name->GetValue()->ToText());
-    EXPECT_EQ(1u, host.CountFor(name->GetValue()));
+    // The folder comes confined as a native path, with or without its closing separator; the
+    // project lies on drive C here, so a second confinement would go astray.
+    for (const std::string& folder : {project + "pictures", project + "pictures/"}) {
+        SCOPED_TRACE(folder);
+        control = Make(0);
+        control->SetFolder(folder);
+        Tag::ValueFormatter* name = control->FileNameTag();
+        ASSERT_NE(nullptr, name);
+        EXPECT_EQ(1u, host.CountFor(name->GetValue()));
+        name->GetValue()->Set(std::string("b.bmp"));
+        control->OnValueChanged(name->GetValue()->GetData());
+        EXPECT_TRUE(control->IsLoadedFromFile());
+        EXPECT_TRUE(messages.All().empty());
+        // A second use empties the text and subscribes once.
+        EXPECT_EQ(name, control->FileNameTag());
+        EXPECT_EQ("", name->GetValue()->ToText());
+        EXPECT_EQ(1u, host.CountFor(name->GetValue()));
+    }
+    // A chosen entry is a name in the folder, never a way out of it.
+    for (const char* chosen : {"../b.bmp", "..", "sub/b.bmp", "..\\b.bmp"}) {
+        SCOPED_TRACE(chosen);
+        control = Make(0);
+        control->SetFolder(project + "pictures");
+        Tag::ValueFormatter* name = control->FileNameTag();
+        const size_t before = messages.All().size();
+        name->GetValue()->Set(std::string(chosen));
+        control->OnValueChanged(name->GetValue()->GetData());
+        EXPECT_FALSE(control->IsLoadedFromFile());
+        ASSERT_EQ(before + 1, messages.All().size());
+        EXPECT_EQ(22, messages.All().back().number);
+    }
 }
 
 TEST_F(ImageControlTest, AFlickPansKineticallyUntilTheSpeedIsSpent)

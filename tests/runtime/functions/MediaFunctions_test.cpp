@@ -12,6 +12,7 @@
 #include <support/FakeSubscriptionHost.h>
 #include <support/RecordingGraphicsAdaptor.h>
 #include <support/ScopedPathMapper.h>
+#include <support/TinyBitmap.h>
 
 #include <kit/GUICommand.h>
 #include <kit/GUICompositeObject.h>
@@ -196,6 +197,39 @@ TEST_F(MediaFunctionsTest, TheImageControlGetsItsConfinedFolder)
     EXPECT_EQ(Project() + "custom/clips", image->GetFolder()) << "a refused folder is not kept";
     EXPECT_TRUE(Run<SF::LoadImage>(5376, 4, "../../etc/shadow"));
     EXPECT_EQ((std::vector<int>{22, 22}), MessageNumbers());
+    screen.RemoveAllObjects();
+}
+
+// The confined path reaches the control as it is: the control neither confines it again (which
+// would take the absolute path for one on drive C) nor joins folder and name without a separator.
+TEST_F(MediaFunctionsTest, TheImageControlShowsTheChosenAndTheLoadedPicture)
+{
+    Halyard::Test::WriteTinyBitmap(Project() + "custom/pics/berry.bmp");
+    Halyard::Test::WriteTinyBitmap(Project() + "pictures/plum.bmp");
+    CGUICompositeObject screen{nullptr, CGUIRect(0, 0, 400, 300)};
+    Halyard::Test::FakeSubscriptionHost host;
+    Halyard::Test::ScopedRecordingGraphics graphics;
+    const auto make = [&] {
+        auto* image = new Controls::ImageControl(&screen, &host, m_Runtime, CGUIRect(0, 0, 50, 50));
+        image->Create(Controls::PictureRecord{}, Controls::AppearanceSettings{});
+        finder.images[4] = image;
+        return image;
+    };
+    for (const char* folder : {"<CUSTOM>pics", "<CUSTOM>pics/"}) {
+        SCOPED_TRACE(folder);
+        Controls::ImageControl* image = make();
+        EXPECT_TRUE(Run<SF::SelectImage>(5378, 4, folder));
+        // What the dialog's OK writes into the binding it was given.
+        Tag::Value* chosen = image->FileNameTag()->GetValue();
+        chosen->Set(std::string("berry.bmp"));
+        image->OnValueChanged(chosen->GetData());
+        EXPECT_TRUE(image->IsLoadedFromFile());
+    }
+    Controls::ImageControl* image = make();
+    EXPECT_TRUE(Run<SF::LoadImage>(5376, 4, "pictures/plum.bmp"));
+    EXPECT_TRUE(image->IsLoadedFromFile());
+    EXPECT_TRUE(RunWithTag<SF::LoadImage>(5377, 4, "<CUSTOM>pics/berry.bmp"));
+    EXPECT_EQ((std::vector<int>{}), MessageNumbers());
     screen.RemoveAllObjects();
 }
 

@@ -223,4 +223,58 @@ TEST_F(WebcamHttpTest, StalledAndEndlessStreamsFailAndAnAbortEndsARead)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
+// Pictures that come back to back without part headers are cut by their markers as the parts of
+// a stream with headers are.
+TEST_F(WebcamHttpTest, AStreamWithoutPartHeadersIsCutByItsMarkers)
+{
+    WebcamHttp http({});
+    Bytes picture;
+    ASSERT_TRUE(http.Connect(m_Base + "/stream?headers=0&numbered=1&rate=200"));
+    int last = 0;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(Read(http, picture), WebcamHttp::Outcome::Picture) << http.GetError();
+        ASSERT_GE(picture.size(), 4u);
+        EXPECT_EQ(picture.front(), 0xFF);
+        EXPECT_EQ(picture[1], 0xD8);
+        EXPECT_EQ(picture[picture.size() - 2], 0xFF);
+        EXPECT_EQ(picture.back(), 0xD9);
+        EXPECT_GT(NumberOf(picture), last);
+        last = NumberOf(picture);
+    }
+}
+
+// A stream that gives no picture ends the read with its own message: at the picture limit when
+// its bytes hold no picture, at the time-out when bytes trickle in without one; the time-out
+// counts every byte, headers too, and says "no data" only when nothing came.
+TEST_F(WebcamHttpTest, AStreamWithoutAPictureEndsWithinItsLimits)
+{
+    struct Case
+    {
+        const char* path;
+        std::chrono::milliseconds stall;
+        std::string error;
+        std::chrono::seconds within;
+    };
+    const Case cases[] = {
+        {"/garbage", std::chrono::milliseconds(10000), "no picture in the stream",
+         std::chrono::seconds(8)},
+        {"/trickle", std::chrono::milliseconds(2500), "no picture in the stream",
+         std::chrono::seconds(8)},
+        {"/stall", std::chrono::milliseconds(300), "no data for 300 ms", std::chrono::seconds(5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        WebcamHttp::Limits limits;
+        limits.stall = c.stall;
+        WebcamHttp http(limits);
+        Bytes picture;
+        ASSERT_TRUE(http.Connect(m_Base + c.path));
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(Read(http, picture), WebcamHttp::Outcome::Failed);
+        EXPECT_EQ(http.GetError(), c.error);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, c.within);
+        EXPECT_TRUE(picture.empty());
+    }
+}
+
 } // namespace

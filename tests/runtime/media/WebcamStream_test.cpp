@@ -112,6 +112,33 @@ TEST(JpegStreamScanner, AStreamWithoutEndMarkersIsRefusedPastItsLimit)
     EXPECT_LE(written, JpegStreamScanner::MaxFrameBytes + chunk.size());
 }
 
+// Pictures back to back without part headers, each in a chunk of its own that ends with its end
+// marker, as a camera without part headers sends them.
+TEST(JpegStreamScanner, CutsPicturesThatComeWithoutPartHeaders)
+{
+    Bytes stream = Picture("one");
+    const Bytes second = Picture("second");
+    stream.insert(stream.end(), second.begin(), second.end());
+    const std::vector<Bytes> expected{Picture("one"), Picture("second")};
+    EXPECT_EQ(Scan(stream, {Picture("one").size()}), expected) << "a chunk per picture";
+    EXPECT_EQ(Scan(stream, {}), expected) << "one chunk";
+}
+
+TEST(JpegStreamScanner, BytesWithoutAPictureAreRefusedPastTheLimit)
+{
+    JpegStreamScanner scanner;
+    size_t written = 0;
+    const auto sink = [&](std::span<const uint8_t> bytes) { written += bytes.size(); };
+    const Bytes chunk(1024 * 1024, 0xFF);
+    JpegStreamScanner::Result result = JpegStreamScanner::Result::NeedMore;
+    int chunks = 0;
+    for (; chunks < 40 && result == JpegStreamScanner::Result::NeedMore; ++chunks)
+        result = scanner.Feed(chunk, sink);
+    EXPECT_EQ(result, JpegStreamScanner::Result::NoPicture);
+    EXPECT_EQ(chunks, 33);
+    EXPECT_EQ(written, 0u);
+}
+
 TEST(WebcamContentType, NamesThePictureKindByItsMediaType)
 {
     struct Case

@@ -157,6 +157,8 @@ TEST_F(WebcamWorkerTest, AFailedFrameStopsTheControl)
     const std::vector<Case> cases = {
         {"/missing", ""},
         {"/page.html", "Webcam file type error: Expected image but received HTML"},
+        // Its bytes hold no picture: ended at the picture limit, far within the time-out.
+        {"/garbage", "Webcam: no picture in the stream"},
     };
     for (const Case& c : cases) {
         *m_Target = RecordingTarget();

@@ -95,15 +95,17 @@ TEST_F(WebAdaptorTest, ShapesMapOntoTheWrappersCommands)
     adaptor.DashedLine(1, 2, 3, 4);
     adaptor.Polygon(CGUIRect(0, 0, 10, 10), points.data(), 3, 2, 0xFF00FF00u, 0xFF0000FFu);
     adaptor.Polyline(CGUIRect(), points.data(), 3);
-    adaptor.LineSegments(points.data(), 2);
+    // A scale's ticks: each pair a line of its own, an odd last point left out.
+    const std::vector<Point> ticks = {{0, 0}, {0, 5}, {10, 0}, {10, 5}, {20, 0}};
+    adaptor.LineSegments(ticks.data(), 5);
     adaptor.FilledRoundRect(CGUIRect(0, 0, 10, 10), 2, 2, 0xFF112233u, 0xFF445566u);
     adaptor.FilledEllipse(CGUIRect(0, 0, 10, 10), 3, 0xFF112233u, 0xFF445566u);
     EXPECT_EQ((std::vector<std::string>{
                   "Line 1,2,3,4", "Dashed 1,2,3,4", "Colour 4278255360",
-                  "Points 3 kind 3 colour 4278190335", "Points 3 kind 0 colour 0",
-                  "Points 2 kind 1 colour 0", "Colour 4279312947", "RoundRect filled",
-                  "Colour 4282668390", "RoundRect outline", "Colour 4279312947", "Arc filled 0-360",
-                  "Colour 4282668390", "Arc outline 0-360"}),
+                  "Points 3 kind 3 colour 4278190335", "Points 3 kind 0 colour 0", "Line 0,0,0,5",
+                  "Line 10,0,10,5", "Colour 4279312947", "RoundRect filled", "Colour 4282668390",
+                  "RoundRect outline", "Colour 4279312947", "Arc filled 0-360", "Colour 4282668390",
+                  "Arc outline 0-360"}),
               calls);
     calls.clear();
     adaptor.SetLineWidth(0);

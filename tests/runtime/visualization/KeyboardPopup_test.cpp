@@ -794,3 +794,39 @@ TEST_F(RecipeNameInputTest, TheConfirmationIsTheRegistrysPendingRequest)
 }
 
 } // namespace
+
+// A keyboard without an area of its own edits in its control and leaves the screen beneath live;
+// one with its keys over the screen holds the screen's updates back until it closes.
+TEST_F(KeyboardPopupTest, OnlyAKeyboardThatEditsInItsControlLeavesTheScreenLive)
+{
+    struct Case
+    {
+        const char* what;
+        CGUIRect area;
+        std::vector<std::string> whileOpen;
+    };
+    const Case cases[] = {
+        {"edits in its control", CGUIRect(0, 0, 0, 0), {"field update"}},
+        {"keys over the screen", CGUIRect(0, 0, 200, 200), {}},
+    };
+    Screens::StandardScreen* screen = services.screens[1];
+    ASSERT_NE(screen, nullptr);
+    ProbeControl* field = AddProbe(*screen, 1004, "field");
+    screen->Subscribe(TagAt(1), field);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Screens::ValueKeyboard* keyboard = LoadKeyboard();
+        keyboard->SetArea(c.area);
+        TakeLog();
+        ASSERT_EQ(root->OpenKeyboardPopup(65009, nullptr, bound.get()), keyboard);
+        EXPECT_EQ(keyboard->IsNonBlocking(), c.whileOpen.size() == 1);
+        Change(1, static_cast<int32_t>(TagAt(1)->AsInt32() + 1));
+        EXPECT_EQ(TakeLog(), c.whileOpen);
+        root->CloseTopPopupWithCode(0, Screens::Keyboard::FunctionCancel, 0xFFFF);
+        EXPECT_EQ(root->GetTopKeyboard(), nullptr);
+        // What was held back comes when the keyboard closes, and nothing twice.
+        EXPECT_EQ(TakeLog(), c.whileOpen.empty() ? std::vector<std::string>{"field update"}
+                                                 : std::vector<std::string>{});
+        services.keyboards.erase(65009);
+    }
+}

@@ -1,7 +1,9 @@
-// Checks that a TCP port of a host accepts connections, within a time limit.
+// Checks that a TCP port of a host accepts connections, within a time limit; and how many bytes
+// a connected TCP socket has received.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace Tiller::Utility {
@@ -29,5 +31,10 @@ private:
     uint32_t m_Address = 0xFFFFFFFF;
     int m_Socket = -1;
 };
+
+// Every byte the connection has received so far, whatever the reader has taken of it (a TLS
+// record or an answer's header line that is not complete yet included); none when the socket is
+// no TCP socket or the system does not tell.
+std::optional<uint64_t> TcpBytesReceived(int socket);
 
 } // namespace Tiller::Utility

@@ -11,6 +11,7 @@
 #include <platform/Process.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -41,6 +42,8 @@ public:
     virtual std::optional<bool> IsSandboxed() const = 0;
     // The helper ended or broke its link (it may never have been ready).
     virtual bool HasFailed() const = 0;
+    // Once it has failed: the last lines it wrote to its standard error (empty: none).
+    virtual std::string GetFailureReason() { return {}; }
 };
 
 using HtmlPageHelperFactory = std::function<std::unique_ptr<HtmlPageHelperAbs>()>;
@@ -63,6 +66,8 @@ public:
     bool Poll(CGUIImageData& frame) override;
     std::optional<bool> IsSandboxed() const override { return m_Sandboxed; }
     bool HasFailed() const override { return m_Failed; }
+    // Waits a moment for the helper's last words when it is still writing them.
+    std::string GetFailureReason() override;
 
     Platform::ProcessId GetProcessId() const { return m_Pid; }
     // Pictures copied out of the shared block so far.
@@ -71,6 +76,7 @@ public:
 private:
     void Send(const void* data, size_t size);
     void ReadLink();
+    void ReadErrors();
     bool TakeFrame(const HtmlView::FrameMessage& notice, int descriptor, CGUIImageData& frame);
 
     std::string m_Program;
@@ -87,6 +93,13 @@ private:
     std::vector<Platform::MessageChannel::Message> m_Inbox;
     bool m_InboxClosed = false;
     std::atomic<bool> m_WakePending{false};
+    // The helper's standard error: its last bytes, kept by a thread of their own until it ends.
+    Platform::MessageChannel m_ErrorLink;
+    std::thread m_ErrorReader;
+    std::mutex m_ErrorMutex;
+    std::condition_variable m_ErrorsEnded;
+    std::string m_ErrorTail;
+    bool m_ErrorsClosed = false;
 };
 
 } // namespace Controls

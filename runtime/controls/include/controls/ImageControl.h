@@ -60,8 +60,12 @@ public:
     // The image file (inside the project or data directory) replaces the picture; false, with a
     // system message, when it is refused or cannot be read, and the old image stays.
     bool LoadImage(const std::string& path);
-    // The string value that the image functions write the chosen file name into.
+    // The same for a native path that its caller has confined already: it is taken as it is.
+    bool LoadConfinedImage(const std::string& file);
+    // The string value that the image functions write the chosen file name into: a name in the
+    // folder, which is joined to it with one separator.
     Tag::ValueFormatter* FileNameTag();
+    // A native folder that its caller has confined.
     void SetFolder(const std::string& folder) { m_Folder = folder; }
     const std::string& GetFolder() const { return m_Folder; }
     // The memory the check before loading weighs; null uses the process's.
@@ -94,6 +98,7 @@ public:
 
 private:
     bool Pan(float dx, float dy);
+    void LoadChosenImage(const std::string& name);
     // The private run directory's file for this item's copies.
     std::string TempImageFile() const;
 

@@ -21,7 +21,8 @@ class WebcamHttp
 public:
     struct Limits
     {
-        // To connect, and the longest time without a byte of the answer.
+        // To connect, and the longest time without a byte of the answer (or, for a stream, without
+        // a picture while its bytes come, twice that).
         std::chrono::milliseconds connect{10000};
         std::chrono::milliseconds stall{10000};
     };
@@ -35,6 +36,9 @@ public:
     };
     using Sink = JpegStreamScanner::Sink;
     static constexpr const char* UserAgent = "WebCamAgent";
+    // The error of a read whose bytes gave no picture: past the picture limit of bytes, or,
+    // while bytes came, past twice the stall time-out.
+    static constexpr const char* NoPictureText = "no picture in the stream";
     static constexpr long MaxRedirects = 5;
 
     explicit WebcamHttp(Limits limits);
@@ -57,9 +61,16 @@ public:
     // connected.
     void Abort();
 
+    // For libcurl's socket callbacks: the connection's socket is made, or closed.
+    void TakeSocket(int socket);
+    void DropSocket(int socket);
+
 private:
     struct Curl;
     static size_t OnData(char* data, size_t size, size_t count, void* self);
+    // Bytes that reached the connection, headers too, keep the stall time-out away.
+    void NoteSocketBytes();
+
     size_t Take(const uint8_t* data, size_t size);
     // The status and the type of the answer, once; false (with the error) when it is refused.
     bool CheckHeaders();
@@ -94,6 +105,11 @@ private:
     // What came after the last picture of a stream.
     std::vector<uint8_t> m_Pending;
     std::chrono::steady_clock::time_point m_LastData;
+    // Whether (and how much of) the answer came since the current read began.
+    uint64_t m_ReadBytes = 0;
+    // The connection's socket and what it had received when last looked at.
+    int m_Socket = -1;
+    uint64_t m_SocketBytes = 0;
 };
 
 } // namespace Media

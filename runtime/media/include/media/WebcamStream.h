@@ -47,14 +47,15 @@ std::optional<UrlCredentials> SplitCredentials(const std::string& url);
 std::string InsertCredentials(const std::string& url, const std::string& userName,
                               const std::string& password);
 
-// Cuts JPEG pictures out of a multipart stream: bytes before a picture's start marker (the
-// part's boundary and headers) are dropped, the picture goes to the sink up to and including its
-// end marker, and what follows in the chunk is kept for the next picture. Markers split across
-// two chunks are found.
+// Cuts JPEG pictures out of a multipart stream, with or without part headers: bytes before a
+// picture's start marker (the part's boundary and headers, if any) are dropped, the picture goes to
+// the sink up to and including its end marker, and what follows in the chunk is kept for the next
+// picture. Markers split across two chunks are found.
 class JpegStreamScanner
 {
 public:
-    // A stream without end markers is refused past this size.
+    // A stream without end markers is refused past this size, and one whose bytes hold no start
+    // marker past as many bytes.
     static constexpr std::size_t MaxFrameBytes = 32u * 1024u * 1024u;
     enum class Result
     {
@@ -64,6 +65,8 @@ public:
         Complete,
         // The picture grew beyond MaxFrameBytes.
         TooLarge,
+        // More than MaxFrameBytes came without a picture's start.
+        NoPicture,
     };
     using Sink = std::function<void(std::span<const uint8_t>)>;
 
@@ -82,6 +85,8 @@ private:
     void Emit(std::span<const uint8_t> bytes, const Sink& sink);
 
     bool m_InFrame = false;
+    // Bytes dropped since the last picture while looking for the next one's start.
+    std::size_t m_Skipped = 0;
     // The chunk before ended in 0xFF (a marker may go on in this one).
     bool m_PendingFF = false;
     std::size_t m_Count = 0;

@@ -126,6 +126,9 @@ public:
     void SetArea(const CGUIRect& rect);
 
     bool IsModal() const override { return true; }
+    // A keyboard that edits in its control keeps the screen beneath live: the other fields go
+    // on following their tags while one is edited.
+    bool IsNonBlocking() const override { return m_InPlace; }
     bool IsOwnedByCache() const override { return true; }
     void TakeFocus() override;
     // The role fields and their bindings go with the controls.

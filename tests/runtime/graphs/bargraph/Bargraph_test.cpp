@@ -473,3 +473,41 @@ TEST_F(BargraphTest, TagsWithoutLimitsSpanTheirType)
 }
 
 } // namespace
+
+// Every value above the minimum fills a bar from the minimum's edge, in each direction and with
+// the scale on either side or none: the fill is drawn over the scale, never left out.
+TEST_F(BargraphTest, EveryValueAboveTheMinimumIsFilled)
+{
+    for (uint8_t direction = 0; direction < 4; ++direction) {
+        for (uint8_t scale = 0; scale < 3; ++scale) {
+            for (int32_t value = 1; value <= 100; ++value) {
+                SCOPED_TRACE("direction " + std::to_string(direction) + ", scale " +
+                             std::to_string(scale) + ", value " + std::to_string(value));
+                TagAt(0)->Set(value);
+                BargraphRecord r = Range(0, 0, 100);
+                r.direction = direction;
+                r.scalePosition = scale;
+                r.divisions = 5;
+                const bool vertical = direction < 2;
+                auto bar = Make(TagAt(0), r, vertical ? 40 : 200, vertical ? 200 : 40);
+                graphics.adaptor->calls.clear();
+                ASSERT_TRUE(bar->DoDraw());
+                const auto& calls = graphics.adaptor->calls;
+                const auto fill = std::find_if(calls.begin(), calls.end(), [](const auto& call) {
+                    return call.rfind("FilledRect", 0) == 0 &&
+                           call.find("ff0000bb") != std::string::npos;
+                });
+                ASSERT_NE(fill, calls.end());
+                // Drawn after the scale's lines.
+                const auto lastScale =
+                    std::find_if(calls.rbegin(), calls.rend(), [](const auto& call) {
+                        return call.find("ff0000dd") != std::string::npos &&
+                               call.rfind("Line", 0) == 0;
+                    });
+                if (lastScale != calls.rend()) {
+                    EXPECT_GT(fill - calls.begin(), calls.rend() - lastScale - 1);
+                }
+            }
+        }
+    }
+}

@@ -15,6 +15,7 @@
 #include <bargraph/Bargraph.h>
 
 #include <controls/HalfSecondTicker.h>
+#include <services/TaskQueue.h>
 
 extern "C" __attribute__((visibility("default"))) const char* __asan_default_options()
 {
@@ -123,6 +124,39 @@ TEST_F(BargraphsGui, FourDirectionsScalesZeroLinesAndOverlays)
 
     DrawScreen();
     ExpectGoldenImage(gfx->ReadFrame(), BARGRAPH_GOLDEN_DIR, "bargraphs");
+}
+
+} // namespace
+
+namespace {
+
+// On the screen every value above the minimum shows its fill: an upward bar of 0 to 100 with its
+// scale on the left, at each value from 1 % to 30 % of its range, is filled at its bottom, in the
+// colour below the tag's low limit up to 20 and within the limits above it.
+TEST_F(BargraphsGui, EveryValueAboveTheMinimumShowsItsFill)
+{
+    auto* value = static_cast<Tag::NumericValue<int>*>(TagAt(0));
+    value->Set(1);
+    value->SetLowLimit(20);
+    value->SetHighLimit(80);
+    std::vector<ItemRecord> items{Bar(10, 10, 70, 210,
+                                      {{"direction", 0},
+                                       {"scale", 1},
+                                       {"divisions", 5},
+                                       {"minimum", 0},
+                                       {"zero", 0},
+                                       {"maximum", 100}})};
+    ASSERT_TRUE(ReadItems(items));
+    for (int v = 1; v <= 30; ++v) {
+        value->Set(v);
+        Tiller::Utility::TaskQueue::Instance().Run();
+        DrawScreen();
+        const CGUIImageData frame = gfx->ReadFrame();
+        // The bar's right part, at the bottom of the bar area.
+        const uint32_t pixel = frame.GetPixel(60, 208) & 0xFFFFFF;
+        EXPECT_EQ(v < 20 ? 0x3050D0u : 0x30A040u, pixel)
+            << "value " << v << ": " << std::hex << pixel;
+    }
 }
 
 } // namespace
