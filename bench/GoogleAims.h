@@ -43,6 +43,9 @@ inline std::map<std::string, CaseTime> RunCases(const Aims& aims, int argc, char
     if (aims.Quick()) {
         args.push_back(minTime.data());
     }
+    // Plain text: the aim lines that follow must start their lines.
+    std::string plain = "--benchmark_color=false";
+    args.push_back(plain.data());
     int count = static_cast<int>(args.size());
     args.push_back(nullptr);
     benchmark::Initialize(&count, args.data());

@@ -134,8 +134,8 @@ std::vector<std::uint32_t> RingIds(Alarm::FlashHistory& ring)
 }
 
 // Runs this program once per round, each with its number of transitions.
-// Runs this program once per round, each with its number of transitions and the options given;
-// the worst exit code of the rounds.
+// Runs this program once per round, each with its number of transitions and the options given
+// (--quick and --aim among them); the worst exit code of the rounds.
 int RunRounds(const char* self, std::vector<std::string> options, bool quick)
 {
     int worst = 0;
@@ -170,13 +170,7 @@ int main(int argc, char** argv)
     const std::vector<std::string> options(argv + 1, argv + argc);
     Halyard::Bench::Aims aims("alarm_flood", argc, argv);
     if (argc < 2) {
-        std::vector<std::string> passed;
-        for (const std::string& option : options) {
-            if (option != "--quick") {
-                passed.push_back(option);
-            }
-        }
-        return RunRounds(argv[0], passed, aims.Quick());
+        return RunRounds(argv[0], options, aims.Quick());
     }
     const int Transitions = std::clamp(std::atoi(argv[1]), 1, 1000000);
     const std::filesystem::path root =

@@ -16,7 +16,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int Alarms = 10000;
-constexpr int Rounds = 5;
+int Rounds = 5; // one with --quick
 
 std::vector<Alarm::Alarm> MakeAlarms()
 {
@@ -91,6 +91,8 @@ double Measure(const std::vector<Alarm::Alarm>& alarms, bool grouped)
 int main(int argc, char** argv)
 {
     Halyard::Bench::Aims aims("alarm_list_bench", argc, argv);
+    if (aims.Quick())
+        Rounds = 1;
     const auto alarms = MakeAlarms();
     const double grouped = Measure(alarms, true);
     const double plain = MeasurePlain(alarms);

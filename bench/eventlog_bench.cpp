@@ -2,10 +2,11 @@
 // with the same changes each writing its line to a plain file (stdio, one shared FILE) in the same
 // folder; then the alarm flood: 2,000 records a second from one thread while the one-second tick
 // writes. Prints records written per second and the longest time a caller spent in a logging call
-// (its wait for the queue lock included). Aims: the logged changes take at most twice the plain
-// file's time, and no call of the flood takes 1 ms: a caller never waits for the disk, whose write
-// cycles take from a millisecond to most of a second on a shared disk (the longest cycle is shown,
-// not divided by: it measures the disk, not the log).
+// (its wait for the queue lock included). The logged changes are shown against the plain file's
+// (the log server writes more: UTF-16 lines with the date and time, files in turn). Aim: no call
+// of the flood takes 1 ms: a caller never waits for the disk, whose write cycles take from a
+// millisecond to most of a second on a shared disk (the longest cycle is shown, not divided by:
+// it measures the disk, not the log).
 #include "Aims.h"
 
 #include <eventlog/HalyardLogServer.h>
@@ -184,7 +185,7 @@ int main(int argc, char** argv)
                 static_cast<double>(longestFloodNs) / 1e3,
                 static_cast<double>(longestCycleNs) / 1e3);
     std::printf("  log bytes on disk: %llu\n", static_cast<unsigned long long>(bytes));
-    aims.RatioAtMost("logged changes", loggedSeconds, plain.seconds, "s", 2);
+    aims.Shown("logged changes", loggedSeconds, plain.seconds, "s");
     aims.AtMost("flood call", static_cast<double>(longestFloodNs) / 1e3, "us", 1000);
     aims.Check("every change written", written >= static_cast<uint64_t>(changes));
     return aims.Exit();

@@ -2,7 +2,7 @@
 // operator waits for), beside the plain read of the same file's bytes as its reference; the
 // resume after an interruption against the one after a stop (aim: at most half again); and the
 // longest time the GUI thread spends in one step while the worker exports the file (aim: below
-// one 16 ms frame), beside the same step while nothing exports.
+// one 16 ms frame), beside the same step while nothing exports. --quick: one day's file.
 #include "Aims.h"
 
 #include <graphs/GraphBlock.h>
@@ -50,7 +50,8 @@ double PlainReadMs(const std::string& directory)
 int main(int argc, char** argv)
 {
     Halyard::Bench::Aims aims("graph_bench", argc, argv);
-    constexpr std::uint32_t Samples = 30 * 24 * 3600;
+    // --quick: one day's samples; the aims hold for the full 30 days only.
+    const std::uint32_t Samples = (aims.Quick() ? 1 : 30) * 24 * 3600;
     std::string directory = argc > 1 ? argv[1] : "/tmp/graph_bench";
     std::filesystem::remove_all(directory);
     Halyard::Test::FakeGraphHost host;

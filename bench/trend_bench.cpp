@@ -12,6 +12,8 @@
 // keep it near 1).
 //
 //   trend_bench [frames]      (SDL_VIDEODRIVER=offscreen unless a display is wanted)
+#include "Aims.h"
+
 #include <trend/AxisLabelFormat.h>
 #include <trend/AxisScale.h>
 #include <trend/GraphCurve.h>
@@ -141,7 +143,8 @@ Result Run(Rnd::OpenGLGraphicsWrapper& gfx, uint32_t samples, bool limits, bool 
 
 int main(int argc, char** argv)
 {
-    const int frames = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
+    Halyard::Bench::Aims aims("trend_bench", argc, argv);
+    const int frames = argc > 1 ? std::max(3, std::atoi(argv[1])) : aims.Quick() ? 3 : 15;
     Platform::MessageQueue queue;
     const std::shared_ptr<Platform::Gui::RuntimeWindowAbs> window = Bench::OpenHiddenWindow(
         queue, static_cast<int>(kWidth), static_cast<int>(kHeight), "trend_bench");
@@ -187,5 +190,6 @@ int main(int argc, char** argv)
     }
     std::printf("30 days / 1 day: %.2f; 30 days - 1 day: %.2f ms\n", thinning[1] / thinning[0],
                 thinning[1] - thinning[0]);
-    return 0;
+    aims.Shown("thinning 30 days", thinning[1], thinning[0], "ms");
+    return aims.Exit();
 }
