@@ -24,13 +24,16 @@ namespace Halyard::Bench {
 
 // Whether an aim can be judged in any run (a count that must be exact) or only where timings are
 // stable: a full run of a build without the sanitizers.
-enum class Judge { Always, WhenStable };
+enum class Judge
+{
+    Always,
+    WhenStable
+};
 
 class Aims
 {
 public:
-    Aims(const char* bench, int& argc, char** argv)
-        : m_Bench(bench)
+    Aims(const char* bench, int& argc, char** argv) : m_Bench(bench)
     {
         int kept = 1;
         for (int i = 1; i < argc; ++i) {
@@ -151,8 +154,7 @@ private:
                 ++m_Unjudged;
             } else {
                 const bool atMost = std::strchr(op, '<') != nullptr;
-                const bool held =
-                    !std::isnan(judged) && (atMost ? judged <= aim : judged >= aim);
+                const bool held = !std::isnan(judged) && (atMost ? judged <= aim : judged >= aim);
                 verdict = held ? "held" : "missed";
                 ++(held ? m_Held : m_Missed);
             }
@@ -176,8 +178,8 @@ private:
                           std::strncmp(op, "ratio", 5) == 0 ? "" : " ",
                           std::strncmp(op, "ratio", 5) == 0 ? "" : unit);
         }
-        std::printf("aim | %s | %s | %s | %s | %s | %s\n", name.c_str(), figureText,
-                    referenceText, ratioText, aimText, verdict);
+        std::printf("aim | %s | %s | %s | %s | %s | %s\n", name.c_str(), figureText, referenceText,
+                    ratioText, aimText, verdict);
         std::fflush(stdout);
     }
 

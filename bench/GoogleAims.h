@@ -22,13 +22,14 @@ struct CaseTime
 class CollectingReporter : public benchmark::ConsoleReporter
 {
 public:
+    // Plain text: the aim lines that follow must start their lines, not follow a colour code.
+    CollectingReporter() : ConsoleReporter(OO_None) {}
     void ReportRuns(const std::vector<Run>& reports) override
     {
         ConsoleReporter::ReportRuns(reports);
         for (const Run& run : reports) {
             if (!run.error_occurred) {
-                times[run.benchmark_name()] = {run.GetAdjustedRealTime(),
-                                               run.GetAdjustedCPUTime()};
+                times[run.benchmark_name()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
             }
         }
     }
@@ -43,9 +44,6 @@ inline std::map<std::string, CaseTime> RunCases(const Aims& aims, int argc, char
     if (aims.Quick()) {
         args.push_back(minTime.data());
     }
-    // Plain text: the aim lines that follow must start their lines.
-    std::string plain = "--benchmark_color=false";
-    args.push_back(plain.data());
     int count = static_cast<int>(args.size());
     args.push_back(nullptr);
     benchmark::Initialize(&count, args.data());

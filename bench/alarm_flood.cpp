@@ -374,10 +374,10 @@ int main(int argc, char** argv)
     }
     // A wrapped ring holds at least all its entries but one block's (the block erased ahead of
     // the writer), of which the filling's and the flood's older ones give way to the newest.
-    const std::uint32_t kept = ring->GetTotal() -
-                               (ring->GetBlocks().empty() ? 0
-                                                          : ring->GetBlocks().front().last -
-                                                                ring->GetBlocks().front().first + 1);
+    const std::uint32_t kept =
+        ring->GetTotal() - (ring->GetBlocks().empty() ? 0
+                                                      : ring->GetBlocks().front().last -
+                                                            ring->GetBlocks().front().first + 1);
     const std::size_t checked = std::min<std::size_t>(expected.size(), kept);
     std::size_t matched = 0;
     for (std::size_t i = 0; i < ids.size() && matched < checked; ++i) {

@@ -135,7 +135,6 @@ int main(int argc, char** argv)
                "ms");
     aims.Shown("first draw largest", times["DrawDistinctOnce" + largest].real,
                times["DrawDistinctOnce/24"].real, "ms");
-    aims.Shown("measure largest", times["Measure" + largest].real, times["Measure/24"].real,
-               "ms");
+    aims.Shown("measure largest", times["Measure" + largest].real, times["Measure/24"].real, "ms");
     return aims.Exit();
 }

@@ -2,8 +2,8 @@
 // 1280x800 with 500 rectangles, 200 texts and 20 images, next to a frame that only clears and
 // swaps, so later changes compare by the ratio of the two. The wall time counts: the software
 // driver draws on threads of its own, so the calling thread's CPU time misses most of a frame's
-// work. Aim: the full screen within one frame of a 60 Hz display (16.7 ms), the physical bound of
-// a panel that redraws at its refresh; its ratio to the clear-and-swap frame is shown beside it.
+// work (its ratio is shown, not judged). No aim of its own: this is the kit's unbatched path, the
+// reference that render_bench holds the renderer's full frame to (at most half of it).
 #include <kit/FntWrapFreeTypeGL.h>
 #include <kit/GfxWrapOGL.h>
 
@@ -130,7 +130,6 @@ int main(int argc, char** argv)
     aims.Check("an OpenGL context and both cases", times.size() == 2);
     const auto& screen = times["PanelScreen"];
     const auto& clear = times["ClearAndSwap"];
-    aims.AtMost("frame", screen.real, "ms", 1000.0 / 60);
     aims.Shown("frame against clear", screen.real, clear.real, "ms");
     aims.Shown("frame cpu against clear", screen.cpu, clear.cpu, "ms");
     return aims.Exit();

@@ -428,8 +428,9 @@ int main(int argc, char** argv)
     }
     Halyard::Bench::Aims aims("h2h_bench", argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : aims.Quick() ? 2000 : 20000;
-    const int notifications =
-        argc > 2 ? std::max(1, std::atoi(argv[2])) : aims.Quick() ? 200 : 2000;
+    const int notifications = argc > 2       ? std::max(1, std::atoi(argv[2]))
+                              : aims.Quick() ? 200
+                                             : 2000;
 
     // (2) Marshalling into the client's buffer.
     auto null = std::make_shared<NullTransport>();

@@ -202,8 +202,8 @@ int main(int argc, char** argv)
         aims.RatioAtMost("white list prefix" + label,
                          times["BM_SuppressedByWhiteListSamePrefix" + suffix].real, formatting,
                          "ns", 0.25);
-        aims.Shown("written buffered" + label,
-                   times["BM_WrittenLine/buffered_64k" + suffix].real, formatting, "ns");
+        aims.Shown("written buffered" + label, times["BM_WrittenLine/buffered_64k" + suffix].real,
+                   formatting, "ns");
     }
     return aims.Exit();
 }

@@ -233,8 +233,8 @@ int BenchWebcams(Rnd::OpenGLGraphicsWrapper& wrapper, RuntimeImpl& runtime, doub
                 static_cast<unsigned long long>(shown), static_cast<unsigned long long>(asked),
                 asked > 0 ? static_cast<double>(shown) / static_cast<double>(asked) : 0.0);
     aims.RatioAtMost("webcam gap", watching, plain, "ms", 1.5);
-    aims.RatioAtLeast("webcam pictures", static_cast<double>(shown), static_cast<double>(asked),
-                      "", 0.9);
+    aims.RatioAtLeast("webcam pictures", static_cast<double>(shown), static_cast<double>(asked), "",
+                      0.9);
     return aims.Exit();
 }
 

@@ -430,8 +430,7 @@ int main(int argc, char** argv)
         aims.RatioAtLeast("priority read", Median(driverSync), Median(plainSync), "rt/s", 0.7);
     }
     if (!startupRatio.empty()) {
-        aims.RatioAtLeast("start-up read", Median(driverStartup), Median(plainStartup), "/s",
-                          0.8);
+        aims.RatioAtLeast("start-up read", Median(driverStartup), Median(plainStartup), "/s", 0.8);
     }
     return aims.Exit();
 }

@@ -715,7 +715,7 @@ namespace {
 int Run(int argc, char** argv)
 {
     Aims aims("web_clients", argc, argv);
-    const std::size_t count = argc > 1   ? static_cast<std::size_t>(std::max(1, std::atoi(argv[1])))
+    const std::size_t count = argc > 1 ? static_cast<std::size_t>(std::max(1, std::atoi(argv[1])))
                               : aims.Quick() ? 5
                                              : 50;
     const double seconds = argc > 2 ? std::max(1.0, std::atof(argv[2])) : aims.Quick() ? 2.0 : 10.0;
@@ -772,9 +772,8 @@ int Run(int argc, char** argv)
     if (ok) {
         std::this_thread::sleep_for(std::chrono::seconds(2));
         std::vector<double> shareOne;
-        framesOne =
-            FrameRates(browsers, daemon.Pid(), seconds, daemonShareOne, {figures[0].process},
-                       shareOne)[0];
+        framesOne = FrameRates(browsers, daemon.Pid(), seconds, daemonShareOne,
+                               {figures[0].process}, shareOne)[0];
     }
     for (std::size_t i = 1; ok && i < count; ++i) {
         ok = join(i);
@@ -789,8 +788,8 @@ int Run(int argc, char** argv)
         for (const ClientFigures& f : figures) {
             processes.push_back(f.process);
         }
-        framesAll = FrameRates(browsers, daemon.Pid(), seconds, daemonShareAll, processes,
-                               processShares);
+        framesAll =
+            FrameRates(browsers, daemon.Pid(), seconds, daemonShareAll, processes, processShares);
         for (std::size_t i = 0; i < count; ++i) {
             figures[i].framesPerSecond = framesAll[i];
             figures[i].memory = MemoryOf(figures[i].process);
