@@ -133,20 +133,37 @@ std::vector<std::uint32_t> RingIds(Alarm::FlashHistory& ring)
     return ids;
 }
 
-// Runs this program once per round, each with its number of transitions.
 // Runs this program once per round, each with its number of transitions and the options given
-// (--quick and --aim among them); the worst exit code of the rounds.
-int RunRounds(const char* self, std::vector<std::string> options, bool quick)
+// (--quick, and the --aim options whose line is the round's); the worst exit code of the rounds.
+int RunRounds(const char* self, const std::vector<std::string>& options, bool quick)
 {
     int worst = 0;
-    const std::vector<const char*> rounds =
-        quick ? std::vector<const char*>{"2000"} : std::vector<const char*>{"10000", "50000"};
-    for (const char* transitions : rounds) {
-        std::printf("round of %s transitions\n", transitions);
+    const std::vector<std::string> rounds =
+        quick ? std::vector<std::string>{"2000"} : std::vector<std::string>{"10000", "50000"};
+    for (const std::string& transitions : rounds) {
+        std::printf("round of %s transitions\n", transitions.c_str());
         std::fflush(stdout);
-        std::vector<char*> argv{const_cast<char*>(self), const_cast<char*>(transitions)};
-        for (std::string& option : options) {
-            argv.push_back(option.data());
+        std::vector<std::string> passed{self, transitions};
+        for (std::size_t i = 0; i < options.size(); ++i) {
+            std::string aim;
+            if (options[i] == "--aim" && i + 1 < options.size()) {
+                aim = options[++i];
+            } else if (options[i].rfind("--aim=", 0) == 0) {
+                aim = options[i].substr(6);
+            } else {
+                passed.push_back(options[i]);
+                continue;
+            }
+            const std::string name = aim.substr(0, aim.find('='));
+            const std::string size = " " + transitions;
+            if (name.size() > size.size() &&
+                name.compare(name.size() - size.size(), size.size(), size) == 0) {
+                passed.push_back("--aim=" + aim);
+            }
+        }
+        std::vector<char*> argv;
+        for (std::string& arg : passed) {
+            argv.push_back(arg.data());
         }
         argv.push_back(nullptr);
         pid_t pid = 0;
@@ -403,8 +420,10 @@ int main(int argc, char** argv)
                 "keeps at least %u of its %u entries)\n",
                 matched, expected.size(), ringKept ? "" : " (MISSING OR OUT OF ORDER)", kept,
                 ring->GetTotal());
-    aims.AtMost("loop gap", longestGapMs, "ms", Transitions > DefaultTransitions ? 100 : 50);
-    aims.AtMost("ring sync", worstSyncMs, "ms", 100);
+    // Each round's lines carry its size: "loop gap 10000", "ring sync 50000".
+    const std::string size = " " + std::to_string(Transitions);
+    aims.AtMost("loop gap" + size, longestGapMs, "ms", Transitions > DefaultTransitions ? 100 : 50);
+    aims.AtMost("ring sync" + size, worstSyncMs, "ms", 100);
     aims.Check("every transition handled", seen == Transitions);
     aims.Check("every transition in the event log", logMissing == 0);
     aims.Check("the ring's newest persistent transitions in order", ringKept);

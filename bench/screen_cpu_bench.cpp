@@ -2,8 +2,9 @@
 // the share of one core the program takes and the frames it presents per second, side by side,
 //   (a) on the start screen while no value changes (aim: below 2 % of a core),
 //   (b) on the start screen with three values changing (aim: below 10 %): the server changes them
-//       ten times a second, the screen shows them at the demo tags' read cycle, so the rate is
-//       printed as measured, the frames presented a second,
+//       ten times a second, the screen shows them at the demo tags' read cycle of 1 s (a
+//       project's timed read cycles are whole seconds), so the rate is printed as measured, the
+//       frames presented a second,
 //   (c) on the trend screen, whose graph takes a sample a second (aim: below 10 %).
 // The aims are shares of one core, the bound a panel's other work must be left; (b) and (c) are
 // shown beside the still screen (a) as their reference. The CPU time is the scheduler's count of
