@@ -11,7 +11,8 @@
 // their ratio shows what the samples in view cost (the block summaries kept between frames
 // keep it near 1).
 //
-//   trend_bench [frames]      (SDL_VIDEODRIVER=offscreen unless a display is wanted)
+//   trend_bench [frames]      (SDL_VIDEODRIVER=offscreen unless a display is wanted; --quick:
+//                              3 frames, one day against three)
 #include "Aims.h"
 
 #include <trend/AxisLabelFormat.h>
@@ -155,7 +156,8 @@ int main(int argc, char** argv)
     window->Surface()->SetSwapInterval(0);
     Rnd::OpenGLGraphicsWrapper& gfx = *model.Wrapper();
 
-    const uint32_t spans[2] = {86400, 30 * 86400};
+    // --quick: one day against three, to show it still runs.
+    const uint32_t spans[2] = {86400, (aims.Quick() ? 3u : 30u) * 86400u};
     for (const bool same : {false, true}) {
         std::printf("%s\n", same ? "the same picture over both spans:"
                                  : "the same pace per sample (thirty days draw tall strokes):");
