@@ -113,6 +113,6 @@ int main(int argc, char** argv)
                     n, result.ms, result.requests, result.masks, ratio);
     }
     // The figure is the worst time per n log n; its reference the smallest run's.
-    aims.RatioAtMost("growth", worst * reference, reference, "ms", 2);
+    aims.RatioAtMost("growth", worst * reference, reference, "ms per n log n", 2);
     return aims.Exit();
 }
