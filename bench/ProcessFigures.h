@@ -3,12 +3,14 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
 
+#include <sched.h>
 #include <sys/types.h>
 
 namespace Halyard::Bench {
@@ -63,6 +65,32 @@ inline long StatTicks(const std::string& path)
 inline long ProcessTicks(pid_t pid)
 {
     return StatTicks("/proc/" + std::to_string(pid) + "/stat");
+}
+
+// The cores this process may run on (its affinity, as a pinned run narrows it), not the machine's.
+inline int AffinityCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+}
+
+// CPU time of the process's threads of now, in seconds, to the nanosecond (the scheduler's own
+// count in each thread's "schedstat"): a light process takes a few clock ticks in seconds, too
+// few to tell one figure from another. A thread that ended before the call is not counted.
+inline double ProcessCpuSeconds(pid_t pid)
+{
+    double seconds = 0;
+    std::error_code error;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::istringstream fields(ReadAll(task.path().string() + "/schedstat"));
+        unsigned long long ns = 0;
+        if (fields >> ns) {
+            seconds += static_cast<double>(ns) / 1e9;
+        }
+    }
+    return seconds;
 }
 
 } // namespace Halyard::Bench

@@ -3,6 +3,8 @@
 // (packed, sent, read and unpacked on each peer's link thread, assigned on its GUI thread),
 // against the same records assigned to a backend in one process. The aim is a ratio of at
 // most 10. An argument sets another number of peers (alarm_exchange_bench 1: the cost of one).
+#include "Aims.h"
+
 #include <alarmservice/AlarmExchangeDaemon.h>
 #include <alarmservice/AlarmExchangeHWS.h>
 
@@ -76,6 +78,7 @@ double Median(std::vector<double> values)
 
 int main(int argc, char** argv)
 {
+    Halyard::Bench::Aims aims("alarm_exchange_bench", argc, argv);
     if (argc > 1) {
         Peers = std::atoi(argv[1]);
     }
@@ -161,6 +164,6 @@ int main(int argc, char** argv)
     std::printf("whole-history push of %zu records to %d peers: %.2f ms (median of %d)\n", Records,
                 Peers, linkedMs, Rounds);
     std::printf("the same records applied in one process: %.2f ms\n", localMs);
-    std::printf("ratio %.1f (aim <= 10)\n", localMs > 0 ? linkedMs / localMs : 0.0);
-    return 0;
+    aims.RatioAtMost("push", linkedMs, localMs, "ms", 10);
+    return aims.Exit();
 }

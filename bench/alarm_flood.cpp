@@ -5,8 +5,14 @@
 // between two loop turns and the worst delay from a transition to the completed sync of its
 // ring entry; then reads the event log files and the ring back and fails on any transition
 // that is missing from the log, and on any persistent one missing from the ring or out of
-// order. Without an argument it runs two rounds, 10,000 and 50,000 transitions, each in a
-// process of its own.
+// order. The ring keeps what its blocks hold: once the flood wraps it, the newest transitions
+// that fit in all blocks but the one erased ahead of the writer are the ones checked. Without an
+// argument it runs two rounds, 10,000 and 50,000 transitions, each in a process of its own
+// (--quick: one round of 2,000). Aims: the GUI loop's longest gap below 50 ms (100 ms above
+// 10,000 transitions), the physical bound of a loop that must not stall a frame for long, and
+// the worst sync of a ring entry below 100 ms.
+#include "Aims.h"
+
 #include <alarmservice/FactoryHalyard.h>
 #include <alarmservice/ServiceHalyard.h>
 
@@ -127,22 +133,49 @@ std::vector<std::uint32_t> RingIds(Alarm::FlashHistory& ring)
     return ids;
 }
 
-// Runs this program once per round, each with its number of transitions.
-int RunRounds(const char* self)
+// Runs this program once per round, each with its number of transitions and the options given
+// (--quick, and the --aim options whose line is the round's); the worst exit code of the rounds.
+int RunRounds(const char* self, const std::vector<std::string>& options, bool quick)
 {
-    int failed = 0;
-    for (const char* transitions : {"10000", "50000"}) {
-        std::printf("round of %s transitions\n", transitions);
+    int worst = 0;
+    const std::vector<std::string> rounds =
+        quick ? std::vector<std::string>{"2000"} : std::vector<std::string>{"10000", "50000"};
+    for (const std::string& transitions : rounds) {
+        std::printf("round of %s transitions\n", transitions.c_str());
         std::fflush(stdout);
-        char* argv[] = {const_cast<char*>(self), const_cast<char*>(transitions), nullptr};
+        std::vector<std::string> passed{self, transitions};
+        for (std::size_t i = 0; i < options.size(); ++i) {
+            std::string aim;
+            if (options[i] == "--aim" && i + 1 < options.size()) {
+                aim = options[++i];
+            } else if (options[i].rfind("--aim=", 0) == 0) {
+                aim = options[i].substr(6);
+            } else {
+                passed.push_back(options[i]);
+                continue;
+            }
+            const std::string name = aim.substr(0, aim.find('='));
+            const std::string size = " " + transitions;
+            if (name.size() > size.size() &&
+                name.compare(name.size() - size.size(), size.size(), size) == 0) {
+                passed.push_back("--aim=" + aim);
+            }
+        }
+        std::vector<char*> argv;
+        for (std::string& arg : passed) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
         pid_t pid = 0;
         int status = 0;
-        if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, environ) != 0 ||
-            waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            ++failed;
+        if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ) != 0 ||
+            waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+            worst = 2;
+        } else {
+            worst = std::max(worst, WEXITSTATUS(status));
         }
     }
-    return failed == 0 ? 0 : 1;
+    return worst;
 }
 
 } // namespace
@@ -151,8 +184,10 @@ int RunRounds(const char* self)
 // argument the rounds of 10,000 and 50,000.
 int main(int argc, char** argv)
 {
+    const std::vector<std::string> options(argv + 1, argv + argc);
+    Halyard::Bench::Aims aims("alarm_flood", argc, argv);
     if (argc < 2) {
-        return RunRounds(argv[0]);
+        return RunRounds(argv[0], options, aims.Quick());
     }
     const int Transitions = std::clamp(std::atoi(argv[1]), 1, 1000000);
     const std::filesystem::path root =
@@ -354,13 +389,20 @@ int main(int argc, char** argv)
             expected.push_back(transition.first);
         }
     }
+    // A wrapped ring holds at least all its entries but one block's (the block erased ahead of
+    // the writer), of which the filling's and the flood's older ones give way to the newest.
+    const std::uint32_t kept =
+        ring->GetTotal() - (ring->GetBlocks().empty() ? 0
+                                                      : ring->GetBlocks().front().last -
+                                                            ring->GetBlocks().front().first + 1);
+    const std::size_t checked = std::min<std::size_t>(expected.size(), kept);
     std::size_t matched = 0;
-    for (std::size_t i = 0; i < ids.size() && matched < expected.size(); ++i) {
-        if (ids[i] == expected[matched]) {
+    for (std::size_t i = 0; i < ids.size() && matched < checked; ++i) {
+        if (ids[i] == expected[expected.size() - checked + matched]) {
             ++matched;
         }
     }
-    const bool ringKept = matched == expected.size();
+    const bool ringKept = matched == checked;
     std::filesystem::remove_all(root);
 
     std::printf("transitions: %d in %.2f s, %.0f per second\n", Transitions, seconds,
@@ -374,8 +416,17 @@ int main(int argc, char** argv)
     std::printf("event log: %s (%zu missing or out of turn), accepted %llu\n",
                 logMissing == 0 ? "every transition read back" : "TRANSITIONS MISSING", logMissing,
                 static_cast<unsigned long long>(accepted));
-    std::printf("ring: %zu of %zu persistent transitions read back in order%s\n", matched,
-                expected.size(), ringKept ? "" : " (MISSING OR OUT OF ORDER)");
-    const bool ok = seen == Transitions && logMissing == 0 && ringKept && neverSynced == 0;
-    return ok ? 0 : 1;
+    std::printf("ring: the newest %zu of %zu persistent transitions read back in order%s (the ring "
+                "keeps at least %u of its %u entries)\n",
+                matched, expected.size(), ringKept ? "" : " (MISSING OR OUT OF ORDER)", kept,
+                ring->GetTotal());
+    // Each round's lines carry its size: "loop gap 10000", "ring sync 50000".
+    const std::string size = " " + std::to_string(Transitions);
+    aims.AtMost("loop gap" + size, longestGapMs, "ms", Transitions > DefaultTransitions ? 100 : 50);
+    aims.AtMost("ring sync" + size, worstSyncMs, "ms", 100);
+    aims.Check("every transition handled", seen == Transitions);
+    aims.Check("every transition in the event log", logMissing == 0);
+    aims.Check("the ring's newest persistent transitions in order", ringKept);
+    aims.Check("every ring entry synced", neverSynced == 0);
+    return aims.Exit();
 }

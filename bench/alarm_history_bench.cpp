@@ -1,6 +1,9 @@
 // Appends to a history whose two quotas are full (65,535 records each over 1,000 alarms, half
 // of them persistent) against appends to an empty history, side by side in one run; then the
-// load of a full ring of 32,768 entries.
+// load of a full ring of 32,768 entries. Aims: a full history appends at least half as fast as
+// an empty one, and no append takes longer than the aim below.
+#include "Aims.h"
+
 #include <alarms/FlashHistory.h>
 #include <alarms/HalyardFlash.h>
 #include <alarms/History.h>
@@ -84,8 +87,9 @@ std::shared_ptr<Alarm::FlashHistory> Ring(Halyard::Test::AlarmTags& tags)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    Halyard::Bench::Aims aims("alarm_history_bench", argc, argv);
     char pattern[] = "/tmp/alarm_history_bench.XXXXXX";
     const char* dir = mkdtemp(pattern);
     if (!dir || Hwapi::NvmSetEmulationPath(dir) != Hwapi::Success) {
@@ -136,5 +140,8 @@ int main()
                 "%d, empty %d of %u\n",
                 full.longest, empty.longest, AimUs, full.overAim, empty.overAim, Measured);
     std::printf("load of a full ring (32768 entries, %zu records): %.1f ms\n", loaded, loadMs);
-    return 0;
+    aims.RatioAtLeast("full appends", full.rate, empty.rate, "/s", 0.5);
+    aims.AtMost("longest append", full.longest, "us", AimUs);
+    aims.Shown("longest append empty", empty.longest, AimUs, "us");
+    return aims.Exit();
 }

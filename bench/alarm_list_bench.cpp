@@ -1,6 +1,10 @@
 // 10,000 alarms of the three priority groups inserted at the start of their group (the refresh
-// of a list with the priority order on), against the same alarms appended at the end without the
-// order; microseconds per insert and the ratio, best of five rounds each.
+// of a list with the priority order on), against the same inserts at the same places into a plain
+// std::vector; microseconds per insert and the ratio, best of five rounds each. Aim: the rows'
+// bookkeeping costs at most half again the plain container's moves. The append at the end
+// without the order is shown beside them: it moves nothing and is no reference for an insert.
+#include "Aims.h"
+
 #include <controls/AlarmRows.h>
 
 #include <algorithm>
@@ -12,7 +16,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int Alarms = 10000;
-constexpr int Rounds = 5;
+int Rounds = 5; // one with --quick
 
 std::vector<Alarm::Alarm> MakeAlarms()
 {
@@ -26,6 +30,37 @@ std::vector<Alarm::Alarm> MakeAlarms()
         alarms.push_back(alarm);
     }
     return alarms;
+}
+
+// The group an alarm's colour class puts it in: 0 high, 1 middle, 2 low.
+int GroupOf(const Alarm::Alarm& alarm)
+{
+    const auto kind = alarm.GetKindBits();
+    return kind == 0 ? 2 : kind == 1 ? 1 : 0;
+}
+
+// Microseconds per insert of the fastest round into a plain vector at the start of the group.
+double MeasurePlain(const std::vector<Alarm::Alarm>& alarms)
+{
+    double best = 1e300;
+    for (int round = 0; round < Rounds; ++round) {
+        std::vector<Alarm::Alarm> rows;
+        rows.reserve(Alarms);
+        std::size_t ends[3] = {0, 0, 0};
+        const auto start = Clock::now();
+        for (const Alarm::Alarm& alarm : alarms) {
+            const int group = GroupOf(alarm);
+            const std::size_t at = group == 0 ? 0 : ends[group - 1];
+            rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at), alarm);
+            for (int later = group; later < 3; ++later)
+                ++ends[later];
+        }
+        const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+        best = std::min(best, us / Alarms);
+        if (rows.size() != alarms.size())
+            return -1;
+    }
+    return best;
 }
 
 // Microseconds per insert of the fastest round.
@@ -53,16 +88,21 @@ double Measure(const std::vector<Alarm::Alarm>& alarms, bool grouped)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    Halyard::Bench::Aims aims("alarm_list_bench", argc, argv);
+    if (aims.Quick())
+        Rounds = 1;
     const auto alarms = MakeAlarms();
     const double grouped = Measure(alarms, true);
+    const double plain = MeasurePlain(alarms);
     const double appended = Measure(alarms, false);
-    if (grouped < 0 || appended < 0)
-        return 1;
+    aims.Check("every alarm listed", grouped >= 0 && plain >= 0 && appended >= 0);
     std::printf("alarm list, %d alarms with priority order on: %.3f us per insert\n", Alarms,
                 grouped);
-    std::printf("reference, appended without priority order:  %.3f us per insert\n", appended);
-    std::printf("ratio: %.1f\n", appended > 0 ? grouped / appended : 0.0);
-    return 0;
+    std::printf("reference, the same inserts into a std::vector: %.3f us per insert\n", plain);
+    std::printf("appended without priority order:            %.3f us per insert\n", appended);
+    aims.RatioAtMost("insert", grouped, plain, "us", 1.5);
+    aims.Shown("append", appended, plain, "us");
+    return aims.Exit();
 }

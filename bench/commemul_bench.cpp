@@ -10,6 +10,7 @@
 //       task-queue round trip, and the callbacks and marshalled bytes per request.
 //
 //   commemul_bench [--seconds S] [--rounds N] [--delay MS]   (defaults 1 s, 5 rounds, 2 ms)
+#include "Aims.h"
 #include "Bags.h"
 #include "ServerProcess.h"
 
@@ -154,8 +155,9 @@ double Throughput(std::vector<std::unique_ptr<WebSide>>& sides, std::size_t coun
 
 int main(int argc, char** argv)
 {
-    double seconds = 1.0;
-    int rounds = 5;
+    Halyard::Bench::Aims aims("commemul_bench", argc, argv);
+    double seconds = aims.Quick() ? 0.2 : 1.0;
+    int rounds = aims.Quick() ? 1 : 5;
     std::string delay = "2";
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
@@ -262,10 +264,13 @@ int main(int argc, char** argv)
                     H2H::detail::HeaderSize + DataRequestPayloadSize(1),
                     H2H::detail::HeaderSize + 1,
                     2 * (H2H::detail::HeaderSize + CallbackPayloadSize));
+        aims.RatioAtMost("read latency", Median(emulated), Median(direct), "us", 1.3);
+        aims.RatioAtLeast("ten sides", Median(all), Median(one), "reads/s", 0.8);
+        aims.Shown("gui delay", Median(delays), Median(roundTrips), "us");
     }
     access.SetNumberOfCommunications(0);
     access.SetCommunicationRecord(nullptr);
     kc::Manager::Instance().CloseCommunication(number);
     kc::Manager::Destroy();
-    return 0;
+    return aims.Exit();
 }

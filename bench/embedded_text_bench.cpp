@@ -5,6 +5,7 @@
 // delivers the changes through the task queue and draws the invalidated areas.
 // Prints the time from a delivery to the end of the frame that shows it, the time of those
 // frames and, as the reference of the same run, a full redraw of the screen.
+#include "Aims.h"
 #include "BenchWindow.h"
 #include "ScreenBench.h"
 
@@ -94,8 +95,9 @@ uint32_t ChangedTag(uint32_t k)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    Halyard::Bench::Aims aims("embedded_text_bench", argc, argv);
     auto* pool = Tag::ValueManager::Instance();
     pool->AddBucket(0, TagCount);
     for (uint32_t id = 0; id < TagCount; ++id)
@@ -200,8 +202,11 @@ int main()
             std::printf("batch draw calls a frame: %.1f with the changes, %.1f full\n",
                         static_cast<double>(changeFlushes) / Cycles,
                         static_cast<double>(fullFlushes) / References);
+            aims.AtMost("change frame", mean(frameTimes), "ms", 16);
+            aims.Shown("change frame against full", mean(frameTimes), reference, "ms");
         }
     }
     Tiller::Utility::TaskQueue::Instance().Run();
-    return status;
+    aims.Check("the screen shows every change", status == 0);
+    return aims.Exit();
 }

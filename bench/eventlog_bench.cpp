@@ -1,8 +1,14 @@
 // Tag changes of 8 threads through the log server and its writer into real files, side by side
-// with the same changes when no log server is installed; then the alarm flood: 2,000 records a
-// second from one thread while the one-second tick writes. Prints records written per second, the
-// longest time a caller spent in a logging call (its wait for the queue lock included), and that
-// time against the longest write cycle: a caller that waited for the file would need as long.
+// with the same changes each writing its line to a plain file (stdio, one shared FILE) in the same
+// folder; then the alarm flood: 2,000 records a second from one thread while the one-second tick
+// writes. Prints records written per second and the longest time a caller spent in a logging call
+// (its wait for the queue lock included). The logged changes are shown against the plain file's
+// (the log server writes more: UTF-16 lines with the date and time, files in turn). Aim: no call
+// of the flood takes 1 ms: a caller never waits for the disk, whose write cycles take from a
+// millisecond to most of a second on a shared disk (the longest cycle is shown, not divided by:
+// it measures the disk, not the log).
+#include "Aims.h"
+
 #include <eventlog/HalyardLogServer.h>
 
 #include <app/RuntimeImpl.h>
@@ -41,7 +47,9 @@ struct Run
     int64_t longestCallNs = 0;
 };
 
-Run ChangeTags(std::vector<Tag::NumericValueImpl<int32_t>*>& tags)
+// `plain`: each change also writes its line ("<time>\t<tag>\t<value>") to this file, as a
+// program without the log server would.
+Run ChangeTags(std::vector<Tag::NumericValueImpl<int32_t>*>& tags, std::FILE* plain = nullptr)
 {
     std::atomic<int64_t> longest{0};
     const auto start = Clock::now();
@@ -53,6 +61,11 @@ Run ChangeTags(std::vector<Tag::NumericValueImpl<int32_t>*>& tags)
             for (int n = 1; n <= ChangesPerThread; ++n) {
                 const auto before = Clock::now();
                 tag.Set(int32_t{tag.Get() + 1});
+                if (plain != nullptr) {
+                    std::fprintf(plain, "%lld\tTag%d\t%d\n",
+                                 static_cast<long long>(before.time_since_epoch().count()), t,
+                                 tag.Get());
+                }
                 mine = std::max<int64_t>(mine, (Clock::now() - before).count());
             }
             int64_t seen = longest.load();
@@ -77,8 +90,9 @@ uint64_t DirectoryBytes(const std::string& directory)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    Halyard::Bench::Aims aims("eventlog_bench", argc, argv);
     const std::filesystem::path root =
         std::filesystem::temp_directory_path() / ("eventlog_bench_" + std::to_string(getpid()));
     std::filesystem::create_directories(root / "project" / "data");
@@ -105,7 +119,16 @@ int main()
         pool->SetValue(static_cast<uint32_t>(t), Tag::Value::OwnedPtr(value.release()));
     }
 
-    const Run reference = ChangeTags(tags);
+    std::filesystem::create_directories(root / "plain");
+    std::FILE* plainFile = std::fopen((root / "plain" / "changes.txt").c_str(), "w");
+    if (plainFile == nullptr) {
+        std::fprintf(stderr, "eventlog_bench: no plain file\n");
+        return 2;
+    }
+    const auto plainStart = Clock::now();
+    const Run reference = ChangeTags(tags, plainFile);
+    std::fclose(plainFile);
+    const Run plain{Seconds(Clock::now() - plainStart), reference.longestCallNs};
 
     HalyardLogServer::CreateWithDefaultPrefix(runtime);
     HalyardLogServer& server = *HalyardLogServer::Instance();
@@ -149,21 +172,21 @@ int main()
 
     const double changes = static_cast<double>(Threads) * ChangesPerThread;
     std::printf("tag changes, %d threads x %d\n", Threads, ChangesPerThread);
-    std::printf("  without log server: %10.0f changes/s, longest call %8.1f us\n",
-                changes / reference.seconds, static_cast<double>(reference.longestCallNs) / 1e3);
+    std::printf("  to a plain file:    %10.0f changes/s, longest call %8.1f us\n",
+                changes / plain.seconds, static_cast<double>(plain.longestCallNs) / 1e3);
     std::printf("  with log server:    %10.0f changes/s, longest call %8.1f us\n",
                 changes / logged.seconds, static_cast<double>(logged.longestCallNs) / 1e3);
     std::printf("  records written:    %10.0f records/s (%llu records, files included)\n",
                 static_cast<double>(written) / loggedSeconds,
                 static_cast<unsigned long long>(written));
-    std::printf("  ratio logged/plain time: %.2f\n", logged.seconds / reference.seconds);
+    std::printf("  ratio logged/plain time: %.2f\n", loggedSeconds / plain.seconds);
     std::printf("alarm flood, %d records/s for %d s\n", FloodRate, FloodSeconds);
-    std::printf("  longest logging call %8.1f us, longest write cycle %8.1f us, ratio %.3f\n",
+    std::printf("  longest logging call %8.1f us, longest write cycle %8.1f us\n",
                 static_cast<double>(longestFloodNs) / 1e3,
-                static_cast<double>(longestCycleNs) / 1e3,
-                longestCycleNs > 0
-                    ? static_cast<double>(longestFloodNs) / static_cast<double>(longestCycleNs)
-                    : 0.0);
+                static_cast<double>(longestCycleNs) / 1e3);
     std::printf("  log bytes on disk: %llu\n", static_cast<unsigned long long>(bytes));
-    return 0;
+    aims.Shown("logged changes", loggedSeconds, plain.seconds, "s");
+    aims.AtMost("flood call", static_cast<double>(longestFloodNs) / 1e3, "us", 1000);
+    aims.Check("every change written", written >= static_cast<uint64_t>(changes));
+    return aims.Exit();
 }

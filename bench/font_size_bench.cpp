@@ -1,7 +1,11 @@
 // One text of 494 characters measured and drawn (rasterised, without a GL context) at growing
 // font sizes, next to the same text at 24 pixels, so that the cost of the largest size a font
 // may have compares by the ratio to the small one. The largest size is what the font wrapper
-// clamps to; a frame at 60 Hz is 16.7 ms.
+// clamps to; a frame at 60 Hz is 16.7 ms. Aim: the text at the largest size drawn within one such
+// frame, the physical bound of a screen that shows it; the first draws and the measuring are shown
+// against the 24-pixel text.
+#include "GoogleAims.h"
+
 #include <kit/FntWrapFreeType.h>
 
 #include <benchmark/benchmark.h>
@@ -120,4 +124,17 @@ BENCHMARK(Draw)
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    Halyard::Bench::Aims aims("font_size_bench", argc, argv);
+    auto times = Halyard::Bench::RunCases(aims, argc, argv);
+    aims.Check("the face and every case", times.size() == 8);
+    const std::string largest = "/" + std::to_string(CFntWrapFreeType::kMaxFontSize);
+    aims.AtMost("draw largest", times["Draw" + largest].real, "ms", 1000.0 / 60);
+    aims.Shown("draw largest against 24", times["Draw" + largest].real, times["Draw/24"].real,
+               "ms");
+    aims.Shown("first draw largest", times["DrawDistinctOnce" + largest].real,
+               times["DrawDistinctOnce/24"].real, "ms");
+    aims.Shown("measure largest", times["Measure" + largest].real, times["Measure/24"].real, "ms");
+    return aims.Exit();
+}

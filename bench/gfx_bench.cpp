@@ -1,11 +1,16 @@
 // Frame time of a typical panel screen drawn through the kit's OpenGL wrapper offscreen:
 // 1280x800 with 500 rectangles, 200 texts and 20 images, next to a frame that only clears and
-// swaps, so later changes compare by the ratio of the two.
+// swaps, so later changes compare by the ratio of the two. The wall time counts: the software
+// driver draws on threads of its own, so the calling thread's CPU time misses most of a frame's
+// work (its ratio is shown, not judged). No aim of its own: this is the kit's unbatched path, the
+// reference that render_bench holds the renderer's full frame to (at most half of it).
 #include <kit/FntWrapFreeTypeGL.h>
 #include <kit/GfxWrapOGL.h>
 
 #include "OffscreenSurface.h"
 #include "PanelResources.h"
+
+#include "GoogleAims.h"
 
 #include <benchmark/benchmark.h>
 
@@ -118,4 +123,14 @@ BENCHMARK(PanelScreen)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    Halyard::Bench::Aims aims("gfx_bench", argc, argv);
+    auto times = Halyard::Bench::RunCases(aims, argc, argv);
+    aims.Check("an OpenGL context and both cases", times.size() == 2);
+    const auto& screen = times["PanelScreen"];
+    const auto& clear = times["ClearAndSwap"];
+    aims.Shown("frame against clear", screen.real, clear.real, "ms");
+    aims.Shown("frame cpu against clear", screen.cpu, clear.cpu, "ms");
+    return aims.Exit();
+}

@@ -1,14 +1,22 @@
-// Prints the resume time of a full 30-day file (aim: below 1 s) and the longest time the GUI
-// thread spends in one step while the worker exports it (aim: below one 16 ms frame).
+// Prints the resume time of a full 30-day file (aim: below 1 s, the bound of a start the
+// operator waits for), beside the plain read of the same file's bytes as its reference; the
+// resume after an interruption against the one after a stop (aim: at most half again); and the
+// longest time the GUI thread spends in one step while the worker exports the file (aim: below
+// one 16 ms frame), beside the same step while nothing exports. --quick: one day's file.
+#include "Aims.h"
+
 #include <graphs/GraphBlock.h>
 
 #include <support/FakeGraphHost.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -21,9 +29,29 @@ double Ms(Clock::duration d)
 
 } // namespace
 
+// Milliseconds to read the folder's files whole, as plain bytes.
+double PlainReadMs(const std::string& directory)
+{
+    const auto start = Clock::now();
+    std::vector<char> buffer(1 << 20);
+    std::size_t bytes = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) ||
+               in.gcount() > 0) {
+            bytes += static_cast<std::size_t>(in.gcount());
+        }
+    }
+    const double ms = Ms(Clock::now() - start);
+    std::printf("plain read of the files: %zu bytes in %.1f ms\n", bytes, ms);
+    return ms;
+}
+
 int main(int argc, char** argv)
 {
-    constexpr std::uint32_t Samples = 30 * 24 * 3600;
+    Halyard::Bench::Aims aims("graph_bench", argc, argv);
+    // --quick: one day's samples; the aims hold for the full 30 days only.
+    const std::uint32_t Samples = (aims.Quick() ? 1 : 30) * 24 * 3600;
     std::string directory = argc > 1 ? argv[1] : "/tmp/graph_bench";
     std::filesystem::remove_all(directory);
     Halyard::Test::FakeGraphHost host;
@@ -72,9 +100,10 @@ int main(int argc, char** argv)
                     what, Samples, startMs, restarted->Live().Count(), workerMs, archives);
         return startMs;
     };
+    const double plainMs = PlainReadMs(directory);
     const double stopped = resume(false, "after a stop:");
     const double interrupted = resume(true, "after an interruption:");
-    resume(true, "interrupted again:");
+    const double again = resume(true, "interrupted again:");
     std::printf("start after an interruption / after a stop: %.2f (aim about 1)\n",
                 interrupted / stopped);
     std::filesystem::remove(directory + "/Bench.GDB");
@@ -82,6 +111,15 @@ int main(int argc, char** argv)
     host.running[0] = false;
     Graphs::GraphBlock block(host, definition, 0, false);
     block.InitFiles(directory);
+    // The reference: the same steps while the worker has nothing to do.
+    Clock::duration idleLongest{};
+    for (int steps = 0; steps < 200; ++steps) {
+        auto step = Clock::now();
+        for (std::uint32_t i = 0; i < 2000; ++i) {
+            (void)block.Live().TimeAt(i);
+        }
+        idleLongest = std::max(idleLongest, Clock::now() - step);
+    }
     block.StartThread();
     block.StartStop(true);
     Clock::duration longest{};
@@ -101,5 +139,10 @@ int main(int argc, char** argv)
                 Ms(Clock::now() - exportStart), Ms(longest));
     block.StopThread();
     std::filesystem::remove_all(directory);
-    return 0;
+    aims.AtMost("resume", std::max({stopped, interrupted, again}), "ms", 1000);
+    aims.Shown("resume against a plain read", stopped, plainMs, "ms");
+    aims.RatioAtMost("resume interrupted", interrupted, stopped, "ms", 1.5);
+    aims.AtMost("gui step", Ms(longest), "ms", 16);
+    aims.Shown("gui step against idle", Ms(longest), Ms(idleLongest), "ms");
+    return aims.Exit();
 }

@@ -4,13 +4,14 @@
 //     two ends also hand each message to a second thread (as the link's I/O thread hands the
 //     reply to the waiting caller); aim: ratio <= 1.5;
 // (2) this process as the daemon broadcasting 1 KiB notifications to 50 h2h_peer processes,
-//     against raw socket writes of the same bytes to 50 child processes that only read them;
-//     aim: ratio >= 0.5 of the raw throughput;
+//     against raw socket writes of the same bytes, gathered up to 64 KiB a write as the link
+//     gathers its queue, to 50 child processes that only read them; aim: ratio >= 0.5 of the raw
+//     throughput;
 // (3) heap allocations of marshalling into the RpcClient buffer after warm-up; aim: 0;
 // and the I/O thread's CPU per call and per notification, and a call that times out against
-// H2H.RpcResponseTimeout.
+// H2H.RpcResponseTimeout (aim: within 50 ms of it).
 //
-//     h2h_bench [rounds] [notifications]     (defaults 20000 and 2000)
+//     h2h_bench [rounds] [notifications]     (defaults 20000 and 2000; --quick 2000 and 200)
 // The children run this program again: "--echo <port> <rounds>" answers the ping-pong,
 // "--sink <port> <bytes>" reads that many bytes and answers one.
 #include <h2h/LaunchCredentials.h>
@@ -19,6 +20,7 @@
 #include <support/PipedChild.h>
 
 #include "../fuzz/QuietTransport.h"
+#include "Aims.h"
 #include "ProcessFigures.h"
 
 #include <arpa/inet.h>
@@ -258,7 +260,9 @@ struct Throughput
     bool ok = false;
 };
 
-// Raw writes of the link's bytes: each notification written to each of the sinks in turn.
+// Raw writes of the link's bytes, gathered as the link gathers its queue: up to 64 KiB of
+// notifications in one write to each of the sinks in turn. (One send per message and peer would
+// be no ceiling: the link itself writes what queued up at once.)
 Throughput RawBroadcast(int notifications)
 {
     Throughput result;
@@ -281,12 +285,14 @@ Throughput RawBroadcast(int notifications)
     }
     close(listener);
     if (connections.size() == BroadcastPeers) {
-        const std::vector<char> message(WireBytes, 'n');
+        constexpr int Gathered = 65536 / WireBytes;
+        const std::vector<char> messages(WireBytes * Gathered, 'n');
         const auto begin = Clock::now();
         bool written = true;
-        for (int n = 0; n < notifications && written; ++n) {
+        for (int n = 0; n < notifications && written; n += Gathered) {
+            const std::size_t bytes = WireBytes * std::min(Gathered, notifications - n);
             for (const int connection : connections) {
-                written = written && WriteAll(connection, message.data(), message.size());
+                written = written && WriteAll(connection, messages.data(), bytes);
             }
         }
         int answered = 0;
@@ -420,8 +426,11 @@ int main(int argc, char** argv)
         return RunSink(static_cast<std::uint16_t>(std::atoi(argv[2])),
                        std::strtoull(argv[3], nullptr, 10));
     }
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
-    const int notifications = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2000;
+    Halyard::Bench::Aims aims("h2h_bench", argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : aims.Quick() ? 2000 : 20000;
+    const int notifications = argc > 2       ? std::max(1, std::atoi(argv[2]))
+                              : aims.Quick() ? 200
+                                             : 2000;
 
     // (2) Marshalling into the client's buffer.
     auto null = std::make_shared<NullTransport>();
@@ -526,5 +535,16 @@ int main(int argc, char** argv)
                 marshalAllocations, rounds);
     std::printf("  unanswered call: result %d after %.1f ms (H2H.RpcResponseTimeout 200)\n",
                 timedOut, timeoutMs);
-    return pingMicros > 0 && raw.ok && broadcast.ok ? 0 : 1;
+    aims.RatioAtMost("call", callMicros, pingMicros, "us", 1.5);
+    if (raw.ok && broadcast.ok) {
+        aims.RatioAtLeast("broadcast", megabytes / broadcast.seconds, megabytes / raw.seconds,
+                          "MB/s", 0.5);
+    }
+    aims.AtMost("marshal allocations", static_cast<double>(marshalAllocations), "", 0,
+                Halyard::Bench::Judge::Always);
+    aims.AtMost("timeout", timeoutMs - 200, "ms late", 50);
+    aims.Check("every call answered", failed == 0 && pingMicros > 0);
+    aims.Check("both broadcasts complete", raw.ok && broadcast.ok);
+    aims.Check("the unanswered call fails", timedOut != 0);
+    return aims.Exit();
 }

@@ -5,6 +5,8 @@
 #include <logger/Logger.h>
 #include <logger/OutputPolicy.h>
 
+#include "GoogleAims.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -181,4 +183,27 @@ BENCHMARK(BM_WrittenLine)
     ->Threads(1)
     ->Threads(8);
 
-BENCHMARK_MAIN();
+// Aim: a suppressed call, also by the white list's slow road, costs at most a quarter of the
+// formatting it saves (it reads the level and returns); a written line is shown beside the
+// formatting alone.
+int main(int argc, char** argv)
+{
+    Halyard::Bench::Aims aims("logger_bench", argc, argv);
+    auto times = Halyard::Bench::RunCases(aims, argc, argv);
+    aims.Check("every case ran", times.size() == 16);
+    for (const char* threads : {"/threads:1", "/threads:8"}) {
+        const std::string suffix = threads;
+        const double formatting = times["BM_ReferenceFormatting" + suffix].real;
+        const std::string label = suffix == "/threads:1" ? "" : " 8 threads";
+        aims.RatioAtMost("below level" + label, times["BM_SuppressedBelowLevel" + suffix].real,
+                         formatting, "ns", 0.25);
+        aims.RatioAtMost("white list" + label, times["BM_SuppressedByWhiteList" + suffix].real,
+                         formatting, "ns", 0.25);
+        aims.RatioAtMost("white list prefix" + label,
+                         times["BM_SuppressedByWhiteListSamePrefix" + suffix].real, formatting,
+                         "ns", 0.25);
+        aims.Shown("written buffered" + label, times["BM_WrittenLine/buffered_64k" + suffix].real,
+                   formatting, "ns");
+    }
+    return aims.Exit();
+}

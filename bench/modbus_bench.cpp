@@ -23,6 +23,7 @@ const char* BenchDriverDir()
 } // namespace
 #define HALYARD_TEST_DRIVER_DIR BenchDriverDir()
 
+#include "Aims.h"
 #include "Bags.h"
 #include "PluginComm.h"
 #include "ServerProcess.h"
@@ -356,8 +357,9 @@ void Print(const char* what, const char* unit, const std::vector<double>& driver
 
 int main(int argc, char** argv)
 {
-    double seconds = 0.5;
-    int rounds = 7;
+    Halyard::Bench::Aims aims("modbus_bench", argc, argv);
+    double seconds = aims.Quick() ? 0.2 : 0.5;
+    int rounds = aims.Quick() ? 1 : 7;
     std::string only;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--seconds") == 0) {
@@ -424,5 +426,15 @@ int main(int argc, char** argv)
         Print("(c) start-up read, whole lists", "/s", driverStartup, plainStartup, startupRatio,
               0.8);
     }
-    return 0;
+    // The medians of both sides' rounds are judged, the driver against the plain client.
+    if (!cyclicRatio.empty()) {
+        aims.RatioAtLeast("cyclic", Median(driverCyclic), Median(plainCyclic), "req/s", 0.9);
+    }
+    if (!syncRatio.empty()) {
+        aims.RatioAtLeast("priority read", Median(driverSync), Median(plainSync), "rt/s", 0.7);
+    }
+    if (!startupRatio.empty()) {
+        aims.RatioAtLeast("start-up read", Median(driverStartup), Median(plainStartup), "/s", 0.8);
+    }
+    return aims.Exit();
 }

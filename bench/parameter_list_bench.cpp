@@ -1,6 +1,7 @@
 // Rebuild of a parameter list of 5,000 entries in 20 groups (a table showing all 20), sorted by
 // id and by description, beside a stable sort of the same keys in the same order. Prints ms and
 // the ratio; the aim is below 50 ms a rebuild.
+#include "Aims.h"
 #include "support/FakeRunnerGUI.h"
 
 #include <controls/ParameterList.h>
@@ -47,8 +48,9 @@ double Ms(Clock::duration d)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    Halyard::Bench::Aims aims("parameter_list_bench", argc, argv);
     Halyard::Test::FakeRunnerGUI runner;
     ParameterList list;
     std::mt19937 random(5000);
@@ -75,7 +77,7 @@ int main()
         const auto start = Clock::now();
         for (int r = 0; r < Runs; ++r)
             list.Rebuild(table, 1, true);
-        return Ms(Clock::now() - start);
+        return Ms(Clock::now() - start) / Runs;
     };
     // The reference: the same items in the same group order, stably sorted by the same key.
     const auto reference = [&](bool byId) {
@@ -95,7 +97,7 @@ int main()
                 return byId ? ids[a] < ids[b] : keys[a] < keys[b];
             });
         }
-        return Ms(Clock::now() - start);
+        return Ms(Clock::now() - start) / Runs;
     };
 
     const double byId = rebuild(0x20);
@@ -107,6 +109,8 @@ int main()
                 byId / byIdRef);
     std::printf("  by description: %8.3f ms  (stable sort %8.3f ms, ratio %.2f)\n", byText,
                 byTextRef, byText / byTextRef);
-    std::printf("  aim: below 50 ms: %s\n", std::max(byId, byText) < 50 ? "met" : "missed");
-    return 0;
+    aims.AtMost("rebuild", std::max(byId, byText), "ms", 50);
+    aims.Shown("by id", byId, byIdRef, "ms");
+    aims.Shown("by description", byText, byTextRef, "ms");
+    return aims.Exit();
 }

@@ -5,10 +5,13 @@
 // printed page against that render (aim: at most 4, PDF encoding included), the GUI thread's
 // longest gap between two loop turns while a job runs against the same loop without a job (aim:
 // at most 2; only the rendering and the read-back run there) and the job's peak added memory
-// (aim: one page, two bands and the PDF stream's buffer). For the report it prints the time per
-// page and the peak added memory against one page of its own size: the page, its offscreen
-// texture (a software driver keeps it in the process) and the PDF surface's copy of the page
-// until the page is written.
+// (aim: one page, two bands and the PDF stream's buffer), read as the process's high-water mark
+// (VmHWM, reset before each job): a sample per loop turn missed the peak between two turns.
+// The parameter list prints text, so its reference is no render: the same rows written with
+// cairo into a PDF file of the same pages, one plain line of text per row (aim: at most 4).
+// For the report it prints the time per page and the peak added memory against one page of its
+// own size: the page, its offscreen texture (a software driver keeps it in the process) and the
+// PDF surface's copy of the page until the page is written.
 //
 // The loop is the program's: the kit root's turns with the runtime's input media, frames at most
 // once per display refresh at the interval the program sets, the swap interval the renderer sets.
@@ -34,13 +37,19 @@
 #include <platform/MessageQueue.h>
 #include <platform/gui/RuntimeWindow.h>
 
+#include "Aims.h"
 #include "BenchWindow.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -252,6 +261,52 @@ Loop RunLoop(CGUI& gui, PanelScreen& screen, const std::function<bool()>& runnin
     return loop;
 }
 
+// The process's resident memory and its high-water mark, in bytes; ResetPeak starts the mark
+// anew from the resident memory of now.
+uint64_t StatusBytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field, 0) == 0)
+            return std::strtoull(line.c_str() + std::strlen(field), nullptr, 10) * 1024;
+    return 0;
+}
+void ResetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The reference for the parameter list: the same rows as plain lines of text, `perPage` to a
+// page, in a cairo PDF file. Milliseconds per page.
+double PlainPdfPageMs(const std::vector<Tiller::Print::ParameterRow>& rows, std::size_t perPage,
+                      const std::string& file)
+{
+    const Clock::time_point start = Clock::now();
+    cairo_surface_t* surface = cairo_pdf_surface_create(file.c_str(), 595, 842);
+    cairo_t* cr = cairo_create(surface);
+    cairo_select_font_face(cr, "sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, 9);
+    int pages = 0;
+    for (std::size_t i = 0; i < rows.size(); i += perPage) {
+        for (std::size_t r = i; r < std::min(rows.size(), i + perPage); ++r) {
+            const double y = 40 + 760.0 * static_cast<double>(r - i) / perPage;
+            const std::string columns[] = {std::to_string(rows[r].number), rows[r].description,
+                                           rows[r].value, rows[r].label};
+            const double x[] = {30, 80, 380, 500};
+            for (int c = 0; c < 4; ++c) {
+                cairo_move_to(cr, x[c], y);
+                cairo_show_text(cr, columns[c].c_str());
+            }
+        }
+        cairo_show_page(cr);
+        ++pages;
+    }
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    cairo_surface_destroy(surface);
+    return Ms(Clock::now() - start) / std::max(1, pages);
+}
+
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -262,7 +317,8 @@ double Median(std::vector<double> values)
 
 int main(int argc, char** argv)
 {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    Halyard::Bench::Aims aims("print_bench", argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : aims.Quick() ? 1 : 3;
     Platform::MessageQueue queue;
     const auto window = Bench::OpenHiddenWindow(queue, kWidth, kHeight, "print_bench");
     if (!window)
@@ -298,11 +354,16 @@ int main(int argc, char** argv)
         gui, *screen, [] { return false; }, 1);
 
     std::vector<double> render, screenPage, listPage, reportPage, gapRatio, idleGap, jobGap,
-        listGap;
+        listGap, plainListPage;
     std::vector<int> longestAt;
     uint64_t peakScreen = 0, peakList = 0, peakReport = 0;
     int reportPages = 0;
     int listPages = 0;
+    // The high-water mark's rise over the resident memory before the job.
+    const auto addedPeak = [](uint64_t resident) {
+        const uint64_t mark = StatusBytes("VmHWM:");
+        return mark - std::min(resident, mark);
+    };
     for (int round = 0; round < rounds; ++round) {
         const Clock::time_point r0 = Clock::now();
         screen->ChangeValues();
@@ -311,29 +372,37 @@ int main(int argc, char** argv)
         render.push_back(Ms(Clock::now() - r0));
         (void)frame;
 
+        uint64_t resident = StatusBytes("VmRSS:");
+        ResetPeak();
         const Clock::time_point s0 = Clock::now();
         printer.PrintScreen();
         const Loop printed = RunLoop(
             gui, *screen, [&] { return printer.IsPrinting(); }, 0);
         screenPage.push_back(Ms(Clock::now() - s0) / std::max(1, printer.GetLastJobPages()));
-        peakScreen = std::max(peakScreen, printed.peakAddedBytes);
+        peakScreen = std::max({peakScreen, printed.peakAddedBytes, addedPeak(resident)});
 
+        resident = StatusBytes("VmRSS:");
+        ResetPeak();
         const Clock::time_point h0 = Clock::now();
         printer.PrintParameterList(true, 1);
         const Loop list = RunLoop(
             gui, *screen, [&] { return printer.IsPrinting(); }, 0);
         listPages = printer.GetLastJobPages();
         listPage.push_back(Ms(Clock::now() - h0) / std::max(1, listPages));
-        peakList = std::max(peakList, list.peakAddedBytes);
+        peakList = std::max({peakList, list.peakAddedBytes, addedPeak(resident)});
+        plainListPage.push_back(
+            PlainPdfPageMs(host.parameters, perPage, (folder / "plain.pdf").string()));
         listGap.push_back(list.longestGapMs);
 
+        resident = StatusBytes("VmRSS:");
+        ResetPeak();
         const Clock::time_point p0 = Clock::now();
         printer.PrintReport(1);
         const Loop report = RunLoop(
             gui, *screen, [&] { return printer.IsPrinting(); }, 0);
         reportPages = printer.GetLastJobPages();
         reportPage.push_back(Ms(Clock::now() - p0) / std::max(1, reportPages));
-        peakReport = std::max(peakReport, report.peakAddedBytes);
+        peakReport = std::max({peakReport, report.peakAddedBytes, addedPeak(resident)});
 
         const Loop idle = RunLoop(
             gui, *screen, [] { return false; }, printed.seconds);
@@ -353,8 +422,9 @@ int main(int argc, char** argv)
     std::printf("  render of the 1024x768 screen and read-back: %.2f ms\n", renderMs);
     std::printf("  screen print: %.2f ms per page, ratio %.2f (aim <= 4)\n", Median(screenPage),
                 Median(screenPage) / renderMs);
-    std::printf("  parameter list (%d pages): %.2f ms per page, ratio %.2f (aim <= 4)\n", listPages,
-                Median(listPage), Median(listPage) / renderMs);
+    std::printf("  parameter list (%d pages): %.2f ms per page; the same rows as plain cairo text: "
+                "%.2f ms per page\n",
+                listPages, Median(listPage), Median(plainListPage));
     std::printf("  GUI loop longest gap: %.2f ms with a job, %.2f ms without, ratio %.2f (aim <= "
                 "2)\n",
                 Median(jobGap), Median(idleGap), Median(gapRatio));
@@ -374,5 +444,15 @@ int main(int argc, char** argv)
                 reportPages, kReportWidth, kReportHeight, Median(reportPage),
                 Median(reportPage) / renderMs, peakReport / 1048576.0,
                 kReportWidth * kReportHeight * 4 / 1048576.0);
-    return 0;
+    // One page of pixels, two bands of a quarter page each and the PDF stream's buffer: about
+    // two pages' worth.
+    const double page = kWidth * kHeight * 4 / 1048576.0;
+    aims.RatioAtMost("screen page", Median(screenPage), renderMs, "ms", 4);
+    aims.RatioAtMost("parameter page", Median(listPage), Median(plainListPage), "ms", 4);
+    aims.RatioAtMost("loop gap", Median(jobGap), Median(idleGap), "ms", 2);
+    aims.RatioAtMost("screen memory", peakScreen / 1048576.0, page, "MB", 2);
+    aims.Shown("parameter memory", peakList / 1048576.0, page, "MB");
+    aims.Shown("report memory", peakReport / 1048576.0,
+               kReportWidth * kReportHeight * 4 / 1048576.0, "MB");
+    return aims.Exit();
 }

@@ -2,6 +2,8 @@
 // and synced) beside a synced rewrite of a file of the same size; loading one entry into its 50
 // tags through DRV.Modbus to the libmodbus test server beside one direct write of the same 50
 // values; the conversion after an inserted column beside a copy of the data base. Prints ms.
+#include "Aims.h"
+
 #include <ProjectDescription.h>
 #include <ProjectWriter.h>
 #include <RecipeGenTool.h>
@@ -157,8 +159,9 @@ std::string ProjectJson()
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    Halyard::Bench::Aims aims("recipe_bench", argc, argv);
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("recipe_bench-" + std::to_string(::getpid()));
     const std::string project = dir.string() + "/";
@@ -269,6 +272,9 @@ int main()
         std::printf("convert after an inserted column %.1f ms (copy of the data base %.1f ms, "
                     "ratio %.1f)\n",
                     convertMs, copyMs, convertMs / copyMs);
+        aims.Shown("save entry", saveMs, rewriteMs, "ms");
+        aims.Shown("load entry", loadMs, writeMs, "ms");
+        aims.Shown("convert", convertMs, copyMs, "ms");
         access.SetNumberOfCommunications(0);
         access.SetCommunicationRecord(nullptr);
         kc::Manager::Instance().CloseCommunication(record->number);
@@ -279,5 +285,6 @@ int main()
     if (status != 0) {
         std::fprintf(stderr, "an operation failed\n");
     }
-    return status;
+    aims.Check("every operation", status == 0);
+    return aims.Exit();
 }

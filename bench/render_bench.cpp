@@ -7,6 +7,8 @@
 // are compared.
 //
 //   render_bench [frames [rounds]]      (SDL_VIDEODRIVER=offscreen unless a display is wanted)
+#include "Aims.h"
+
 #include <render/GraphicsFacade.h>
 #include <render/OpenGLGraphicsWrapper.h>
 #include <render/RenderModel.h>
@@ -265,8 +267,9 @@ double Median(std::vector<double> values)
 
 int main(int argc, char** argv)
 {
-    const int frames = argc > 1 ? std::max(5, std::atoi(argv[1])) : 40;
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    Halyard::Bench::Aims aims("render_bench", argc, argv);
+    const int frames = argc > 1 ? std::max(5, std::atoi(argv[1])) : aims.Quick() ? 10 : 40;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : aims.Quick() ? 1 : 5;
     Platform::MessageQueue queue;
     const std::shared_ptr<Platform::Gui::RuntimeWindowAbs> window = Bench::OpenHiddenWindow(
         queue, static_cast<int>(kWidth), static_cast<int>(kHeight), "render_bench");
@@ -313,5 +316,8 @@ int main(int argc, char** argv)
                 Median(texts) / Median(full), range(textRatios).c_str());
     std::printf("20-text frame:                            %.2f ms (aim below 4 ms)\n",
                 Median(texts));
-    return 0;
+    aims.RatioAtMost("full frame", Median(full), Median(kitFull), "ms", 0.5);
+    aims.RatioAtMost("20 texts", Median(texts), Median(full), "ms", 0.25);
+    aims.AtMost("20-text frame", Median(texts), "ms", 4);
+    return aims.Exit();
 }

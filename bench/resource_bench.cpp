@@ -1,6 +1,8 @@
 // 200 screens of 100 rectangles each, cached by the resource manager: the resident memory they
 // add, per screen and per item, and the time to load one screen from its file beside the time to
 // read the same file's bytes. Prints both.
+#include "Aims.h"
+
 #include <support/NullResourceRoot.h>
 
 #include <ScreenWriter.h>
@@ -36,8 +38,9 @@ double Us(Clock::duration d)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    Halyard::Bench::Aims aims("resource_bench", argc, argv);
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("resource_bench." + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
@@ -100,5 +103,7 @@ int main()
     manager.reset();
     Tiller::Utility::TaskQueue::Instance().Run();
     std::filesystem::remove_all(folder);
-    return 0;
+    aims.Shown("load screen", load, read, "us");
+    aims.Shown("bytes an item", static_cast<double>(held) / ScreenCount / ItemCount, NAN, "B");
+    return aims.Exit();
 }

@@ -3,6 +3,7 @@
 // frame drawn headless by the OpenGL renderer; then changes to screens read from their files.
 // Beside them, as the reference of the same run, a redraw of the shown screen without a change.
 // Prints the mean times in milliseconds and the ratios to the reference.
+#include "Aims.h"
 #include "BenchWindow.h"
 #include "ScreenBench.h"
 
@@ -36,8 +37,9 @@ double Ms(Clock::duration d)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    Halyard::Bench::Aims aims("screen_change_bench", argc, argv);
     auto* pool = Tag::ValueManager::Instance();
     pool->AddBucket(0, 1);
     pool->SetValue(0, Tag::Value::Create<int32_t>(0));
@@ -111,8 +113,12 @@ int main()
             std::printf("reference, redraw of the shown screen:   %8.2f ms\n", redraw);
             std::printf("ratios to the reference: change %.2f, with frame %.2f, from file %.2f\n",
                         change / redraw, drawn / redraw, file / redraw);
+            aims.Shown("change", change, redraw, "ms");
+            aims.Shown("change drawn", drawn, redraw, "ms");
+            aims.Shown("change from file", file, redraw, "ms");
         }
     }
     Tiller::Utility::TaskQueue::Instance().Run();
-    return status;
+    aims.Check("every screen change", status == 0);
+    return aims.Exit();
 }

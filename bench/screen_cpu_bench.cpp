@@ -1,11 +1,19 @@
 // halyard on the demo project on a virtual display of its own against the libmodbus test server:
 // the share of one core the program takes and the frames it presents per second, side by side,
 //   (a) on the start screen while no value changes (aim: below 2 % of a core),
-//   (b) on the start screen with three values changing ten times a second (aim: below 10 %),
+//   (b) on the start screen with three values changing (aim: below 10 %): the server changes them
+//       ten times a second, the screen shows them at the demo tags' read cycle of 1 s (a
+//       project's timed read cycles are whole seconds), so the rate is printed as measured, the
+//       frames presented a second,
 //   (c) on the trend screen, whose graph takes a sample a second (aim: below 10 %).
+// The aims are shares of one core, the bound a panel's other work must be left; (b) and (c) are
+// shown beside the still screen (a) as their reference. The CPU time is the scheduler's count of
+// the program's threads, to the nanosecond: clock ticks of 10 ms gave 2-5 ticks in 5 s.
 // The frames are counted by a preloaded wrapper of SDL_GL_SwapWindow (frame_counter.c).
 //
-//   screen_cpu_bench [seconds]      (default 5 s measured per screen, after 3 s to settle)
+//   screen_cpu_bench [seconds]      (default 5 s measured per screen after 3 s to settle,
+//                                    --quick 1 s after 1 s)
+#include "Aims.h"
 #include "DemoProjectCopy.h"
 #include "ProcessFigures.h"
 #include "ProgramRun.h"
@@ -22,6 +30,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -33,7 +42,7 @@
 namespace {
 
 using namespace Halyard::Test;
-using Halyard::Bench::ProcessTicks;
+using Halyard::Bench::ProcessCpuSeconds;
 using Halyard::Bench::ReadAll;
 using Halyard::Bench::Within;
 using Clock = std::chrono::steady_clock;
@@ -76,7 +85,8 @@ std::optional<std::pair<long, long>> WindowCorner(VirtualDisplay& display, const
     return corner;
 }
 
-Figures Measure(VirtualDisplay& display, bool animate, bool trendScreen, double seconds)
+Figures Measure(VirtualDisplay& display, bool animate, bool trendScreen, double seconds,
+                double settle)
 {
     Figures figures;
     TempDir dir;
@@ -124,16 +134,15 @@ Figures Measure(VirtualDisplay& display, bool animate, bool trendScreen, double 
             return figures;
         }
     }
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    const long ticksBefore = ProcessTicks(program.Pid());
+    std::this_thread::sleep_for(std::chrono::duration<double>(settle));
+    const double cpuBefore = ProcessCpuSeconds(program.Pid());
     const std::uint64_t framesBefore = counter.Load();
     const auto begin = Clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     const double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
-    const long ticks = ProcessTicks(program.Pid()) - ticksBefore;
+    const double cpu = ProcessCpuSeconds(program.Pid()) - cpuBefore;
     const std::uint64_t frames = counter.Load() - framesBefore;
-    figures.coreShare =
-        static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK)) / elapsed;
+    figures.coreShare = cpu / elapsed;
     figures.framesPerSecond = static_cast<double>(frames) / elapsed;
     program.Signal(SIGTERM);
     figures.ok = program.Wait() == 0;
@@ -148,11 +157,13 @@ Figures Measure(VirtualDisplay& display, bool animate, bool trendScreen, double 
 
 int main(int argc, char** argv)
 {
-    const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 5.0;
+    Halyard::Bench::Aims aims("screen_cpu_bench", argc, argv);
+    const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : aims.Quick() ? 1.0 : 5.0;
+    const double settle = aims.Quick() ? 1.0 : 3.0;
     const std::string missing = VirtualDisplay::MissingTool();
     if (!missing.empty()) {
         std::fprintf(stderr, "screen_cpu_bench: %s is not installed\n", missing.c_str());
-        return 1;
+        return 2;
     }
     // A sanitized build would refuse the preloaded counter ahead of its runtime.
     const char* sanitizer = std::getenv("ASAN_OPTIONS");
@@ -164,26 +175,38 @@ int main(int argc, char** argv)
     VirtualDisplay display(dir.File("xvfb.log"));
     if (display.Name().empty()) {
         std::fprintf(stderr, "screen_cpu_bench: Xvfb did not start\n");
-        return 1;
+        return 2;
     }
     struct Screen
     {
         const char* what;
+        const char* name;
         bool animate, trend;
         double aim;
     };
     const Screen screens[] = {
-        {"(a) start screen, no value changing", false, false, 0.02},
-        {"(b) start screen, 3 values at 10 Hz", true, false, 0.10},
-        {"(c) trend screen, a sample a second", false, true, 0.10},
+        {"(a) start screen, no value changing", "still screen", false, false, 0.02},
+        {"(b) start screen, 3 values changing", "changing values", true, false, 0.10},
+        {"(c) trend screen, a sample a second", "trend screen", false, true, 0.10},
     };
     bool all = true;
+    double still = NAN;
     std::printf("screen_cpu_bench (%.0f s per screen)\n", seconds);
     for (const Screen& screen : screens) {
-        const Figures figures = Measure(display, screen.animate, screen.trend, seconds);
+        const Figures figures = Measure(display, screen.animate, screen.trend, seconds, settle);
         all = all && figures.ok;
-        std::printf("  %-38s %5.1f %% of a core (aim below %.0f %%), %6.1f frames/s\n", screen.what,
-                    100 * figures.coreShare, 100 * screen.aim, figures.framesPerSecond);
+        std::printf("  %-38s %6.2f %% of a core (aim below %.0f %%), %6.1f frames/s measured\n",
+                    screen.what, 100 * figures.coreShare, 100 * screen.aim,
+                    figures.framesPerSecond);
+        aims.AtMost(screen.name, 100 * figures.coreShare, "% of a core", 100 * screen.aim);
+        if (std::isnan(still)) {
+            still = figures.coreShare;
+        } else {
+            aims.Shown(std::string(screen.name) + " against still", 100 * figures.coreShare,
+                       100 * still, "% of a core");
+        }
+        aims.Shown(std::string(screen.name) + " frames", figures.framesPerSecond, NAN, "/s");
     }
-    return all ? 0 : 1;
+    aims.Check("halyard started and ended cleanly each time", all);
+    return aims.Exit();
 }

@@ -1,6 +1,7 @@
 // A screen of 1000 items (lines, rectangles, texts, bit buttons bound to a tag) read from its
 // file into a container, controls built, beside a reference run that reads the same file and
 // walks its records by their length words. Prints items per second of both and the ratio.
+#include "Aims.h"
 #include "support/FakeItemContainer.h"
 
 #include <SampleScreens.h>
@@ -33,8 +34,9 @@ double Seconds(std::chrono::steady_clock::duration d)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    Halyard::Bench::Aims aims("screen_load_bench", argc, argv);
     auto* pool = Tag::ValueManager::Instance();
     pool->AddBucket(0, 1);
     pool->SetValue(0, Tag::Value::Create<int32_t>(0));
@@ -78,5 +80,6 @@ int main()
     std::printf("reference, records walked only:        %.0f items/s\n", total / walk);
     std::printf("ratio (read / reference time):          %.2f\n", read / walk);
     std::filesystem::remove(path);
-    return 0;
+    aims.Shown("read into controls", read / total * 1e6, walk / total * 1e6, "us an item");
+    return aims.Exit();
 }

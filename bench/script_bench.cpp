@@ -1,6 +1,8 @@
 // A loop script (increment, compare, conditional branch) run for a million iterations beside a
 // plain loop over the same tag operations, and one pass of 20 scripts of 200 instructions each
 // beside the 100 ms cycle of the cyclic scripts. Prints instructions per second and ratios.
+#include "Aims.h"
+
 #include <support/FakeScriptHost.h>
 #include <support/ScriptCode.h>
 
@@ -24,8 +26,9 @@ double Seconds(std::chrono::steady_clock::duration duration)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    Halyard::Bench::Aims aims("script_bench", argc, argv);
     Scripting::ScriptBudget::SetLimits({1'000'000'000, 600'000});
     constexpr std::int32_t iterations = 1'000'000;
     FakeScriptHost host;
@@ -83,5 +86,8 @@ int main()
     const double passSeconds = Seconds(std::chrono::steady_clock::now() - start) / passes;
     std::printf("cyclic pass of 20 x 200 instructions: %.3f ms, %.4f of the 100 ms cycle\n",
                 passSeconds * 1000.0, passSeconds / 0.1);
-    return 0;
+    aims.Shown("loop script", scriptSeconds * 1000, plainSeconds * 1000, "ms");
+    // The cyclic scripts share their 100 ms cycle with the screen and the communication.
+    aims.Shown("cyclic pass", passSeconds * 1000, 100, "ms");
+    return aims.Exit();
 }

@@ -1,5 +1,7 @@
 // A special function called through the registry (binary search among 328 ids, permission table
 // of 328 entries, call) beside a direct call of the same function object; and filling the table.
+#include "GoogleAims.h"
+
 #include <sf/SpecialFunctions.h>
 
 #include <benchmark/benchmark.h>
@@ -83,4 +85,13 @@ BENCHMARK(BM_FillTheTable);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    Halyard::Bench::Aims aims("sf_bench", argc, argv);
+    auto times = Halyard::Bench::RunCases(aims, argc, argv);
+    aims.Check("every case ran", times.size() == 3);
+    aims.Shown("through the registry", times["BM_ThroughTheRegistry"].cpu,
+               times["BM_DirectCall"].cpu, "ns");
+    aims.Shown("fill the table", times["BM_FillTheTable"].cpu, NAN, "ns");
+    return aims.Exit();
+}

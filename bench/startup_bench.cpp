@@ -4,9 +4,12 @@
 //
 // Prints the time from the program's start to the end of its start-up (the log line before the
 // main loop) and the requests the server answered until a second later, the start-up read's.
-// Aim: the start-up below 1 s.
+// Aim: the start-up below 1 s, the bound of a start an operator waits for. Beside it, as its
+// reference of the same run, the same start-up on a project of one tag: what the program's own
+// start costs before the tags add theirs.
 //
 //   startup_bench [tags]        (default 10000)
+#include "Aims.h"
 #include "ProgramRun.h"
 #include "ProjectFixture.h"
 
@@ -72,11 +75,10 @@ double Ms(Clock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// One start of halyard on a project of `tags` tags: the start-up's milliseconds and the requests
+// of the start-up read; the exit code of the run, 2 when it could not be measured.
+int StartOnce(int tags, double& startMs, int& requests)
 {
-    const int tags = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 100000) : 10000;
     Halyard::Test::TempDir dir;
     const std::string project = dir.File("project") + "/";
     PrjTools::Description description = Halyard::Test::ParseOrFail(Description(tags));
@@ -84,7 +86,7 @@ int main(int argc, char** argv)
     std::string error;
     if (!PrjTools::WriteProject(description, dir.File("project"), error)) {
         std::fprintf(stderr, "the project could not be written: %s\n", error.c_str());
-        return 1;
+        return 2;
     }
     std::filesystem::create_directories(project + "appl/lang");
     std::ofstream(project + "appl/lang/texts_00.xml")
@@ -96,7 +98,7 @@ int main(int argc, char** argv)
     Halyard::Test::ServerProcess server({"--port", "0"});
     if (!server.IsReady()) {
         std::fprintf(stderr, "the libmodbus test server did not start\n");
-        return 1;
+        return 2;
     }
     Halyard::Test::WriteModbusCommIni(project + "appl/Comm.ini", server.Port());
     Halyard::Test::ServerClient client(server.Port());
@@ -111,7 +113,7 @@ int main(int argc, char** argv)
         if (!run.IsRunning() || Clock::now() - start > std::chrono::seconds(120)) {
             std::fprintf(stderr, "halyard did not finish its start-up:\n%s\n",
                          run.Output().c_str());
-            return 1;
+            return 2;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -119,11 +121,28 @@ int main(int argc, char** argv)
     // The start-up read runs on after the start-up: the requests the server answered up to one
     // second later (one of them is the counter's own read).
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    const int requests = client.ReadInput(CounterRegister) - requestsBefore - 1;
+    requests = client.ReadInput(CounterRegister) - requestsBefore - 1;
     run.Signal(SIGTERM);
     const int code = run.Wait();
-    std::printf("tags %d: start-up %.1f ms (aim < 1000), %d requests to the server until 1 s "
-                "later, exit code %d\n",
-                tags, Ms(started - start), requests, code);
-    return code == 0 ? 0 : 1;
+    startMs = Ms(started - start);
+    std::printf("tags %d: start-up %.1f ms, %d requests to the server until 1 s later, exit code "
+                "%d\n",
+                tags, startMs, requests, code);
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Halyard::Bench::Aims aims("startup_bench", argc, argv);
+    const int tags = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 100000) : 10000;
+    double referenceMs = 0, startMs = 0;
+    int referenceRequests = 0, requests = 0;
+    const int referenceCode = StartOnce(1, referenceMs, referenceRequests);
+    const int code = StartOnce(tags, startMs, requests);
+    aims.Check("both runs started and ended with 0", referenceCode == 0 && code == 0);
+    aims.AtMost("start-up", startMs, "ms", 1000);
+    aims.Shown("start-up against one tag", startMs, referenceMs, "ms");
+    return aims.Exit();
 }

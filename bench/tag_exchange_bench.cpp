@@ -9,6 +9,7 @@
 //   (4) the start-up read of the 2,000 shared tags against the same tags read from the local
 //       pool; aim: ratio <= 10;
 // and what the daemon's I/O thread costs in CPU while idle and at 1,000 changes a second.
+#include "Aims.h"
 #include "ProcessFigures.h"
 
 #include <tags/AssignAndSyncWrite.h>
@@ -206,8 +207,9 @@ void Print(const char* what, double measured, double reference, const char* unit
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    Halyard::Bench::Aims aims("tag_exchange_bench", argc, argv);
     Daemon daemon;
     std::vector<std::unique_ptr<Peer>> peers;
     for (int i = 0; i < PeerCount; ++i) {
@@ -223,7 +225,7 @@ int main()
         const auto start = Clock::now();
         if (!peer->client->ReadValues(data)) {
             std::printf("the start-up read failed\n");
-            return 1;
+            return 2;
         }
         readTime += Clock::now() - start;
         SetUpHWSPublishing(data, peer->client, peer->observer);
@@ -350,5 +352,9 @@ int main()
     for (auto& peer : peers) {
         peer->link->GetRpcClient()->UnregisterServiceHandler(H2H::ServiceId::TagExchange);
     }
-    return published == changes ? 0 : 1;
+    aims.RatioAtMost("worst delay", worst, worstLocal, "us", 20);
+    aims.RatioAtMost("publishing cost", publishCost, localCost, "us", 5);
+    aims.RatioAtMost("start-up read", Micros(readTime) / PeerCount, localRead, "us", 10);
+    aims.Check("every change in every peer", published == changes);
+    return aims.Exit();
 }

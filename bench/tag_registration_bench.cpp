@@ -2,6 +2,7 @@
 // (plan, then registration) for n from 1,250 to 20,000, and prints the time, the requests the
 // communication received, and the time per n log n against the smallest run: a ratio that stays
 // near 1 means the start-up grows no faster than n log n.
+#include "Aims.h"
 #include "PlcFixture.h"
 
 #include <plc/TagRegistration.h>
@@ -93,8 +94,9 @@ Result Best(std::size_t n)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    Halyard::Bench::Aims aims("tag_registration_bench", argc, argv);
     const std::size_t sizes[] = {1250, 2500, 5000, 10000, 20000};
     double reference = 0;
     double worst = 0;
@@ -110,6 +112,7 @@ int main()
                     "time per n log n %.2f x the smallest run\n",
                     n, result.ms, result.requests, result.masks, ratio);
     }
-    std::printf("largest ratio %.2f (aim: at most 2, i.e. no faster growth than n log n)\n", worst);
-    return 0;
+    // The figure is the worst time per n log n; its reference the smallest run's.
+    aims.RatioAtMost("growth", worst * reference, reference, "ms per n log n", 2);
+    return aims.Exit();
 }

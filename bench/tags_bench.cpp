@@ -3,6 +3,8 @@
 #include <tags/ValueFormatter.h>
 #include <tags/ValueManagerImpl.h>
 
+#include "GoogleAims.h"
+
 #include <benchmark/benchmark.h>
 
 #include <charconv>
@@ -105,4 +107,16 @@ BENCHMARK(Format10000);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// The look-ups and the formatting beside their plain references; no aims of their own: the
+// ratios show a change of the pool or the formatter between runs.
+int main(int argc, char** argv)
+{
+    Halyard::Bench::Aims aims("tags_bench", argc, argv);
+    auto times = Halyard::Bench::RunCases(aims, argc, argv);
+    aims.Check("every case ran", times.size() == 5);
+    const double index = times["ReferenceVectorIndex"].cpu;
+    aims.Shown("pool find", times["PoolFind"].cpu, index, "ns");
+    aims.Shown("pool tag id", times["PoolGetTagId"].cpu, index, "ns");
+    aims.Shown("format 10000", times["Format10000"].cpu, times["ReferenceToChars10000"].cpu, "ns");
+    return aims.Exit();
+}

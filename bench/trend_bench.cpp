@@ -11,7 +11,10 @@
 // their ratio shows what the samples in view cost (the block summaries kept between frames
 // keep it near 1).
 //
-//   trend_bench [frames]      (SDL_VIDEODRIVER=offscreen unless a display is wanted)
+//   trend_bench [frames]      (SDL_VIDEODRIVER=offscreen unless a display is wanted; --quick:
+//                              3 frames, one day against three)
+#include "Aims.h"
+
 #include <trend/AxisLabelFormat.h>
 #include <trend/AxisScale.h>
 #include <trend/GraphCurve.h>
@@ -141,7 +144,8 @@ Result Run(Rnd::OpenGLGraphicsWrapper& gfx, uint32_t samples, bool limits, bool 
 
 int main(int argc, char** argv)
 {
-    const int frames = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
+    Halyard::Bench::Aims aims("trend_bench", argc, argv);
+    const int frames = argc > 1 ? std::max(3, std::atoi(argv[1])) : aims.Quick() ? 3 : 15;
     Platform::MessageQueue queue;
     const std::shared_ptr<Platform::Gui::RuntimeWindowAbs> window = Bench::OpenHiddenWindow(
         queue, static_cast<int>(kWidth), static_cast<int>(kHeight), "trend_bench");
@@ -152,7 +156,8 @@ int main(int argc, char** argv)
     window->Surface()->SetSwapInterval(0);
     Rnd::OpenGLGraphicsWrapper& gfx = *model.Wrapper();
 
-    const uint32_t spans[2] = {86400, 30 * 86400};
+    // --quick: one day against three, to show it still runs.
+    const uint32_t spans[2] = {86400, (aims.Quick() ? 3u : 30u) * 86400u};
     for (const bool same : {false, true}) {
         std::printf("%s\n", same ? "the same picture over both spans:"
                                  : "the same pace per sample (thirty days draw tall strokes):");
@@ -187,5 +192,6 @@ int main(int argc, char** argv)
     }
     std::printf("30 days / 1 day: %.2f; 30 days - 1 day: %.2f ms\n", thinning[1] / thinning[0],
                 thinning[1] - thinning[0]);
-    return 0;
+    aims.Shown("thinning 30 days", thinning[1], thinning[0], "ms");
+    return aims.Exit();
 }

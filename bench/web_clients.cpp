@@ -11,10 +11,17 @@
 //   - draw packets per second and client with all clients against one client alone; aim >= 0.9;
 //   - the relay's round trip of a 4 KiB frame against a direct loopback WebSocket echo (the
 //     relay in this process with echoing processes, as web_relay); aim: ratio <= 2;
-//   - the daemon's share of one core with one client and with all.
+//   - the daemon's share of one core with one client and with all, and each web-server process's
+//     share beside it (the scheduler's count of their threads' CPU time).
+// The demo's values change once a second (its tags' read cycle), so a client draws about one
+// packet a second whatever the load: the rate is printed as measured, and the lowest client's
+// rate is judged against the one client's, where a starved client shows.
+// The cores printed are those of the process's affinity (a pinned run has fewer than the
+// machine). --quick: 5 clients, 2 s windows.
 // The clients join one after another, each once the one before has its first frame.
 //
 //   web_clients [clients] [seconds]     (default 50 clients, 10 s per frame-rate window)
+#include "Aims.h"
 #include "DemoProjectCopy.h"
 #include "ProcessFigures.h"
 #include "ProgramRun.h"
@@ -589,7 +596,10 @@ double PlainSpawn(const Environment& environment)
     std::vector<std::string> variables = environment.Variables();
     std::vector<char*> envp;
     for (std::string& variable : variables) {
-        envp.push_back(variable.data());
+        // Headless as the daemon (-nogui): on a display, "-help" shows its text in a window.
+        if (variable.rfind("DISPLAY=", 0) != 0) {
+            envp.push_back(variable.data());
+        }
     }
     envp.push_back(nullptr);
     std::string program = HALYARD_PROGRAM;
@@ -637,17 +647,26 @@ Memory BareMemory(const Environment& environment, pid_t like)
 }
 
 // Draw packets per second of each client over the window, and the daemon's share of a core.
+// `processes`: the web-server processes, whose shares go to `processShares`.
 std::vector<double> FrameRates(Browsers& browsers, pid_t daemon, double seconds,
-                               double& daemonShare)
+                               double& daemonShare, const std::vector<pid_t>& processes,
+                               std::vector<double>& processShares)
 {
     const std::vector<long> before = browsers.Frames();
-    const long ticksBefore = ProcessTicks(daemon);
+    const double cpuBefore = ProcessCpuSeconds(daemon);
+    std::vector<double> processesBefore;
+    for (const pid_t process : processes) {
+        processesBefore.push_back(ProcessCpuSeconds(process));
+    }
     const auto begin = Clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     const std::vector<long> after = browsers.Frames();
     const double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
-    daemonShare = static_cast<double>(ProcessTicks(daemon) - ticksBefore) /
-                  static_cast<double>(sysconf(_SC_CLK_TCK)) / elapsed;
+    daemonShare = (ProcessCpuSeconds(daemon) - cpuBefore) / elapsed;
+    processShares.clear();
+    for (std::size_t i = 0; i < processes.size(); ++i) {
+        processShares.push_back((ProcessCpuSeconds(processes[i]) - processesBefore[i]) / elapsed);
+    }
     std::vector<double> rates;
     for (std::size_t i = 0; i < after.size(); ++i) {
         rates.push_back(static_cast<double>(after[i] - before[i]) / elapsed);
@@ -700,11 +719,12 @@ namespace {
 
 int Run(int argc, char** argv)
 {
-    const std::size_t count =
-        argc > 1 ? static_cast<std::size_t>(std::max(1, std::atoi(argv[1]))) : 50;
-    const double seconds = argc > 2 ? std::max(1.0, std::atof(argv[2])) : 10.0;
-    std::printf("web_clients: %zu clients on %u cores (aims for 8)\n", count,
-                std::thread::hardware_concurrency());
+    Aims aims("web_clients", argc, argv);
+    const std::size_t count = argc > 1 ? static_cast<std::size_t>(std::max(1, std::atoi(argv[1])))
+                              : aims.Quick() ? 5
+                                             : 50;
+    const double seconds = argc > 2 ? std::max(1.0, std::atof(argv[2])) : aims.Quick() ? 2.0 : 10.0;
+    std::printf("web_clients: %zu clients on %d cores (aims for 8)\n", count, AffinityCores());
     TempDir dir;
     Halyard::Test::WriteProgramEnvironment(dir);
     Halyard::Test::ServerProcess plc({"--port", "0", "--animate"});
@@ -756,17 +776,25 @@ int Run(int argc, char** argv)
     double framesOne = 0;
     if (ok) {
         std::this_thread::sleep_for(std::chrono::seconds(2));
-        framesOne = FrameRates(browsers, daemon.Pid(), seconds, daemonShareOne)[0];
+        std::vector<double> shareOne;
+        framesOne = FrameRates(browsers, daemon.Pid(), seconds, daemonShareOne,
+                               {figures[0].process}, shareOne)[0];
     }
     for (std::size_t i = 1; ok && i < count; ++i) {
         ok = join(i);
     }
     double daemonShareAll = 0;
     std::vector<double> framesAll;
+    std::vector<double> processShares;
     Memory bare;
     if (ok) {
         std::this_thread::sleep_for(std::chrono::seconds(2));
-        framesAll = FrameRates(browsers, daemon.Pid(), seconds, daemonShareAll);
+        std::vector<pid_t> processes;
+        for (const ClientFigures& f : figures) {
+            processes.push_back(f.process);
+        }
+        framesAll =
+            FrameRates(browsers, daemon.Pid(), seconds, daemonShareAll, processes, processShares);
         for (std::size_t i = 0; i < count; ++i) {
             figures[i].framesPerSecond = framesAll[i];
             figures[i].memory = MemoryOf(figures[i].process);
@@ -822,22 +850,38 @@ int Run(int argc, char** argv)
                 framesOne > 0 ? meanAll / framesOne : 0.0);
     std::printf("daemon's share of a core: %.1f %% with %zu clients, %.1f %% with 1\n",
                 100 * daemonShareAll, count, 100 * daemonShareOne);
+    std::vector<double> processPercent;
+    for (const double share : processShares) {
+        processPercent.push_back(100 * share);
+    }
+    quantiles("web-server process CPU", processPercent, "% of a core");
+    aims.RatioAtMost("first frame", Percentile(first, 0.5), Percentile(plain, 0.5), "ms", 4);
+    aims.AtMost("first frame p95", Percentile(first, 0.95), "ms", 100);
+    aims.RatioAtMost("private memory", Percentile(priv, 0.5), bare.privateMiB, "MiB", 2);
+    aims.AtMost("private memory p95", Percentile(priv, 0.95), "MiB", 25);
+    aims.RatioAtLeast("lowest frame rate", *std::min_element(framesAll.begin(), framesAll.end()),
+                      framesOne, "/s", 0.9);
+    aims.Shown("daemon cpu", 100 * daemonShareAll, 100 * daemonShareOne, "% of a core");
+    aims.Shown("web-server process cpu", Percentile(processPercent, 0.5), 100 * daemonShareAll,
+               "% of a core");
 
     RelayRig rig(dir, FAKE_HWS_PATH);
     if (!rig.Started()) {
         std::fprintf(stderr, "web_clients: the relay's server did not start\n");
         return 1;
     }
-    const RelayRig::RoundTrips trips = rig.Measure(300);
+    const RelayRig::RoundTrips trips = rig.Measure(aims.Quick() ? 50 : 300);
     std::printf("4 KiB round trip: through the relay %.3f ms, direct echo %.3f ms; ratio %.2f "
                 "(aim <= 2)\n",
                 trips.throughRelay, trips.direct, trips.throughRelay / trips.direct);
+    aims.RatioAtMost("round trip", trips.throughRelay, trips.direct, "ms", 2);
     if (!childrenEnded || daemonCode != 0) {
         std::fprintf(stderr, "web_clients: %s, the daemon ended with %d\n",
                      childrenEnded ? "no process left" : "web-server processes left", daemonCode);
-        return 1;
     }
-    return 0;
+    aims.Check("every web-server process ended and the daemon with 0",
+               childrenEnded && daemonCode == 0);
+    return aims.Exit();
 }
 
 } // namespace
@@ -849,6 +893,6 @@ int main(int argc, char** argv)
         return Run(argc, argv);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "web_clients: %s\n", error.what());
-        return 1;
+        return 2;
     }
 }
