@@ -2,6 +2,7 @@
 // there is no room, and the log goes on once there is room again.
 #include <logger/OutputPolicy.h>
 
+#include <support/CiCheck.h>
 #include <support/LogCapture.h>
 #include <support/SmallTmpfs.h>
 
@@ -59,7 +60,7 @@ TEST_F(FullDiskTest, TheLogGoesOnWhenThereIsRoomAgain)
     const std::string disk = capture.Dir().File("disk");
     const Halyard::Test::SmallTmpfs tmpfs(disk, "64k");
     if (!tmpfs.IsMounted()) {
-        GTEST_SKIP() << "no tmpfs can be mounted here: " << tmpfs.Error();
+        HALYARD_MISSING_PEER("no tmpfs can be mounted here: " + tmpfs.Error());
     }
     const std::string log = disk + "/run.log";
     const std::string filler = disk + "/filler";

@@ -8,6 +8,8 @@
 #include "LauncherFixture.h"
 #include "OvenRecipe.h"
 
+#include <support/CiCheck.h>
+
 #include <RecipeGenTool.h>
 
 #include <gtest/gtest.h>
@@ -234,7 +236,7 @@ TEST_F(DamagedFilesAtStartTest, LeftoversUnderTheProcessIdOfTheNextStartGoAtThat
     {
         Halyard::Test::ProgramRun probe = Start({"-pf", "--kill-child", "true"}, Unshare);
         if (probe.Wait() != 0)
-            GTEST_SKIP() << "no process namespaces here: " << probe.Output();
+            HALYARD_MISSING_PEER("no process namespaces here: " + probe.Output());
     }
     ASSERT_NO_FATAL_FAILURE(Run());
     std::string state;
@@ -276,7 +278,7 @@ TEST_F(DamagedFilesAtStartTest, ASimulationRunNeverWritesThroughPlantedLinksNorI
     {
         Halyard::Test::ProgramRun probe = Start({"-pf", "--kill-child", "true"}, Unshare);
         if (probe.Wait() != 0)
-            GTEST_SKIP() << "no process namespaces here: " << probe.Output();
+            HALYARD_MISSING_PEER("no process namespaces here: " + probe.Output());
     }
     std::ofstream(Registry(), std::ios::trunc) << "[Drives]\nC=" << m_Dir.File("c") << "\n";
     const fs::path shared = m_Dir.File("run") + "/tmp";

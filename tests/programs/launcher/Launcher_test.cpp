@@ -2,6 +2,7 @@
 #include "DemoProjectCopy.h"
 #include "LauncherFixture.h"
 
+#include <support/CiCheck.h>
 #include <support/ClosedPort.h>
 #include <support/SmallTmpfs.h>
 #include <support/WaitFor.h>
@@ -581,7 +582,7 @@ TEST_F(LauncherTest, ALogOnAFullDiskSaysSoAndGoesOnWithRoom)
     const std::string disk = m_Dir.File("disk");
     const Halyard::Test::SmallTmpfs tmpfs(disk, "64k");
     if (!tmpfs.IsMounted())
-        GTEST_SKIP() << "no tmpfs can be mounted here: " << tmpfs.Error();
+        HALYARD_MISSING_PEER("no tmpfs can be mounted here: " + tmpfs.Error());
     const std::string filler = disk + "/filler";
     std::ofstream(filler, std::ios::binary) << std::string(64 * 1024, 'x');
     const std::string log = disk + "/run.log";
