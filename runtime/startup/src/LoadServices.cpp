@@ -228,7 +228,6 @@ void LoadServices::BindValues(Runtime& runtime)
     bool alarmCheck = runtime.GetLoaderFlag() != 0;
     Plc::TagValueBinder binder(Tag::TagUsageRegistry::Instance(), Tag::PlcAccess::Instance(), table,
                                table.GetNumCommunications(), alarmCheck);
-    Tag::ForgetPlcTagsNotShared();
     auto bind = [&](const Plc::PlanRecord& record, std::uint8_t mask, bool element) {
         const Plc::TagRegistration& registration = record.registration;
         if (record.IsFiller() || registration.value == nullptr ||
@@ -236,8 +235,9 @@ void LoadServices::BindValues(Runtime& runtime)
             return;
         }
         if ((registration.flags & PlcBoundFlag) == 0) {
-            // Declared on a PLC but not shared with the web-server processes: none may write it.
-            Tag::MarkPlcTagNotShared(registration.value);
+            // Declared on a PLC but not shared with the web-server processes, which may not write
+            // it.
+            Tag::MarkPlcTagNotShared(*registration.value);
             return;
         }
         const bool shared =

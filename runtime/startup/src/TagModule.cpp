@@ -9,6 +9,7 @@
 #include <tags/AssignAndSyncWriteHWS.h>
 #include <tags/ConnectionStatus.h>
 #include <tags/InternalValues.h>
+#include <tags/NotShared.h>
 #include <tags/PlcAccess.h>
 #include <tags/SlaveSyncer.h>
 #include <tags/Subscriptions.h>
@@ -215,6 +216,9 @@ ModuleHWS::ModuleHWS(std::shared_ptr<CS::ServiceAbs> service, std::shared_ptr<H2
     std::shared_ptr<Rpc::UserLoggerAbs> userLogger = OrLogServer(std::move(logger));
     m_SyncWrite = std::make_shared<AssignAndSyncWriteHWS>(m_Client);
     InstallSyncWrite(m_SyncWrite);
+    // The daemon neither reads nor writes the PLC tags it does not share: a copy changed here
+    // would show a value that no PLC holds.
+    RefuseWritesNotShared(true);
     m_Handler =
         std::make_shared<Rpc::ServiceHandlerHWS>(m_Client, m_SyncWrite, std::move(userLogger));
     if (link)
@@ -223,6 +227,7 @@ ModuleHWS::ModuleHWS(std::shared_ptr<CS::ServiceAbs> service, std::shared_ptr<H2
 
 ModuleHWS::~ModuleHWS()
 {
+    RefuseWritesNotShared(false);
     m_Registration.Unregister();
     m_Handler->Close();
     m_Client.reset();

@@ -1,8 +1,11 @@
 #include <tags/NotShared.h>
+#include <tags/Value.h>
+#include <tags/ValueManager.h>
 
 #include <services/LogSetup.h>
 #include <services/SystemMessages.h>
 
+#include <atomic>
 #include <mutex>
 #include <set>
 
@@ -12,7 +15,7 @@ namespace {
 
 std::mutex g_Lock;
 std::set<std::uint32_t> g_Shown;
-std::set<const Value*> g_PlcTagsNotShared;
+std::atomic<bool> g_Refusing{false};
 
 } // namespace
 
@@ -41,22 +44,33 @@ void ForgetNotSharedShown()
     g_Shown.clear();
 }
 
-void MarkPlcTagNotShared(const Value* value)
+void MarkPlcTagNotShared(Value& value)
 {
-    std::lock_guard<std::mutex> lock(g_Lock);
-    g_PlcTagsNotShared.insert(value);
+    value.SetFlag(Value::NotShared, true);
 }
 
-bool IsPlcTagNotShared(const Value* value)
+bool IsPlcTagNotShared(const Value& value)
 {
-    std::lock_guard<std::mutex> lock(g_Lock);
-    return g_PlcTagsNotShared.count(value) != 0;
+    return value.HasFlag(Value::NotShared);
 }
 
-void ForgetPlcTagsNotShared()
+void RefuseWritesNotShared(bool on)
 {
-    std::lock_guard<std::mutex> lock(g_Lock);
-    g_PlcTagsNotShared.clear();
+    g_Refusing.store(on);
+}
+
+bool MayChangeNotShared(const Value& value)
+{
+    if (!g_Refusing.load()) {
+        return true;
+    }
+    std::uint32_t id = ValueManager::NoTag;
+    if (const ValueManager* manager = ValueManager::Instance()) {
+        const auto [found, tagId] = manager->GetTagId(value.GetData());
+        id = found ? tagId : ValueManager::NoTag;
+    }
+    ReportNotShared(id);
+    return false;
 }
 
 } // namespace Tag

@@ -151,6 +151,8 @@ bool StringValue::FitText(const std::string& text, int encoding, std::size_t siz
 
 bool StringValue::SetText(const std::string& text)
 {
+    if (!MayChange())
+        return false;
     const std::string old = GetText();
     DataModel::String next = m_Data->GetValue();
     std::string fitted;

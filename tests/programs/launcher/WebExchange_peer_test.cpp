@@ -146,7 +146,8 @@ const char* const StartScreenJson = R"({
   ]
 })";
 
-// Batch, and the value field of Local (register 24, keyboard 65009).
+// Batch, and the value field of Local (register 24, keyboard 65009) and a button that sets its
+// bit 3.
 const char* const BatchScreenJson = R"({
   "file": "screen",
   "head": {"rect": [0, 0, 320, 240], "name": "Batch"},
@@ -156,10 +157,15 @@ const char* const BatchScreenJson = R"({
               {"text": {"fontSize": 16, "textColour": "0xff000000", "colour2": "0xffffffff"}}]},
     {"type": 1010, "number": 2, "rect": [170, 200, 310, 235],
      "body": [{"u32": 6}, {"u16": 65009}, {"u16": 0}, {"u8": 0}, {"zeros": 3},
-              {"text": {"fontSize": 16, "textColour": "0xff000000", "colour2": "0xffffffff"}}]}
+              {"text": {"fontSize": 16, "textColour": "0xff000000", "colour2": "0xffffffff"}}]},
+    {"type": 1001, "number": 3, "rect": [170, 150, 310, 190],
+     "body": [{"u32": 6}, {"u8": 2}, {"u8": 3}, {"zeros": 2},
+              {"text": {"fontSize": 16, "textColour": "0xffffffff", "colour2": "0xff3060a0"}},
+              {"text": {"fontSize": 16, "textColour": "0xffffffff", "colour2": "0xff20c040"}}]}
   ]
 })";
 constexpr Area LocalField{170, 200, 140, 35};
+constexpr Area LocalBitButton{170, 150, 140, 40}; // sets bit 3 of Local
 // Key n of keyboard 65009 (the digits, ".", sign, backspace, OK and cancel in rows of four),
 // which opens at the top left.
 Area KeypadKey(int n)
@@ -673,21 +679,18 @@ TEST_F(WebExchangeTest, ABrowserThatComesWhileThePlcIsDownGetsItsScreens)
     EndDaemon(*daemon);
 }
 
-// A keyboard entry into the one tag the daemon does not share: refused before the process's copy
-// changes, so the field goes on showing its value and never the typed one; the operator reads
-// why in the browser, the process logs it, and the PLC keeps its value.
-TEST_F(WebExchangeTest, AnEntryIntoATagThatIsNotSharedIsRefusedAndTold)
+// A write into the one tag the daemon does not share: its name, the value in the PLC, what the
+// field would show, and how the browser writes it.
+struct NotSharedWrite
 {
-    ServerClient plc(m_PlcPort);
-    ASSERT_TRUE(plc.IsConnected());
-    ASSERT_TRUE(plc.Write(LocalRegister, 11));
-    ASSERT_TRUE(plc.Write(BatchRegister, 4321)); // tells the batch screen
-    std::unique_ptr<ProgramRun> daemon = StartDaemon();
-    Browser browser;
-    ASSERT_EQ(browser.Open(m_WebPort).rfind("HTTP/1.1 101", 0), 0u) << daemon->Output();
-    ASSERT_TRUE(browser.WaitForDrawn({"0"})) << Diagnosis(*daemon, browser);
-    ASSERT_TRUE(browser.Click(BatchButton));
-    ASSERT_TRUE(browser.WaitForDrawn({"4321"})) << Diagnosis(*daemon, browser);
+    const char* name;
+    int local;
+    const char* written;
+    void (*write)(Browser& browser);
+};
+
+void TypeFiftyFive(Browser& browser)
+{
     ASSERT_TRUE(browser.Click(LocalField));
     // The keypad shows no text of its own to wait for: each key a while after the one before.
     for (int key : {5, 5, OkKey}) {
@@ -697,16 +700,52 @@ TEST_F(WebExchangeTest, AnEntryIntoATagThatIsNotSharedIsRefusedAndTold)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         ASSERT_TRUE(browser.Release(area.x + area.width / 2, area.y + area.height / 2));
     }
+}
+
+void SetBitThree(Browser& browser)
+{
+    ASSERT_TRUE(browser.Click(LocalBitButton));
+}
+
+class NotSharedWriteTest : public WebExchangeTest,
+                           public ::testing::WithParamInterface<NotSharedWrite>
+{
+};
+
+// A keyboard entry and a button that sets a bit: each is refused before the process's copy
+// changes, so the field goes on showing its value and never the written one; the operator reads
+// why in the browser, the process logs it, and the PLC keeps its value.
+TEST_P(NotSharedWriteTest, IsRefusedAndTold)
+{
+    const NotSharedWrite& c = GetParam();
+    ServerClient plc(m_PlcPort);
+    ASSERT_TRUE(plc.IsConnected());
+    ASSERT_TRUE(plc.Write(LocalRegister, c.local));
+    ASSERT_TRUE(plc.Write(BatchRegister, 4321)); // tells the batch screen
+    std::unique_ptr<ProgramRun> daemon = StartDaemon();
+    Browser browser;
+    ASSERT_EQ(browser.Open(m_WebPort).rfind("HTTP/1.1 101", 0), 0u) << daemon->Output();
+    ASSERT_TRUE(browser.WaitForDrawn({"0"})) << Diagnosis(*daemon, browser);
+    ASSERT_TRUE(browser.Click(BatchButton));
+    ASSERT_TRUE(browser.WaitForDrawn({"4321"})) << Diagnosis(*daemon, browser);
+    ASSERT_NO_FATAL_FAILURE(c.write(browser));
     const std::string text =
         "tags: tag " + std::to_string(LocalTag) + " is not shared with the web daemon";
-    EXPECT_TRUE(browser.WaitForScreen({text}, {"55"})) << Diagnosis(*daemon, browser);
-    EXPECT_EQ(plc.Read(LocalRegister), 11);
+    EXPECT_TRUE(browser.WaitForScreen({text}, {c.written})) << Diagnosis(*daemon, browser);
+    EXPECT_EQ(plc.Read(LocalRegister), c.local);
     EXPECT_TRUE(Eventually([&] {
         return ProcessLogs().find("Warning[tag]: " + text) != std::string::npos;
     })) << ProcessLogs();
     browser.Leave();
     EndDaemon(*daemon);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, NotSharedWriteTest,
+                         ::testing::Values(NotSharedWrite{"Entry", 11, "55", TypeFiftyFive},
+                                           NotSharedWrite{"Button", 0, "8", SetBitThree}),
+                         [](const ::testing::TestParamInfo<NotSharedWrite>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A daemon killed while a browser looks takes the browser's process with it: the process ends
 // when its link goes, and the browser's connection ends.

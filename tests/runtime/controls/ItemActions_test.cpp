@@ -1,12 +1,15 @@
 #include "ButtonFixture.h"
+#include "support/RefusingNotShared.h"
 #include "support/SystemMessageRecorder.h"
 
 #include <controls/ItemActions.h>
 
+#include <tags/NotShared.h>
 #include <tags/NumericValue.h>
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 namespace Halyard::Test {
 namespace {
@@ -172,6 +175,34 @@ TEST_F(ItemActionTest, ConstantWriteUsesTheValueWidth)
         Controls::ConstantWriteAction(c.value, c.constant).Execute();
         EXPECT_EQ(c.value->AsInt64(), c.expected);
     }
+}
+
+// In a web-server process every button's write into a PLC tag that the daemon does not share is
+// refused: the tag keeps its value (and the button its state) and the operator is told once.
+TEST_F(ItemActionTest, NoButtonWritesATagThatIsNotShared)
+{
+    SystemMessageRecorder messages;
+    Tag::Value* value = Put<uint16_t>(2, 0x0005);
+    Tag::MarkPlcTagNotShared(*value);
+    RefusingNotShared refusing;
+    struct Case
+    {
+        const char* name;
+        std::unique_ptr<Controls::ItemAction> action;
+    };
+    Case cases[] = {
+        {"set a bit", std::make_unique<Controls::BitWriteAction>(value, false, true, 1)},
+        {"reset a bit", std::make_unique<Controls::BitWriteAction>(value, false, false, 0)},
+        {"toggle a bit", std::make_unique<Controls::ToggleBitAction>(value, 0)},
+        {"shift a bit", std::make_unique<Controls::BitShiftAction>(value, 8, true, true)},
+        {"write a constant", std::make_unique<Controls::ConstantWriteAction>(value, 7)},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.action->Execute();
+        EXPECT_EQ(value->AsInt64(), 0x0005);
+    }
+    EXPECT_EQ(messages.Texts(), Strings{Tag::NotSharedText(FirstTag + 2)});
 }
 
 TEST_F(ItemActionTest, SpecialFunctionRunsAsAScreenOperation)

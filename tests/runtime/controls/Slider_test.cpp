@@ -2,9 +2,12 @@
 // own limits, and the knob's grab, drag and release through the kit's dispatch.
 #include "ControlFixture.h"
 #include "support/RecordingGraphicsAdaptor.h"
+#include "support/RefusingNotShared.h"
+#include "support/SystemMessageRecorder.h"
 
 #include <controls/Slider.h>
 
+#include <tags/NotShared.h>
 #include <tags/ValueFormatter.h>
 
 #include <kit/GUI.h>
@@ -13,6 +16,8 @@
 
 #include <cstring>
 #include <limits>
+#include <string>
+#include <vector>
 
 using namespace Halyard::Test;
 using Controls::Slider;
@@ -338,6 +343,31 @@ TEST_F(SliderTest, AValueTheTagRefusesPutsTheKnobBackOnTheTagsValue)
     EXPECT_EQ(10, slider->GetWorkingValue()->AsInt32());
     EXPECT_EQ(slider->GetWidget().PositionFromValue(slider->GetWidget().GetValue()),
               slider->GetKnobRect().GetX1());
+}
+
+// In a web-server process a slider on a PLC tag that the daemon does not share moves no value:
+// each write is refused, the operator is told once, and the knob goes back to the tag's value.
+TEST_F(SliderTest, ASliderOnATagThatIsNotSharedWritesNothing)
+{
+    SystemMessageRecorder messages;
+    RefusingNotShared refusing;
+    for (const bool everyStep : {false, true}) {
+        SCOPED_TRACE(everyStep ? "every step" : "on release");
+        auto* bound = MakeTag<int32_t>(Bound, 10);
+        Tag::MarkPlcTagNotShared(*bound);
+        Slider* slider = Make(Range(0, 200), 200, everyStep ? 0x81 : 0x01);
+        const float knob = KnobLeft(slider);
+        Press(knob + 5, 110);
+        Move(knob + 55, 110);
+        Move(knob + 105, 110);
+        Release(knob + 105, 110);
+        EXPECT_EQ(10, bound->AsInt32());
+        Deliver(slider, bound); // the redisplay that the end of the drag asks for
+        EXPECT_EQ(10, slider->GetWorkingValue()->AsInt32());
+        EXPECT_FLOAT_EQ(knob, KnobLeft(slider));
+        delete slider;
+    }
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{Tag::NotSharedText(FirstTag + Bound)});
 }
 
 TEST_F(SliderTest, TheWholeSixtyFourBitRangeSaturatesAtItsEnds)

@@ -827,10 +827,10 @@ TEST_F(TagExchange, AnEntryIntoAPlcTagNotSharedIsRefusedUntouched)
     // A tag on a PLC row that the project does not share has no communication of its own: the
     // mark of the project load refuses it all the same.
     plcTag.SetCommunicationMask(0);
-    Tag::MarkPlcTagNotShared(&plcTag);
+    Tag::MarkPlcTagNotShared(plcTag);
     EXPECT_FALSE(AssignFromPeer(peer, plcTag, "57"));
     EXPECT_EQ(plcTag.AsInt16(), 11);
-    Tag::ForgetPlcTagsNotShared();
+    plcTag.SetFlag(Tag::Value::NotShared, false);
     EXPECT_TRUE(AssignFromPeer(peer, plcTag, "58")) << "a tag of the process's own";
     EXPECT_EQ(plcTag.AsInt16(), 58);
     CloseLogOutput();

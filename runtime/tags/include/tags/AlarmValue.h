@@ -72,6 +72,8 @@ public:
 private:
     bool Store(bool bit)
     {
+        if (!MayChange())
+            return false;
         m_Data->Store(bit);
         return true;
     }

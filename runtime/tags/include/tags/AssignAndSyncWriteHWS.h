@@ -26,9 +26,8 @@ public:
 
     // A value without SyncWrite is only assigned here, unless it is a PLC tag (a communication, or
     // marked by MarkPlcTagNotShared): that is refused untouched (ReportNotShared). Otherwise
-    // false when the daemon refuses
-    // the request, when no result comes within the result time-out, or at the latest one
-    // response time-out after the link went.
+    // false when the daemon refuses the request, when no result comes within the result
+    // time-out, or at the latest one response time-out after the link went.
     bool AssignAndSyncWrite(ValueFormatter& formatter, const std::string& text) override;
     // Nothing is assigned or written.
     bool SyncWrite(SyncWriteOperation&) override { return false; }

@@ -21,10 +21,14 @@ void ForgetNotSharedShown();
 class Value;
 
 // A tag that the project puts on a PLC but does not share: the daemon neither reads nor writes it
-// for its web-server processes, whose entries into it are refused. Marked while the project
-// loads; any thread reads.
-void MarkPlcTagNotShared(const Value* value);
-bool IsPlcTagNotShared(const Value* value);
-void ForgetPlcTagsNotShared();
+// for its web-server processes. Marked (Value::NotShared) while the project loads, before other
+// threads run.
+void MarkPlcTagNotShared(Value& value);
+bool IsPlcTagNotShared(const Value& value);
+
+// On in a web-server process (its tag module switches it): every setter of a marked tag refuses
+// and reports the write, so that a slider, a button, an entry or anything else the browser drives
+// never shows a value that no PLC holds. Off, marked tags are written as any other.
+void RefuseWritesNotShared(bool on);
 
 } // namespace Tag

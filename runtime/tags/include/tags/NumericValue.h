@@ -135,6 +135,8 @@ public:
         if constexpr (IsBoolType) {
             return TypedSet(x);
         } else {
+            if (!MayChange())
+                return false;
             StoreRaw(x ? T(1) : T(0));
             return true;
         }
@@ -160,6 +162,8 @@ public:
     void Increment(std::uint8_t step, bool stopAtLimit) override
     {
         if constexpr (!IsBoolType) {
+            if (!MayChange())
+                return;
             const T v = Get();
             const T max = GetMaximum();
             T next;
@@ -179,6 +183,8 @@ public:
     void Decrement(std::uint8_t step, bool stopAtLimit) override
     {
         if constexpr (!IsBoolType) {
+            if (!MayChange())
+                return;
             const T v = Get();
             if (stopAtLimit && v < detail::WrapAdd(GetMinimum(), step))
                 return;
@@ -189,7 +195,11 @@ public:
     }
 
     // Bool values only: stores the negation, notifies, reports nothing.
-    void Toggle() requires IsBoolType { StoreRaw(!LoadRaw()); }
+    void Toggle() requires IsBoolType
+    {
+        if (MayChange())
+            StoreRaw(!LoadRaw());
+    }
 
 protected:
     NumericValue() = default;
@@ -197,6 +207,8 @@ protected:
 
     template <typename U> bool TypedSet(U x)
     {
+        if (!MayChange())
+            return false;
         const T old = LoadRaw();
         const T next = ConvertNumber<T>(x);
         if (SameNumber(old, next))

@@ -14,6 +14,10 @@ class DataAbs;
 namespace Tag {
 
 class ValueVisitor;
+class Value;
+
+// The slow half of Value::MayChange, in tags/NotShared.cpp.
+bool MayChangeNotShared(const Value& value);
 
 // Setters never throw: false when the value refuses the content, true otherwise, also when the
 // content is unchanged (string values: false when unchanged). Only a real change is stored,
@@ -33,6 +37,8 @@ public:
         SyncWrite = 0x20,
         // Shown masked somewhere (a password field): whatever logs the value writes "***".
         Sensitive = 0x40,
+        // On a PLC row without being shared with the web-server processes (tags/NotShared.h).
+        NotShared = 0x80,
     };
 
     enum DataType : int
@@ -128,6 +134,9 @@ public:
 
     std::uint8_t GetFlags() const { return m_Flags; }
     bool HasFlag(Flag flag) const { return (m_Flags & flag) != 0; }
+    // False, and the refusal reported, when this process may not change the value: a NotShared
+    // tag in a web-server process. Every setter asks first, so that nothing changes then.
+    bool MayChange() const { return !HasFlag(NotShared) || MayChangeNotShared(*this); }
     void SetFlag(Flag flag, bool on);
     std::uint32_t GetNameIndex() const { return m_NameIndex; }
     std::uint16_t GetHelpId() const { return m_HelpId; }
