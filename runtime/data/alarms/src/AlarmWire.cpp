@@ -176,18 +176,47 @@ std::size_t ReadWireListInto(ReadStream& stream, Tag::ValueManager* values,
     return unpacker.Finish();
 }
 
+namespace {
+
+// A record's fields in wire order, little-endian: one bounds check per record, not per field, as a
+// whole history is tens of thousands of them.
+template <typename T> std::uint8_t* Put(std::uint8_t* at, T value)
+{
+    for (std::size_t i = 0; i < sizeof(T); ++i) {
+        at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+    return at + sizeof(T);
+}
+
+template <typename T> const std::uint8_t* Take(const std::uint8_t* at, T& value)
+{
+    T read = 0;
+    for (std::size_t i = 0; i < sizeof(T); ++i) {
+        read = static_cast<T>(read | static_cast<T>(static_cast<T>(at[i]) << (8 * i)));
+    }
+    value = read;
+    return at + sizeof(T);
+}
+
+} // namespace
+
 void WriteWireRecord(WriteStream& stream, const PackedAlarm& packed)
 {
-    MarshallWriteUInt8(stream, packed.colourClass);
-    MarshallWriteUInt8(stream, packed.kindFlags);
-    MarshallWriteUInt8(stream, packed.stateFlags);
-    MarshallWriteUInt32(stream, static_cast<std::uint32_t>(packed.historyIndex));
-    MarshallWriteUInt32(stream, packed.sequence);
-    MarshallWriteUInt8(stream, packed.noDefinition);
-    MarshallWriteUInt16(stream, packed.id);
-    MarshallWriteUInt32(stream, packed.time);
-    MarshallWriteUInt8(stream, packed.hasExtraValue);
-    MarshallWriteUInt32(stream, packed.extraValue);
+    if (stream.left < WireRecordSize) {
+        throw MarshallWriteBufferOverflow();
+    }
+    std::uint8_t* at = stream.position;
+    at = Put(at, packed.colourClass);
+    at = Put(at, packed.kindFlags);
+    at = Put(at, packed.stateFlags);
+    at = Put(at, static_cast<std::uint32_t>(packed.historyIndex));
+    at = Put(at, packed.sequence);
+    at = Put(at, packed.noDefinition);
+    at = Put(at, packed.id);
+    at = Put(at, packed.time);
+    at = Put(at, packed.hasExtraValue);
+    Put(at, packed.extraValue);
+    stream.Advance(WireRecordSize);
 }
 
 void WriteWireList(WriteStream& stream, const PackedAlarmList& list)
@@ -207,17 +236,19 @@ void ReadWireRecord(ReadStream& stream, PackedAlarm& packed)
         throw MarshallReadBufferUnderflow();
     }
     std::uint32_t historyIndex = 0;
-    MarshallReadUInt8(stream, packed.colourClass);
-    MarshallReadUInt8(stream, packed.kindFlags);
-    MarshallReadUInt8(stream, packed.stateFlags);
-    MarshallReadUInt32(stream, historyIndex);
+    const std::uint8_t* at = stream.position;
+    at = Take(at, packed.colourClass);
+    at = Take(at, packed.kindFlags);
+    at = Take(at, packed.stateFlags);
+    at = Take(at, historyIndex);
     packed.historyIndex = static_cast<std::int32_t>(historyIndex);
-    MarshallReadUInt32(stream, packed.sequence);
-    MarshallReadUInt8(stream, packed.noDefinition);
-    MarshallReadUInt16(stream, packed.id);
-    MarshallReadUInt32(stream, packed.time);
-    MarshallReadUInt8(stream, packed.hasExtraValue);
-    MarshallReadUInt32(stream, packed.extraValue);
+    at = Take(at, packed.sequence);
+    at = Take(at, packed.noDefinition);
+    at = Take(at, packed.id);
+    at = Take(at, packed.time);
+    at = Take(at, packed.hasExtraValue);
+    Take(at, packed.extraValue);
+    stream.Advance(WireRecordSize);
 }
 
 void ReadWireList(ReadStream& stream, PackedAlarmList& list)

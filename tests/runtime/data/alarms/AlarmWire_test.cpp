@@ -282,6 +282,10 @@ TEST_F(AlarmWireTest, PayloadsThatEndEarlyOrCountMoreThanTheyHoldAreRefused)
     Alarm::PackedAlarm record;
     ReadStream shortRecord(whole.data() + 2, 22);
     EXPECT_THROW(Alarm::ReadWireRecord(shortRecord, record), MarshallReadBufferUnderflow);
+    Bytes shortRoom(Alarm::WireRecordSize - 1, 0xEE);
+    WriteStream shortStream(shortRoom.data(), shortRoom.size());
+    EXPECT_THROW(Alarm::WriteWireRecord(shortStream, record), MarshallWriteBufferOverflow);
+    EXPECT_EQ(shortRoom, Bytes(Alarm::WireRecordSize - 1, 0xEE)) << "nothing written";
 
     Bytes room(Alarm::WireListSize(0x10000));
     WriteStream stream(room.data(), room.size());
