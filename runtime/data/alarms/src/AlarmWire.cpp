@@ -4,6 +4,8 @@
 #include <tags/AlarmValue.h>
 #include <tags/ValueManager.h>
 
+#include <type_traits>
+
 namespace Alarm {
 
 using namespace H2H::detail;
@@ -178,24 +180,41 @@ std::size_t ReadWireListInto(ReadStream& stream, Tag::ValueManager* values,
 
 namespace {
 
-// A record's fields in wire order, little-endian: one bounds check per record, not per field, as a
-// whole history is tens of thousands of them.
+// A record goes on and off the wire with one bounds check, not one per field, as a whole history
+// is tens of thousands of them.
 template <typename T> std::uint8_t* Put(std::uint8_t* at, T value)
 {
+    const auto bits = static_cast<std::make_unsigned_t<T>>(value);
     for (std::size_t i = 0; i < sizeof(T); ++i) {
-        at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+        at[i] = static_cast<std::uint8_t>(bits >> (8 * i));
     }
     return at + sizeof(T);
 }
 
 template <typename T> const std::uint8_t* Take(const std::uint8_t* at, T& value)
 {
-    T read = 0;
+    using Bits = std::make_unsigned_t<T>;
+    Bits bits = 0;
     for (std::size_t i = 0; i < sizeof(T); ++i) {
-        read = static_cast<T>(read | static_cast<T>(static_cast<T>(at[i]) << (8 * i)));
+        bits = static_cast<Bits>(bits | static_cast<Bits>(static_cast<Bits>(at[i]) << (8 * i)));
     }
-    value = read;
+    value = static_cast<T>(bits);
     return at + sizeof(T);
+}
+
+// The record's fields in wire order, little-endian.
+template <typename Packed, typename Visit> void ForEachField(Packed& packed, Visit visit)
+{
+    visit(packed.colourClass);
+    visit(packed.kindFlags);
+    visit(packed.stateFlags);
+    visit(packed.historyIndex);
+    visit(packed.sequence);
+    visit(packed.noDefinition);
+    visit(packed.id);
+    visit(packed.time);
+    visit(packed.hasExtraValue);
+    visit(packed.extraValue);
 }
 
 } // namespace
@@ -206,16 +225,7 @@ void WriteWireRecord(WriteStream& stream, const PackedAlarm& packed)
         throw MarshallWriteBufferOverflow();
     }
     std::uint8_t* at = stream.position;
-    at = Put(at, packed.colourClass);
-    at = Put(at, packed.kindFlags);
-    at = Put(at, packed.stateFlags);
-    at = Put(at, static_cast<std::uint32_t>(packed.historyIndex));
-    at = Put(at, packed.sequence);
-    at = Put(at, packed.noDefinition);
-    at = Put(at, packed.id);
-    at = Put(at, packed.time);
-    at = Put(at, packed.hasExtraValue);
-    Put(at, packed.extraValue);
+    ForEachField(packed, [&at](auto field) { at = Put(at, field); });
     stream.Advance(WireRecordSize);
 }
 
@@ -235,19 +245,8 @@ void ReadWireRecord(ReadStream& stream, PackedAlarm& packed)
     if (stream.left < WireRecordSize) {
         throw MarshallReadBufferUnderflow();
     }
-    std::uint32_t historyIndex = 0;
     const std::uint8_t* at = stream.position;
-    at = Take(at, packed.colourClass);
-    at = Take(at, packed.kindFlags);
-    at = Take(at, packed.stateFlags);
-    at = Take(at, historyIndex);
-    packed.historyIndex = static_cast<std::int32_t>(historyIndex);
-    at = Take(at, packed.sequence);
-    at = Take(at, packed.noDefinition);
-    at = Take(at, packed.id);
-    at = Take(at, packed.time);
-    at = Take(at, packed.hasExtraValue);
-    Take(at, packed.extraValue);
+    ForEachField(packed, [&at](auto& field) { at = Take(at, field); });
     stream.Advance(WireRecordSize);
 }
 
