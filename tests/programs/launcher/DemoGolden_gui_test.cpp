@@ -3,7 +3,9 @@
 // clock stands where the test puts it (the preloaded fixed_realtime shim): its graph block
 // samples once a second, but a sample in the same second as the one before is dropped, so the
 // test decides which samples the trend holds, at which times and with which values, and the
-// time labels read the same at every run.
+// time labels read the same at every run. The block's worker takes a sample when it gets to it,
+// not when the tag's value has come: the test sees each sample on the trend before it moves the
+// clock or the value on, or a loaded machine would stamp it with the next time or value.
 #include "ScreenGolden.h"
 #include "TrendOnDisplay.h"
 
@@ -152,14 +154,26 @@ TEST_F(DemoGoldenTest, TheSliderAndTheTrendScreenLookAsTheirGoldens)
     SetClock(0);
     ASSERT_NO_FATAL_FAILURE(Start());
     // The block starts with the level's first value: its first sample is 30 at 10:20:00. The
-    // slider shows that the value has come; the next sample comes once the clock has moved.
+    // slider shows that the value has come; the trend, that the block has taken it.
     ASSERT_NO_FATAL_FAILURE(
         ExpectGolden(LevelSlider, "demo-slider", [&] { return KnobInside(Pixels(LevelSlider)); }));
     const std::vector<uint32_t> at30 = Pixels(LevelSlider);
-    SetClock(90);
     ASSERT_TRUE(Click(TrendButton));
     ASSERT_TRUE(OnScreen(BackButton)) << "no trend screen";
-    EXPECT_TRUE(CurveShows(20, 40)) << "no samples of 30";
+    // One sample draws no line: the clock moves on a second at a time until a second sample
+    // draws one. The first is then at most a few seconds after 10:20:00 (it is at 10:20:00 on a
+    // machine that is not loaded), well left of what the golden shows.
+    bool line = false;
+    for (std::int64_t second = 1; second <= 20 && !line; ++second) {
+        SetClock(second);
+        line = CurveShows(20, 40, std::chrono::seconds(3));
+    }
+    ASSERT_TRUE(line) << "the block took no samples of 30";
+    // From about 10:20:00 to 10:22:00: the sample of 30 at 10:21:30 draws the line on to three
+    // quarters of the width.
+    SetClock(90);
+    ASSERT_TRUE(ShotShows([&](const Screenshot& shot) { return CurveIn(shot, 20, 40, 0.5, 0.7); }))
+        << "no sample of 30 at 10:21:30";
 
     ASSERT_TRUE(Click(BackButton));
     ASSERT_TRUE(OnScreen(PumpButton));

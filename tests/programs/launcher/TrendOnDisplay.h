@@ -4,6 +4,7 @@
 
 #include "ProgramOnDisplay.h"
 
+#include <chrono>
 #include <string>
 #include <utility>
 
@@ -36,9 +37,10 @@ protected:
                     return true;
         return false;
     }
-    bool CurveShows(double low, double high)
+    bool CurveShows(double low, double high,
+                    std::chrono::milliseconds time = std::chrono::seconds(30))
     {
-        return ShotShows([&](const Screenshot& shot) { return CurveIn(shot, low, high); });
+        return ShotShows([&](const Screenshot& shot) { return CurveIn(shot, low, high); }, time);
     }
 
     Area m_Graph;

@@ -696,6 +696,70 @@ TEST_F(GraphControlTest, AutoscrollFollowsTheNewestSampleAcrossAStepBackOfTheClo
     graph->ElementsScreenHidden();
 }
 
+// The range of an autoscrolled graph follows from the samples its block holds, not from when
+// its frames are drawn: built before or after the first sample, drawn after every sample, only
+// at the end, or between a sample and the command that tells the graph of it. A newest sample
+// exactly at the range's end moves the range on, so that it stands a right margin before the
+// end, and the frames after it keep it there.
+struct FrameMoments
+{
+    bool builtBeforeTheFirstSample, drawnAfterEverySample, drawnBeforeTheCommand;
+};
+
+class GraphControlFramesTest : public GraphControlTest,
+                               public ::testing::WithParamInterface<FrameMoments>
+{
+};
+
+TEST_P(GraphControlFramesTest, TheAutoscrolledRangeIsTheSameWheneverTheFramesAreDrawn)
+{
+    const FrameMoments c = GetParam();
+    ScopedMeasuringGraphics graphics;
+    constexpr std::int64_t Start = 1'709'634'000'000; // a minute's span, samples once a second
+    clock.SetRealtimeNs(Start * 1'000'000);
+    record.bytes[9] = 25; // a right margin of a quarter of the span
+    std::unique_ptr<GraphControl> graph;
+    const auto build = [&] {
+        graph = MakeTime(1);
+        graph->ElementsScreenShown();
+    };
+    const auto frame = [&] {
+        if (c.drawnBeforeTheCommand)
+            graph->DoDraw();
+        CGUICommandHandler::Instance().Execute();
+        graph->DoDraw();
+    };
+    if (c.builtBeforeTheFirstSample)
+        build();
+    block->StartStop(true);
+    block->RunQueuedJobs();
+    if (!c.builtBeforeTheFirstSample)
+        build();
+    frame();
+    // Two samples inside the range, then the newest exactly at its end.
+    for (const std::int64_t second : {45, 46, 60}) {
+        clock.SetRealtimeNs((Start + second * 1000) * 1'000'000);
+        block->HandleJob(GraphBlock::TimeOut);
+        if (c.drawnAfterEverySample)
+            frame();
+    }
+    frame();
+    frame();
+    const GraphDataSource& times = block->GetTimeSource(false);
+    ASSERT_EQ(times.GetCount(), 4u);
+    const double newest = times.GetValue(0);
+    ASSERT_DOUBLE_EQ(60'000, newest - times.GetValue(3));
+    EXPECT_DOUBLE_EQ(newest + 15'000, graph->GetXAxis()->GetEnd());
+    EXPECT_DOUBLE_EQ(newest - 45'000, graph->GetXAxis()->GetStart());
+    graph->ElementsScreenHidden();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, GraphControlFramesTest,
+    ::testing::Values(FrameMoments{false, true, false}, FrameMoments{false, false, false},
+                      FrameMoments{false, true, true}, FrameMoments{true, true, false},
+                      FrameMoments{true, false, false}, FrameMoments{true, true, true}));
+
 TEST_F(GraphControlTest, RulerOperationsNeedARuler)
 {
     auto without = MakeTime(1);
