@@ -9,6 +9,7 @@
 
 #include <support/ChildProcesses.h>
 #include <support/ClosedPort.h>
+#include <support/HttpHead.h>
 #include <support/WaitFor.h>
 #include <support/WebSocketTestClient.h>
 
@@ -50,28 +51,8 @@ const char* const Description = R"({
 })";
 constexpr const char* RightForm = "p=open+sesame";
 
-std::string HeaderOf(const std::string& head, const std::string& name)
-{
-    std::string lower = head;
-    for (char& c : lower) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    const std::size_t at = lower.find("\r\n" + name + ":");
-    if (at == std::string::npos) {
-        return {};
-    }
-    std::size_t start = at + 3 + name.size();
-    while (start < head.size() && head[start] == ' ') {
-        ++start;
-    }
-    return head.substr(start, head.find("\r\n", start) - start);
-}
-
-std::string SidOf(const std::string& head)
-{
-    const std::string cookie = HeaderOf(head, "set-cookie");
-    return cookie.substr(0, cookie.find(';'));
-}
+using Halyard::Test::HeaderOf;
+using Halyard::Test::SidOf;
 
 std::size_t Count(const std::string& text, const std::string& part)
 {

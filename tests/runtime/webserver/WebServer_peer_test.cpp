@@ -9,6 +9,7 @@
 #include <users/PasswordDigest.h>
 
 #include <support/ChildProcesses.h>
+#include <support/HttpHead.h>
 #include <support/LogCapture.h>
 #include <support/TempDir.h>
 #include <support/WaitFor.h>
@@ -81,30 +82,8 @@ void WriteFile(const std::string& path, const std::string& content)
     std::ofstream(path, std::ios::binary) << content;
 }
 
-std::string Header(const std::string& head, const std::string& name)
-{
-    std::string lower = head;
-    for (char& c : lower) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    const std::size_t at = lower.find("\r\n" + name + ":");
-    if (at == std::string::npos) {
-        return {};
-    }
-    std::size_t start = at + 3 + name.size();
-    while (start < head.size() && head[start] == ' ') {
-        ++start;
-    }
-    return head.substr(start, head.find("\r\n", start) - start);
-}
-
-// "SID=..." of a Set-Cookie header.
-std::string SidOf(const std::string& head)
-{
-    const std::string cookie = Header(head, "set-cookie");
-    const std::size_t end = cookie.find(';');
-    return cookie.substr(0, end);
-}
+using Halyard::Test::HeaderOf;
+using Halyard::Test::SidOf;
 
 class WebServerTest : public ::testing::Test
 {
@@ -242,18 +221,18 @@ TEST_F(WebServerTest, PagesRedirectToTheirCanonicalPathAndOnlyTableFilesAreServe
         SCOPED_TRACE(path);
         const std::string response = Get(path);
         EXPECT_EQ(response.rfind("HTTP/1.1 303", 0), 0u) << response;
-        EXPECT_EQ(Header(response, "location"), location);
+        EXPECT_EQ(HeaderOf(response, "location"), location);
     }
     const std::string script = Get("/line1/script.js");
     EXPECT_EQ(script.rfind("HTTP/1.1 200", 0), 0u) << script;
-    EXPECT_EQ(Header(script, "content-type"), "text/javascript");
+    EXPECT_EQ(HeaderOf(script, "content-type"), "text/javascript");
     EXPECT_NE(script.find("let x = 1;"), std::string::npos);
-    EXPECT_TRUE(std::regex_match(Header(script, "set-cookie"),
+    EXPECT_TRUE(std::regex_match(HeaderOf(script, "set-cookie"),
                                  std::regex("SID=\\{[0-9A-F-]{36}\\}; Path=/; Secure; HttpOnly; "
                                             "SameSite=Strict")))
-        << Header(script, "set-cookie");
+        << HeaderOf(script, "set-cookie");
     const std::string font = Get("/line1/Sans.ttf");
-    EXPECT_EQ(Header(font, "content-type"), "font/ttf") << font;
+    EXPECT_EQ(HeaderOf(font, "content-type"), "font/ttf") << font;
     EXPECT_NE(font.find("font"), std::string::npos);
 
     // A name of the table that the web client does not ship.
@@ -279,23 +258,23 @@ TEST_F(WebServerTest, LoginIssuesANewSessionAndTheOldIdStaysOut)
     ASSERT_FALSE(planted.empty());
 
     const std::string wrong = Request("POST", "/secure/login.html", planted, "p=nope");
-    EXPECT_EQ(Header(wrong, "location"), "/secure/login.html") << wrong;
-    EXPECT_EQ(Header(Request("POST", "/secure/login.html", planted, "p=%"), "location"),
+    EXPECT_EQ(HeaderOf(wrong, "location"), "/secure/login.html") << wrong;
+    EXPECT_EQ(HeaderOf(Request("POST", "/secure/login.html", planted, "p=%"), "location"),
               "/secure/login.html");
     const std::string right = Request("POST", "/secure/login.html", planted, "p=p%77");
     EXPECT_EQ(right.rfind("HTTP/1.1 303", 0), 0u) << right;
-    EXPECT_EQ(Header(right, "location"), "/secure/index.html");
+    EXPECT_EQ(HeaderOf(right, "location"), "/secure/index.html");
     const std::string fresh = SidOf(right);
     ASSERT_FALSE(fresh.empty());
     EXPECT_NE(fresh, planted);
-    EXPECT_NE(Header(right, "set-cookie").find("Secure; HttpOnly; SameSite=Strict"),
+    EXPECT_NE(HeaderOf(right, "set-cookie").find("Secure; HttpOnly; SameSite=Strict"),
               std::string::npos);
 
-    EXPECT_EQ(Header(Get("/secure/index.html", planted), "location"), "/secure/login.html");
+    EXPECT_EQ(HeaderOf(Get("/secure/index.html", planted), "location"), "/secure/login.html");
     EXPECT_EQ(Get("/secure/index.html", fresh).rfind("HTTP/1.1 200", 0), 0u);
-    EXPECT_EQ(Header(Get("/secure/login.html", fresh), "location"), "/secure/index.html");
+    EXPECT_EQ(HeaderOf(Get("/secure/login.html", fresh), "location"), "/secure/index.html");
     // A form for a session already in answers with the start page.
-    EXPECT_EQ(Header(Request("POST", "/secure/login.html", fresh, "p=x"), "location"),
+    EXPECT_EQ(HeaderOf(Request("POST", "/secure/login.html", fresh, "p=x"), "location"),
               "/secure/index.html");
     // A body above 4096 bytes closes the connection.
     EXPECT_EQ(Request("POST", "/secure/login.html", planted, "p=" + std::string(5000, 'a')), "");
@@ -438,18 +417,18 @@ TEST_F(WebServerTest, TheRedirectNamesTheHostAndTheServerPort)
                          "\r\nConnection: close\r\n\r\n");
         const std::string response = connection.ReadAll();
         EXPECT_EQ(response.rfind(std::string("HTTP/1.1 ") + c.status, 0), 0u) << response;
-        EXPECT_EQ(Header(response, "location"), c.location);
+        EXPECT_EQ(HeaderOf(response, "location"), c.location);
     }
 }
 
 TEST_F(WebServerTest, TheLimitPageFollowsTheActiveConnections)
 {
     Start(1);
-    EXPECT_EQ(Header(Get("/line1/conLimReached.html"), "location"), "/line1/index.html");
+    EXPECT_EQ(HeaderOf(Get("/line1/conLimReached.html"), "location"), "/line1/index.html");
     auto first = Browser("/line1");
     ASSERT_TRUE(first);
     ReceiveText(*first, "FRAME 1 1");
-    EXPECT_EQ(Header(Get("/line1/index.html"), "location"), "/line1/conLimReached.html");
+    EXPECT_EQ(HeaderOf(Get("/line1/index.html"), "location"), "/line1/conLimReached.html");
     auto second = Browser("/line1");
     ASSERT_TRUE(second);
     EXPECT_EQ(ReceiveClose(*second).CloseCode(), 4000);
