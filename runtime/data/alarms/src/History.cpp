@@ -65,7 +65,7 @@ void History::MakeRoomAndAppend(Alarm& record, std::int32_t historyIndex)
     if (inQuota >= m_Capacity) {
         // The oldest record of the quota that is not its alarm's newest pending one. Pending
         // records are skipped, at most one per alarm, so the search never walks the container.
-        std::deque<std::uint32_t>& quota = m_Quota[persistent ? 1 : 0];
+        SequenceList& quota = m_Quota[persistent ? 1 : 0];
         for (auto it = quota.begin(); it != quota.end(); ++it) {
             const std::size_t position = PositionOf(*it);
             const Alarm& candidate = m_Container[position];
@@ -76,8 +76,7 @@ void History::MakeRoomAndAppend(Alarm& record, std::int32_t historyIndex)
             m_LastRemoved = candidate;
             m_Memory->InvalidateEntry(candidate.GetHistoryIndex());
             if (IsProjectAlarm(candidate)) {
-                auto& ids = m_ById[candidate.GetId()];
-                ids.erase(std::lower_bound(ids.begin(), ids.end(), *it));
+                m_ById[candidate.GetId()].Erase(*it);
             }
             if (persistent) {
                 --m_PersistentCount;
@@ -92,6 +91,12 @@ void History::MakeRoomAndAppend(Alarm& record, std::int32_t historyIndex)
 
 void History::Append(Alarm& record, std::int32_t historyIndex)
 {
+    Index(record, historyIndex);
+    m_Container.Append(record);
+}
+
+void History::Index(Alarm& record, std::int32_t historyIndex)
+{
     record.SetHistoryIndex(historyIndex);
     if (record.IsPersistent()) {
         ++m_PersistentCount;
@@ -103,7 +108,6 @@ void History::Append(Alarm& record, std::int32_t historyIndex)
         m_Pending[record.GetId()] = record.IsFinished() ? -1 : static_cast<std::int32_t>(sequence);
         m_ById[record.GetId()].push_back(sequence);
     }
-    m_Container.Append(record);
 }
 
 void History::Renumber()
@@ -113,11 +117,12 @@ void History::Renumber()
     std::fill(m_Pending.begin(), m_Pending.end(), -1);
     m_Quota[0].clear();
     m_Quota[1].clear();
-    m_ById.assign(m_DefinitionCount, {});
-    AlarmContainer records;
-    std::swap(records, m_Container);
-    for (Alarm& record : records) {
-        Append(record, record.GetHistoryIndex());
+    m_ById.resize(m_DefinitionCount);
+    for (SequenceList& ids : m_ById) {
+        ids.clear();
+    }
+    for (Alarm& record : m_Container) {
+        Index(record, record.GetHistoryIndex());
     }
     m_Memory->NoteRenumbered();
 }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -176,6 +178,133 @@ TEST_F(HistoryTest, ReloadMergesKeptAndLoadedRecordsByTime)
     m_Memory->failLoad = true;
     EXPECT_FALSE(history.Load(false));
     EXPECT_EQ(history.GetCount(), 3u) << "a failed reload keeps the old records";
+}
+
+// An assigned list is numbered where it lies: the records keep their order whatever numbers they
+// came with, each alarm's newest record is found and counts as pending unless finished, and the
+// next record is numbered after them all.
+TEST_F(HistoryTest, AnAssignedListIsNumberedInItsOrder)
+{
+    m_Tags.Define(1, false, true);
+    struct Case
+    {
+        const char* name;
+        std::vector<Alarm> records;
+    };
+    auto numbered = [](Alarm record, std::uint32_t sequence, std::int32_t index = -1) {
+        record.SetSequence(sequence);
+        record.SetHistoryIndex(index);
+        return record;
+    };
+    const std::vector<Case> cases = {
+        {"empty", {}},
+        {"numbers in reverse",
+         {numbered(Alarm(m_Tags[0], 10, 2), 9), numbered(Alarm(m_Tags[1], 11, 2), 5, 3),
+          numbered(Alarm(m_Tags[0], 12, 0x00, 0x11), 1)}},
+        {"numbers with gaps and repeats",
+         {numbered(Alarm(m_Tags[2], 10, 2), 100), numbered(Alarm(m_Tags[2], 11, 1), 100),
+          numbered(Alarm(m_Tags[1], 12, 2), 7, 0), numbered(Alarm(m_Tags[3], 13, 2), 0)}},
+        {"system records and alarms beyond the definitions",
+         {Alarm::MakeSystemAlarm(0, 3, 10), numbered(Alarm(m_Tags[20], 11, 2), 4),
+          numbered(Alarm(m_Tags[4], 12, 2), 4), Alarm::MakeSystemAlarm(1, 4, 13)}},
+    };
+    History history = Make(10);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::Alarm::AlarmContainer list;
+        for (const Alarm& record : c.records) {
+            list.Append(record);
+        }
+        history.Assign(list);
+        ASSERT_EQ(history.GetCount(), c.records.size());
+        std::vector<const Alarm*> newest(16, nullptr);
+        for (std::size_t i = 0; i < c.records.size(); ++i) {
+            const Alarm& record = history.GetContainer()[i];
+            EXPECT_EQ(record.GetTime(), c.records[i].GetTime()) << i;
+            EXPECT_EQ(record.GetId(), c.records[i].GetId()) << i;
+            EXPECT_EQ(record.GetSequence(), i) << i;
+            EXPECT_EQ(record.GetHistoryIndex(), c.records[i].GetHistoryIndex()) << i;
+            if (!record.IsSystemAlarm() && record.GetId() < 16) {
+                newest[record.GetId()] = &record;
+            }
+        }
+        for (std::uint16_t id = 0; id < 16; ++id) {
+            EXPECT_EQ(history.FindNewest(id), newest[id]) << "alarm " << id;
+            const std::int32_t pending = newest[id] != nullptr && !newest[id]->IsFinished()
+                                             ? static_cast<std::int32_t>(newest[id]->GetSequence())
+                                             : -1;
+            EXPECT_EQ(history.GetPending()[id], pending) << "alarm " << id;
+        }
+        EXPECT_EQ(history.FindNewest(20), nullptr);
+        Alarm next(m_Tags[5], 50, 2);
+        ASSERT_EQ(history.Add(next), History::Added);
+        EXPECT_EQ(history.GetContainer().Back().GetSequence(), c.records.size());
+        EXPECT_EQ(history.FindNewest(5), &history.GetContainer().Back());
+    }
+}
+
+// Making room after an assign drops what it would have dropped had the records been added one by
+// one: the oldest record of the full quota that is not pending, and its alarm's next newest is
+// found then.
+TEST_F(HistoryTest, AnAssignedHistoryMakesRoomInItsOrder)
+{
+    m_Tags.Define(6, false, true);
+    History history = Make(3);
+    ::Alarm::AlarmContainer list;
+    list.Append(Alarm(m_Tags[0], 10, 2));          // pending: kept
+    list.Append(Alarm(m_Tags[6], 11, 2));          // the other quota
+    list.Append(Alarm(m_Tags[1], 12, 0x01, 0x13)); // finished: dropped first
+    list.Append(Alarm(m_Tags[1], 13, 0x01, 0x13)); // finished: dropped next
+    history.Assign(list);
+    // A first assign that left lists behind would show in the second.
+    history.Assign(list);
+
+    struct Step
+    {
+        std::uint32_t id;
+        std::uint32_t removedTime;
+        std::vector<std::uint32_t> times;
+    };
+    const std::vector<Step> steps = {
+        {2, 12, {10, 11, 13, 14}},
+        {3, 13, {10, 11, 14, 15}},
+        // Only the pending alarm 0 and the newest of 2 and 3 are left in the quota: 2 goes.
+        {4, 14, {10, 11, 15, 16}},
+    };
+    std::uint32_t time = 14;
+    for (const Step& step : steps) {
+        SCOPED_TRACE("alarm " + std::to_string(step.id));
+        Alarm record(m_Tags[step.id], time++, 0x00, 0x13);
+        ASSERT_EQ(history.Add(record), History::Added);
+        Alarm removed;
+        ASSERT_TRUE(history.GetLastRemoved(removed));
+        EXPECT_EQ(removed.GetTime(), step.removedTime);
+        std::vector<std::uint32_t> times;
+        for (const Alarm& kept : history) {
+            times.push_back(kept.GetTime());
+        }
+        EXPECT_EQ(times, step.times);
+    }
+    EXPECT_EQ(history.FindNewest(1), nullptr) << "both records of alarm 1 are gone";
+    EXPECT_EQ(history.FindNewest(0)->GetTime(), 10u);
+    EXPECT_EQ(history.GetPending()[0], 0);
+}
+
+// Fewer definitions forget the alarms beyond them; more find them again from the records.
+TEST_F(HistoryTest, ANewDefinitionCountRenumbersTheRecords)
+{
+    History history = Make(10);
+    Event(history, 3, 2);
+    Event(history, 12, 2);
+    Event(history, 3, 1);
+    history.SetDefinitionCount(8);
+    EXPECT_EQ(history.FindNewest(12), nullptr);
+    EXPECT_EQ(history.FindNewest(3)->GetTime(), 103u);
+    history.SetDefinitionCount(16);
+    ASSERT_NE(history.FindNewest(12), nullptr);
+    EXPECT_EQ(history.FindNewest(12)->GetTime(), 102u);
+    EXPECT_EQ(history.GetPending()[12], 1);
+    EXPECT_EQ(history.GetPending()[3], -1);
 }
 
 TEST_F(HistoryTest, AFailedFirstLoadThrows)

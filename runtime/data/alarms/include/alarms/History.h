@@ -5,9 +5,9 @@
 
 #include <alarms/Alarm.h>
 #include <alarms/FlashHistory.h>
+#include <alarms/SequenceList.h>
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -60,6 +60,10 @@ private:
     }
     void MakeRoomAndAppend(Alarm& record, std::int32_t historyIndex);
     void Append(Alarm& record, std::int32_t historyIndex);
+    // Numbers a record where it lies, the next after those before it, and notes it in the
+    // quota, pending and per-alarm lists.
+    void Index(Alarm& record, std::int32_t historyIndex);
+    // In place: the records stay where they are, only their numbers and the lists change.
     void Renumber();
     // Container position of the record with this sequence number (they increase along it).
     std::size_t PositionOf(std::uint32_t sequence) const;
@@ -77,8 +81,8 @@ private:
     PendingTable m_Pending;
     // Sequence numbers, oldest first: per quota (0 not persistent, 1 persistent) and per
     // project alarm, so that dropping and finding never walk the container.
-    std::deque<std::uint32_t> m_Quota[2];
-    std::vector<std::deque<std::uint32_t>> m_ById;
+    SequenceList m_Quota[2];
+    std::vector<SequenceList> m_ById;
 };
 
 } // namespace Alarm
