@@ -28,12 +28,12 @@ std::uint8_t StateOfMask(std::uint8_t mask)
 
 Alarm::Alarm(Tag::AlarmValue& definition, std::uint32_t time, std::uint8_t eventMask)
     : m_Kind(KindOf(definition)), m_State(StateOfMask(eventMask)), m_Time(time),
-      m_Definition(&definition), m_Id(definition.alarmOrdinal)
+      m_Id(definition.alarmOrdinal), m_Definition(&definition)
 {}
 
 Alarm::Alarm(Tag::AlarmValue& definition, std::uint32_t time, std::uint8_t kind, std::uint8_t state)
-    : m_Kind(kind), m_State(state), m_Time(time), m_Definition(&definition),
-      m_Id(definition.alarmOrdinal)
+    : m_Kind(kind), m_State(state), m_Time(time), m_Id(definition.alarmOrdinal),
+      m_Definition(&definition)
 {}
 
 Alarm::Alarm(std::uint16_t id, std::uint32_t time, std::uint8_t kind, std::uint8_t state)

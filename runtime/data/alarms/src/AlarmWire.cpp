@@ -4,11 +4,78 @@
 #include <tags/AlarmValue.h>
 #include <tags/ValueManager.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
 #include <type_traits>
 
 namespace Alarm {
 
 using namespace H2H::detail;
+
+namespace {
+
+// A record goes on and off the wire with one bounds check, not one per field, as a whole history
+// is tens of thousands of them. On a little-endian machine a field is one copy of its bytes, which
+// the compiler makes one store or load: assembled byte by byte, each record went through the
+// stack and stalled there.
+template <typename T> std::uint8_t* Put(std::uint8_t* at, T value)
+{
+    auto bits = static_cast<std::make_unsigned_t<T>>(value);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(at, &bits, sizeof bits);
+    } else {
+        for (std::size_t i = 0; i < sizeof(T); ++i) {
+            at[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+        }
+    }
+    return at + sizeof(T);
+}
+
+template <typename T> const std::uint8_t* Take(const std::uint8_t* at, T& value)
+{
+    using Bits = std::make_unsigned_t<T>;
+    Bits bits = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&bits, at, sizeof bits);
+    } else {
+        for (std::size_t i = 0; i < sizeof(T); ++i) {
+            bits = static_cast<Bits>(bits | static_cast<Bits>(static_cast<Bits>(at[i]) << (8 * i)));
+        }
+    }
+    value = static_cast<T>(bits);
+    return at + sizeof(T);
+}
+
+// The record's fields in wire order, little-endian.
+template <typename Packed, typename Visit> void ForEachField(Packed& packed, Visit visit)
+{
+    visit(packed.colourClass);
+    visit(packed.kindFlags);
+    visit(packed.stateFlags);
+    visit(packed.historyIndex);
+    visit(packed.sequence);
+    visit(packed.noDefinition);
+    visit(packed.id);
+    visit(packed.time);
+    visit(packed.hasExtraValue);
+    visit(packed.extraValue);
+}
+
+// One record's bytes at `at`, which holds WireRecordSize of them; answer the bytes after it.
+std::uint8_t* PutRecord(std::uint8_t* at, const PackedAlarm& packed)
+{
+    ForEachField(packed, [&at](auto field) { at = Put(at, field); });
+    return at;
+}
+
+const std::uint8_t* TakeRecord(const std::uint8_t* at, PackedAlarm& packed)
+{
+    ForEachField(packed, [&at](auto& field) { at = Take(at, field); });
+    return at;
+}
+
+} // namespace
 
 PackedAlarm PackAlarm(const Alarm& record)
 {
@@ -89,22 +156,24 @@ public:
         : m_Values(values), m_FirstAlarmTagId(firstAlarmTagId), m_Container(container)
     {}
 
+    // Filled where it is kept: a record built aside and then copied in stalled on every copy.
     void Add(const PackedAlarm& packed)
     {
-        Alarm record;
-        if (packed.noDefinition != 0) {
-            UnpackAlarm(packed, m_Values, m_FirstAlarmTagId, record);
-            m_Container.Append(record);
-            return;
+        Tag::AlarmValue* definition = nullptr;
+        if (packed.noDefinition == 0) {
+            definition = Definition(packed.id);
+            if (definition == nullptr) {
+                ++m_Skipped;
+                return;
+            }
         }
-        Tag::AlarmValue* definition = Definition(packed.id);
-        if (definition == nullptr) {
-            ++m_Skipped;
-            return;
+        Alarm& record = m_Container.AppendNew();
+        if (definition != nullptr) {
+            record.SetDefinition(definition);
+        } else {
+            record.SetId(packed.id);
         }
-        record.SetDefinition(definition);
         Fill(packed, record);
-        m_Container.Append(record);
     }
 
     std::size_t Finish() const
@@ -117,27 +186,34 @@ public:
     }
 
 private:
+    // Looked up once per id. The table grows by doubling: the ids of a history come in any
+    // order, and one step per new id would copy it once per alarm.
     Tag::AlarmValue* Definition(std::uint16_t id)
     {
-        if (id >= m_Looked.size()) {
-            m_Looked.resize(id + 1u, false);
-            m_Definitions.resize(id + 1u, nullptr);
+        if (id >= m_Definitions.size()) {
+            m_Definitions.resize(std::max<std::size_t>(id + 1u, 2 * m_Definitions.size()));
         }
-        if (!m_Looked[id]) {
-            m_Looked[id] = true;
-            m_Definitions[id] =
+        Looked& entry = m_Definitions[id];
+        if (!entry.looked) {
+            entry.looked = true;
+            entry.definition =
                 m_Values != nullptr
                     ? dynamic_cast<Tag::AlarmValue*>(m_Values->Find(m_FirstAlarmTagId + id))
                     : nullptr;
         }
-        return m_Definitions[id];
+        return entry.definition;
     }
+
+    struct Looked
+    {
+        Tag::AlarmValue* definition = nullptr;
+        bool looked = false;
+    };
 
     Tag::ValueManager* m_Values;
     std::uint32_t m_FirstAlarmTagId;
     AlarmContainer& m_Container;
-    std::vector<Tag::AlarmValue*> m_Definitions;
-    std::vector<bool> m_Looked;
+    std::vector<Looked> m_Definitions;
     std::size_t m_Skipped = 0;
 };
 
@@ -169,63 +245,37 @@ std::size_t ReadWireListInto(ReadStream& stream, Tag::ValueManager* values,
 {
     const std::uint16_t count = ReadWireCount(stream);
     ListUnpacker unpacker(values, firstAlarmTagId, container);
-    PackedAlarm packed;
+    // The count was checked against the bytes left: the records are taken without a check each.
+    const std::uint8_t* at = stream.position;
     for (std::uint16_t i = 0; i < count; ++i) {
-        packed = PackedAlarm{};
-        ReadWireRecord(stream, packed);
+        PackedAlarm packed;
+        at = TakeRecord(at, packed);
         unpacker.Add(packed);
     }
+    stream.Advance(WireRecordSize * count);
     return unpacker.Finish();
 }
 
-namespace {
-
-// A record goes on and off the wire with one bounds check, not one per field, as a whole history
-// is tens of thousands of them.
-template <typename T> std::uint8_t* Put(std::uint8_t* at, T value)
+void WriteWireContainer(WriteStream& stream, const AlarmContainer& container)
 {
-    const auto bits = static_cast<std::make_unsigned_t<T>>(value);
-    for (std::size_t i = 0; i < sizeof(T); ++i) {
-        at[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    const std::size_t count = container.GetCount();
+    if (count > MaxWireListCount || stream.left < WireListSize(count)) {
+        throw MarshallWriteBufferOverflow();
     }
-    return at + sizeof(T);
-}
-
-template <typename T> const std::uint8_t* Take(const std::uint8_t* at, T& value)
-{
-    using Bits = std::make_unsigned_t<T>;
-    Bits bits = 0;
-    for (std::size_t i = 0; i < sizeof(T); ++i) {
-        bits = static_cast<Bits>(bits | static_cast<Bits>(static_cast<Bits>(at[i]) << (8 * i)));
+    MarshallWriteUInt16(stream, static_cast<std::uint16_t>(count));
+    std::uint8_t* at = stream.position;
+    for (const Alarm& record : container) {
+        at = PutRecord(at, PackAlarm(record));
     }
-    value = static_cast<T>(bits);
-    return at + sizeof(T);
+    stream.Advance(WireRecordSize * count);
 }
-
-// The record's fields in wire order, little-endian.
-template <typename Packed, typename Visit> void ForEachField(Packed& packed, Visit visit)
-{
-    visit(packed.colourClass);
-    visit(packed.kindFlags);
-    visit(packed.stateFlags);
-    visit(packed.historyIndex);
-    visit(packed.sequence);
-    visit(packed.noDefinition);
-    visit(packed.id);
-    visit(packed.time);
-    visit(packed.hasExtraValue);
-    visit(packed.extraValue);
-}
-
-} // namespace
 
 void WriteWireRecord(WriteStream& stream, const PackedAlarm& packed)
 {
     if (stream.left < WireRecordSize) {
         throw MarshallWriteBufferOverflow();
     }
-    std::uint8_t* at = stream.position;
-    ForEachField(packed, [&at](auto field) { at = Put(at, field); });
+    PutRecord(stream.position, packed);
     stream.Advance(WireRecordSize);
 }
 
@@ -245,8 +295,7 @@ void ReadWireRecord(ReadStream& stream, PackedAlarm& packed)
     if (stream.left < WireRecordSize) {
         throw MarshallReadBufferUnderflow();
     }
-    const std::uint8_t* at = stream.position;
-    ForEachField(packed, [&at](auto& field) { at = Take(at, field); });
+    TakeRecord(stream.position, packed);
     stream.Advance(WireRecordSize);
 }
 

@@ -53,15 +53,12 @@ RpcHalyardAbs::Result RpcHalyard::SendContainer(const AlarmContainer& container)
         return Failed;
     }
     // Packed straight into the one message that every peer is sent.
-    return Outcome(m_Client->MarshalAndSend(
-        H2H::ServiceId::Alarms, H2H::NoReply, 1 + WireListSize(container.GetCount()),
-        [&](WriteStream& stream) {
-            MarshallWriteUInt8(stream, Function::Container);
-            MarshallWriteUInt16(stream, static_cast<std::uint16_t>(container.GetCount()));
-            for (const Alarm& record : container) {
-                WriteWireRecord(stream, PackAlarm(record));
-            }
-        }));
+    return Outcome(m_Client->MarshalAndSend(H2H::ServiceId::Alarms, H2H::NoReply,
+                                            1 + WireListSize(container.GetCount()),
+                                            [&](WriteStream& stream) {
+                                                MarshallWriteUInt8(stream, Function::Container);
+                                                WriteWireContainer(stream, container);
+                                            }));
 }
 
 RpcHalyardAbs::Result RpcHalyard::ReplyList(std::uint32_t connection, std::uint32_t token,

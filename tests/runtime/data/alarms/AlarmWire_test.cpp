@@ -242,6 +242,50 @@ TEST_F(AlarmWireTest, AListReadStraightIntoRecordsIsTheListUnpacked)
     EXPECT_EQ(none.GetCount(), 0u);
 }
 
+// A container goes on the wire as the list of its records packed one by one would, and a stream
+// too short for it all, or a container too long for the count, gets nothing written.
+TEST_F(AlarmWireTest, AContainerIsWrittenAsTheListOfItsPackedRecords)
+{
+    Alarm::AlarmContainer container;
+    Alarm::Alarm persistent(m_Tags.Define(3, true, true), 0x11223344, 2);
+    persistent.SetColourClass(2);
+    persistent.SetHistoryIndex(-5);
+    persistent.SetSequence(0xA1B2C3D4);
+    persistent.SetExtraValue(0xCAFEBABE);
+    container.Append(persistent);
+    container.Append(Alarm::Alarm::MakeSystemAlarm(0, 0x0222, 0x0A0B0C0D));
+    Alarm::Alarm plain(m_Tags.Define(5, false, false), 0x01020304, 1);
+    plain.SetHistoryIndex(77);
+    container.Append(plain);
+    const Bytes expected = Written(Alarm::PackAlarmList(container));
+
+    Bytes bytes(expected.size());
+    WriteStream stream(bytes.data(), bytes.size());
+    Alarm::WriteWireContainer(stream, container);
+    EXPECT_EQ(stream.left, 0u);
+    EXPECT_EQ(bytes, expected);
+    ReadStream back(bytes.data(), bytes.size());
+    Alarm::AlarmContainer read;
+    EXPECT_EQ(Alarm::ReadWireListInto(back, m_Tags.Pool(), AlarmTags::FirstId, read), 0u);
+    ASSERT_EQ(read.GetCount(), container.GetCount());
+    for (std::size_t i = 0; i < read.GetCount(); ++i) {
+        EXPECT_EQ(Alarm::PackAlarm(read[i]), Alarm::PackAlarm(container[i])) << i;
+    }
+
+    Bytes shortRoom(expected.size() - 1, 0xEE);
+    WriteStream shortStream(shortRoom.data(), shortRoom.size());
+    EXPECT_THROW(Alarm::WriteWireContainer(shortStream, container), MarshallWriteBufferOverflow);
+    EXPECT_EQ(shortRoom, Bytes(expected.size() - 1, 0xEE)) << "nothing written";
+
+    Alarm::AlarmContainer tooLong;
+    for (std::size_t i = 0; i <= Alarm::MaxWireListCount; ++i) {
+        tooLong.Append(plain);
+    }
+    Bytes room(Alarm::WireListSize(tooLong.GetCount()));
+    WriteStream longStream(room.data(), room.size());
+    EXPECT_THROW(Alarm::WriteWireContainer(longStream, tooLong), MarshallWriteBufferOverflow);
+}
+
 TEST_F(AlarmWireTest, ListsCountTheirRecords)
 {
     EXPECT_EQ(Written(Alarm::PackedAlarmList{}), (Bytes{0, 0}));

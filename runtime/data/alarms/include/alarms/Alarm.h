@@ -108,16 +108,18 @@ public:
     void RestoreTagState() const;
 
 private:
+    // Ordered so that a record takes 32 bytes rather than 40 with padding: a history holds tens
+    // of thousands, and a whole one is written anew into every web-server process's copy.
     std::uint8_t m_ColourClass = 0;
     std::uint8_t m_Kind = 0;
     std::uint8_t m_State = 0;
+    std::uint8_t m_HasExtraValue = 0;
     std::int32_t m_HistoryIndex = -1;
     std::uint32_t m_Sequence = 0;
     std::uint32_t m_Time = 0;
     std::uint32_t m_ExtraValue = 0;
-    std::uint8_t m_HasExtraValue = 0;
-    Tag::AlarmValue* m_Definition = nullptr;
     std::uint16_t m_Id = 0;
+    Tag::AlarmValue* m_Definition = nullptr;
 };
 
 // Oldest first. A deque, so that dropping the oldest records never moves the whole list.
@@ -149,6 +151,8 @@ public:
     const Alarm& operator[](std::size_t index) const { return m_Records[index]; }
     const Alarm& Back() const { return m_Records.back(); }
     void Append(const Alarm& record) { m_Records.push_back(record); }
+    // A default record at the end, to be filled in place.
+    Alarm& AppendNew() { return m_Records.emplace_back(); }
     iterator Erase(iterator at) { return m_Records.erase(at); }
     iterator Erase(iterator first, iterator last) { return m_Records.erase(first, last); }
     void Clear() { m_Records.clear(); }

@@ -59,6 +59,10 @@ std::size_t UnpackAlarmList(const PackedAlarmList& list, Tag::ValueManager* valu
 void WriteWireRecord(H2H::detail::WriteStream& stream, const PackedAlarm& packed);
 // Throws MarshallWriteBufferOverflow for more than MaxWireListCount records.
 void WriteWireList(H2H::detail::WriteStream& stream, const PackedAlarmList& list);
+// The container's records as a wire list, packed straight into the stream: a whole history goes
+// to every web-server process at once. Throws MarshallWriteBufferOverflow for more than
+// MaxWireListCount records or a stream without room for them all, before anything is written.
+void WriteWireContainer(H2H::detail::WriteStream& stream, const AlarmContainer& container);
 // Throw MarshallReadBufferUnderflow when the payload ends early; a list's count is checked
 // against the bytes left before anything is kept.
 void ReadWireRecord(H2H::detail::ReadStream& stream, PackedAlarm& packed);
