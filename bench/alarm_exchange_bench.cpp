@@ -3,11 +3,14 @@
 // (packed, sent, read and unpacked on each peer's link thread, assigned on its GUI thread),
 // against the same records assigned to a backend in one process. The aim is a ratio of at
 // most 10. An argument sets another number of peers (alarm_exchange_bench 1: the cost of one).
+// Beside it, not judged: the same push to peers that drop it as it arrives, which is what the
+// link alone takes of it.
 #include "Aims.h"
 
 #include <alarmservice/AlarmExchangeDaemon.h>
 #include <alarmservice/AlarmExchangeHWS.h>
 
+#include <alarms/AlarmWire.h>
 #include <alarms/FlashHistory.h>
 #include <alarms/History.h>
 #include <h2h/Module.h>
@@ -17,10 +20,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -42,30 +47,113 @@ std::shared_ptr<Alarm::ServiceBackend> MakeBackend(Tag::ValueManager* pool)
         nullptr, pool, FirstId, false, nullptr, nullptr);
 }
 
+// The GUI thread's queue of a web-server peer: the thread sleeps until a task is posted. Ten
+// threads that poll their queues take the cores from the links the push goes through, and add
+// their period to it. (A process's message loop runs the queue on a wake-up timer of at least a
+// millisecond, which is no cost of the push and is left out.)
+class WakingQueue final : public Tiller::Utility::TaskQueueAbs
+{
+public:
+    void Post(Task task) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Lock);
+            m_Tasks.push_back(std::move(task));
+        }
+        m_Posted.notify_one();
+    }
+    void Run() override
+    {
+        std::deque<Task> tasks;
+        {
+            std::lock_guard<std::mutex> lock(m_Lock);
+            tasks.swap(m_Tasks);
+        }
+        for (Task& task : tasks) {
+            task();
+        }
+    }
+    // Until a task was posted or Stop was called; false once stopped.
+    bool Wait()
+    {
+        std::unique_lock<std::mutex> lock(m_Lock);
+        m_Posted.wait(lock, [this] { return m_Stopped || !m_Tasks.empty(); });
+        return !m_Stopped;
+    }
+    void Stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Lock);
+            m_Stopped = true;
+        }
+        m_Posted.notify_one();
+    }
+
+private:
+    std::mutex m_Lock;
+    std::condition_variable m_Posted;
+    std::deque<Task> m_Tasks;
+    bool m_Stopped = false;
+};
+
+// What the peers tell the measuring thread: how many have the whole push, and when the last did.
+struct Finish
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    int done = 0;
+    std::int64_t last = 0;
+
+    void Note(std::int64_t at)
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            ++done;
+            last = std::max(last, at);
+        }
+        changed.notify_one();
+    }
+};
+
 // A web-server peer: its link, its copy, and its GUI thread, which notes when the copy holds the
 // whole push.
 struct Peer
 {
     std::shared_ptr<H2H::ModuleHWS> link;
-    Tiller::Utility::TaskQueue queue;
+    WakingQueue queue;
     std::shared_ptr<Alarm::ServiceBackend> backend;
     std::thread gui;
-    std::atomic<bool> stop{false};
-    std::atomic<std::int64_t> doneAt{0};
     std::atomic<std::size_t> want{0};
 
-    void Run()
+    void Run(Finish& finish)
     {
-        gui = std::thread([this] {
-            while (!stop) {
+        gui = std::thread([this, &finish] {
+            while (queue.Wait()) {
                 queue.Run();
-                if (want != 0 && backend->GetCount() == want && doneAt == 0) {
-                    doneAt = Clock::now().time_since_epoch().count();
+                if (want != 0 && backend->GetCount() == want) {
+                    want = 0;
+                    finish.Note(Clock::now().time_since_epoch().count());
                 }
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
         });
     }
+};
+
+// A peer's handler that only notes when the whole push has come: the link's share of a push.
+class ArrivalHandler final : public H2H::ServiceHandlerAbs
+{
+public:
+    explicit ArrivalHandler(Finish& finish) : m_Finish(finish) {}
+
+    void Handle(int, H2H::Token, const std::uint8_t*, std::size_t length) override
+    {
+        if (length == 1 + Alarm::WireListSize(Records)) {
+            m_Finish.Note(Clock::now().time_since_epoch().count());
+        }
+    }
+
+private:
+    Finish& m_Finish;
 };
 
 double Median(std::vector<double> values)
@@ -103,6 +191,7 @@ int main(int argc, char** argv)
     daemon.GetRpcClient()->Start();
     Alarm::RpcHalyard sender(daemon.GetRpcClient(), FirstId);
     std::deque<Peer> peers;
+    Finish finish;
     for (int n = 0; n < Peers; ++n) {
         const H2H::Credentials credentials = H2H::Hello::NewCredentials();
         daemon.AddPeer(credentials.id, credentials.secret);
@@ -114,39 +203,42 @@ int main(int argc, char** argv)
             H2H::ServiceId::Alarms,
             std::make_shared<Alarm::RpcServiceHandlerHWS>(peer.backend, FirstId, &peer.queue));
         peer.link->GetRpcClient()->Start();
-        peer.Run();
+        peer.Run(finish);
     }
 
-    std::vector<double> linked;
-    std::vector<double> local;
-    auto reference = MakeBackend(&pool);
-    for (int round = 0; round < Rounds; ++round) {
-        // Empty every copy first, so that each round's push changes them all.
-        for (Peer& peer : peers) {
-            peer.doneAt = 0;
-            peer.want = 0;
-        }
+    // One round: every copy emptied first, so that the push changes them all, then the push;
+    // the milliseconds until the last peer had it.
+    auto push = [&]() -> double {
         sender.SendContainer(Alarm::AlarmContainer{});
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        {
+            std::lock_guard<std::mutex> hold(finish.lock);
+            finish.done = 0;
+            finish.last = 0;
+        }
         for (Peer& peer : peers) {
             peer.want = Records;
         }
         const auto begin = Clock::now();
         if (sender.SendContainer(history) != Alarm::RpcHalyardAbs::Sent) {
+            return -1;
+        }
+        std::unique_lock<std::mutex> hold(finish.lock);
+        finish.changed.wait(hold, [&] { return finish.done == Peers; });
+        return std::chrono::duration<double, std::milli>(Clock::duration(finish.last) -
+                                                         begin.time_since_epoch())
+            .count();
+    };
+
+    std::vector<double> linked;
+    std::vector<double> local;
+    auto reference = MakeBackend(&pool);
+    for (int round = 0; round < Rounds; ++round) {
+        linked.push_back(push());
+        if (linked.back() < 0) {
             std::fprintf(stderr, "alarm_exchange_bench: the push was not sent\n");
             return 1;
         }
-        std::int64_t last = 0;
-        for (Peer& peer : peers) {
-            while (peer.doneAt == 0) {
-                std::this_thread::sleep_for(std::chrono::microseconds(100));
-            }
-            last = std::max<std::int64_t>(last, peer.doneAt);
-        }
-        linked.push_back(std::chrono::duration<double, std::milli>(Clock::duration(last) -
-                                                                   begin.time_since_epoch())
-                             .count());
-
         const auto localBegin = Clock::now();
         reference->Assign(history);
         reference->Refresh();
@@ -154,8 +246,17 @@ int main(int argc, char** argv)
             std::chrono::duration<double, std::milli>(Clock::now() - localBegin).count());
         reference->Assign(Alarm::AlarmContainer{});
     }
+
+    auto arrival = std::make_shared<ArrivalHandler>(finish);
     for (Peer& peer : peers) {
-        peer.stop = true;
+        peer.link->GetRpcClient()->RegisterServiceHandler(H2H::ServiceId::Alarms, arrival);
+    }
+    std::vector<double> arrived;
+    for (int round = 0; round < Rounds; ++round) {
+        arrived.push_back(push());
+    }
+    for (Peer& peer : peers) {
+        peer.queue.Stop();
         peer.gui.join();
     }
 
@@ -164,6 +265,8 @@ int main(int argc, char** argv)
     std::printf("whole-history push of %zu records to %d peers: %.2f ms (median of %d)\n", Records,
                 Peers, linkedMs, Rounds);
     std::printf("the same records applied in one process: %.2f ms\n", localMs);
+    std::printf("the same push to peers that drop it as it arrives (the link alone): %.2f ms\n",
+                Median(arrived));
     aims.RatioAtMost("push", linkedMs, localMs, "ms", 10);
     return aims.Exit();
 }
