@@ -240,12 +240,13 @@ bool PrinterService::PrintReport(std::uint16_t reportScreenId)
     if (!BeginJob(Report))
         return false;
     PrintHostAbs* host = &m_Host;
-    ReportPageRenderer render = [host](uint16_t id, int32_t page, ReportPage& drawn) {
-        return host->RenderReportPage(id, page, drawn);
-    };
+    ReportPageSteps steps;
+    steps.load = [host](uint16_t id, int32_t page) { return host->LoadReportPage(id, page); };
+    steps.read = [host] { return host->ReadReportValues(); };
+    steps.draw = [host](ReportPage& drawn) { return host->DrawReportPage(drawn); };
     return StartJob(
         [&](GuiBridge& gui) {
-            return std::make_unique<ReportPageSource>(gui, render, reportScreenId);
+            return std::make_unique<ReportPageSource>(gui, steps, reportScreenId);
         },
         "Report");
 }

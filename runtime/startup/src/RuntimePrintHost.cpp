@@ -8,6 +8,7 @@
 #include <runner/FontTable.h>
 #include <runner/RunnerGUI.h>
 #include <screens/ScreenAbs.h>
+#include <screens/ScreenBase.h>
 #include <services/PathMapper.h>
 #include <visualization/RootVisualization.h>
 
@@ -70,6 +71,8 @@ Screens::ScreenAbs* CurrentScreen()
 RuntimePrintHost::RuntimePrintHost(Runtime& runtime, FrameReader frames)
     : m_Runtime(runtime), m_Frames(std::move(frames))
 {}
+
+RuntimePrintHost::~RuntimePrintHost() = default;
 
 Tag::Value* RuntimePrintHost::GetSystemValue(uint32_t id)
 {
@@ -156,15 +159,11 @@ bool RuntimePrintHost::CopyParameterList(int32_t controlId, Tiller::Print::Table
     return true;
 }
 
-bool RuntimePrintHost::RenderReportPage(uint16_t reportScreenId, int32_t page,
-                                        Tiller::Print::ReportPage& drawn)
+bool RuntimePrintHost::LoadReportPage(uint16_t reportScreenId, int32_t page)
 {
-    Tiller::Print::Picture& picture = drawn.picture;
-    // A screen file has no place for a print width (the list head keeps none): the page fills
-    // the printable width as far as its height allows.
-    drawn.printWidthMm = 0;
+    m_ReportPage.reset();
     RootVisualization* root = RootVisualization::Instance();
-    if (root == nullptr || !Rnd::GraphicsFacade::IsInstalled())
+    if (root == nullptr)
         return false;
     std::string path;
     m_Runtime.GetScreenFilePath(path, reportScreenId);
@@ -175,18 +174,40 @@ bool RuntimePrintHost::RenderReportPage(uint16_t reportScreenId, int32_t page,
     if (!std::filesystem::is_regular_file(path, error))
         return false;
     std::unique_ptr<Screens::ScreenAbs> screen(root->LoadScreen(path, reportScreenId, nullptr));
-    if (!screen)
+    if (!screen || dynamic_cast<Screens::ScreenBase*>(screen.get()) == nullptr)
         return false;
+    m_ReportPage = std::move(screen);
+    return true;
+}
+
+bool RuntimePrintHost::ReadReportValues()
+{
+    // The page is the job's alone until it is drawn: nothing on the GUI thread touches it.
+    const auto* page = dynamic_cast<const Screens::ScreenBase*>(m_ReportPage.get());
+    return page == nullptr || page->ReadValuesNow();
+}
+
+bool RuntimePrintHost::DrawReportPage(Tiller::Print::ReportPage& drawn)
+{
+    const std::unique_ptr<Screens::ScreenAbs> screen = std::move(m_ReportPage);
+    auto* page = dynamic_cast<Screens::ScreenBase*>(screen.get());
+    Tiller::Print::Picture& picture = drawn.picture;
+    // A screen file has no place for a print width (the list head keeps none): the page fills
+    // the printable width as far as its height allows.
+    drawn.printWidthMm = 0;
+    if (page == nullptr || !Rnd::GraphicsFacade::IsInstalled())
+        return false;
+    page->ShowValuesRead();
     // The page at its own size, from the top left corner of its screen's coordinates to its
     // bottom right, drawn into a picture of its own: the display's size does not bound it.
-    const CGUIRect bounds = screen->GetObject().GetAbsRect();
+    const CGUIRect bounds = page->GetObject().GetAbsRect();
     const auto w =
         static_cast<uint32_t>(std::clamp(static_cast<int32_t>(bounds.GetX2()), 1, 32768));
     const auto h =
         static_cast<uint32_t>(std::clamp(static_cast<int32_t>(bounds.GetY2()), 1, 32768));
     picture.pixels = std::make_shared<std::vector<uint8_t>>();
     if (!Rnd::DrawOffscreen(
-            w, h, [&](const CGUIRect& area) { DrawTree(screen->GetObject(), area); },
+            w, h, [&](const CGUIRect& area) { DrawTree(page->GetObject(), area); },
             *picture.pixels)) {
         SystemMessage::PostError("Creating bitmap failed. Could not instantiate OpenGL Buffer.");
         return false;

@@ -187,6 +187,8 @@ namespace {
 // The end of the innermost ReadBudget of this thread, when one is open.
 thread_local bool t_HasBudget = false;
 thread_local std::chrono::steady_clock::time_point t_BudgetEnd;
+// Whether a BoundedReads scope is open on this thread.
+thread_local bool t_Bounded = false;
 
 // The answer of a read that its caller may stop waiting for: the completion outlives the wait.
 struct PendingRead
@@ -221,6 +223,16 @@ PlcAccess::ReadBudget::~ReadBudget()
     t_HasBudget = m_HadPrevious;
 }
 
+PlcAccess::BoundedReads::BoundedReads() : m_Previous(t_Bounded)
+{
+    t_Bounded = true;
+}
+
+PlcAccess::BoundedReads::~BoundedReads()
+{
+    t_Bounded = m_Previous;
+}
+
 void PlcAccess::BoundReadsOf(std::thread::id thread, std::uint32_t boundMs)
 {
     std::lock_guard lock(m_BoundLock);
@@ -247,8 +259,8 @@ bool PlcAccess::PriorityReadSync(std::uint8_t index, const kc::Core::DataList& l
     if (list.empty()) {
         return true;
     }
-    bool bounded = false;
-    {
+    bool bounded = t_Bounded;
+    if (!bounded) {
         std::lock_guard lock(m_BoundLock);
         bounded = m_BoundThread == std::this_thread::get_id();
     }

@@ -407,6 +407,36 @@ TEST_F(BoundedReadTest, OtherThreadsWaitForTheAnswer)
     EXPECT_EQ(Names(0), std::vector<std::string>{"read"});
 }
 
+// A worker that opens the scope (a printout reading its page) is spared as the GUI thread is,
+// and only while the scope lives.
+TEST_F(BoundedReadTest, AnotherThreadInABoundedScopeIsBoundedAsTheGuiThread)
+{
+    DataModel::Data<bool> down(false);
+    access.SetConnectionState(0, &down);
+    comms[1]->keepReadCompletions = true;
+    bool downResult = true, silentResult = true, afterScope = false;
+    long long took = 0;
+    std::thread worker([&] {
+        {
+            const PlcAccess::BoundedReads bounded;
+            downResult = access.PriorityReadSync(0, list);
+            const auto start = std::chrono::steady_clock::now();
+            const PlcAccess::ReadBudget budget(std::chrono::milliseconds(200));
+            silentResult = access.PriorityReadSync(1, list);
+            took = MsSince(start);
+        }
+        comms[1]->keepReadCompletions = false;
+        afterScope = access.PriorityReadSync(0, list);
+    });
+    worker.join();
+    EXPECT_FALSE(downResult);
+    EXPECT_FALSE(silentResult);
+    EXPECT_LT(took, 900) << "the read waited past its budget";
+    EXPECT_TRUE(afterScope) << "past the scope the worker waits for the answer again";
+    EXPECT_EQ(Names(0), std::vector<std::string>{"read"});
+    EXPECT_EQ(Names(1), std::vector<std::string>{"read async"});
+}
+
 class TextMessage final : public kc::Error::MessageAbs
 {
 public:

@@ -110,16 +110,23 @@ struct ReportPage
     int32_t printWidthMm = 0;
 };
 
-// A report page read and drawn on the GUI thread; false when the page has no file (the report
-// ends there).
-using ReportPageRenderer =
-    std::function<bool(uint16_t reportScreenId, int32_t page, ReportPage& drawn)>;
+// How a report page comes about: read from its screen file on the GUI thread, its values read
+// once from the PLC on the job's worker, then drawn with them on the GUI thread.
+struct ReportPageSteps
+{
+    // GUI thread: false when the page has no file (the report ends there).
+    std::function<bool(uint16_t reportScreenId, int32_t page)> load;
+    // Worker: false when not every value could be read (the page shows the values held).
+    std::function<bool()> read;
+    // GUI thread: draws the loaded page and lets it go.
+    std::function<bool(ReportPage& drawn)> draw;
+};
 
 // The pages of a report screen, one screen file each, until the first page without a file.
 class ReportPageSource final : public PageSourceAbs
 {
 public:
-    ReportPageSource(GuiBridge& gui, ReportPageRenderer render, uint16_t reportScreenId);
+    ReportPageSource(GuiBridge& gui, ReportPageSteps steps, uint16_t reportScreenId);
     bool NextPage(int32_t& counter, const PrinterDC& dc) override;
     bool Prepare(int32_t& width, int32_t& height) override;
     bool CopyRect(int32_t y, int32_t width, int32_t height, uint8_t* dst) override;
@@ -130,7 +137,7 @@ public:
 
 private:
     GuiBridge& m_Gui;
-    ReportPageRenderer m_Render;
+    ReportPageSteps m_Steps;
     uint16_t m_ReportScreenId;
     ReportPage m_Page;
 };

@@ -104,6 +104,21 @@ public:
     // Without one the communication counts as connected.
     void SetConnectionState(std::uint8_t index, const DataModel::Data<bool>* state);
 
+    // While it lives, the synchronous reads of the thread that made it are bounded as those of
+    // the bounded thread are (a print job's worker reading a page's values: a PLC that is down
+    // or silent must not hold the printout). Scopes nest.
+    class BoundedReads
+    {
+    public:
+        BoundedReads();
+        ~BoundedReads();
+        BoundedReads(const BoundedReads&) = delete;
+        BoundedReads& operator=(const BoundedReads&) = delete;
+
+    private:
+        bool m_Previous;
+    };
+
     // One bound shared by every synchronous read of the bounded thread while it lives (a screen
     // change reading each communication in turn). Scopes nest; the inner one cannot lengthen the
     // outer one's bound.
