@@ -159,7 +159,8 @@ public:
         return reader;
     }
     bool CopyParameterList(int32_t, Tiller::Print::TablePrintLayout& layout, std::string& title,
-                           std::vector<Tiller::Print::ParameterRow>& rows) override
+                           std::vector<Tiller::Print::ParameterRow>& rows,
+                           Tiller::Print::ParameterRefresh&) override
     {
         layout = {1000, {50, 100, 600, 250}, 1, true, "#####"};
         title = "Parameters";

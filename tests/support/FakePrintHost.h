@@ -49,14 +49,23 @@ public:
         return reader;
     }
     bool CopyParameterList(int32_t controlId, Tiller::Print::TablePrintLayout& layout,
-                           std::string& title,
-                           std::vector<Tiller::Print::ParameterRow>& rows) override
+                           std::string& title, std::vector<Tiller::Print::ParameterRow>& rows,
+                           Tiller::Print::ParameterRefresh& refresh) override
     {
         if (controlId != tableId)
             return false;
         layout = tableLayout;
         title = "Settings";
         rows = parameters;
+        refresh.read = [this] {
+            parameterReadThreads.push_back(std::this_thread::get_id());
+            return parameterValuesReadable;
+        };
+        refresh.apply = [this](std::vector<Tiller::Print::ParameterRow>& fresh) {
+            for (const auto& [index, value] : parameterValuesRead)
+                if (index < fresh.size())
+                    fresh[index].value = value;
+        };
         return true;
     }
     // A page whose file is in the report folder: a solid picture of its page number's grey.
@@ -154,6 +163,11 @@ public:
     int32_t tableId = -1;
     Tiller::Print::TablePrintLayout tableLayout{400, {40, 60, 200, 100}, 1, false, "####"};
     std::vector<Tiller::Print::ParameterRow> parameters;
+    // The values the parameter list's refresh gives rows by index, whether its read succeeds and
+    // the threads it read on (written on the job's worker: look once the job has ended).
+    std::map<std::size_t, std::string> parameterValuesRead;
+    bool parameterValuesReadable = true;
+    std::vector<std::thread::id> parameterReadThreads;
     std::vector<Tiller::Print::HistoryRow> history;
     uint32_t averageMessageLength = 20;
     bool hasAlarms = true;

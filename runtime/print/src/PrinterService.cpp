@@ -256,7 +256,8 @@ bool PrinterService::PrintParameterList(bool withHeader, std::int32_t tableContr
     TablePrintLayout layout;
     std::string title;
     std::vector<ParameterRow> rows;
-    if (!m_Host.CopyParameterList(tableControlId, layout, title, rows))
+    ParameterRefresh refresh;
+    if (!m_Host.CopyParameterList(tableControlId, layout, title, rows, refresh))
         return false;
     if (!BeginJob(ParameterList))
         return false;
@@ -265,9 +266,9 @@ bool PrinterService::PrintParameterList(bool withHeader, std::int32_t tableContr
     const std::string now = Tiller::Utility::DateTime().Format("DD.MM.YY hh:mm:ss", true);
     const float scale = GetPrintFontScale();
     return StartJob(
-        [&](GuiBridge&) {
-            return std::make_unique<ParameterListPageSource>(layout, rows, withHeader, title,
-                                                             project, now, font, scale);
+        [&](GuiBridge& gui) {
+            return std::make_unique<ParameterListPageSource>(gui, layout, rows, refresh, withHeader,
+                                                             title, project, now, font, scale);
         },
         "Parameter list");
 }

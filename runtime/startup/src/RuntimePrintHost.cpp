@@ -10,6 +10,8 @@
 #include <screens/ScreenAbs.h>
 #include <screens/ScreenBase.h>
 #include <services/PathMapper.h>
+#include <tags/PlcAccess.h>
+#include <tags/ValueFormatter.h>
 #include <visualization/RootVisualization.h>
 
 #include <print/PageLayout.h>
@@ -60,6 +62,21 @@ std::shared_ptr<const Tiller::Print::PrintPicture> PictureOfImage(uint16_t index
                          : nullptr;
 }
 
+// Each row's visibility, value text and label from its entry (null: none) as they are now.
+void TakeEntryValues(const std::vector<const ParameterList::Entry*>& entries,
+                     std::vector<Tiller::Print::ParameterRow>& rows)
+{
+    for (std::size_t i = 0; i < rows.size() && i < entries.size(); ++i) {
+        const ParameterList::Entry* entry = entries[i];
+        Tiller::Print::ParameterRow& row = rows[i];
+        row.visible = entry != nullptr && entry->IsVisible();
+        if (entry != nullptr && entry->formatter) {
+            row.value = entry->formatter->GetText();
+            row.label = entry->formatter->GetLabel();
+        }
+    }
+}
+
 Screens::ScreenAbs* CurrentScreen()
 {
     RootVisualization* root = RootVisualization::Instance();
@@ -108,7 +125,8 @@ Tiller::Print::ScreenReader RuntimePrintHost::GetScreenReader()
 
 bool RuntimePrintHost::CopyParameterList(int32_t controlId, Tiller::Print::TablePrintLayout& layout,
                                          std::string& title,
-                                         std::vector<Tiller::Print::ParameterRow>& rows)
+                                         std::vector<Tiller::Print::ParameterRow>& rows,
+                                         Tiller::Print::ParameterRefresh& refresh)
 {
     Screens::ScreenAbs* screen = CurrentScreen();
     auto* table = screen != nullptr ? dynamic_cast<Controls::TableControl*>(
@@ -134,28 +152,39 @@ bool RuntimePrintHost::CopyParameterList(int32_t controlId, Tiller::Print::Table
         return true;
     const uint16_t listId = table->GetListId();
     const uint16_t count = parameters->GetItemCount(listId);
-    // Entries of one image share its picture, decoded once.
+    // Entries of one image share its picture, decoded once. Every entry has its picture: one
+    // hidden now may be shown by the values read before the printout.
     std::map<uint16_t, std::shared_ptr<const Tiller::Print::PrintPicture>> pictures;
+    std::vector<const ParameterList::Entry*> entries;
+    std::vector<Tag::Value*> values;
     for (uint16_t position = 0; position < count; ++position) {
         Tiller::Print::ParameterRow row;
         ParameterList::Entry* entry = parameters->GetEntryAt(listId, position);
-        row.visible = entry != nullptr && entry->IsVisible();
+        entries.push_back(entry);
         if (entry != nullptr) {
             row.number = entry->parameterId;
             row.description = entry->GetDescription();
-            if (row.visible) {
-                const auto [known, fresh] = pictures.try_emplace(entry->image);
-                if (fresh)
-                    known->second = PictureOfImage(entry->image);
-                row.picture = known->second;
-            }
-            if (entry->formatter) {
-                row.value = entry->formatter->GetText();
-                row.label = entry->formatter->GetLabel();
-            }
+            const auto [known, fresh] = pictures.try_emplace(entry->image);
+            if (fresh)
+                known->second = PictureOfImage(entry->image);
+            row.picture = known->second;
+            if (entry->formatter)
+                values.push_back(entry->formatter->GetValue());
+            for (const ParameterList::Condition& condition : entry->hide)
+                values.push_back(condition.value);
         }
         rows.push_back(std::move(row));
     }
+    TakeEntryValues(entries, rows);
+    // The entries and their tags are the project's: they outlive any printout.
+    refresh.read = [values] {
+        const Tag::PlcAccess::BoundedReads bounded;
+        const Tag::PlcAccess::ReadBudget budget;
+        return Tag::PlcAccess::Instance().ReadValues(values);
+    };
+    refresh.apply = [entries](std::vector<Tiller::Print::ParameterRow>& fresh) {
+        TakeEntryValues(entries, fresh);
+    };
     return true;
 }
 

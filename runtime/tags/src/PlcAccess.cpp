@@ -342,6 +342,26 @@ bool PlcAccess::ReadValue(Value* value) const
     return result;
 }
 
+bool PlcAccess::ReadValues(const std::vector<Value*>& values) const
+{
+    std::vector<kc::Core::DataList> lists(m_Count);
+    std::vector<const Value*> taken;
+    for (Value* value : values) {
+        if (value == nullptr || value->HasFlag(Value::Internal) ||
+            std::find(taken.begin(), taken.end(), value) != taken.end()) {
+            continue;
+        }
+        taken.push_back(value);
+        ForEachOfMask(value->GetCommunicationMask(), m_Count,
+                      [&](std::uint8_t i) { lists[i].push_back(value->GetData()); });
+    }
+    bool result = true;
+    for (std::uint8_t i = 0; i < m_Count; ++i) {
+        result = PriorityReadSync(i, lists[i]) && result;
+    }
+    return result;
+}
+
 bool PlcAccess::WriteValue(Value* value) const
 {
     if (value == nullptr) {

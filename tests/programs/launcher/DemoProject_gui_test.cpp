@@ -467,9 +467,8 @@ void WriteRegisterReport(const std::string& projectDir)
     std::istringstream text(json);
     ASSERT_TRUE(MgfTools::ParseScreenJson(text, start, error)) << error;
     const auto before = start.items.size();
-    std::erase_if(start.items, [](const MgfTools::ItemRecord& item) {
-        return item.head.itemType == 1006;
-    });
+    std::erase_if(start.items,
+                  [](const MgfTools::ItemRecord& item) { return item.head.itemType == 1006; });
     ASSERT_EQ(start.items.size() + 1, before);
     const std::string screens = projectDir + "appl/mgf/Local/";
     ASSERT_TRUE(MgfTools::WriteScreenFile(start, screens + "start.mgf", error)) << error;
@@ -503,8 +502,8 @@ protected:
         };
         // The bar's rows, a few pixels in from its top and bottom edges.
         const Area column{at(150), at(100) + 3, 1, at(700) - at(100) - 6};
-        if (!m_Display.Tool({"/usr/bin/pdftoppm", "-r", "50", "-x", std::to_string(column.x),
-                             "-y", std::to_string(column.y), "-W", "1", "-H",
+        if (!m_Display.Tool({"/usr/bin/pdftoppm", "-r", "50", "-x", std::to_string(column.x), "-y",
+                             std::to_string(column.y), "-W", "1", "-H",
                              std::to_string(column.height), "-singlefile", pdf.string(),
                              m_Dir.File("bar")},
                             m_Dir.File("pdftoppm.out")))
@@ -562,7 +561,8 @@ TEST_F(DemoReportTest, AReportPrintsTheValueThePlcHoldsAndTheHeldOneWhenThePlcIs
     // Silent: the server stopped with its connection open.
     ASSERT_EQ(kill(m_Server.Pid(), SIGSTOP), 0);
     EXPECT_NEAR(printed(), 0.75, 0.05) << Halyard::Test::ReadText(Log());
-    EXPECT_TRUE(Eventually([&] { return CountInLog(held) == 1; })) << Halyard::Test::ReadText(Log());
+    EXPECT_TRUE(Eventually([&] { return CountInLog(held) == 1; }))
+        << Halyard::Test::ReadText(Log());
     ASSERT_EQ(kill(m_Server.Pid(), SIGCONT), 0);
 
     ASSERT_TRUE(server.Write(0, 30));
@@ -571,7 +571,8 @@ TEST_F(DemoReportTest, AReportPrintsTheValueThePlcHoldsAndTheHeldOneWhenThePlcIs
     // Gone.
     m_Server.Stop();
     EXPECT_NEAR(printed(), 0.30, 0.05) << Halyard::Test::ReadText(Log());
-    EXPECT_TRUE(Eventually([&] { return CountInLog(held) == 2; })) << Halyard::Test::ReadText(Log());
+    EXPECT_TRUE(Eventually([&] { return CountInLog(held) == 2; }))
+        << Halyard::Test::ReadText(Log());
     EndProgram(*program);
 }
 

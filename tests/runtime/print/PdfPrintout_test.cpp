@@ -428,6 +428,38 @@ TEST_F(ParameterListPrintoutTest, TheHeaderIsOnTheFirstPageOnlyAndWithoutItNone)
     }
 }
 
+// The entries' values are read once, on the job's worker, and taken into the rows before the
+// first page: the printout shows them, not the values of the copy. A read that fails leaves the
+// values held, prints all the same and says so once in the log.
+TEST_F(ParameterListPrintoutTest, TheValuesAreReadOnceOnTheWorkerBeforeTheFirstPage)
+{
+    host.tableId = 12;
+    for (uint32_t i = 0; i < 3; ++i)
+        host.parameters.push_back({true, i + 1, "Setting " + std::to_string(i + 1),
+                                   "old" + std::to_string(i), "", nullptr});
+    host.parameterValuesRead = {{1, "fresh1"}};
+    for (const bool readable : {true, false}) {
+        SCOPED_TRACE(readable);
+        Halyard::Test::LogCapture capture;
+        OpenLogOutput(capture.FileName());
+        host.parameterReadThreads.clear();
+        host.parameterValuesReadable = readable;
+        const fs::path file = PrintList(false);
+        ASSERT_FALSE(file.empty());
+        const std::string text = PdfText(file, 1, 1);
+        EXPECT_NE(LineWith(text, "Setting 1").find("old0"), std::string::npos) << text;
+        EXPECT_NE(LineWith(text, "Setting 2").find("fresh1"), std::string::npos) << text;
+        EXPECT_EQ(text.find("old1"), std::string::npos) << text;
+        ASSERT_EQ(host.parameterReadThreads.size(), 1u);
+        EXPECT_NE(host.parameterReadThreads[0], std::this_thread::get_id());
+        EXPECT_EQ(capture.Text().find("the printout shows the values held") != std::string::npos,
+                  !readable)
+            << capture.Text();
+        EXPECT_TRUE(messages.Texts().empty());
+        fs::remove(file);
+    }
+}
+
 // A picture of one colour, twice as wide as high, its left half see-through.
 std::shared_ptr<const Tiller::Print::PrintPicture> HalfRedPicture()
 {

@@ -89,6 +89,32 @@ TEST_F(PlcAccessTest, AValueIsTransferredOnlyByTheCommunicationsOfItsMaskBelowTh
     }
 }
 
+// A list of values is read with one transfer per communication that serves any of them, each
+// value once; a failed communication does not keep the next from being read.
+TEST_F(PlcAccessTest, AListOfValuesIsReadOncePerCommunicationAlsoAfterAFailure)
+{
+    NumericValueImpl<int> second{0};
+    NumericValueImpl<int> internal{0};
+    value.SetCommunicationMask(0x03);
+    second.SetCommunicationMask(0x06);
+    internal.SetCommunicationMask(0x01);
+    internal.SetFlag(Value::Internal, true);
+    value.SetFlag(Value::Internal, false);
+    second.SetFlag(Value::Internal, false);
+    comms[0]->results = {false};
+    EXPECT_FALSE(access.ReadValues({&value, &internal, nullptr, &second, &value}));
+    EXPECT_EQ(Touched(), (std::vector<int>{0, 1, 2}));
+    const kc::Core::DataList expected[] = {
+        {value.GetData()}, {value.GetData(), second.GetData()}, {second.GetData()}};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(comms[i]->Calls().size(), 1u) << i;
+        EXPECT_EQ(comms[i]->Calls()[0].list, expected[i]) << i;
+    }
+    EXPECT_TRUE(access.ReadValues({&value, &second}));
+    EXPECT_TRUE(access.ReadValues({&internal, nullptr})) << "nothing to read";
+    EXPECT_EQ(comms[0]->Calls().size(), 2u);
+}
+
 TEST_F(PlcAccessTest, AFailedTransferIsNeverReportedAsSuccess)
 {
     value.SetCommunicationMask(0x05);

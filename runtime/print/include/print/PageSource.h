@@ -201,19 +201,32 @@ private:
     uint32_t m_AverageLength = 0;
 };
 
-// The entries of a table control's parameter list, taken when the printout was asked for.
+// The PLC values behind a parameter list's rows.
+struct ParameterRefresh
+{
+    // Worker: reads them once; false when not all could be read (the rows keep the values held).
+    std::function<bool()> read;
+    // GUI thread: takes the values, as they are now, into the rows.
+    std::function<void(std::vector<ParameterRow>& rows)> apply;
+};
+
+// The entries of a table control's parameter list, taken when the printout was asked for; their
+// values are read once from the PLC before the first page.
 class ParameterListPageSource final : public TextPageSource
 {
 public:
     // Without a header the printout has no header block.
-    ParameterListPageSource(TablePrintLayout layout, std::vector<ParameterRow> rows,
-                            bool withHeader, std::string title, std::string projectName,
-                            std::string now, PrintFont font, float fontScale);
+    ParameterListPageSource(GuiBridge& gui, TablePrintLayout layout, std::vector<ParameterRow> rows,
+                            ParameterRefresh refresh, bool withHeader, std::string title,
+                            std::string projectName, std::string now, PrintFont font,
+                            float fontScale);
 
 private:
     bool Begin() override;
     bool Fill(TextPage& page, int32_t& counter) override;
 
+    GuiBridge& m_Gui;
+    ParameterRefresh m_Refresh;
     TablePrintLayout m_Layout;
     std::vector<ParameterRow> m_Rows;
     bool m_WithHeader;

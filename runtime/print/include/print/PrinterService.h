@@ -33,10 +33,10 @@ public:
     virtual void StorePrinter(const std::string& name) = 0;
     virtual ScreenReader GetScreenReader() = 0;
     // The table control of that id on the current screen (nested objects included): its
-    // layout, its title text and the entries of its list in their current order. False when
-    // the screen holds no such control.
+    // layout, its title text and the entries of its list in their current order, with how their
+    // values are read again before they print. False when the screen holds no such control.
     virtual bool CopyParameterList(int32_t controlId, TablePrintLayout& layout, std::string& title,
-                                   std::vector<ParameterRow>& rows) = 0;
+                                   std::vector<ParameterRow>& rows, ParameterRefresh& refresh) = 0;
     // Page n of a report screen read from its screen file and kept for drawing (a page kept
     // before goes); false when the page has no file.
     virtual bool LoadReportPage(uint16_t reportScreenId, int32_t page) = 0;

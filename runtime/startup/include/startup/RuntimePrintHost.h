@@ -32,8 +32,8 @@ public:
     void StorePrinter(const std::string& name) override;
     Tiller::Print::ScreenReader GetScreenReader() override;
     bool CopyParameterList(int32_t controlId, Tiller::Print::TablePrintLayout& layout,
-                           std::string& title,
-                           std::vector<Tiller::Print::ParameterRow>& rows) override;
+                           std::string& title, std::vector<Tiller::Print::ParameterRow>& rows,
+                           Tiller::Print::ParameterRefresh& refresh) override;
     // The page's screen is loaded passive: its controls observe nothing and its values are
     // read once, by ReadReportValues on the job's worker.
     bool LoadReportPage(uint16_t reportScreenId, int32_t page) override;

@@ -155,6 +155,11 @@ public:
     bool WriteValue(Value* value) const;
     // After each successful write the communication drops the value's pending implicit writes.
     bool WriteValueAndNotify(Value* value) const;
+    // Every communication below the count once, with the data of the values it serves (each value
+    // once, internal values and null ones never); every one is read also after one failed, so
+    // that a PLC that is down keeps nobody else's values from being read. False when a read
+    // failed; nothing to read is no failure.
+    bool ReadValues(const std::vector<Value*>& values) const;
     // Whether a communication below the count serves the value.
     bool Serves(const Value* value) const;
     // A priority write of the value to every communication of its mask below the count; the
