@@ -4,6 +4,7 @@
 
 #include <services/LogSetup.h>
 #include <services/SystemMessages.h>
+#include <tags/PlcAccess.h>
 
 #include <algorithm>
 #include <bit>
@@ -90,6 +91,14 @@ void ScreenPageSource::Release()
     m_Picture = Picture{};
 }
 
+bool ReadPlcValues(const GuiBridge& gui, const std::function<bool()>& read)
+{
+    if (!read)
+        return true;
+    const Tag::PlcAccess::BoundedReads bounded([&gui] { return gui.IsStopped(); });
+    return read() || gui.IsStopped();
+}
+
 ReportPageSource::ReportPageSource(GuiBridge& gui, ReportPageSteps steps, uint16_t reportScreenId)
     : m_Gui(gui), m_Steps(std::move(steps)), m_ReportScreenId(reportScreenId)
 {}
@@ -103,7 +112,7 @@ bool ReportPageSource::NextPage(int32_t& counter, const PrinterDC&)
         return false;
     // Read here, not on the GUI thread: a PLC that answers slowly holds the printout, never the
     // screen. One that is down or silent gives the values held, the read bounded as the GUI's.
-    if (m_Steps.read && !m_Steps.read())
+    if (!ReadPlcValues(m_Gui, m_Steps.read))
         HALYARD_LOG(kc::Logger::Log::Warning, "DocApi")
             << "Report " << m_ReportScreenId << " page " << page
             << ": not every value could be read from the PLC; the page shows the values held"

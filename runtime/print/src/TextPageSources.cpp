@@ -83,7 +83,7 @@ bool ParameterListPageSource::Begin()
 {
     // Read here, not on the GUI thread: a PLC that answers slowly holds the printout, never the
     // screen. One that is down or silent gives the values held, the read bounded as the GUI's.
-    if (m_Refresh.read && !m_Refresh.read())
+    if (!ReadPlcValues(m_Gui, m_Refresh.read))
         HALYARD_LOG(kc::Logger::Log::Warning, "DocApi")
             << "Parameter list \"" << m_Title
             << "\": not every value could be read from the PLC; the printout shows the values held"

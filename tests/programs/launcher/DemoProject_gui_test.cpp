@@ -576,6 +576,37 @@ TEST_F(DemoReportTest, AReportPrintsTheValueThePlcHoldsAndTheHeldOneWhenThePlcIs
     EndProgram(*program);
 }
 
+// SIGTERM while a report's page waits for its values from a PLC that has gone silent: the
+// runtime ends with 0 within two seconds, the read given up.
+TEST_F(DemoReportTest, SigtermWhileAReportWaitsForASilentPlcEndsWithinTwoSeconds)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteRegisterReport(ProjectDir()));
+    const std::filesystem::path prints = m_Dir.File("prints");
+    std::ofstream(ProjectDir() + "appl/Halyard.ini")
+        << "[Print]\nPdfFolder=" << prints.string() << "\n";
+    const std::unique_ptr<ProgramRun> program =
+        StartAndFindWindow("Info", {"CUPS_SERVER=127.0.0.1:1"});
+    ASSERT_FALSE(m_Window.empty());
+    ASSERT_TRUE(ShotShows(
+        [&](const Screenshot& shot) { return Near(PixelIn(shot, PumpButton, 12, 12), 0x3060A0); }));
+    // A first report, so that the PLC has answered the runtime: a silent one is waited for.
+    ASSERT_TRUE(Click(PrintHistoryButton));
+    ASSERT_TRUE(Eventually([&] { return PdfsIn(prints).size() == 1; }))
+        << Halyard::Test::ReadText(Log());
+    ASSERT_EQ(kill(m_Server.Pid(), SIGSTOP), 0);
+    ASSERT_TRUE(Click(PrintHistoryButton));
+    ASSERT_TRUE(Eventually([&] { return CountInLog("Print job \"Report\"") == 2; }));
+    const auto start = std::chrono::steady_clock::now();
+    program->Signal(SIGTERM);
+    const int code = program->WaitForCleanEnd();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    kill(m_Server.Pid(), SIGCONT);
+    EXPECT_EQ(code, 0) << program->Output();
+    EXPECT_LE(took.count(), 2000);
+    std::printf("ended %lld ms after SIGTERM\n", static_cast<long long>(took.count()));
+}
+
 // The demo with the queue "Office" of the scheduler as the system's default printer, its start
 // screen shown.
 class DemoPrintTest : public DemoProjectTest

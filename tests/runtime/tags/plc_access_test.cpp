@@ -463,6 +463,29 @@ TEST_F(BoundedReadTest, AnotherThreadInABoundedScopeIsBoundedAsTheGuiThread)
     EXPECT_EQ(Names(1), std::vector<std::string>{"read async"});
 }
 
+// A read in a scope with a stop gives up as soon as the stop says so, well before its bound; a
+// scope inside it without a stop of its own keeps it.
+TEST_F(BoundedReadTest, AStoppedScopeEndsAWaitingReadAtOnce)
+{
+    comms[0]->keepReadCompletions = true;
+    std::atomic<bool> stop{false};
+    bool result = true;
+    long long took = 0;
+    std::thread worker([&] {
+        const PlcAccess::BoundedReads outer([&] { return stop.load(); });
+        const PlcAccess::BoundedReads inner;
+        const auto start = std::chrono::steady_clock::now();
+        result = access.PriorityReadSync(0, list);
+        took = MsSince(start);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    stop.store(true);
+    worker.join();
+    EXPECT_FALSE(result);
+    EXPECT_LT(took, 900) << "the read waited for its bound of 1000 ms";
+    EXPECT_EQ(Names(0), std::vector<std::string>{"read async"});
+}
+
 class TextMessage final : public kc::Error::MessageAbs
 {
 public:

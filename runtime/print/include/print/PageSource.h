@@ -233,6 +233,11 @@ private:
     std::string m_Title, m_ProjectName, m_Now;
 };
 
+// On the job's worker: the page's PLC values read once by read (none: nothing to read), bounded
+// as the GUI thread's reads and given up at once when the bridge stops. False when not all could
+// be read while the job goes on.
+bool ReadPlcValues(const GuiBridge& gui, const std::function<bool()>& read);
+
 // Copies rows of the picture as CopyRect hands them out.
 void CopyBand(const Picture& picture, int32_t y, int32_t width, int32_t height, uint8_t* dst);
 

@@ -106,17 +106,21 @@ public:
 
     // While it lives, the synchronous reads of the thread that made it are bounded as those of
     // the bounded thread are (a print job's worker reading a page's values: a PLC that is down
-    // or silent must not hold the printout). Scopes nest.
+    // or silent must not hold the printout). Scopes nest. stopped, when given, is asked while a
+    // read waits: once it answers true the read gives up at once (a printout cancelled at the
+    // runtime's end); without one a scope keeps the enclosing scope's.
     class BoundedReads
     {
     public:
-        BoundedReads();
+        explicit BoundedReads(std::function<bool()> stopped = {});
         ~BoundedReads();
         BoundedReads(const BoundedReads&) = delete;
         BoundedReads& operator=(const BoundedReads&) = delete;
 
     private:
+        std::function<bool()> m_Stopped;
         bool m_Previous;
+        const std::function<bool()>* m_PreviousStopped;
     };
 
     // One bound shared by every synchronous read of the bounded thread while it lives (a screen
