@@ -71,6 +71,17 @@ protected:
     }
     bool PressButton() { return PressAt(PumpButton); }
     bool ReleaseButton() { return Release(); }
+    // The program with Print.PdfFolder set to the folder (as Halyard.ini names it) and no print
+    // system, its start screen shown.
+    void StartPrintingInto(const std::string& folder, std::unique_ptr<ProgramRun>& program)
+    {
+        std::ofstream(ProjectDir() + "appl/Halyard.ini") << "[Print]\nPdfFolder=" << folder << "\n";
+        program = StartAndFindWindow("Info", {"CUPS_SERVER=127.0.0.1:1"});
+        ASSERT_FALSE(m_Window.empty());
+        ASSERT_TRUE(ShotShows([&](const Screenshot& shot) {
+            return Near(PixelIn(shot, PumpButton, 12, 12), 0x3060A0);
+        }));
+    }
 };
 
 // A clean start on a display: the start screen with the values of the start-up read, and no boot
@@ -399,13 +410,8 @@ TEST_F(DemoProjectTest, ThePrintButtonWritesTheScreenAsAPdfPage)
 {
     const std::filesystem::path prints = m_Dir.File("prints");
     std::filesystem::create_directories(prints);
-    std::ofstream(ProjectDir() + "appl/Halyard.ini")
-        << "[Print]\nPdfFolder=" << prints.string() << "\n";
-    const std::unique_ptr<ProgramRun> program =
-        StartAndFindWindow("Info", {"CUPS_SERVER=127.0.0.1:1"});
-    ASSERT_FALSE(m_Window.empty());
-    ASSERT_TRUE(ShotShows(
-        [&](const Screenshot& shot) { return Near(PixelIn(shot, PumpButton, 12, 12), 0x3060A0); }));
+    std::unique_ptr<ProgramRun> program;
+    ASSERT_NO_FATAL_FAILURE(StartPrintingInto(prints.string(), program));
     ASSERT_TRUE(Click(PrintScreenButton));
     ASSERT_TRUE(Eventually([&] { return PdfsIn(prints).size() == 1; }))
         << Halyard::Test::ReadText(Log());
@@ -435,12 +441,8 @@ TEST_F(DemoProjectTest, ThePrintButtonWritesTheScreenAsAPdfPage)
 TEST_F(DemoProjectTest, AMissingRelativePdfFolderIsMadeUnderTheProjectByThePrintButton)
 {
     const std::filesystem::path prints = std::filesystem::path(ProjectDir()) / "out" / "prints";
-    std::ofstream(ProjectDir() + "appl/Halyard.ini") << "[Print]\nPdfFolder=out/prints\n";
-    const std::unique_ptr<ProgramRun> program =
-        StartAndFindWindow("Info", {"CUPS_SERVER=127.0.0.1:1"});
-    ASSERT_FALSE(m_Window.empty());
-    ASSERT_TRUE(ShotShows(
-        [&](const Screenshot& shot) { return Near(PixelIn(shot, PumpButton, 12, 12), 0x3060A0); }));
+    std::unique_ptr<ProgramRun> program;
+    ASSERT_NO_FATAL_FAILURE(StartPrintingInto("out/prints", program));
     ASSERT_FALSE(std::filesystem::exists(prints.parent_path()));
     ASSERT_TRUE(Click(PrintScreenButton));
     ASSERT_TRUE(Eventually([&] {
@@ -528,13 +530,8 @@ TEST_F(DemoReportTest, AReportPrintsTheValueThePlcHoldsAndTheHeldOneWhenThePlcIs
     ASSERT_TRUE(server.Write(0, 0));
     ASSERT_NO_FATAL_FAILURE(WriteRegisterReport(ProjectDir()));
     const std::filesystem::path prints = m_Dir.File("prints");
-    std::ofstream(ProjectDir() + "appl/Halyard.ini")
-        << "[Print]\nPdfFolder=" << prints.string() << "\n";
-    const std::unique_ptr<ProgramRun> program =
-        StartAndFindWindow("Info", {"CUPS_SERVER=127.0.0.1:1"});
-    ASSERT_FALSE(m_Window.empty());
-    ASSERT_TRUE(ShotShows(
-        [&](const Screenshot& shot) { return Near(PixelIn(shot, PumpButton, 12, 12), 0x3060A0); }));
+    std::unique_ptr<ProgramRun> program;
+    ASSERT_NO_FATAL_FAILURE(StartPrintingInto(prints.string(), program));
     const std::string held = "the page shows the values held";
     // Prints the report and gives its bargraph's fill, the PDF taken away again.
     const auto printed = [&]() -> double {
@@ -582,13 +579,8 @@ TEST_F(DemoReportTest, SigtermWhileAReportWaitsForASilentPlcEndsWithinTwoSeconds
 {
     ASSERT_NO_FATAL_FAILURE(WriteRegisterReport(ProjectDir()));
     const std::filesystem::path prints = m_Dir.File("prints");
-    std::ofstream(ProjectDir() + "appl/Halyard.ini")
-        << "[Print]\nPdfFolder=" << prints.string() << "\n";
-    const std::unique_ptr<ProgramRun> program =
-        StartAndFindWindow("Info", {"CUPS_SERVER=127.0.0.1:1"});
-    ASSERT_FALSE(m_Window.empty());
-    ASSERT_TRUE(ShotShows(
-        [&](const Screenshot& shot) { return Near(PixelIn(shot, PumpButton, 12, 12), 0x3060A0); }));
+    std::unique_ptr<ProgramRun> program;
+    ASSERT_NO_FATAL_FAILURE(StartPrintingInto(prints.string(), program));
     // A first report, so that the PLC has answered the runtime: a silent one is waited for.
     ASSERT_TRUE(Click(PrintHistoryButton));
     ASSERT_TRUE(Eventually([&] { return PdfsIn(prints).size() == 1; }))
