@@ -159,7 +159,8 @@ public:
         return reader;
     }
     bool CopyParameterList(int32_t, Tiller::Print::TablePrintLayout& layout, std::string& title,
-                           std::vector<Tiller::Print::ParameterRow>& rows) override
+                           std::vector<Tiller::Print::ParameterRow>& rows,
+                           Tiller::Print::ParameterRefresh&) override
     {
         layout = {1000, {50, 100, 600, 250}, 1, true, "#####"};
         title = "Parameters";
@@ -168,9 +169,18 @@ public:
     }
     // Two pages of fields as the panel's, twice its width and height: larger than the display,
     // drawn offscreen at their own size as the program draws its report pages.
-    bool RenderReportPage(uint16_t, int32_t page, Tiller::Print::ReportPage& drawn) override
+    bool LoadReportPage(uint16_t, int32_t page) override
     {
-        if (page >= 2)
+        m_ReportPage = page < 2 ? page : -1;
+        return m_ReportPage >= 0;
+    }
+    // The fields show no PLC values.
+    bool ReadReportValues() override { return true; }
+    bool DrawReportPage(Tiller::Print::ReportPage& drawn) override
+    {
+        const int32_t page = m_ReportPage;
+        m_ReportPage = -1;
+        if (page < 0)
             return false;
         Tiller::Print::Picture& picture = drawn.picture;
         picture.pixels = std::make_shared<std::vector<uint8_t>>();
@@ -207,6 +217,7 @@ public:
 
 private:
     Rnd::OpenGLGraphicsWrapper& m_Gfx;
+    int32_t m_ReportPage = -1;
     Tiller::Print::PictureBuffer m_Buffer;
     Tag::Value::OwnedPtr m_Printing;
 };

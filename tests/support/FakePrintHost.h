@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Halyard::Test {
@@ -48,24 +49,52 @@ public:
         return reader;
     }
     bool CopyParameterList(int32_t controlId, Tiller::Print::TablePrintLayout& layout,
-                           std::string& title,
-                           std::vector<Tiller::Print::ParameterRow>& rows) override
+                           std::string& title, std::vector<Tiller::Print::ParameterRow>& rows,
+                           Tiller::Print::ParameterRefresh& refresh) override
     {
         if (controlId != tableId)
             return false;
         layout = tableLayout;
         title = "Settings";
         rows = parameters;
+        refresh.read = [this] {
+            parameterReadThreads.push_back(std::this_thread::get_id());
+            return parameterValuesReadable;
+        };
+        refresh.apply = [this](std::vector<Tiller::Print::ParameterRow>& fresh) {
+            for (const auto& [index, value] : parameterValuesRead)
+                if (index < fresh.size())
+                    fresh[index].value = value;
+        };
         return true;
     }
     // A page whose file is in the report folder: a solid picture of its page number's grey.
-    bool RenderReportPage(uint16_t id, int32_t page, Tiller::Print::ReportPage& drawn) override
+    bool LoadReportPage(uint16_t id, int32_t page) override
     {
         const std::string path =
             Tiller::Print::ReportPagePath(reportFolder + "/" + (id == 1 ? "A.mgf" : "A"), page);
+        m_Loaded = -1;
         if (reportFolder.empty() || !std::filesystem::exists(path))
             return false;
         reportPages.push_back(path.substr(reportFolder.size() + 1));
+        reportSteps.push_back("load " + std::to_string(page));
+        m_Loaded = page;
+        return true;
+    }
+    bool ReadReportValues() override
+    {
+        reportSteps.push_back("read " + std::to_string(m_Loaded));
+        reportReadThreads.push_back(std::this_thread::get_id());
+        return reportValuesReadable;
+    }
+    bool DrawReportPage(Tiller::Print::ReportPage& drawn) override
+    {
+        const int32_t page = m_Loaded;
+        m_Loaded = -1;
+        if (page < 0)
+            return false;
+        reportSteps.push_back("draw " + std::to_string(page));
+        ++reportDraws;
         drawn.printWidthMm = reportPrintWidthMm;
         Tiller::Print::Picture& picture = drawn.picture;
         picture.width = picture.stride = 300;
@@ -122,10 +151,23 @@ public:
     std::vector<std::string> reportPages;
     // The print width the report's screens state.
     int32_t reportPrintWidthMm = 0;
+    // What the report's pages went through, in order ("load 0", "read 0", "draw 0", ...), the
+    // threads their values were read on, and whether those reads succeed. Written on the job's
+    // worker as well: look at them once the job has ended.
+    std::vector<std::string> reportSteps;
+    std::vector<std::thread::id> reportReadThreads;
+    bool reportValuesReadable = true;
+    // Pages drawn, on the GUI thread.
+    int reportDraws = 0;
     // The table control on the screen, with its layout and list.
     int32_t tableId = -1;
     Tiller::Print::TablePrintLayout tableLayout{400, {40, 60, 200, 100}, 1, false, "####"};
     std::vector<Tiller::Print::ParameterRow> parameters;
+    // The values the parameter list's refresh gives rows by index, whether its read succeeds and
+    // the threads it read on (written on the job's worker: look once the job has ended).
+    std::map<std::size_t, std::string> parameterValuesRead;
+    bool parameterValuesReadable = true;
+    std::vector<std::thread::id> parameterReadThreads;
     std::vector<Tiller::Print::HistoryRow> history;
     uint32_t averageMessageLength = 20;
     bool hasAlarms = true;
@@ -133,6 +175,7 @@ public:
 
 private:
     std::map<uint32_t, Tag::Value::OwnedPtr> m_Values;
+    int32_t m_Loaded = -1;
 };
 
 } // namespace Halyard::Test

@@ -240,12 +240,13 @@ bool PrinterService::PrintReport(std::uint16_t reportScreenId)
     if (!BeginJob(Report))
         return false;
     PrintHostAbs* host = &m_Host;
-    ReportPageRenderer render = [host](uint16_t id, int32_t page, ReportPage& drawn) {
-        return host->RenderReportPage(id, page, drawn);
-    };
+    ReportPageSteps steps;
+    steps.load = [host](uint16_t id, int32_t page) { return host->LoadReportPage(id, page); };
+    steps.read = [host] { return host->ReadReportValues(); };
+    steps.draw = [host](ReportPage& drawn) { return host->DrawReportPage(drawn); };
     return StartJob(
         [&](GuiBridge& gui) {
-            return std::make_unique<ReportPageSource>(gui, render, reportScreenId);
+            return std::make_unique<ReportPageSource>(gui, steps, reportScreenId);
         },
         "Report");
 }
@@ -255,7 +256,8 @@ bool PrinterService::PrintParameterList(bool withHeader, std::int32_t tableContr
     TablePrintLayout layout;
     std::string title;
     std::vector<ParameterRow> rows;
-    if (!m_Host.CopyParameterList(tableControlId, layout, title, rows))
+    ParameterRefresh refresh;
+    if (!m_Host.CopyParameterList(tableControlId, layout, title, rows, refresh))
         return false;
     if (!BeginJob(ParameterList))
         return false;
@@ -264,9 +266,9 @@ bool PrinterService::PrintParameterList(bool withHeader, std::int32_t tableContr
     const std::string now = Tiller::Utility::DateTime().Format("DD.MM.YY hh:mm:ss", true);
     const float scale = GetPrintFontScale();
     return StartJob(
-        [&](GuiBridge&) {
-            return std::make_unique<ParameterListPageSource>(layout, rows, withHeader, title,
-                                                             project, now, font, scale);
+        [&](GuiBridge& gui) {
+            return std::make_unique<ParameterListPageSource>(gui, layout, rows, refresh, withHeader,
+                                                             title, project, now, font, scale);
         },
         "Parameter list");
 }

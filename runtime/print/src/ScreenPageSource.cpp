@@ -2,7 +2,9 @@
 
 #include <print/GuiBridge.h>
 
+#include <services/LogSetup.h>
 #include <services/SystemMessages.h>
+#include <tags/PlcAccess.h>
 
 #include <algorithm>
 #include <bit>
@@ -89,22 +91,35 @@ void ScreenPageSource::Release()
     m_Picture = Picture{};
 }
 
-ReportPageSource::ReportPageSource(GuiBridge& gui, ReportPageRenderer render,
-                                   uint16_t reportScreenId)
-    : m_Gui(gui), m_Render(std::move(render)), m_ReportScreenId(reportScreenId)
+bool ReadPlcValues(const GuiBridge& gui, const std::function<bool()>& read)
+{
+    if (!read)
+        return true;
+    const Tag::PlcAccess::BoundedReads bounded([&gui] { return gui.IsStopped(); });
+    return read() || gui.IsStopped();
+}
+
+ReportPageSource::ReportPageSource(GuiBridge& gui, ReportPageSteps steps, uint16_t reportScreenId)
+    : m_Gui(gui), m_Steps(std::move(steps)), m_ReportScreenId(reportScreenId)
 {}
 
 bool ReportPageSource::NextPage(int32_t& counter, const PrinterDC&)
 {
-    ReportPage drawn;
+    m_Page = ReportPage{};
     const int32_t page = counter;
-    if (!m_Gui.Call([&] {
-            return m_Render && m_Render(m_ReportScreenId, page, drawn) &&
-                   drawn.picture.IsComplete();
-        })) {
-        m_Page = ReportPage{};
+    if (!m_Steps.load || !m_Steps.draw ||
+        !m_Gui.Call([&] { return m_Steps.load(m_ReportScreenId, page); }))
         return false;
-    }
+    // Read here, not on the GUI thread: a PLC that answers slowly holds the printout, never the
+    // screen. One that is down or silent gives the values held, the read bounded as the GUI's.
+    if (!ReadPlcValues(m_Gui, m_Steps.read))
+        HALYARD_LOG(kc::Logger::Log::Warning, "DocApi")
+            << "Report " << m_ReportScreenId << " page " << page
+            << ": not every value could be read from the PLC; the page shows the values held"
+            << std::endl;
+    ReportPage drawn;
+    if (!m_Gui.Call([&] { return m_Steps.draw(drawn) && drawn.picture.IsComplete(); }))
+        return false;
     m_Page = std::move(drawn);
     m_Page.printWidthMm = std::max(0, m_Page.printWidthMm);
     ++counter;

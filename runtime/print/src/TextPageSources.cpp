@@ -2,6 +2,7 @@
 
 #include <print/GuiBridge.h>
 
+#include <services/LogSetup.h>
 #include <services/SystemMessages.h>
 
 namespace Tiller::Print {
@@ -68,17 +69,30 @@ bool HistoryPageSource::Fill(TextPage& page, int32_t& counter)
     return FillHistoryPage(page, m_Rows, counter, m_Header, Metrics(), m_Now, m_AverageLength);
 }
 
-ParameterListPageSource::ParameterListPageSource(TablePrintLayout layout,
-                                                 std::vector<ParameterRow> rows, bool withHeader,
+ParameterListPageSource::ParameterListPageSource(GuiBridge& gui, TablePrintLayout layout,
+                                                 std::vector<ParameterRow> rows,
+                                                 ParameterRefresh refresh, bool withHeader,
                                                  std::string title, std::string projectName,
                                                  std::string now, PrintFont font, float fontScale)
-    : TextPageSource(std::move(font), fontScale), m_Layout(std::move(layout)),
-      m_Rows(std::move(rows)), m_WithHeader(withHeader), m_Title(std::move(title)),
-      m_ProjectName(std::move(projectName)), m_Now(std::move(now))
+    : TextPageSource(std::move(font), fontScale), m_Gui(gui), m_Refresh(std::move(refresh)),
+      m_Layout(std::move(layout)), m_Rows(std::move(rows)), m_WithHeader(withHeader),
+      m_Title(std::move(title)), m_ProjectName(std::move(projectName)), m_Now(std::move(now))
 {}
 
 bool ParameterListPageSource::Begin()
 {
+    // Read here, not on the GUI thread: a PLC that answers slowly holds the printout, never the
+    // screen. One that is down or silent gives the values held, the read bounded as the GUI's.
+    if (!ReadPlcValues(m_Gui, m_Refresh.read))
+        HALYARD_LOG(kc::Logger::Log::Warning, "DocApi")
+            << "Parameter list \"" << m_Title
+            << "\": not every value could be read from the PLC; the printout shows the values held"
+            << std::endl;
+    if (m_Refresh.apply && !m_Gui.Call([this] {
+            m_Refresh.apply(m_Rows);
+            return true;
+        }))
+        return false;
     m_Header = PageHeader::Make(Metrics(), m_WithHeader, m_Title, m_ProjectName, m_Now);
     return true;
 }

@@ -148,11 +148,7 @@ void Subscriptions::Add(Tag::Value* value, Tag::UpdateObserver* observer)
     if (value == nullptr || observer == nullptr)
         return;
     if (m_Passive) {
-        SubscribedValueReaderAbs& reader = SubscribedValueReaderAbs::Instance();
-        for (uint8_t n = 0; n < reader.GetCommunicationCount(); ++n) {
-            if ((value->GetCommunicationMask() & (1u << n)) != 0)
-                reader.Read(n, {value});
-        }
+        m_PassiveEntries.push_back(Entry{value, observer, 0});
         return;
     }
     AttachObserver(value, observer);
@@ -165,8 +161,18 @@ void Subscriptions::Add(Tag::Value* value, Tag::UpdateObserver* observer)
 
 void Subscriptions::Remove(Tag::Value* value, Tag::UpdateObserver* observer)
 {
-    if (value == nullptr || m_Passive)
+    if (value == nullptr)
         return;
+    if (m_Passive) {
+        // A switched binding's observer must not be handed a value it no longer shows.
+        const auto found =
+            std::find_if(m_PassiveEntries.begin(), m_PassiveEntries.end(), [&](const Entry& entry) {
+                return entry.value == value && entry.observer == observer;
+            });
+        if (found != m_PassiveEntries.end())
+            m_PassiveEntries.erase(found);
+        return;
+    }
     std::vector<Entry>& entries = IsLocal(value) ? m_Local : m_Remote;
     const auto found = std::find_if(entries.begin(), entries.end(), [&](const Entry& entry) {
         return entry.value == value && entry.observer == observer;
@@ -248,6 +254,7 @@ void Subscriptions::DropObservers()
     }
     m_Remote.clear();
     m_Local.clear();
+    m_PassiveEntries.clear();
     m_UseCount.clear();
 }
 
@@ -274,6 +281,33 @@ bool Subscriptions::ReadSubscribedValues() const
         result = reader.Read(n, values) && result;
     }
     return result;
+}
+
+bool Subscriptions::ReadPassiveValues() const
+{
+    std::vector<Tag::Value*> values;
+    for (const Entry& entry : m_PassiveEntries) {
+        if (!IsLocal(entry.value) &&
+            std::find(values.begin(), values.end(), entry.value) == values.end())
+            values.push_back(entry.value);
+    }
+    if (values.empty())
+        return true;
+    const Tag::PlcAccess::BoundedReads bounded;
+    const Tag::PlcAccess::ReadBudget budget;
+    SubscribedValueReaderAbs& reader = SubscribedValueReaderAbs::Instance();
+    bool result = true;
+    for (uint8_t n = 0; n < reader.GetCommunicationCount(); ++n)
+        result = reader.Read(n, values) && result;
+    return result;
+}
+
+void Subscriptions::DeliverPassiveValues()
+{
+    // A copy: a control may switch its binding as it takes its value.
+    const std::vector<Entry> entries = m_PassiveEntries;
+    for (const Entry& entry : entries)
+        entry.observer->OnUpdate(entry.value->GetData());
 }
 
 std::shared_ptr<ActivateRestrictedDataModelAccess> Subscriptions::GetRestrictedAccess() const

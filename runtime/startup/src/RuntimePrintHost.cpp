@@ -8,7 +8,10 @@
 #include <runner/FontTable.h>
 #include <runner/RunnerGUI.h>
 #include <screens/ScreenAbs.h>
+#include <screens/ScreenBase.h>
 #include <services/PathMapper.h>
+#include <tags/PlcAccess.h>
+#include <tags/ValueFormatter.h>
 #include <visualization/RootVisualization.h>
 
 #include <print/PageLayout.h>
@@ -59,6 +62,21 @@ std::shared_ptr<const Tiller::Print::PrintPicture> PictureOfImage(uint16_t index
                          : nullptr;
 }
 
+// Each row's visibility, value text and label from its entry (null: none) as they are now.
+void TakeEntryValues(const std::vector<const ParameterList::Entry*>& entries,
+                     std::vector<Tiller::Print::ParameterRow>& rows)
+{
+    for (std::size_t i = 0; i < rows.size() && i < entries.size(); ++i) {
+        const ParameterList::Entry* entry = entries[i];
+        Tiller::Print::ParameterRow& row = rows[i];
+        row.visible = entry != nullptr && entry->IsVisible();
+        if (entry != nullptr && entry->formatter) {
+            row.value = entry->formatter->GetText();
+            row.label = entry->formatter->GetLabel();
+        }
+    }
+}
+
 Screens::ScreenAbs* CurrentScreen()
 {
     RootVisualization* root = RootVisualization::Instance();
@@ -70,6 +88,8 @@ Screens::ScreenAbs* CurrentScreen()
 RuntimePrintHost::RuntimePrintHost(Runtime& runtime, FrameReader frames)
     : m_Runtime(runtime), m_Frames(std::move(frames))
 {}
+
+RuntimePrintHost::~RuntimePrintHost() = default;
 
 Tag::Value* RuntimePrintHost::GetSystemValue(uint32_t id)
 {
@@ -105,7 +125,8 @@ Tiller::Print::ScreenReader RuntimePrintHost::GetScreenReader()
 
 bool RuntimePrintHost::CopyParameterList(int32_t controlId, Tiller::Print::TablePrintLayout& layout,
                                          std::string& title,
-                                         std::vector<Tiller::Print::ParameterRow>& rows)
+                                         std::vector<Tiller::Print::ParameterRow>& rows,
+                                         Tiller::Print::ParameterRefresh& refresh)
 {
     Screens::ScreenAbs* screen = CurrentScreen();
     auto* table = screen != nullptr ? dynamic_cast<Controls::TableControl*>(
@@ -131,40 +152,47 @@ bool RuntimePrintHost::CopyParameterList(int32_t controlId, Tiller::Print::Table
         return true;
     const uint16_t listId = table->GetListId();
     const uint16_t count = parameters->GetItemCount(listId);
-    // Entries of one image share its picture, decoded once.
+    // Entries of one image share its picture, decoded once. Every entry has its picture: one
+    // hidden now may be shown by the values read before the printout.
     std::map<uint16_t, std::shared_ptr<const Tiller::Print::PrintPicture>> pictures;
+    std::vector<const ParameterList::Entry*> entries;
+    std::vector<Tag::Value*> values;
     for (uint16_t position = 0; position < count; ++position) {
         Tiller::Print::ParameterRow row;
         ParameterList::Entry* entry = parameters->GetEntryAt(listId, position);
-        row.visible = entry != nullptr && entry->IsVisible();
+        entries.push_back(entry);
         if (entry != nullptr) {
             row.number = entry->parameterId;
             row.description = entry->GetDescription();
-            if (row.visible) {
-                const auto [known, fresh] = pictures.try_emplace(entry->image);
-                if (fresh)
-                    known->second = PictureOfImage(entry->image);
-                row.picture = known->second;
-            }
-            if (entry->formatter) {
-                row.value = entry->formatter->GetText();
-                row.label = entry->formatter->GetLabel();
-            }
+            const auto [known, fresh] = pictures.try_emplace(entry->image);
+            if (fresh)
+                known->second = PictureOfImage(entry->image);
+            row.picture = known->second;
+            if (entry->formatter)
+                values.push_back(entry->formatter->GetValue());
+            for (const ParameterList::Condition& condition : entry->hide)
+                values.push_back(condition.value);
         }
         rows.push_back(std::move(row));
     }
+    TakeEntryValues(entries, rows);
+    // The entries and their tags are the project's: they outlive any printout.
+    refresh.read = [values] {
+        const Tag::PlcAccess::BoundedReads bounded;
+        const Tag::PlcAccess::ReadBudget budget;
+        return Tag::PlcAccess::Instance().ReadValues(values);
+    };
+    refresh.apply = [entries](std::vector<Tiller::Print::ParameterRow>& fresh) {
+        TakeEntryValues(entries, fresh);
+    };
     return true;
 }
 
-bool RuntimePrintHost::RenderReportPage(uint16_t reportScreenId, int32_t page,
-                                        Tiller::Print::ReportPage& drawn)
+bool RuntimePrintHost::LoadReportPage(uint16_t reportScreenId, int32_t page)
 {
-    Tiller::Print::Picture& picture = drawn.picture;
-    // A screen file has no place for a print width (the list head keeps none): the page fills
-    // the printable width as far as its height allows.
-    drawn.printWidthMm = 0;
+    m_ReportPage.reset();
     RootVisualization* root = RootVisualization::Instance();
-    if (root == nullptr || !Rnd::GraphicsFacade::IsInstalled())
+    if (root == nullptr)
         return false;
     std::string path;
     m_Runtime.GetScreenFilePath(path, reportScreenId);
@@ -175,18 +203,40 @@ bool RuntimePrintHost::RenderReportPage(uint16_t reportScreenId, int32_t page,
     if (!std::filesystem::is_regular_file(path, error))
         return false;
     std::unique_ptr<Screens::ScreenAbs> screen(root->LoadScreen(path, reportScreenId, nullptr));
-    if (!screen)
+    if (!screen || dynamic_cast<Screens::ScreenBase*>(screen.get()) == nullptr)
         return false;
+    m_ReportPage = std::move(screen);
+    return true;
+}
+
+bool RuntimePrintHost::ReadReportValues()
+{
+    // The page is the job's alone until it is drawn: nothing on the GUI thread touches it.
+    const auto* page = dynamic_cast<const Screens::ScreenBase*>(m_ReportPage.get());
+    return page == nullptr || page->ReadValuesNow();
+}
+
+bool RuntimePrintHost::DrawReportPage(Tiller::Print::ReportPage& drawn)
+{
+    const std::unique_ptr<Screens::ScreenAbs> screen = std::move(m_ReportPage);
+    auto* page = dynamic_cast<Screens::ScreenBase*>(screen.get());
+    Tiller::Print::Picture& picture = drawn.picture;
+    // A screen file has no place for a print width (the list head keeps none): the page fills
+    // the printable width as far as its height allows.
+    drawn.printWidthMm = 0;
+    if (page == nullptr || !Rnd::GraphicsFacade::IsInstalled())
+        return false;
+    page->ShowValuesRead();
     // The page at its own size, from the top left corner of its screen's coordinates to its
     // bottom right, drawn into a picture of its own: the display's size does not bound it.
-    const CGUIRect bounds = screen->GetObject().GetAbsRect();
+    const CGUIRect bounds = page->GetObject().GetAbsRect();
     const auto w =
         static_cast<uint32_t>(std::clamp(static_cast<int32_t>(bounds.GetX2()), 1, 32768));
     const auto h =
         static_cast<uint32_t>(std::clamp(static_cast<int32_t>(bounds.GetY2()), 1, 32768));
     picture.pixels = std::make_shared<std::vector<uint8_t>>();
     if (!Rnd::DrawOffscreen(
-            w, h, [&](const CGUIRect& area) { DrawTree(screen->GetObject(), area); },
+            w, h, [&](const CGUIRect& area) { DrawTree(page->GetObject(), area); },
             *picture.pixels)) {
         SystemMessage::PostError("Creating bitmap failed. Could not instantiate OpenGL Buffer.");
         return false;

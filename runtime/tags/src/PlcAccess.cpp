@@ -187,6 +187,11 @@ namespace {
 // The end of the innermost ReadBudget of this thread, when one is open.
 thread_local bool t_HasBudget = false;
 thread_local std::chrono::steady_clock::time_point t_BudgetEnd;
+// Whether a BoundedReads scope is open on this thread, and the stop its reads look at.
+thread_local bool t_Bounded = false;
+thread_local const std::function<bool()>* t_Stopped = nullptr;
+// How often a read that may be stopped looks at its stop.
+constexpr std::chrono::milliseconds StopSlice{20};
 
 // The answer of a read that its caller may stop waiting for: the completion outlives the wait.
 struct PendingRead
@@ -221,6 +226,21 @@ PlcAccess::ReadBudget::~ReadBudget()
     t_HasBudget = m_HadPrevious;
 }
 
+PlcAccess::BoundedReads::BoundedReads(std::function<bool()> stopped)
+    : m_Stopped(std::move(stopped)), m_Previous(t_Bounded), m_PreviousStopped(t_Stopped)
+{
+    t_Bounded = true;
+    if (m_Stopped) {
+        t_Stopped = &m_Stopped;
+    }
+}
+
+PlcAccess::BoundedReads::~BoundedReads()
+{
+    t_Bounded = m_Previous;
+    t_Stopped = m_PreviousStopped;
+}
+
 void PlcAccess::BoundReadsOf(std::thread::id thread, std::uint32_t boundMs)
 {
     std::lock_guard lock(m_BoundLock);
@@ -247,8 +267,8 @@ bool PlcAccess::PriorityReadSync(std::uint8_t index, const kc::Core::DataList& l
     if (list.empty()) {
         return true;
     }
-    bool bounded = false;
-    {
+    bool bounded = t_Bounded;
+    if (!bounded) {
         std::lock_guard lock(m_BoundLock);
         bounded = m_BoundThread == std::this_thread::get_id();
     }
@@ -292,7 +312,15 @@ bool PlcAccess::BoundedRead(std::uint8_t index, const kc::Core::DataList& list) 
         pending->done.notify_all();
     });
     std::unique_lock lock(pending->lock);
-    pending->done.wait_until(lock, end, [&] { return pending->answered; });
+    const auto arrived = [&] { return pending->answered; };
+    if (t_Stopped == nullptr) {
+        pending->done.wait_until(lock, end, arrived);
+    } else {
+        while (!pending->answered && std::chrono::steady_clock::now() < end && !(*t_Stopped)()) {
+            pending->done.wait_until(
+                lock, std::min(end, std::chrono::steady_clock::now() + StopSlice), arrived);
+        }
+    }
     return pending->answered && pending->result;
 }
 
@@ -327,6 +355,26 @@ bool PlcAccess::ReadValue(Value* value) const
     ForEachOfMask(value->GetCommunicationMask(), m_Count, [&](std::uint8_t i) {
         result = PriorityReadSync(i, {value->GetData()}) && result;
     });
+    return result;
+}
+
+bool PlcAccess::ReadValues(const std::vector<Value*>& values) const
+{
+    std::vector<kc::Core::DataList> lists(m_Count);
+    std::vector<const Value*> taken;
+    for (Value* value : values) {
+        if (value == nullptr || value->HasFlag(Value::Internal) ||
+            std::find(taken.begin(), taken.end(), value) != taken.end()) {
+            continue;
+        }
+        taken.push_back(value);
+        ForEachOfMask(value->GetCommunicationMask(), m_Count,
+                      [&](std::uint8_t i) { lists[i].push_back(value->GetData()); });
+    }
+    bool result = true;
+    for (std::uint8_t i = 0; i < m_Count; ++i) {
+        result = PriorityReadSync(i, lists[i]) && result;
+    }
     return result;
 }
 

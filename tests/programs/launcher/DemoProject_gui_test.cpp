@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -69,6 +71,17 @@ protected:
     }
     bool PressButton() { return PressAt(PumpButton); }
     bool ReleaseButton() { return Release(); }
+    // The program with Print.PdfFolder set to the folder (as Halyard.ini names it) and no print
+    // system, its start screen shown.
+    void StartPrintingInto(const std::string& folder, std::unique_ptr<ProgramRun>& program)
+    {
+        std::ofstream(ProjectDir() + "appl/Halyard.ini") << "[Print]\nPdfFolder=" << folder << "\n";
+        program = StartAndFindWindow("Info", {"CUPS_SERVER=127.0.0.1:1"});
+        ASSERT_FALSE(m_Window.empty());
+        ASSERT_TRUE(ShotShows([&](const Screenshot& shot) {
+            return Near(PixelIn(shot, PumpButton, 12, 12), 0x3060A0);
+        }));
+    }
 };
 
 // A clean start on a display: the start screen with the values of the start-up read, and no boot
@@ -397,13 +410,8 @@ TEST_F(DemoProjectTest, ThePrintButtonWritesTheScreenAsAPdfPage)
 {
     const std::filesystem::path prints = m_Dir.File("prints");
     std::filesystem::create_directories(prints);
-    std::ofstream(ProjectDir() + "appl/Halyard.ini")
-        << "[Print]\nPdfFolder=" << prints.string() << "\n";
-    const std::unique_ptr<ProgramRun> program =
-        StartAndFindWindow("Info", {"CUPS_SERVER=127.0.0.1:1"});
-    ASSERT_FALSE(m_Window.empty());
-    ASSERT_TRUE(ShotShows(
-        [&](const Screenshot& shot) { return Near(PixelIn(shot, PumpButton, 12, 12), 0x3060A0); }));
+    std::unique_ptr<ProgramRun> program;
+    ASSERT_NO_FATAL_FAILURE(StartPrintingInto(prints.string(), program));
     ASSERT_TRUE(Click(PrintScreenButton));
     ASSERT_TRUE(Eventually([&] { return PdfsIn(prints).size() == 1; }))
         << Halyard::Test::ReadText(Log());
@@ -433,12 +441,8 @@ TEST_F(DemoProjectTest, ThePrintButtonWritesTheScreenAsAPdfPage)
 TEST_F(DemoProjectTest, AMissingRelativePdfFolderIsMadeUnderTheProjectByThePrintButton)
 {
     const std::filesystem::path prints = std::filesystem::path(ProjectDir()) / "out" / "prints";
-    std::ofstream(ProjectDir() + "appl/Halyard.ini") << "[Print]\nPdfFolder=out/prints\n";
-    const std::unique_ptr<ProgramRun> program =
-        StartAndFindWindow("Info", {"CUPS_SERVER=127.0.0.1:1"});
-    ASSERT_FALSE(m_Window.empty());
-    ASSERT_TRUE(ShotShows(
-        [&](const Screenshot& shot) { return Near(PixelIn(shot, PumpButton, 12, 12), 0x3060A0); }));
+    std::unique_ptr<ProgramRun> program;
+    ASSERT_NO_FATAL_FAILURE(StartPrintingInto("out/prints", program));
     ASSERT_FALSE(std::filesystem::exists(prints.parent_path()));
     ASSERT_TRUE(Click(PrintScreenButton));
     ASSERT_TRUE(Eventually([&] {
@@ -446,6 +450,153 @@ TEST_F(DemoProjectTest, AMissingRelativePdfFolderIsMadeUnderTheProjectByThePrint
     })) << Halyard::Test::ReadText(Log());
     EXPECT_EQ(PdfPages(m_Display, PdfsIn(prints)[0], m_Dir.File("pdfinfo.out")), 1);
     EndProgram(*program);
+}
+
+// The demo with its start screen's bargraph (register 0) taken away and its history button
+// turned into a report print of screen 2, whose file is now a report page of 1000 x 800, beyond
+// the 640 x 400 display, with a bargraph of register 0 from 0 to 100: no screen shown uses the
+// register, so only the report's own read gives the page the PLC's value.
+void WriteRegisterReport(const std::string& projectDir)
+{
+    std::ifstream in(HALYARD_DEMO_SOURCE "/screens/start.json");
+    std::string json{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string history = R"({"u16": 768}, {"u8": 1}, {"u8": 1}, {"u32": 0})";
+    const std::size_t at = json.find(history);
+    ASSERT_NE(at, std::string::npos);
+    json.replace(at, history.size(), R"({"u16": 781}, {"u8": 1}, {"u8": 1}, {"u32": 2})");
+    MgfTools::ScreenDescription start;
+    std::string error;
+    std::istringstream text(json);
+    ASSERT_TRUE(MgfTools::ParseScreenJson(text, start, error)) << error;
+    const auto before = start.items.size();
+    std::erase_if(start.items,
+                  [](const MgfTools::ItemRecord& item) { return item.head.itemType == 1006; });
+    ASSERT_EQ(start.items.size() + 1, before);
+    const std::string screens = projectDir + "appl/mgf/Local/";
+    ASSERT_TRUE(MgfTools::WriteScreenFile(start, screens + "start.mgf", error)) << error;
+    std::istringstream report(R"({
+  "file": "screen",
+  "head": {"rect": [0, 0, 1000, 800], "name": "Report"},
+  "items": [
+    {"type": 1006, "number": 1, "rect": [100, 100, 200, 700],
+     "body": [{"bargraph": {"tag": 0, "direction": 1, "scale": 0, "divisions": 10,
+                            "background": "0xffffffff", "within": "0xff3060a0",
+                            "above": "0xff3060a0", "below": "0xff3060a0",
+                            "minimum": 0, "zero": 0, "maximum": 100}}]}
+  ]})");
+    MgfTools::ScreenDescription page;
+    ASSERT_TRUE(MgfTools::ParseScreenJson(report, page, error)) << error;
+    ASSERT_TRUE(MgfTools::WriteScreenFile(page, screens + "trend.mgf", error)) << error;
+}
+
+class DemoReportTest : public DemoProjectTest
+{
+protected:
+    // The share of the report's bargraph that its fill covers, measured down the bar's middle on
+    // the PDF page rasterised at 50 dpi (the 1000 x 800 page scaled to A4's printable width of
+    // 2232 of 2480 pixels at 300 dpi, 124 in from the top left corner); -1 when the page cannot
+    // be read.
+    double BargraphFill(const std::filesystem::path& pdf)
+    {
+        const double scale = 2232.0 / 1000;
+        const auto at = [&](int coordinate) {
+            return static_cast<uint32_t>((124 + coordinate * scale) / 6);
+        };
+        // The bar's rows, a few pixels in from its top and bottom edges.
+        const Area column{at(150), at(100) + 3, 1, at(700) - at(100) - 6};
+        if (!m_Display.Tool({"/usr/bin/pdftoppm", "-r", "50", "-x", std::to_string(column.x), "-y",
+                             std::to_string(column.y), "-W", "1", "-H",
+                             std::to_string(column.height), "-singlefile", pdf.string(),
+                             m_Dir.File("bar")},
+                            m_Dir.File("pdftoppm.out")))
+            return -1;
+        const std::vector<uint32_t> pixels = ReadPpm(m_Dir.File("bar.ppm"), column);
+        if (pixels.empty())
+            return -1;
+        const auto filled = std::count_if(pixels.begin(), pixels.end(),
+                                          [](uint32_t pixel) { return Near(pixel, 0x3060A0); });
+        return static_cast<double>(filled) / static_cast<double>(pixels.size());
+    }
+};
+
+// A report prints the value that the PLC holds when it is printed, read for its page: register
+// 0, changed while no screen shown uses it, fills three quarters of the report's bargraph. A PLC
+// that stays silent and one that is gone give the value held, a line in the log each, and the
+// printout all the same, without waiting for the PLC.
+TEST_F(DemoReportTest, AReportPrintsTheValueThePlcHoldsAndTheHeldOneWhenThePlcIsSilentOrGone)
+{
+    ServerClient server(m_Server.Port());
+    ASSERT_TRUE(server.IsConnected());
+    ASSERT_TRUE(server.Write(0, 0));
+    ASSERT_NO_FATAL_FAILURE(WriteRegisterReport(ProjectDir()));
+    const std::filesystem::path prints = m_Dir.File("prints");
+    std::unique_ptr<ProgramRun> program;
+    ASSERT_NO_FATAL_FAILURE(StartPrintingInto(prints.string(), program));
+    const std::string held = "the page shows the values held";
+    // Prints the report and gives its bargraph's fill, the PDF taken away again.
+    const auto printed = [&]() -> double {
+        const auto start = std::chrono::steady_clock::now();
+        if (!Click(PrintHistoryButton) || !Eventually([&] { return PdfsIn(prints).size() == 1; }))
+            return -1;
+        std::printf("printed %lld ms after the click\n",
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               std::chrono::steady_clock::now() - start)
+                                               .count()));
+        const auto file = PdfsIn(prints)[0];
+        // Complete once it has its final name; pdfinfo reads it.
+        if (PdfPages(m_Display, file, m_Dir.File("pdfinfo.out")) != 1)
+            return -1;
+        const double fill = BargraphFill(file);
+        std::filesystem::remove(file);
+        return fill;
+    };
+
+    ASSERT_TRUE(server.Write(0, 75));
+    EXPECT_NEAR(printed(), 0.75, 0.05) << Halyard::Test::ReadText(Log());
+    EXPECT_EQ(CountInLog(held), 0u);
+
+    // Silent: the server stopped with its connection open.
+    ASSERT_EQ(kill(m_Server.Pid(), SIGSTOP), 0);
+    EXPECT_NEAR(printed(), 0.75, 0.05) << Halyard::Test::ReadText(Log());
+    EXPECT_TRUE(Eventually([&] { return CountInLog(held) == 1; }))
+        << Halyard::Test::ReadText(Log());
+    ASSERT_EQ(kill(m_Server.Pid(), SIGCONT), 0);
+
+    ASSERT_TRUE(server.Write(0, 30));
+    EXPECT_NEAR(printed(), 0.30, 0.05) << Halyard::Test::ReadText(Log());
+
+    // Gone.
+    m_Server.Stop();
+    EXPECT_NEAR(printed(), 0.30, 0.05) << Halyard::Test::ReadText(Log());
+    EXPECT_TRUE(Eventually([&] { return CountInLog(held) == 2; }))
+        << Halyard::Test::ReadText(Log());
+    EndProgram(*program);
+}
+
+// SIGTERM while a report's page waits for its values from a PLC that has gone silent: the
+// runtime ends with 0 within two seconds, the read given up.
+TEST_F(DemoReportTest, SigtermWhileAReportWaitsForASilentPlcEndsWithinTwoSeconds)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteRegisterReport(ProjectDir()));
+    const std::filesystem::path prints = m_Dir.File("prints");
+    std::unique_ptr<ProgramRun> program;
+    ASSERT_NO_FATAL_FAILURE(StartPrintingInto(prints.string(), program));
+    // A first report, so that the PLC has answered the runtime: a silent one is waited for.
+    ASSERT_TRUE(Click(PrintHistoryButton));
+    ASSERT_TRUE(Eventually([&] { return PdfsIn(prints).size() == 1; }))
+        << Halyard::Test::ReadText(Log());
+    ASSERT_EQ(kill(m_Server.Pid(), SIGSTOP), 0);
+    ASSERT_TRUE(Click(PrintHistoryButton));
+    ASSERT_TRUE(Eventually([&] { return CountInLog("Print job \"Report\"") == 2; }));
+    const auto start = std::chrono::steady_clock::now();
+    program->Signal(SIGTERM);
+    const int code = program->WaitForCleanEnd();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    kill(m_Server.Pid(), SIGCONT);
+    EXPECT_EQ(code, 0) << program->Output();
+    EXPECT_LE(took.count(), 2000);
+    std::printf("ended %lld ms after SIGTERM\n", static_cast<long long>(took.count()));
 }
 
 // The demo with the queue "Office" of the scheduler as the system's default printer, its start

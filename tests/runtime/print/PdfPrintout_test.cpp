@@ -5,11 +5,13 @@
 
 #include <support/ClosedPort.h>
 #include <support/FileSizeLimit.h>
+#include <support/LogCapture.h>
 #include <support/TempDir.h>
 
 #include <print/PrintJob.h>
 
 #include <services/DateTime.h>
+#include <services/LogSetup.h>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <thread>
 
 namespace {
 
@@ -425,6 +428,38 @@ TEST_F(ParameterListPrintoutTest, TheHeaderIsOnTheFirstPageOnlyAndWithoutItNone)
     }
 }
 
+// The entries' values are read once, on the job's worker, and taken into the rows before the
+// first page: the printout shows them, not the values of the copy. A read that fails leaves the
+// values held, prints all the same and says so once in the log.
+TEST_F(ParameterListPrintoutTest, TheValuesAreReadOnceOnTheWorkerBeforeTheFirstPage)
+{
+    host.tableId = 12;
+    for (uint32_t i = 0; i < 3; ++i)
+        host.parameters.push_back({true, i + 1, "Setting " + std::to_string(i + 1),
+                                   "old" + std::to_string(i), "", nullptr});
+    host.parameterValuesRead = {{1, "fresh1"}};
+    for (const bool readable : {true, false}) {
+        SCOPED_TRACE(readable);
+        Halyard::Test::LogCapture capture;
+        OpenLogOutput(capture.FileName());
+        host.parameterReadThreads.clear();
+        host.parameterValuesReadable = readable;
+        const fs::path file = PrintList(false);
+        ASSERT_FALSE(file.empty());
+        const std::string text = PdfText(file, 1, 1);
+        EXPECT_NE(LineWith(text, "Setting 1").find("old0"), std::string::npos) << text;
+        EXPECT_NE(LineWith(text, "Setting 2").find("fresh1"), std::string::npos) << text;
+        EXPECT_EQ(text.find("old1"), std::string::npos) << text;
+        ASSERT_EQ(host.parameterReadThreads.size(), 1u);
+        EXPECT_NE(host.parameterReadThreads[0], std::this_thread::get_id());
+        EXPECT_EQ(capture.Text().find("the printout shows the values held") != std::string::npos,
+                  !readable)
+            << capture.Text();
+        EXPECT_TRUE(messages.Texts().empty());
+        fs::remove(file);
+    }
+}
+
 // A picture of one colour, twice as wide as high, its left half see-through.
 std::shared_ptr<const Tiller::Print::PrintPicture> HalfRedPicture()
 {
@@ -520,6 +555,38 @@ TEST_F(ReportPrintoutTest, AReportPrintsItsPagesUntilTheFirstWithoutAFile)
     EXPECT_EQ(PrintReport(1), 3);
     EXPECT_EQ(host.reportPages, (Strings{"A.mgf", "A%1.mgf", "A%2.mgf"}));
     EXPECT_TRUE(messages.Texts().empty());
+}
+
+// Each page's values are read once on the job's worker, after the page is loaded and before it
+// is drawn; a read that fails leaves the page with the values held: it prints all the same, and
+// the log says so once per page.
+TEST_F(ReportPrintoutTest, EachPageReadsItsValuesOnTheWorkerBetweenItsLoadAndItsDraw)
+{
+    Page("A.mgf");
+    Page("A%1.mgf");
+    for (const bool readable : {true, false}) {
+        SCOPED_TRACE(readable);
+        Halyard::Test::LogCapture capture;
+        OpenLogOutput(capture.FileName());
+        host.reportSteps.clear();
+        host.reportReadThreads.clear();
+        host.reportValuesReadable = readable;
+        EXPECT_EQ(PrintReport(1), 2);
+        EXPECT_EQ(host.reportSteps,
+                  (Strings{"load 0", "read 0", "draw 0", "load 1", "read 1", "draw 1"}));
+        ASSERT_EQ(host.reportReadThreads.size(), 2u);
+        for (const std::thread::id thread : host.reportReadThreads)
+            EXPECT_NE(thread, std::this_thread::get_id()) << "a value read on the GUI thread";
+        const std::string log = capture.Text();
+        std::size_t lines = 0;
+        for (std::size_t at = log.find("the page shows the values held"); at != std::string::npos;
+             at = log.find("the page shows the values held", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, readable ? 0u : 2u) << log;
+        EXPECT_TRUE(messages.Texts().empty()) << "a value not read is no failure of the printout";
+        for (const auto& file : FilesIn(Folder()))
+            fs::remove(file);
+    }
 }
 
 TEST_F(ReportPrintoutTest, AReportFileWithoutADotEndsAtItsLastPage)

@@ -339,7 +339,7 @@ TEST_F(PrinterServiceTest, AGuiThreadThatTakesNoMoreCommandsCancelsAHalfPrintedR
     state->systemDefault = "Office";
     ASSERT_TRUE(printer.OpenDefaultPrinter());
     ASSERT_TRUE(printer.PrintReport(1));
-    ASSERT_TRUE(PumpUntil([&] { return host.reportPages.size() == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return host.reportDraws == 1; }));
     CGUICommandHandler::Instance().Close();
     const bool cancelled = Halyard::Test::WaitFor([&] {
         std::lock_guard lock(state->mutex);

@@ -310,21 +310,43 @@ TEST_F(ScreenObjectTest, OnlyRemoteValuesAreAnnouncedWhileShown)
     EXPECT_EQ(remote, TagAt(0)->GetUsageCount());
 }
 
-TEST_F(ScreenObjectTest, APassiveScreenReadsEachValueOnceAndKeepsNothing)
+// A passive screen (a report page) reads nothing as its controls bind and observes nothing.
+// Asked, it reads its PLC values once: every communication once with them, also after one
+// failed, an internal value and one that a control let go of not at all. Then every control is
+// handed the values it still shows.
+TEST_F(ScreenObjectTest, APassiveScreenReadsItsValuesOnlyWhenAskedAndThenHandsThemOn)
 {
     RecordingReader reader(2);
-    TagAt(0)->SetCommunicationMask(0x02);
+    TagAt(2)->SetFlag(Tag::Value::Internal, true);
     auto* screen = Make<StandardScreen>(FullRect, 1, ScreenAbs::KindLoaded, nullptr);
-    ProbeControl* control = AddProbe(*screen, 7, "c");
-    control->AttachTag(TagAt(0));
-    control->AttachTag(TagAt(0));
-    ASSERT_EQ(2u, reader.reads.size());
-    for (const auto& [index, values] : reader.reads) {
-        EXPECT_EQ(1, index) << "only the communication that serves the tag";
-        EXPECT_EQ((std::vector<Tag::Value*>{TagAt(0)}), values);
-    }
+    ProbeControl* first = AddProbe(*screen, 7, "c");
+    ProbeControl* second = AddProbe(*screen, 7, "d");
+    first->AttachTag(TagAt(0));
+    first->AttachTag(TagAt(2));
+    second->AttachTag(TagAt(0));
+    second->AttachTag(TagAt(1));
+    second->DetachTag(TagAt(1));
+    EXPECT_TRUE(reader.reads.empty()) << "nothing is read as the controls bind";
     EXPECT_EQ(0u, screen->GetSubscriptions().GetRemoteCount());
     EXPECT_EQ(0u, screen->GetSubscriptions().GetUseCount(TagAt(0)));
+    TakeLog();
+    Change(0, 7);
+    EXPECT_TRUE(TakeLog().empty()) << "a passive screen observes nothing";
+
+    reader.failing = 0;
+    EXPECT_FALSE(screen->ReadValuesNow());
+    ASSERT_EQ(2u, reader.reads.size());
+    EXPECT_EQ(1, reader.reads[1].first) << "the one after the failed one is read as well";
+    for (const auto& [index, values] : reader.reads)
+        EXPECT_EQ((std::vector<Tag::Value*>{TagAt(0)}), values);
+    EXPECT_TRUE(TakeLog().empty()) << "the values go to the controls only when asked";
+    screen->ShowValuesRead();
+    EXPECT_EQ((std::vector<std::string>{"c update", "c update", "d update"}), TakeLog());
+
+    reader.reads.clear();
+    reader.failing = -1;
+    EXPECT_TRUE(screen->ReadValuesNow());
+    EXPECT_EQ(2u, reader.reads.size());
 }
 
 TEST_F(ScreenObjectTest, AFailedCommunicationDoesNotKeepTheOthersFromBeingRead)

@@ -84,7 +84,10 @@ TEST_F(ReportPageGui, APageLargerThanTheDisplayIsDrawnWholeAtItsOwnSize)
 {
     Startup::RuntimePrintHost host(runtime, {});
     Tiller::Print::ReportPage drawn;
-    ASSERT_TRUE(host.RenderReportPage(7, 0, drawn));
+    ASSERT_TRUE(host.LoadReportPage(7, 0));
+    EXPECT_TRUE(host.ReadReportValues()) << "a page without values has nothing to fail";
+    ASSERT_TRUE(host.DrawReportPage(drawn));
+    EXPECT_FALSE(host.DrawReportPage(drawn)) << "the page went with its draw";
     const Tiller::Print::Picture& picture = drawn.picture;
     ASSERT_TRUE(picture.IsComplete());
     EXPECT_EQ(picture.width, 900);
@@ -101,7 +104,8 @@ TEST_F(ReportPageGui, APageLargerThanTheDisplayIsDrawnWholeAtItsOwnSize)
     EXPECT_EQ(at(450, 350), 0xFFFFFFu);
     EXPECT_EQ(at(890, 690), 0xFFFFFFu);
     // The next page has no file: the report ends there.
-    EXPECT_FALSE(host.RenderReportPage(7, 1, drawn));
+    EXPECT_FALSE(host.LoadReportPage(7, 1));
+    EXPECT_FALSE(host.DrawReportPage(drawn));
 }
 
 } // namespace

@@ -89,6 +89,32 @@ TEST_F(PlcAccessTest, AValueIsTransferredOnlyByTheCommunicationsOfItsMaskBelowTh
     }
 }
 
+// A list of values is read with one transfer per communication that serves any of them, each
+// value once; a failed communication does not keep the next from being read.
+TEST_F(PlcAccessTest, AListOfValuesIsReadOncePerCommunicationAlsoAfterAFailure)
+{
+    NumericValueImpl<int> second{0};
+    NumericValueImpl<int> internal{0};
+    value.SetCommunicationMask(0x03);
+    second.SetCommunicationMask(0x06);
+    internal.SetCommunicationMask(0x01);
+    internal.SetFlag(Value::Internal, true);
+    value.SetFlag(Value::Internal, false);
+    second.SetFlag(Value::Internal, false);
+    comms[0]->results = {false};
+    EXPECT_FALSE(access.ReadValues({&value, &internal, nullptr, &second, &value}));
+    EXPECT_EQ(Touched(), (std::vector<int>{0, 1, 2}));
+    const kc::Core::DataList expected[] = {
+        {value.GetData()}, {value.GetData(), second.GetData()}, {second.GetData()}};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(comms[i]->Calls().size(), 1u) << i;
+        EXPECT_EQ(comms[i]->Calls()[0].list, expected[i]) << i;
+    }
+    EXPECT_TRUE(access.ReadValues({&value, &second}));
+    EXPECT_TRUE(access.ReadValues({&internal, nullptr})) << "nothing to read";
+    EXPECT_EQ(comms[0]->Calls().size(), 2u);
+}
+
 TEST_F(PlcAccessTest, AFailedTransferIsNeverReportedAsSuccess)
 {
     value.SetCommunicationMask(0x05);
@@ -405,6 +431,59 @@ TEST_F(BoundedReadTest, OtherThreadsWaitForTheAnswer)
     other.join();
     EXPECT_TRUE(result) << "the state only spares the GUI thread its wait";
     EXPECT_EQ(Names(0), std::vector<std::string>{"read"});
+}
+
+// A worker that opens the scope (a printout reading its page) is spared as the GUI thread is,
+// and only while the scope lives.
+TEST_F(BoundedReadTest, AnotherThreadInABoundedScopeIsBoundedAsTheGuiThread)
+{
+    DataModel::Data<bool> down(false);
+    access.SetConnectionState(0, &down);
+    comms[1]->keepReadCompletions = true;
+    bool downResult = true, silentResult = true, afterScope = false;
+    long long took = 0;
+    std::thread worker([&] {
+        {
+            const PlcAccess::BoundedReads bounded;
+            downResult = access.PriorityReadSync(0, list);
+            const auto start = std::chrono::steady_clock::now();
+            const PlcAccess::ReadBudget budget(std::chrono::milliseconds(200));
+            silentResult = access.PriorityReadSync(1, list);
+            took = MsSince(start);
+        }
+        comms[1]->keepReadCompletions = false;
+        afterScope = access.PriorityReadSync(0, list);
+    });
+    worker.join();
+    EXPECT_FALSE(downResult);
+    EXPECT_FALSE(silentResult);
+    EXPECT_LT(took, 900) << "the read waited past its budget";
+    EXPECT_TRUE(afterScope) << "past the scope the worker waits for the answer again";
+    EXPECT_EQ(Names(0), std::vector<std::string>{"read"});
+    EXPECT_EQ(Names(1), std::vector<std::string>{"read async"});
+}
+
+// A read in a scope with a stop gives up as soon as the stop says so, well before its bound; a
+// scope inside it without a stop of its own keeps it.
+TEST_F(BoundedReadTest, AStoppedScopeEndsAWaitingReadAtOnce)
+{
+    comms[0]->keepReadCompletions = true;
+    std::atomic<bool> stop{false};
+    bool result = true;
+    long long took = 0;
+    std::thread worker([&] {
+        const PlcAccess::BoundedReads outer([&] { return stop.load(); });
+        const PlcAccess::BoundedReads inner;
+        const auto start = std::chrono::steady_clock::now();
+        result = access.PriorityReadSync(0, list);
+        took = MsSince(start);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    stop.store(true);
+    worker.join();
+    EXPECT_FALSE(result);
+    EXPECT_LT(took, 900) << "the read waited for its bound of 1000 ms";
+    EXPECT_EQ(Names(0), std::vector<std::string>{"read async"});
 }
 
 class TextMessage final : public kc::Error::MessageAbs

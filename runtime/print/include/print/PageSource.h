@@ -110,16 +110,23 @@ struct ReportPage
     int32_t printWidthMm = 0;
 };
 
-// A report page read and drawn on the GUI thread; false when the page has no file (the report
-// ends there).
-using ReportPageRenderer =
-    std::function<bool(uint16_t reportScreenId, int32_t page, ReportPage& drawn)>;
+// How a report page comes about: read from its screen file on the GUI thread, its values read
+// once from the PLC on the job's worker, then drawn with them on the GUI thread.
+struct ReportPageSteps
+{
+    // GUI thread: false when the page has no file (the report ends there).
+    std::function<bool(uint16_t reportScreenId, int32_t page)> load;
+    // Worker: false when not every value could be read (the page shows the values held).
+    std::function<bool()> read;
+    // GUI thread: draws the loaded page and lets it go.
+    std::function<bool(ReportPage& drawn)> draw;
+};
 
 // The pages of a report screen, one screen file each, until the first page without a file.
 class ReportPageSource final : public PageSourceAbs
 {
 public:
-    ReportPageSource(GuiBridge& gui, ReportPageRenderer render, uint16_t reportScreenId);
+    ReportPageSource(GuiBridge& gui, ReportPageSteps steps, uint16_t reportScreenId);
     bool NextPage(int32_t& counter, const PrinterDC& dc) override;
     bool Prepare(int32_t& width, int32_t& height) override;
     bool CopyRect(int32_t y, int32_t width, int32_t height, uint8_t* dst) override;
@@ -130,7 +137,7 @@ public:
 
 private:
     GuiBridge& m_Gui;
-    ReportPageRenderer m_Render;
+    ReportPageSteps m_Steps;
     uint16_t m_ReportScreenId;
     ReportPage m_Page;
 };
@@ -194,24 +201,42 @@ private:
     uint32_t m_AverageLength = 0;
 };
 
-// The entries of a table control's parameter list, taken when the printout was asked for.
+// The PLC values behind a parameter list's rows.
+struct ParameterRefresh
+{
+    // Worker: reads them once; false when not all could be read (the rows keep the values held).
+    std::function<bool()> read;
+    // GUI thread: takes the values, as they are now, into the rows.
+    std::function<void(std::vector<ParameterRow>& rows)> apply;
+};
+
+// The entries of a table control's parameter list, taken when the printout was asked for; their
+// values are read once from the PLC before the first page.
 class ParameterListPageSource final : public TextPageSource
 {
 public:
     // Without a header the printout has no header block.
-    ParameterListPageSource(TablePrintLayout layout, std::vector<ParameterRow> rows,
-                            bool withHeader, std::string title, std::string projectName,
-                            std::string now, PrintFont font, float fontScale);
+    ParameterListPageSource(GuiBridge& gui, TablePrintLayout layout, std::vector<ParameterRow> rows,
+                            ParameterRefresh refresh, bool withHeader, std::string title,
+                            std::string projectName, std::string now, PrintFont font,
+                            float fontScale);
 
 private:
     bool Begin() override;
     bool Fill(TextPage& page, int32_t& counter) override;
 
+    GuiBridge& m_Gui;
+    ParameterRefresh m_Refresh;
     TablePrintLayout m_Layout;
     std::vector<ParameterRow> m_Rows;
     bool m_WithHeader;
     std::string m_Title, m_ProjectName, m_Now;
 };
+
+// On the job's worker: the page's PLC values read once by read (none: nothing to read), bounded
+// as the GUI thread's reads and given up at once when the bridge stops. False when not all could
+// be read while the job goes on.
+bool ReadPlcValues(const GuiBridge& gui, const std::function<bool()>& read);
 
 // Copies rows of the picture as CopyRect hands them out.
 void CopyBand(const Picture& picture, int32_t y, int32_t width, int32_t height, uint8_t* dst);

@@ -21,7 +21,7 @@ class Value;
 
 namespace Tiller::Print {
 
-// What the printer reaches of the runtime; every call on the GUI thread.
+// What the printer reaches of the runtime; every call on the GUI thread unless it says otherwise.
 class PrintHostAbs
 {
 public:
@@ -33,13 +33,19 @@ public:
     virtual void StorePrinter(const std::string& name) = 0;
     virtual ScreenReader GetScreenReader() = 0;
     // The table control of that id on the current screen (nested objects included): its
-    // layout, its title text and the entries of its list in their current order. False when
-    // the screen holds no such control.
+    // layout, its title text and the entries of its list in their current order, with how their
+    // values are read again before they print. False when the screen holds no such control.
     virtual bool CopyParameterList(int32_t controlId, TablePrintLayout& layout, std::string& title,
-                                   std::vector<ParameterRow>& rows) = 0;
-    // Page n of a report screen, read from its screen file and drawn, with the print width its
-    // screen states; false when the page has no file.
-    virtual bool RenderReportPage(uint16_t reportScreenId, int32_t page, ReportPage& drawn) = 0;
+                                   std::vector<ParameterRow>& rows, ParameterRefresh& refresh) = 0;
+    // Page n of a report screen read from its screen file and kept for drawing (a page kept
+    // before goes); false when the page has no file.
+    virtual bool LoadReportPage(uint16_t reportScreenId, int32_t page) = 0;
+    // On the print job's worker, between the load and the draw: the kept page's values read once
+    // from the PLC, bounded as the GUI thread's reads; false when not all could be read.
+    virtual bool ReadReportValues() = 0;
+    // The kept page drawn with its values, with the print width its screen states; the page goes.
+    // False when there is none or it cannot be drawn.
+    virtual bool DrawReportPage(ReportPage& drawn) = 0;
     // The records of the alarm history with their texts; false without an alarm service.
     virtual bool CopyHistory(std::vector<HistoryRow>& rows, uint32_t& averageMessageLength) = 0;
     // The project's text-print font at its print size.

@@ -110,6 +110,11 @@ public:
     void Deactivate() override;
     void Refresh() override;
     bool ReadSubscribedValues() override;
+    // A passive screen (a report page): reads its values once from the PLC communications, on
+    // the calling thread and bounded (see Subscriptions::ReadPassiveValues); then, on the GUI
+    // thread, ShowValuesRead hands them to its controls before it is drawn.
+    bool ReadValuesNow() const { return m_Subscriptions.ReadPassiveValues(); }
+    void ShowValuesRead() { m_Subscriptions.DeliverPassiveValues(); }
     void OnEnter() override { m_Left = false; }
     void OnLeave() override;
     void SetTagGroup(size_t index, TagGroup record) override;

@@ -1,5 +1,6 @@
 // The tag values that a screen's controls observe: announced to the tag layer while the screen is
-// shown, their notifications held back while it is hidden.
+// shown, their notifications held back while it is hidden. A passive screen (a report page)
+// observes nothing: its values are read and handed to its controls once, when it is asked to.
 #pragma once
 
 #include <cstdint>
@@ -78,6 +79,12 @@ public:
     void DropObservers();
     // Stops at the first communication whose read fails.
     bool ReadSubscribedValues() const;
+    // A passive screen's values, read once from the PLC communications on the calling thread (a
+    // print job's worker), each communication once, under one bound as a screen change's reads:
+    // a PLC that is down or silent leaves its values as they are held. False when a read failed.
+    bool ReadPassiveValues() const;
+    // GUI thread: every observer of the passive screen takes its value as it is now.
+    void DeliverPassiveValues();
     std::shared_ptr<ActivateRestrictedDataModelAccess> GetRestrictedAccess() const;
 
     uint32_t GetUseCount(const Tag::Value* value) const;
@@ -103,6 +110,8 @@ private:
     Tiller::Utility::TaskQueueAbs* m_Queue;
     std::vector<Entry> m_Remote;
     std::vector<Entry> m_Local;
+    // A passive screen's bindings: nothing observed, read and delivered when asked.
+    std::vector<Entry> m_PassiveEntries;
     std::unordered_map<const Tag::Value*, uint32_t> m_UseCount;
     // Queued resumptions look at it before touching this object.
     std::shared_ptr<Subscriptions*> m_Token;

@@ -104,6 +104,25 @@ public:
     // Without one the communication counts as connected.
     void SetConnectionState(std::uint8_t index, const DataModel::Data<bool>* state);
 
+    // While it lives, the synchronous reads of the thread that made it are bounded as those of
+    // the bounded thread are (a print job's worker reading a page's values: a PLC that is down
+    // or silent must not hold the printout). Scopes nest. stopped, when given, is asked while a
+    // read waits: once it answers true the read gives up at once (a printout cancelled at the
+    // runtime's end); without one a scope keeps the enclosing scope's.
+    class BoundedReads
+    {
+    public:
+        explicit BoundedReads(std::function<bool()> stopped = {});
+        ~BoundedReads();
+        BoundedReads(const BoundedReads&) = delete;
+        BoundedReads& operator=(const BoundedReads&) = delete;
+
+    private:
+        std::function<bool()> m_Stopped;
+        bool m_Previous;
+        const std::function<bool()>* m_PreviousStopped;
+    };
+
     // One bound shared by every synchronous read of the bounded thread while it lives (a screen
     // change reading each communication in turn). Scopes nest; the inner one cannot lengthen the
     // outer one's bound.
@@ -140,6 +159,11 @@ public:
     bool WriteValue(Value* value) const;
     // After each successful write the communication drops the value's pending implicit writes.
     bool WriteValueAndNotify(Value* value) const;
+    // Every communication below the count once, with the data of the values it serves (each value
+    // once, internal values and null ones never); every one is read also after one failed, so
+    // that a PLC that is down keeps nobody else's values from being read. False when a read
+    // failed; nothing to read is no failure.
+    bool ReadValues(const std::vector<Value*>& values) const;
     // Whether a communication below the count serves the value.
     bool Serves(const Value* value) const;
     // A priority write of the value to every communication of its mask below the count; the

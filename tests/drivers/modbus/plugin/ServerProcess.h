@@ -64,6 +64,8 @@ public:
 
     bool IsReady() const { return m_Ready && m_Pid > 0; }
     int Port() const { return m_Port; }
+    // The server's process: a test stops and continues it to make a PLC that stays silent.
+    pid_t Pid() const { return m_Pid; }
     // What the server printed first (empty when nothing came within the wait).
     const std::string& FirstLine() const { return m_FirstLine; }
 
