@@ -137,15 +137,6 @@ private:
     bool m_Connected = false;
 };
 
-std::size_t Count(const std::string& text, const std::string& what)
-{
-    std::size_t count = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
 class WebDaemonDoorsTest : public LauncherFixture
 {
 protected:
@@ -295,15 +286,15 @@ TEST_F(WebDaemonDoorsTest, IdleStrangersBeyondTheDescriptorLimitCostNoCpuAndKeep
 // Two thousand strangers turned away leave a handful of lines, not one each.
 TEST_F(WebDaemonDoorsTest, ThousandsOfRefusedStrangersLeaveAFewLogLines)
 {
-    const std::size_t before = Count(ReadText(Log()), "\n");
+    const std::size_t before = Occurrences(ReadText(Log()), "\n");
     for (int i = 0; i < 2000; ++i) {
         Stranger stranger(m_H2hPort);
         ASSERT_TRUE(stranger.Connected()) << i;
         ASSERT_TRUE(stranger.SendGarbageAndWaitForTheClose()) << i;
     }
     const std::string log = ReadText(Log());
-    EXPECT_LT(Count(log, "\n") - before, 20u) << log;
-    EXPECT_EQ(Count(log, "H2H: peer refused: "), 5u) << log;
+    EXPECT_LT(Occurrences(log, "\n") - before, 20u) << log;
+    EXPECT_EQ(Occurrences(log, "H2H: peer refused: "), 5u) << log;
     WebSocketTestClient browser;
     EXPECT_TRUE(OpenBrowser(browser)) << log;
     browser.SendClose(1000);
