@@ -3,6 +3,7 @@
 #include <h2h/Dispatch.h>
 
 #include <platform/Thread.h>
+#include <services/DescriptorReserve.h>
 #include <services/LogFold.h>
 #include <services/LogSetup.h>
 #include <threadpacer/ThreadPacer.h>
@@ -34,6 +35,7 @@ namespace H2H::BAsio {
 namespace {
 
 namespace asio = boost::asio;
+using Tiller::Utility::IsInDescriptorReserve;
 using Tiller::Utility::LogFold;
 using tcp = asio::ip::tcp;
 using boost::system::error_code;
@@ -885,7 +887,13 @@ private:
                 return;
             }
             if (OutOfResources(error)) {
-                PauseAccepting(error);
+                PauseAccepting(std::strerror(error.value()));
+                return;
+            }
+            if (!error && IsInDescriptorReserve(connection->Socket().native_handle())) {
+                error_code ignored;
+                connection->Socket().close(ignored);
+                PauseAccepting("only the reserved descriptors are free");
                 return;
             }
             if (!error) {
@@ -898,8 +906,9 @@ private:
 
     // With the descriptor table full the waiting connection stays queued and the listener stays
     // readable: accepting again at once would spin. The pause grows while the table stays full;
-    // the first accept after it ends the pause.
-    void PauseAccepting(const error_code& error)
+    // the first accept after it ends the pause. A connection that would take one of the reserved
+    // descriptors is closed and pauses the same way.
+    void PauseAccepting(const char* reason)
     {
         if (m_PauseLength == std::chrono::milliseconds::zero()) {
             m_PauseLength = FirstAcceptPause;
@@ -908,7 +917,7 @@ private:
             m_PauseLogged = verdict.write;
             if (verdict.write) {
                 HALYARD_LOG(kc::Logger::Log::Warning, "H2H")
-                    << "H2H: cannot accept a connection (" << std::strerror(error.value())
+                    << "H2H: cannot accept a connection (" << reason
                     << "); accepting paused until descriptors are free" << std::endl;
             }
         } else {

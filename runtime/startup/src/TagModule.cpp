@@ -219,6 +219,14 @@ ModuleHWS::ModuleHWS(std::shared_ptr<CS::ServiceAbs> service, std::shared_ptr<H2
     // The daemon neither reads nor writes the PLC tags it does not share: a copy changed here
     // would show a value that no PLC holds.
     RefuseWritesNotShared(true);
+    if (m_Client) {
+        // The daemon's window shows the refusal too; it builds the text itself.
+        SetNotSharedNotice([client = std::weak_ptr<Rpc::Client>(m_Client)](std::uint32_t id) {
+            if (const std::shared_ptr<Rpc::Client> told = client.lock()) {
+                told->TellNotShared(id);
+            }
+        });
+    }
     m_Handler =
         std::make_shared<Rpc::ServiceHandlerHWS>(m_Client, m_SyncWrite, std::move(userLogger));
     if (link)
@@ -228,6 +236,7 @@ ModuleHWS::ModuleHWS(std::shared_ptr<CS::ServiceAbs> service, std::shared_ptr<H2
 ModuleHWS::~ModuleHWS()
 {
     RefuseWritesNotShared(false);
+    SetNotSharedNotice({});
     m_Registration.Unregister();
     m_Handler->Close();
     m_Client.reset();

@@ -37,7 +37,7 @@ bool AssignAndSyncWriteHWS::AssignAndSyncWrite(ValueFormatter& formatter, const 
     if (!value->HasFlag(Value::SyncWrite)) {
         // A tag of the process's own is assigned here. A PLC tag the daemon does not share is
         // left as it is: assigned here, the entry would show a value that no PLC holds.
-        if (value->GetCommunicationMask() == 0 && !IsPlcTagNotShared(*value)) {
+        if (!IsRefusedToWebServer(*value)) {
             return formatter.SetFromText(text);
         }
         const auto [found, id] = m_Client->GetMapper()->GetTagId(value->GetData());

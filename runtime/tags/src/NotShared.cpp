@@ -15,6 +15,7 @@ namespace {
 
 std::mutex g_Lock;
 std::set<std::uint32_t> g_Shown;
+std::function<void(std::uint32_t)> g_Notice;
 std::atomic<bool> g_Refusing{false};
 
 } // namespace
@@ -26,16 +27,26 @@ std::string NotSharedText(std::uint32_t tagId)
 
 void ReportNotShared(std::uint32_t tagId)
 {
-    const std::string text = NotSharedText(tagId);
-    bool first = false;
+    std::function<void(std::uint32_t)> notice;
     {
         std::lock_guard<std::mutex> lock(g_Lock);
-        first = g_Shown.insert(tagId).second;
+        if (!g_Shown.insert(tagId).second) {
+            return;
+        }
+        notice = g_Notice;
     }
+    const std::string text = NotSharedText(tagId);
     HALYARD_LOG(kc::Logger::Log::Warning, "tag") << text << std::endl;
-    if (first) {
-        SystemMessage::PostError(text);
+    SystemMessage::PostError(text);
+    if (notice && tagId != ValueManager::NoTag) {
+        notice(tagId);
     }
+}
+
+void SetNotSharedNotice(std::function<void(std::uint32_t tagId)> notice)
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    g_Notice = std::move(notice);
 }
 
 void ForgetNotSharedShown()
@@ -52,6 +63,12 @@ void MarkPlcTagNotShared(Value& value)
 bool IsPlcTagNotShared(const Value& value)
 {
     return value.HasFlag(Value::NotShared);
+}
+
+bool IsRefusedToWebServer(const Value& value)
+{
+    return !value.HasFlag(Value::SyncWrite) &&
+           (IsPlcTagNotShared(value) || value.GetCommunicationMask() != 0);
 }
 
 void RefuseWritesNotShared(bool on)

@@ -1,5 +1,6 @@
 #include <tags/AssignAndSyncWrite.h>
 #include <tags/AssignAndSyncWriteHWS.h>
+#include <tags/NotShared.h>
 #include <tags/TagExchange.h>
 #include <tags/TagUsageRegistry.h>
 #include <tags/Value.h>
@@ -480,6 +481,15 @@ bool Client::ReadValues(const DataList& data)
     return true;
 }
 
+void Client::TellNotShared(std::uint32_t id)
+{
+    m_Client->MarshalAndSend(H2H::ServiceId::TagExchange, H2H::NoReply, 5,
+                             [id](WriteStream& stream) {
+                                 H2H::detail::MarshallWriteUInt8(stream, Function::NotShared);
+                                 H2H::detail::MarshallWriteUInt32(stream, id);
+                             });
+}
+
 std::uint8_t Client::AssignText(const DataModel::DataAbs* data, const std::string& text)
 {
     const auto [found, id] = m_Mapper->GetTagId(data);
@@ -668,6 +678,16 @@ std::uint8_t ServiceHandlerHalyard::HandleFunction(std::uint8_t function, int co
                 }
                 target->SendAssignResult(connectionId, result, record);
             });
+        return 1;
+    }
+    case Function::NotShared: {
+        std::uint32_t id = 0;
+        H2H::detail::MarshallReadUInt32(stream, id);
+        const Value* value = m_Server->GetMapper()->GetValue(id);
+        if (value == nullptr || !IsRefusedToWebServer(*value)) {
+            return 0;
+        }
+        Tiller::Utility::TaskQueue::Instance().Post([id] { ReportNotShared(id); });
         return 1;
     }
     default:

@@ -34,6 +34,11 @@ bool AcceptPause::NoteLibraryLine(const std::string& line)
     return false;
 }
 
+void AcceptPause::NoteReserveReached()
+{
+    g_AcceptFailed.store(true);
+}
+
 std::optional<std::chrono::milliseconds> AcceptPause::Take(bool& firstOfSpell)
 {
     firstOfSpell = false;

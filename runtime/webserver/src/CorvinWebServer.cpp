@@ -8,6 +8,7 @@
 #include <webserver/Sessions.h>
 
 #include <h2h/DaemonLinkProof.h>
+#include <services/DescriptorReserve.h>
 #include <services/LogFold.h>
 #include <services/LogSetup.h>
 #include <services/MemoryStatus.h>
@@ -876,8 +877,8 @@ void CorvinWebServer::Impl::PauseAfterFailedAccept()
     }
     if (first && pauseLog.Note("", std::chrono::steady_clock::now()).write) {
         HALYARD_LOG(Log::Warning, Channel)
-            << "Cannot accept a connection: no descriptor free; accepting paused until "
-               "descriptors are free"
+            << "Cannot accept a connection: the descriptors are used up; accepting paused "
+               "until descriptors are free"
             << std::endl;
     }
     // The whole service waits: the library offers no way to leave only its listeners out.
@@ -989,6 +990,10 @@ std::optional<SessionId> CorvinWebServer::Impl::ReadSessionId(lws* wsi)
 
 bool CorvinWebServer::Impl::AdmitConnection(const lws_filter_network_conn_args& connection)
 {
+    if (Tiller::Utility::IsInDescriptorReserve(connection.accept_fd)) {
+        AcceptPause::NoteReserveReached();
+        return false;
+    }
     const std::string peer = SocketAddress(connection.accept_fd, false);
     if (guard.handshakesPerAddress == 0 || peer.empty()) {
         return true;

@@ -98,6 +98,16 @@ protected:
         std::ifstream in(path);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
+    // How often part stands in text (a log's lines).
+    static std::size_t Occurrences(const std::string& text, const std::string& part)
+    {
+        std::size_t count = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos;
+             at = text.find(part, at + 1)) {
+            ++count;
+        }
+        return count;
+    }
 
     // Runs the project with a log whose last start-up line tells that the main loop is next.
     ProgramRun StartProject(const std::string& log, const std::string& program = "",

@@ -736,8 +736,15 @@ TEST_P(NotSharedWriteTest, IsRefusedAndTold)
     EXPECT_TRUE(Eventually([&] {
         return ProcessLogs().find("Warning[tag]: " + text) != std::string::npos;
     })) << ProcessLogs();
+    // The daemon's window shows it too (without a display its system messages go to its log).
+    EXPECT_TRUE(Eventually([&] {
+        return ReadText(DaemonLog()).find("Error[SysMsg]: " + text) != std::string::npos;
+    })) << ReadText(DaemonLog());
     browser.Leave();
     EndDaemon(*daemon);
+    const std::string log = ReadText(DaemonLog());
+    EXPECT_EQ(Occurrences(log, "[SysMsg]: " + text), 1u) << log;
+    EXPECT_EQ(Occurrences(log, "Warning[tag]: " + text), 1u) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, NotSharedWriteTest,

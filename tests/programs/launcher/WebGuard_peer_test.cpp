@@ -54,15 +54,6 @@ constexpr const char* RightForm = "p=open+sesame";
 using Halyard::Test::HeaderOf;
 using Halyard::Test::SidOf;
 
-std::size_t Count(const std::string& text, const std::string& part)
-{
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
 class WebGuardTest : public LauncherFixture
 {
 protected:
@@ -178,8 +169,9 @@ TEST_F(WebGuardTest, GuessesWaitLongerAndLongerWhileOthersAreServed)
     // A right login starts the address afresh.
     EXPECT_TRUE(LoggedIn(Login(RightForm)));
     // The 20 failures of the minute made one Warning line so far, not 20.
-    EXPECT_EQ(Count(ReadText(Log()), "Failed login to the visualisation /plant from 127.0.0.1"),
-              1u);
+    EXPECT_EQ(
+        Occurrences(ReadText(Log()), "Failed login to the visualisation /plant from 127.0.0.1"),
+        1u);
 }
 
 TEST_F(WebGuardTest, ALockedOutAddressIsRefusedUncheckedAndAnotherIsNot)

@@ -8,6 +8,7 @@
 
 #include <h2h/Marshal.h>
 #include <h2h/Service.h>
+#include <services/DescriptorReserve.h>
 
 #include <support/ChildProcesses.h>
 #include <support/ClosedPort.h>
@@ -91,12 +92,19 @@ bool ReceiveBinary(WebSocketTestClient& browser, std::uint32_t type, WsFrame* fo
     }
 }
 
-// A plain TCP connection on loopback that says nothing unless told.
+// A plain TCP connection on loopback that says nothing unless told; from 127.0.0.<from>.
 class Stranger
 {
 public:
-    explicit Stranger(int port) : m_Fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    explicit Stranger(int port, std::uint8_t from = 1)
+        : m_Fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
     {
+        sockaddr_in source{};
+        source.sin_family = AF_INET;
+        source.sin_addr.s_addr = htonl(INADDR_LOOPBACK - 1 + from);
+        if (::bind(m_Fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) {
+            return;
+        }
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -137,15 +145,6 @@ private:
     bool m_Connected = false;
 };
 
-std::size_t Count(const std::string& text, const std::string& what)
-{
-    std::size_t count = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
 class WebDaemonDoorsTest : public LauncherFixture
 {
 protected:
@@ -179,6 +178,17 @@ protected:
     }
 
     std::string Log() const { return m_Dir.File("daemon.log"); }
+
+    // The daemon uses less than a tenth of a core for the time.
+    void ExpectIdleFor(std::chrono::milliseconds time)
+    {
+        const auto before = CpuTime(m_Daemon->Pid());
+        const auto start = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(time);
+        const auto used = CpuTime(m_Daemon->Pid()) - before;
+        EXPECT_LT(used * 10, std::chrono::steady_clock::now() - start)
+            << "the daemon used " << used.count() << " ms of CPU";
+    }
 
     // A browser of ours at the panel; true once it has its first draw packet.
     bool OpenBrowser(WebSocketTestClient& browser)
@@ -280,30 +290,87 @@ TEST_F(WebDaemonDoorsTest, IdleStrangersBeyondTheDescriptorLimitCostNoCpuAndKeep
         },
         20s))
         << ReadText(Log());
-    const auto before = CpuTime(m_Daemon->Pid());
-    const auto start = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(1500ms);
-    const auto used = CpuTime(m_Daemon->Pid()) - before;
-    EXPECT_LT(used * 10, std::chrono::steady_clock::now() - start)
-        << "the daemon used " << used.count() << " ms of CPU";
+    ExpectIdleFor(1500ms);
 
     WebSocketTestClient browser;
     EXPECT_TRUE(OpenBrowser(browser)) << ReadText(Log());
     browser.SendClose(1000);
 }
 
+// The descriptors a process holds now, of the numbers below the one given.
+std::size_t OpenDescriptors(pid_t pid, std::size_t below = SIZE_MAX)
+{
+    std::error_code error;
+    std::size_t count = 0;
+    for (std::filesystem::directory_iterator entry("/proc/" + std::to_string(pid) + "/fd", error);
+         !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        count += std::stoul(entry->path().filename().string()) < below ? 1 : 0;
+    }
+    return count;
+}
+
+// More idle strangers on the web port than the daemon has descriptors, and more on its H2H port:
+// both doors stop short of the reserve that the daemon keeps for its log, its files and the
+// processes it starts, so that the table is never full. Each pauses its accepting and says so
+// once, the daemon spends next to nothing on the strangers, and once they are gone a browser gets
+// its panel. (The reserve also keeps the sanitizers of the test build working: their check of a
+// virtual call opens a pipe, and with no descriptor free it reports every object as broken.)
+TEST_F(WebDaemonDoorsTest, IdleStrangersBeyondTheDescriptorLimitLeaveTheReserveAndPauseBothDoors)
+{
+    constexpr std::size_t Room = 40;
+    const std::size_t open = OpenDescriptors(m_Daemon->Pid());
+    const rlimit limit{open + Room, open + Room};
+    ASSERT_EQ(prlimit(m_Daemon->Pid(), RLIMIT_NOFILE, &limit, nullptr), 0) << std::strerror(errno);
+    const std::size_t ceiling = open + Room - Tiller::Utility::DescriptorReserveAt(open + Room);
+    // The web server lets 16 connections of one address wait for their handshake: the strangers
+    // come from several.
+    std::vector<std::unique_ptr<Stranger>> strangers;
+    for (std::size_t i = 0; i < 2 * Room; ++i) {
+        strangers.push_back(std::make_unique<Stranger>(m_WebPort, 2 + i / 16));
+        ASSERT_TRUE(strangers.back()->Connected()) << i;
+    }
+    const std::string webPause = "Cannot accept a connection: the descriptors are used up; "
+                                 "accepting paused until descriptors are free";
+    const std::string h2hPause = "H2H: cannot accept a connection (only the reserved descriptors "
+                                 "are free); accepting paused until descriptors are free";
+    const auto logged = [&](const std::string& line) {
+        return WaitFor([&] { return ReadText(Log()).find(line) != std::string::npos; }, 20s);
+    };
+    ASSERT_TRUE(logged(webPause)) << ReadText(Log()) << OpenDescriptors(m_Daemon->Pid());
+    // The web strangers hold what the doors let them have: the H2H port finds the reserve.
+    for (std::size_t i = 0; i < 8; ++i) {
+        strangers.push_back(std::make_unique<Stranger>(m_H2hPort));
+        ASSERT_TRUE(strangers.back()->Connected()) << i;
+    }
+    ASSERT_TRUE(logged(h2hPause)) << ReadText(Log()) << OpenDescriptors(m_Daemon->Pid());
+    ExpectIdleFor(3s);
+    // A descriptor that the daemon opened at a high number before stays open above the limit.
+    const std::size_t held = OpenDescriptors(m_Daemon->Pid(), limit.rlim_cur);
+    EXPECT_GE(held + 2, ceiling) << "the strangers took what the doors let them";
+    EXPECT_LE(held, ceiling) << "the reserve stayed free";
+    strangers.clear();
+
+    WebSocketTestClient browser;
+    EXPECT_TRUE(OpenBrowser(browser)) << ReadText(Log());
+    browser.SendClose(1000);
+    const std::string log = ReadText(Log());
+    EXPECT_EQ(Occurrences(log, webPause), 1u) << log;
+    EXPECT_EQ(Occurrences(log, h2hPause), 1u) << log;
+    EXPECT_EQ(Occurrences(log, std::strerror(EMFILE)), 0u) << "the table was never full: " << log;
+}
+
 // Two thousand strangers turned away leave a handful of lines, not one each.
 TEST_F(WebDaemonDoorsTest, ThousandsOfRefusedStrangersLeaveAFewLogLines)
 {
-    const std::size_t before = Count(ReadText(Log()), "\n");
+    const std::size_t before = Occurrences(ReadText(Log()), "\n");
     for (int i = 0; i < 2000; ++i) {
         Stranger stranger(m_H2hPort);
         ASSERT_TRUE(stranger.Connected()) << i;
         ASSERT_TRUE(stranger.SendGarbageAndWaitForTheClose()) << i;
     }
     const std::string log = ReadText(Log());
-    EXPECT_LT(Count(log, "\n") - before, 20u) << log;
-    EXPECT_EQ(Count(log, "H2H: peer refused: "), 5u) << log;
+    EXPECT_LT(Occurrences(log, "\n") - before, 20u) << log;
+    EXPECT_EQ(Occurrences(log, "H2H: peer refused: "), 5u) << log;
     WebSocketTestClient browser;
     EXPECT_TRUE(OpenBrowser(browser)) << log;
     browser.SendClose(1000);

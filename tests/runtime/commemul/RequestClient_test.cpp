@@ -215,7 +215,7 @@ TEST_F(RequestClientTest, AWriteOfATagNotSharedWithTheDaemonIsRefusedWithOneMess
         warnings += line.find("Warning[tag]: tags: tag 8 is not shared with the web daemon") !=
                     std::string::npos;
     }
-    EXPECT_EQ(warnings, 3u) << "every refusal is logged";
+    EXPECT_EQ(warnings, 1u) << "logged once per tag as well";
 }
 
 TEST_F(RequestClientTest, ForwardedCommandsReturnTheDaemonsResult)

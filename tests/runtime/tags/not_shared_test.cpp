@@ -1,5 +1,6 @@
 // A PLC tag that the daemon does not share: a web-server process refuses every write into it
 // before anything changes and tells why once per tag; any other process writes it as any tag.
+#include "support/LogCapture.h"
 #include "support/RefusingNotShared.h"
 #include "support/SystemMessageRecorder.h"
 
@@ -10,6 +11,8 @@
 #include <tags/StringValue.h>
 #include <tags/ValueFormatter.h>
 #include <tags/ValueManager.h>
+
+#include <services/LogSetup.h>
 
 #include <gtest/gtest.h>
 
@@ -139,6 +142,31 @@ TEST_F(NotSharedTest, TheControlsOwnCopyAndAnotherProcessWriteAsUsual)
     EXPECT_EQ(At(Text)->ToText(), "xyz");
     EXPECT_EQ(observer.updates, 3);
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{Told(Number)});
+}
+
+// A slider dragged through a refused tag writes a line and tells the daemon once, not per step.
+TEST_F(NotSharedTest, EachTagsFirstRefusalIsLoggedAndToldToTheDaemonOnce)
+{
+    Halyard::Test::LogCapture log;
+    OpenLogOutput(log.FileName());
+    std::vector<std::uint32_t> told;
+    SetNotSharedNotice([&told](std::uint32_t id) { told.push_back(id); });
+    for (int step = 0; step < 20; ++step) {
+        EXPECT_FALSE(At(Number)->Set(std::int32_t{step}));
+    }
+    EXPECT_FALSE(At(Text)->Set(std::string("xyz")));
+    ReportNotShared(ValueManager::NoTag);
+    SetNotSharedNotice({});
+    EXPECT_FALSE(At(Bit)->Set(true));
+    CloseLogOutput();
+    EXPECT_EQ(told, (std::vector<std::uint32_t>{FirstTag + Number, FirstTag + Text}))
+        << "no notice for a value without a tag, nor once the notice is withdrawn";
+    EXPECT_EQ(messages.Texts().size(), 4u);
+    std::size_t warnings = 0;
+    for (const std::string& line : log.Lines()) {
+        warnings += line.find("Warning[tag]: tags: tag ") != std::string::npos;
+    }
+    EXPECT_EQ(warnings, 4u) << log.Text();
 }
 
 TEST_F(NotSharedTest, AnUnmarkedTagIsWrittenInAWebServerProcess)

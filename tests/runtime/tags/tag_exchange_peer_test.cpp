@@ -838,7 +838,53 @@ TEST_F(TagExchange, AnEntryIntoAPlcTagNotSharedIsRefusedUntouched)
     for (const std::string& line : log.Lines()) {
         logged += line.find("[tag]: " + text) != std::string::npos;
     }
-    EXPECT_EQ(logged, 3u) << log.Text();
+    EXPECT_EQ(logged, 1u) << "logged once per tag as well: " << log.Text();
+}
+
+// A process's notice of a refused write names a tag: the daemon shows its own text for it, once,
+// and only for a tag that it does not share itself; a notice never carries a text.
+TEST_F(TagExchange, TheDaemonShowsANoticeOfARefusedWriteOnlyForATagItDoesNotShare)
+{
+    Tag::ForgetNotSharedShown();
+    DaemonSide daemon;
+    PeerSide peer(daemon);
+    daemon.At(LocalInt16).SetCommunicationMask(1);
+    struct Case
+    {
+        const char* name;
+        Bytes payload;
+        std::pair<int, int> answer;
+    };
+    const Bytes refused = Le32(LocalInt16);
+    const std::vector<Case> cases = {
+        {"a PLC tag without the shared flag", {6, refused[0], 0, 0, 0}, {0, 1}},
+        {"the same tag again", {6, refused[0], 0, 0, 0}, {0, 1}},
+        {"a shared tag", {6, SharedInt16, 0, 0, 0}, {0, 0}},
+        {"an unknown id", {6, Unknown, 0, 0, 0}, {0, 0}},
+        {"no tag", {6, 0xFF, 0xFF, 0xFF, 0xFF}, {0, 0}},
+        {"a truncated id", {6, refused[0], 0}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(peer.Call(c.payload), c.answer) << c.name;
+    }
+    EXPECT_EQ(CountOf(messages, NotSharedText(LocalInt16)), 0u)
+        << "shown on the GUI thread, not the link's";
+    Tiller::Utility::TaskQueue::Instance().Run();
+    EXPECT_EQ(CountOf(messages, NotSharedText(LocalInt16)), 1u);
+    EXPECT_EQ(CountOf(messages, NotSharedText(SharedInt16)), 0u);
+
+    // A tag that the project load marked, and the process's own sending of the notice.
+    daemon.At(LocalInt16).SetCommunicationMask(0);
+    Tag::MarkPlcTagNotShared(daemon.At(Int32));
+    daemon.At(Int32).SetFlag(Value::SyncWrite, false);
+    peer.client->TellNotShared(Int32);
+    peer.client->TellNotShared(LocalInt16);
+    ASSERT_TRUE(PumpUntil([&] { return CountOf(messages, NotSharedText(Int32)) == 1; }));
+    EXPECT_EQ(peer.Call({6, refused[0], 0, 0, 0}), std::make_pair(0, 0))
+        << "a tag of the daemon's own is no PLC tag";
+    Tiller::Utility::TaskQueue::Instance().Run();
+    EXPECT_EQ(CountOf(messages, NotSharedText(LocalInt16)), 1u);
+    Tag::ForgetNotSharedShown();
 }
 
 TEST_F(TagExchange, AnAssignWithoutResultEndsFalseAndALateResultChangesNothing)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace Tag {
@@ -11,9 +12,16 @@ namespace Tag {
 // "tags: tag <id> is not shared with the web daemon".
 std::string NotSharedText(std::uint32_t tagId);
 
-// Tells of a refused write into tagId: shown as a system message the first time for each tag,
-// logged on channel "tag" every time. Any thread.
+// Tells of a refused write into tagId the first time for each tag: an error system message, a
+// Warning on channel "tag" and, where one is set, the notice to the daemon. Later refusals of the
+// same tag say nothing: a slider dragged through a refused tag would write a line per step. Any
+// thread.
 void ReportNotShared(std::uint32_t tagId);
+
+// A web-server process tells its daemon of each tag's first refusal through this, so that the
+// daemon's window shows the text too; empty (the default, and always in a daemon) tells no one.
+// Called on the refusing thread, outside any lock.
+void SetNotSharedNotice(std::function<void(std::uint32_t tagId)> notice);
 
 // For tests: every tag is shown again.
 void ForgetNotSharedShown();
@@ -25,6 +33,9 @@ class Value;
 // threads run.
 void MarkPlcTagNotShared(Value& value);
 bool IsPlcTagNotShared(const Value& value);
+// Whether a web-server process refuses writes into the tag: a PLC tag (marked, or on a
+// communication) without SyncWrite. A daemon checks a process's notice against it.
+bool IsRefusedToWebServer(const Value& value);
 
 // On in a web-server process (its tag module switches it): every setter of a marked tag refuses
 // and reports the write, so that a slider, a button, an entry or anything else the browser drives

@@ -40,6 +40,9 @@ constexpr std::uint8_t Subscribe = 2;
 constexpr std::uint8_t Unsubscribe = 3;
 constexpr std::uint8_t AssignText = 4;
 constexpr std::uint8_t AssignResult = 5;
+// A web-server process to its daemon, unanswered: the process refused a write into the tag of
+// this id (uint32) because the daemon does not share it.
+constexpr std::uint8_t NotShared = 6;
 } // namespace Function
 
 constexpr const char* CannotEvaluateTagId = "tags: Cannot evaluate tag id";
@@ -195,6 +198,8 @@ public:
     // A values message of the data objects' current values, waited for: true only when the
     // daemon answered 1.
     bool SendValuesSync(const DataList& data);
+    // Function 6, without waiting.
+    void TellNotShared(std::uint32_t id);
 
     const std::shared_ptr<H2H::RpcClient>& GetRpcClient() const { return m_Client; }
     const std::shared_ptr<IDMapper>& GetMapper() const { return m_Mapper; }
@@ -242,7 +247,9 @@ private:
 };
 
 // The daemon's handler of service 2. Runs on the link's I/O thread; assignments go to the GUI
-// thread's task queue because their write waits for the PLC.
+// thread's task queue because their write waits for the PLC. A process's notice of a refused
+// write is shown there too (ReportNotShared), only for a tag the daemon itself does not share: a
+// process names a tag, never a text of its own.
 class ServiceHandlerHalyard final : public ClosableHandler
 {
 public:

@@ -19,6 +19,9 @@ public:
     // True for the library's line of an accept that failed for want of descriptors; the next
     // Take of every pause then gives a pause. Any thread.
     static bool NoteLibraryLine(const std::string& line);
+    // A connection was refused because it would have taken one of the descriptors the process
+    // keeps for itself: the next Take gives a pause all the same. Any thread.
+    static void NoteReserveReached();
 
     // After a round of the service: how long to wait before the next, when an accept failed in
     // it. The first of a spell of failures is to be logged (firstOfSpell).
