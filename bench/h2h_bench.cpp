@@ -2,7 +2,10 @@
 // (1) a synchronous call with a one-byte reply to h2h_peer as the daemon, against a TCP
 //     ping-pong of the same sizes on loopback between this process and a child of its own whose
 //     two ends also hand each message to a second thread (as the link's I/O thread hands the
-//     reply to the waiting caller); aim: ratio <= 1.5;
+//     reply to the waiting caller); aim: ratio <= 1.5. The daemon answers with its silent
+//     service (10): its recording service prints a line per request, a write to a pipe and a
+//     wake-up of this process's reader on every call that are h2h_peer's and not the link's,
+//     and that the ping-pong's child has no counterpart for;
 // (2) this process as the daemon broadcasting 1 KiB notifications to 50 h2h_peer processes,
 //     against raw socket writes of the same bytes, gathered up to 64 KiB a write as the link
 //     gathers its queue, to 50 child processes that only read them; aim: ratio >= 0.5 of the raw
@@ -478,7 +481,7 @@ int main(int argc, char** argv)
             [&](H2H::detail::WriteStream& s) { H2H::detail::MarshallWriteUInt8(s, request); },
             [&](H2H::detail::ReadStream& s) { H2H::detail::MarshallReadUInt8(s, reply); });
     };
-    // The daemon prints a line per request: keep its pipe drained, or it stalls the link.
+    // Whatever the daemon prints (its system messages) is read, so that its pipe never fills.
     std::atomic<bool> measuring{true};
     std::thread drain([&] {
         while (measuring.load()) {
@@ -486,13 +489,13 @@ int main(int argc, char** argv)
         }
     });
     for (int i = 0; i < 200; ++i) {
-        call(5);
+        call(10);
     }
     const long ioBefore = ThreadTicks(client->GetIOThreadId());
     auto begin = Clock::now();
     int failed = 0;
     for (int i = 0; i < rounds; ++i) {
-        failed += call(5) != 0;
+        failed += call(10) != 0;
     }
     const double callMicros = Micros(Clock::now() - begin) / rounds;
     const long ioTicks = ThreadTicks(client->GetIOThreadId()) - ioBefore;

@@ -271,10 +271,14 @@ public:
     virtual void OnClosed(Connection& connection) = 0;
     // A peer that has not proved itself is turned away for reason; the caller closes it then.
     virtual void Refuse(Connection& connection, const char* reason) = 0;
+    // Around the messages handled after one read.
+    virtual void OnBatchBegin() = 0;
+    virtual void OnBatchEnd() = 0;
 };
 
-// One TCP connection with its reader (receive queue, header being read) and its writer (queue
-// of buffers). Reads take exactly the bytes they need, except while resynchronising.
+// One TCP connection with its reader (a buffer of what came, parsed message by message) and its
+// writer (queue of buffers). A read takes what the socket holds, up to a chunk: a burst of small
+// messages costs one system call, not two per message.
 class Connection : public std::enable_shared_from_this<Connection>
 {
 public:
@@ -301,134 +305,244 @@ public:
         m_PeerAddress = error ? std::string("unknown") : peer.address().to_string();
     }
 
+    // Once connected: no delay for small messages, and writes that return when the socket is
+    // full (the rest then waits for room on the I/O service).
+    void Configure()
+    {
+        error_code error;
+        m_Socket.set_option(tcp::no_delay(true), error);
+        m_Socket.non_blocking(true, error);
+        m_NonBlocking = !error;
+    }
+
     void StartReading()
     {
         m_Reading = true;
-        ReadHeader();
+        Parse();
     }
     void EnableWriting()
     {
-        m_WriteEnabled = true;
-        StartWriting();
+        {
+            const std::unique_lock<std::mutex> lock = WriteGuard();
+            m_WriteEnabled = true;
+        }
+        Flush();
     }
 
+    // A client's connection is also written by the senders' threads (WriteNow): from then on
+    // its writer's state and the socket's closing are kept under a lock.
+    void ShareWriting() { m_SharedWriting = true; }
+
+    // Queued to go with the next Flush: the messages of one drain leave in one gathered write.
+    void Queue(Bytes bytes)
+    {
+        const std::unique_lock<std::mutex> lock = WriteGuard();
+        if (m_Open) {
+            m_Out.push_back(std::move(bytes));
+        }
+    }
     void Write(Bytes bytes)
     {
-        if (!m_Open) {
+        Queue(std::move(bytes));
+        Flush();
+    }
+
+    // On a sender's thread, with the transport's queue empty and its lock held: when nothing
+    // of this connection waits either, the message is written here and now, which spares the
+    // I/O thread a wake-up for it (a call's request). A message close behind the one written
+    // so is queued instead: a burst is gathered by the I/O thread, not written one by one. The
+    // queue's lock goes as soon as the message holds its place in the stream: what comes after
+    // waits for this connection's lock. What the socket cannot take, and an error, are the I/O
+    // thread's to go on with. False when the message has to be queued.
+    bool WriteNow(const Bytes& bytes, std::unique_lock<std::mutex>& queueLock)
+    {
+        const std::lock_guard<std::mutex> lock(m_WriteLock);
+        if (!m_SharedWriting || !m_NonBlocking || !m_WriteEnabled || !m_Open || m_Writing ||
+            !m_Out.empty()) {
+            return false;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now - m_LastWrittenNow < BurstGap) {
+            return false;
+        }
+        m_LastWrittenNow = now;
+        queueLock.unlock();
+        const ssize_t sent =
+            send(m_Socket.native_handle(), bytes.Data(), bytes.Size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent == static_cast<ssize_t>(bytes.Size())) {
+            return true;
+        }
+        m_Out.push_back(bytes);
+        m_FrontSent = sent > 0 ? static_cast<std::size_t>(sent) : 0;
+        auto self = shared_from_this();
+        asio::post(m_Socket.get_executor(), [self] { self->Flush(); });
+        return true;
+    }
+
+    // Everything queued goes out in gathered writes (up to the system's limit of buffers each),
+    // in queue order: the stream holds the same bytes as one write per message. They are written
+    // at once while the socket takes them; what it cannot take yet waits for room.
+    void Flush()
+    {
+        const std::unique_lock<std::mutex> lock = WriteGuard();
+        while (m_WriteEnabled && !m_Writing && !m_Out.empty()) {
+            m_Gather.clear();
+            std::size_t total = 0;
+            while (!m_Out.empty() && m_InFlight.size() < MaxGathered) {
+                m_InFlight.push_back(std::move(m_Out.front()));
+                m_Out.pop_front();
+                const std::size_t skip = std::exchange(m_FrontSent, 0);
+                m_Gather.emplace_back(m_InFlight.back().Data() + skip,
+                                      m_InFlight.back().Size() - skip);
+                total += m_Gather.back().size();
+            }
+            error_code error = asio::error::would_block;
+            std::size_t written = 0;
+            if (m_NonBlocking) {
+                written = m_Socket.write_some(
+                    GatherView{m_Gather.data(), m_Gather.data() + m_Gather.size()}, error);
+            }
+            if (!error && written == total) {
+                m_InFlight.clear();
+                continue;
+            }
+            m_Writing = true;
+            auto self = shared_from_this();
+            if (error && error != asio::error::would_block) {
+                // In a handler of its own: the sink may close the connection, which must not
+                // happen while a runner walks its connections to deliver.
+                asio::post(m_Socket.get_executor(), [self, error] { self->OnWritten(error); });
+                return;
+            }
+            const asio::const_buffer* rest = DropWritten(written);
+            asio::async_write(
+                m_Socket, GatherView{rest, m_Gather.data() + m_Gather.size()},
+                [self](const error_code& error, std::size_t) { self->OnWritten(error); });
             return;
         }
-        m_Out.push_back(std::move(bytes));
-        StartWriting();
     }
 
     // Errors of cancel, shutdown and close mean nothing more to a connection that is going.
     void Close()
     {
         m_Reading = false;
+        m_Timer.cancel();
+        const std::unique_lock<std::mutex> lock = WriteGuard();
         m_WriteEnabled = false;
         m_Open = false;
         m_Out.clear();
         error_code ignored;
-        m_Timer.cancel();
         m_Socket.cancel(ignored);
         m_Socket.shutdown(tcp::socket::shutdown_both, ignored);
         m_Socket.close(ignored);
     }
 
 private:
-    void ReadAtLeast(std::size_t size, void (Connection::*next)(const error_code&))
+    // Handles every whole message that has come, then reads on. The sink hears of the batch's
+    // end: what its handlers sent meanwhile goes out together.
+    void Parse()
     {
-        auto self = shared_from_this();
-        const std::size_t have = m_In.size();
-        if (have >= size) {
-            asio::post(m_Socket.get_executor(), [self, next] { ((*self).*next)(error_code()); });
-            return;
+        m_Sink.OnBatchBegin();
+        while (m_Reading && ParseOne()) {
         }
-        m_In.resize(size);
-        asio::async_read(m_Socket, asio::buffer(m_In.data() + have, size - have),
-                         [self, next, have](const error_code& error, std::size_t got) {
-                             self->m_In.resize(have + got);
-                             ((*self).*next)(error);
-                         });
-    }
-
-    void ReadHeader()
-    {
+        m_Sink.OnBatchEnd();
         if (m_Reading) {
-            ReadAtLeast(detail::HeaderSize, &Connection::OnHeader);
+            ReadMore();
         }
     }
 
-    void OnHeader(const error_code& error)
+    // One step over the bytes that came: a header, a message or a search for the magic. False
+    // when more bytes are needed or the connection has been closed.
+    bool ParseOne()
     {
-        if (!m_Reading) {
-            return;
+        if (m_Resynchronising) {
+            return FindMagic();
         }
-        if (error) {
-            OnReadError(error);
-            return;
-        }
-        detail::ReadStream stream(m_In.data(), detail::HeaderSize);
-        detail::Header header;
-        try {
-            detail::UnmarshallHeader(header, stream);
-        } catch (const std::exception& failure) {
-            if (!m_Authenticated) {
-                m_Sink.Refuse(*this, "malformed message");
-                m_Sink.OnClosed(*this);
-                return;
+        const std::uint8_t* data = m_In.data() + m_InBegin;
+        const std::size_t have = m_InEnd - m_InBegin;
+        if (!m_HaveHeader) {
+            if (have < detail::HeaderSize) {
+                return false;
             }
-            detail::PostLinkError(failure.what());
-            Resynchronise(1);
-            return;
-        }
-        m_In.erase(m_In.begin(), m_In.begin() + detail::HeaderSize);
-        if (!m_Sink.AcceptHeader(*this, header)) {
-            return;
-        }
-        m_Header = header;
-        ReadAtLeast(header.payloadLength, &Connection::OnPayload);
-    }
-
-    void OnPayload(const error_code& error)
-    {
-        if (!m_Reading) {
-            return;
-        }
-        if (error) {
-            OnReadError(error);
-            return;
+            detail::ReadStream stream(data, detail::HeaderSize);
+            detail::Header header;
+            try {
+                detail::UnmarshallHeader(header, stream);
+            } catch (const std::exception& failure) {
+                if (!m_Authenticated) {
+                    m_Sink.Refuse(*this, "malformed message");
+                    m_Sink.OnClosed(*this);
+                    return false;
+                }
+                detail::PostLinkError(failure.what());
+                m_Resynchronising = true;
+                m_ResyncFrom = 1;
+                return true;
+            }
+            m_InBegin += detail::HeaderSize;
+            if (!m_Sink.AcceptHeader(*this, header)) {
+                return false;
+            }
+            m_Header = header;
+            m_HaveHeader = true;
+            return true;
         }
         const std::size_t length = m_Header.payloadLength;
-        detail::SafeInvoke([&] { m_Sink.OnMessage(*this, m_Header, m_In.data(), length); });
-        if (!m_Reading) {
-            return;
+        if (have < length) {
+            return false;
         }
-        m_In.erase(m_In.begin(), m_In.begin() + static_cast<std::ptrdiff_t>(length));
-        ReadHeader();
+        m_HaveHeader = false;
+        detail::SafeInvoke([&] { m_Sink.OnMessage(*this, m_Header, data, length); });
+        m_InBegin += length;
+        return true;
     }
 
-    // Drops the bytes before the next magic at or after from; a valid message behind a few
-    // garbage bytes is then still delivered.
-    void Resynchronise(std::size_t from)
+    // Drops the bytes before the next magic at or after the resynchronisation's start; a valid
+    // message behind a few garbage bytes is then still delivered. False when more bytes are
+    // needed for it.
+    bool FindMagic()
     {
-        for (std::size_t i = from; i + 1 < m_In.size(); ++i) {
+        for (std::size_t i = m_InBegin + m_ResyncFrom; i + 1 < m_InEnd; ++i) {
             if (m_In[i] == 0x42 && m_In[i + 1] == 0xD8) {
-                m_In.erase(m_In.begin(), m_In.begin() + static_cast<std::ptrdiff_t>(i));
-                ReadHeader();
-                return;
+                m_InBegin = i;
+                m_Resynchronising = false;
+                return true;
             }
         }
         // The last byte may be the first half of a magic.
-        const bool keepLast = m_In.size() > from && m_In.back() == 0x42;
-        m_In.erase(m_In.begin(), m_In.end() - (keepLast ? 1 : 0));
-        const std::size_t have = m_In.size();
-        constexpr std::size_t Chunk = 4096;
-        m_In.resize(have + Chunk);
+        const bool keepLast = m_InEnd - m_InBegin > m_ResyncFrom && m_In[m_InEnd - 1] == 0x42;
+        m_InBegin = m_InEnd - (keepLast ? 1 : 0);
+        m_ResyncFrom = 0;
+        return false;
+    }
+
+    // What is left of a message moves to the front of the buffer, which holds a chunk or the
+    // whole payload being read, whichever is larger. A stranger's reads are only as large as a
+    // hello, and the room of a large message is given back once it has been handled.
+    void ReadMore()
+    {
+        if (m_InBegin > 0) {
+            std::copy(m_In.begin() + static_cast<std::ptrdiff_t>(m_InBegin),
+                      m_In.begin() + static_cast<std::ptrdiff_t>(m_InEnd), m_In.begin());
+            m_InEnd -= m_InBegin;
+            m_InBegin = 0;
+        }
+        const std::size_t chunk =
+            m_Authenticated ? ReadChunk : detail::HeaderSize + Hello::MaxUnauthenticatedPayload;
+        const std::size_t room =
+            std::max({chunk, m_HaveHeader ? std::size_t{m_Header.payloadLength} : 0, m_InEnd + 1});
+        if (m_In.size() < room) {
+            m_In.resize(room);
+        } else if (m_In.size() > KeptRoom && room < m_In.size()) {
+            std::vector<std::uint8_t> smaller(m_In.begin(),
+                                              m_In.begin() + static_cast<std::ptrdiff_t>(m_InEnd));
+            smaller.resize(room);
+            m_In.swap(smaller);
+        }
         auto self = shared_from_this();
-        m_Socket.async_read_some(asio::buffer(m_In.data() + have, Chunk),
-                                 [self, have](const error_code& error, std::size_t got) {
-                                     self->m_In.resize(have + got);
+        m_Socket.async_read_some(asio::buffer(m_In.data() + m_InEnd, m_In.size() - m_InEnd),
+                                 [self](const error_code& error, std::size_t got) {
+                                     self->m_InEnd += got;
                                      if (!self->m_Reading) {
                                          return;
                                      }
@@ -436,7 +550,7 @@ private:
                                          self->OnReadError(error);
                                          return;
                                      }
-                                     self->Resynchronise(0);
+                                     self->Parse();
                                  });
     }
 
@@ -450,29 +564,25 @@ private:
         m_Reading = false;
     }
 
-    // Everything queued goes out in one gathered write (up to the system's limit of buffers),
-    // in queue order: the stream holds the same bytes as one write per message.
-    void StartWriting()
+    // The first of the gathered buffers that still holds bytes, trimmed by what went.
+    const asio::const_buffer* DropWritten(std::size_t written)
     {
-        if (!m_WriteEnabled || m_Writing || m_Out.empty()) {
-            return;
+        asio::const_buffer* first = m_Gather.data();
+        while (written > 0 && written >= first->size()) {
+            written -= first->size();
+            ++first;
         }
-        m_Writing = true;
-        m_Gather.clear();
-        while (!m_Out.empty() && m_InFlight.size() < MaxGathered) {
-            m_InFlight.push_back(std::move(m_Out.front()));
-            m_Out.pop_front();
-            m_Gather.emplace_back(m_InFlight.back().Data(), m_InFlight.back().Size());
-        }
-        auto self = shared_from_this();
-        asio::async_write(m_Socket, GatherView{m_Gather.data(), m_Gather.data() + m_Gather.size()},
-                          [self](const error_code& error, std::size_t) { self->OnWritten(error); });
+        *first += written;
+        return first;
     }
 
     void OnWritten(const error_code& error)
     {
-        m_Writing = false;
-        m_InFlight.clear();
+        {
+            const std::unique_lock<std::mutex> lock = WriteGuard();
+            m_Writing = false;
+            m_InFlight.clear();
+        }
         if (!m_Open) {
             return;
         }
@@ -483,10 +593,23 @@ private:
             }
             detail::PostLinkError("Write operation failed: " + Hex(error.value()));
         }
-        StartWriting();
+        Flush();
+    }
+
+    // The writer's lock where senders' threads write too; none otherwise.
+    std::unique_lock<std::mutex> WriteGuard()
+    {
+        return m_SharedWriting ? std::unique_lock<std::mutex>(m_WriteLock)
+                               : std::unique_lock<std::mutex>(m_WriteLock, std::defer_lock);
     }
 
     static constexpr std::size_t MaxGathered = 64;
+    // Messages closer than this belong to a burst: a call's round trip takes longer.
+    static constexpr std::chrono::microseconds BurstGap{10};
+    // What one read takes at most: as much as loopback hands over at once.
+    static constexpr std::size_t ReadChunk = 65536;
+    // A buffer grown past this for a large message shrinks back once it is handled.
+    static constexpr std::size_t KeptRoom = 1 << 20;
 
     tcp::socket m_Socket;
     asio::steady_timer m_Timer;
@@ -497,13 +620,29 @@ private:
     Challenge m_Random{};
     std::string m_PeerAddress;
     std::uint64_t m_Sequence = 0;
+    // The bytes read; [m_InBegin, m_InEnd) are not parsed yet.
     std::vector<std::uint8_t> m_In;
+    std::size_t m_InBegin = 0;
+    std::size_t m_InEnd = 0;
     bool m_Reading = false;
+    // The header of the message whose payload is being read.
     detail::Header m_Header;
+    bool m_HaveHeader = false;
+    // After a malformed header: the magic is looked for from m_InBegin + m_ResyncFrom on.
+    bool m_Resynchronising = false;
+    std::size_t m_ResyncFrom = 0;
+    // The writer: under m_WriteLock where m_SharedWriting is set (m_Open is only changed under
+    // it then, and the socket only closed under it).
+    bool m_SharedWriting = false;
+    std::mutex m_WriteLock;
     std::deque<Bytes> m_Out;
+    // The bytes of the front of m_Out that a sender's thread wrote already.
+    std::size_t m_FrontSent = 0;
+    std::chrono::steady_clock::time_point m_LastWrittenNow;
     // What the write under way sends; kept whole until it completes, even when closed meanwhile.
     std::vector<Bytes> m_InFlight;
     std::vector<asio::const_buffer> m_Gather;
+    bool m_NonBlocking = false;
     bool m_WriteEnabled = false;
     bool m_Writing = false;
 };
@@ -601,8 +740,13 @@ protected:
         Bytes bytes;
     };
 
-    // On the I/O thread: hands one written message to its connections.
+    // On the I/O thread: queues one written message on its connections, and after a drain's
+    // messages writes what every connection has queued.
     virtual void Deliver(const Outgoing& message) = 0;
+    virtual void Flush() = 0;
+    // On a sender's thread, with nothing queued before the message and the queue's lock held:
+    // true when the message was written without the I/O thread (the lock is then released).
+    virtual bool WriteNow(const Outgoing&, std::unique_lock<std::mutex>&) { return false; }
     // False when a message to there is dropped before it is queued.
     virtual bool Takes(Destination, int) const { return true; }
 
@@ -707,7 +851,9 @@ private:
 
     // Messages wait here for the I/O thread. Waking it costs the sender a system call, so it is
     // woken only when the queue was empty and it is not watching the queue anyway: one wake-up
-    // drains everything queued meanwhile, in the order it came.
+    // drains everything queued meanwhile, in the order it came. The I/O thread's own messages
+    // (replies sent by the handlers of what one read brought) are drained when the batch of
+    // handlers ends, together, in that same handler.
     void Queue(Outgoing message)
     {
         if (!Takes(message.to, message.connectionId)) {
@@ -715,13 +861,30 @@ private:
         }
         bool wake = false;
         {
-            std::lock_guard<std::mutex> lock(m_QueueLock);
+            std::unique_lock<std::mutex> lock(m_QueueLock);
             wake = m_Queued.empty() && !m_Watching;
+            if (wake && t_IoThreadOf != this && WriteNow(message, lock)) {
+                return;
+            }
             m_Queued.push_back(std::move(message));
             m_HasQueued.store(true, std::memory_order_release);
         }
-        if (wake) {
-            Post([this] { Drain(); });
+        if (!wake) {
+            return;
+        }
+        if (t_IoThreadOf == this && m_BatchDepth > 0) {
+            m_DrainAfterBatch = true;
+            return;
+        }
+        Post([this] { Drain(); });
+    }
+
+    void OnBatchBegin() override { ++m_BatchDepth; }
+    void OnBatchEnd() override
+    {
+        if (--m_BatchDepth == 0 && m_DrainAfterBatch) {
+            m_DrainAfterBatch = false;
+            Drain();
         }
     }
 
@@ -730,26 +893,37 @@ private:
     // sender that sends one message after the other then finds it awake. The watch ends
     // WatchTime after the last drain. A drain of one message long after the one before (a call
     // now and then, changes a millisecond apart) is not watched after: neither an idle link nor
-    // one with sparse messages spends anything on it.
+    // one with sparse messages spends anything on it. A drain queues what it delivers on each
+    // connection first and then writes each connection's queue at once.
     void Drain()
     {
-        const bool soon = std::chrono::steady_clock::now() - m_LastDrainEnd < WatchTime;
-        m_Pool.Reclaim();
-        {
-            std::lock_guard<std::mutex> lock(m_QueueLock);
-            m_Draining.swap(m_Queued);
-            m_HasQueued.store(false, std::memory_order_relaxed);
-            m_Watching = true;
+        for (;;) {
+            const bool soon = std::chrono::steady_clock::now() - m_LastDrainEnd < WatchTime;
+            m_Pool.Reclaim();
+            {
+                std::lock_guard<std::mutex> lock(m_QueueLock);
+                m_Draining.swap(m_Queued);
+                m_HasQueued.store(false, std::memory_order_relaxed);
+                m_Watching = true;
+            }
+            const bool burst = soon || m_Draining.size() > 1;
+            for (const Outgoing& message : m_Draining) {
+                detail::SafeInvoke([&] { Deliver(message); });
+            }
+            m_Draining.clear();
+            detail::SafeInvoke([&] { Flush(); });
+            m_LastDrainEnd = std::chrono::steady_clock::now();
+            if (burst) {
+                m_WatchEnd = m_LastDrainEnd + WatchTime;
+                Post([this] { Watch(); });
+                return;
+            }
+            // Not watched, the watch still looks once: what came during the delivery goes out
+            // now.
+            if (!m_HasQueued.load(std::memory_order_acquire) && StopWatching()) {
+                return;
+            }
         }
-        const bool burst = soon || m_Draining.size() > 1;
-        for (const Outgoing& message : m_Draining) {
-            detail::SafeInvoke([&] { Deliver(message); });
-        }
-        m_Draining.clear();
-        m_LastDrainEnd = std::chrono::steady_clock::now();
-        // Not watched, the watch still runs once: what came during the delivery goes out now.
-        m_WatchEnd = burst ? m_LastDrainEnd + WatchTime : m_LastDrainEnd;
-        Post([this] { Watch(); });
     }
 
     // Posted from the I/O thread itself, which is running: no system call to wake it.
@@ -762,14 +936,23 @@ private:
                 Post([this] { Watch(); });
                 return;
             }
-            // Under the lock: a sender that queued meanwhile saw the watch and did not wake.
-            std::lock_guard<std::mutex> lock(m_QueueLock);
-            if (m_Queued.empty()) {
-                m_Watching = false;
+            if (StopWatching()) {
                 return;
             }
         }
         Drain();
+    }
+
+    // Under the lock: a sender that queued meanwhile saw the watch and did not wake. False when
+    // something came, which is drained then.
+    bool StopWatching()
+    {
+        std::lock_guard<std::mutex> lock(m_QueueLock);
+        if (!m_Queued.empty()) {
+            return false;
+        }
+        m_Watching = false;
+        return true;
     }
 
     static constexpr std::chrono::microseconds WatchTime{30};
@@ -778,6 +961,7 @@ private:
     {
         auto* self = static_cast<TransportBase*>(argument);
         self->m_ThreadId.store(Platform::CurrentThreadId());
+        t_IoThreadOf = self;
         self->m_Pool.ServeThisThread();
         self->m_Started.set_value();
         // No exception ends the link: only the stop job does.
@@ -809,6 +993,11 @@ private:
     std::chrono::steady_clock::time_point m_WatchEnd;
     std::chrono::steady_clock::time_point m_LastDrainEnd;
     std::vector<Outgoing> m_Draining;
+    // On the I/O thread: whether it handles what a read brought, and whether what that sent is
+    // due for a drain at the batch's end.
+    int m_BatchDepth = 0;
+    bool m_DrainAfterBatch = false;
+    static thread_local const TransportBase* t_IoThreadOf;
     asio::io_context m_Io;
     asio::executor_work_guard<asio::io_context::executor_type> m_Work;
     std::shared_ptr<detail::ServiceHandlerCompletion> m_Completion;
@@ -817,6 +1006,8 @@ private:
     std::atomic<std::uint32_t> m_ThreadId{0};
     std::promise<void> m_Started;
 };
+
+thread_local const TransportBase* TransportBase::t_IoThreadOf = nullptr;
 
 class Server final : public TransportBase
 {
@@ -863,13 +1054,19 @@ private:
                     << std::endl;
                 return;
             }
-            found->second->Write(message.bytes);
+            found->second->Queue(message.bytes);
             return;
         }
         for (auto& [id, connection] : m_Open) {
             if (message.to == Destination::All || id != message.connectionId) {
-                connection->Write(message.bytes);
+                connection->Queue(message.bytes);
             }
+        }
+    }
+    void Flush() override
+    {
+        for (auto& [id, connection] : m_Open) {
+            connection->Flush();
         }
     }
 
@@ -1007,8 +1204,7 @@ private:
     // A new connection gets its challenge and nothing else until it has proved itself.
     void Greet(const std::shared_ptr<Connection>& connection)
     {
-        error_code ignored;
-        connection->Socket().set_option(tcp::no_delay(true), ignored);
+        connection->Configure();
         connection->TakePeerAddress();
         try {
             Hello::FillRandom(connection->Random().data(), connection->Random().size());
@@ -1160,6 +1356,7 @@ public:
         : TransportBase(settings), m_Credentials(credentials), m_Port(port)
     {
         m_Connection = NewConnection();
+        m_Connection->ShareWriting();
         std::string failure;
         try {
             failure = AnswerChallenge();
@@ -1194,7 +1391,12 @@ private:
     {
         return !m_Down.load() && (to != Destination::AllBut || connectionId != 0);
     }
-    void Deliver(const Outgoing& message) override { m_Connection->Write(message.bytes); }
+    void Deliver(const Outgoing& message) override { m_Connection->Queue(message.bytes); }
+    void Flush() override { m_Connection->Flush(); }
+    bool WriteNow(const Outgoing& message, std::unique_lock<std::mutex>& queueLock) override
+    {
+        return !m_Down.load() && m_Connection->WriteNow(message.bytes, queueLock);
+    }
 
     // Connects and answers the challenge within the hello's time, before the I/O thread runs.
     // An error text, or empty.
@@ -1213,8 +1415,7 @@ private:
                     done = true;
                     return;
                 }
-                error_code ignored;
-                socket.set_option(tcp::no_delay(true), ignored);
+                m_Connection->Configure();
                 asio::async_read(
                     socket, asio::buffer(challenge), [&](const error_code& error, std::size_t) {
                         if (error) {

@@ -24,7 +24,8 @@
 // It prints "ready <port>", "connect <n>", "close <n>", "sysmsg <number> <text>" and, for
 // messages of services 4 (recorded) and 5 (recorded and answered with the payload's length as
 // one byte), "got <service> <conn> <token> <hex>". Messages of service 8 are only counted, so
-// that a flood of them costs the peer no more than receiving them.
+// that a flood of them costs the peer no more than receiving them; requests of service 10 are
+// answered as those of service 5 but neither recorded nor printed.
 #include "PeerCommEmul.h"
 #include "PeerTags.h"
 
@@ -109,6 +110,23 @@ private:
     bool m_Answer;
 };
 
+// Answers with the payload's length as one byte and prints nothing: a call then costs the peer
+// the link's work alone.
+class Answerer final : public H2H::ServiceHandlerAbs
+{
+public:
+    explicit Answerer(std::shared_ptr<H2H::RpcClient> client) : m_Client(std::move(client)) {}
+    void Handle(int connectionId, H2H::Token token, const std::uint8_t*,
+                std::size_t length) override
+    {
+        m_Client->SendReply(connectionId, token, static_cast<std::uint8_t>(length));
+    }
+
+private:
+    std::shared_ptr<H2H::RpcClient> m_Client;
+};
+
+// The waiter is woken once, when the count it waits for is reached, not by every message.
 class Counter final : public H2H::ServiceHandlerAbs
 {
 public:
@@ -117,12 +135,15 @@ public:
         std::lock_guard<std::mutex> lock(m_Lock);
         ++m_Messages;
         m_Bytes += length;
-        m_Changed.notify_all();
+        if (m_Messages == m_Awaited) {
+            m_Changed.notify_all();
+        }
     }
     // The payload bytes once `messages` have come.
     std::uint64_t Await(std::uint64_t messages)
     {
         std::unique_lock<std::mutex> lock(m_Lock);
+        m_Awaited = messages;
         m_Changed.wait(lock, [&] { return m_Messages >= messages; });
         return m_Bytes;
     }
@@ -132,6 +153,7 @@ private:
     std::condition_variable m_Changed;
     std::uint64_t m_Messages = 0;
     std::uint64_t m_Bytes = 0;
+    std::uint64_t m_Awaited = 0;
 };
 
 int Send(H2H::RpcClient& client, const std::string& how, int connection, int service,
@@ -212,6 +234,7 @@ int main(int argc, char** argv)
     client->RegisterServiceHandler(5, std::make_shared<Recorder>(5, client, true));
     auto counter = std::make_shared<Counter>();
     client->RegisterServiceHandler(8, counter);
+    client->RegisterServiceHandler(10, std::make_shared<Answerer>(client));
     Print("ready " + std::to_string(module->GetPort()));
 
     for (std::string line; std::getline(std::cin, line);) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -28,19 +29,26 @@ std::size_t TailSize(int sequence)
 {
     return sequence % 500 == 499 ? 100000 : static_cast<std::size_t>(sequence % 97);
 }
+// Every fourth a quarter of a megabyte: a few dozen fill any socket's buffers.
+std::size_t HeavyTailSize(int sequence)
+{
+    return sequence % 4 == 3 ? 262144 : static_cast<std::size_t>(sequence % 97);
+}
+using TailSizes = std::size_t (*)(int sequence);
+
 std::uint8_t TailByte(int writer, int sequence, std::size_t i)
 {
     return static_cast<std::uint8_t>(writer * 31 + sequence * 7 + static_cast<int>(i));
 }
-std::size_t PayloadSize(int sequence)
+std::size_t PayloadSize(int sequence, TailSizes tail = TailSize)
 {
-    return 1 + 4 + TailSize(sequence);
+    return 1 + 4 + tail(sequence);
 }
-void WritePayload(detail::WriteStream& stream, int writer, int sequence)
+void WritePayload(detail::WriteStream& stream, int writer, int sequence, TailSizes tail = TailSize)
 {
     detail::MarshallWriteUInt8(stream, static_cast<std::uint8_t>(writer));
     detail::MarshallWriteUInt32(stream, static_cast<std::uint32_t>(sequence));
-    for (std::size_t i = 0; i < TailSize(sequence); ++i) {
+    for (std::size_t i = 0; i < tail(sequence); ++i) {
         detail::MarshallWriteUInt8(stream, TailByte(writer, sequence, i));
     }
 }
@@ -50,6 +58,8 @@ void WritePayload(detail::WriteStream& stream, int writer, int sequence)
 class OrderCheck final : public ServiceHandlerAbs
 {
 public:
+    explicit OrderCheck(TailSizes tail = TailSize) : m_Tail(tail) {}
+
     void Handle(int connection, Token, const std::uint8_t* payload, std::size_t length) override
     {
         std::lock_guard<std::mutex> lock(m_Lock);
@@ -66,8 +76,8 @@ public:
         }
         int& next = m_Next[{connection, writer}];
         const int got = static_cast<int>(sequence);
-        bool whole = length == PayloadSize(got);
-        for (std::size_t i = 0; whole && i < TailSize(got); ++i) {
+        bool whole = length == PayloadSize(got, m_Tail);
+        for (std::size_t i = 0; whole && i < m_Tail(got); ++i) {
             whole = stream.position[i] == TailByte(writer, got, i);
         }
         if (got != next || !whole) {
@@ -95,6 +105,7 @@ public:
     }
 
 private:
+    TailSizes m_Tail;
     std::mutex m_Lock;
     int m_Count = 0;
     std::map<std::pair<int, int>, int> m_Next;
@@ -129,6 +140,39 @@ template <typename Write> void WriteFromThreads(Write write)
         thread.join();
     }
 }
+
+// Holds the I/O thread that handles its message until it is opened (or half a minute has
+// gone, so that a sender that waits for it fails the test rather than hanging it): that side
+// of the link reads nothing meanwhile.
+class Stall final : public ServiceHandlerAbs
+{
+public:
+    void Handle(int, Token, const std::uint8_t*, std::size_t) override
+    {
+        std::unique_lock<std::mutex> lock(m_Lock);
+        m_Held = true;
+        m_Changed.notify_all();
+        m_Changed.wait_for(lock, 30s, [this] { return m_Open; });
+        m_Held = false;
+    }
+    bool Held()
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        return m_Held;
+    }
+    void Open()
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Open = true;
+        m_Changed.notify_all();
+    }
+
+private:
+    std::mutex m_Lock;
+    std::condition_variable m_Changed;
+    bool m_Held = false;
+    bool m_Open = false;
+};
 
 class WriteQueue : public testing::Test
 {
@@ -282,6 +326,56 @@ TEST_F(WriteQueue, EachMessageAfterAPauseGoesOutOnItsOwn)
             << "message " << sequence << " waits";
     }
     EXPECT_EQ(inboxes[0]->Faults(), std::vector<std::string>{});
+}
+
+// A side whose I/O thread is held up reads nothing: the other side's socket fills and its
+// writes go on in parts as room comes, while no sender waits. Once the held side reads again
+// every message comes whole and in order, from the daemon and from a web-server process.
+TEST_F(WriteQueue, ASideThatStopsReadingHoldsNoSenderUpAndLosesNothing)
+{
+    constexpr std::uint8_t StallService = 7;
+    constexpr int Messages = 256;
+    Connect(1);
+    const auto daemonHeavy = std::make_shared<OrderCheck>(HeavyTailSize);
+    const auto clientHeavy = std::make_shared<OrderCheck>(HeavyTailSize);
+    const auto daemonStall = std::make_shared<Stall>();
+    const auto clientStall = std::make_shared<Stall>();
+    daemon->GetRpcClient()->RegisterServiceHandler(Service, daemonHeavy);
+    daemon->GetRpcClient()->RegisterServiceHandler(StallService, daemonStall);
+    clients[0]->GetRpcClient()->RegisterServiceHandler(Service, clientHeavy);
+    clients[0]->GetRpcClient()->RegisterServiceHandler(StallService, clientStall);
+    struct Direction
+    {
+        std::shared_ptr<RpcClient> sender;
+        std::shared_ptr<Stall> stall;
+        std::shared_ptr<OrderCheck> inbox;
+    };
+    const Direction directions[] = {{daemon->GetRpcClient(), clientStall, clientHeavy},
+                                    {clients[0]->GetRpcClient(), daemonStall, daemonHeavy}};
+    for (const Direction& direction : directions) {
+        ASSERT_EQ(
+            direction.sender->MarshalAndSend(StallService, NoReply, 0, [](detail::WriteStream&) {}),
+            RpcClient::Sent);
+        ASSERT_TRUE(Halyard::Test::WaitFor([&] { return direction.stall->Held(); }, 10s));
+        // 16 MiB, more than both sockets' buffers hold.
+        for (int sequence = 0; sequence < Messages; ++sequence) {
+            ASSERT_EQ(direction.sender->MarshalAndSend(
+                          Service, NoReply, PayloadSize(sequence, HeavyTailSize),
+                          [&](detail::WriteStream& stream) {
+                              WritePayload(stream, 0, sequence, HeavyTailSize);
+                          }),
+                      RpcClient::Sent);
+        }
+        EXPECT_TRUE(direction.stall->Held()) << "a send waited for the held side";
+        EXPECT_EQ(direction.inbox->Count(), 0);
+        direction.stall->Open();
+        EXPECT_TRUE(
+            Halyard::Test::WaitFor([&] { return direction.inbox->Count() >= Messages; }, 60s))
+            << direction.inbox->Count();
+        EXPECT_EQ(direction.inbox->Count(), Messages);
+        EXPECT_EQ(direction.inbox->Faults(), std::vector<std::string>{});
+    }
+    EXPECT_TRUE(messages.All().empty());
 }
 
 TEST_F(WriteQueue, MessageWhoseMarshallingFailsSendsNothingAndTheNextGoes)

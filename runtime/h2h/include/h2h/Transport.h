@@ -1,6 +1,8 @@
 // The interface of the transport object of one process: the server of a web daemon or the client
 // of a web-server process. Every operation may be called on any thread; sockets, handler lists
-// and handlers are touched only on the transport's I/O thread, in the order the jobs came.
+// and handlers are touched only on the transport's I/O thread, in the order the jobs came. One
+// exception: a client's message that nothing waits before (a call's request) is written on the
+// sender's thread at once, under the connection's lock, without waking the I/O thread.
 #pragma once
 
 #include <h2h/FunctionRef.h>
