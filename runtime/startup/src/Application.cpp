@@ -325,6 +325,10 @@ Application::~Application()
     m_RuntimeWindow.reset();
     m_RunnerServices.reset();
     HalyardLogServer::Destroy();
+    // The start-up read's worker writes the runtime's system values until it is joined.
+    if (m_LoadServices) {
+        m_LoadServices->StopStartupRead();
+    }
     m_Runtime.reset();
 }
 
@@ -454,6 +458,9 @@ int Application::Execute()
         m_Signals->ClearCloseAction();
     }
     m_RunnerGUI.reset();
+    if (m_LoadServices) {
+        m_LoadServices->StopStartupRead();
+    }
     m_Runtime.reset();
     return ExitCode::Normal;
 }

@@ -26,6 +26,7 @@
 #include <recipes/RecipesLoad.h>
 #include <scripts/ScriptBudget.h>
 #include <scripts/ScriptsAbs.h>
+#include <services/LogSetup.h>
 #include <services/SystemMessageView.h>
 #include <services/SystemMessages.h>
 #include <tags/ControlStatusService.h>
@@ -87,6 +88,19 @@ LoadServices::LoadServices(std::shared_ptr<Factory::Base> factory,
 {}
 
 LoadServices::~LoadServices() = default;
+
+void LoadServices::StopStartupRead()
+{
+    if (!m_Starter) {
+        return;
+    }
+    try {
+        m_Starter->Stop();
+    } catch (const std::exception& error) {
+        HALYARD_LOG(kc::Logger::Log::Error, "Comm")
+            << "start-up read could not be stopped: " << error.what() << std::endl;
+    }
+}
 
 std::shared_ptr<ConfigurationAbs> LoadServices::CreateConfiguration(Runtime& runtime,
                                                                     const std::string& baseName)

@@ -90,6 +90,7 @@ struct DaemonRuntime
     ~DaemonRuntime()
     {
         factory->AttachRuntime(nullptr);
+        services->StopStartupRead();
         runtime.reset();
         services.reset();
     }

@@ -1,7 +1,8 @@
 // The normal runtime as the start-up makes it, for the peer suites that load a prjgen project:
 // the run-mode factory's modules in the start-up's order, a runtime over them and the project
-// load over the factory's products. Ends the runtime's script service before the host it runs
-// over, then the load's services, then the tag module.
+// load over the factory's products. Joins the start-up read, which writes the runtime's system
+// values, then ends the runtime's script service before the host it runs over, then the load's
+// services, then the tag module.
 #pragma once
 
 #include <startup/DeserializationFactory.h>
@@ -36,6 +37,7 @@ struct LoadedRuntime
     ~LoadedRuntime()
     {
         factory->AttachRuntime(nullptr);
+        services->StopStartupRead();
         runtime.reset();
         services.reset();
     }

@@ -83,6 +83,10 @@ public:
     bool LoadScripts(Runtime& runtime, Project::SectionStream& stream,
                      const Project::ProjectHeader& header) override;
 
+    // Stops and joins the start-up read, whose worker writes the runtime's system values: called
+    // before the runtime goes. Nothing to do before the load or after a first call.
+    void StopStartupRead();
+
     // After the load: null before.
     const Plc::TagSetup* GetTagSetup() const { return m_TagSetup.get(); }
     const Plc::CommunicationLoad* GetCommunicationLoad() const { return m_Load.get(); }
