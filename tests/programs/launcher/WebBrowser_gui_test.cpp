@@ -477,6 +477,55 @@ TEST_F(WebBrowserTest, APlcThatGoesAndComesBackLeavesTheBrowsersPanelWhole)
     EXPECT_EQ(daemon->WaitForCleanEnd(), 0) << daemon->Output();
 }
 
+// The demo's value fields edit in place (their built-in keyboard has no area of its own): the
+// browser's keys type into the setpoint's field as the on-screen keys would, Escape cancels and
+// Enter writes the register (within the type's range: the demo's tags keep it), and meanwhile the
+// counter's field goes on following its register.
+TEST_F(WebBrowserTest, TheBrowsersKeysTypeIntoAFieldWhileAnotherFollowsItsRegister)
+{
+    // The counter read from holding register 0, which the test sets.
+    ASSERT_NO_FATAL_FAILURE(WriteDemo(
+        [](PrjTools::Description& description) { description.plc.rows.at(0).flags |= 0x20; }));
+    constexpr Area CounterField{40, 40, 200, 50};
+    ServerClient server(m_Server.Port());
+    ASSERT_TRUE(server.IsConnected());
+    ASSERT_TRUE(server.Write(SetpointRegister, 1234));
+    ASSERT_TRUE(server.Write(0, 100));
+    const std::unique_ptr<ProgramRun> daemon = StartDaemon(false);
+    std::unique_ptr<WebBrowser> started;
+    ASSERT_NO_FATAL_FAILURE(OpenBrowser(*daemon, "profile", started));
+    if (IsSkipped()) {
+        return;
+    }
+    WebBrowser& browser = *started;
+    ASSERT_TRUE(EndsWith(browser.Open(Address("")), "/demo/login.html")) << browser.LastError();
+    ASSERT_NO_FATAL_FAILURE(LogIn(browser));
+    ASSERT_GT(SettledCanvasText(browser, SetpointField, {}).dark, 0) << browser.LastError();
+    const WebBrowser::Area counter = SettledCanvasText(browser, CounterField, {});
+    ASSERT_GT(counter.dark, 0) << browser.LastError();
+
+    ASSERT_TRUE(browser.Click(CentreX(SetpointField), CentreY(SetpointField)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(browser.Keys("9 Escape")) << browser.LastError();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(server.Read(SetpointRegister), 1234) << "Escape wrote the entry";
+
+    ASSERT_TRUE(browser.Click(CentreX(SetpointField), CentreY(SetpointField)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(browser.Keys("5 6 8 Backspace 7")) << browser.LastError();
+    ASSERT_TRUE(server.Write(0, 4321));
+    EXPECT_NE(SettledCanvasText(browser, CounterField, counter), counter)
+        << "the counter's field froze while the setpoint's was edited";
+    ASSERT_TRUE(browser.Keys("Enter")) << browser.LastError();
+    EXPECT_TRUE(Eventually([&] { return server.Read(SetpointRegister) == 567; }))
+        << server.Read(SetpointRegister) << "\n"
+        << Halyard::Test::ReadText(DaemonLog());
+
+    EXPECT_TRUE(browser.Quit());
+    daemon->Signal(SIGTERM);
+    EXPECT_EQ(daemon->WaitForCleanEnd(), 0) << daemon->Output();
+}
+
 // The browser's canvas against the daemon's own window, area by area, for what the web drawing
 // once drew otherwise: the bargraph's fill low in its range, the trend's scale with its ticks,
 // and the start screen where a system message's band came and went. Text is drawn by the
