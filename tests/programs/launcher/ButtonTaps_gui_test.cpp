@@ -25,6 +25,7 @@ const char* const Description = R"({
   "header": {"DataDirectoryTextId": "5", "DisplayWidth": "320", "DisplayHeight": "240",
              "CommunicationCount": "1"},
   "projectName": "Plant.prj",
+  "systemMessages": {"displayTime": "60"},
   "tags": [
     {"type": "uint16", "flags": "4", "word8": "0", "word12": "4294967295",
      "minimum": "0", "maximum": "1000"}
@@ -113,8 +114,9 @@ TEST_F(ButtonTapsTest, EveryTapRunsTheButtonsFunction)
     EndProgram(*program);
 }
 
-// Five taps 2.5 s apart on a button beneath the banner of its own message, shown for 5 s: the
-// taps that meet the banner end it, the others run the export.
+// Taps a second apart on a button beneath the banner of its own message, which stays for the
+// project's display time of a minute: a tap that meets a banner moves it on and runs nothing, the
+// others run the export. (The PLC link's own message may come in between; it is a banner too.)
 TEST_F(ButtonTapsTest, ATapOnTheBannerIsTheBannersAndTheNextReachesTheButton)
 {
     const std::unique_ptr<ProgramRun> program = StartAndFindWindow();
@@ -127,8 +129,7 @@ TEST_F(ButtonTapsTest, ATapOnTheBannerIsTheBannersAndTheNextReachesTheButton)
             ++count;
         return count;
     };
-    // A banner (the export's error, or a message of the PLC's link) left of the button in the
-    // screen's middle, where the screen is grey.
+    // A banner left of the button in the screen's middle, where the screen is grey.
     const auto bannerShown = [&] {
         const auto shot = Shoot();
         return shot && !Near(shot->At(m_Left + 10, m_Top + 120), 0xC0C0C0);
@@ -139,23 +140,27 @@ TEST_F(ButtonTapsTest, ATapOnTheBannerIsTheBannersAndTheNextReachesTheButton)
     })) << Halyard::Test::ReadText(Log());
     ASSERT_TRUE(Eventually(bannerShown, std::chrono::seconds(3))) << "no banner after the run";
 
-    for (int tap = 0; tap < 4; ++tap) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    int onBanner = 0;
+    int onButton = 0;
+    for (int tap = 0; tap < 6; ++tap) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
         const bool banner = bannerShown();
         const std::size_t before = runs();
         ASSERT_TRUE(Click(FailingExportButton));
         if (banner) {
-            EXPECT_TRUE(Eventually([&] { return !bannerShown(); }, std::chrono::seconds(3)))
-                << "tap " << tap << " left the banner up";
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            ++onBanner;
+            std::this_thread::sleep_for(std::chrono::seconds(1));
             EXPECT_EQ(runs(), before) << "tap " << tap << " on the banner ran the export";
         } else {
+            ++onButton;
             EXPECT_TRUE(Halyard::Test::WaitFor([&] { return runs() == before + 1; },
                                                std::chrono::seconds(5)))
                 << "tap " << tap << " did not run the export";
             EXPECT_TRUE(Eventually(bannerShown, std::chrono::seconds(3)));
         }
     }
+    EXPECT_GE(onBanner, 2);
+    EXPECT_GE(onButton, 2);
     EndProgram(*program);
 }
 
