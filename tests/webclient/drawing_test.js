@@ -85,6 +85,16 @@ function frame(x, y, w, h, state) {
   command.setUint8(12, state);
   return command.buffer;
 }
+// The panel's frame styles: outer width 1, bevel 2, third bevel 1, and the colours of the
+// normal and the second state.
+function frameStyles() {
+  const command = new DataView(new ArrayBuffer(32));
+  command.setUint32(0, 14, true);
+  [1, 2, 1].forEach((v, i) => command.setUint8(4 + i, v));
+  [0xff000000, 0xffffffff, 0xff808080, 0xff000000, 0xff808080, 0xffffffff]
+    .forEach((c, i) => command.setUint32(8 + 4 * i, c, true));
+  return command.buffer;
+}
 function draw(command) {
   painted = [];
   socket.onmessage({data: packet(command)});
@@ -97,11 +107,20 @@ const cases = [
   ["an outline of width 3", rectangle(10, 20, 100, 30, 3, false)],
   ["a raised styled frame", frame(10, 20, 100, 30, 1)],
   ["a pressed styled frame", frame(10, 20, 100, 30, 2)],
+  ["the frame styles", frameStyles()],
+  ["a raised frame in the panel's style", frame(10, 20, 100, 30, 1)],
+  ["a frame of the second style", frame(10, 20, 100, 30, 2)],
+  ["a frame of the third style", frame(10, 20, 100, 30, 0)],
 ];
 let failed = 0;
 for (const [what, command] of cases) {
   const extents = draw(command);
   try {
+    if (what === "the frame styles") {
+      assert.deepStrictEqual(extents, [], "the styles painted");
+      console.log(`ok: ${what}`);
+      continue;
+    }
     assert.ok(extents.length > 0, "nothing painted");
     for (const [x1, y1, x2, y2] of extents) {
       assert.ok(x1 >= 10 && y1 >= 20 && x2 <= 110 && y2 <= 50,

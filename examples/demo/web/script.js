@@ -142,19 +142,51 @@
     ctx.restore();
   }
 
+  // The panel's frame styles (command 14): the outer and bevel widths of the normal state, the
+  // bevel width of the third, and the outer, top-left and bottom-right colours of the normal and
+  // the second state. Until they come, a two-pixel bevel in light and dark grey.
+  let frameStyles = null;
+  const argb = (c) => `rgba(${(c >>> 16) & 255},${(c >>> 8) & 255},${c & 255},${(c >>> 24) / 255})`;
+  function readFrameStyles(v, o) {
+    const colours = [0, 1, 2, 3, 4, 5].map((i) => v.getUint32(o + 8 + 4 * i, true));
+    const [outer0, bevel0, bevel2] = [v.getUint8(o + 4), v.getUint8(o + 5), v.getUint8(o + 6)];
+    // By the state byte on the wire: 1 normal, 2 the second colours, 0 the third state (no
+    // outer ring, the second state's bevel colours exchanged).
+    frameStyles = {
+      1: {outer: outer0, bevel: bevel0, colours: [colours[0], colours[1], colours[2]]},
+      2: {outer: outer0, bevel: bevel0, colours: [colours[3], colours[4], colours[5]]},
+      0: {outer: 0, bevel: bevel2, colours: [0, colours[5], colours[4]]},
+    };
+  }
+
   function styledFrame(v, o) {
     const x = v.getInt16(o + 4, true), y = v.getInt16(o + 6, true);
     const w = v.getInt16(o + 8, true), h = v.getInt16(o + 10, true);
-    const pressed = v.getUint8(o + 12) === 2;
-    // Two pixels wide, inside the rectangle (see rectangle).
-    ctx.lineWidth = 2;
-    const l = x + 1, t = y + 1, r = x + w - 1, b = y + h - 1;
-    ctx.strokeStyle = pressed ? "#404040" : "#f0f0f0";
-    path([[l, b], [l, t], [r, t]], false);
-    ctx.stroke();
-    ctx.strokeStyle = pressed ? "#f0f0f0" : "#404040";
-    path([[r, t], [r, b], [l, b]], false);
-    ctx.stroke();
+    const wire = v.getUint8(o + 12);
+    const light = 0xfff0f0f0, dark = 0xff404040;
+    const style = frameStyles ? frameStyles[wire] || frameStyles[2]
+                              : {outer: 0, bevel: 2,
+                                 colours: wire === 2 ? [0, dark, light] : [0, light, dark]};
+    const [outerColour, topLeft, bottomRight] = style.colours;
+    // A ring of the outer width, then the bevel inside it: its lower and right edges, then its
+    // upper and left ones, all inside the rectangle as the panel draws them.
+    const ow = style.outer;
+    if (ow > 0) {
+      ctx.fillStyle = argb(outerColour);
+      ctx.beginPath();
+      ctx.rect(x, y, w, h);
+      ctx.rect(x + ow, y + ow, Math.max(0, w - 2 * ow), Math.max(0, h - 2 * ow));
+      ctx.fill("evenodd");
+    }
+    const l = x + ow, t = y + ow, r = x + w - ow, b = y + h - ow;
+    if (!(style.bevel > 0) || !(r - l > 0) || !(b - t > 0)) return;
+    const bw = Math.min(style.bevel, (r - l) / 2, (b - t) / 2);
+    ctx.fillStyle = argb(bottomRight);
+    path([[l, b], [l + bw, b - bw], [r - bw, b - bw], [r - bw, t + bw], [r, t], [r, b]], true);
+    ctx.fill();
+    ctx.fillStyle = argb(topLeft);
+    path([[l, b], [l + bw, b - bw], [l + bw, t + bw], [r - bw, t + bw], [r, t], [l, t]], true);
+    ctx.fill();
   }
 
   // Sizes of the commands whose size follows from their fields.
@@ -232,7 +264,7 @@
         case 8:
           state.colour = `rgba(${view.getUint8(o + 6)},${view.getUint8(o + 5)},${view.getUint8(o + 4)},${view.getUint8(o + 7) / 255})`;
           break;
-        case 14: break;
+        case 14: readFrameStyles(view, o); break;
         case 15: styledFrame(view, o); break;
         case 16: size = padded(18 + view.getUint16(o + 16, true)); textBox(view, o); break;
         default:

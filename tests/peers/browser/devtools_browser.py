@@ -17,6 +17,9 @@ Commands and their answers ("OK ..." or "ERROR <why>"); points are canvas pixels
   url                     OK <address of the page shown>
   pixel X Y               OK RRGGBB, the panel's pixel
   area X Y W H            OK <SHA-256 of the area's pixels> <how many of them are dark>
+  rgb X Y W H FILE        writes the area's pixels into FILE, three bytes each, row by row; OK
+  keys KEY...             presses and releases each key on the focused element: a character,
+                          or Enter, Backspace, Escape or Tab; OK
   press X Y | release X Y | click X Y
                           the left button down, up, or both at the panel's point
   click-element ID        a click at the middle of the page's element with that id
@@ -244,6 +247,22 @@ class Browser:
                            {"type": kind, "x": x, "y": y, "button": "left",
                             "buttons": 1 if kind == "mousePressed" else 0, "clickCount": 1})
 
+    SPECIAL_KEYS = {"Enter": (13, "\r"), "Backspace": (8, ""), "Escape": (27, ""),
+                    "Tab": (9, "\t")}
+
+    def key(self, name):
+        code, text = self.SPECIAL_KEYS.get(name, (None, name))
+        if code is None:
+            if len(name) != 1:
+                raise DriverError("unknown key: " + name)
+            code = ord(name.upper()) if name.isalpha() else ord(name)
+        for kind in ("keyDown", "keyUp"):
+            event = {"type": kind, "key": name, "windowsVirtualKeyCode": code,
+                     "nativeVirtualKeyCode": code}
+            if kind == "keyDown" and text:
+                event["text"] = text
+            self.page.call("Input.dispatchKeyEvent", event)
+
     def element_point(self, ident):
         box = self.evaluate(
             f"(() => {{ const e = document.getElementById({json.dumps(ident)});"
@@ -296,6 +315,12 @@ def run_command(browser, line):
         return browser.url()
     if command == "pixel" and len(arguments) == 2:
         return browser.pixels(*numbers(2), 1, 1).hex()
+    if command == "rgb" and len(arguments) == 5:
+        # The area's pixels, three bytes each row by row, into the file.
+        data = browser.pixels(*numbers(4))
+        with open(arguments[4], "wb") as out:
+            out.write(data)
+        return ""
     if command == "area" and len(arguments) == 4:
         data = browser.pixels(*numbers(4))
         dark = sum(1 for i in range(0, len(data), 3) if max(data[i:i + 3]) < 0x80)
@@ -307,6 +332,10 @@ def run_command(browser, line):
         return ""
     if command == "click-element" and len(arguments) == 1:
         browser.mouse(kinds["click"], *browser.element_point(arguments[0]))
+        return ""
+    if command == "keys" and arguments:
+        for name in arguments:
+            browser.key(name)
         return ""
     if command == "cookie" and len(arguments) == 1:
         cookies = browser.page.call("Network.getCookies", {"urls": [browser.url()]})["cookies"]

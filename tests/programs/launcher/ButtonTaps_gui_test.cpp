@@ -1,6 +1,8 @@
 // Taps on command buttons in the halyard program on a virtual display: every tap runs the
 // button's function once, whether the program is idle or has just run an export (the history
-// export shows its busy screen and its message while it works).
+// export shows its busy screen and its message while it works). A system message's banner lies
+// across the screen's middle for the project's display time: a tap on it moves the banner on and
+// is the banner's, so that a button beneath it runs on the tap after.
 #include "ProgramOnDisplay.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +25,7 @@ const char* const Description = R"({
   "header": {"DataDirectoryTextId": "5", "DisplayWidth": "320", "DisplayHeight": "240",
              "CommunicationCount": "1"},
   "projectName": "Plant.prj",
+  "systemMessages": {"displayTime": "60"},
   "tags": [
     {"type": "uint16", "flags": "4", "word8": "0", "word12": "4294967295",
      "minimum": "0", "maximum": "1000"}
@@ -35,9 +38,12 @@ const char* const Description = R"({
 })";
 
 // IncDecTag (1683) one up on tag 0, and SaveHistoryInFile (206) into the file that project text
-// 20 names.
+// 20 names; the second export's file (text 21) lies outside the data folder, so that each of its
+// runs posts an error message, and its button lies where the message's banner comes (the
+// middle 48 pixels of the screen's 240).
 constexpr Area CountButton{20, 20, 120, 60};
 constexpr Area ExportButton{180, 20, 120, 60};
+constexpr Area FailingExportButton{100, 104, 120, 32};
 std::string StepItem(int number, const Area& area)
 {
     return R"({"type": 2000, "number": )" + std::to_string(number) + R"(, "rect": )" +
@@ -47,7 +53,8 @@ std::string StepItem(int number, const Area& area)
      {"text": {"fontSize": 16, "textColour": "0xffffffff", "colour2": "0xff3060a0"}}]})";
 }
 const std::string Screen = Halyard::Test::StartScreen(
-    {StepItem(2, CountButton), Halyard::Test::CommandItem(3, ExportButton, 206, 20, false)});
+    {StepItem(2, CountButton), Halyard::Test::CommandItem(3, ExportButton, 206, 20, false),
+     Halyard::Test::CommandItem(4, FailingExportButton, 206, 21, false)});
 
 class ButtonTapsTest : public Halyard::Test::ProgramOnDisplay
 {
@@ -57,7 +64,7 @@ protected:
     void SetUp() override
     {
         WriteSource(Description, {{1, "start.mgf", 0, 0}}, {{"start.mgf", Screen}},
-                    {{20, "alarms.txt"}});
+                    {{20, "alarms.txt"}, {21, "../alarms.txt"}});
         if (HasFatalFailure())
             return;
         ProgramOnDisplay::SetUp();
@@ -104,6 +111,56 @@ TEST_F(ButtonTapsTest, EveryTapRunsTheButtonsFunction)
                                            std::chrono::seconds(5)))
             << "after export " << tap << ": " << server.Read(CountRegister);
     }
+    EndProgram(*program);
+}
+
+// Taps a second apart on a button beneath the banner of its own message, which stays for the
+// project's display time of a minute: a tap that meets a banner moves it on and runs nothing, the
+// others run the export. (The PLC link's own message may come in between; it is a banner too.)
+TEST_F(ButtonTapsTest, ATapOnTheBannerIsTheBannersAndTheNextReachesTheButton)
+{
+    const std::unique_ptr<ProgramRun> program = StartAndFindWindow();
+    ASSERT_FALSE(m_Window.empty()) << program->Output();
+    const auto runs = [&] {
+        const std::string log = Halyard::Test::ReadText(Log());
+        std::size_t count = 0;
+        for (std::size_t at = log.find("invalid path"); at != std::string::npos;
+             at = log.find("invalid path", at + 1))
+            ++count;
+        return count;
+    };
+    // A banner left of the button in the screen's middle, where the screen is grey.
+    const auto bannerShown = [&] {
+        const auto shot = Shoot();
+        return shot && !Near(shot->At(m_Left + 10, m_Top + 120), 0xC0C0C0);
+    };
+    ASSERT_TRUE(Eventually([&] {
+        Click(FailingExportButton);
+        return Halyard::Test::WaitFor([&] { return runs() == 1; }, std::chrono::seconds(2));
+    })) << Halyard::Test::ReadText(Log());
+    ASSERT_TRUE(Eventually(bannerShown, std::chrono::seconds(3))) << "no banner after the run";
+
+    int onBanner = 0;
+    int onButton = 0;
+    for (int tap = 0; tap < 6; ++tap) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const bool banner = bannerShown();
+        const std::size_t before = runs();
+        ASSERT_TRUE(Click(FailingExportButton));
+        if (banner) {
+            ++onBanner;
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            EXPECT_EQ(runs(), before) << "tap " << tap << " on the banner ran the export";
+        } else {
+            ++onButton;
+            EXPECT_TRUE(Halyard::Test::WaitFor([&] { return runs() == before + 1; },
+                                               std::chrono::seconds(5)))
+                << "tap " << tap << " did not run the export";
+            EXPECT_TRUE(Eventually(bannerShown, std::chrono::seconds(3)));
+        }
+    }
+    EXPECT_GE(onBanner, 2);
+    EXPECT_GE(onButton, 2);
     EndProgram(*program);
 }
 

@@ -9,10 +9,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace Halyard::Test {
 
@@ -101,6 +104,36 @@ public:
         }
         return Area{answer->substr(0, blank), std::stoi(answer->substr(blank + 1))};
     }
+
+    // The area's pixels as 0xRRGGBB, row by row, passed through the file.
+    std::optional<std::vector<std::uint32_t>> Pixels(int x, int y, int width, int height,
+                                                     const std::string& file)
+    {
+        if (!Call("rgb " + std::to_string(x) + " " + std::to_string(y) + " " +
+                  std::to_string(width) + " " + std::to_string(height) + " " + file)) {
+            return std::nullopt;
+        }
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        if (bytes.size() != static_cast<std::size_t>(width) * height * 3) {
+            m_Error = "rgb: " + std::to_string(bytes.size()) + " bytes in " + file;
+            return std::nullopt;
+        }
+        std::vector<std::uint32_t> pixels;
+        pixels.reserve(bytes.size() / 3);
+        for (std::size_t i = 0; i < bytes.size(); i += 3) {
+            const auto byte = [&](std::size_t at) {
+                return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at]));
+            };
+            pixels.push_back(byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2));
+        }
+        return pixels;
+    }
+
+    // Presses and releases each key on the page's focused element: characters, or Enter,
+    // Backspace, Escape or Tab, separated by blanks.
+    bool Keys(const std::string& keys) { return Call("keys " + keys).has_value(); }
 
     bool Press(int x, int y) { return Pointer("press", x, y); }
     bool Release(int x, int y) { return Pointer("release", x, y); }

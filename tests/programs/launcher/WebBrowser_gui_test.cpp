@@ -14,10 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,15 +70,22 @@ protected:
         ASSERT_NE(m_WebPort, 0);
         ASSERT_NE(redirectPort, 0);
         ASSERT_NE(redirectPort, m_WebPort);
+        ASSERT_NO_FATAL_FAILURE(WriteDemo([](PrjTools::Description&) {}));
+        std::filesystem::create_directories(m_Dir.File("logs"));
+        std::ofstream(ProjectDir() + "appl/Halyard.ini", std::ios::app)
+            << "[Web]\nRedirectPort=" << redirectPort << "\n";
+    }
+
+    // The demo's project, as changed, with the visualisation on the test's port.
+    template <class Change> void WriteDemo(Change change)
+    {
         std::ifstream source(HALYARD_DEMO_SOURCE "/project.json");
         PrjTools::Description description;
         std::string error;
         ASSERT_TRUE(PrjTools::ParseDescription(source, description, error)) << error;
         description.header["WebServerPort"] = static_cast<std::uint32_t>(m_WebPort);
+        change(description);
         ASSERT_TRUE(PrjTools::WriteProject(description, m_Dir.File("project"), error)) << error;
-        std::filesystem::create_directories(m_Dir.File("logs"));
-        std::ofstream(ProjectDir() + "appl/Halyard.ini", std::ios::app)
-            << "[Web]\nRedirectPort=" << redirectPort << "\n";
     }
 
     // The daemon's log, in a folder of its own beside the folder it runs in.
@@ -461,6 +471,217 @@ TEST_F(WebBrowserTest, APlcThatGoesAndComesBackLeavesTheBrowsersPanelWhole)
     ASSERT_TRUE(server.Write(SetpointRegister, 4321));
     EXPECT_NE(SettledCanvasText(browser, SetpointField, before), before)
         << "the canvas did not follow the PLC that came back";
+
+    EXPECT_TRUE(browser.Quit());
+    daemon->Signal(SIGTERM);
+    EXPECT_EQ(daemon->WaitForCleanEnd(), 0) << daemon->Output();
+}
+
+// The demo's value fields edit in place (their built-in keyboard has no area of its own): the
+// browser's keys type into the setpoint's field as the on-screen keys would, Escape cancels and
+// Enter writes the register (within the type's range: the demo's tags keep it), and meanwhile the
+// counter's field goes on following its register.
+TEST_F(WebBrowserTest, TheBrowsersKeysTypeIntoAFieldWhileAnotherFollowsItsRegister)
+{
+    // The counter read from holding register 0, which the test sets.
+    ASSERT_NO_FATAL_FAILURE(WriteDemo(
+        [](PrjTools::Description& description) { description.plc.rows.at(0).flags |= 0x20; }));
+    constexpr Area CounterField{40, 40, 200, 50};
+    ServerClient server(m_Server.Port());
+    ASSERT_TRUE(server.IsConnected());
+    ASSERT_TRUE(server.Write(SetpointRegister, 1234));
+    ASSERT_TRUE(server.Write(0, 100));
+    const std::unique_ptr<ProgramRun> daemon = StartDaemon(false);
+    std::unique_ptr<WebBrowser> started;
+    ASSERT_NO_FATAL_FAILURE(OpenBrowser(*daemon, "profile", started));
+    if (IsSkipped()) {
+        return;
+    }
+    WebBrowser& browser = *started;
+    ASSERT_TRUE(EndsWith(browser.Open(Address("")), "/demo/login.html")) << browser.LastError();
+    ASSERT_NO_FATAL_FAILURE(LogIn(browser));
+    ASSERT_GT(SettledCanvasText(browser, SetpointField, {}).dark, 0) << browser.LastError();
+    const WebBrowser::Area counter = SettledCanvasText(browser, CounterField, {});
+    ASSERT_GT(counter.dark, 0) << browser.LastError();
+
+    ASSERT_TRUE(browser.Click(CentreX(SetpointField), CentreY(SetpointField)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(browser.Keys("9 Escape")) << browser.LastError();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(server.Read(SetpointRegister), 1234) << "Escape wrote the entry";
+
+    ASSERT_TRUE(browser.Click(CentreX(SetpointField), CentreY(SetpointField)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(browser.Keys("5 6 8 Backspace 7")) << browser.LastError();
+    ASSERT_TRUE(server.Write(0, 4321));
+    EXPECT_NE(SettledCanvasText(browser, CounterField, counter), counter)
+        << "the counter's field froze while the setpoint's was edited";
+    ASSERT_TRUE(browser.Keys("Enter")) << browser.LastError();
+    EXPECT_TRUE(Eventually([&] { return server.Read(SetpointRegister) == 567; }))
+        << server.Read(SetpointRegister) << "\n"
+        << Halyard::Test::ReadText(DaemonLog());
+
+    EXPECT_TRUE(browser.Quit());
+    daemon->Signal(SIGTERM);
+    EXPECT_EQ(daemon->WaitForCleanEnd(), 0) << daemon->Output();
+}
+
+// The browser's canvas against the daemon's own window, area by area, for what the web drawing
+// once drew otherwise: the bargraph's fill low in its range, the trend's scale with its ticks,
+// and the start screen where a system message's band came and went. Text is drawn by the
+// browser's fonts, so a few pixels in a hundred may differ; a missing fill, ticks drawn as shapes
+// or a stripe left by the band differ in many more.
+constexpr Area Bargraph{590, 40, 30, 340};    // register 0 over 0 to 65535, filled from below
+constexpr Area TrendChart{20, 20, 600, 280};  // the trend of registers 0 and 1 with its scales
+constexpr Area BandAndEdges{0, 168, 640, 64}; // the 48 rows of the band and 8 on each side
+constexpr std::uint32_t BarBlue = 0x3060A0;
+
+// How many pixels in a hundred differ by more than a fifth of a channel's range.
+double DifferentShare(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b)
+{
+    if (a.size() != b.size() || a.empty()) {
+        return 100.0;
+    }
+    std::size_t different = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        for (int shift : {0, 8, 16}) {
+            if (std::abs(static_cast<int>(a[i] >> shift & 0xFF) -
+                         static_cast<int>(b[i] >> shift & 0xFF)) > 51) {
+                ++different;
+                break;
+            }
+        }
+    }
+    return 100.0 * static_cast<double>(different) / static_cast<double>(a.size());
+}
+
+struct PictureCase
+{
+    const char* what;
+    int counter; // register 0: the bargraph's value and the trend's first curve
+    bool trend;  // the trend screen rather than the start screen
+    Area area;
+    double share; // the most pixels in a hundred that may differ
+};
+
+TEST_F(WebBrowserTest, TheBrowsersPicturesMatchTheDaemonsWindow)
+{
+    // The counter, which the bargraph shows, read from holding register 0 that the test sets
+    // rather than from the input register that the test server keeps at 0.
+    ASSERT_NO_FATAL_FAILURE(WriteDemo(
+        [](PrjTools::Description& description) { description.plc.rows.at(0).flags |= 0x20; }));
+    const int port = m_Server.Port();
+    const std::unique_ptr<ProgramRun> daemon = StartDaemon(true);
+    std::unique_ptr<WebBrowser> started;
+    ASSERT_NO_FATAL_FAILURE(OpenBrowser(*daemon, "profile", started));
+    if (IsSkipped()) {
+        return;
+    }
+    ASSERT_TRUE(FindWindow()) << daemon->Output();
+    WebBrowser& browser = *started;
+    ASSERT_TRUE(EndsWith(browser.Open(Address("")), "/demo/login.html")) << browser.LastError();
+    ASSERT_NO_FATAL_FAILURE(LogIn(browser));
+
+    int pictures = 0;
+    const auto canvas = [&](const Area& area) {
+        return browser
+            .Pixels(static_cast<int>(area.x), static_cast<int>(area.y),
+                    static_cast<int>(area.width), static_cast<int>(area.height),
+                    m_Dir.File("canvas-" + std::to_string(++pictures) + ".rgb"))
+            .value_or(std::vector<std::uint32_t>{});
+    };
+    // The share of the area's pixels that differ, once both have settled on it.
+    const auto compare = [&](const Area& area, double share) {
+        double now = 100.0;
+        Eventually([&] {
+            now = DifferentShare(Pixels(area), canvas(area));
+            return now <= share;
+        });
+        return now;
+    };
+    const auto filled = [](const std::vector<std::uint32_t>& pixels) {
+        return std::count_if(pixels.begin(), pixels.end(),
+                             [](std::uint32_t pixel) { return Near(pixel, BarBlue); });
+    };
+
+    auto server = std::make_unique<ServerClient>(port);
+    ASSERT_TRUE(server->IsConnected());
+    const PictureCase cases[] = {
+        {"the bargraph at 7 %", 4588, false, Bargraph, 0.5},
+        {"the bargraph at 12 %", 7864, false, Bargraph, 0.5},
+        {"the bargraph at 18 %", 11796, false, Bargraph, 0.5},
+        {"the bargraph at 60 %", 39321, false, Bargraph, 0.5},
+        {"the trend with its ticks", 30000, true, TrendChart, 5.0},
+    };
+    bool onTrend = false;
+    long lastFill = 0;
+    const auto look = [&](const PictureCase& row) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(server->Write(0, static_cast<std::uint16_t>(row.counter)));
+        if (row.trend && !onTrend) {
+            ASSERT_TRUE(Click(TrendButton));
+            ASSERT_TRUE(browser.Click(CentreX(TrendButton), CentreY(TrendButton)));
+            ASSERT_TRUE(CanvasShows(browser, PumpButton, 0xFFFFFF));
+            ASSERT_TRUE(ShotShows(
+                [&](const auto& shot) { return Near(CentreOf(shot, PumpButton), 0xFFFFFF); }));
+            onTrend = true;
+        }
+        if (!row.trend) {
+            // Both show the new value: a longer bar than the last row's, the same in both.
+            long window = 0;
+            long web = 0;
+            EXPECT_TRUE(Eventually([&] {
+                window = filled(Pixels(row.area));
+                web = filled(canvas(row.area));
+                return window > lastFill && web == window;
+            })) << "the window fills "
+                << window << " pixels, the browser " << web;
+            lastFill = window;
+        }
+        EXPECT_LE(compare(row.area, row.share), row.share) << "of the pixels differ";
+    };
+    for (const PictureCase& row : cases) {
+        if (!row.trend) {
+            ASSERT_NO_FATAL_FAILURE(look(row));
+        }
+    }
+
+    // The PLC goes and comes back: its band comes and goes in both, and leaves the rows where it
+    // lay and those beside them as the window shows them.
+    // Text lies a pixel lower in the browser: a few pixels in a hundred here, where a stripe
+    // across the width would be fewer. So the browser's rows after the band are also held
+    // against its own rows before it.
+    EXPECT_LE(compare(BandAndEdges, 3.0), 3.0) << "of the pixels differ before the band";
+    const std::vector<std::uint32_t> unbanded = canvas(BandAndEdges);
+    m_Server.Stop();
+    const auto windowBand = [&](const auto& shot) { return IsRed(CentreOf(shot, MessageBand)); };
+    const auto canvasBand = [&] {
+        const auto pixel = browser.Pixel(CentreX(MessageBand), CentreY(MessageBand));
+        return pixel && IsRed(*pixel);
+    };
+    EXPECT_TRUE(Eventually(canvasBand, std::chrono::seconds(60))) << "no band in the browser";
+    EXPECT_TRUE(ShotShows(windowBand, std::chrono::seconds(60))) << "no band in the window";
+    Halyard::Test::ServerProcess again({"--port", std::to_string(port)});
+    ASSERT_TRUE(again.IsReady()) << again.FirstLine();
+    // The new server's registers start at 0: the counter as it was before.
+    server = std::make_unique<ServerClient>(port);
+    ASSERT_TRUE(server->IsConnected());
+    ASSERT_TRUE(server->Write(0, static_cast<std::uint16_t>(cases[3].counter)));
+    EXPECT_TRUE(CanvasShows(browser, MessageBand, ScreenGrey, std::chrono::seconds(90)))
+        << "the band did not go in the browser";
+    EXPECT_LE(compare(BandAndEdges, 3.0), 3.0) << "of the pixels differ where the band was";
+    double changed = 100.0;
+    EXPECT_TRUE(Eventually([&] {
+        changed = DifferentShare(canvas(BandAndEdges), unbanded);
+        return changed == 0.0;
+    })) << changed
+        << " % of the browser's pixels changed where the band was";
+
+    for (const PictureCase& row : cases) {
+        if (row.trend) {
+            ASSERT_NO_FATAL_FAILURE(look(row));
+        }
+    }
 
     EXPECT_TRUE(browser.Quit());
     daemon->Signal(SIGTERM);

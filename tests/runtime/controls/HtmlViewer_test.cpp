@@ -184,6 +184,10 @@ TEST_F(HtmlViewerTest, AnAddressKnownAtTheShowGoesWithTheHelpersStartWhenItLoads
 // however few images the screens loaded before it.
 TEST_F(HtmlViewerTest, ThePagesPictureFindsItsSlotInASmallImageTable)
 {
+    // A kit root that went before in the same process closed the queue; what it left is not
+    // this test's.
+    CGUICommandHandler::Instance().Open();
+    CGUICommandHandler::Instance().Execute();
     CGfxWrapRec gfx;
     CGfxWrap* const previous = CGfxWrap::GetInstance();
     CGfxWrap::SetInstance(&gfx);
