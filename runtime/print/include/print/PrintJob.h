@@ -11,7 +11,6 @@
 #include <util/ThreadBase.h>
 
 #include <mutex>
-#include <vector>
 
 #include <atomic>
 #include <functional>
