@@ -1,6 +1,7 @@
 # print_bench: a 1024x768 screen print and a 20-page parameter list into the PDF file printer, headless,
-# against one render of the same page into the renderer's frame and the list against the same rows
-# as plain cairo text in a PDF; the GUI thread's longest gap
+# against the same picture written by cairo alone into a PDF page (a render of the same page into
+# the renderer's frame shown beside it) and the list against the same rows as plain cairo text in
+# a PDF; the GUI thread's longest gap
 # while a job runs against the same loop without one, both paced as the program's main loop, and
 # the job's peak added memory.
 if(TARGET HalyardCorePrint AND TARGET HalyardCoreRender AND TARGET HalyardCoreRunner

@@ -1,12 +1,20 @@
-// Printing against rendering, headless (SDL's offscreen driver, llvmpipe), into the PDF file
-// printer: a 1024x768 screen print, a 20-page parameter list and a report of two 2048x1536 pages,
-// larger than the display, drawn offscreen at their own size. Side by side in the same run it
-// renders the screen once into the renderer's frame and reads it back. Prints the time per
-// printed page against that render (aim: at most 4, PDF encoding included), the GUI thread's
-// longest gap between two loop turns while a job runs against the same loop without a job (aim:
-// at most 2; only the rendering and the read-back run there) and the job's peak added memory
-// (aim: one page, two bands and the PDF stream's buffer), read as the process's high-water mark
-// (VmHWM, reset before each job): a sample per loop turn missed the peak between two turns.
+// Printing, headless (SDL's offscreen driver, llvmpipe), into the PDF file printer: a 1024x768
+// screen print, a 20-page parameter list and a report of two 2048x1536 pages, larger than the
+// display, drawn offscreen at their own size. Side by side in the same run it renders the screen
+// once into the renderer's frame and reads it back, and writes that picture with cairo as one
+// image into a PDF file of the printout's page.
+// The screen page's reference is that plain cairo PDF of the same picture (aim: at most 1.5):
+// the job's own work beside cairo's, the frame read on the GUI thread, its rows turned in bands
+// and the file made exclusively, synced and renamed, costs at most half as much as the encoding.
+// Against the render alone (shown, no aim) the page cannot be judged: cairo deflates the
+// picture's 2.3 MB of RGB at zlib's default level, which it offers no way to change and which
+// takes 18-20 ms here, four renders on a quiet machine before the job has done anything of its
+// own; that ratio tells how fast llvmpipe draws against how fast zlib packs.
+// It prints the GUI thread's longest gap between two loop turns while a job runs against the same
+// loop without a job (aim: at most 2; only the rendering and the read-back run there) and the
+// job's peak added memory (aim: one page, two bands and the PDF stream's buffer), read as the
+// process's high-water mark (VmHWM, reset before each job): a sample per loop turn missed the
+// peak between two turns.
 // The parameter list prints text, so its reference is no render: the same rows written with
 // cairo into a PDF file of the same pages, one plain line of text per row (aim: at most 4).
 // For the report it prints the time per page and the peak added memory against one page of its
@@ -287,6 +295,41 @@ void ResetPeak()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
+// The reference for a screen page: the picture as read back (R, G, B, A, top down) put into
+// cairo's form and drawn with cairo as one image into a PDF file of the printout's page (A4 at
+// 300 dpi, the picture at the printout's place and scale). Milliseconds.
+double PlainPdfPictureMs(const CGUIImageData& frame, const std::string& file)
+{
+    const Clock::time_point start = Clock::now();
+    const auto width = static_cast<int>(frame.width), height = static_cast<int>(frame.height);
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_surface_flush(image);
+    unsigned char* data = cairo_image_surface_get_data(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* in = frame.pixels.data() + static_cast<std::size_t>(y) * width * 4;
+        auto* out = reinterpret_cast<uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+        for (int x = 0; x < width; ++x, in += 4)
+            out[x] = uint32_t{in[0]} << 16 | uint32_t{in[1]} << 8 | in[2];
+    }
+    cairo_surface_mark_dirty(image);
+    // The printout's: 124 pixels free on each side, the picture scaled to the printable width.
+    constexpr double points = 72.0 / 300;
+    cairo_surface_t* pdf = cairo_pdf_surface_create(file.c_str(), 2480 * points, 3508 * points);
+    cairo_t* cr = cairo_create(pdf);
+    cairo_translate(cr, 124 * points, 124 * points);
+    cairo_scale(cr, 2232 * points / width, 2232 * points / width);
+    cairo_set_source_surface(cr, image, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr);
+    cairo_surface_destroy(image);
+    cairo_show_page(cr);
+    cairo_destroy(cr);
+    cairo_surface_finish(pdf);
+    cairo_surface_destroy(pdf);
+    return Ms(Clock::now() - start);
+}
+
 // The reference for the parameter list: the same rows as plain lines of text, `perPage` to a
 // page, in a cairo PDF file. Milliseconds per page.
 double PlainPdfPageMs(const std::vector<Tiller::Print::ParameterRow>& rows, std::size_t perPage,
@@ -364,8 +407,8 @@ int main(int argc, char** argv)
     const Loop paced = RunLoop(
         gui, *screen, [] { return false; }, 1);
 
-    std::vector<double> render, screenPage, listPage, reportPage, gapRatio, idleGap, jobGap,
-        listGap, plainListPage;
+    std::vector<double> render, plainScreenPage, screenPage, listPage, reportPage, gapRatio,
+        idleGap, jobGap, listGap, plainListPage;
     std::vector<int> longestAt;
     uint64_t peakScreen = 0, peakList = 0, peakReport = 0;
     int reportPages = 0;
@@ -381,7 +424,7 @@ int main(int argc, char** argv)
         gui.Redraw();
         const CGUIImageData frame = gfx.ReadFrame(CGUIRect(0, 0, kWidth, kHeight));
         render.push_back(Ms(Clock::now() - r0));
-        (void)frame;
+        plainScreenPage.push_back(PlainPdfPictureMs(frame, (folder / "plain-screen.pdf").string()));
 
         uint64_t resident = StatusBytes("VmRSS:");
         ResetPeak();
@@ -431,7 +474,11 @@ int main(int argc, char** argv)
                 "job\n",
                 gui.GetMinFrameInterval(), Median(paced.frameIntervals));
     std::printf("  render of the 1024x768 screen and read-back: %.2f ms\n", renderMs);
-    std::printf("  screen print: %.2f ms per page, ratio %.2f (aim <= 4)\n", Median(screenPage),
+    std::printf("  the same picture as one image with cairo into a PDF file: %.2f ms\n",
+                Median(plainScreenPage));
+    std::printf("  screen print: %.2f ms per page, ratio %.2f to the plain PDF (aim <= 1.5), %.2f "
+                "to the render\n",
+                Median(screenPage), Median(screenPage) / Median(plainScreenPage),
                 Median(screenPage) / renderMs);
     std::printf("  parameter list (%d pages): %.2f ms per page; the same rows as plain cairo text: "
                 "%.2f ms per page\n",
@@ -458,7 +505,8 @@ int main(int argc, char** argv)
     // One page of pixels, two bands of a quarter page each and the PDF stream's buffer: about
     // two pages' worth.
     const double page = kWidth * kHeight * 4 / 1048576.0;
-    aims.RatioAtMost("screen page", Median(screenPage), renderMs, "ms", 4);
+    aims.RatioAtMost("screen page", Median(screenPage), Median(plainScreenPage), "ms", 1.5);
+    aims.Shown("screen page/render", Median(screenPage), renderMs, "ms");
     aims.RatioAtMost("parameter page", Median(listPage), Median(plainListPage), "ms", 4);
     aims.RatioAtMost("loop gap", Median(jobGap), Median(idleGap), "ms", 2);
     aims.RatioAtMost("screen memory", peakScreen / 1048576.0, page, "MB", 2);

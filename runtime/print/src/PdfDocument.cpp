@@ -6,8 +6,6 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <vector>
 
 namespace Tiller::Print {
@@ -70,6 +68,42 @@ void DrawImageItem(cairo_t* cr, const ImageItem& item)
 
 } // namespace
 
+PdfBand::~PdfBand()
+{
+    Drop();
+}
+
+bool PdfBand::Make(int32_t width, int32_t rows)
+{
+    Drop();
+    if (width <= 0 || rows <= 0)
+        return false;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, rows);
+    // The page sources write rows of width pixels one after the other.
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+        cairo_image_surface_get_stride(surface) != width * 4) {
+        cairo_surface_destroy(surface);
+        return false;
+    }
+    cairo_surface_flush(surface);
+    m_Surface = surface;
+    m_Width = width;
+    m_Rows = rows;
+    return true;
+}
+
+uint8_t* PdfBand::Pixels() const
+{
+    return m_Surface != nullptr ? cairo_image_surface_get_data(m_Surface) : nullptr;
+}
+
+void PdfBand::Drop()
+{
+    if (m_Surface != nullptr)
+        cairo_surface_destroy(m_Surface);
+    m_Surface = nullptr;
+}
+
 struct PdfDocument::Surface
 {
     Sink sink;
@@ -126,45 +160,27 @@ bool PdfDocument::StartPage()
     return true;
 }
 
-bool PdfDocument::DrawBand(const uint8_t* rgba, int32_t width, int32_t height, int32_t targetX,
-                           int32_t targetY, int32_t targetWidth, int32_t targetHeight)
+bool PdfDocument::DrawBand(PdfBand& band, int32_t targetX, int32_t targetY, int32_t targetWidth,
+                           int32_t targetHeight)
 {
-    if (!m_PageOpen || Failed() || width <= 0 || height <= 0)
+    if (!m_PageOpen || Failed() || band.Pixels() == nullptr)
         return false;
     if (targetWidth <= 0 || targetHeight <= 0)
         return true;
-    cairo_surface_t* band = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-    if (cairo_surface_status(band) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(band);
-        return false;
-    }
-    cairo_surface_flush(band);
-    unsigned char* data = cairo_image_surface_get_data(band);
-    const int stride = cairo_image_surface_get_stride(band);
-    for (int32_t row = 0; row < height; ++row) {
-        const uint8_t* in = rgba + static_cast<std::size_t>(row) * width * 4;
-        auto* out = reinterpret_cast<uint32_t*>(data + static_cast<std::size_t>(row) * stride);
-        // A pixel as one word: cairo's is 0x00RRGGBB, ours the bytes R, G, B, A of a
-        // little-endian word.
-        static_assert(std::endian::native == std::endian::little);
-        for (int32_t x = 0; x < width; ++x, in += 4) {
-            uint32_t pixel;
-            std::memcpy(&pixel, in, 4);
-            out[x] = (pixel & 0xFFu) << 16 | (pixel & 0xFF00u) | (pixel >> 16 & 0xFFu);
-        }
-    }
-    cairo_surface_mark_dirty(band);
+    cairo_surface_mark_dirty(band.m_Surface);
     cairo_t* cr = m_Surface->cr;
     cairo_save(cr);
     cairo_translate(cr, targetX * m_PointsPerPixel, targetY * m_PointsPerPixel);
-    cairo_scale(cr, targetWidth * m_PointsPerPixel / width,
-                targetHeight * m_PointsPerPixel / height);
-    cairo_set_source_surface(cr, band, 0, 0);
+    cairo_scale(cr, targetWidth * m_PointsPerPixel / band.Width(),
+                targetHeight * m_PointsPerPixel / band.Rows());
+    cairo_set_source_surface(cr, band.m_Surface, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-    cairo_rectangle(cr, 0, 0, width, height);
+    cairo_rectangle(cr, 0, 0, band.Width(), band.Rows());
     cairo_fill(cr);
     cairo_restore(cr);
-    cairo_surface_destroy(band);
+    // The page holds the band until it is written: cairo takes over the pixels of a surface let
+    // go after its drawing, where it would copy those of one still held once they were written.
+    band.Drop();
     return !Failed();
 }
 

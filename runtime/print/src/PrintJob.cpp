@@ -142,9 +142,7 @@ void PrintJob::DoPrint()
     m_Scaled = ComputeScale(dc, m_PageWidth, m_PageHeight, m_Source->GetPageWidthMm());
     if (m_Source->GetTextPage() == nullptr) {
         m_BandRows = BandRows(m_PageWidth, m_PageHeight);
-        try {
-            m_Band.assign(static_cast<std::size_t>(m_PageWidth) * m_BandRows * 4, 0xFF);
-        } catch (const std::bad_alloc&) {
+        if (!m_Band.Make(m_PageWidth, m_BandRows)) {
             PostError("Printer: Prepare memory DC failed. The print job is going to be canceled.");
             return;
         }
@@ -236,14 +234,18 @@ bool PrintJob::BlitPage(PdfDocument& document, const PageGeometry& sheet, const 
         return false;
     bool more = true;
     while (more && !Stopped()) {
-        if (!m_Source->CopyRect(y, m_PageWidth, h, m_Band.data())) {
+        // The page keeps each band it was given: every band is filled into pixels of its own.
+        if ((m_Band.Pixels() == nullptr || m_Band.Rows() != h) && !m_Band.Make(m_PageWidth, h)) {
+            PostError("Printer: Not enough memory.");
+            break;
+        }
+        if (!m_Source->CopyRect(y, m_PageWidth, h, m_Band.Pixels())) {
             m_Done = true;
             PostError("Printer: Read pixel in printing failed! ");
             break;
         }
         more = y > 0;
-        if (!document.DrawBand(m_Band.data(), m_PageWidth, h, targetX, targetY, m_Scaled.width,
-                               targetH)) {
+        if (!document.DrawBand(m_Band, targetX, targetY, m_Scaled.width, targetH)) {
             m_Done = true;
             return false;
         }

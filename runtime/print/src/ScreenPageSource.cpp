@@ -22,17 +22,21 @@ void CopyBand(const Picture& picture, int32_t y, int32_t width, int32_t height, 
 {
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
     const int32_t columns = std::clamp(picture.width, 0, width);
+    const std::size_t pictureBytes = static_cast<std::size_t>(columns) * 4;
     for (int32_t row = 0; row < height; ++row) {
         uint8_t* out = dst + static_cast<std::size_t>(row) * rowBytes;
         // Row `row` of the band, top down, is picture row y + height - 1 - row from the bottom.
         const int32_t fromTop = picture.height - (y + height - 1 - row) - 1;
-        std::memset(out, 0xFF, rowBytes);
-        if (fromTop < 0 || fromTop >= picture.height || columns == 0)
+        if (fromTop < 0 || fromTop >= picture.height || columns == 0) {
+            std::memset(out, 0xFF, rowBytes);
             continue;
+        }
+        std::memset(out + pictureBytes, 0xFF, rowBytes - pictureBytes);
         const int32_t bufferRow = picture.bottomUpBgra ? picture.rows - 1 - fromTop : fromTop;
         const uint8_t* in = picture.Row(bufferRow);
-        if (!picture.bottomUpBgra) {
-            std::memcpy(out, in, static_cast<std::size_t>(columns) * 4);
+        // The frame as the driver keeps it has the band's pixel order: its rows are only turned.
+        if (picture.bottomUpBgra) {
+            std::memcpy(out, in, pictureBytes);
             continue;
         }
         // A pixel at a time as one word, red and blue exchanged: a byte at a time took several

@@ -185,7 +185,7 @@ Tiller::Print::Picture SmallPicture(bool bottomUpBgra)
     return picture;
 }
 
-TEST(PageLayout, ABandIsCopiedTopDownInRGBAWhicheverOrderThePictureHas)
+TEST(PageLayout, ABandIsCopiedTopDownInTheDocumentsBGRAWhicheverOrderThePictureHas)
 {
     for (const bool bottomUpBgra : {false, true}) {
         SCOPED_TRACE(bottomUpBgra);
@@ -204,14 +204,14 @@ TEST(PageLayout, ABandIsCopiedTopDownInRGBAWhicheverOrderThePictureHas)
             EXPECT_EQ(at(x, 0), white) << x;
         for (int y = 1; y < 3; ++y) {
             for (int x = 0; x < 3; ++x)
-                EXPECT_EQ(at(x, y), (std::vector<int>{10 * x + y - 1, 100, 200 - (y - 1), 255}))
+                EXPECT_EQ(at(x, y), (std::vector<int>{200 - (y - 1), 100, 10 * x + y - 1, 255}))
                     << x << ", " << y;
             EXPECT_EQ(at(3, y), white) << y;
         }
         // The bottom row alone.
         std::vector<uint8_t> row(3 * 4, 0);
         Tiller::Print::CopyBand(picture, 0, 3, 1, row.data());
-        EXPECT_EQ((std::vector<int>{row[4], row[5], row[6]}), (std::vector<int>{11, 100, 199}));
+        EXPECT_EQ((std::vector<int>{row[4], row[5], row[6]}), (std::vector<int>{199, 100, 11}));
     }
     Tiller::Print::Picture torn = SmallPicture(true);
     torn.pixels->resize(40);

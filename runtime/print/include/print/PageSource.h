@@ -27,7 +27,8 @@ public:
     // Reads the page into memory: its size in source pixels.
     virtual bool Prepare(int32_t& width, int32_t& height) = 0;
     // Rows y .. y + height - 1 counted from the bottom of the page, width pixels from the left,
-    // into dst top row first, 4 bytes per pixel R, G, B, A. What lies beyond the page is white.
+    // into dst top row first, 4 bytes per pixel B, G, R, A as the document takes them (the A
+    // unused, see PdfBand). What lies beyond the page is white.
     virtual bool CopyRect(int32_t y, int32_t width, int32_t height, uint8_t* dst) = 0;
     virtual void Release() = 0;
     // The print width the page states, in millimetres; 0 for none.
@@ -40,7 +41,8 @@ public:
 
 // A page's picture as it was read back: width x height pixels of a buffer whose rows are stride
 // pixels long. Its rows run top down in R, G, B, A, or, as the driver keeps a frame, bottom up
-// in B, G, R, A: the GUI thread only copies, the job's worker turns and swaps them.
+// in B, G, R, A: the GUI thread only copies, the job's worker turns them (and swaps those of
+// the other order).
 struct Picture
 {
     // Shared with the reader that filled it (see PictureBuffer).

@@ -6,11 +6,11 @@
 #include <print/Destinations.h>
 #include <print/GuiBridge.h>
 #include <print/PageSource.h>
+#include <print/PdfDocument.h>
 
 #include <util/ThreadBase.h>
 
 #include <mutex>
-#include <vector>
 
 #include <atomic>
 #include <functional>
@@ -18,8 +18,6 @@
 #include <string>
 
 namespace Tiller::Print {
-
-class PdfDocument;
 
 class PrintJob final : public Tiller::Utility::ThreadBase
 {
@@ -72,7 +70,8 @@ private:
     int32_t m_PageWidth = 0;
     int32_t m_PageHeight = 0;
     ScaledSize m_Scaled;
-    std::vector<uint8_t> m_Band;
+    // The next band's pixels; the first made with the first page, as large as a band of it.
+    PdfBand m_Band;
     int32_t m_BandRows = 0;
     std::unique_ptr<PrintStreamAbs> m_Stream;
     std::mutex m_StreamMutex;
