@@ -11,6 +11,8 @@
 #include <support/TempDir.h>
 #include <support/WaitFor.h>
 
+#include <cups/cups.h>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -31,6 +33,18 @@
 extern char** environ;
 
 namespace Halyard::Test {
+
+// Points this process's print calls at a scheduler's socket (empty: back to the default). The
+// spooler library keeps the server it read from CUPS_SERVER per thread, so a suite that starts a
+// scheduler after another suite's has gone would otherwise still ask the old socket.
+inline void UseServer(const std::string& socket)
+{
+    if (socket.empty())
+        unsetenv("CUPS_SERVER");
+    else
+        setenv("CUPS_SERVER", socket.c_str(), 1);
+    cupsSetServer(nullptr);
+}
 
 class CupsPeer
 {

@@ -18,6 +18,7 @@ namespace {
 using Halyard::Test::CupsPeer;
 using Halyard::Test::FakePrintHost;
 using Halyard::Test::PumpUntil;
+using Halyard::Test::UseServer;
 using Strings = std::vector<std::string>;
 
 class CupsJobTest : public ::testing::Test
@@ -28,9 +29,9 @@ protected:
         peer = std::make_unique<CupsPeer>(printSeconds);
         if (!peer->IsReady())
             HALYARD_MISSING_PEER("cupsd, ippeveprinter or dbus-daemon did not start");
-        setenv("CUPS_SERVER", peer->Socket().c_str(), 1);
+        UseServer(peer->Socket());
     }
-    ~CupsJobTest() override { unsetenv("CUPS_SERVER"); }
+    ~CupsJobTest() override { UseServer({}); }
 
     std::unique_ptr<Tiller::Print::PrinterService> MakePrinter(int jobWaitMs)
     {

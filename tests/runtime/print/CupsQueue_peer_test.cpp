@@ -18,6 +18,7 @@ namespace {
 using Halyard::Test::CupsPeer;
 using Halyard::Test::FakePrintHost;
 using Halyard::Test::PumpUntil;
+using Halyard::Test::UseServer;
 using Strings = std::vector<std::string>;
 
 class CupsQueueTest : public ::testing::Test
@@ -28,7 +29,7 @@ protected:
     {
         s_Peer = new CupsPeer();
         if (s_Peer->IsReady()) {
-            setenv("CUPS_SERVER", s_Peer->Socket().c_str(), 1);
+            UseServer(s_Peer->Socket());
             s_QueueAdded = s_Peer->AddQueue("Office");
         }
     }
@@ -36,7 +37,7 @@ protected:
     {
         delete s_Peer;
         s_Peer = nullptr;
-        unsetenv("CUPS_SERVER");
+        UseServer({});
     }
     void SetUp() override
     {
