@@ -6,8 +6,10 @@
 #include <screens/Keyboard.h>
 #include <screens/ValueKeyboard.h>
 
+#include <controls/ItemActions.h>
 #include <controls/SmallControls.h>
 #include <controls/TextElement.h>
+#include <controls/ValueButton.h>
 #include <platform/gui/Beep.h>
 #include <sf/Param.h>
 #include <tags/FormatTable.h>
@@ -408,6 +410,33 @@ TEST_F(KeyboardTest, ThroughOperationsWriteTheControlAtEveryKey)
     EXPECT_EQ(seen, (std::vector<int32_t>{4, 42, -42, -4, 0, 10}));
     EXPECT_TRUE(writes.empty());
     control->InstallBinding(nullptr, false);
+}
+
+// The control of an in-place keyboard shows the entry while the keyboard is open, and its own
+// value again when the keyboard goes while still open.
+TEST_F(KeyboardTest, AnInPlaceKeyboardThatGoesGivesItsControlItsOwnValueBack)
+{
+    Tag::Value* tag = TagOf<int32_t>(0, 9999);
+    tag->Set(int32_t{1234});
+    auto* control = new Controls::ValueButton(
+        &top, nullptr, Controls::ItemHead::FromRect(0, 0, 50, 20, 0, 0), BindingOf(0), 65001);
+    control->AddStateElement(
+        std::make_unique<Controls::TextElement>(control, nullptr, Controls::TextFormatRecord{}));
+    control->SelectState(0);
+    control->SetValueChangeAction(std::make_unique<Controls::ValueTextAction>(control));
+    const auto shown = [control] {
+        return dynamic_cast<Controls::TextElement*>(control->GetStateElement(0))->GetText();
+    };
+    ASSERT_EQ(shown(), "1234");
+    Bind(tag, 0, ConversionPlain);
+    ValueKeyboard* keyboard = &Open(65001, 0, control);
+    ASSERT_TRUE(keyboard->IsInPlace());
+    Type(*keyboard, "56");
+    EXPECT_EQ(shown(), "56");
+    EXPECT_EQ(tag->AsInt32(), 1234) << "nothing is written before acceptance";
+    delete keyboard;
+    EXPECT_EQ(control->GetBinding(), control->GetOwnFormatter());
+    EXPECT_EQ(shown(), "1234");
 }
 
 TEST_F(KeyboardTest, OpenBindsTheLimitAndEntryFieldsMaskedOnAMaskedKeyboard)
