@@ -6,10 +6,8 @@
 #include <screens/Keyboard.h>
 #include <screens/ValueKeyboard.h>
 
-#include <controls/ItemActions.h>
 #include <controls/SmallControls.h>
 #include <controls/TextElement.h>
-#include <controls/ValueButton.h>
 #include <platform/gui/Beep.h>
 #include <sf/Param.h>
 #include <tags/FormatTable.h>
@@ -418,15 +416,8 @@ TEST_F(KeyboardTest, AnInPlaceKeyboardThatGoesGivesItsControlItsOwnValueBack)
 {
     Tag::Value* tag = TagOf<int32_t>(0, 9999);
     tag->Set(int32_t{1234});
-    auto* control = new Controls::ValueButton(
-        &top, nullptr, Controls::ItemHead::FromRect(0, 0, 50, 20, 0, 0), BindingOf(0), 65001);
-    control->AddStateElement(
-        std::make_unique<Controls::TextElement>(control, nullptr, Controls::TextFormatRecord{}));
-    control->SelectState(0);
-    control->SetValueChangeAction(std::make_unique<Controls::ValueTextAction>(control));
-    const auto shown = [control] {
-        return dynamic_cast<Controls::TextElement*>(control->GetStateElement(0))->GetText();
-    };
+    Controls::ValueButton* control = ValueField();
+    const auto shown = [control] { return Shown(*control); };
     ASSERT_EQ(shown(), "1234");
     Bind(tag, 0, ConversionPlain);
     ValueKeyboard* keyboard = &Open(65001, 0, control);
