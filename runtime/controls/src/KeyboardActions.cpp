@@ -14,7 +14,7 @@ void RunKeyboardFor(ControlBase* control, uint16_t keyboard)
         visualization->CloseKeyboard(false, CloseKeyboardFunction, NoScript);
         return;
     }
-    visualization->OpenKeyboard(keyboard, control, control->GetBinding(), 0);
+    visualization->OpenKeyboard(keyboard, control, control->GetOwnFormatter(), 0);
 }
 
 KeyboardCommand::KeyboardCommand(ControlBase* control, uint16_t keyboard)

@@ -87,8 +87,8 @@ public:
             Refresh();
     }
 
-    void BindingHook(Tag::ValueFormatter* binding) override { SwitchBinding(binding); }
-    void BindingHook() override { RestoreBinding(); }
+    void BindingHook(Tag::ValueFormatter* binding) override { ShowFormatter(binding); }
+    void BindingHook() override { RestoreFormatter(); }
 
 private:
     Tag::NumericValue<T>* m_Value = nullptr;

@@ -43,7 +43,7 @@ void ValueControlBase::Refresh()
         RunValueChangeAction();
 }
 
-void ValueControlBase::SwitchBinding(Tag::ValueFormatter* binding)
+void ValueControlBase::ShowFormatter(Tag::ValueFormatter* binding)
 {
     if (binding == nullptr)
         return;
@@ -55,7 +55,7 @@ void ValueControlBase::SwitchBinding(Tag::ValueFormatter* binding)
     AttachBinding(m_Binding);
 }
 
-void ValueControlBase::RestoreBinding()
+void ValueControlBase::RestoreFormatter()
 {
     if (m_Previous == nullptr)
         return;

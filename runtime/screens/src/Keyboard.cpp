@@ -328,12 +328,36 @@ void Keyboard::Release()
     PopupScreen::Release();
 }
 
-void Keyboard::NotifyOwner() {}
+void Keyboard::NotifyOwner()
+{
+    RestoreOwnerFormatter();
+}
+
+void Keyboard::ShowInOwner()
+{
+    auto* owner = dynamic_cast<Controls::ValueControlBase*>(GetOwnerControl());
+    Tag::ValueFormatter* display = GetDisplayFormatter();
+    if (!m_InPlace || owner == nullptr || display == nullptr)
+        return;
+    owner->ShowFormatter(display);
+    m_ShownInOwner = display;
+    owner->Refresh();
+}
+
+void Keyboard::RestoreOwnerFormatter()
+{
+    Tag::ValueFormatter* shown = std::exchange(m_ShownInOwner, nullptr);
+    auto* owner = dynamic_cast<Controls::ValueControlBase*>(GetOwnerControl());
+    // Only the formatter this keyboard put in; another one the control shows is not ours.
+    if (owner != nullptr && shown != nullptr && owner->GetBinding() == shown)
+        owner->RestoreFormatter();
+}
 
 void Keyboard::EndEditing()
 {
     // Value updates queued for the keyboard run before its owner lets it go.
     Tiller::Utility::TaskQueue::Instance().Run();
+    RestoreOwnerFormatter();
     if (Controls::ControlBase* owner = GetOwnerControl()) {
         owner->ClearEditTarget();
         SetOwnerControl(nullptr);
@@ -532,6 +556,10 @@ void Keyboard::RefreshBindings()
 {
     for (auto& [control, binding] : m_Bindings)
         binding->Update();
+    // The control that shows the entry in place draws each key as it is typed.
+    if (m_ShownInOwner != nullptr && GetOwnerControl() != nullptr &&
+        GetOwnerControl()->GetBinding() == m_ShownInOwner)
+        GetOwnerControl()->Refresh();
 }
 
 bool Keyboard::IsUserDialog() const

@@ -147,7 +147,9 @@ bool SystemKeyboard::Open(Tag::ValueFormatter* bound, Controls::ControlBase* own
 {
     if (bound == nullptr || bound->GetValue() == nullptr)
         return false;
-    // The fields let go of the formatters that are made anew here.
+    // The fields, and an owner from an opening before, let go of the formatters that are made
+    // anew here.
+    RestoreOwnerFormatter();
     UnbindChildren();
     const Tag::Value& value = *bound->GetValue();
     if (IsNumericKind() && value.IsNumeric()) {
@@ -202,6 +204,7 @@ bool SystemKeyboard::Open(Tag::ValueFormatter* bound, Controls::ControlBase* own
         m_Decorated = std::make_unique<Tag::ValueFormatter>(Tag::Value::CreateString(255, 0), 6);
         m_Decorated->SetFromText(bound->GetTextWithLabel());
     }
+    ShowInOwner();
     UpdateScrollNavigation();
     BindChildren();
     return true;
@@ -531,10 +534,10 @@ bool SystemKeyboard::Step(bool up, bool byOne, bool writeThrough)
 void SystemKeyboard::WriteThrough()
 {
     Controls::ControlBase* owner = GetOwnerControl();
-    if (!m_InPlace || owner == nullptr || owner->GetBinding() == nullptr ||
+    if (!m_InPlace || owner == nullptr || owner->GetOwnFormatter() == nullptr ||
         m_TextFormatter == nullptr)
         return;
-    owner->GetBinding()->SetFromText(m_TextFormatter->GetText(true));
+    owner->GetOwnFormatter()->SetFromText(m_TextFormatter->GetText(true));
 }
 
 void SystemKeyboard::BackspaceThrough()

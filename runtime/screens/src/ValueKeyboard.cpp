@@ -285,6 +285,8 @@ bool ValueKeyboard::Open(Tag::ValueFormatter* bound, Controls::ControlBase* owne
 {
     if (bound == nullptr || m_EntryFormatter == nullptr)
         return false;
+    // An opening on another control leaves the one before showing its own value.
+    RestoreOwnerFormatter();
     m_Open = true;
     m_Bound = bound;
     SetOwnerControl(owner);
@@ -307,6 +309,7 @@ bool ValueKeyboard::Open(Tag::ValueFormatter* bound, Controls::ControlBase* owne
     }
     SetTextFormatterText(m_EntryFormatter->GetTextWithLabel());
     m_EntryFormatter->raw = IsTimeKind(Kind());
+    ShowInOwner();
     UpdateScrollNavigation();
     BindChildren();
     return true;
@@ -560,9 +563,9 @@ bool ValueKeyboard::Step(bool up, bool byOne, bool writeThrough)
 void ValueKeyboard::WriteThroughText(const std::string& text)
 {
     Controls::ControlBase* owner = GetOwnerControl();
-    if (!IsInPlace() || owner == nullptr || owner->GetBinding() == nullptr)
+    if (!IsInPlace() || owner == nullptr || owner->GetOwnFormatter() == nullptr)
         return;
-    owner->GetBinding()->SetFromText(text);
+    owner->GetOwnFormatter()->SetFromText(text);
 }
 
 void ValueKeyboard::BackspaceThrough()
@@ -629,6 +632,7 @@ bool ValueKeyboard::CheckLimits()
     (above ? maximum : minimum)->AssignTo(*m_Entry);
     SetTextFormatterText(Decorate(m_EntryFormatter->GetText(true)));
     m_Replace = true;
+    RefreshBindings();
     return false;
 }
 

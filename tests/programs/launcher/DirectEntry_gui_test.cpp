@@ -1,8 +1,8 @@
 // A value field with direct entry in the halyard program on a virtual display: its keyboard
 // (65009) has no area of its own, so the field edits in place. The keys of the X keyboard type
 // into it as the on-screen keys would (digits, Backspace, Enter accepts and writes the register,
-// Escape cancels), and while it is edited the screen's other value field goes on following its
-// register.
+// Escape cancels); the field shows the entry as it is typed, and while it is edited the screen's
+// other value field goes on following its register.
 #include "ProgramOnDisplay.h"
 
 #include <gtest/gtest.h>
@@ -103,7 +103,14 @@ TEST_F(DirectEntryTest, TheKeysTypeIntoTheFieldAndTheOtherFieldGoesOn)
     // Typed with a slip mended by Backspace, and accepted with Enter.
     ASSERT_TRUE(Click(EditedField));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_TRUE(Keys({"5", "6", "8", "BackSpace", "7"}));
+    // The field shows the entry as it is typed, not its register's value.
+    const std::vector<uint32_t> opened = SettledText(EditedField, {});
+    ASSERT_TRUE(Keys({"5", "6"}));
+    const std::vector<uint32_t> typed = SettledText(EditedField, opened);
+    EXPECT_NE(typed, opened) << "the field did not show the digits typed";
+    ASSERT_TRUE(Keys({"8", "BackSpace", "7"}));
+    EXPECT_NE(SettledText(EditedField, typed), typed)
+        << "the field did not show the digits typed after a Backspace";
     // Meanwhile the other field follows its register.
     ASSERT_TRUE(server.Write(FollowedRegister, 4321));
     EXPECT_NE(SettledText(FollowedField, followed), followed)

@@ -479,8 +479,8 @@ TEST_F(WebBrowserTest, APlcThatGoesAndComesBackLeavesTheBrowsersPanelWhole)
 
 // The demo's value fields edit in place (their built-in keyboard has no area of its own): the
 // browser's keys type into the setpoint's field as the on-screen keys would, Escape cancels and
-// Enter writes the register (within the type's range: the demo's tags keep it), and meanwhile the
-// counter's field goes on following its register.
+// Enter writes the register (within the type's range: the demo's tags keep it); the field shows
+// the digits as they are typed, and meanwhile the counter's field goes on following its register.
 TEST_F(WebBrowserTest, TheBrowsersKeysTypeIntoAFieldWhileAnotherFollowsItsRegister)
 {
     // The counter read from holding register 0, which the test sets.
@@ -512,7 +512,15 @@ TEST_F(WebBrowserTest, TheBrowsersKeysTypeIntoAFieldWhileAnotherFollowsItsRegist
 
     ASSERT_TRUE(browser.Click(CentreX(SetpointField), CentreY(SetpointField)));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_TRUE(browser.Keys("5 6 8 Backspace 7")) << browser.LastError();
+    // The field shows the entry as it is typed.
+    const WebBrowser::Area opened = SettledCanvasText(browser, SetpointField, {});
+    ASSERT_TRUE(browser.Keys("5 6")) << browser.LastError();
+    // A text that never settles into another one comes back empty.
+    const WebBrowser::Area typed = SettledCanvasText(browser, SetpointField, opened);
+    EXPECT_GT(typed.dark, 0) << "the field did not show the digits typed";
+    ASSERT_TRUE(browser.Keys("8 Backspace 7")) << browser.LastError();
+    EXPECT_GT(SettledCanvasText(browser, SetpointField, typed).dark, 0)
+        << "the field did not show the digits typed after a Backspace";
     ASSERT_TRUE(server.Write(0, 4321));
     EXPECT_NE(SettledCanvasText(browser, CounterField, counter), counter)
         << "the counter's field froze while the setpoint's was edited";

@@ -352,10 +352,10 @@ TEST_F(ControlTest, TheDoubleSwitchDetachesTheFirstSwitchedBinding)
         EXPECT_TRUE(control.IsInteractive());
         EXPECT_EQ(1u, TagAt(0)->GetUsageCount());
 
-        control.SwitchBinding(&first);
-        control.SwitchBinding(nullptr);
+        control.ShowFormatter(&first);
+        control.ShowFormatter(nullptr);
         EXPECT_EQ(&first, control.GetBinding());
-        control.SwitchBinding(&second);
+        control.ShowFormatter(&second);
         EXPECT_EQ(&second, control.GetBinding());
         ASSERT_NE(nullptr, control.GetPreviousBinding());
         EXPECT_EQ(TagAt(0), control.GetPreviousBinding()->GetValue());
@@ -367,15 +367,15 @@ TEST_F(ControlTest, TheDoubleSwitchDetachesTheFirstSwitchedBinding)
         // While switched, a change of the shown binding's value runs the action.
         Change(control, 2, 4);
         EXPECT_EQ(1, runs);
-        control.RestoreBinding();
+        control.RestoreFormatter();
         EXPECT_EQ(2, runs);
         EXPECT_EQ(TagAt(0), control.GetBinding()->GetValue());
         EXPECT_EQ(nullptr, control.GetPreviousBinding());
         EXPECT_EQ(0u, TagAt(2)->GetUsageCount());
         EXPECT_EQ(0u, host.CountFor(TagAt(2)));
-        control.RestoreBinding(); // nothing to restore
+        control.RestoreFormatter(); // nothing to restore
         EXPECT_EQ(2, runs);
-        control.SwitchBinding(&first); // destroyed while switched
+        control.ShowFormatter(&first); // destroyed while switched
     }
     for (uint32_t i = 0; i < 3; ++i)
         EXPECT_EQ(0u, TagAt(i)->GetUsageCount()) << i;

@@ -7,6 +7,9 @@
 #include <screens/Keyboard.h>
 #include <screens/ValueKeyboard.h>
 
+#include <controls/ItemActions.h>
+#include <controls/TextElement.h>
+#include <controls/ValueButton.h>
 #include <platform/gui/Beep.h>
 #include <tags/FormatTable.h>
 #include <tags/NumericValue.h>
@@ -94,6 +97,22 @@ protected:
         EXPECT_TRUE(keyboard->Open(bound.get(), owner, nullptr, nullptr));
         EXPECT_TRUE(keyboard->Reload());
         return *keyboard;
+    }
+    // A value field over tag index 0 that shows its binding's text, as a screen's field does.
+    Controls::ValueButton* ValueField()
+    {
+        auto* field = new Controls::ValueButton(
+            &top, nullptr, Controls::ItemHead::FromRect(0, 0, 50, 20, 0, 0), BindingOf(0), 65001);
+        field->AddStateElement(
+            std::make_unique<Controls::TextElement>(field, nullptr, Controls::TextFormatRecord{}));
+        field->SelectState(0);
+        field->SetValueChangeAction(std::make_unique<Controls::ValueTextAction>(field));
+        return field;
+    }
+    static std::string Shown(const Controls::Button& field)
+    {
+        auto* text = dynamic_cast<Controls::TextElement*>(field.GetStateElement(0));
+        return text != nullptr ? text->GetText() : "<none>";
     }
     static void Type(Screens::Keyboard& keyboard, const std::string& keys)
     {

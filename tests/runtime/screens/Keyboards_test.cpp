@@ -410,6 +410,26 @@ TEST_F(KeyboardTest, ThroughOperationsWriteTheControlAtEveryKey)
     control->InstallBinding(nullptr, false);
 }
 
+// The control of an in-place keyboard shows the entry while the keyboard is open, and its own
+// value again when the keyboard goes while still open.
+TEST_F(KeyboardTest, AnInPlaceKeyboardThatGoesGivesItsControlItsOwnValueBack)
+{
+    Tag::Value* tag = TagOf<int32_t>(0, 9999);
+    tag->Set(int32_t{1234});
+    Controls::ValueButton* control = ValueField();
+    const auto shown = [control] { return Shown(*control); };
+    ASSERT_EQ(shown(), "1234");
+    Bind(tag, 0, ConversionPlain);
+    ValueKeyboard* keyboard = &Open(65001, 0, control);
+    ASSERT_TRUE(keyboard->IsInPlace());
+    Type(*keyboard, "56");
+    EXPECT_EQ(shown(), "56");
+    EXPECT_EQ(tag->AsInt32(), 1234) << "nothing is written before acceptance";
+    delete keyboard;
+    EXPECT_EQ(control->GetBinding(), control->GetOwnFormatter());
+    EXPECT_EQ(shown(), "1234");
+}
+
 TEST_F(KeyboardTest, OpenBindsTheLimitAndEntryFieldsMaskedOnAMaskedKeyboard)
 {
     for (uint16_t id : {65001, 65007}) {

@@ -168,7 +168,7 @@ TEST_F(ScreenObjectTest, StateButtonsAreFiledTogetherAndFoundByTheirTag)
     auto* flagged = button(1005, 0, true);
     auto* switched = button(1004, 1, false);
     auto other = BindingOf(2);
-    switched->SwitchBinding(other.get());
+    switched->ShowFormatter(other.get());
 
     ASSERT_NE(nullptr, screen->GetRegistry().Find(9001));
     EXPECT_EQ(3u, screen->GetRegistry().Find(9001)->size());

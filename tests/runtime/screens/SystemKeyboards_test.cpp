@@ -18,13 +18,15 @@ namespace {
 class SystemKeyboardTest : public KeyboardTest
 {
 protected:
-    SystemKeyboard& OpenSystem(uint16_t id)
+    // An area of width 0 makes the keyboard edit in its owner.
+    SystemKeyboard& OpenSystem(uint16_t id, float width = 200,
+                               Controls::ControlBase* owner = nullptr)
     {
         auto* keyboard =
-            SystemKeyboard::Create(&top, nullptr, CGUIRect(0, 0, 200, 100), id,
-                                   Screens::ScreenAbs::KindKeyboard, false, nullptr, bound.get())
+            SystemKeyboard::Create(&top, nullptr, CGUIRect(0, 0, width, 100), id,
+                                   Screens::ScreenAbs::KindKeyboard, false, owner, bound.get())
                 .release();
-        EXPECT_TRUE(keyboard->Open(bound.get(), nullptr, nullptr, nullptr));
+        EXPECT_TRUE(keyboard->Open(bound.get(), owner, nullptr, nullptr));
         return *keyboard;
     }
     Controls::TextControl* Field(Screens::Keyboard& keyboard, uint16_t role)
@@ -246,3 +248,45 @@ TEST_F(SystemKeyboardTest, OpenBindsTheEntryAndLimitFields)
 }
 
 } // namespace
+
+// Edited in place, the owner field shows what is typed, in each kind, also after an opening made
+// again while open; the Through keys still write the field's own tag; the close gives the field
+// its tag's text back.
+TEST_F(SystemKeyboardTest, AnInPlaceKeyboardShowsTheEntryInItsOwner)
+{
+    struct Case
+    {
+        uint16_t id;
+        bool text;
+        const char* typed;
+        const char* shown;
+    };
+    for (const Case& c : {Case{65001, false, "56", "56"}, Case{65009, false, "56", "56"},
+                          Case{65200, true, "xy", "xy"}}) {
+        SCOPED_TRACE(c.id);
+        Tag::Value* tag = c.text ? TextTag(10) : TagOf<int32_t>(0, 9999);
+        if (c.text)
+            tag->Set(std::string("abc"));
+        else
+            tag->Set(int32_t{1234});
+        const std::string own = tag->ToText();
+        Bind(tag, 0, c.text ? Tag::FormatTable::NoConversion : ConversionPlain);
+        Controls::ValueButton* field = ValueField();
+        ASSERT_EQ(Shown(*field), own);
+        SystemKeyboard& keyboard = OpenSystem(c.id, 0, field);
+        ASSERT_TRUE(keyboard.IsInPlace());
+        ASSERT_TRUE(keyboard.Open(bound.get(), field, nullptr, nullptr)) << "opened again";
+        Type(keyboard, c.typed);
+        EXPECT_EQ(Shown(*field), c.shown);
+        EXPECT_EQ(tag->ToText(), own) << "nothing written before acceptance";
+        if (!c.text) {
+            keyboard.TypeDigitThrough('7');
+            EXPECT_EQ(tag->ToText(), "567") << "the Through key writes the field's own tag";
+        }
+        keyboard.OnClosePopup();
+        EXPECT_EQ(field->GetBinding(), field->GetOwnFormatter());
+        EXPECT_EQ(Shown(*field), tag->ToText());
+        delete &keyboard;
+        delete field;
+    }
+}

@@ -23,9 +23,11 @@
 #include <controls/Button.h>
 #include <controls/ControlServices.h>
 #include <controls/FileSelection.h>
+#include <controls/ItemActions.h>
 #include <controls/ItemHead.h>
 #include <controls/RecipeControl.h>
 #include <controls/ScrollNavigationControl.h>
+#include <controls/ValueButton.h>
 #include <items/ControlFactory.h>
 #include <resources/ItemListLoader.h>
 #include <screens/ValueKeyboard.h>
@@ -829,4 +831,93 @@ TEST_F(KeyboardPopupTest, OnlyAKeyboardThatEditsInItsControlLeavesTheScreenLive)
                                                  : std::vector<std::string>{});
         services.keyboards.erase(65009);
     }
+}
+
+// A value field whose keyboard has no area of its own shows the entry as it is typed with the
+// keys of a physical keyboard, in place of its tag's value, and its tag's value again however
+// the keyboard closes; the field beside it follows its tag meanwhile.
+TEST_F(RegistryKeyboardTest, AFieldEditedInPlaceShowsTheTypedTextUntilTheKeyboardCloses)
+{
+    Screens::StandardScreen* screen = services.screens[1];
+    ASSERT_NE(screen, nullptr);
+    const auto makeField = [&](uint32_t tag, int16_t y) {
+        auto* button = new Controls::ValueButton(
+            screen, screen, Controls::ItemHead::FromRect(10, y, 110, y + 30, 0, 0),
+            std::make_unique<Tag::ValueFormatter>(Tag::Value::OwnedPtr(TagAt(tag), true), 0),
+            65009);
+        button->AddStateElement(
+            std::make_unique<Controls::TextElement>(button, nullptr, Controls::TextFormatRecord{}));
+        button->SelectState(0);
+        button->SetValueChangeAction(std::make_unique<Controls::ValueTextAction>(button));
+        return button;
+    };
+    Change(0, 1234);
+    Change(1, 100);
+    Controls::ValueButton* field = makeField(0, 10);
+    Controls::ValueButton* beside = makeField(1, 60);
+    const auto shown = [](const Controls::Button& button) {
+        auto* text = dynamic_cast<Controls::TextElement*>(button.GetStateElement(0));
+        return text != nullptr ? text->GetText() : "<none>";
+    };
+    const auto key = [](Screens::Keyboard& keyboard, uint32_t character) {
+        keyboard.DoChar(CGUIKeyboardEvent(ET_CHAR, character, 0, 0));
+    };
+    ASSERT_EQ(shown(*field), "1234");
+    Screens::ValueKeyboard* keyboard = LoadKeyboard();
+    keyboard->SetArea(CGUIRect(0, 0, 0, 0));
+    const auto open = [&] {
+        ASSERT_TRUE(host->OpenKeyboard(65009, field, field->GetBinding(), 0));
+        ASSERT_EQ(root->GetTopKeyboard(), keyboard);
+    };
+
+    struct Close
+    {
+        const char* how;
+        std::function<void()> close;
+        const char* tagAfter;
+    };
+    const Close closes[] = {
+        {"Enter accepts", [&] { key(*keyboard, 13); }, "567"},
+        {"Escape cancels", [&] { key(*keyboard, 27); }, "567"},
+        {"the field beside opens the keyboard",
+         [&] { ASSERT_TRUE(host->OpenKeyboard(65009, beside, beside->GetBinding(), 0)); }, "567"},
+        {"a screen change",
+         [&] {
+             ASSERT_TRUE(root->ChangeScreen(2, uint8_t{0}, true, false));
+             ASSERT_TRUE(root->ChangeScreen(1, uint8_t{0}, true, false));
+         },
+         "567"},
+    };
+    for (const Close& c : closes) {
+        SCOPED_TRACE(c.how);
+        open();
+        if (HasFatalFailure())
+            return;
+        for (uint32_t character : {uint32_t{'5'}, uint32_t{'6'}, uint32_t{'8'}, uint32_t{8}})
+            key(*keyboard, character);
+        EXPECT_EQ(shown(*field), "56") << "the field shows the entry, key by key";
+        key(*keyboard, '7');
+        EXPECT_EQ(shown(*field), "567");
+        EXPECT_NE(field->GetBinding(), field->GetOwnFormatter());
+        Change(1, static_cast<int32_t>(TagAt(1)->AsInt32() + 1));
+        EXPECT_EQ(shown(*beside), std::to_string(TagAt(1)->AsInt32()))
+            << "the field beside follows its tag";
+        c.close();
+        RunCommands();
+        EXPECT_EQ(field->GetBinding(), field->GetOwnFormatter()) << "its own value again";
+        EXPECT_EQ(shown(*field), c.tagAfter);
+        // A tag change reaches the field again.
+        const int32_t before = TagAt(0)->AsInt32();
+        Change(0, 42);
+        EXPECT_EQ(shown(*field), "42");
+        Change(0, before);
+        if (root->GetTopKeyboard() != nullptr) {
+            EXPECT_EQ(beside->GetBinding(), keyboard->GetDisplayFormatter());
+            key(*keyboard, 27);
+            RunCommands();
+        }
+        EXPECT_EQ(beside->GetBinding(), beside->GetOwnFormatter());
+        EXPECT_EQ(root->GetTopKeyboard(), nullptr);
+    }
+    EXPECT_EQ(TagAt(0)->AsInt32(), 567);
 }

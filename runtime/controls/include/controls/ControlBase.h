@@ -123,6 +123,8 @@ public:
 
     virtual void Refresh() {}
     virtual Tag::ValueFormatter* GetBinding() const { return nullptr; }
+    // The binding of the control's own tag, also while another formatter is shown.
+    virtual Tag::ValueFormatter* GetOwnFormatter() const { return GetBinding(); }
 
     virtual bool GetItemFlag() const { return m_ItemFlag; }
     virtual uint16_t GetItemType() const { return m_ItemType; }
@@ -245,10 +247,16 @@ public:
     // Keyboards hand their edit binding through these.
     virtual void BindingHook(Tag::ValueFormatter* /*binding*/) {}
     virtual void BindingHook() {}
-    // Shows another binding (not owned) until RestoreBinding; the control's own binding stays
-    // attached meanwhile. A second switch detaches the binding switched to before.
-    virtual void SwitchBinding(Tag::ValueFormatter* binding);
-    virtual void RestoreBinding();
+    // Shows another formatter (not owned) until RestoreFormatter; the control's own binding stays
+    // attached meanwhile, so its tag is still read, but the control draws what the other one
+    // holds. A second call detaches the formatter shown before.
+    virtual void ShowFormatter(Tag::ValueFormatter* binding);
+    // Shows the own binding again and refreshes; nothing when no other formatter is shown.
+    virtual void RestoreFormatter();
+    Tag::ValueFormatter* GetOwnFormatter() const override
+    {
+        return m_Previous != nullptr ? m_Previous : m_Binding;
+    }
 
     // Replaces the control's own binding (released first) and attaches to its value; a binding
     // that is not owned belongs to whoever installs it.

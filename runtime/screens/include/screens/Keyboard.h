@@ -251,6 +251,10 @@ protected:
     void EndEditing();
     // With a modal background, the shade spares the owner control, else the rectangle given.
     void ShadeOwnerRect(Controls::ControlBase* owner, const CGUIRect* rect);
+    // An in-place keyboard's owner shows the display formatter, so the text being typed is seen
+    // in the field itself, until RestoreOwnerFormatter (however the keyboard closes).
+    void ShowInOwner();
+    void RestoreOwnerFormatter();
     // The request of a character key for this keyboard.
     virtual KeyRequest RequestFor(uint32_t key) const = 0;
 
@@ -281,6 +285,8 @@ protected:
     bool m_Replace = true;
     bool m_NegativePending = false;
     std::function<void()> m_Answer;
+    // The display formatter the owner control shows while an in-place keyboard is open.
+    Tag::ValueFormatter* m_ShownInOwner = nullptr;
 };
 
 } // namespace Screens
