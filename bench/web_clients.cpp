@@ -870,11 +870,24 @@ int Run(int argc, char** argv)
         std::fprintf(stderr, "web_clients: the relay's server did not start\n");
         return 1;
     }
-    const RelayRig::RoundTrips trips = rig.Measure(aims.Quick() ? 50 : 300);
+    // This bench runs once, and its round trips come right after fifty processes have ended:
+    // the median of three measurements, as web_relay's rounds give it.
+    std::vector<double> relayed;
+    std::vector<double> direct;
+    for (int round = 0; round < 3; ++round) {
+        const RelayRig::RoundTrips trips = rig.Measure(aims.Quick() ? 50 : 300);
+        relayed.push_back(trips.throughRelay);
+        direct.push_back(trips.direct);
+    }
+    const double throughRelay = Percentile(relayed, 0.5);
+    const double directEcho = Percentile(direct, 0.5);
     std::printf("4 KiB round trip: through the relay %.3f ms, direct echo %.3f ms; ratio %.2f "
-                "(aim <= 2)\n",
-                trips.throughRelay, trips.direct, trips.throughRelay / trips.direct);
-    aims.RatioAtMost("round trip", trips.throughRelay, trips.direct, "ms", 2);
+                "(aim <= 2, median of 3)\n",
+                throughRelay, directEcho, throughRelay / directEcho);
+    aims.RatioAtMost("round trip", throughRelay, directEcho, "ms", 2);
+    aims.Check("every round trip answered",
+               *std::min_element(relayed.begin(), relayed.end()) > 0 &&
+                   *std::min_element(direct.begin(), direct.end()) > 0);
     if (!childrenEnded || daemonCode != 0) {
         std::fprintf(stderr, "web_clients: %s, the daemon ended with %d\n",
                      childrenEnded ? "no process left" : "web-server processes left", daemonCode);
