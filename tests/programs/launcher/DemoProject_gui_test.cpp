@@ -452,11 +452,8 @@ TEST_F(DemoProjectTest, AMissingRelativePdfFolderIsMadeUnderTheProjectByThePrint
     EndProgram(*program);
 }
 
-// The demo with its start screen's bargraph (register 0) taken away and its history button
-// turned into a report print of screen 2, whose file is now a report page of 1000 x 800, beyond
-// the 640 x 400 display, with a bargraph of register 0 from 0 to 100: no screen shown uses the
-// register, so only the report's own read gives the page the PLC's value.
-void WriteRegisterReport(const std::string& projectDir)
+// The demo's start screen with its history button turned into a report print of screen 2.
+void StartScreenWithReportButton(MgfTools::ScreenDescription& start)
 {
     std::ifstream in(HALYARD_DEMO_SOURCE "/screens/start.json");
     std::string json{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -464,10 +461,20 @@ void WriteRegisterReport(const std::string& projectDir)
     const std::size_t at = json.find(history);
     ASSERT_NE(at, std::string::npos);
     json.replace(at, history.size(), R"({"u16": 781}, {"u8": 1}, {"u8": 1}, {"u32": 2})");
-    MgfTools::ScreenDescription start;
     std::string error;
     std::istringstream text(json);
     ASSERT_TRUE(MgfTools::ParseScreenJson(text, start, error)) << error;
+}
+
+// The demo with its start screen's bargraph (register 0) taken away and its history button
+// turned into a report print of screen 2, whose file is now a report page of 1000 x 800, beyond
+// the 640 x 400 display, with a bargraph of register 0 from 0 to 100: no screen shown uses the
+// register, so only the report's own read gives the page the PLC's value.
+void WriteRegisterReport(const std::string& projectDir)
+{
+    MgfTools::ScreenDescription start;
+    ASSERT_NO_FATAL_FAILURE(StartScreenWithReportButton(start));
+    std::string error;
     const auto before = start.items.size();
     std::erase_if(start.items,
                   [](const MgfTools::ItemRecord& item) { return item.head.itemType == 1006; });
@@ -671,16 +678,9 @@ TEST_F(DemoPrintTest, SigtermDuringAPrintoutToAHangingSchedulerEndsCleanly)
 // nineteen further pages beside it (trend%1.mgf ... trend%19.mgf, copies of the screen).
 void WriteTwentyPageReport(const std::string& projectDir)
 {
-    std::ifstream in(HALYARD_DEMO_SOURCE "/screens/start.json");
-    std::string json{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const std::string history = R"({"u16": 768}, {"u8": 1}, {"u8": 1}, {"u32": 0})";
-    const std::size_t at = json.find(history);
-    ASSERT_NE(at, std::string::npos);
-    json.replace(at, history.size(), R"({"u16": 781}, {"u8": 1}, {"u8": 1}, {"u32": 2})");
     MgfTools::ScreenDescription screen;
+    ASSERT_NO_FATAL_FAILURE(StartScreenWithReportButton(screen));
     std::string error;
-    std::istringstream text(json);
-    ASSERT_TRUE(MgfTools::ParseScreenJson(text, screen, error)) << error;
     const std::string screens = projectDir + "appl/mgf/Local/";
     ASSERT_TRUE(MgfTools::WriteScreenFile(screen, screens + "start.mgf", error)) << error;
     for (int page = 1; page < 20; ++page)
