@@ -14,6 +14,8 @@
 #include <boost/asio.hpp>
 
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
 
 #include <openssl/crypto.h>
 
@@ -22,12 +24,15 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <future>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 namespace H2H::BAsio {
@@ -98,17 +103,25 @@ struct OutBuffer
 {
     static constexpr std::size_t InlineBytes = 64;
 
+    // The room is not cleared: the message is written over it at once.
     void Reserve(std::size_t bytes)
     {
         capacity = bytes;
-        if (capacity > InlineBytes) {
-            large.resize(capacity);
+        if (capacity > InlineBytes && largeCapacity < capacity) {
+            large = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+            largeCapacity = capacity;
         }
     }
-    std::uint8_t* Data() { return capacity <= InlineBytes ? small.data() : large.data(); }
+    void ReleaseLarge()
+    {
+        large.reset();
+        largeCapacity = 0;
+    }
+    std::uint8_t* Data() { return capacity <= InlineBytes ? small.data() : large.get(); }
 
     std::array<std::uint8_t, InlineBytes> small;
-    std::vector<std::uint8_t> large;
+    std::unique_ptr<std::uint8_t[]> large;
+    std::size_t largeCapacity = 0;
     std::size_t capacity = 0;
     std::size_t size = 0;
     std::atomic<int> users{0};
@@ -136,6 +149,7 @@ public:
         for (OutBuffer* buffer : m_Returned) {
             delete buffer;
         }
+        delete m_Spare;
     }
 
     // A buffer of capacity bytes, nobody's yet.
@@ -144,7 +158,9 @@ public:
         OutBuffer* buffer = nullptr;
         {
             std::lock_guard<std::mutex> lock(m_Lock);
-            if (!m_Free.empty()) {
+            if (capacity > MaxKeptLarge && m_Spare != nullptr) {
+                buffer = std::exchange(m_Spare, nullptr);
+            } else if (!m_Free.empty()) {
                 buffer = m_Free.back();
                 m_Free.pop_back();
             }
@@ -158,13 +174,19 @@ public:
         return buffer;
     }
 
-    // Large buffers are not kept, nor more than a burst needs: one history push must not hold its
-    // megabytes for the rest of the run. The I/O thread gives back without the lock (most
-    // buffers end there, after their write) and hands them over in Reclaim.
+    // Large buffers are not kept, nor more than a burst needs, but for one spare of at most a
+    // whole alarm history's size: a history is pushed again whenever it is rebuilt, and making
+    // its room anew each time cost more than packing it. The I/O thread gives back without the
+    // lock (most buffers end there, after their write) and hands them over in Reclaim.
     void GiveBack(OutBuffer* buffer)
     {
-        if (buffer->large.capacity() > MaxKeptLarge) {
-            std::vector<std::uint8_t>().swap(buffer->large);
+        if (buffer->largeCapacity > MaxKeptLarge) {
+            std::lock_guard<std::mutex> lock(m_Lock);
+            if (m_Spare == nullptr && buffer->largeCapacity <= MaxSpare) {
+                m_Spare = buffer;
+                return;
+            }
+            buffer->ReleaseLarge();
         }
         if (t_IoThreadPool == this) {
             if (m_Returned.size() < MaxKept) {
@@ -201,13 +223,15 @@ public:
     }
 
 private:
-    // At most about 2 MiB kept: a burst of small messages, few large ones.
+    // At most about 2 MiB kept: a burst of small messages, few large ones; and the spare.
     static constexpr std::size_t MaxKept = 1024;
     static constexpr std::size_t MaxKeptLarge = 2048;
+    static constexpr std::size_t MaxSpare = 2 << 20;
     static thread_local const BufferPool* t_IoThreadPool;
     std::mutex m_Lock;
     std::vector<OutBuffer*> m_Free;
     std::vector<OutBuffer*> m_Returned;
+    OutBuffer* m_Spare = nullptr;
 };
 
 thread_local const BufferPool* BufferPool::t_IoThreadPool = nullptr;
@@ -422,6 +446,48 @@ public:
         }
     }
 
+    // On the aside writer's thread, while the I/O thread writes the other connections of a large
+    // broadcast: what is queued goes out in gathered writes, in queue order, as far as the socket
+    // takes it without waiting. What it cannot take yet, and an error, are the I/O thread's to go
+    // on with: its own write meets the error again and closes the connection there.
+    void FlushAside()
+    {
+        bool rest = false;
+        {
+            const std::unique_lock<std::mutex> lock = WriteGuard();
+            if (!m_SharedWriting || !m_NonBlocking) {
+                rest = true;
+            }
+            while (!rest && m_WriteEnabled && m_Open && !m_Writing && !m_Out.empty()) {
+                std::array<iovec, MaxGathered> gather{};
+                std::size_t count = 0;
+                std::size_t total = 0;
+                for (auto it = m_Out.begin(); it != m_Out.end() && count < MaxGathered; ++it) {
+                    const std::size_t skip = count == 0 ? m_FrontSent : 0;
+                    gather[count].iov_base = it->Data() + skip;
+                    gather[count].iov_len = it->Size() - skip;
+                    total += gather[count].iov_len;
+                    ++count;
+                }
+                msghdr message{};
+                message.msg_iov = gather.data();
+                message.msg_iovlen = count;
+                const ssize_t sent =
+                    sendmsg(m_Socket.native_handle(), &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (sent <= 0) {
+                    rest = true;
+                    break;
+                }
+                DropSent(static_cast<std::size_t>(sent));
+                rest = static_cast<std::size_t>(sent) < total;
+            }
+        }
+        if (rest) {
+            auto self = shared_from_this();
+            asio::post(m_Socket.get_executor(), [self] { self->Flush(); });
+        }
+    }
+
     // Errors of cancel, shutdown and close mean nothing more to a connection that is going.
     void Close()
     {
@@ -562,6 +628,18 @@ private:
         }
         detail::PostLinkError("Error: " + Hex(error.value()));
         m_Reading = false;
+    }
+
+    // The queue's front without the bytes that went: whole messages leave it, a part of one
+    // stays counted in m_FrontSent.
+    void DropSent(std::size_t sent)
+    {
+        sent += std::exchange(m_FrontSent, 0);
+        while (!m_Out.empty() && sent >= m_Out.front().Size()) {
+            sent -= m_Out.front().Size();
+            m_Out.pop_front();
+        }
+        m_FrontSent = sent;
     }
 
     // The first of the gathered buffers that still holds bytes, trimmed by what went.
@@ -1009,6 +1087,87 @@ private:
 
 thread_local const TransportBase* TransportBase::t_IoThreadOf = nullptr;
 
+// The connections of one large broadcast, each taken by whichever of its two writers is free
+// first: the aside writer wakes a while after the I/O thread has begun.
+class BroadcastShare
+{
+public:
+    explicit BroadcastShare(std::vector<std::shared_ptr<Connection>> connections)
+        : m_Connections(std::move(connections))
+    {}
+
+    // The next connection nobody has taken; null once all are.
+    Connection* Take()
+    {
+        const std::size_t next = m_Next.fetch_add(1);
+        return next < m_Connections.size() ? m_Connections[next].get() : nullptr;
+    }
+
+private:
+    const std::vector<std::shared_ptr<Connection>> m_Connections;
+    std::atomic<std::size_t> m_Next{0};
+};
+
+// The second writer of large broadcasts (Connection::FlushAside), started with the first.
+class AsideWriter
+{
+public:
+    AsideWriter() = default;
+    AsideWriter(const AsideWriter&) = delete;
+    AsideWriter& operator=(const AsideWriter&) = delete;
+    ~AsideWriter()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Lock);
+            m_Stopped = true;
+        }
+        m_Given.notify_one();
+        if (m_Thread.joinable()) {
+            m_Thread.join();
+        }
+    }
+
+    void Write(std::shared_ptr<BroadcastShare> share)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Lock);
+            m_Shares.push_back(std::move(share));
+            if (!m_Thread.joinable()) {
+                m_Thread = std::thread([this] { Run(); });
+            }
+        }
+        m_Given.notify_one();
+    }
+
+private:
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(m_Lock);
+        for (;;) {
+            m_Given.wait(lock, [this] { return m_Stopped || !m_Shares.empty(); });
+            if (m_Stopped) {
+                return;
+            }
+            std::vector<std::shared_ptr<BroadcastShare>> shares;
+            shares.swap(m_Shares);
+            lock.unlock();
+            for (const auto& share : shares) {
+                while (Connection* connection = share->Take()) {
+                    detail::SafeInvoke([&] { connection->FlushAside(); });
+                }
+            }
+            shares.clear();
+            lock.lock();
+        }
+    }
+
+    std::mutex m_Lock;
+    std::condition_variable m_Given;
+    std::vector<std::shared_ptr<BroadcastShare>> m_Shares;
+    bool m_Stopped = false;
+    std::thread m_Thread;
+};
+
 class Server final : public TransportBase
 {
 public:
@@ -1057,15 +1216,34 @@ private:
             found->second->Queue(message.bytes);
             return;
         }
+        int queued = 0;
         for (auto& [id, connection] : m_Open) {
             if (message.to == Destination::All || id != message.connectionId) {
                 connection->Queue(message.bytes);
+                ++queued;
             }
         }
+        m_LargeBroadcast = m_LargeBroadcast || (queued > 1 && message.bytes.Size() >= AsideBytes);
     }
+    // A large message to several peers (a whole alarm history) is written by two threads: one
+    // thread's writes to ten peers one after the other were most of the time the last peer
+    // waited. Each connection is still written by one thread at a time, in queue order.
     void Flush() override
     {
+        if (!std::exchange(m_LargeBroadcast, false)) {
+            for (auto& [id, connection] : m_Open) {
+                connection->Flush();
+            }
+            return;
+        }
+        std::vector<std::shared_ptr<Connection>> connections;
+        connections.reserve(m_Open.size());
         for (auto& [id, connection] : m_Open) {
+            connections.push_back(connection);
+        }
+        auto share = std::make_shared<BroadcastShare>(std::move(connections));
+        m_AsideWriter.Write(share);
+        while (Connection* connection = share->Take()) {
             connection->Flush();
         }
     }
@@ -1078,6 +1256,7 @@ private:
         }
         m_AcceptArmed = true;
         auto connection = NewConnection();
+        connection->ShareWriting();
         m_Acceptor.async_accept(connection->Socket(), [this, connection](const error_code& error) {
             m_AcceptArmed = false;
             if (!m_Acceptor.is_open()) {
@@ -1344,6 +1523,12 @@ private:
     // Ids are not reused within a run, so a late reply for a closed process reaches nobody.
     int m_NextId = 0;
     std::map<int, std::shared_ptr<Connection>> m_Open;
+    // A message from this size on is a large broadcast.
+    static constexpr std::size_t AsideBytes = 65536;
+    // Whether the drain being delivered holds a message for FlushAside.
+    bool m_LargeBroadcast = false;
+    // Last: it ends before the connections and the I/O service it writes through.
+    AsideWriter m_AsideWriter;
     // The connections that have not proved themselves yet, oldest first.
     std::map<std::uint64_t, std::shared_ptr<Connection>> m_Pending;
     std::uint64_t m_NextSequence = 0;

@@ -378,6 +378,48 @@ TEST_F(WriteQueue, ASideThatStopsReadingHoldsNoSenderUpAndLosesNothing)
     EXPECT_TRUE(messages.All().empty());
 }
 
+// Large broadcasts are written by two threads, each connection by one of them at a time. One
+// client that stops reading fills its socket while the others go on getting every message; once
+// it reads again it gets all of them too, whole and in order, small ones among them.
+TEST_F(WriteQueue, LargeBroadcastsToAHeldClientAndToTheOthersLoseNothing)
+{
+    constexpr std::uint8_t StallService = 7;
+    constexpr int Messages = 256;
+    Connect(4);
+    std::vector<std::shared_ptr<OrderCheck>> heavy;
+    for (const auto& client : clients) {
+        heavy.push_back(std::make_shared<OrderCheck>(HeavyTailSize));
+        client->GetRpcClient()->RegisterServiceHandler(Service, heavy.back());
+    }
+    const auto stall = std::make_shared<Stall>();
+    clients[1]->GetRpcClient()->RegisterServiceHandler(StallService, stall);
+    const std::shared_ptr<RpcClient> rpc = daemon->GetRpcClient();
+    ASSERT_EQ(rpc->MarshalAndSendTo(1, StallService, NoReply, 0, [](detail::WriteStream&) {}),
+              RpcClient::Sent);
+    ASSERT_TRUE(Halyard::Test::WaitFor([&] { return stall->Held(); }, 10s));
+    for (int sequence = 0; sequence < Messages; ++sequence) {
+        ASSERT_EQ(rpc->MarshalAndSend(Service, NoReply, PayloadSize(sequence, HeavyTailSize),
+                                      [&](detail::WriteStream& stream) {
+                                          WritePayload(stream, 0, sequence, HeavyTailSize);
+                                      }),
+                  RpcClient::Sent);
+    }
+    for (const int i : {0, 2, 3}) {
+        EXPECT_TRUE(Halyard::Test::WaitFor([&] { return heavy[i]->Count() >= Messages; }, 60s))
+            << "client " << i << ": " << heavy[i]->Count();
+    }
+    EXPECT_TRUE(stall->Held());
+    EXPECT_LT(heavy[1]->Count(), Messages);
+    stall->Open();
+    EXPECT_TRUE(Halyard::Test::WaitFor([&] { return heavy[1]->Count() >= Messages; }, 60s))
+        << heavy[1]->Count();
+    for (std::size_t i = 0; i < heavy.size(); ++i) {
+        EXPECT_EQ(heavy[i]->Count(), Messages) << "client " << i;
+        EXPECT_EQ(heavy[i]->Faults(), std::vector<std::string>{}) << "client " << i;
+    }
+    EXPECT_TRUE(messages.All().empty());
+}
+
 TEST_F(WriteQueue, MessageWhoseMarshallingFailsSendsNothingAndTheNextGoes)
 {
     Connect(1);

@@ -63,12 +63,6 @@ float Alarm::GetExtraValueAsFloat() const
     return value;
 }
 
-void Alarm::SetExtraValue(std::uint32_t value)
-{
-    m_ExtraValue = value;
-    m_HasExtraValue = 1;
-}
-
 const Tag::Value* Alarm::GetValueTag() const
 {
     return m_Definition ? m_Definition->valueTag : nullptr;

@@ -62,6 +62,21 @@ template <typename Packed, typename Visit> void ForEachField(Packed& packed, Vis
     visit(packed.extraValue);
 }
 
+// Where each field lies in a record's bytes, in the order above.
+namespace WireAt {
+constexpr std::size_t ColourClass = 0;
+constexpr std::size_t KindFlags = 1;
+constexpr std::size_t StateFlags = 2;
+constexpr std::size_t HistoryIndex = 3;
+constexpr std::size_t Sequence = 7;
+constexpr std::size_t NoDefinition = 11;
+constexpr std::size_t Id = 12;
+constexpr std::size_t Time = 14;
+constexpr std::size_t HasExtraValue = 18;
+constexpr std::size_t ExtraValue = 19;
+static_assert(ExtraValue + sizeof(std::uint32_t) == WireRecordSize);
+} // namespace WireAt
+
 // One record's bytes at `at`, which holds WireRecordSize of them; answer the bytes after it.
 std::uint8_t* PutRecord(std::uint8_t* at, const PackedAlarm& packed)
 {
@@ -147,38 +162,58 @@ bool UnpackAlarm(const PackedAlarm& packed, Tag::ValueManager* values,
 namespace {
 
 // Unpacks the records of one whole list: a history holds many records of each alarm, whose
-// definition is looked up once.
+// definition is looked up once. The records are made at the container's end in one step and
+// filled where they are kept (a record built aside and then copied in stalled on every copy);
+// those left over by records without a definition go at the end.
 class ListUnpacker
 {
 public:
     ListUnpacker(Tag::ValueManager* values, std::uint32_t firstAlarmTagId,
-                 AlarmContainer& container)
-        : m_Values(values), m_FirstAlarmTagId(firstAlarmTagId), m_Container(container)
+                 AlarmContainer& container, std::size_t count)
+        : m_Values(values), m_FirstAlarmTagId(firstAlarmTagId), m_Container(container),
+          m_Next(container.AppendNew(count))
     {}
 
-    // Filled where it is kept: a record built aside and then copied in stalled on every copy.
     void Add(const PackedAlarm& packed)
     {
-        Tag::AlarmValue* definition = nullptr;
-        if (packed.noDefinition == 0) {
-            definition = Definition(packed.id);
-            if (definition == nullptr) {
-                ++m_Skipped;
-                return;
-            }
+        if (Place(packed.noDefinition, packed.id)) {
+            Fill(packed, *m_Next);
+            ++m_Next;
         }
-        Alarm& record = m_Container.AppendNew();
-        if (definition != nullptr) {
-            record.SetDefinition(definition);
-        } else {
-            record.SetId(packed.id);
-        }
-        Fill(packed, record);
     }
 
-    std::size_t Finish() const
+    // Straight from the wire's bytes into the record: a record taken apart on the stack first
+    // is read back from there at once, and that read waited for the writes every time.
+    void AddWire(const std::uint8_t* at)
+    {
+        std::uint16_t id = 0;
+        Take(at + WireAt::Id, id);
+        if (!Place(at[WireAt::NoDefinition], id)) {
+            return;
+        }
+        Alarm& record = *m_Next;
+        record.SetColourClass(at[WireAt::ColourClass]);
+        record.SetKindFlags(at[WireAt::KindFlags]);
+        record.SetStateFlags(at[WireAt::StateFlags]);
+        std::int32_t historyIndex = 0;
+        Take(at + WireAt::HistoryIndex, historyIndex);
+        record.SetHistoryIndex(historyIndex);
+        std::uint32_t field = 0;
+        Take(at + WireAt::Sequence, field);
+        record.SetSequence(field);
+        Take(at + WireAt::Time, field);
+        record.SetTime(field);
+        if (at[WireAt::HasExtraValue] != 0) {
+            Take(at + WireAt::ExtraValue, field);
+            record.SetExtraValue(field);
+        }
+        ++m_Next;
+    }
+
+    std::size_t Finish()
     {
         if (m_Skipped != 0) {
+            m_Container.Erase(m_Next, m_Container.end());
             HALYARD_LOG(kc::Logger::Log::Error, "Alarm")
                 << "HWS: " << m_Skipped << " alarm records without definition skipped" << std::endl;
         }
@@ -186,9 +221,33 @@ public:
     }
 
 private:
+    // The next record's alarm: false (and the record is skipped) when it is not known here.
+    bool Place(std::uint8_t noDefinition, std::uint16_t id)
+    {
+        Alarm& record = *m_Next;
+        if (noDefinition != 0) {
+            record.SetId(id);
+            return true;
+        }
+        const Looked& definition = Definition(id);
+        if (definition.value == nullptr) {
+            ++m_Skipped;
+            return false;
+        }
+        record.SetDefinition(definition.value, definition.ordinal);
+        return true;
+    }
+
+    struct Looked
+    {
+        Tag::AlarmValue* value = nullptr;
+        std::uint16_t ordinal = 0;
+        bool looked = false;
+    };
+
     // Looked up once per id. The table grows by doubling: the ids of a history come in any
     // order, and one step per new id would copy it once per alarm.
-    Tag::AlarmValue* Definition(std::uint16_t id)
+    const Looked& Definition(std::uint16_t id)
     {
         if (id >= m_Definitions.size()) {
             m_Definitions.resize(std::max<std::size_t>(id + 1u, 2 * m_Definitions.size()));
@@ -196,23 +255,21 @@ private:
         Looked& entry = m_Definitions[id];
         if (!entry.looked) {
             entry.looked = true;
-            entry.definition =
+            entry.value =
                 m_Values != nullptr
                     ? dynamic_cast<Tag::AlarmValue*>(m_Values->Find(m_FirstAlarmTagId + id))
                     : nullptr;
+            if (entry.value != nullptr) {
+                entry.ordinal = entry.value->alarmOrdinal;
+            }
         }
-        return entry.definition;
+        return entry;
     }
-
-    struct Looked
-    {
-        Tag::AlarmValue* definition = nullptr;
-        bool looked = false;
-    };
 
     Tag::ValueManager* m_Values;
     std::uint32_t m_FirstAlarmTagId;
     AlarmContainer& m_Container;
+    AlarmContainer::iterator m_Next;
     std::vector<Looked> m_Definitions;
     std::size_t m_Skipped = 0;
 };
@@ -233,7 +290,7 @@ std::uint16_t ReadWireCount(ReadStream& stream)
 std::size_t UnpackAlarmList(const PackedAlarmList& list, Tag::ValueManager* values,
                             std::uint32_t firstAlarmTagId, AlarmContainer& container)
 {
-    ListUnpacker unpacker(values, firstAlarmTagId, container);
+    ListUnpacker unpacker(values, firstAlarmTagId, container, list.size());
     for (const PackedAlarm& packed : list) {
         unpacker.Add(packed);
     }
@@ -244,13 +301,11 @@ std::size_t ReadWireListInto(ReadStream& stream, Tag::ValueManager* values,
                              std::uint32_t firstAlarmTagId, AlarmContainer& container)
 {
     const std::uint16_t count = ReadWireCount(stream);
-    ListUnpacker unpacker(values, firstAlarmTagId, container);
+    ListUnpacker unpacker(values, firstAlarmTagId, container, count);
     // The count was checked against the bytes left: the records are taken without a check each.
     const std::uint8_t* at = stream.position;
-    for (std::uint16_t i = 0; i < count; ++i) {
-        PackedAlarm packed;
-        at = TakeRecord(at, packed);
-        unpacker.Add(packed);
+    for (std::uint16_t i = 0; i < count; ++i, at += WireRecordSize) {
+        unpacker.AddWire(at);
     }
     stream.Advance(WireRecordSize * count);
     return unpacker.Finish();

@@ -53,6 +53,12 @@ public:
     void SetId(std::uint16_t id) { m_Id = id; }
     Tag::AlarmValue* GetDefinition() const { return m_Definition; }
     void SetDefinition(Tag::AlarmValue* definition);
+    // The definition with its ordinal, looked up already.
+    void SetDefinition(Tag::AlarmValue* definition, std::uint16_t ordinal)
+    {
+        m_Definition = definition;
+        m_Id = ordinal;
+    }
     std::uint32_t GetTime() const { return m_Time; }
     void SetTime(std::uint32_t time) { m_Time = time; }
     std::uint32_t GetSequence() const { return m_Sequence; }
@@ -80,7 +86,11 @@ public:
     bool HasExtraValue() const { return m_HasExtraValue != 0; }
     std::uint32_t GetExtraValue() const { return m_ExtraValue; }
     float GetExtraValueAsFloat() const;
-    void SetExtraValue(std::uint32_t value);
+    void SetExtraValue(std::uint32_t value)
+    {
+        m_ExtraValue = value;
+        m_HasExtraValue = 1;
+    }
     // The value of the definition's value tag, when there is one and it is valid.
     void CaptureExtraValue();
 
@@ -151,8 +161,15 @@ public:
     const Alarm& operator[](std::size_t index) const { return m_Records[index]; }
     const Alarm& Back() const { return m_Records.back(); }
     void Append(const Alarm& record) { m_Records.push_back(record); }
-    // A default record at the end, to be filled in place.
-    Alarm& AppendNew() { return m_Records.emplace_back(); }
+    // count default records at the end, to be filled in place: the first of them. Made in one
+    // step, as a whole history read from the wire is: one record at a time, each append was a
+    // call of its own.
+    iterator AppendNew(std::size_t count)
+    {
+        const std::size_t first = m_Records.size();
+        m_Records.resize(first + count);
+        return m_Records.begin() + static_cast<std::ptrdiff_t>(first);
+    }
     iterator Erase(iterator at) { return m_Records.erase(at); }
     iterator Erase(iterator first, iterator last) { return m_Records.erase(first, last); }
     void Clear() { m_Records.clear(); }
