@@ -420,6 +420,43 @@ TEST_F(WriteQueue, LargeBroadcastsToAHeldClientAndToTheOthersLoseNothing)
     EXPECT_TRUE(messages.All().empty());
 }
 
+// A web-server process that goes while large broadcasts are being written to it takes nothing
+// from the others: they get every message, whole and in order.
+TEST_F(WriteQueue, AClientThatGoesDuringLargeBroadcastsLeavesTheOthersWhole)
+{
+    constexpr int Messages = 256;
+    // The daemon's last close comes after the test, in TearDown.
+    const auto left = std::make_shared<std::atomic<int>>(-1);
+    daemon->GetRpcClient()->GetIO().lock()->AddCloseHandler(
+        [left](int count) { left->store(count); });
+    Connect(3);
+    std::vector<std::shared_ptr<OrderCheck>> heavy;
+    for (const auto& client : clients) {
+        heavy.push_back(std::make_shared<OrderCheck>(HeavyTailSize));
+        client->GetRpcClient()->RegisterServiceHandler(Service, heavy.back());
+    }
+    const std::shared_ptr<RpcClient> rpc = daemon->GetRpcClient();
+    for (int sequence = 0; sequence < Messages; ++sequence) {
+        if (sequence == Messages / 4) {
+            clients[1].reset();
+        }
+        ASSERT_EQ(rpc->MarshalAndSend(Service, NoReply, PayloadSize(sequence, HeavyTailSize),
+                                      [&](detail::WriteStream& stream) {
+                                          WritePayload(stream, 0, sequence, HeavyTailSize);
+                                      }),
+                  RpcClient::Sent);
+    }
+    for (const int i : {0, 2}) {
+        EXPECT_TRUE(Halyard::Test::WaitFor([&] { return heavy[i]->Count() >= Messages; }, 60s))
+            << "client " << i << ": " << heavy[i]->Count();
+        EXPECT_EQ(heavy[i]->Count(), Messages) << "client " << i;
+        EXPECT_EQ(heavy[i]->Faults(), std::vector<std::string>{}) << "client " << i;
+    }
+    EXPECT_EQ(heavy[1]->Faults(), std::vector<std::string>{});
+    EXPECT_TRUE(Halyard::Test::WaitFor([&] { return left->load() == 2; }, 10s));
+    EXPECT_TRUE(messages.All().empty());
+}
+
 TEST_F(WriteQueue, MessageWhoseMarshallingFailsSendsNothingAndTheNextGoes)
 {
     Connect(1);
