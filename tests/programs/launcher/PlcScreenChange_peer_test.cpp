@@ -113,8 +113,9 @@ TEST_F(PlcScreenChangeTest, ASilentPlcDoesNotHoldTheStartScreen)
     })) << ReadText(log);
     EXPECT_GE(changeMs, 0);
     // About 70 ms in the sanitizer build on an idle machine, against more than 1000 when the
-    // change waits for the PLC; the margin is for a loaded machine.
-    EXPECT_LT(changeMs, 500) << "the start screen waited for the silent PLC";
+    // change waits for the PLC (the read bound). A whole suite on the machine took 505 ms once:
+    // anything short of the bound cannot have waited for it.
+    EXPECT_LT(changeMs, 900) << "the start screen waited for the silent PLC";
     run.Signal(SIGTERM);
     EXPECT_EQ(run.Wait(), 0) << run.Output();
 }
