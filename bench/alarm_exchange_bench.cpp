@@ -2,7 +2,10 @@
 // 10,000 records from the daemon's sender to the copies of ten web-server peers on loopback
 // (packed, sent, read and unpacked on each peer's link thread, assigned on its GUI thread),
 // against the same records assigned to a backend in one process. The aim is a ratio of at
-// most 10. An argument sets another number of peers (alarm_exchange_bench 1: the cost of one).
+// most 10. Both start from the same idle pause, as a push comes after a quiet while: after one,
+// the same unpack took about twice as long as back to back, and a reference taken right after
+// the push, on the thread that had just packed the records, had them at hand.
+// An argument sets another number of peers (alarm_exchange_bench 1: the cost of one).
 // Beside it, not judged: the same push to peers that drop it as it arrives, which is what the
 // link alone takes of it.
 #include "Aims.h"
@@ -38,6 +41,8 @@ constexpr std::uint32_t Definitions = 1000;
 constexpr std::size_t Records = 10000;
 int Peers = 10;
 constexpr int Rounds = 7;
+// Before each push and each reference: the copies are emptied and everything settles.
+constexpr std::chrono::milliseconds Pause{100};
 
 std::shared_ptr<Alarm::ServiceBackend> MakeBackend(Tag::ValueManager* pool)
 {
@@ -210,7 +215,7 @@ int main(int argc, char** argv)
     // the milliseconds until the last peer had it.
     auto push = [&]() -> double {
         sender.SendContainer(Alarm::AlarmContainer{});
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(Pause);
         {
             std::lock_guard<std::mutex> hold(finish.lock);
             finish.done = 0;
@@ -239,6 +244,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "alarm_exchange_bench: the push was not sent\n");
             return 1;
         }
+        std::this_thread::sleep_for(Pause);
         const auto localBegin = Clock::now();
         reference->Assign(history);
         reference->Refresh();
