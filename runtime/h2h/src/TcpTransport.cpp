@@ -1527,7 +1527,7 @@ private:
     static constexpr std::size_t AsideBytes = 65536;
     // Whether the drain being delivered holds a message for FlushAside.
     bool m_LargeBroadcast = false;
-    // Last: it ends before the connections and the I/O service it writes through.
+    // After m_Open: it ends before the connections it writes and the I/O service it posts to.
     AsideWriter m_AsideWriter;
     // The connections that have not proved themselves yet, oldest first.
     std::map<std::uint64_t, std::shared_ptr<Connection>> m_Pending;
