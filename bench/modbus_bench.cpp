@@ -4,7 +4,8 @@
 //   (b) PriorityReadSync of one 125-register tag through the proxy, round trips per second;
 //   (c) the start-up read of 20,000 tags (70 % simple, 20 % arrays, 10 % structures on adjacent
 //       registers of three units): the requests it costs against the plain client's own requests
-//       for the same registers (runs of 64), and its time against that client.
+//       for the same registers (runs of 64), and its time against that client, both on a core
+//       apart from the server's (see CoresApart), judged on the round with the median ratio.
 // Each figure is printed with its ratio to the plain client doing the same reads in a tight loop.
 //
 //   modbus_bench [--seconds S] [--rounds N] [--only a|b|c]
@@ -33,6 +34,8 @@ const char* BenchDriverDir()
 #include <manager/Manager.h>
 
 #include <modbus/modbus.h>
+
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -331,6 +334,54 @@ StartupFigures PlainStartupRead(int port, Plain& counter)
     return {Between(first, second), elapsed};
 }
 
+// The start-up reads run with the server on one core and this thread on another, the same two
+// for both sides, as a PLC has a processor of its own. Left to itself the scheduler puts a client
+// beside the server or apart from it for long stretches, and by that alone a round trip takes
+// about 32 or 47 µs here: one side's reads could all fall in the one and the other's in the
+// other. The driver's thread, made during the round, takes this thread's core. The affinities
+// are given back after the round.
+class CoresApart
+{
+public:
+    explicit CoresApart(pid_t server) : m_Server(server)
+    {
+        CPU_ZERO(&m_Allowed);
+        if (sched_getaffinity(0, sizeof m_Allowed, &m_Allowed) != 0) {
+            return;
+        }
+        std::vector<int> cpus;
+        for (int cpu = 0; cpu < CPU_SETSIZE && cpus.size() < 2; ++cpu) {
+            if (CPU_ISSET(cpu, &m_Allowed)) {
+                cpus.push_back(cpu);
+            }
+        }
+        if (cpus.size() < 2) {
+            return;
+        }
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpus[0], &one);
+        m_Pinned = sched_setaffinity(m_Server, sizeof one, &one) == 0;
+        CPU_ZERO(&one);
+        CPU_SET(cpus[1], &one);
+        m_Pinned = sched_setaffinity(0, sizeof one, &one) == 0 || m_Pinned;
+    }
+    ~CoresApart()
+    {
+        if (m_Pinned) {
+            sched_setaffinity(m_Server, sizeof m_Allowed, &m_Allowed);
+            sched_setaffinity(0, sizeof m_Allowed, &m_Allowed);
+        }
+    }
+    CoresApart(const CoresApart&) = delete;
+    CoresApart& operator=(const CoresApart&) = delete;
+
+private:
+    pid_t m_Server;
+    cpu_set_t m_Allowed;
+    bool m_Pinned = false;
+};
+
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -396,6 +447,7 @@ int main(int argc, char** argv)
             syncRatio.push_back(driverSync.back() / plainSync.back());
         }
         if (only.empty() || only == "c") {
+            const CoresApart cores(server.Pid());
             const StartupFigures plain = PlainStartupRead(server.Port(), counter);
             const StartupFigures driver = DriverStartupRead(server.Port(), counter);
             startupRequests = driver.requests;
@@ -434,7 +486,16 @@ int main(int argc, char** argv)
         aims.RatioAtLeast("priority read", Median(driverSync), Median(plainSync), "rt/s", 0.7);
     }
     if (!startupRatio.empty()) {
-        aims.RatioAtLeast("start-up read", Median(driverStartup), Median(plainStartup), "/s", 0.8);
+        // Each round's two reads ran one right after the other on the same core: the round with
+        // the median of their ratios is judged, as the pair that shows the driver's own cost.
+        std::vector<std::size_t> order(startupRatio.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            order[i] = i;
+        }
+        std::sort(order.begin(), order.end(),
+                  [&](std::size_t a, std::size_t b) { return startupRatio[a] < startupRatio[b]; });
+        const std::size_t middle = order[(order.size() - 1) / 2];
+        aims.RatioAtLeast("start-up read", driverStartup[middle], plainStartup[middle], "/s", 0.8);
     }
     return aims.Exit();
 }

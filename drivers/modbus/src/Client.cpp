@@ -301,13 +301,17 @@ int Client::Exchange(const RequestItem& item, const Framing::RequestHeader& head
 
 int Client::AssignAnswer(const RequestItem& item, Bytes image) const
 {
-    if (item.Proxies == nullptr) {
+    if (item.Proxies == nullptr && item.Parts.empty()) {
         return 0;
     }
     if (item.Address.BitIdx != 0 && MemoryType::IsRegister(item.Address.MemoryType)) {
         kc::Core::detail::RightShiftBuffer(image, item.Address.BitIdx);
     }
-    kc::Core::Assigner::AssignImage(OrderOf(m_BigEndian), *item.Proxies, image);
+    if (!item.Parts.empty()) {
+        kc::Core::Assigner::AssignImage(OrderOf(m_BigEndian), item.Parts, item.PartsOffset, image);
+    } else {
+        kc::Core::Assigner::AssignImage(OrderOf(m_BigEndian), *item.Proxies, image);
+    }
     return 0;
 }
 

@@ -250,67 +250,84 @@ ByteSequenceToValue<LittleEndian>::Commit SetData(Endianness::Type order,
 
 void AssignImage(Endianness::Type order, const Value::DefaultProxyList& list, const Bytes& image)
 {
-    const auto& entries = list.GetEntries();
+    const Value::DefaultProxyList* const lists[] = {&list};
+    AssignImage(order, lists, list.GetOffset(), image);
+}
+
+void AssignImage(Endianness::Type order, std::span<const Value::DefaultProxyList* const> lists,
+                 DataModel::BitSize offset, const Bytes& image)
+{
+    using Proxy = Value::DefaultProxyList::ProxyType;
     const auto imageBits = static_cast<int64_t>(image.size()) * 8;
-    std::vector<Commit> commits;
-    commits.reserve(entries.size());
+    // The commits' room is kept for the thread's next answer: a list read assigns hundreds of
+    // blocks in a row. A nested assignment (from an observer of a commit) finds it taken and
+    // makes its own.
+    thread_local std::vector<Commit> spare;
+    std::vector<Commit> commits = std::move(spare);
+    commits.clear();
     Bytes slice;
-    // The data objects lie apart in memory and each is reached through its vtable first: asking
-    // for a few ahead lets their loads overlap instead of stalling on each one in turn.
-    // The object's lock, taken by the commit, lies in the line after its start.
-    constexpr std::size_t Ahead = 4;
-    const auto prefetch = [&entries](std::size_t index) {
-        const auto& proxy = entries[index].second;
-        if (!proxy) {
-            return;
-        }
-        const auto* data = reinterpret_cast<const char*>(proxy->GetData());
-        __builtin_prefetch(data);
-        __builtin_prefetch(data + 64);
-    };
-    for (std::size_t i = 0; i < std::min(Ahead, entries.size()); ++i) {
-        prefetch(i);
-    }
-    for (std::size_t index = 0; index < entries.size(); ++index) {
-        const auto& [position, proxy] = entries[index];
-        if (index + Ahead < entries.size()) {
-            prefetch(index + Ahead);
-        }
-        if (!proxy) {
-            continue;
-        }
-        const int64_t offset = static_cast<int64_t>(position) - list.GetOffset();
-        const int64_t size = proxy->GetStorageSize();
+    const auto convert = [&](DataModel::BitSize position, const Proxy& proxy) {
+        const int64_t at = static_cast<int64_t>(position) - offset;
+        const int64_t size = proxy.GetStorageSize();
         // A slice that would leave the image is cut at its end; the conversion then finds the
         // range too short.
         slice.clear();
-        if (offset >= 0 && size > 0 && offset % 8 == 0 && size % 8 == 0) {
+        if (at >= 0 && size > 0 && at % 8 == 0 && size % 8 == 0) {
             // Whole bytes are converted where they lie in the image.
-            const int64_t begin = std::min<int64_t>(offset / 8, image.size());
+            const int64_t begin = std::min<int64_t>(at / 8, image.size());
             const int64_t end = std::min<int64_t>(begin + size / 8, image.size());
-            auto commit = SetData(order, *proxy, image.data() + begin, image.data() + end);
-            if (commit) {
+            if (auto commit = SetData(order, proxy, image.data() + begin, image.data() + end)) {
                 commits.push_back(std::move(commit));
             }
-            continue;
+            return;
         }
-        if (offset >= 0 && size == 1) {
-            if (offset < imageBits) {
-                slice.push_back((image[offset / 8] >> (offset % 8)) & 1);
+        if (at >= 0 && size == 1) {
+            if (at < imageBits) {
+                slice.push_back((image[at / 8] >> (at % 8)) & 1);
             }
-        } else if (offset >= 0 && size > 0) {
+        } else if (at >= 0 && size > 0) {
             const auto copied = kc::Core::detail::Copy(static_cast<int32_t>(size), image,
-                                                       static_cast<int32_t>(offset), slice, 0);
+                                                       static_cast<int32_t>(at), slice, 0);
             slice.resize(copied == size ? (size + 7) / 8 : copied / 8);
         }
-        auto commit = SetData(order, *proxy, slice.data(), slice.data() + slice.size());
-        if (commit) {
+        if (auto commit = SetData(order, proxy, slice.data(), slice.data() + slice.size())) {
             commits.push_back(std::move(commit));
+        }
+    };
+
+    // The data objects lie apart in memory and each is reached through its list's entries, its
+    // proxy and its vtable. One pass per step asks for the next step of every entry, so that the
+    // misses of a step overlap rather than each conversion waiting for its own in turn; the
+    // object's lock, taken by the commit, lies in the line after its start.
+    for (const auto* list : lists) {
+        __builtin_prefetch(list->GetEntries().data());
+    }
+    for (const auto* list : lists) {
+        for (const auto& entry : list->GetEntries()) {
+            __builtin_prefetch(entry.second.get());
+        }
+    }
+    for (const auto* list : lists) {
+        for (const auto& entry : list->GetEntries()) {
+            if (entry.second) {
+                const auto* data = reinterpret_cast<const char*>(entry.second->GetData());
+                __builtin_prefetch(data);
+                __builtin_prefetch(data + 64);
+            }
+        }
+    }
+    for (const auto* list : lists) {
+        for (const auto& [position, proxy] : list->GetEntries()) {
+            if (proxy) {
+                convert(position, *proxy);
+            }
         }
     }
     for (auto& commit : commits) {
         commit();
     }
+    commits.clear();
+    spare = std::move(commits);
 }
 
 } // namespace kc::Core::Assigner

@@ -136,19 +136,36 @@ protected:
         Record block;
         std::vector<const Record*> members;
     };
-    // The requests of a list read of the records, in the order they go out.
-    static std::vector<Request> ReadOf(const std::vector<Record>& records)
+    using Block = kc::Core::Blocks::ReadBlock<Record>;
+    static std::vector<const Record*> ListOf(const std::vector<Record>& records)
     {
         std::vector<const Record*> list;
         for (const auto& record : records) {
             list.push_back(&record);
         }
+        return list;
+    }
+    // The bounds a block tells without a record of its own are those of its record's list.
+    static void ExpectBoundsOfItsRecord(const Block& block)
+    {
+        const auto& list = *block.AsRecord().GetValue();
+        EXPECT_EQ(block.GetOffset(), list.GetOffset());
+        EXPECT_EQ(block.GetSize(), list.GetSize());
+        EXPECT_EQ(block.GetSize(), block.AsRecord().GetSize());
+        EXPECT_EQ(block.ValueCount(), list.Count());
+        EXPECT_EQ(block.AsRecord().GetAddress(), block.Lowest().GetAddress());
+    }
+    // The requests of a list read of the records, in the order they go out.
+    static std::vector<Request> ReadOf(const std::vector<Record>& records)
+    {
+        auto list = ListOf(records);
         std::vector<Request> requests;
-        EXPECT_TRUE(kc::Core::Blocks::ForEachReadBlock(
-            list, [&](const Record& block, std::span<const Record* const> members) {
-                requests.push_back({block, {members.begin(), members.end()}});
-                return true;
-            }));
+        EXPECT_TRUE(kc::Core::Blocks::ForEachReadBlock(list, [&](const Block& block) {
+            ExpectBoundsOfItsRecord(block);
+            requests.push_back(
+                {block.AsRecord(), {block.Members().begin(), block.Members().end()}});
+            return true;
+        }));
         return requests;
     }
     static std::vector<Record> Blocks(const std::vector<Request>& read)
@@ -190,7 +207,14 @@ INSTANTIATE_TEST_SUITE_P(
         Layout{"ATagInsideAnotherDoesNotEndTheGroup",
                {{HR, 3, 0, 0, 32}, {HR, 3, 0, 0, 16}, {HR, 5, 0, 0, 16}},
                "3.0:48[48,48,80]"},
-        Layout{"BitsOfOneWord", {{HR, 5, 2, 0, 1}, {HR, 5, 0, 0, 1}}, "5.0:3[80,82]"}),
+        Layout{"BitsOfOneWord", {{HR, 5, 2, 0, 1}, {HR, 5, 0, 0, 1}}, "5.0:3[80,82]"},
+        // Two groups in a row, the second lower in its unit: its bounds are its own.
+        Layout{"TwoGroupsTheSecondLower",
+               {{HR, 900, 0, 0, 16, 1},
+                {HR, 901, 0, 0, 16, 1},
+                {HR, 100, 0, 0, 16, 2},
+                {HR, 101, 0, 0, 16, 2}},
+               "900.0:32[14400,14416] 100.0:32[1600,1616]"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(ReadBlocks, BlocksStayWithinTheLimitAndALoneTagKeepsItsRecord)
@@ -234,17 +258,14 @@ TEST_F(ReadBlocks, AVisitThatFailsEndsTheRead)
     specs.push_back({HR, 901, 0, 0, 16});
     specs.push_back({HR, 5, 0, 0, 16, 2});
     const auto records = Registered(specs);
-    std::vector<const Record*> list;
-    for (const auto& record : records) {
-        list.push_back(&record);
-    }
+    auto list = ListOf(records);
     int visits = 0;
-    EXPECT_FALSE(kc::Core::Blocks::ForEachReadBlock(
-        list, [&](const Record&, std::span<const Record* const>) { return ++visits < 2; }));
+    EXPECT_FALSE(
+        kc::Core::Blocks::ForEachReadBlock(list, [&](const Block&) { return ++visits < 2; }));
     EXPECT_EQ(visits, 2);
     visits = 0;
-    EXPECT_TRUE(kc::Core::Blocks::ForEachReadBlock(
-        list, [&](const Record&, std::span<const Record* const>) { return ++visits > 0; }));
+    EXPECT_TRUE(
+        kc::Core::Blocks::ForEachReadBlock(list, [&](const Block&) { return ++visits > 0; }));
     EXPECT_EQ(visits, 3);
 }
 

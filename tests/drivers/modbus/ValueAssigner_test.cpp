@@ -218,6 +218,48 @@ TEST(ValueAssigner, HeldProxiesAreSkippedAndTheOthersAssigned)
     EXPECT_EQ(free.GetValue(), 10);
 }
 
+// A block of a list read: the tags' own lists, at absolute offsets, assigned as one list.
+TEST(ValueAssigner, TheListsOfABlockReadTheirPlacesAndAnErrorInOneStoresNone)
+{
+    using List = kc::Core::Value::DefaultProxyList;
+    // Forty one-word tags from bit 1600 on, with an empty list in the middle, then a bool at bit
+    // 3 of the word after them and a 32-bit value after that.
+    std::vector<std::unique_ptr<DataModel::Data<unsigned short>>> words;
+    std::vector<List> lists(43);
+    for (int i = 0; i < 40; ++i) {
+        words.push_back(std::make_unique<DataModel::Data<unsigned short>>(0));
+        lists[i < 20 ? i : i + 1].Add(1600 + 16 * i, List::ProxyType::Create(words.back().get()));
+    }
+    DataModel::Data<bool> flag(false);
+    DataModel::Data<unsigned int> wide(7);
+    lists[41].Add(1600 + 16 * 40 + 3, List::ProxyType::Create(&flag));
+    lists[42].Add(1600 + 16 * 41, List::ProxyType::Create(&wide));
+    std::vector<const List*> parts;
+    for (const auto& list : lists) {
+        parts.push_back(&list);
+    }
+    Bytes image;
+    for (int i = 0; i < 40; ++i) {
+        image.push_back(static_cast<uint8_t>(i));
+        image.push_back(static_cast<uint8_t>(i + 100));
+    }
+    image.insert(image.end(), {0x08, 0x00, 0x12, 0x34, 0x56, 0x78});
+
+    // Cut short, the last value cannot convert: nothing of the block is stored.
+    const Bytes shortImage(image.begin(), image.end() - 2);
+    EXPECT_THROW(Assigner::AssignImage(Big, parts, 1600, shortImage), kc::Error::Exception);
+    EXPECT_EQ(words[0]->GetValue(), 0);
+    EXPECT_EQ(words[39]->GetValue(), 0);
+    EXPECT_EQ(wide.GetValue(), 7u);
+
+    Assigner::AssignImage(Big, parts, 1600, image);
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(words[i]->GetValue(), i * 256 + i + 100) << i;
+    }
+    EXPECT_TRUE(flag.GetValue());
+    EXPECT_EQ(wide.GetValue(), 0x12345678u);
+}
+
 TEST(ValueAssigner, NaNIsStoredEveryTimeAndEqualValuesLeftAlone)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();

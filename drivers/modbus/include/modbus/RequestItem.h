@@ -7,6 +7,7 @@
 #include <datamodel/BitSize.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace kc::Driver::Modbus {
@@ -17,6 +18,10 @@ struct RequestItem
     TagAddress Address;
     // The tag's value proxies; bit 0 of the tag's image is the list's lowest offset.
     const kc::Core::Value::DefaultProxyList* Proxies = nullptr;
+    // A read of neighbouring tags in one request, in place of Proxies: the tags' own lists,
+    // their offsets absolute; bit 0 of the image is PartsOffset.
+    std::span<const kc::Core::Value::DefaultProxyList* const> Parts;
+    DataModel::BitSize PartsOffset = 0;
     // What the statistics count for this item.
     int32_t Count = 1;
 };

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <type_traits>
 
 namespace kc::Core::Assigner {
@@ -171,5 +172,9 @@ ByteSequenceToValue<LittleEndian>::Commit SetData(Endianness::Type order,
 // element stores none. Throws what the conversions throw.
 void AssignImage(Endianness::Type order, const Value::DefaultProxyList& list,
                  const detail::Bytes& image);
+// The same for several lists at once, as one list holding all their entries: bit 0 of the image
+// is offset.
+void AssignImage(Endianness::Type order, std::span<const Value::DefaultProxyList* const> lists,
+                 DataModel::BitSize offset, const detail::Bytes& image);
 
 } // namespace kc::Core::Assigner

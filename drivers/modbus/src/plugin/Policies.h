@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <ostream>
+#include <vector>
 
 namespace kc::Driver::Modbus {
 
@@ -57,6 +58,24 @@ public:
     template <class Tag> int Read(const Tag& tag)
     {
         return Run(tag, [this](const RequestItem& item) { return m_Adapter.Read(item); });
+    }
+    // A block of a list read: the answer goes to the members' own lists, so that no list of
+    // all their proxies is made for it.
+    template <class Block> int ReadBlock(const Block& block)
+    {
+        m_Parts.clear();
+        for (const auto* member : block.Members()) {
+            if (member->GetValue()) {
+                m_Parts.push_back(member->GetValue().get());
+            }
+        }
+        RequestItem item;
+        item.Bits = block.GetSize();
+        item.Address = block.Lowest().GetAddress()->Get();
+        item.Count = static_cast<int32_t>(block.ValueCount());
+        item.Parts = m_Parts;
+        item.PartsOffset = block.GetOffset();
+        return m_Adapter.Read(item);
     }
     template <class Tag> int Write(const Tag& tag)
     {
@@ -147,6 +166,8 @@ private:
     NullCounter m_Counter;
     CommAdapter m_Adapter;
     SpecialTagBlock& m_Block;
+    // The member lists of the block being read; kept for the next block's room.
+    std::vector<const kc::Core::Value::DefaultProxyList*> m_Parts;
     bool m_Reported = false;
     std::mutex m_CallbackMutex;
     std::function<void(bool)> m_Callback;

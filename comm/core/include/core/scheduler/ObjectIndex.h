@@ -39,6 +39,15 @@ public:
 
     bool Contains(const Key* key) const { return Find(key) != None; }
 
+    // Asks for the slot a later Find(key) starts at: a caller looking up many keys in turn lets
+    // the table's cache misses overlap instead of waiting for each.
+    void Prefetch(const Key* key) const
+    {
+        if (key != nullptr && !m_Slots.empty()) {
+            __builtin_prefetch(&m_Slots[SlotOf(key)]);
+        }
+    }
+
     // Adds key with value; a key already present keeps its number (false then).
     bool Insert(const Key* key, uint32_t value)
     {

@@ -36,6 +36,9 @@ namespace kc::Scheduler {
 //   Client: the protocol client, called on the scheduler thread:
 //     int Read(const TagRecord&), int Write(const TagRecord&): 0, or the handle of an error
 //       message stored in the error manager;
+//     optionally int ReadBlock(const kc::Core::Blocks::ReadBlock<TagRecord>&): reads a block of
+//       a list read in one request, each member's values from its place in the answer, as Read
+//       would read the block's AsRecord();
 //     void UpdateCommunicationState(int served, int failed, int handle): counts the values and
 //       sets the communication-state tag (true for handle 0 and for a refusal);
 //     bool IsRefusal(int handle) const: the last request's failure was the PLC's refusal of it
@@ -357,8 +360,17 @@ private:
             std::fill(m_Marks.begin(), m_Marks.end(), 0);
             m_MarkRound = 1;
         }
-        for (auto* data : list) {
-            const uint32_t index = m_Registry.Find(data);
+        // A list read of thousands of objects finds most slots out of the cache: asking for
+        // those a few objects ahead lets their misses overlap.
+        constexpr std::size_t ahead = 16;
+        for (std::size_t i = 0; i < std::min(ahead, list.size()); ++i) {
+            m_Registry.Prefetch(list[i]);
+        }
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (i + ahead < list.size()) {
+                m_Registry.Prefetch(list[i + ahead]);
+            }
+            const uint32_t index = m_Registry.Find(list[i]);
             if (index == Index::None) {
                 return false;
             }
@@ -404,14 +416,15 @@ private:
     {
         bool all = true;
         const bool reached = kc::Core::Blocks::ForEachReadBlock(
-            tags, [&](const TagRecord& block, std::span<const TagRecord* const> members) {
+            tags, [&](const kc::Core::Blocks::ReadBlock<TagRecord>& block) {
+                const auto members = block.Members();
                 if (members.size() == 1) {
-                    const int answer = ReadAnswer(block);
+                    const int answer = ReadAnswer(block.Lowest());
                     all = all && answer == 0;
                     return answer == 0 || m_Client->IsRefusal(answer);
                 }
-                if (m_Client->Read(block) == 0) {
-                    Account(block, 0);
+                if (ReadBlockOnce(block) == 0) {
+                    Account(block.ValueCount(), 0);
                     return true;
                 }
                 std::size_t cursor = 0;
@@ -419,6 +432,17 @@ private:
                 return cursor == members.size();
             });
         return reached && all;
+    }
+
+    // A client that assigns an answer to the members' own lists reads the block as it is;
+    // otherwise the block goes out as one record holding all their proxies.
+    int ReadBlockOnce(const kc::Core::Blocks::ReadBlock<TagRecord>& block)
+    {
+        if constexpr (requires { m_Client->ReadBlock(block); }) {
+            return m_Client->ReadBlock(block);
+        } else {
+            return m_Client->Read(block.AsRecord());
+        }
     }
 
     bool WriteEach(std::vector<TagRecord> tags)
@@ -453,9 +477,10 @@ private:
     }
 
     // Counts the tag's values and sets the communication state for the answer.
-    void Account(const TagRecord& tag, int answer)
+    void Account(const TagRecord& tag, int answer) { Account(tag.ValueCount(), answer); }
+    void Account(std::size_t values, int answer)
     {
-        const auto count = static_cast<int>(tag.ValueCount());
+        const auto count = static_cast<int>(values);
         if (count > 0) {
             m_Client->UpdateCommunicationState(count, count, answer);
         }

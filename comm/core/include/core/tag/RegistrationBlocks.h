@@ -3,10 +3,13 @@
 
 #include <core/tag/DirectTag.h>
 
+#include <datamodel/BitSize.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -115,10 +118,12 @@ template <class Record> struct Placed
 {
     uint32_t area;
     int32_t position;
+    int32_t size;
     const Record* record;
 
     explicit Placed(const Record* of)
-        : area(AreaOf(*of->GetAddress())), position(BitPosition(*of->GetAddress())), record(of)
+        : area(AreaOf(*of->GetAddress())), position(BitPosition(*of->GetAddress())),
+          size(of->GetSize()), record(of)
     {}
 
     template <class Address> static uint32_t AreaOf(const Address& address)
@@ -141,26 +146,128 @@ template <class Record> struct Placed
     }
 };
 
+// One request of a list read: neighbouring records of one device and memory area, in read order.
+// Its bounds and proxy count are those of one list holding every member's proxies where they are.
+// A client that assigns an answer member by member reads the block as it is; one that reads
+// single records takes AsRecord(). Lives for one visit of ForEachReadBlock.
+template <class Record> class ReadBlock
+{
+public:
+    using List = typename Record::Value::element_type;
+
+    // Reads the members' value lists.
+    explicit ReadBlock(std::span<const Record* const> members) : m_Members(members)
+    {
+        // The lists lie apart in memory: those a few members ahead are asked for first, so that
+        // their cache misses overlap.
+        constexpr std::size_t ahead = 8;
+        const auto prefetch = [&members](std::size_t index) {
+            __builtin_prefetch(members[index]->GetValue().get());
+        };
+        for (std::size_t i = 0; i < std::min(ahead, members.size()); ++i) {
+            prefetch(i);
+        }
+        int64_t end = std::numeric_limits<int64_t>::min();
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            if (i + ahead < members.size()) {
+                prefetch(i + ahead);
+            }
+            const auto& value = members[i]->GetValue();
+            if (!value || value->Empty()) {
+                continue;
+            }
+            m_Count += value->Count();
+            m_Offset = std::min(m_Offset, value->GetOffset());
+            end = std::max(end, value->GetEnd());
+        }
+        if (m_Count > 0) {
+            m_Size = Saturate(end - m_Offset);
+        }
+    }
+    ReadBlock(const ReadBlock&) = delete;
+    ReadBlock& operator=(const ReadBlock&) = delete;
+
+    std::span<const Record* const> Members() const { return m_Members; }
+    const Record& Lowest() const { return *m_Members.front(); }
+    // The lowest offset of the members' proxies (List::NoOffset without any), the bit span from
+    // there to their highest end, and their number.
+    DataModel::BitSize GetOffset() const { return m_Offset; }
+    DataModel::BitSize GetSize() const { return m_Size; }
+    std::size_t ValueCount() const { return m_Count; }
+
+    // A record alone is itself; a group's record is made on the first call: its value list holds
+    // every member's proxies where they are, with the address and IO mode of its lowest member.
+    const Record& AsRecord() const
+    {
+        if (m_Members.size() == 1) {
+            return Lowest();
+        }
+        if (!m_Merged) {
+            m_Merged.emplace(0, Lowest().GetIOMode(), Lowest().GetAddress(), MergedList());
+        }
+        return *m_Merged;
+    }
+
+private:
+    static DataModel::BitSize Saturate(int64_t value)
+    {
+        return static_cast<DataModel::BitSize>(
+            std::clamp<int64_t>(value, std::numeric_limits<DataModel::BitSize>::min(),
+                                std::numeric_limits<DataModel::BitSize>::max()));
+    }
+
+    std::shared_ptr<List> MergedList() const
+    {
+        auto list = std::make_shared<List>();
+        list->Reserve(m_Count);
+        for (const Record* member : m_Members) {
+            if (member->GetValue()) {
+                list->Append(*member->GetValue(), 0);
+            }
+        }
+        return list;
+    }
+
+    std::span<const Record* const> m_Members;
+    DataModel::BitSize m_Offset = List::NoOffset;
+    DataModel::BitSize m_Size = 0;
+    std::size_t m_Count = 0;
+    mutable std::optional<Record> m_Merged;
+};
+
 // Groups the registered records of one list read (blocks already, their value lists at absolute
 // bit positions, each record once) into requests by the limits of the registration blocks: same
 // device and memory area, at most 1024 bits of span and of gap; the cycle rate plays no part.
 // The records are the caller's (the registry's own): the list holds pointers to them, is put in
 // read order in place, and loses the records without an address.
 //
-// visit(const Record& block, std::span<const Record* const> members) is called per request in
-// read order and returns false to end the read (false is returned then). A record alone is its
-// own block; a group's block is a new record whose value list holds every member's proxies where
-// they are, with the address and IO mode of its lowest member.
+// visit(const ReadBlock<Record>& block) is called per request in read order and returns false to
+// end the read (false is returned then).
 template <class Record, class Visit>
 bool ForEachReadBlock(std::vector<const Record*>& records, Visit visit)
 {
-    using List = typename Record::Value::element_type;
     std::erase_if(records, [](const Record* record) { return !record->GetAddress(); });
     if (records.empty()) {
         return true;
     }
     // Each address is read once here; the ordering and grouping below work on the copies.
-    std::vector<Placed<Record>> placed(records.begin(), records.end());
+    // The addresses lie apart in memory: those a few records ahead are asked for while one is
+    // placed, so that their cache misses overlap.
+    constexpr std::size_t ahead = 16;
+    const auto prefetchAddress = [&records](std::size_t index) {
+        __builtin_prefetch(records[index]->GetAddress().get());
+    };
+    for (std::size_t i = 0; i < std::min(ahead, records.size()); ++i) {
+        prefetchAddress(i);
+    }
+    std::vector<Placed<Record>> placed;
+    placed.reserve(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (i + ahead < records.size()) {
+            prefetchAddress(i + ahead);
+        }
+        placed.emplace_back(records[i]);
+    }
     // Tags registered in address order usually come in that order: one pass tells.
     if (!std::is_sorted(placed.begin(), placed.end())) {
         std::sort(placed.begin(), placed.end());
@@ -170,31 +277,17 @@ bool ForEachReadBlock(std::vector<const Record*>& records, Visit visit)
     }
 
     auto emit = [&](std::size_t first, std::size_t count) {
-        const std::span<const Record* const> members(records.data() + first, count);
-        if (count == 1) {
-            return visit(*members.front(), members);
-        }
-        auto list = std::make_shared<List>();
-        std::size_t proxies = 0;
-        for (const Record* member : members) {
-            proxies += member->ValueCount();
-        }
-        list->Reserve(proxies);
-        for (const Record* member : members) {
-            if (member->GetValue()) {
-                list->Append(*member->GetValue(), 0);
-            }
-        }
-        const Record& lowest = *members.front();
-        return visit(Record(0, lowest.GetIOMode(), lowest.GetAddress(), std::move(list)), members);
+        const ReadBlock<Record> block(
+            std::span<const Record* const>(records.data() + first, count));
+        return visit(block);
     };
 
     std::size_t first = 0;
     int64_t start = placed.front().position;
-    int64_t end = start + records.front()->GetSize();
+    int64_t end = start + placed.front().size;
     for (std::size_t i = 1; i < records.size(); ++i) {
         const int64_t position = placed[i].position;
-        const int64_t recordEnd = position + records[i]->GetSize();
+        const int64_t recordEnd = position + placed[i].size;
         // A position out of the area's range never shares a request.
         const bool sameArea =
             placed[i].area == placed[first].area && position != Far && start != Far;

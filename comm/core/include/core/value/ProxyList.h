@@ -62,6 +62,8 @@ public:
     bool Empty() const { return m_Entries.empty(); }
     DataModel::BitSize GetOffset() const { return m_LowestOffset; }
     DataModel::BitSize GetSize() const { return m_Span; }
+    // The highest end of an entry, before the span is cut to the size's range.
+    int64_t GetEnd() const { return m_HighestEnd; }
     std::vector<uint8_t>& Buffer() { return m_Buffer; }
 
 private:
