@@ -360,26 +360,20 @@ private:
             std::fill(m_Marks.begin(), m_Marks.end(), 0);
             m_MarkRound = 1;
         }
-        // A list read of thousands of objects finds most slots out of the cache: asking for
-        // those a few objects ahead lets their misses overlap.
-        constexpr std::size_t ahead = 16;
-        for (std::size_t i = 0; i < std::min(ahead, list.size()); ++i) {
-            m_Registry.Prefetch(list[i]);
-        }
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            if (i + ahead < list.size()) {
-                m_Registry.Prefetch(list[i + ahead]);
-            }
-            const uint32_t index = m_Registry.Find(list[i]);
-            if (index == Index::None) {
-                return false;
-            }
-            if (m_Marks[index] != m_MarkRound) {
-                m_Marks[index] = m_MarkRound;
-                out.push_back(&m_Records[index]);
-            }
-        }
-        return true;
+        // A list read of thousands of objects finds most slots out of the cache.
+        return kc::Core::Blocks::VisitPrefetchingAhead(
+            list.size(), 16, [&](std::size_t i) { m_Registry.Prefetch(list[i]); },
+            [&](std::size_t i) {
+                const uint32_t index = m_Registry.Find(list[i]);
+                if (index == Index::None) {
+                    return false;
+                }
+                if (m_Marks[index] != m_MarkRound) {
+                    m_Marks[index] = m_MarkRound;
+                    out.push_back(&m_Records[index]);
+                }
+                return true;
+            });
     }
 
     static void KeepReadable(std::vector<const TagRecord*>& tags)

@@ -27,6 +27,26 @@ inline int32_t Saturate(int64_t value)
                                                     std::numeric_limits<int32_t>::max()));
 }
 
+// Calls visit(i) for i from 0 on while it returns true, having asked by prefetch(i + ahead) for
+// what a later visit reads: objects that lie apart in memory then have several of their cache
+// misses under way at once. false when a visit ended the pass.
+template <class Prefetch, class Visit>
+bool VisitPrefetchingAhead(std::size_t count, std::size_t ahead, Prefetch prefetch, Visit visit)
+{
+    for (std::size_t i = 0; i < std::min(ahead, count); ++i) {
+        prefetch(i);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + ahead < count) {
+            prefetch(i + ahead);
+        }
+        if (!visit(i)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 template <class Address> int32_t BitPosition(const Address& address)
 {
     const uint32_t word = address.GetWordIdx();
@@ -158,28 +178,19 @@ public:
     // Reads the members' value lists.
     explicit ReadBlock(std::span<const Record* const> members) : m_Members(members)
     {
-        // The lists lie apart in memory: those a few members ahead are asked for first, so that
-        // their cache misses overlap.
-        constexpr std::size_t ahead = 8;
-        const auto prefetch = [&members](std::size_t index) {
-            __builtin_prefetch(members[index]->GetValue().get());
-        };
-        for (std::size_t i = 0; i < std::min(ahead, members.size()); ++i) {
-            prefetch(i);
-        }
         int64_t end = std::numeric_limits<int64_t>::min();
-        for (std::size_t i = 0; i < members.size(); ++i) {
-            if (i + ahead < members.size()) {
-                prefetch(i + ahead);
-            }
-            const auto& value = members[i]->GetValue();
-            if (!value || value->Empty()) {
-                continue;
-            }
-            m_Count += value->Count();
-            m_Offset = std::min(m_Offset, value->GetOffset());
-            end = std::max(end, value->GetEnd());
-        }
+        VisitPrefetchingAhead(
+            members.size(), 8,
+            [&members](std::size_t i) { __builtin_prefetch(members[i]->GetValue().get()); },
+            [&](std::size_t i) {
+                const auto& value = members[i]->GetValue();
+                if (value && !value->Empty()) {
+                    m_Count += value->Count();
+                    m_Offset = std::min(m_Offset, value->GetOffset());
+                    end = std::max(end, value->GetEnd());
+                }
+                return true;
+            });
         if (m_Count > 0) {
             m_Size = Saturate(end - m_Offset);
         }
@@ -209,13 +220,6 @@ public:
     }
 
 private:
-    static DataModel::BitSize Saturate(int64_t value)
-    {
-        return static_cast<DataModel::BitSize>(
-            std::clamp<int64_t>(value, std::numeric_limits<DataModel::BitSize>::min(),
-                                std::numeric_limits<DataModel::BitSize>::max()));
-    }
-
     std::shared_ptr<List> MergedList() const
     {
         auto list = std::make_shared<List>();
@@ -251,23 +255,16 @@ bool ForEachReadBlock(std::vector<const Record*>& records, Visit visit)
         return true;
     }
     // Each address is read once here; the ordering and grouping below work on the copies.
-    // The addresses lie apart in memory: those a few records ahead are asked for while one is
-    // placed, so that their cache misses overlap.
-    constexpr std::size_t ahead = 16;
-    const auto prefetchAddress = [&records](std::size_t index) {
-        __builtin_prefetch(records[index]->GetAddress().get());
-    };
-    for (std::size_t i = 0; i < std::min(ahead, records.size()); ++i) {
-        prefetchAddress(i);
-    }
+    // The addresses lie apart in memory: those some records ahead are asked for.
     std::vector<Placed<Record>> placed;
     placed.reserve(records.size());
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        if (i + ahead < records.size()) {
-            prefetchAddress(i + ahead);
-        }
-        placed.emplace_back(records[i]);
-    }
+    VisitPrefetchingAhead(
+        records.size(), 16,
+        [&records](std::size_t i) { __builtin_prefetch(records[i]->GetAddress().get()); },
+        [&](std::size_t i) {
+            placed.emplace_back(records[i]);
+            return true;
+        });
     // Tags registered in address order usually come in that order: one pass tells.
     if (!std::is_sorted(placed.begin(), placed.end())) {
         std::sort(placed.begin(), placed.end());
