@@ -12,6 +12,7 @@
 // records): its timings say nothing about the release build's.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace Halyard::Bench {
 
@@ -29,6 +31,20 @@ enum class Judge
     Always,
     WhenStable
 };
+
+// The round whose ratio is the median of the rounds' ratios (the lower middle of an even count):
+// where each round measured the figure and its reference one right after the other, that pair
+// is judged, so that a busy moment weighs on both of its sides alike.
+inline std::size_t MedianRound(const std::vector<double>& ratios)
+{
+    std::vector<std::size_t> order(ratios.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return ratios[a] < ratios[b]; });
+    return order.empty() ? 0 : order[(order.size() - 1) / 2];
+}
 
 class Aims
 {

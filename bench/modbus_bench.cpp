@@ -488,13 +488,7 @@ int main(int argc, char** argv)
     if (!startupRatio.empty()) {
         // Each round's two reads ran one right after the other on the same core: the round with
         // the median of their ratios is judged, as the pair that shows the driver's own cost.
-        std::vector<std::size_t> order(startupRatio.size());
-        for (std::size_t i = 0; i < order.size(); ++i) {
-            order[i] = i;
-        }
-        std::sort(order.begin(), order.end(),
-                  [&](std::size_t a, std::size_t b) { return startupRatio[a] < startupRatio[b]; });
-        const std::size_t middle = order[(order.size() - 1) / 2];
+        const std::size_t middle = Halyard::Bench::MedianRound(startupRatio);
         aims.RatioAtLeast("start-up read", driverStartup[middle], plainStartup[middle], "/s", 0.8);
     }
     return aims.Exit();
