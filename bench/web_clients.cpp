@@ -10,7 +10,7 @@
 //     (web_clients_bare); aim: ratio <= 2 and at most 25 MiB; and its RSS;
 //   - draw packets per second and client with all clients against one client alone; aim >= 0.9;
 //   - the relay's round trip of a 4 KiB frame against a direct loopback WebSocket echo (the
-//     relay in this process with echoing processes, as web_relay), both in each of five rounds,
+//     relay in this process with echoing processes, as web_relay), both in each of nine rounds,
 //     judged on the round with the median ratio; aim: ratio <= 2;
 //   - the daemon's share of one core with one client and with all, and each web-server process's
 //     share beside it (the scheduler's count of their threads' CPU time).
@@ -872,12 +872,13 @@ int Run(int argc, char** argv)
         return 1;
     }
     // This bench runs once, and its round trips come right after fifty processes have ended:
-    // each of five rounds measures the relay and the direct echo one right after the other, and
-    // the round with the median of their ratios is judged.
+    // each of nine rounds measures the relay and the direct echo one right after the other, and
+    // the round with the median of their ratios is judged (single rounds spread from 1.3 to 2.6
+    // on a shared machine).
     std::vector<double> relayed;
     std::vector<double> direct;
     std::vector<double> ratios;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 9; ++round) {
         const RelayRig::RoundTrips trips = rig.Measure(aims.Quick() ? 50 : 300);
         relayed.push_back(trips.throughRelay);
         direct.push_back(trips.direct);
@@ -885,7 +886,7 @@ int Run(int argc, char** argv)
     }
     const std::size_t middle = MedianRound(ratios);
     std::printf("4 KiB round trip: through the relay %.3f ms, direct echo %.3f ms; ratio %.2f "
-                "(aim <= 2, the round of the median of 5 rounds' ratios)\n",
+                "(aim <= 2, the round of the median of 9 rounds' ratios)\n",
                 relayed[middle], direct[middle], ratios[middle]);
     aims.RatioAtMost("round trip", relayed[middle], direct[middle], "ms", 2);
     aims.Check("every round trip answered",
