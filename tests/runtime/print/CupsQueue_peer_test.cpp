@@ -7,7 +7,10 @@
 
 #include <support/CiCheck.h>
 #include <support/CupsPeer.h>
+#include <support/LogCapture.h>
 #include <support/WaitFor.h>
+
+#include <services/LogSetup.h>
 
 #include <gtest/gtest.h>
 
@@ -45,7 +48,11 @@ protected:
             HALYARD_MISSING_PEER(s_Peer->Problem());
         ASSERT_TRUE(s_QueueAdded) << "lpadmin could not make the queue";
         ASSERT_EQ(s_Peer->Retried({"cupsaccept", "Office"}), 0);
+        OpenLogOutput(log.FileName());
     }
+    void TearDown() override { CloseLogOutput(); }
+    // Why a job failed, as the print service logged it, and what the scheduler said.
+    std::string Diagnosis() const { return "log:\n" + log.Text() + "\n" + s_Peer->SchedulerLog(); }
     std::unique_ptr<Tiller::Print::PrinterService> MakePrinter()
     {
         return std::make_unique<Tiller::Print::PrinterService>(
@@ -54,6 +61,7 @@ protected:
 
     static CupsPeer* s_Peer;
     static bool s_QueueAdded;
+    Halyard::Test::LogCapture log;
     Halyard::Test::SystemMessageRecorder messages;
     FakePrintHost host;
 };
@@ -73,9 +81,9 @@ TEST_F(CupsQueueTest, TheQueueIsListedChosenAndStoredAndAScreenPrintArrivesAsOne
     const std::size_t before = s_Peer->Printed().size();
     ASSERT_TRUE(printer->PrintScreen());
     ASSERT_TRUE(PumpUntil([&] { return !printer->IsPrinting(); }));
-    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts()[0] << "\n" << s_Peer->SchedulerLog();
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts()[0] << "\n" << Diagnosis();
     ASSERT_TRUE(Halyard::Test::WaitFor([&] { return s_Peer->Printed().size() > before; }))
-        << s_Peer->SchedulerLog();
+        << Diagnosis();
     // The printer writes the document as it arrives.
     ASSERT_TRUE(Halyard::Test::WaitFor([&] {
         for (const auto& file : s_Peer->Printed()) {
@@ -107,7 +115,7 @@ TEST_F(CupsQueueTest, AQueueThatRejectsJobsGivesPrinterNotReadyAndAFreePrinter)
     messages.Clear();
     ASSERT_TRUE(printer->PrintScreen());
     ASSERT_TRUE(PumpUntil([&] { return !printer->IsPrinting(); }));
-    EXPECT_TRUE(messages.Texts().empty()) << s_Peer->SchedulerLog();
+    EXPECT_TRUE(messages.Texts().empty()) << Diagnosis();
 }
 
 TEST_F(CupsQueueTest, AQueueThatHasGoneGivesPrinterNotReady)
