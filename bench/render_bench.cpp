@@ -270,8 +270,7 @@ int main(int argc, char** argv)
     Halyard::Bench::Aims aims("render_bench", argc, argv);
     const int frames = argc > 1 ? std::max(5, std::atoi(argv[1])) : aims.Quick() ? 10 : 40;
     // Single rounds of the full frame's ratio spread from a quarter to above a half on a shared
-    // machine (the software driver's threads share its cores): nine rounds make their median
-    // steady.
+    // machine: nine rounds make their median steady.
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : aims.Quick() ? 1 : 9;
     Platform::MessageQueue queue;
     const std::shared_ptr<Platform::Gui::RuntimeWindowAbs> window = Bench::OpenHiddenWindow(
